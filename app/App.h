@@ -1,0 +1,30 @@
+#pragma once
+// Owns the engine runtime for one run of the program and drives its main loop.
+#include "app/LaunchOptions.h"
+#include "engine/core/ApplicationPaths.h"
+
+#include <memory>
+
+namespace Engine {
+class Runtime;
+}
+
+namespace App {
+
+class Application {
+public:
+    explicit Application(LaunchOptions options);
+    ~Application();
+
+    int Run();
+
+private:
+    bool Initialise();
+    void MainLoop();
+
+    LaunchOptions _options;
+    Engine::ApplicationPaths _paths;
+    std::unique_ptr<Engine::Runtime> _runtime;
+};
+
+} // namespace App

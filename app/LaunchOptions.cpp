@@ -1,0 +1,50 @@
+#include "app/LaunchOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <regex>
+
+#ifndef BRINDLE_VERSION
+#define BRINDLE_VERSION "0.0.0"
+#endif
+
+namespace App {
+
+std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& options) {
+    CLI::App cli{"Brindlehop: slingshot a sled down a snowy hill."};
+    cli.set_version_flag("--version", std::string("brindlehop ") + BRINDLE_VERSION);
+    std::string resolution;
+    std::string dataDir, screenshot;
+    std::int64_t frames = -1;
+    cli.add_flag("--headless", options.headless, "Run without a window, GL context or sound device");
+    cli.add_option("--frames", frames, "Run this many frames (after start-up), then quit")->check(CLI::NonNegativeNumber);
+    cli.add_option("--data-dir", dataDir, "Keep saves, settings, logs and downloads under this folder");
+    cli.add_option("--seed", options.seed, "Seed for every random choice, so runs repeat");
+    cli.add_flag("--windowed", options.windowed, "Open a window instead of full screen");
+    cli.add_option("--resolution", resolution, "Window size as WIDTHxHEIGHT, e.g. 1280x720");
+    cli.add_option("--screenshot", screenshot, "Write a PNG of the last frame to this file");
+    cli.add_option("--autoplay", options.autoplayRuns, "Play this many runs with scripted input, then quit")
+        ->check(CLI::NonNegativeNumber);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    if (frames >= 0) options.frames = frames;
+    if (!dataDir.empty()) options.dataDir = dataDir;
+    if (!screenshot.empty()) options.screenshot = screenshot;
+    if (!resolution.empty()) {
+        static const std::regex pattern(R"((\d{2,5})x(\d{2,5}))");
+        std::smatch m;
+        if (!std::regex_match(resolution, m, pattern)) {
+            std::fprintf(stderr, "--resolution: expected WIDTHxHEIGHT, got '%s'\n", resolution.c_str());
+            return 2;
+        }
+        options.width = std::stoi(m[1].str());
+        options.height = std::stoi(m[2].str());
+    }
+    return std::nullopt;
+}
+
+} // namespace App

@@ -1,0 +1,26 @@
+#pragma once
+// The command line of the game.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace App {
+
+struct LaunchOptions {
+    bool headless = false;
+    std::optional<std::int64_t> frames; // run this many frames, then quit cleanly
+    std::optional<std::filesystem::path> dataDir;
+    std::uint64_t seed = 0;
+    bool windowed = false;
+    int width = 1280;
+    int height = 720;
+    std::optional<std::filesystem::path> screenshot;
+    int autoplayRuns = 0;
+};
+
+// Parses argv. Returns an exit code when the program should stop at once (--help, --version,
+// or a bad argument), nothing when it should run.
+std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& options);
+
+} // namespace App

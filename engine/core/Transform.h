@@ -1,0 +1,65 @@
+#pragma once
+// Position, rotation and scale of a GameObject relative to its parent. The hierarchy itself
+// (ownership of children) lives in GameObject; the transform caches its world matrix.
+#include "engine/core/Fwd.h"
+#include "engine/core/Math.h"
+
+#include <cstdint>
+
+namespace Engine {
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : _owner(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& GetGameObject() const { return *_owner; }
+    Transform* Parent() const;
+
+    const Vector3& LocalPosition() const { return _localPosition; }
+    const Quaternion& LocalRotation() const { return _localRotation; }
+    const Vector3& LocalScale() const { return _localScale; }
+    void SetLocalPosition(const Vector3& p);
+    void SetLocalRotation(const Quaternion& q);
+    void SetLocalScale(const Vector3& s);
+
+    Vector3 Position() const;
+    Quaternion Rotation() const;
+    Vector3 LossyScale() const;
+    void SetPosition(const Vector3& p);
+    void SetRotation(const Quaternion& q);
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+    Vector3 Forward() const { return Rotation() * Vector3(0, 0, 1); }
+    Vector3 Right() const { return Rotation() * Vector3(1, 0, 0); }
+    Vector3 Up() const { return Rotation() * Vector3(0, 1, 0); }
+
+    const Matrix4& LocalToWorld() const;
+    Matrix4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+    Vector3 TransformPoint(const Vector3& p) const { return Vector3(LocalToWorld() * Vector4(p, 1)); }
+    Vector3 InverseTransformPoint(const Vector3& p) const { return Vector3(WorldToLocal() * Vector4(p, 1)); }
+    Vector3 TransformDirection(const Vector3& d) const { return Rotation() * d; }
+    Vector3 InverseTransformDirection(const Vector3& d) const { return glm::inverse(Rotation()) * d; }
+
+    void Translate(const Vector3& worldDelta) { SetPosition(Position() + worldDelta); }
+    void LookAt(const Vector3& worldTarget, const Vector3& up = Math::Up);
+
+    // Bumped by every change of this transform or an ancestor; systems that mirror transforms
+    // (physics, rendering) compare it to notice moves made by game code.
+    std::uint32_t Version() const { return _version; }
+
+private:
+    friend class GameObject;
+    void MarkDirty();
+
+    GameObject* _owner;
+    Vector3 _localPosition{0, 0, 0};
+    Quaternion _localRotation{1, 0, 0, 0};
+    Vector3 _localScale{1, 1, 1};
+    mutable Matrix4 _localToWorld{1.0f};
+    mutable bool _dirty = true;
+    std::uint32_t _version = 0;
+};
+
+} // namespace Engine
