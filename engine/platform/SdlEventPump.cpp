@@ -1,0 +1,39 @@
+#include "engine/platform/SdlEventPump.h"
+
+#include "engine/core/Runtime.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+int SdlEventPump::Subscribe(Handler handler) {
+    const int id = _next++;
+    _handlers.emplace_back(id, std::move(handler));
+    return id;
+}
+
+void SdlEventPump::Unsubscribe(int id) {
+    std::erase_if(_handlers, [id](const auto& h) { return h.first == id; });
+}
+
+void SdlEventPump::Pump() {
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT: _runtime->RequestQuit(); break;
+        case SDL_APP_WILLENTERBACKGROUND: _runtime->SetPaused(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: _runtime->SetPaused(false); break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) _runtime->SetFocus(true);
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) _runtime->SetFocus(false);
+            break;
+        default: break;
+        }
+        // Copy: a handler may subscribe or unsubscribe.
+        auto handlers = _handlers;
+        for (auto& [id, handler] : handlers) handler(event);
+    }
+}
+
+} // namespace Engine
