@@ -88,3 +88,26 @@ TEST(MetricSystemUtilityTest, CountryDecidesUnits) {
     EXPECT_EQ(calls, 1);
     MetricSystemUtility::Reset();
 }
+
+#include "game/shell/utility/Version.h"
+
+TEST(VersionTest, ParseAndOrder) {
+    EXPECT_FALSE(Version::TryParse(""));
+    EXPECT_FALSE(Version::TryParse("1"));
+    EXPECT_FALSE(Version::TryParse("1.2.3.4.5"));
+    EXPECT_FALSE(Version::TryParse("1.-2"));
+    EXPECT_FALSE(Version::TryParse("1..2"));
+    EXPECT_FALSE(Version::TryParse("1.2a"));
+    EXPECT_FALSE(Version::TryParse("99999999999.1"));
+    EXPECT_EQ(Version::ParseOrZero("garbage"), Version(0, 0, 0, 0));
+    EXPECT_EQ(Version::TryParse("1.9.3")->ToString(), "1.9.3");
+
+    const std::pair<const char*, const char*> ascending[] = {
+        {"1.2", "1.2.0"}, {"0.0.0", "0.0.0.0"}, {"1.9.3", "1.10"}, {"1.0.0", "1.1.0"}, {"2.0", "10.0"},
+    };
+    for (auto [lo, hi] : ascending) {
+        EXPECT_LT(*Version::TryParse(lo), *Version::TryParse(hi)) << lo << " < " << hi;
+        EXPECT_GT(*Version::TryParse(hi), *Version::TryParse(lo));
+    }
+    EXPECT_EQ(*Version::TryParse("1.2.3"), Version(1, 2, 3));
+}
