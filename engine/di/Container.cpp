@@ -50,15 +50,14 @@ void* Container::ResolveKey(TypeId key, bool required) {
     return nullptr;
 }
 
-void Container::ResolveAllKey(TypeId key, std::vector<void*>& out) {
+void Container::ResolveAllKey(TypeId key, std::vector<void*>& out, Container& requester) {
     ThrowIfDisposed();
-    if (_parent) _parent->ResolveAllKey(key, out);
+    if (_parent) _parent->ResolveAllKey(key, out, requester);
     auto it = _keys.find(key.key);
     if (it == _keys.end()) return;
-    // Index loop: making one entry may register nothing, but keep it safe against growth anyway.
     for (std::size_t i = 0; i < it->second.size(); ++i) {
         const Entry entry = it->second[i];
-        out.push_back(entry.cast(Instantiate(*entry.registration, *this)));
+        out.push_back(entry.cast(Instantiate(*entry.registration, requester)));
     }
 }
 

@@ -44,7 +44,7 @@ public:
     template <typename T>
     std::vector<T*> ResolveAll() {
         std::vector<void*> raw;
-        ResolveAllKey(TypeIdOf<T>(), raw);
+        ResolveAllKey(TypeIdOf<T>(), raw, *this);
         std::vector<T*> out;
         out.reserve(raw.size());
         for (void* p : raw) out.push_back(static_cast<T*>(p));
@@ -89,7 +89,7 @@ private:
     Container(Container* parent, const LifetimeScope* owner);
 
     void* ResolveKey(TypeId key, bool required);
-    void ResolveAllKey(TypeId key, std::vector<void*>& out);
+    void ResolveAllKey(TypeId key, std::vector<void*>& out, Container& requester);
     void* Instantiate(Detail::Registration& registration, Container& requester);
     void* Create(Detail::Registration& registration);
     void Initialize(const std::vector<GameObject*>& injectRoots);

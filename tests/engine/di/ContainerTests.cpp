@@ -191,6 +191,10 @@ TEST_F(ContainerTest, ParentSinglesKeepTheParentsView) {
 
     EXPECT_EQ(child->Resolve<IClock>().Now(), 2);
     EXPECT_EQ(child->Resolve<Consumer>().clock->Now(), 1);
+    auto all = child->ResolveAll<IClock>(); // the parent's first
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]->Now(), 1);
+    EXPECT_EQ(all[1]->Now(), 2);
 }
 
 TEST_F(ContainerTest, DisposingScopes) {
