@@ -1,7 +1,7 @@
 #pragma once
 // The rules of the level queue: parsing the saved queue, the default queue, and where levels
 // added by an application update go.
-#include "game/shell/LevelInfo.h"
+#include "game/shell/types/LevelInfo.h"
 
 #include <deque>
 #include <string>

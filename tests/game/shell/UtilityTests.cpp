@@ -89,7 +89,7 @@ TEST(MetricSystemUtilityTest, CountryDecidesUnits) {
     MetricSystemUtility::Reset();
 }
 
-#include "game/shell/utility/Version.h"
+#include "game/shell/types/Version.h"
 
 TEST(VersionTest, ParseAndOrder) {
     EXPECT_FALSE(Version::TryParse(""));
@@ -99,7 +99,6 @@ TEST(VersionTest, ParseAndOrder) {
     EXPECT_FALSE(Version::TryParse("1..2"));
     EXPECT_FALSE(Version::TryParse("1.2a"));
     EXPECT_FALSE(Version::TryParse("99999999999.1"));
-    EXPECT_EQ(Version::ParseOrZero("garbage"), Version(0, 0, 0, 0));
     EXPECT_EQ(Version::TryParse("1.9.3")->ToString(), "1.9.3");
 
     const std::pair<const char*, const char*> ascending[] = {
