@@ -1,7 +1,7 @@
 #pragma once
 // Events of the level list and the level in play.
 #include "game/shell/events/IEvent.h"
-#include "game/shell/types/LevelInfo.h"
+#include "game/shell/LevelInfo.h"
 
 #include <cstdint>
 #include <string>

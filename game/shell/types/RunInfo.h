@@ -1,7 +1,7 @@
 #pragma once
 // The current run as analytics describe it. A plain value: the game manager makes a new one
 // for every request.
-#include "game/shell/types/LevelInfo.h"
+#include "game/shell/LevelInfo.h"
 #include "game/shell/types/LevelStartType.h"
 
 #include <cstdint>

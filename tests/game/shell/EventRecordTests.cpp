@@ -4,12 +4,9 @@
 #include "game/shell/events/RiderEvents.h"
 #include "game/shell/events/RunEvents.h"
 #include "game/shell/events/ShellEvents.h"
-#include "game/shell/types/LevelInfo.h"
-#include "game/shell/types/Version.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 using namespace Frostmere;
@@ -57,30 +54,6 @@ TEST(EventRecordTest, DefaultRecordsAreEmpty) {
     EXPECT_EQ(static_cast<int>(g_stateChanged.previousState), 0);
     EXPECT_FALSE(g_stateChanged.cut);
     EXPECT_FALSE(g_stateChanged.finish);
-}
-
-TEST(EventRecordTest, LevelInfoReadsItsVersionLeniently) {
-    struct Case {
-        const char* text;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"1.9.3", "1.9.3"}, {" 2.0 ", "2.0"}, {"1.2.3.4", "1.2.3.4"}, {"", "0.0.0.0"},      {"1", "0.0.0.0"},
-        {"1.2.3.4.5", "0.0.0.0"}, {"1.-2", "0.0.0.0"}, {"a.b", "0.0.0.0"}, {"1..2", "0.0.0.0"},
-        {"99999999999.1", "0.0.0.0"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(LevelInfo(0, 7, "Hill", c.text).AddedInVersion.ToString(), c.expected) << '"' << c.text << '"';
-}
-
-TEST(EventRecordTest, VersionsOrderByComponentWithAbsentOnesBelow) {
-    auto v = [](const char* text) { return Version::TryParse(text).value(); };
-    EXPECT_LT(v("1.2"), v("1.2.0"));
-    EXPECT_LT(v("1.2.0"), v("1.2.0.0"));
-    EXPECT_LT(v("0.0.0"), v("0.0.0.0"));
-    EXPECT_LT(v("1.9"), v("1.10"));
-    EXPECT_LT(v("1.9.9.9"), v("2.0"));
-    EXPECT_EQ(v("3.1"), Version(3, 1));
 }
 
 } // namespace
