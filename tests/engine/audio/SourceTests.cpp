@@ -172,3 +172,22 @@ TEST(SynthSounds, EverySoundIsMadeCleanAndLoopsJoin) {
         }
     }
 }
+
+TEST(AudioSystem, HeadlessRunPlaysGameSoundsThroughTheNullOutputWithoutComplaint) {
+    Engine::LogCapture log;
+    AudioWorld world(Engine::AudioOutput::Null);
+    ASSERT_EQ(world.system->Output(), Engine::AudioOutput::Null);
+    std::vector<Engine::AudioSource*> sources;
+    for (const char* name : {"click", "coin", "land_thump", "whoosh"}) {
+        auto& s = world.AddSource({1, 0, 3}, world.system->Clips().Find(name));
+        s.SetLoop(false);
+        s.SetSpatialBlend(1);
+        s.SetOutputGroup(&world.system->Mixer().Sfx());
+        s.Play();
+        sources.push_back(&s);
+    }
+    for (int frame = 0; frame < 60; ++frame) world.runtime.Frame(1.0 / 60);
+    for (auto* s : sources) EXPECT_FALSE(s->IsPlaying());
+    EXPECT_EQ(world.system->ActiveVoiceCount(), 0u);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning) + log.Count(Engine::LogLevel::Error), 0);
+}
