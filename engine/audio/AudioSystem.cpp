@@ -67,6 +67,13 @@ struct AudioSystem::Backend {
     }
 
     bool Open(AudioOutput output, int sampleRate) {
+        if (output == AudioOutput::Null) {
+            // The null backend has to be chosen before OpenAL first reads its settings; when it
+            // read them earlier, a loopback device that nobody renders is just as silent.
+            setenv("ALSOFT_DRIVERS", "null", 1);
+            if (OpenDevice()) return true;
+            output = AudioOutput::Loopback;
+        }
         if (output == AudioOutput::Loopback) {
             if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
             auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -77,15 +84,26 @@ struct AudioSystem::Backend {
             const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                          ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
             context = alcCreateContext(device, attributes);
-        } else {
-            // The null backend has to be chosen before OpenAL first reads its settings.
-            if (output == AudioOutput::Null) setenv("ALSOFT_DRIVERS", "null", 0);
-            device = alcOpenDevice(nullptr);
-            if (!device) return false;
-            const ALCint attributes[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
-            context = alcCreateContext(device, attributes);
+            if (!context) return false;
+            return Configure();
         }
-        if (!context) return false;
+        return OpenDevice();
+    }
+
+    bool OpenDevice() {
+        device = alcOpenDevice(nullptr);
+        if (!device) return false;
+        const ALCint attributes[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
+        context = alcCreateContext(device, attributes);
+        if (!context) {
+            alcCloseDevice(device);
+            device = nullptr;
+            return false;
+        }
+        return Configure();
+    }
+
+    bool Configure() {
         alcMakeContextCurrent(context);
         // Distance, panning and doppler are worked out per source in LateUpdate, so OpenAL only
         // places each voice on a unit circle around the listener.
