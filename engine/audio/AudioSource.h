@@ -52,7 +52,7 @@ public:
     void UnPause();
     bool IsPlaying() const { return _state == State::Playing; }
     bool IsPaused() const { return _state == State::Paused; }
-    // Seconds into the clip.
+    // Seconds into the clip. Set while stopped, the next Play starts there.
     float Time() const { return static_cast<float>(_time); }
     void SetTime(float seconds);
 

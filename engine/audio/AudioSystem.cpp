@@ -105,7 +105,7 @@ struct AudioSystem::Backend {
 
     bool Configure() {
         alcMakeContextCurrent(context);
-        // Distance, panning and doppler are worked out per source in LateUpdate, so OpenAL only
+        // Distance, panning and doppler are worked out per source every frame, so OpenAL only
         // places each voice on a unit circle around the listener.
         alDistanceModel(AL_NONE);
         alDopplerFactor(0.0f);
@@ -282,7 +282,7 @@ void AudioSystem::ReadListener(float dt) {
     _listenerHasPosition = true;
 }
 
-void AudioSystem::LateUpdate() {
+void AudioSystem::Render(float /*interpolation*/) {
     const float dt = _runtime->GetTime().UnscaledDeltaTime();
     ReadListener(dt);
     if (_backend) _backend->MakeCurrent();

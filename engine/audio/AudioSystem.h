@@ -36,9 +36,9 @@ public:
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
-    // After the cameras have moved in late update.
+    // Sources follow their objects once everything has moved for the frame (cameras included).
     int Order() const override { return 900; }
-    void LateUpdate() override;
+    void Render(float interpolation) override;
 
     // The output actually open (Off when the requested one failed).
     AudioOutput Output() const { return _output; }

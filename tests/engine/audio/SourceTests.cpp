@@ -35,11 +35,20 @@ TEST(AudioSource, PlaysPausesLoopsAndEndsOnTheAudioClock) {
         EXPECT_TRUE(s.IsPlaying());
         EXPECT_NEAR(s.Time(), 0.25f, 1e-3f);
 
+        // A time set while stopped is where the next play starts.
+        s.Stop();
+        s.SetLoop(false);
+        s.SetTime(0.4f);
+        s.Play();
+        EXPECT_NEAR(s.Time(), 0.4f, 1e-6f);
+        for (int i = 0; i < 7; ++i) world.runtime.Frame(1.0 / 60);
+        EXPECT_FALSE(s.IsPlaying());
+
         // No clip: nothing plays, nothing breaks.
         auto& empty = world.AddSource({0, 0, 0}, nullptr);
         empty.Play();
         EXPECT_FALSE(empty.IsPlaying());
-        EXPECT_EQ(world.system->ActiveVoiceCount(), world.system->IsAudible() ? 1u : 0u);
+        EXPECT_EQ(world.system->ActiveVoiceCount(), 0u);
     }
 }
 
