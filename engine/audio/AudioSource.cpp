@@ -50,6 +50,7 @@ void AudioSource::Play() {
         _time = 0;
     }
     _state = State::Playing;
+    _startFrame = GetTime().FrameCount();
     if (_system) _system->StartVoice(*this);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -88,6 +89,7 @@ private:
 
     State _state = State::Stopped;
     double _time = 0;
+    std::int64_t _startFrame = -1;
     // Kept by the audio system.
     AudioSystem* _system = nullptr;
     int _voice = -1;

@@ -343,6 +343,9 @@ Placement Place(const AudioSource& s, const AudioMixerGroup& master, const Vecto
 void AudioSystem::Advance(Tracked& tracked, double seconds, const Vector3& listenerVelocity) {
     AudioSource& s = *tracked.source;
     if (s._state != AudioSource::State::Playing || !s._clip) return;
+    // A sound started this frame has barely begun; counting the whole frame would end it
+    // before the device has played its tail.
+    if (s._startFrame == _runtime->GetTime().FrameCount()) return;
     const Placement p = Place(s, _mixer.Master(), tracked.lastPosition, tracked.velocity, _listenerPosition, _listenerRotation,
                               listenerVelocity);
     const double length = s._clip->Length();

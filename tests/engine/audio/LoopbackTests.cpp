@@ -132,7 +132,7 @@ TEST_F(LoopbackTest, PitchScalesFrequencyAndPlaybackClock) {
     shortOne.Play();
     for (int i = 0; i < 14; ++i) world.runtime.Frame(1.0 / 60);
     EXPECT_TRUE(shortOne.IsPlaying());
-    for (int i = 0; i < 2; ++i) world.runtime.Frame(1.0 / 60);
+    for (int i = 0; i < 3; ++i) world.runtime.Frame(1.0 / 60);
     EXPECT_FALSE(shortOne.IsPlaying());
 }
 

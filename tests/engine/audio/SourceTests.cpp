@@ -19,7 +19,8 @@ TEST(AudioSource, PlaysPausesLoopsAndEndsOnTheAudioClock) {
         s.SetLoop(false);
         s.Play();
         EXPECT_TRUE(s.IsPlaying());
-        for (int i = 0; i < 15; ++i) world.runtime.Frame(1.0 / 60);
+        // The frame a sound starts in does not count: it has only just begun.
+        for (int i = 0; i < 16; ++i) world.runtime.Frame(1.0 / 60);
         EXPECT_NEAR(s.Time(), 0.25f, 1e-3f);
         s.Pause();
         for (int i = 0; i < 60; ++i) world.runtime.Frame(1.0 / 60);
@@ -31,7 +32,7 @@ TEST(AudioSource, PlaysPausesLoopsAndEndsOnTheAudioClock) {
 
         s.SetLoop(true);
         s.Play();
-        for (int i = 0; i < 45; ++i) world.runtime.Frame(1.0 / 60);
+        for (int i = 0; i < 46; ++i) world.runtime.Frame(1.0 / 60);
         EXPECT_TRUE(s.IsPlaying());
         EXPECT_NEAR(s.Time(), 0.25f, 1e-3f);
 
@@ -41,7 +42,7 @@ TEST(AudioSource, PlaysPausesLoopsAndEndsOnTheAudioClock) {
         s.SetTime(0.4f);
         s.Play();
         EXPECT_NEAR(s.Time(), 0.4f, 1e-6f);
-        for (int i = 0; i < 7; ++i) world.runtime.Frame(1.0 / 60);
+        for (int i = 0; i < 8; ++i) world.runtime.Frame(1.0 / 60);
         EXPECT_FALSE(s.IsPlaying());
 
         // No clip: nothing plays, nothing breaks.
