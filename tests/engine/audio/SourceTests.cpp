@@ -3,6 +3,7 @@
 #include "engine/audio/ObjectPool.h"
 #include "engine/audio/SynthSounds.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneFile.h"
 
 #include <gtest/gtest.h>
 
@@ -200,4 +201,29 @@ TEST(AudioSystem, HeadlessRunPlaysGameSoundsThroughTheNullOutputWithoutComplaint
     for (auto* s : sources) EXPECT_FALSE(s->IsPlaying());
     EXPECT_EQ(world.system->ActiveVoiceCount(), 0u);
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning) + log.Count(Engine::LogLevel::Error), 0);
+}
+
+TEST(AudioSource, ReadFromSceneFilesWithNamedClipAndGroup) {
+    AudioWorld world(Engine::AudioOutput::Off);
+    const auto document = nlohmann::json::parse(R"({"objects": [
+      {"name": "Fire", "components": [{"type": "AudioSource", "clip": "booster", "output": "Ambient", "loop": true,
+        "playOnAwake": true, "volume": 0.6, "spatialBlend": 1, "minDistance": 2, "maxDistance": 30, "stereoPan": -4}]},
+      {"name": "Odd", "components": [{"type": "AudioSource", "clip": "no_such_sound", "output": "Voices"}]}]})");
+    Engine::LogCapture log;
+    Engine::SceneFile::Instantiate(document, *world.scene);
+    auto* fire = world.scene->Find("Fire")->GetComponent<Engine::AudioSource>();
+    ASSERT_TRUE(fire && fire->Clip());
+    EXPECT_EQ(fire->Clip()->Name(), "booster");
+    EXPECT_EQ(fire->OutputGroup(), &world.system->Mixer().Ambient());
+    EXPECT_TRUE(fire->IsPlaying());
+    EXPECT_FLOAT_EQ(fire->Volume(), 0.6f);
+    EXPECT_FLOAT_EQ(fire->MaxDistance(), 30);
+    EXPECT_FLOAT_EQ(fire->StereoPan(), -1); // clamped
+
+    auto* odd = world.scene->Find("Odd")->GetComponent<Engine::AudioSource>();
+    ASSERT_TRUE(odd);
+    EXPECT_FALSE(odd->Clip());
+    EXPECT_EQ(odd->OutputGroup(), nullptr);
+    EXPECT_TRUE(log.Contains("No sound named 'no_such_sound'"));
+    EXPECT_TRUE(log.Contains("No mixer group named 'Voices'"));
 }
