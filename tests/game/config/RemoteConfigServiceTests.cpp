@@ -3,8 +3,11 @@
 #include "engine/remoteconfig/RemoteConfigService.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "TestSupport.h"
 
@@ -91,4 +94,47 @@ TEST(RemoteConfigService, GoesAwayCleanlyWhileAFetchIsRunning) {
     RemoteConfigService service(RemoteConfigSettings{}, std::make_unique<GatedFetcher>());
     service.Start();
     EXPECT_FALSE(service.IsReady());
+}
+
+class RemoteConfigOverHttp : public ::testing::Test {
+protected:
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+
+    void SetUp() override {
+        server.Get("/config.json", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(R"({"Levels_level_1_id": "3"})", "application/json");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::yield();
+    }
+    void TearDown() override {
+        server.stop();
+        thread.join();
+    }
+
+    std::string Fetch(const std::string& path, const std::string& name) {
+        RemoteConfigSettings settings;
+        settings.url = "http://127.0.0.1:" + std::to_string(port) + path;
+        RemoteConfigService service(settings);
+        service.Start();
+        // The fetch has its own time-out, so this loop ends.
+        while (!service.IsReady()) {
+            service.Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return service.GetValue(name);
+    }
+};
+
+TEST_F(RemoteConfigOverHttp, FetchesTheDocumentFromTheUrlInSettings) {
+    EXPECT_EQ(Fetch("/config.json", "Levels_level_1_id"), "3");
+}
+
+TEST_F(RemoteConfigOverHttp, MissingDocumentIsReadyWithoutValues) {
+    Engine::LogCapture log;
+    EXPECT_EQ(Fetch("/missing.json", "Levels_level_1_id"), "");
+    EXPECT_TRUE(log.Contains("HTTP status 404"));
 }
