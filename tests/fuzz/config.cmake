@@ -9,7 +9,4 @@ brindle_fuzz(NAME fuzz_csv_dataset
 brindle_fuzz(NAME fuzz_json_dataset
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/JsonDataSetFuzz.cpp
     ${BRINDLE_CONFIG_DIR}/DataSetConfig.cpp ${BRINDLE_CONFIG_DIR}/TextFile.cpp
-    ${PROJECT_SOURCE_DIR}/engine/remoteconfig/RemoteConfigService.cpp
-    ${PROJECT_SOURCE_DIR}/engine/remoteconfig/FileRemoteConfigFetcher.cpp
-    ${PROJECT_SOURCE_DIR}/engine/remoteconfig/UrlRemoteConfigFetcher.cpp
-  DEPS engine_core nlohmann_json::nlohmann_json CURL::libcurl)
+  DEPS engine_core engine_remoteconfig nlohmann_json::nlohmann_json)
