@@ -814,6 +814,8 @@ void PhysicsWorld::FixedStep(float dt) {
     for (Rigidbody* body : n.bodies) {
         BodyNative& bn = *body->_native;
         bn.sweepStart = bn.body->getCenterOfMassPosition();
+        bn.velocityBefore = bn.body->getLinearVelocity();
+        bn.angularVelocityBefore = bn.body->getAngularVelocity();
     }
     n.world.stepSimulation(dt, 0, dt);
     ++_stepCount;
@@ -842,8 +844,15 @@ void PhysicsWorld::FixedStep(float dt) {
 
 // ---- contacts -----------------------------------------------------------------------------
 
+
 void PhysicsWorld::GatherContacts() {
     auto& n = *_native;
+    // Velocity of a body at a point as it was before this step's solver stopped it.
+    auto VelocityBefore = [](const Proxy* p, const btVector3& point) {
+        if (!p || !p->body || p->kind != ProxyKind::Body) return Vector3(0, 0, 0);
+        const BodyNative& bn = *p->body->_native;
+        return ToGlm(bn.velocityBefore + bn.angularVelocityBefore.cross(point - bn.body->getCenterOfMassPosition()));
+    };
     n.raw.clear();
     const int manifolds = n.dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -866,8 +875,7 @@ void PhysicsWorld::GatherContacts() {
             r.normal = ToGlm(cp.m_normalWorldOnB);
             r.separation = cp.getDistance();
             r.impulse = cp.getAppliedImpulse();
-            r.relativeVelocity = VelocityAt(m->getBody1(), cp.getPositionWorldOnB()) -
-                                 VelocityAt(m->getBody0(), cp.getPositionWorldOnA());
+            r.relativeVelocity = VelocityBefore(pb, cp.getPositionWorldOnB()) - VelocityBefore(pa, cp.getPositionWorldOnA());
             if (r.keyA > r.keyB) {
                 std::swap(r.a, r.b);
                 std::swap(r.keyA, r.keyB);

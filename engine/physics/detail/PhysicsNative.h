@@ -75,6 +75,8 @@ struct BodyNative {
     Vector3 movePosition{0, 0, 0};
     Quaternion moveRotation{1, 0, 0, 0};
     btVector3 sweepStart{0, 0, 0};
+    btVector3 velocityBefore{0, 0, 0};
+    btVector3 angularVelocityBefore{0, 0, 0};
 };
 
 struct JointNative {
