@@ -35,7 +35,8 @@ float HeightfieldHeight(const std::vector<float>& heights, int resolution, const
     const float fx = gx - static_cast<float>(ix), fz = gz - static_cast<float>(iz);
     const auto at = [&](int i, int j) { return heights[static_cast<std::size_t>(j) * resolution + i]; };
     const float h00 = at(ix, iz), h10 = at(ix + 1, iz), h01 = at(ix, iz + 1), h11 = at(ix + 1, iz + 1);
-    const float h = fz >= fx ? h00 + (h11 - h01) * fx + (h01 - h00) * fz : h00 + (h10 - h00) * fx + (h11 - h10) * fz;
+    const float h = fx + fz <= 1 ? h00 + (h10 - h00) * fx + (h01 - h00) * fz
+                                 : h11 + (h01 - h11) * (1 - fx) + (h10 - h11) * (1 - fz);
     return h * size.y;
 }
 
