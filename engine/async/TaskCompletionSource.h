@@ -75,7 +75,7 @@ class TaskCompletionSource {
 public:
     TaskCompletionSource() : _owner(std::make_shared<Detail::CompletionOwner<T>>()) {}
 
-    // Each call gives a task that ends with the source; T must be copyable for more than one.
+    // Each call gives a task that ends with the source; each gets a copy of the value.
     Task<T> GetTask() const { return Detail::AwaitCompletion<T>(_owner->state); }
 
     template <typename U = T>

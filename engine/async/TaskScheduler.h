@@ -6,6 +6,7 @@
 // Add it once: `runtime.AddSystem<Engine::TaskScheduler>(runtime)`, and hand it to the code that
 // starts flows. When it goes away every waiting flow is cancelled, so no frame is left behind.
 #include "engine/async/CancellationToken.h"
+#include "engine/async/Task.h"
 #include "engine/core/Fwd.h"
 #include "engine/core/ISystem.h"
 
@@ -57,6 +58,14 @@ public:
     Awaiter RealSeconds(double seconds, CancellationToken token = {});
     // Checked now, then once per frame until it returns true; a throw fails the waiting flow.
     Awaiter Until(std::function<bool()> condition, CancellationToken token = {});
+
+    // Awaits a task that takes no token (a completion source, say) but gives up when the token
+    // is cancelled; the task itself runs on, and a later failure of it is logged.
+    template <typename T>
+    Task<T> WithCancellation(Task<T> task, CancellationToken token) {
+        co_await Until([&task] { return task.IsCompleted(); }, std::move(token));
+        co_return co_await task;
+    }
 
     std::size_t WaitingCount() const { return _frameWaits.size() + _stepWaits.size(); }
 

@@ -101,6 +101,41 @@ TEST_F(AsyncTest, NextFrameAndNextPhysicsStepCountWithTheLoop) {
     EXPECT_EQ(scheduler.WaitingCount(), 0u);
 }
 
+// Starts one wait from inside the loop: from a component's Update or FixedUpdate.
+struct WaitStarter : Component {
+    TaskScheduler* scheduler = nullptr;
+    int frameResumedAt = -1, stepResumedAt = -1, steps = 0;
+    bool started = false, stepStarted = false;
+    static Task<void> AfterFrame(TaskScheduler& s, const Time& time, int& at) {
+        co_await s.NextFrame();
+        at = static_cast<int>(time.FrameCount());
+    }
+    static Task<void> AfterStep(TaskScheduler& s, const int& steps, int& at) {
+        co_await s.NextPhysicsStep();
+        at = steps;
+    }
+    void FixedUpdate() override {
+        ++steps;
+        if (!stepStarted) AfterStep(*scheduler, steps, stepResumedAt).Forget();
+        stepStarted = true;
+    }
+    void Update() override {
+        if (!started) AfterFrame(*scheduler, GetTime(), frameResumedAt).Forget();
+        started = true;
+    }
+};
+
+TEST_F(AsyncTest, WaitsStartedInsideTheLoopEndInTheFollowingFrameOrStep) {
+    auto& starter = runtime.Scenes().CreateScene("S").CreateObject().AddComponent<WaitStarter>();
+    starter.scheduler = &scheduler;
+    Run(1, 0.02); // frame 0, step 1: both waits start
+    EXPECT_EQ(starter.frameResumedAt, -1);
+    EXPECT_EQ(starter.stepResumedAt, -1);
+    Run(1, 0.02);
+    EXPECT_EQ(starter.frameResumedAt, 1);
+    EXPECT_EQ(starter.stepResumedAt, 2);
+}
+
 TEST_F(AsyncTest, GameSecondsFollowTheTimeScaleRealSecondsDoNot) {
     struct Case {
         float timeScale;
@@ -283,6 +318,20 @@ TEST_F(AsyncTest, CompletionSourceResumesAwaitersAndCancelsWhenDropped) {
     Observe(failing.GetTask(), outcome).Forget();
     failing.TrySetException(std::make_exception_ptr(std::runtime_error("offline")));
     EXPECT_EQ(outcome, "failed: offline");
+
+    // A token still ends the wait on a source that never answers.
+    TaskCompletionSource<int> silent;
+    CancellationSource give;
+    std::string waited;
+    auto wait = [](TaskScheduler& s, Task<int> t, CancellationToken token) -> Task<void> {
+        co_await s.WithCancellation(std::move(t), std::move(token));
+    };
+    Observe(wait(scheduler, silent.GetTask(), give.Token()), waited).Forget();
+    Run(2);
+    EXPECT_EQ(waited, "");
+    give.Cancel();
+    Run(1);
+    EXPECT_EQ(waited, "cancelled");
 }
 
 TEST_F(AsyncTest, ShuttingDownCancelsEveryWaitingFlowWithoutLeaks) {
