@@ -1,0 +1,32 @@
+#include "engine/remoteconfig/FileRemoteConfigFetcher.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace Engine {
+
+RemoteConfigFetchResult FileRemoteConfigFetcher::Fetch(const std::atomic<bool>& /*cancel*/) {
+    RemoteConfigFetchResult result;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(_path, ec);
+    if (ec) {
+        result.error = fmt::format("cannot read '{}': {}", _path.string(), ec.message());
+        return result;
+    }
+    if (size > MaximumBytes) {
+        result.error = fmt::format("'{}' is larger than {} bytes", _path.string(), MaximumBytes);
+        return result;
+    }
+    std::ifstream in(_path, std::ios::binary);
+    if (!in) {
+        result.error = fmt::format("cannot open '{}'", _path.string());
+        return result;
+    }
+    result.document.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    result.ok = true;
+    return result;
+}
+
+} // namespace Engine
