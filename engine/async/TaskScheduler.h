@@ -19,8 +19,9 @@ namespace Engine {
 
 class TaskScheduler final : public ISystem {
 public:
-    // Tasks resume before tweens, so a flow that starts a tween sees it move the same frame.
-    static constexpr int DefaultOrder = 100;
+    // First in every phase: its EarlyUpdate marks the frame as begun before any other system
+    // (the HTTP client, say) can resume a flow there, and tasks resume before tweens.
+    static constexpr int DefaultOrder = -2000;
 
     explicit TaskScheduler(Runtime& runtime);
     ~TaskScheduler() override;

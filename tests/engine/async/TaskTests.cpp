@@ -134,6 +134,25 @@ TEST_F(AsyncTest, WaitsStartedInsideTheLoopEndInTheFollowingFrameOrStep) {
     Run(1, 0.02);
     EXPECT_EQ(starter.frameResumedAt, 1);
     EXPECT_EQ(starter.stepResumedAt, 2);
+
+    // A system that completes a source early in the frame (as the HTTP client does).
+    struct Replier : ISystem {
+        TaskCompletionSource<> reply;
+        int Order() const override { return -100; }
+        void EarlyUpdate() override { reply.TrySetResult(); }
+    };
+    auto& replier = runtime.AddSystem<Replier>();
+    int resumedAt = -1;
+    auto flow = [](TaskScheduler& s, Task<void> reply, const Time& time, int& at) -> Task<void> {
+        co_await reply;
+        co_await s.NextFrame();
+        at = static_cast<int>(time.FrameCount());
+    };
+    flow(scheduler, replier.reply.GetTask(), runtime.GetTime(), resumedAt).Forget();
+    Run(1); // frame 2 replies
+    EXPECT_EQ(resumedAt, -1);
+    Run(1);
+    EXPECT_EQ(resumedAt, 3);
 }
 
 TEST_F(AsyncTest, GameSecondsFollowTheTimeScaleRealSecondsDoNot) {
