@@ -5,6 +5,8 @@
 //
 // Add it once: `runtime.AddSystem<Engine::TaskScheduler>(runtime)`, and hand it to the code that
 // starts flows. When it goes away every waiting flow is cancelled, so no frame is left behind.
+// At shutdown remove it first (`runtime.RemoveSystem(scheduler)`, before the runtime destroys
+// its scenes) so that cancelled flows unwind while their objects and the other systems exist.
 #include "engine/async/CancellationToken.h"
 #include "engine/async/Task.h"
 #include "engine/core/Fwd.h"
@@ -75,6 +77,10 @@ public:
     void EarlyUpdate() override { _inFrame = true; }
     void Update() override;
     void AfterFixedStep() override;
+    // Cancelled waits also end here, so flows of objects destroyed this frame unwind while
+    // those objects still exist (destruction comes at the end of the frame).
+    void LateUpdate() override { ResumeCancelled(); }
+    void Render(float) override { ResumeCancelled(); }
     void EndFrame() override { _inFrame = false; }
 
 private:
@@ -87,6 +93,8 @@ private:
     void Enqueue(Awaiter& awaiter, std::coroutine_handle<> handle);
     static void Resume(const Wait& wait, bool cancelled, std::exception_ptr error = nullptr);
     bool IsDue(const Wait& wait);
+    void ResumeCancelled();
+    static void ResumeCancelledIn(std::vector<Wait>& waits);
 
     Runtime* _runtime;
     std::vector<Wait> _frameWaits;

@@ -198,6 +198,45 @@ TEST_F(AsyncTest, ConditionIsPolledOncePerFrame) {
     EXPECT_EQ(polls, 5);
 }
 
+// Cleans up through the owner when cancelled, as game flows do; under ASan this proves the
+// owner still exists when the flow unwinds.
+Task<void> UsesOwner(TaskScheduler& s, GameObject* owner, std::vector<std::string>& cleaned) {
+    try {
+        for (;;) co_await s.NextFrame(CancellationToken::ForOwner(owner));
+    } catch (const OperationCancelledException&) {
+        cleaned.push_back(owner->Name());
+        throw;
+    }
+}
+
+TEST_F(AsyncTest, OwnerFlowsUnwindBeforeTheOwnerIsFreed) {
+    Scene& scene = runtime.Scenes().CreateScene("S");
+    Scene& level = runtime.Scenes().CreateScene("Level");
+    GameObject& parent = scene.CreateObject("Parent");
+    GameObject& child = parent.CreateChild("Child");
+    GameObject& other = level.CreateObject("Other");
+    GameObject& kept = scene.CreateObject("Kept");
+    std::vector<std::string> cleaned;
+    for (GameObject* o : {&parent, &child, &other, &kept}) UsesOwner(scheduler, o, cleaned).Forget();
+    Run(1);
+    runtime.Destroy(parent); // the child goes with it
+    runtime.Scenes().UnloadScene(level);
+    Run(1);
+    EXPECT_EQ(cleaned, (std::vector<std::string>{"Parent", "Child", "Other"}));
+    // Destroyed late in a frame, the object's flow still unwinds before the frame ends.
+    struct Destroyer : Component {
+        GameObject* victim = nullptr;
+        void LateUpdate() override {
+            if (victim) GetRuntime().Destroy(*victim);
+            victim = nullptr;
+        }
+    };
+    scene.CreateObject("D").AddComponent<Destroyer>().victim = &kept;
+    Run(1);
+    EXPECT_EQ(cleaned.back(), "Kept");
+    EXPECT_EQ(scheduler.WaitingCount(), 0u);
+}
+
 TEST_F(AsyncTest, CancellationByOwnerLinkedSourceAndFlowSlot) {
     auto& owner = runtime.Scenes().CreateScene("S").CreateObject("Owner");
     int ownerFrames = 0, linkedFrames = 0;
