@@ -7,11 +7,13 @@
 #include "game/shell/clocks/TimeProviderCheatOffset.h"
 
 #include <cstdint>
+#include "engine/di/EntryPoints.h"
+
 #include <functional>
 
 namespace Frostmere {
 
-class ServerTimeProvider : public IServerTimeProvider {
+class ServerTimeProvider : public IServerTimeProvider, public Engine::IInitializable, public Engine::IDisposable {
 public:
     // realtimeSinceStartup: seconds of the device's monotonic counter (defaults to the process clock).
     ServerTimeProvider(IServerTimeFetcher& fetcher, const TimeProviderCheatOffset& offset,
@@ -26,9 +28,9 @@ public:
     CallbackList<bool>& OnServerTimeValidChanged() override { return _onValidChanged; }
 
     // Container entry points; focus comes from the application.
-    void Initialize();
+    void Initialize() override;
     void OnApplicationFocus(bool hasFocus);
-    void Dispose();
+    void Dispose() override;
 
     static double ProcessRealtime();
 
