@@ -119,6 +119,8 @@ int Application::Run() {
     MainLoop();
     SaveScreenshot();
     _runtime->NotifyQuit();
+    // Waiting flows unwind while the objects and systems they use still exist.
+    if (auto* scheduler = _runtime->GetSystem<Engine::TaskScheduler>()) _runtime->RemoveSystem(*scheduler);
     _runtime.reset();
     Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Deregister(this);
     _launch.reset();
