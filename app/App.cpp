@@ -2,6 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/CameraComponents.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TestScene.h"
 
@@ -48,6 +51,9 @@ void Application::InstallRenderer() {
     window.width = _options.width;
     window.height = _options.height;
     _renderer = &_runtime->AddSystem<Engine::Renderer>(*_runtime, window);
+    _runtime->AddSystem<Engine::CameraSystem>(*_runtime);
+    Engine::RegisterRenderComponents(_runtime->Components());
+    Engine::RegisterCameraComponents(_runtime->Components());
 }
 
 void Application::SaveScreenshot() {

@@ -143,6 +143,9 @@ struct Renderer::Device {
     Device() {
         defaultParticles.blend = BlendMode::Alpha;
         defaultUi.blend = BlendMode::Alpha;
+        // The engine's own materials are not tinted by global values.
+        defaultParticles.SetColor({1, 1, 1, 1});
+        defaultUi.SetColor({1, 1, 1, 1});
     }
 
     void Create(bool isGles) {

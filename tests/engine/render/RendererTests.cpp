@@ -9,12 +9,16 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TestScene.h"
+#include "engine/render/IPoseSource.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/core/SceneFile.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <array>
 #include <cstdlib>
 
 namespace Engine {
@@ -162,6 +166,82 @@ TEST_F(RendererTest, IndirectArgsPickARunOfInstances) {
     field.SetIndirectArgs(IndirectDrawArgs{0, 30, 0, 90});
     _runtime.Frame(1.0 / 60);
     EXPECT_EQ(_renderer->Stats().instances, 10u) << "clamped to the buffer";
+}
+
+// Centre pixel of the last frame.
+std::array<int, 3> Centre(Renderer& renderer) {
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!renderer.ReadPixels(rgba, w, h)) return {-1, -1, -1};
+    const auto* p = &rgba[(static_cast<std::size_t>(h / 2) * w + w / 2) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+struct FixedPose final : IPoseSource {
+    const GameObject* object = nullptr;
+    Vector3 position{0};
+    bool InterpolatedPose(const GameObject& o, float, Vector3& p, Quaternion& q) const override {
+        if (&o != object) return false;
+        p = position;
+        q = Quaternion(1, 0, 0, 0);
+        return true;
+    }
+};
+
+TEST_F(RendererTest, PoseSourceGlobalsMaterialCopiesAndUi) {
+    _scene.CreateObject("Camera").AddComponent<Camera>().backgroundColor = {0, 0, 0, 1};
+    auto shared = std::make_shared<Material>(ShaderKind::Unlit);
+    shared->EnableKeyword("NO_FOG");
+    auto& body = _scene.CreateObject("Body");
+    body.GetTransform().SetPosition({50, 0, 5});  // off screen by its transform
+    auto& renderer = body.AddComponent<MeshRenderer>(Primitives::Box({4, 4, 1}), shared);
+
+    // No "_Color" on the material: the global value tints it.
+    _renderer->Globals().SetColor("_Color", {0, 1, 0, 1});
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(Centre(*_renderer)[1], 0) << "the transform puts it off screen";
+    FixedPose pose;
+    pose.object = &body;
+    pose.position = {0, 0, 5};
+    _renderer->SetPoseSource(&pose);
+    _runtime.Frame(1.0 / 60);
+    EXPECT_GT(Centre(*_renderer)[1], 240) << "drawn where the pose source says, tinted by the global";
+
+    // The renderer's own copy changes this renderer only.
+    renderer.GetMaterial().SetColor({1, 0, 0, 1});
+    EXPECT_FALSE(shared->Values().Has("_Color"));
+    EXPECT_TRUE(renderer.GetMaterial().IsKeywordEnabled("NO_FOG"));
+    _runtime.Frame(1.0 / 60);
+    EXPECT_GT(Centre(*_renderer)[0], 240);
+    EXPECT_LT(Centre(*_renderer)[1], 10);
+
+    // UI over everything.
+    const Color white{1, 1, 1, 1};
+    _renderer->SubmitUi({{{0, 0}, {0, 0}, white}, {{Width, 0}, {1, 0}, white}, {{Width, Height}, {1, 1}, white},
+                         {{0, 0}, {0, 0}, white}, {{Width, Height}, {1, 1}, white}, {{0, Height}, {0, 1}, white}});
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(Centre(*_renderer), (std::array<int, 3>{255, 255, 255}));
+    _runtime.Frame(1.0 / 60);
+    EXPECT_GT(Centre(*_renderer)[0], 240) << "UI batches last one frame";
+    EXPECT_LT(Centre(*_renderer)[2], 10);
+    _renderer->SetPoseSource(nullptr);
+}
+
+TEST_F(RendererTest, SceneFilesCarryFogAndTheActiveSceneDecides) {
+    RegisterRenderComponents(_runtime.Components());
+    const auto level = nlohmann::json::parse(R"({"objects": [{"name": "Settings", "components": [
+        {"type": "RenderSettings", "fog": true, "fogMode": "Linear", "fogColor": [1, 0, 0, 1],
+         "fogStartDistance": 10, "fogEndDistance": 20, "fogDensity": "oops"}]}]})");
+    Scene* scene = _runtime.Scenes().LoadSceneFromJson("Level", level);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(_renderer->ActiveLighting().fog.enabled) << "another scene is active";
+    _runtime.Scenes().SetActiveScene(*scene);
+    const FogSettings& fog = _renderer->ActiveLighting().fog;
+    EXPECT_TRUE(fog.enabled);
+    EXPECT_EQ(fog.mode, FogMode::Linear);
+    EXPECT_EQ(fog.endDistance, 20);
+    EXPECT_EQ(fog.density, FogSettings{}.density) << "a bad field keeps its default";
+    EXPECT_FLOAT_EQ(fog.Factor(15), 0.5f);
 }
 
 TEST(RendererFallback, NoDisplayFallsBackToHeadless) {
