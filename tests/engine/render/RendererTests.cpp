@@ -244,6 +244,31 @@ TEST_F(RendererTest, SceneFilesCarryFogAndTheActiveSceneDecides) {
     EXPECT_FLOAT_EQ(fog.Factor(15), 0.5f);
 }
 
+// The same scene through an OpenGL ES 3.0 context: the built-in shaders must compile there.
+TEST(RendererGles, TestSceneRendersOnGles3) {
+    Runtime runtime;
+    WindowSettings settings;
+    settings.headless = true;
+    settings.width = 128;
+    settings.height = 72;
+    settings.preferGles = true;
+    LogCapture log;
+    auto& renderer = runtime.AddSystem<Renderer>(runtime, settings);
+    if (!renderer.HasContext() || !renderer.GetWindow().IsGles()) GTEST_SKIP() << "no GLES here";
+    auto& scene = runtime.Scenes().CreateScene("Test");
+    runtime.Scenes().SetActiveScene(scene);
+    Camera& camera = BuildRenderTestScene(scene, {200, 33});
+    runtime.Frame(1.0 / 60);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.Lines().empty() ? "" : log.Lines().back().text);
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer.ReadPixels(rgba, w, h));
+    const float r = rgba[0] / 255.0f, b = rgba[2] / 255.0f;
+    EXPECT_NEAR(r, camera.backgroundColor.r, 0.05f);
+    EXPECT_NEAR(b, camera.backgroundColor.b, 0.05f);
+    EXPECT_GT(renderer.Stats().drawCalls, 5);
+}
+
 TEST(RendererFallback, NoDisplayFallsBackToHeadless) {
     const char* previous = std::getenv("SDL_VIDEODRIVER");
     const std::string saved = previous ? previous : "";
