@@ -18,6 +18,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <unordered_map>
@@ -76,8 +77,11 @@ struct Renderer::Frame {
         CameraClear clearFlags = CameraClear::SolidColor;
         std::vector<DrawItem> opaque;
         std::vector<DrawItem> transparent;
-        std::size_t billboardFirst = 0;  // vertices
-        std::size_t billboardCount = 0;
+        struct BillboardRun {
+            const Material* material;
+            std::size_t first, count;  // vertices
+        };
+        std::vector<BillboardRun> billboards;
     };
     std::vector<Pass> passes;
     std::vector<float> billboards;
@@ -470,7 +474,7 @@ struct Renderer::Device {
             }
             case GL_FLOAT: {
                 const auto* f = value ? std::get_if<float>(value) : nullptr;
-                glUniform1f(u.location, f ? *f : (u.name.find("Tiling") != std::string::npos ? 0.1f : 0.0f));
+                glUniform1f(u.location, f ? *f : 0.0f);
                 break;
             }
             case GL_FLOAT_VEC2:
@@ -683,10 +687,11 @@ void Renderer::PrepareFrame(float interpolation) {
         });
 
         // Billboards face the camera: build them with its right and up axes.
-        pass.billboardFirst = f.billboards.size() / BillboardFloats;
         const Vector3 right = ct.Right(), up = ct.Up();
         for (auto* ps : _particles) {
             if (ps->ParticleCount() == 0 || !camera->Renders(ps->GetGameObject().Layer())) continue;
+            const Material* material = ps->material ? ps->material.get() : &_device->defaultParticles;
+            const std::size_t first = f.billboards.size() / BillboardFloats;
             const bool local = ps->main.simulationSpace == SimulationSpace::Local;
             const Matrix4& m = ps->GetTransform().LocalToWorld();
             for (const auto& p : ps->Particles()) {
@@ -701,8 +706,13 @@ void Renderer::PrepareFrame(float interpolation) {
                     f.billboards.insert(f.billboards.end(), v, v + BillboardFloats);
                 }
             }
+            const std::size_t count = f.billboards.size() / BillboardFloats - first;
+            // Systems sharing a material draw together.
+            if (!pass.billboards.empty() && pass.billboards.back().material == material)
+                pass.billboards.back().count += count;
+            else
+                pass.billboards.push_back({material, first, count});
         }
-        pass.billboardCount = f.billboards.size() / BillboardFloats - pass.billboardFirst;
         f.passes.push_back(std::move(pass));
     }
 
@@ -711,6 +721,7 @@ void Renderer::PrepareFrame(float interpolation) {
 void Renderer::Render(float interpolation) {
     if (!_window->HasContext()) {
         _frame->ui.clear();
+        _device->releasedInstances.clear();
         return;
     }
     Frame& f = *_frame;
@@ -770,7 +781,7 @@ void Renderer::Render(float interpolation) {
         const Device::Program* current = nullptr;
         const Material* currentMaterial = nullptr;
         auto use = [&](const Material& material) -> const Device::Program* {
-            const Device::Program* program = d.GetProgram(material);
+            Device::Program* program = d.GetProgram(material);
             if (!program) return nullptr;
             if (program != current) {
                 glUseProgram(program->id);
@@ -778,7 +789,7 @@ void Renderer::Render(float interpolation) {
                 currentMaterial = nullptr;
             }
             if (program->passStamp != stamp) {
-                auto* p = const_cast<Device::Program*>(program);
+                Device::Program* p = program;
                 p->passStamp = stamp;
                 glUniformMatrix4fv(p->viewProjection, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
                 glUniform3f(p->cameraPosition, pass.position.x, pass.position.y, pass.position.z);
@@ -857,16 +868,12 @@ void Renderer::Render(float interpolation) {
         for (const auto& item : pass.opaque) draw(item);
         for (const auto& item : pass.transparent) draw(item);
 
-        if (pass.billboardCount > 0) {
-            // One material for all particle systems keeps it to a single draw.
-            const Material& material = d.defaultParticles;
-            if (const auto* program = use(material)) {
-                glDisable(GL_CULL_FACE);
-                glBindVertexArray(d.dynamicVao);
-                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(pass.billboardFirst), static_cast<GLsizei>(pass.billboardCount));
-                (void)program;
-                ++_stats.drawCalls;
-            }
+        for (const auto& run : pass.billboards) {
+            if (!use(*run.material)) continue;
+            glDisable(GL_CULL_FACE);
+            glBindVertexArray(d.dynamicVao);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+            ++_stats.drawCalls;
         }
     }
 
