@@ -21,6 +21,7 @@
 #include <cctype>
 #include <chrono>
 #include <string>
+#include <map>
 #include <unordered_map>
 
 namespace Engine {
@@ -49,9 +50,19 @@ struct DrawItem {
     DrawKind kind;
     const Material* material;
     const Mesh* mesh;
-    const InstancedRenderer* instanced;
+    const InstanceBuffer* buffer;
+    std::optional<IndirectDrawArgs> args;
     Matrix4 model;
     float distance;
+};
+
+struct ImmediateDraw {
+    MeshPtr mesh;
+    MaterialPtr material;
+    InstanceBufferPtr buffer;
+    Bounds bounds;
+    int layer;
+    std::optional<IndirectDrawArgs> args;
 };
 
 struct UiBatch {
@@ -85,7 +96,8 @@ struct Renderer::Frame {
     };
     std::vector<Pass> passes;
     std::vector<float> billboards;
-    std::vector<std::pair<const InstancedRenderer*, std::vector<float>>> instanceUploads;
+    std::vector<std::pair<InstanceBufferPtr, std::vector<float>>> instanceUploads;
+    std::vector<ImmediateDraw> immediate;
     std::vector<UiBatch> ui;
     Vector3 lightDirection{0, -1, 0};
     Vector3 lightColor{0};
@@ -108,11 +120,15 @@ struct Renderer::Device {
         std::uint32_t version = 0;
         std::weak_ptr<Texture> owner;
     };
-    struct GpuInstances {
-        GLuint vao = 0, vbo = 0;
-        std::uint64_t meshId = 0;
+    struct GpuInstanceBuffer {
+        GLuint vbo = 0;
+        std::uint32_t version = ~0u;
+        std::weak_ptr<InstanceBuffer> owner;
+    };
+    // A mesh's vertices and an instance buffer bound together.
+    struct GpuInstancedVao {
+        GLuint vao = 0;
         std::uint32_t meshVersion = 0;
-        std::uint32_t dataVersion = ~0u;
     };
     struct Uniform {
         std::string name;
@@ -132,8 +148,8 @@ struct Renderer::Device {
     std::unordered_map<std::string, Program> programs;
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
-    std::unordered_map<const InstancedRenderer*, GpuInstances> instances;
-    std::vector<const InstancedRenderer*> releasedInstances;
+    std::unordered_map<std::uint64_t, GpuInstanceBuffer> instanceBuffers;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, GpuInstancedVao> instancedVaos;  // (buffer, mesh)
     GLuint white = 0;
     GLuint mainFbo = 0, mainColor = 0, mainDepth = 0;
     int mainWidth = 0, mainHeight = 0;
@@ -178,11 +194,13 @@ struct Renderer::Device {
         for (auto& [key, p] : programs) glDeleteProgram(p.id);
         for (auto& [key, m] : meshes) DeleteMesh(m);
         for (auto& [key, t] : textures) DeleteTexture(t);
-        for (auto& [key, i] : instances) DeleteInstances(i);
+        for (auto& [key, b] : instanceBuffers) glDeleteBuffers(1, &b.vbo);
+        for (auto& [key, v] : instancedVaos) glDeleteVertexArrays(1, &v.vao);
         programs.clear();
         meshes.clear();
         textures.clear();
-        instances.clear();
+        instanceBuffers.clear();
+        instancedVaos.clear();
         glDeleteTextures(1, &white);
         glDeleteVertexArrays(1, &dynamicVao);
         glDeleteBuffers(1, &dynamicVbo);
@@ -199,10 +217,6 @@ struct Renderer::Device {
         if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
         if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     }
-    static void DeleteInstances(GpuInstances& i) {
-        glDeleteVertexArrays(1, &i.vao);
-        glDeleteBuffers(1, &i.vbo);
-    }
     void DeleteMain() {
         if (mainFbo) glDeleteFramebuffers(1, &mainFbo);
         if (mainColor) glDeleteRenderbuffers(1, &mainColor);
@@ -216,6 +230,22 @@ struct Renderer::Device {
             if (it->second.owner.expired()) {
                 DeleteMesh(it->second);
                 it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = instanceBuffers.begin(); it != instanceBuffers.end();) {
+            if (it->second.owner.expired()) {
+                glDeleteBuffers(1, &it->second.vbo);
+                it = instanceBuffers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = instancedVaos.begin(); it != instancedVaos.end();) {
+            if (!instanceBuffers.count(it->first.first) || !meshes.count(it->first.second)) {
+                glDeleteVertexArrays(1, &it->second.vao);
+                it = instancedVaos.erase(it);
             } else {
                 ++it;
             }
@@ -418,14 +448,24 @@ struct Renderer::Device {
         return &gpu;
     }
 
-    GpuInstances* GetInstances(const InstancedRenderer& r, const GpuMesh& mesh, const Mesh& cpuMesh) {
-        auto& gpu = instances[&r];
-        if (gpu.vao && gpu.meshId == cpuMesh.Id() && gpu.meshVersion == cpuMesh.Version()) return &gpu;
-        if (!gpu.vao) {
-            glGenVertexArrays(1, &gpu.vao);
-            glGenBuffers(1, &gpu.vbo);
+    // The vertex array of a mesh drawn from an instance buffer, uploading what is stale.
+    GLuint GetInstancedVao(const InstanceBuffer& buffer, const GpuMesh& mesh, const Mesh& cpuMesh, const Frame& frame) {
+        auto& gpuBuffer = instanceBuffers[buffer.Id()];
+        if (!gpuBuffer.vbo) glGenBuffers(1, &gpuBuffer.vbo);
+        if (gpuBuffer.version != buffer.Version()) {
+            for (const auto& [owner, data] : frame.instanceUploads) {
+                if (owner.get() != &buffer) continue;
+                glBindBuffer(GL_ARRAY_BUFFER, gpuBuffer.vbo);
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+                gpuBuffer.version = buffer.Version();
+                gpuBuffer.owner = owner;
+            }
         }
-        glBindVertexArray(gpu.vao);
+        if (gpuBuffer.version != buffer.Version()) return 0;
+        auto& vao = instancedVaos[{buffer.Id(), cpuMesh.Id()}];
+        if (vao.vao && vao.meshVersion == cpuMesh.Version()) return vao.vao;
+        if (!vao.vao) glGenVertexArrays(1, &vao.vao);
+        glBindVertexArray(vao.vao);
         glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
         const GLsizei stride = MeshFloats * sizeof(float);
@@ -436,15 +476,16 @@ struct Renderer::Device {
             glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
             offset += static_cast<std::size_t>(sizes[a]) * sizeof(float);
         }
-        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, gpuBuffer.vbo);
         for (GLuint a = 4; a <= 8; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
-        gpu.meshId = cpuMesh.Id();
-        gpu.meshVersion = cpuMesh.Version();
-        return &gpu;
+        vao.meshVersion = cpuMesh.Version();
+        return vao.vao;
     }
+
+    GLuint InstanceVbo(const InstanceBuffer& buffer) const { return instanceBuffers.at(buffer.Id()).vbo; }
 
     // Points the instance attributes at a run of the buffer (GL 3.3 has no base instance).
     static void PointInstances(std::size_t firstInstance) {
@@ -556,10 +597,7 @@ void Renderer::Unregister(RenderSettings& s) { EraseOne(_settings, &s); }
 void Renderer::Register(MeshRenderer& r) { AddOnce(_meshes, &r); }
 void Renderer::Unregister(MeshRenderer& r) { EraseOne(_meshes, &r); }
 void Renderer::Register(InstancedRenderer& r) { AddOnce(_instanced, &r); }
-void Renderer::Unregister(InstancedRenderer& r) {
-    EraseOne(_instanced, &r);
-    _device->releasedInstances.push_back(&r);
-}
+void Renderer::Unregister(InstancedRenderer& r) { EraseOne(_instanced, &r); }
 void Renderer::Register(ParticleSystem& p) { AddOnce(_particles, &p); }
 void Renderer::Unregister(ParticleSystem& p) { EraseOne(_particles, &p); }
 void Renderer::Register(TerrainRenderer& t) { AddOnce(_terrains, &t); }
@@ -570,6 +608,11 @@ const SceneLighting& Renderer::ActiveLighting() const {
     for (auto* s : _settings)
         if (&s->GetScene() == active) return s->settings;
     return DefaultLighting();
+}
+
+void Renderer::DrawMeshInstanced(MeshPtr mesh, MaterialPtr material, InstanceBufferPtr buffer, const Bounds& worldBounds,
+                                 int layer, std::optional<IndirectDrawArgs> args) {
+    _frame->immediate.push_back({std::move(mesh), std::move(material), std::move(buffer), worldBounds, layer, args});
 }
 
 void Renderer::SubmitUi(std::vector<UiVertex> triangles, TexturePtr texture) {
@@ -607,23 +650,29 @@ void Renderer::PrepareFrame(float interpolation) {
     f.lightColor = light ? Vector3(light->color.r, light->color.g, light->color.b) * light->intensity : Vector3(0);
     f.lightDirection = light ? glm::normalize(light->GetTransform().Forward()) : Vector3(0, -1, 0);
 
-    // Instance data changes rarely; pack it here only for renderers whose buffer is stale.
-    for (auto* r : _instanced) {
-        auto it = _device->instances.find(r);
-        if (it != _device->instances.end() && it->second.dataVersion == r->Version()) continue;
-        std::vector<float> data(r->InstanceCount() * InstanceFloats);
-        for (std::size_t i = 0; i < r->InstanceCount(); ++i) {
+    // Instance data changes rarely; pack it here only for buffers whose GPU copy is stale.
+    auto pack = [&](const InstanceBufferPtr& buffer) {
+        auto it = _device->instanceBuffers.find(buffer->Id());
+        if (it != _device->instanceBuffers.end() && it->second.version == buffer->Version()) return;
+        for (const auto& upload : f.instanceUploads)
+            if (upload.first == buffer) return;
+        std::vector<float> data(buffer->Count() * InstanceFloats);
+        for (std::size_t i = 0; i < buffer->Count(); ++i) {
             float* v = &data[i * InstanceFloats];
-            const float* m = glm::value_ptr(r->Matrices()[i]);
+            const float* m = glm::value_ptr(buffer->Matrices()[i]);
             std::copy(m, m + 16, v);
-            const Color& c = r->Colors()[i];
+            const Color& c = buffer->Colors()[i];
             v[16] = c.r;
             v[17] = c.g;
             v[18] = c.b;
             v[19] = c.a;
         }
-        f.instanceUploads.emplace_back(r, std::move(data));
-    }
+        f.instanceUploads.emplace_back(buffer, std::move(data));
+    };
+    for (auto* r : _instanced)
+        if (r->InstanceCount() > 0) pack(r->Buffer());
+    for (const auto& draw : f.immediate)
+        if (draw.buffer && draw.buffer->Count() > 0) pack(draw.buffer);
 
     std::vector<Camera*> cameras = _cameras;
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
@@ -643,14 +692,14 @@ void Renderer::PrepareFrame(float interpolation) {
         pass.clearFlags = camera->clearFlags;
         const Frustum frustum(pass.viewProjection);
 
-        auto push = [&](DrawKind kind, const Material* material, const Mesh* mesh, const InstancedRenderer* inst,
-                        const Matrix4& model, const Bounds& world) {
+        auto push = [&](DrawKind kind, const Material* material, const Mesh* mesh, const InstanceBuffer* buffer,
+                        const std::optional<IndirectDrawArgs>& args, const Matrix4& model, const Bounds& world) {
             if (!frustum.Intersects(world)) {
                 ++_stats.culled;
                 return;
             }
             const float distance = glm::length(world.Center() - pass.position);
-            DrawItem item{kind, material, mesh, inst, model, distance};
+            DrawItem item{kind, material, mesh, buffer, args, model, distance};
             if (material->blend == BlendMode::Opaque) pass.opaque.push_back(item);
             else pass.transparent.push_back(item);
         };
@@ -660,19 +709,27 @@ void Renderer::PrepareFrame(float interpolation) {
             if (!mesh || mesh->indices.empty() || !camera->Renders(r->GetGameObject().Layer())) continue;
             const Matrix4 model = WorldMatrix(r->GetGameObject(), interpolation);
             const Material* material = r->SharedMaterial() ? r->SharedMaterial().get() : &_device->defaultLit;
-            push(DrawKind::Mesh, material, mesh.get(), nullptr, model, mesh->GetBounds().Transformed(model));
+            push(DrawKind::Mesh, material, mesh.get(), nullptr, std::nullopt, model, mesh->GetBounds().Transformed(model));
         }
         for (auto* t : _terrains) {
             const auto& mesh = t->GetMesh();
             if (!mesh || mesh->indices.empty() || !camera->Renders(t->GetGameObject().Layer())) continue;
             const Matrix4 model = t->GetTransform().LocalToWorld();
-            push(DrawKind::Terrain, t->GetMaterial().get(), mesh.get(), nullptr, model, mesh->GetBounds().Transformed(model));
+            push(DrawKind::Terrain, t->GetMaterial().get(), mesh.get(), nullptr, std::nullopt, model,
+                 mesh->GetBounds().Transformed(model));
         }
         for (auto* r : _instanced) {
             const auto& mesh = r->GetMesh();
             if (!mesh || !r->GetMaterial() || r->InstanceCount() == 0 || !camera->Renders(r->GetGameObject().Layer())) continue;
             const Matrix4 model = r->GetTransform().LocalToWorld();
-            push(DrawKind::Instanced, r->GetMaterial().get(), mesh.get(), r, model, r->LocalBounds().Transformed(model));
+            push(DrawKind::Instanced, r->GetMaterial().get(), mesh.get(), r->Buffer().get(), r->IndirectArgs(), model,
+                 r->LocalBounds().Transformed(model));
+        }
+        for (const auto& draw : f.immediate) {
+            if (!draw.mesh || !draw.material || !draw.buffer || draw.buffer->Count() == 0 || !camera->Renders(draw.layer))
+                continue;
+            push(DrawKind::Instanced, draw.material.get(), draw.mesh.get(), draw.buffer.get(), draw.args, Matrix4(1),
+                 draw.bounds);
         }
         // Opaque by shader, then material, then mesh, to change state as little as possible.
         std::sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -721,22 +778,12 @@ void Renderer::PrepareFrame(float interpolation) {
 void Renderer::Render(float interpolation) {
     if (!_window->HasContext()) {
         _frame->ui.clear();
-        _device->releasedInstances.clear();
+        _frame->immediate.clear();
         return;
     }
     Frame& f = *_frame;
     Device& d = *_device;
     _window->MakeCurrent();
-    // Before preparing: a new renderer may live where a released one did.
-    for (auto* released : d.releasedInstances) {
-        auto it = d.instances.find(released);
-        if (it != d.instances.end()) {
-            Device::DeleteInstances(it->second);
-            d.instances.erase(it);
-        }
-    }
-    d.releasedInstances.clear();
-
     const auto start = Clock::now();
     PrepareFrame(interpolation);
     const auto prepared = Clock::now();
@@ -831,24 +878,16 @@ void Renderer::Render(float interpolation) {
                 _stats.triangles += static_cast<std::size_t>(mesh->indexCount / 3);
                 return;
             }
-            const InstancedRenderer& r = *item.instanced;
-            auto* gpu = d.GetInstances(r, *mesh, *item.mesh);
-            glBindVertexArray(gpu->vao);
-            glBindBuffer(GL_ARRAY_BUFFER, gpu->vbo);
-            const std::size_t count = r.InstanceCount();
-            if (gpu->dataVersion != r.Version()) {
-                for (const auto& [owner, data] : f.instanceUploads) {
-                    if (owner != &r) continue;
-                    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
-                                 GL_STATIC_DRAW);
-                    gpu->dataVersion = r.Version();
-                }
-            }
-            if (gpu->dataVersion != r.Version()) return;
+            const InstanceBuffer& buffer = *item.buffer;
+            const GLuint vao = d.GetInstancedVao(buffer, *mesh, *item.mesh, f);
+            if (!vao) return;
+            glBindVertexArray(vao);
+            glBindBuffer(GL_ARRAY_BUFFER, d.InstanceVbo(buffer));
+            const std::size_t count = buffer.Count();
             std::size_t first = 0, instances = count;
             GLsizei indexCount = mesh->indexCount;
             std::size_t firstIndex = 0;
-            if (const auto& args = r.IndirectArgs()) {
+            if (const auto& args = item.args) {
                 first = std::min<std::size_t>(args->firstInstance, count);
                 instances = std::min<std::size_t>(args->instanceCount, count - first);
                 if (args->indexCount) indexCount = std::min<GLsizei>(static_cast<GLsizei>(args->indexCount), mesh->indexCount);
@@ -927,6 +966,7 @@ void Renderer::Render(float interpolation) {
         glFinish();
     }
     _rendered = true;
+    f.immediate.clear();
     if (++d.frameCount % 120 == 0) d.Sweep();
     const auto end = Clock::now();
     _stats.prepareSeconds = Seconds(start, prepared);

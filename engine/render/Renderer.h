@@ -6,6 +6,9 @@
 // copied to the window, so the last frame can be read back at any time.
 #include "engine/core/ISystem.h"
 #include "engine/render/IPoseSource.h"
+#include "engine/render/InstanceBuffer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderValues.h"
 #include "engine/render/Window.h"
@@ -60,6 +63,13 @@ public:
     void SetPoseSource(const IPoseSource* source) { _poseSource = source; }
     // The active scene's fog and ambient light (defaults when it has no RenderSettings).
     const SceneLighting& ActiveLighting() const;
+
+    // GPU instancing is there whenever a context is (GL 3.3 and GLES 3.0 both have it).
+    bool SupportsInstancing() const { return HasContext(); }
+    // One instanced draw this frame, without a component: culled against worldBounds, drawn
+    // by the cameras that render layer. Instance matrices are in world space.
+    void DrawMeshInstanced(MeshPtr mesh, MaterialPtr material, InstanceBufferPtr buffer, const Bounds& worldBounds,
+                           int layer = 0, std::optional<IndirectDrawArgs> args = std::nullopt);
 
     // UI triangles drawn over the cameras' images this frame, then forgotten.
     void SubmitUi(std::vector<UiVertex> triangles, TexturePtr texture = nullptr);

@@ -166,6 +166,23 @@ TEST_F(RendererTest, IndirectArgsPickARunOfInstances) {
     field.SetIndirectArgs(IndirectDrawArgs{0, 30, 0, 90});
     _runtime.Frame(1.0 / 60);
     EXPECT_EQ(_renderer->Stats().instances, 10u) << "clamped to the buffer";
+
+    // Draws without a component, from one buffer shared by two draws, for one frame only.
+    EXPECT_TRUE(_renderer->SupportsInstancing());
+    auto buffer = std::make_shared<InstanceBuffer>();
+    buffer->Set(matrices);
+    auto mesh = Primitives::Box();
+    auto material = std::make_shared<Material>(ShaderKind::Instanced);
+    const Bounds bounds{{-6, -6, 19}, {6, 6, 21}};
+    _renderer->DrawMeshInstanced(mesh, material, buffer, bounds, 0, IndirectDrawArgs{0, 40, 0, 0});
+    _renderer->DrawMeshInstanced(mesh, material, buffer, bounds, 0, IndirectDrawArgs{0, 40, 0, 40});
+    _renderer->DrawMeshInstanced(mesh, material, buffer, {{-6, -6, -21}, {6, 6, -19}});  // behind: culled
+    field.SetEnabled(false);
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(_renderer->Stats().instances, 80u);
+    EXPECT_EQ(_renderer->Stats().culled, 1);
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(_renderer->Stats().instances, 0u);
 }
 
 // Centre pixel of the last frame.
