@@ -27,13 +27,14 @@ Rgb Mean(const unsigned char* rgba, int width, int x0, int x1, int y0, int y1) {
     return {s.r / n, s.g / n, s.b / n};
 }
 
-// brindlehop --headless --frames 60 --screenshot out.png: sky above the horizon, snow below it,
+// brindlehop --headless --test-scene render --frames 60 --screenshot out.png: sky above the horizon, snow below it,
 // and the snow greying into the fog towards the far plane.
 TEST(AppScreenshot, HeadlessRunWritesTheTestScene) {
     TestSupport::TempDir dir;
     const auto png = dir.Path() / "out.png";
-    const std::string command = std::string("\"") + BRINDLEHOP_EXE + "\" --headless --frames 60 --data-dir \"" +
-                                (dir.Path() / "data").string() + "\" --screenshot \"" + png.string() + "\" > /dev/null 2>&1";
+    const std::string command = std::string("\"") + BRINDLEHOP_EXE + "\" --headless --test-scene render --frames 60" +
+                                " --data-dir \"" + (dir.Path() / "data").string() + "\" --screenshot \"" + png.string() +
+                                "\" > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(png.string().c_str(), &w, &h, &n, 4);
