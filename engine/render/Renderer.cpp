@@ -615,6 +615,24 @@ void Renderer::DrawMeshInstanced(MeshPtr mesh, MaterialPtr material, InstanceBuf
     _frame->immediate.push_back({std::move(mesh), std::move(material), std::move(buffer), worldBounds, layer, args});
 }
 
+Camera* Renderer::MainCamera() const {
+    Camera* best = nullptr;
+    for (auto* c : _cameras) {
+        if (c->GetGameObject().CompareTag("MainCamera")) return c;
+        if (!c->targetTexture && (!best || c->depth < best->depth)) best = c;
+    }
+    return best;
+}
+
+int Renderer::AddBeginCameraRendering(std::function<void(Camera&)> callback) {
+    _beginCamera.emplace_back(_nextCallback, std::move(callback));
+    return _nextCallback++;
+}
+
+void Renderer::RemoveBeginCameraRendering(int id) {
+    std::erase_if(_beginCamera, [id](const auto& entry) { return entry.first == id; });
+}
+
 void Renderer::SubmitUi(std::vector<UiVertex> triangles, TexturePtr texture) {
     _frame->ui.push_back({std::move(triangles), std::move(texture)});
 }
@@ -678,6 +696,12 @@ void Renderer::PrepareFrame(float interpolation) {
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     _stats.culled = 0;
     for (Camera* camera : cameras) {
+        if (!_beginCamera.empty()) {
+            // Copy: a callback may add or remove callbacks, or switch objects on and off.
+            auto callbacks = _beginCamera;
+            for (auto& [id, callback] : callbacks) callback(*camera);
+            if (std::find(_cameras.begin(), _cameras.end(), camera) == _cameras.end()) continue;
+        }
         Frame::Pass pass;
         pass.camera = camera;
         pass.target = camera->targetTexture;

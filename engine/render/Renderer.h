@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -64,6 +65,14 @@ public:
     // The active scene's fog and ambient light (defaults when it has no RenderSettings).
     const SceneLighting& ActiveLighting() const;
 
+    // The camera the game means by "the main camera": the first enabled one tagged
+    // "MainCamera", else the first (lowest depth) drawing to the screen. Null when none.
+    Camera* MainCamera() const;
+    // Called for each camera just before it is culled and drawn, every frame (level of
+    // detail switches, billboards). Returns an id for RemoveBeginCameraRendering.
+    int AddBeginCameraRendering(std::function<void(Camera&)> callback);
+    void RemoveBeginCameraRendering(int id);
+
     // GPU instancing is there whenever a context is (GL 3.3 and GLES 3.0 both have it).
     bool SupportsInstancing() const { return HasContext(); }
     // One instanced draw this frame, without a component: culled against worldBounds, drawn
@@ -112,6 +121,8 @@ private:
     ShaderValues _globals;
     const IPoseSource* _poseSource = nullptr;
     std::vector<Camera*> _cameras;
+    std::vector<std::pair<int, std::function<void(Camera&)>>> _beginCamera;
+    int _nextCallback = 1;
     std::vector<Light*> _lights;
     std::vector<RenderSettings*> _settings;
     std::vector<MeshRenderer*> _meshes;

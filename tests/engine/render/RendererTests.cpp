@@ -153,6 +153,35 @@ TEST_F(RendererTest, CullingMaskFrustumAndRenderTargets) {
     EXPECT_GT(centre[2], 240);
 }
 
+TEST_F(RendererTest, MainCameraAndBeginCameraCallbacks) {
+    EXPECT_EQ(_renderer->MainCamera(), nullptr);
+    auto& textureCamera = _scene.CreateObject("Rt").AddComponent<Camera>();
+    textureCamera.targetTexture = Texture::CreateRenderTarget(16, 16);
+    textureCamera.depth = -5;
+    auto& screen = _scene.CreateObject("Screen").AddComponent<Camera>();
+    EXPECT_EQ(_renderer->MainCamera(), &screen) << "texture cameras are not the main camera";
+    auto& tagged = _scene.CreateObject("Main").AddComponent<Camera>();
+    tagged.GetGameObject().SetTag("MainCamera");
+    tagged.depth = 10;
+    EXPECT_EQ(_renderer->MainCamera(), &tagged);
+
+    // A callback sees every camera each frame and may switch objects before they are culled.
+    auto& box = _scene.CreateObject("Box");
+    box.GetTransform().SetPosition({0, 0, 5});
+    box.AddComponent<MeshRenderer>(Primitives::Box(), std::make_shared<Material>(ShaderKind::Unlit));
+    std::vector<const Camera*> seen;
+    const int id = _renderer->AddBeginCameraRendering([&](Camera& c) {
+        seen.push_back(&c);
+        box.SetActive(&c != &textureCamera);
+    });
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(seen, (std::vector<const Camera*>{&textureCamera, &screen, &tagged}));
+    EXPECT_EQ(_renderer->Stats().drawCalls, 2) << "the box hidden for the texture camera only";
+    _renderer->RemoveBeginCameraRendering(id);
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
 TEST_F(RendererTest, IndirectArgsPickARunOfInstances) {
     auto& camera = _scene.CreateObject("Camera").AddComponent<Camera>();
     (void)camera;
