@@ -23,6 +23,7 @@
 #include <string>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 namespace Engine {
 namespace {
@@ -69,11 +70,6 @@ struct UiBatch {
     std::vector<UiVertex> vertices;
     TexturePtr texture;
 };
-
-const SceneLighting& DefaultLighting() {
-    static const SceneLighting lighting;
-    return lighting;
-}
 
 } // namespace
 
@@ -607,7 +603,11 @@ const SceneLighting& Renderer::ActiveLighting() const {
     const Scene* active = _runtime->Scenes().ActiveScene();
     for (auto* s : _settings)
         if (&s->GetScene() == active) return s->settings;
-    return DefaultLighting();
+    return _defaultLighting;
+}
+
+SceneLighting& Renderer::ActiveLighting() {
+    return const_cast<SceneLighting&>(std::as_const(*this).ActiveLighting());
 }
 
 void Renderer::DrawMeshInstanced(MeshPtr mesh, MaterialPtr material, InstanceBufferPtr buffer, const Bounds& worldBounds,

@@ -62,8 +62,10 @@ public:
     // Values every shader reads when its material does not set them.
     ShaderValues& Globals() { return _globals; }
     void SetPoseSource(const IPoseSource* source) { _poseSource = source; }
-    // The active scene's fog and ambient light (defaults when it has no RenderSettings).
+    // The active scene's fog and ambient light. A scene without RenderSettings shares the
+    // renderer's own settings, so changes made through this always show.
     const SceneLighting& ActiveLighting() const;
+    SceneLighting& ActiveLighting();
 
     // The camera the game means by "the main camera": the first enabled one tagged
     // "MainCamera", else the first (lowest depth) drawing to the screen. Null when none.
@@ -125,6 +127,7 @@ private:
     int _nextCallback = 1;
     std::vector<Light*> _lights;
     std::vector<RenderSettings*> _settings;
+    SceneLighting _defaultLighting;
     std::vector<MeshRenderer*> _meshes;
     std::vector<InstancedRenderer*> _instanced;
     std::vector<ParticleSystem*> _particles;

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 namespace Engine {
 namespace {
@@ -281,6 +282,8 @@ TEST_F(RendererTest, SceneFilesCarryFogAndTheActiveSceneDecides) {
     Scene* scene = _runtime.Scenes().LoadSceneFromJson("Level", level);
     ASSERT_NE(scene, nullptr);
     EXPECT_FALSE(_renderer->ActiveLighting().fog.enabled) << "another scene is active";
+    _renderer->ActiveLighting().ambientColor = {1, 0, 0, 1};  // a scene without settings uses the renderer's
+    EXPECT_EQ(std::as_const(*_renderer).ActiveLighting().ambientColor, Color(1, 0, 0, 1));
     _runtime.Scenes().SetActiveScene(*scene);
     const FogSettings& fog = _renderer->ActiveLighting().fog;
     EXPECT_TRUE(fog.enabled);
