@@ -27,7 +27,8 @@ Vector3 AnyPerpendicular(const Vector3& v) {
 void SolveTwoBoneIK(Transform& upper, Transform& lower, const Transform& end, const Vector3& target,
                     const std::optional<Vector3>& hint, float weight) {
     weight = Math::Clamp01(weight);
-    if (weight <= 0) return;
+    // A broken target (a body that blew up) must not spread NaN through the skeleton.
+    if (weight <= 0 || !Math::IsFinite(target) || (hint && !Math::IsFinite(*hint))) return;
     const Quaternion upperStart = upper.LocalRotation(), lowerStart = lower.LocalRotation();
     const Vector3 a = upper.Position(), b = lower.Position(), c = end.Position();
     const float lab = glm::length(b - a), lcb = glm::length(c - b);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace Engine {
 namespace {
 
@@ -74,6 +76,9 @@ TEST_F(TwoBoneIKTest, HintPicksTheBendSideAndWeightBlends) {
     const Vector3 start = Hand();
     SolveTwoBoneIK(_shoulder->GetTransform(), _elbow->GetTransform(), _hand->GetTransform(), target, std::nullopt, 0);
     EXPECT_EQ(Hand(), start);
+    SolveTwoBoneIK(_shoulder->GetTransform(), _elbow->GetTransform(), _hand->GetTransform(),
+                   Vector3(std::nanf(""), 0, 0), std::nullopt);
+    EXPECT_EQ(Hand(), start) << "a NaN target leaves the limb alone";
 
     auto& ik = _shoulder->AddComponent<TwoBoneIKConstraint>();
     auto& goal = _scene.CreateObject("Goal");
