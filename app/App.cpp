@@ -4,8 +4,11 @@
 #include "engine/core/Runtime.h"
 #include "engine/async/TaskScheduler.h"
 #include "engine/audio/AudioInstall.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/CameraComponents.h"
 #include "engine/input/InputInstall.h"
 #include "engine/net/HttpClient.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TestScene.h"
 #include "engine/tween/TweenManager.h"
@@ -83,6 +86,9 @@ void Application::InstallRenderer() {
     window.width = _options.width;
     window.height = _options.height;
     _renderer = &_runtime->AddSystem<Engine::Renderer>(*_runtime, window);
+    _runtime->AddSystem<Engine::CameraSystem>(*_runtime);
+    Engine::RegisterRenderComponents(_runtime->Components());
+    Engine::RegisterCameraComponents(_runtime->Components());
 }
 
 void Application::SaveScreenshot() {
