@@ -8,6 +8,9 @@
 #include "engine/camera/CameraComponents.h"
 #include "engine/input/InputInstall.h"
 #include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/spline/SplineRegistration.h"
+#include "engine/terrain/TerrainRegistration.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TestScene.h"
@@ -65,6 +68,9 @@ void Application::InstallEngine() {
     Engine::AudioSettings audio;
     audio.output = _options.headless ? Engine::AudioOutput::Null : Engine::AudioOutput::Device;
     Engine::InstallAudio(*_runtime, audio);
+    Engine::InstallPhysics(*_runtime);
+    Engine::RegisterTerrainComponents(_runtime->Components());
+    Engine::RegisterSplineComponents(_runtime->Components());
     _runtime->AddSystem<Engine::TaskScheduler>(*_runtime);
     _runtime->AddSystem<Engine::TweenManager>(*_runtime);
     _runtime->AddSystem<Engine::HttpClient>();
