@@ -2,7 +2,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TestScene.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -32,8 +35,23 @@ bool Application::Initialise() {
     settings.seed = _options.seed;
     _runtime = std::make_unique<Engine::Runtime>(settings);
     _runtime->Scenes().AddSceneFolder(_paths.content / "scenes");
-    _runtime->Scenes().CreateScene("Game");
+    auto& game = _runtime->Scenes().CreateScene("Game");
+    InstallRenderer();
+    Engine::BuildRenderTestScene(game);
     return true;
+}
+
+void Application::InstallRenderer() {
+    Engine::WindowSettings window;
+    window.headless = _options.headless;
+    window.fullscreen = !_options.windowed && !_options.headless;
+    window.width = _options.width;
+    window.height = _options.height;
+    _renderer = &_runtime->AddSystem<Engine::Renderer>(*_runtime, window);
+}
+
+void Application::SaveScreenshot() {
+    if (_options.screenshot && _renderer) _renderer->SaveScreenshot(*_options.screenshot);
 }
 
 void Application::MainLoop() {
@@ -44,8 +62,10 @@ void Application::MainLoop() {
         if (_options.frames && frame >= *_options.frames) break;
         double delta = HeadlessFrameSeconds;
         if (!_options.headless) {
-            // Until a window paces frames, hold the loop near 60 frames a second.
-            std::this_thread::sleep_until(previous + std::chrono::microseconds(16667));
+            // Vsync paces the loop when it works; otherwise hold it to the target frame rate.
+            const int rate = _renderer ? _renderer->GetWindow().TargetFrameRate() : 60;
+            if (!_renderer || !_renderer->GetWindow().Vsync())
+                std::this_thread::sleep_until(previous + std::chrono::microseconds(1000000 / std::max(rate, 1)));
             const auto now = Clock::now();
             delta = std::chrono::duration<double>(now - previous).count();
             previous = now;
@@ -61,6 +81,7 @@ int Application::Run() {
     std::signal(SIGTERM, OnSignal);
     if (!Initialise()) return 1;
     MainLoop();
+    SaveScreenshot();
     _runtime->NotifyQuit();
     _runtime.reset();
     Engine::Log::Shutdown();

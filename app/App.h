@@ -7,7 +7,8 @@
 
 namespace Engine {
 class Runtime;
-}
+class Renderer;
+} // namespace Engine
 
 namespace App {
 
@@ -21,10 +22,13 @@ public:
 private:
     bool Initialise();
     void MainLoop();
+    void InstallRenderer();
+    void SaveScreenshot();
 
     LaunchOptions _options;
     Engine::ApplicationPaths _paths;
     std::unique_ptr<Engine::Runtime> _runtime;
+    Engine::Renderer* _renderer = nullptr;  // owned by the runtime
 };
 
 } // namespace App

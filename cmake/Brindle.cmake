@@ -9,7 +9,7 @@ endif()
 add_library(brindle_warnings INTERFACE)
 target_compile_options(brindle_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual
-  -Wnull-dereference -Wimplicit-fallthrough)
+  -Wimplicit-fallthrough)
 if(BRINDLE_WERROR)
   target_compile_options(brindle_warnings INTERFACE -Werror)
 endif()

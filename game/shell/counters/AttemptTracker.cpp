@@ -1,5 +1,7 @@
 #include "game/shell/counters/AttemptTracker.h"
 
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 
 namespace Frostmere {
@@ -14,6 +16,14 @@ int AttemptTracker::PerLevelCount() {
     if (index == LocalStorage::GetInt("prev_level", -1)) return LocalStorage::GetInt("a_try", 0);
     LocalStorage::SetInt("prev_level", index);
     return 0;
+}
+
+void AttemptTracker::Start() { EventBus<GameStateChangedEvent>::Register(this, &AttemptTracker::OnGameStateChanged); }
+
+void AttemptTracker::Dispose() { EventBus<GameStateChangedEvent>::Deregister(this, &AttemptTracker::OnGameStateChanged); }
+
+void AttemptTracker::OnGameStateChanged(const GameStateChangedEvent& event) {
+    if (event.state == GameState::Play) OnRunStarted();
 }
 
 void AttemptTracker::OnRunStarted() {

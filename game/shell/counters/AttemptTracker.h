@@ -3,6 +3,8 @@
 // index in "prev_level").
 #include "game/shell/counters/ILevelsProgressionTracker.h"
 
+#include "engine/di/EntryPoints.h"
+
 namespace Frostmere {
 
 class IAttemptTracker {
@@ -12,10 +14,16 @@ public:
     virtual int TotalAttempts() const = 0;
 };
 
-class AttemptTracker : public IAttemptTracker {
+struct GameStateChangedEvent;
+
+class AttemptTracker : public IAttemptTracker, public Engine::IStartable, public Engine::IDisposable {
 public:
     explicit AttemptTracker(const ILevelsProgressionTracker& levels);
-    // Wired to the game state changing to Play (a launch).
+    ~AttemptTracker() override { Dispose(); }
+    void Start() override;
+    void Dispose() override;
+    // A launch is the game state changing to Play.
+    void OnGameStateChanged(const GameStateChangedEvent& event);
     void OnRunStarted();
     int CurrentLevelAttempts() const override { return _currentLevelAttempts; }
     int TotalAttempts() const override { return _totalAttempts; }

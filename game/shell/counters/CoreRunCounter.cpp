@@ -1,5 +1,7 @@
 #include "game/shell/counters/CoreRunCounter.h"
 
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 
 namespace Frostmere {
@@ -9,6 +11,14 @@ void CoreRunCounterLocalStorage::Save(int totalCoreRuns) { LocalStorage::SetInt(
 
 CoreRunCounter::CoreRunCounter(ICoreRunCounterStorage& storage, std::function<bool()> isEventActive)
     : _storage(storage), _isEventActive(std::move(isEventActive)), _total(storage.Load()) {}
+
+void CoreRunCounter::Start() { EventBus<GameStateChangedEvent>::Register(this, &CoreRunCounter::OnGameStateChanged); }
+
+void CoreRunCounter::Dispose() { EventBus<GameStateChangedEvent>::Deregister(this, &CoreRunCounter::OnGameStateChanged); }
+
+void CoreRunCounter::OnGameStateChanged(const GameStateChangedEvent& event) {
+    if (event.state == GameState::Play) OnRunStarted();
+}
 
 void CoreRunCounter::OnRunStarted() {
     _registered();

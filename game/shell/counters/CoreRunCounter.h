@@ -2,6 +2,8 @@
 // Runs started outside time-limited event levels ("core_runs"); every run is announced.
 #include "game/shell/storage/CallbackList.h"
 
+#include "engine/di/EntryPoints.h"
+
 #include <functional>
 
 namespace Frostmere {
@@ -28,11 +30,17 @@ public:
     void Save(int totalCoreRuns) override;
 };
 
-class CoreRunCounter : public ICoreRunCounter {
+struct GameStateChangedEvent;
+
+class CoreRunCounter : public ICoreRunCounter, public Engine::IStartable, public Engine::IDisposable {
 public:
     // isEventActive: whether a time-limited event level is being played.
     CoreRunCounter(ICoreRunCounterStorage& storage, std::function<bool()> isEventActive);
-    // Wired to the game state changing to Play.
+    ~CoreRunCounter() override { Dispose(); }
+    void Start() override;
+    void Dispose() override;
+    // A run starts when the game state changes to Play.
+    void OnGameStateChanged(const GameStateChangedEvent& event);
     void OnRunStarted();
     int TotalCoreRuns() const override { return _total; }
     CallbackList<int>& CoreRunCounted() override { return _counted; }

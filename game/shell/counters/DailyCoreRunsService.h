@@ -3,6 +3,8 @@
 #include "game/shell/clocks/ITimeProvider.h"
 #include "game/shell/counters/CoreRunCounter.h"
 
+#include "engine/di/EntryPoints.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,7 +31,7 @@ public:
     void Save(const std::string& serializedRuns) override;
 };
 
-class DailyCoreRunsService : public IDailyCoreRunsProvider {
+class DailyCoreRunsService : public IDailyCoreRunsProvider, public Engine::IStartable, public Engine::IDisposable {
 public:
     static constexpr const char* DAY_FORMAT = "yyyy-MM-dd";
     static constexpr char VALUE_SEPARATOR = ':';
@@ -42,8 +44,8 @@ public:
     DailyCoreRunsService(const DailyCoreRunsService&) = delete;
     DailyCoreRunsService& operator=(const DailyCoreRunsService&) = delete;
 
-    void Start();
-    void Dispose();
+    void Start() override;
+    void Dispose() override;
     float AverageRunsPerActiveDay() const override;
     const Entries& Days() const { return _days; }
 

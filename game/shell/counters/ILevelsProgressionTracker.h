@@ -1,6 +1,6 @@
 #pragma once
 // The read-only view of the player's level progress.
-#include "game/shell/counters/LevelInfo.h"
+#include "game/shell/types/LevelInfo.h"
 #include "game/shell/storage/CallbackList.h"
 
 namespace Frostmere {

@@ -1,6 +1,8 @@
 #include "game/shell/counters/LastSessionDateService.h"
 
 #include "engine/core/Log.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
 
 namespace Frostmere {
 
@@ -11,16 +13,26 @@ LastSessionDateService::LastSessionDateService(IServerTimeProvider& serverTime, 
 LastSessionDateService::~LastSessionDateService() { Dispose(); }
 
 void LastSessionDateService::Start() {
+    EventBus<GameStateChangedEvent>::Register(this, &LastSessionDateService::OnGameStateChanged);
     if (TryCapture()) return;
     _validSubscription = _serverTime.OnServerTimeValidChanged().Add([this](bool valid) {
-        if (valid && TryCapture()) Dispose();
+        if (valid && TryCapture()) StopWaiting();
     });
 }
 
 void LastSessionDateService::Dispose() {
+    EventBus<GameStateChangedEvent>::Deregister(this, &LastSessionDateService::OnGameStateChanged);
+    StopWaiting();
+}
+
+void LastSessionDateService::StopWaiting() {
     if (_validSubscription == 0) return;
     _serverTime.OnServerTimeValidChanged().Remove(_validSubscription);
     _validSubscription = 0;
+}
+
+void LastSessionDateService::OnGameStateChanged(const GameStateChangedEvent& event) {
+    if (event.state == GameState::Play) OnRunStarted();
 }
 
 bool LastSessionDateService::TryCapture() {

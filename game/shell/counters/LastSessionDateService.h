@@ -4,24 +4,30 @@
 #include "game/shell/clocks/IServerTimeProvider.h"
 #include "game/shell/counters/ILastSessionDateStorage.h"
 
+#include "engine/di/EntryPoints.h"
+
 namespace Frostmere {
 
-class LastSessionDateService : public ILastSessionDateProvider {
+struct GameStateChangedEvent;
+
+class LastSessionDateService : public ILastSessionDateProvider, public Engine::IStartable, public Engine::IDisposable {
 public:
     LastSessionDateService(IServerTimeProvider& serverTime, ILastSessionDateStorage& storage, bool verboseLogs = false);
     ~LastSessionDateService() override;
     LastSessionDateService(const LastSessionDateService&) = delete;
     LastSessionDateService& operator=(const LastSessionDateService&) = delete;
 
-    void Start();
-    // Wired to the game state changing to Play.
+    void Start() override;
+    void Dispose() override;
+    // A run starts when the game state changes to Play.
+    void OnGameStateChanged(const GameStateChangedEvent& event);
     void OnRunStarted();
-    void Dispose();
     std::optional<DateTime> PreviousSessionDate() override;
     bool IsCaptured() const { return _captured; }
 
 private:
     bool TryCapture();
+    void StopWaiting();
     IServerTimeProvider& _serverTime;
     ILastSessionDateStorage& _storage;
     bool _verbose;

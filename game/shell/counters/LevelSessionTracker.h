@@ -2,6 +2,8 @@
 // Sessions started on each overall level number: "level_session_count_" + number.
 #include "game/shell/counters/ILevelsProgressionTracker.h"
 
+#include "engine/di/EntryPoints.h"
+
 namespace Frostmere {
 
 class ILevelSessionTracker {
@@ -11,11 +13,11 @@ public:
     virtual int GetSessionsFromLevel(int fromLevel) const = 0;
 };
 
-class LevelSessionTracker : public ILevelSessionTracker {
+class LevelSessionTracker : public ILevelSessionTracker, public Engine::IStartable {
 public:
     static constexpr const char* KeyPrefix = "level_session_count_";
     explicit LevelSessionTracker(const ILevelsProgressionTracker& levels) : _levels(levels) {}
-    void Start();
+    void Start() override;
     int GetSessionsOnLevel(int levelNumber) const override;
     int GetSessionsFromLevel(int fromLevel) const override;
 

@@ -1,6 +1,8 @@
 #pragma once
 // Total play time in "user_total_playtime": saved every minute of game time, on focus loss, on
 // quit and when disposed.
+#include "engine/di/EntryPoints.h"
+
 #include <cstdint>
 
 namespace Engine {
@@ -16,18 +18,18 @@ public:
     virtual float SessionPlaytime() const = 0;
 };
 
-class PlaytimeService : public IPlaytimeService {
+class PlaytimeService : public IPlaytimeService, public Engine::IStartable, public Engine::ITickable, public Engine::IDisposable {
 public:
     static constexpr const char* Key = "user_total_playtime";
     static constexpr double AutoSaveSeconds = 60;
 
     explicit PlaytimeService(const Engine::Time& time, bool verboseLogs = false);
 
-    void Start();
-    void Tick();
+    void Start() override;
+    void Tick() override;
     void OnApplicationFocus(bool hasFocus);
     void OnApplicationQuit() { Save(); }
-    void Dispose();
+    void Dispose() override;
 
     float TotalPlaytime() const override;
     float SessionPlaytime() const override;

@@ -8,6 +8,8 @@
 #include "game/shell/counters/PlaytimeService.h"
 
 #include "engine/core/Log.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
 #include "engine/core/Time.h"
 
 #include "ShellTestSupport.h"
@@ -104,8 +106,11 @@ TEST(Counters, AttemptsAndLevelSessions) {
     levels.overallIndex = 2;
     levels.info.Index = 2;
     AttemptTracker attempts(levels);
+    attempts.Start();
     EXPECT_EQ(attempts.TotalAttempts(), 0);
-    attempts.OnRunStarted();
+    EventBus<GameStateChangedEvent>::Raise({GameState::Slingshot, GameState::Menu, false, false});
+    EXPECT_EQ(attempts.TotalAttempts(), 0);
+    EventBus<GameStateChangedEvent>::Raise({GameState::Play, GameState::Slingshot, false, false});
     EXPECT_EQ(attempts.TotalAttempts(), 1);
     EXPECT_EQ(attempts.CurrentLevelAttempts(), 1);
     EXPECT_EQ(LocalStorage::GetInt("o_try", 0), 1);
@@ -114,6 +119,8 @@ TEST(Counters, AttemptsAndLevelSessions) {
     attempts.OnRunStarted();
     EXPECT_EQ(attempts.CurrentLevelAttempts(), 1);
     EXPECT_EQ(LocalStorage::GetInt("prev_level", -1), 3);
+    attempts.Dispose();
+    EventBus<GameStateChangedEvent>::Raise({GameState::Play, GameState::Slingshot, false, false});
     EXPECT_EQ(AttemptTracker(levels).TotalAttempts(), 3);
 
     LevelSessionTracker sessions(levels);
@@ -177,7 +184,7 @@ TEST(Counters, LastSessionDateWaitsForServerTime) {
     EXPECT_EQ(service.PreviousSessionDate(), Day(3, 1, 20));
     EXPECT_EQ(LocalStorage::GetString("last_session_date"), "2024-03-10T12:00:00.0000000Z");
     server.now = Day(3, 10, 13);
-    service.OnRunStarted();
+    EventBus<GameStateChangedEvent>::Raise({GameState::Play, GameState::Slingshot, false, false});
     EXPECT_EQ(LocalStorage::GetString("last_session_date"), "2024-03-10T13:00:00.0000000Z");
     EXPECT_EQ(service.PreviousSessionDate(), Day(3, 1, 20));
 
