@@ -24,6 +24,7 @@ public:
     virtual int GetCountToSpawn(int count);
 
     void SetPresenter(std::shared_ptr<ICurrencyPresenter> presenter) { _presenter = std::move(presenter); }
+    ICurrencyPresenter* Presenter() const { return _presenter.get(); }
     bool HasFountain() const { return _presenter && _presenter->HasFountain(*this); }
     // World burst of pieces for an amount; onDone at once when there is nothing to show.
     void EmitAsync(const Engine::Vector3& position, int amount, const Engine::Vector3& up, std::function<void()> onDone);

@@ -4,6 +4,7 @@
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/currencies/CurrenciesBalanceInfo.h"
 #include "game/shell/currencies/CurrencyManager.h"
+#include "game/shell/currencies/CurrencyScreenBurst.h"
 #include "game/shell/currencies/TicketFallbackConfig.h"
 #include "game/shell/currencies/TicketsFeatureConfig.h"
 #include "game/shell/timers/Timer.h"
@@ -152,6 +153,48 @@ TEST(Currency, PiecesForAnAmount) {
     EXPECT_EQ(Currency::ScreenBurstDuration(30, 0.1f, 2.0f), 2.0f);
     EXPECT_EQ(Currency::ScreenBurstDue(10, 0.55f), 5);
     EXPECT_EQ(Currency::ScreenBurstDue(10, 1.2f), 10);
+}
+
+namespace {
+struct BatchPresenter : ICurrencyPresenter {
+    std::vector<std::pair<int, int>> batches;
+    bool HasFountain(const Currency&) const override { return false; }
+    void EmitWorld(Currency&, int, const Engine::Vector3&, const Engine::Vector3&, std::function<void()> done) override {
+        done();
+    }
+    float CollectWorld(Currency&) override { return 0; }
+    void SpawnScreenBatch(Currency&, int first, int count) override { batches.emplace_back(first, count); }
+    void AttachSpendAnimation(Currency&) override {}
+};
+} // namespace
+
+TEST(Currency, ScreenBurstsSpreadTheirIcons) {
+    ShellTest::TempStorage storage;
+    Currency coins("_coins", "Coins");
+    auto presenter = std::make_shared<BatchPresenter>();
+    coins.SetPresenter(presenter);
+
+    CurrencyScreenBurst single(coins, 1, 0.5f, 2.0f, 10.0);
+    EXPECT_EQ(presenter->batches, (std::vector<std::pair<int, int>>{{0, 1}}));
+    EXPECT_TRUE(single.Update(10.0));
+
+    presenter->batches.clear();
+    CurrencyScreenBurst ten(coins, 10, 0.1f, 0.5f, 0.0); // 1 s wanted, capped at 0.5 s
+    EXPECT_FALSE(ten.Update(0.01));
+    EXPECT_FALSE(ten.Update(0.26));
+    EXPECT_FALSE(ten.Update(0.26));
+    EXPECT_TRUE(ten.Update(0.6));
+    EXPECT_EQ(presenter->batches, (std::vector<std::pair<int, int>>{{0, 5}, {5, 5}}));
+
+    presenter->batches.clear();
+    CurrencyScreenBurst cancelled(coins, 10, 0.1f, 1.0f, 0.0);
+    EXPECT_TRUE(cancelled.Update(0.5, true));
+    EXPECT_TRUE(presenter->batches.empty());
+
+    int done = 0;
+    coins.EmitAsync({0, 0, 0}, 0, {0, 1, 0}, [&] { ++done; });
+    coins.EmitAsync({0, 0, 0}, 40, {0, 1, 0}, [&] { ++done; });
+    EXPECT_EQ(done, 2);
 }
 
 TEST(Currency, LookupsAndTables) {
