@@ -52,11 +52,13 @@ TEST(LocalStorage, AbsentAndMismatchedValuesGiveDefaults) {
     LocalStorage::SetInt("two", 2);
     EXPECT_FALSE(LocalStorage::GetBool("two", true));
 
-    for (const char* text : {"12x", "", " 5", "99999999999999999999", "1.5"}) {
+    for (const char* text : {"12x", "", "+-5", "99999999999999999999", "1.5", "0x10"}) {
         LocalStorage::SetString("long", text);
         EXPECT_EQ(LocalStorage::GetLong("long", 42), 42) << text;
     }
     EXPECT_EQ(LocalStorage::GetLong("absent", 42), 42);
+    LocalStorage::SetString("long", " +5 ");
+    EXPECT_EQ(LocalStorage::GetLong("long", 42), 5);
     LocalStorage::DeleteKey("two");
     EXPECT_FALSE(LocalStorage::HasKey("two"));
 }
