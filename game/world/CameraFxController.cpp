@@ -42,6 +42,8 @@ void CameraFxController::OnDisable() {
 void CameraFxController::SetTarget(IPhysicsBody* body) {
     _targetRigidbody = body;
     _targetObject = body ? &body->BodyObject() : nullptr;
+    // The body may arrive before this object first wakes: find the camera now.
+    if (!_virtualCamera) _virtualCamera = GetGameObject().GetComponent<Engine::VirtualCamera>();
     // The camera follows the body; the aim below does the looking, with its look-ahead.
     if (_virtualCamera) _virtualCamera->follow = _targetObject;
 }

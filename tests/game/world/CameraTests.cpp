@@ -103,6 +103,19 @@ TEST_F(CamerasFixture, TheRunStartsFromTheSlingshotViewOnlyAfterTheSlingshot) {
         << "then the camera follows the rider";
 }
 
+TEST_F(CamerasFixture, ABodyAnnouncedBeforeTheRiderCameraWakesIsStillFollowed) {
+    auto& object = _world.scene.CreateObject("LateSled");
+    object.SetActive(false);
+    auto& camera = object.AddComponent<Engine::VirtualCamera>();
+    camera.priority = 100;
+    auto& fx = object.AddComponent<CameraFxController>();
+    fx.SetTarget(_body.get());
+    _rider->GetTransform().SetPosition({0, 0, 50});
+    object.SetActive(true);
+    _world.Frames(2);
+    EXPECT_LT(glm::distance(object.GetTransform().Position(), Engine::Vector3(0, 3, 42)), 1e-3f);
+}
+
 TEST_F(CamerasFixture, FarClipOverrideRestoresTheFirstRecordedPlanes) {
     const float original[] = {1000, 800, 1200, 600};
     auto cameras = _manager->VirtualCameras();

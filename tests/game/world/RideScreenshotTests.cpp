@@ -66,8 +66,8 @@ public:
     void Update() override {
         const float dt = GetTime().DeltaTime();
         if (riding) {
-            const float target = z < FinishZ ? 42.0f : 0.0f;
-            speed += std::clamp(target - speed, -25.0f * dt, 18.0f * dt);
+            const float target = z < FinishZ ? 42.0f : 6.0f;
+            speed += std::clamp(target - speed, -14.0f * dt, 18.0f * dt);
             z += speed * dt;
         }
         const Vector3 before = GetTransform().Position();
@@ -106,13 +106,13 @@ Engine::GameObject& SnowSpray(Engine::GameObject& parent) {
     system.Stop(true);
     system.main.simulationSpace = Engine::SimulationSpace::World;
     system.main.startLifetime = {0.4f, 0.9f};
-    system.main.startSpeed = {3, 7};
-    system.main.startSize = {0.25f, 0.6f};
+    system.main.startSpeed = {2, 5};
+    system.main.startSize = {0.12f, 0.3f};
     system.main.startColor = Engine::Color(0.95f, 0.97f, 1, 0.85f);
     system.main.gravityModifier = 0.6f;
     system.shape.angle = 35;
     system.shape.radius = 0.5f;
-    system.emission.rateOverTime = 220;
+    system.emission.rateOverTime = 160;
     auto material = std::make_shared<Engine::Material>(Engine::ShaderKind::Particles);
     material->blend = Engine::BlendMode::Alpha;
     system.material = material;
@@ -121,7 +121,7 @@ Engine::GameObject& SnowSpray(Engine::GameObject& parent) {
 }
 
 Engine::ParticleSystem& Burst(Engine::GameObject& object, const Engine::Color& a, const Engine::Color& b, float speed,
-                              float size, int count, float gravity) {
+                              float size, int count, float gravity, Engine::BlendMode blend) {
     auto& system = object.AddComponent<Engine::ParticleSystem>();
     system.main.playOnAwake = false;
     system.Stop(true);
@@ -137,7 +137,7 @@ Engine::ParticleSystem& Burst(Engine::GameObject& object, const Engine::Color& a
     system.emission.rateOverTime = 0;
     system.emission.bursts.push_back({0, count, 1, 1});
     auto material = std::make_shared<Engine::Material>(Engine::ShaderKind::Particles);
-    material->blend = Engine::BlendMode::Additive;
+    material->blend = blend;
     system.material = material;
     return system;
 }
@@ -184,18 +184,18 @@ protected:
         stripes.Add("Banner", Engine::Primitives::Box({31, 1.4f, 0.2f}), {0, 6, 0}, {0.95f, 0.75f, 0.1f, 1});
         line.AddComponent<Engine::MeshRenderer>(stripes.BuildMesh(), std::make_shared<Engine::Material>());
         auto& ground = level.CreateChild("FinishGround");
-        ground.GetTransform().SetPosition({0, Ground(FinishZ) - 0.5f, FinishZ + 15});
-        ground.AddComponent<Engine::BoxCollider>().SetSize({120, 1, 60});
+        ground.GetTransform().SetPosition({0, Ground(FinishZ + 45) - 0.5f, FinishZ + 60});
+        ground.AddComponent<Engine::BoxCollider>().SetSize({120, 1, 160});
         for (int i = 0; i < 5; ++i) {
             auto& o = level.CreateChild("Confetti");
-            o.GetTransform().SetPosition({-16.0f + 8.0f * static_cast<float>(i), Ground(FinishZ) + 8, FinishZ + 12});
-            Burst(o, {1, 0.3f, 0.3f, 1}, {0.3f, 0.6f, 1, 1}, 12, 0.5f, 80, 0.8f);
+            o.GetTransform().SetPosition({-16.0f + 8.0f * static_cast<float>(i), Ground(FinishZ) + 8, FinishZ + 45});
+            Burst(o, {0.95f, 0.1f, 0.2f, 1}, {0.1f, 0.3f, 0.95f, 1}, 12, 0.4f, 90, 0.8f, Engine::BlendMode::Alpha);
             o.AddComponent<FinishFX>();
         }
         for (int i = 0; i < 3; ++i) {
             auto& o = level.CreateChild("Firework");
-            o.GetTransform().SetPosition({-14.0f + 14.0f * static_cast<float>(i), Ground(FinishZ) + 20, FinishZ + 30});
-            Burst(o, {1, 0.85f, 0.3f, 1}, {1, 0.4f, 0.9f, 1}, 16, 0.9f, 140, 0.15f);
+            o.GetTransform().SetPosition({-14.0f + 14.0f * static_cast<float>(i), Ground(FinishZ) + 20, FinishZ + 110});
+            Burst(o, {1, 0.75f, 0.05f, 1}, {0.9f, 0.1f, 0.7f, 1}, 20, 1.4f, 220, 0.5f, Engine::BlendMode::Alpha);
             o.AddComponent<FinishFirework>();
         }
         _finish._finishline = &line;
@@ -267,9 +267,15 @@ TEST_F(RideScreenshots, FollowsTheRiderFromLaunchThroughTheJumpToTheFinish) {
     Shoot("ride_2_midair.png");
     EXPECT_GT(_rig.cameras->_sled->lens.fieldOfView, 52.0f) << "the view has widened with the speed";
 
+    while (_rider->z < FinishZ - 12) Frames(1);
+    Shoot("ride_3_finish_line.png");
     while (!_finished) Frames(1);
     Frames(50);
-    Shoot("ride_3_finish.png");
+    int live = 0;
+    for (const auto& fx : _finish.GroundConfettis()) live += static_cast<int>(fx->GetGameObject().GetComponent<Engine::ParticleSystem>()->ParticleCount());
+    for (const auto& fx : _finish.Fireworks()) live += static_cast<int>(fx->GetGameObject().GetComponent<Engine::ParticleSystem>()->ParticleCount());
+    EXPECT_GT(live, 300) << "confetti and fireworks are in the air";
+    Shoot("ride_4_celebration.png");
     EXPECT_EQ(_finish.PlayCount(), 1);
     EXPECT_GT(_renderer->ActiveLighting().fog.density, 0.006f) << "the fog has thickened at the line";
 }
