@@ -20,6 +20,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
 
+#include <algorithm>
+
 namespace Frostmere {
 namespace {
 
@@ -73,10 +75,10 @@ Engine::ParticleSystem& AddWindStreaks(Engine::GameObject& camera) {
     wind.main.simulationSpace = Engine::SimulationSpace::Local;
     wind.main.startLifetime = {0.35f, 0.6f};
     wind.main.startSpeed = {18, 26};
-    wind.main.startSize = {0.03f, 0.07f};
+    wind.main.startSize = {0.08f, 0.18f};
     wind.shape.radius = 6;
     wind.shape.angle = 8;
-    wind.emission.rateOverTime = 70;
+    wind.emission.rateOverTime = 90;
     wind.material = ParticleMaterial(Engine::BlendMode::Additive);
     return wind;
 }
@@ -156,7 +158,7 @@ CameraRig BuildCameraRig(Engine::GameObject& root) {
     rig.effects->_windFx = &AddWindStreaks(sled.GetGameObject());
     rig.effects->_windSound = &AddWindSound(sled.GetGameObject(), "WindSound", 0.8f, 1.3f);
     rig.effects->_skydiveSound = &AddWindSound(sled.GetGameObject(), "SkydiveSound", 0.6f, 1.0f);
-    rig.effects->_windCurve = [](float c) { return c * c; };
+    rig.effects->_windCurve = [](float c) { return std::min(c * 2.5f, 1.0f); };
 
     auto& targets = views.AddComponent<RiderViewTargets>();
     targets.menu = &menu;
