@@ -6,11 +6,11 @@
 #include "game/world/IAdaptiveSound.h"
 
 #include "engine/camera/VirtualCamera.h"
-#include "engine/core/GameObject.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/tween/Tween.h"
 
 #include <deque>

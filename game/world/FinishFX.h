@@ -3,10 +3,10 @@
 // later explosion sound.
 #include "game/world/WorldSound.h"
 
-#include "engine/render/ParticleSystem.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/render/ParticleSystem.h"
 
 #include <memory>
 

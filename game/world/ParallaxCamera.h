@@ -1,9 +1,9 @@
 #pragma once
 // Copies a reference camera with its position scaled per axis, for distant backdrops.
-#include "engine/render/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Camera.h"
 
 namespace Frostmere {
 
