@@ -1,0 +1,20 @@
+#include "engine/ui/CanvasGroup.h"
+
+#include "engine/core/GameObject.h"
+
+namespace Engine {
+
+CanvasGroup::Effect CanvasGroup::EffectOn(const GameObject& object) {
+    Effect effect;
+    for (const GameObject* o = &object; o; o = o->Parent()) {
+        auto* group = o->GetComponent<CanvasGroup>();
+        if (!group || !group->IsActiveAndEnabled()) continue;
+        effect.alpha *= group->_alpha;
+        effect.interactable = effect.interactable && group->_interactable;
+        effect.blocksRaycasts = effect.blocksRaycasts && group->_blocksRaycasts;
+        if (group->_ignoreParentGroups) break;
+    }
+    return effect;
+}
+
+} // namespace Engine
