@@ -11,13 +11,13 @@ namespace Engine {
 void Graphic::SetColor(const Color& c) {
     if (c == _color) return;
     _color = c;
-    _dirty = true;
+    SetVerticesDirty();
 }
 
 void Graphic::SetTint(const Color& c) {
     if (c == _tint) return;
     _tint = c;
-    _dirty = true;
+    SetVerticesDirty();
 }
 
 RectTransform* Graphic::GetRectTransform() const { return GetGameObject().GetComponent<RectTransform>(); }

@@ -24,7 +24,9 @@ public:
     // Whether a point in the rectangle's local space hits the graphic.
     virtual bool HitTest(Vector2 localPoint) const;
 
-    void SetVerticesDirty() { _dirty = true; }
+    void SetVerticesDirty() { _dirty = true; ++_changes; }
+    // Moves on every change that may alter the mesh; measurements cache against it.
+    std::uint32_t ChangeCount() const { return _changes; }
     // The cached local mesh, rebuilt when needed. scaleFactor is the canvas's pixels per unit.
     const UiMesh& Mesh(float scaleFactor);
     // Draw order within its canvas from the last rebuild; higher draws later (on top).
@@ -42,6 +44,7 @@ private:
     Color _tint{1, 1, 1, 1};
     bool _raycastTarget = true;
     bool _dirty = true;
+    std::uint32_t _changes = 0;
     Vector2 _cachedSize{-1, -1};
     float _cachedScale = 0;
     int _depth = 0;

@@ -41,16 +41,22 @@ void Text::CalculateLayoutInput(int axis) {
         _preferred[axis] = 0;
         return;
     }
+    auto* rect = GetRectTransform();
+    float scale = CanvasScale();
+    float currentWidth = axis == 1 && rect ? rect->Size().x : 0.0f;
+    Measure key{ChangeCount(), currentWidth, scale};
+    Measure& last = _measured[axis];
+    if (last.changes == key.changes && last.width == key.width && last.scale == key.scale) return;
+    last = key;
     TextSettings settings = _settings;
-    settings.scaleFactor = CanvasScale();
+    settings.scaleFactor = scale;
     settings.truncate = false;
     float size = _bestFit ? _bestFitMax : _fontSize;
     if (axis == 0) {
         settings.wrap = false;
         _preferred[0] = std::ceil(TextLayout::Layout(*_font, Runs(size), {0, 0, 1e6f, 1e6f}, settings, {}, _sprites).size.x);
     } else {
-        auto* rect = GetRectTransform();
-        float width = rect ? rect->Size().x : 1e6f;
+        float width = rect ? currentWidth : 1e6f;
         _preferred[1] = std::ceil(TextLayout::Layout(*_font, Runs(size), {0, 0, width, 1e6f}, settings, {}, _sprites).size.y);
     }
 }

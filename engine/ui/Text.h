@@ -60,6 +60,11 @@ private:
     const SpriteAtlas* _sprites = nullptr;
     float _appliedSize = 0;
     float _preferred[2] = {0, 0};
+    // What each axis's preferred size was measured with: change count, width, scale.
+    struct Measure {
+        std::uint32_t changes = ~0u;
+        float width = -1, scale = -1;
+    } _measured[2];
     std::uint32_t _fontGeneration = 0;
     TextLayoutResult _layout;
 };
