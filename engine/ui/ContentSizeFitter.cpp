@@ -6,7 +6,7 @@
 namespace Engine {
 
 void ContentSizeFitter::SetLayout(int axis) {
-    auto* rect = GetGameObject().GetComponent<RectTransform>();
+    auto* rect = RectTransform::Of(GetGameObject());
     if (!rect || _fit[axis] == FitMode::Unconstrained) return;
     const auto& sizes = rect->Layout(axis);
     rect->SetSizeWithCurrentAnchors(axis, _fit[axis] == FitMode::MinSize ? sizes.min : sizes.preferred);

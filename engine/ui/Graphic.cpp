@@ -20,7 +20,7 @@ void Graphic::SetTint(const Color& c) {
     SetVerticesDirty();
 }
 
-RectTransform* Graphic::GetRectTransform() const { return GetGameObject().GetComponent<RectTransform>(); }
+RectTransform* Graphic::GetRectTransform() const { return RectTransform::Of(GetGameObject()); }
 
 bool Graphic::HitTest(Vector2 localPoint) const {
     auto* rect = GetRectTransform();

@@ -12,7 +12,7 @@ void LayoutGroup::CalculateLayoutInput(int axis) {
         _children.clear();
         for (auto& child : GetGameObject().Children()) {
             if (!child->ActiveInHierarchy()) continue;
-            auto* rect = child->GetComponent<RectTransform>();
+            auto* rect = RectTransform::Of(*child);
             if (rect && !rect->IgnoresLayout()) _children.push_back(rect);
         }
     }
@@ -25,7 +25,7 @@ void LayoutGroup::SetSizes(int axis, float min, float preferred, float flexible)
     _totalFlexible[axis] = flexible;
 }
 
-RectTransform& LayoutGroup::OwnRect() const { return *GetGameObject().GetComponent<RectTransform>(); }
+RectTransform& LayoutGroup::OwnRect() const { return *RectTransform::Of(GetGameObject()); }
 
 float LayoutGroup::AlignmentOnAxis(int axis) const {
     Vector2 f = AnchorFraction(_childAlignment);

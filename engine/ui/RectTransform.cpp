@@ -1,9 +1,47 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/ILayoutController.h"
+#include "engine/ui/ILayoutElement.h"
 #include "engine/ui/LayoutElement.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/SafeArea.h"
+
+#include <typeinfo>
 
 namespace Engine {
+
+RectTransform* RectTransform::Of(const GameObject& object) {
+    for (auto& c : object.Components())
+        if (typeid(*c) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
+    return nullptr;
+}
+
+const RectTransform::Parts& RectTransform::GetParts() const {
+    const auto& components = GetGameObject().Components();
+    const Component* last = components.empty() ? nullptr : components.back().get();
+    if (components.size() == _partsCount && last == _partsLast) return _parts;
+    _partsCount = components.size();
+    _partsLast = last;
+    _parts = {};
+    for (auto& owned : components) {
+        Component* c = owned.get();
+        if (auto* g = dynamic_cast<Graphic*>(c)) _parts.graphics.push_back(g);
+        if (auto* e = dynamic_cast<ILayoutElement*>(c)) _parts.layoutElements.emplace_back(c, e);
+        if (auto* l = dynamic_cast<ILayoutController*>(c)) _parts.layoutControllers.emplace_back(c, l);
+        if (auto* v = dynamic_cast<Canvas*>(c); v && !_parts.canvas) _parts.canvas = v;
+        if (auto* v = dynamic_cast<CanvasGroup*>(c); v && !_parts.group) _parts.group = v;
+        if (auto* v = dynamic_cast<Mask*>(c); v && !_parts.mask) _parts.mask = v;
+        if (auto* v = dynamic_cast<RectMask*>(c); v && !_parts.rectMask) _parts.rectMask = v;
+        if (auto* v = dynamic_cast<SafeArea*>(c); v && !_parts.safeArea) _parts.safeArea = v;
+        if (auto* v = dynamic_cast<LayoutElement*>(c); v && !_parts.layoutElement) _parts.layoutElement = v;
+    }
+    return _parts;
+}
 
 void RectTransform::SetOffsetMin(Vector2 v) {
     Vector2 delta = v - OffsetMin();
@@ -35,7 +73,7 @@ void RectTransform::Place(Vector2 anchor, Vector2 pivot, Vector2 position, Vecto
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
     GameObject* parent = GetGameObject().Parent();
-    RectTransform* parentRect = parent ? parent->GetComponent<RectTransform>() : nullptr;
+    RectTransform* parentRect = parent ? Of(*parent) : nullptr;
     float parentSize = parentRect ? parentRect->Size()[axis] : 0.0f;
     _sizeDelta[axis] = size - parentSize * (_anchorMax[axis] - _anchorMin[axis]);
 }
@@ -88,7 +126,7 @@ Vector2 RectTransform::WorldToLocal(Vector2 point) const {
 bool RectTransform::ContainsWorldPoint(Vector2 point) const { return _rect.Contains(WorldToLocal(point)); }
 
 bool RectTransform::IgnoresLayout() const {
-    auto* element = GetGameObject().GetComponent<LayoutElement>();
+    auto* element = GetParts().layoutElement;
     return element && element->IsActiveAndEnabled() && element->IgnoreLayout();
 }
 

@@ -8,11 +8,39 @@
 #include "engine/ui/UiTypes.h"
 
 #include <array>
+#include <vector>
 
 namespace Engine {
 
-class RectTransform : public Component {
+class Canvas;
+class CanvasGroup;
+class Graphic;
+class ILayoutController;
+class ILayoutElement;
+class LayoutElement;
+class Mask;
+class RectMask;
+class SafeArea;
+
+class RectTransform final : public Component {
 public:
+    // The element's rectangle, found without walking the type hierarchy of every component.
+    static RectTransform* Of(const GameObject& object);
+
+    // The UI components on this element, found once and kept until its component list changes.
+    struct Parts {
+        std::vector<Graphic*> graphics;
+        std::vector<std::pair<Component*, ILayoutElement*>> layoutElements;
+        std::vector<std::pair<Component*, ILayoutController*>> layoutControllers;
+        Canvas* canvas = nullptr;
+        CanvasGroup* group = nullptr;
+        Mask* mask = nullptr;
+        RectMask* rectMask = nullptr;
+        SafeArea* safeArea = nullptr;
+        LayoutElement* layoutElement = nullptr;
+    };
+    const Parts& GetParts() const;
+
     Vector2 AnchorMin() const { return _anchorMin; }
     Vector2 AnchorMax() const { return _anchorMax; }
     Vector2 Pivot() const { return _pivot; }
@@ -69,6 +97,9 @@ private:
     Vector2 _sizeDelta{100, 100};
     Rect _rect{};
     std::array<LayoutSizes, 2> _layout{};
+    mutable Parts _parts;
+    mutable std::size_t _partsCount = ~std::size_t{0};
+    mutable const Component* _partsLast = nullptr;
 };
 
 } // namespace Engine

@@ -6,7 +6,7 @@
 namespace Engine {
 
 void SafeArea::Apply(Vector2 screenSize, const Rect& safeArea) {
-    auto* rect = GetGameObject().GetComponent<RectTransform>();
+    auto* rect = RectTransform::Of(GetGameObject());
     if (!rect || screenSize.x <= 0 || screenSize.y <= 0) return;
     Rect area = safeArea.width > 0 && safeArea.height > 0 ? safeArea : Rect{0, 0, screenSize.x, screenSize.y};
     rect->SetAnchors(area.Min() / screenSize, area.Max() / screenSize);

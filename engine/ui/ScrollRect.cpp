@@ -39,7 +39,7 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 
 RectTransform* ScrollRect::ViewRect() const {
     if (RectTransform* v = _viewport.Get()) return v;
-    return GetGameObject().GetComponent<RectTransform>();
+    return RectTransform::Of(GetGameObject());
 }
 
 void ScrollRect::Bounds(Rect& view, Rect& content) const {
@@ -124,7 +124,7 @@ void ScrollRect::SetContentPosition(Vector2 position) {
     // The viewport's layout is already done this frame; move the content's transform now so
     // bounds and raycasts follow at once.
     if (GameObject* parent = c->GetGameObject().Parent())
-        if (auto* parentRect = parent->GetComponent<RectTransform>()) c->ComputeRect(parentRect->LocalRect());
+        if (auto* parentRect = RectTransform::Of(*parent)) c->ComputeRect(parentRect->LocalRect());
     OnValueChanged.Invoke(NormalizedPosition());
 }
 

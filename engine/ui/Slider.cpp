@@ -49,8 +49,8 @@ void Slider::FollowPointer(const PointerEventData& data) {
     RectTransform* track = nullptr;
     for (RectTransform* part : {_fill.Get(), _handle.Get()})
         if (!track && part && part->GetGameObject().Parent())
-            track = part->GetGameObject().Parent()->GetComponent<RectTransform>();
-    if (!track) track = GetGameObject().GetComponent<RectTransform>();
+            track = RectTransform::Of(*part->GetGameObject().Parent());
+    if (!track) track = RectTransform::Of(GetGameObject());
     if (!track) return;
     Vector2 local = track->WorldToLocal(data.position);
     const Rect& r = track->LocalRect();

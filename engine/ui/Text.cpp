@@ -30,8 +30,10 @@ std::vector<RichTextRun> Text::Runs(float size) const {
 }
 
 float Text::CanvasScale() const {
-    auto* canvas = GetGameObject().GetComponentInParent<Canvas>();
-    return canvas ? canvas->ScaleFactor() : 1.0f;
+    for (const GameObject* o = &GetGameObject(); o; o = o->Parent())
+        if (RectTransform* rect = RectTransform::Of(*o); rect && rect->GetParts().canvas)
+            return rect->GetParts().canvas->ScaleFactor();
+    return 1.0f;
 }
 
 bool Text::NeedsRebuild() const { return _font && _font->Generation() != _fontGeneration; }

@@ -31,27 +31,27 @@ struct LayoutContext {
 };
 
 void ComputeRects(GameObject& node, const Rect& parentRect, const LayoutContext& ctx, bool isRoot) {
-    auto* rect = node.GetComponent<RectTransform>();
+    auto* rect = RectTransform::Of(node);
     if (!rect) return;
+    const auto& parts = rect->GetParts();
     if (!isRoot) {
-        if (auto* safe = node.GetComponent<SafeArea>(); safe && safe->IsActiveAndEnabled()) safe->Apply(ctx.screen, ctx.safeArea);
+        if (auto* safe = parts.safeArea; safe && safe->IsActiveAndEnabled()) safe->Apply(ctx.screen, ctx.safeArea);
         rect->ComputeRect(parentRect);
     }
-    if (auto* canvas = node.GetComponent<Canvas>()) canvas->SetScaleFactor(ctx.scale);
+    if (parts.canvas) parts.canvas->SetScaleFactor(ctx.scale);
     for (auto& child : node.Children())
         if (child->ActiveInHierarchy()) ComputeRects(*child, rect->LocalRect(), ctx, false);
 }
 
 void CalculateInputs(GameObject& node, int axis) {
-    auto* rect = node.GetComponent<RectTransform>();
+    auto* rect = RectTransform::Of(node);
     if (!rect) return;
     for (auto& child : node.Children())
         if (child->ActiveInHierarchy()) CalculateInputs(*child, axis);
     float values[3] = {0, 0, 0};
     int priorities[3] = {INT_MIN, INT_MIN, INT_MIN};
-    for (auto& c : node.Components()) {
-        auto* element = dynamic_cast<ILayoutElement*>(c.get());
-        if (!element || !c->IsActiveAndEnabled()) continue;
+    for (auto [c, element] : rect->GetParts().layoutElements) {
+        if (!c->IsActiveAndEnabled()) continue;
         element->CalculateLayoutInput(axis);
         float v[3] = {element->MinSize(axis), element->PreferredSize(axis), element->FlexibleSize(axis)};
         int priority = element->LayoutPriority();
@@ -72,17 +72,14 @@ void CalculateInputs(GameObject& node, int axis) {
 }
 
 void SetLayouts(GameObject& node, const Rect* parentRect, int axis) {
-    auto* rect = node.GetComponent<RectTransform>();
+    auto* rect = RectTransform::Of(node);
     if (!rect) return;
-    std::vector<ILayoutController*> controllers;
-    for (auto& c : node.Components())
-        if (auto* controller = dynamic_cast<ILayoutController*>(c.get()); controller && c->IsActiveAndEnabled())
-            controllers.push_back(controller);
-    for (ILayoutController* controller : controllers)
-        if (controller->ControlsSelf()) controller->SetLayout(axis);
+    const auto& controllers = rect->GetParts().layoutControllers;
+    for (auto [c, controller] : controllers)
+        if (c->IsActiveAndEnabled() && controller->ControlsSelf()) controller->SetLayout(axis);
     if (parentRect) rect->ComputeRect(*parentRect);
-    for (ILayoutController* controller : controllers)
-        if (!controller->ControlsSelf()) controller->SetLayout(axis);
+    for (auto [c, controller] : controllers)
+        if (c->IsActiveAndEnabled() && !controller->ControlsSelf()) controller->SetLayout(axis);
     for (auto& child : node.Children())
         if (child->ActiveInHierarchy()) SetLayouts(*child, &rect->LocalRect(), axis);
 }
@@ -136,10 +133,11 @@ struct UiSystem::Build {
     }
 
     void Visit(GameObject& node, VisitState st, std::size_t list, int& depth, bool isCanvasRoot) {
-        auto* rect = node.GetComponent<RectTransform>();
+        auto* rect = RectTransform::Of(node);
         if (!rect) return;
+        const auto& parts = rect->GetParts();
         if (!isCanvasRoot) {
-            if (auto* canvas = node.GetComponent<Canvas>(); canvas && canvas->IsActiveAndEnabled() && canvas->IsRootCanvas()) {
+            if (auto* canvas = parts.canvas; canvas && canvas->IsActiveAndEnabled() && canvas->IsRootCanvas()) {
                 // A nested canvas with its own sorting draws into a list of its own.
                 std::size_t index = system.NewList(*canvas);
                 VisitState nested = st;
@@ -150,19 +148,18 @@ struct UiSystem::Build {
                 return;
             }
         }
-        if (auto* group = node.GetComponent<CanvasGroup>(); group && group->IsActiveAndEnabled()) {
+        if (auto* group = parts.group; group && group->IsActiveAndEnabled()) {
             st.alpha = group->IgnoreParentGroups() ? group->Alpha() : st.alpha * group->Alpha();
             st.blocks = group->IgnoreParentGroups() ? group->BlocksRaycasts() : st.blocks && group->BlocksRaycasts();
         }
         const Matrix4& m = node.GetTransform().LocalToWorld();
         Rect worldRect = rect->WorldRect();
-        Mask* mask = node.GetComponent<Mask>();
+        Mask* mask = parts.mask;
         if (mask && !mask->IsActiveAndEnabled()) mask = nullptr;
         Graphic* maskGraphic = nullptr;
         int childStencil = st.stencil;
-        for (auto& c : node.Components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
-            if (!g || !c->IsActiveAndEnabled()) continue;
+        for (Graphic* g : parts.graphics) {
+            if (!g->IsActiveAndEnabled()) continue;
             g->SetDepth(depth++);
             bool visible = !st.clipped || st.clip.Overlaps(worldRect);
             if (mask && !maskGraphic) {
@@ -187,7 +184,7 @@ struct UiSystem::Build {
             child.clipped = true;
             // The stencil cuts the exact shape; the rectangle keeps raycasts and culling inside.
         }
-        if (auto* rectMask = node.GetComponent<RectMask>(); rectMask && rectMask->IsActiveAndEnabled()) {
+        if (auto* rectMask = parts.rectMask; rectMask && rectMask->IsActiveAndEnabled()) {
             child.clip = st.clipped ? st.clip.Intersect(worldRect) : worldRect;
             child.clipped = true;
         }
@@ -225,7 +222,7 @@ void UiSystem::Render(float) {
 
 void UiSystem::LayoutCanvas(Canvas& canvas) {
     GameObject& root = canvas.GetGameObject();
-    auto* rect = root.GetComponent<RectTransform>();
+    auto* rect = RectTransform::Of(root);
     if (!rect) return;
     auto* scaler = root.GetComponent<CanvasScaler>();
     float scale = scaler && scaler->IsActiveAndEnabled() ? scaler->ScaleFactorFor(_screen) : 1.0f;
