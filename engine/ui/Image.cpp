@@ -121,7 +121,6 @@ void Image::Filled(UiMesh& mesh, Rect rect) const {
         Vector2 f = edgePoint(a);
         fan.push_back({rect.Min() + f * rect.Size(), uvAt(f), color});
     }
-    if (_fillAmount >= 1) fan.pop_back();
     mesh.AddPolygon(texture, fan);
 }
 

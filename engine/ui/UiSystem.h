@@ -10,6 +10,7 @@
 #include "engine/ui/UiEventSystem.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace Engine {
@@ -45,7 +46,7 @@ public:
     // Lays out one tree (and nothing else), for benchmarks and views that measure.
     void LayoutCanvas(Canvas& canvas);
     // Draw lists of the last refresh, in drawing order.
-    const std::vector<UiDrawList>& DrawLists() const { return _lists; }
+    std::span<const UiDrawList> DrawLists() const { return {_lists.data(), _listCount}; }
     // The top-most raycast target under a screen point, honouring canvas groups and masks.
     GameObject* Raycast(Vector2 screenPoint) const;
     Graphic* RaycastGraphic(Vector2 screenPoint) const;
