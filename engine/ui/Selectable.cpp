@@ -22,7 +22,7 @@ void Selectable::SetTargetGraphic(Graphic* g) {
     _target = g;
     auto* image = dynamic_cast<Image*>(g);
     _normalSprite = image ? image->GetSprite() : nullptr;
-    ApplyTransition(true);
+    DoStateTransition(_state, true);
 }
 
 Selectable::State Selectable::ComputeState() const {
@@ -36,18 +36,17 @@ void Selectable::RefreshState(bool instant) {
     State next = ComputeState();
     if (next == _state) return;
     _state = next;
-    ApplyTransition(instant);
-    OnStateChanged(_state, instant);
+    DoStateTransition(_state, instant);
 }
 
-void Selectable::ApplyTransition(bool instant) {
+void Selectable::DoStateTransition(State state, bool instant) {
     Graphic* target = _target.Get();
     if (!target) return;
     if (_transition == Transition::ColorTint) {
         const Color* c = &_colors.normal;
-        if (_state == State::Highlighted) c = &_colors.highlighted;
-        if (_state == State::Pressed) c = &_colors.pressed;
-        if (_state == State::Disabled) c = &_colors.disabled;
+        if (state == State::Highlighted) c = &_colors.highlighted;
+        if (state == State::Pressed) c = &_colors.pressed;
+        if (state == State::Disabled) c = &_colors.disabled;
         Color to{c->r * _colors.colorMultiplier, c->g * _colors.colorMultiplier, c->b * _colors.colorMultiplier,
                  c->a * _colors.colorMultiplier};
         _tintFrom = target->Tint();
@@ -57,9 +56,9 @@ void Selectable::ApplyTransition(bool instant) {
     } else if (_transition == Transition::SpriteSwap) {
         if (auto* image = dynamic_cast<Image*>(target)) {
             const Sprite* s = _normalSprite;
-            if (_state == State::Highlighted && _spriteState.highlighted) s = _spriteState.highlighted;
-            if (_state == State::Pressed && _spriteState.pressed) s = _spriteState.pressed;
-            if (_state == State::Disabled && _spriteState.disabled) s = _spriteState.disabled;
+            if (state == State::Highlighted && _spriteState.highlighted) s = _spriteState.highlighted;
+            if (state == State::Pressed && _spriteState.pressed) s = _spriteState.pressed;
+            if (state == State::Disabled && _spriteState.disabled) s = _spriteState.disabled;
             image->SetSprite(s);
         }
     }
@@ -82,13 +81,13 @@ void Selectable::Update() {
 void Selectable::OnEnable() {
     _groupInteractable = CanvasGroup::EffectOn(GetGameObject()).interactable;
     _state = ComputeState();
-    ApplyTransition(true);
+    DoStateTransition(_state, true);
 }
 
 void Selectable::OnDisable() {
     _pointerDown = _pointerInside = false;
     _state = State::Normal;
-    ApplyTransition(true);
+    DoStateTransition(_state, true);
 }
 
 void Selectable::OnPointerEnter(PointerEventData&) {

@@ -19,7 +19,8 @@ class Selectable : public Component,
                    public IPointerDownHandler,
                    public IPointerUpHandler {
 public:
-    enum class State { Normal, Highlighted, Pressed, Disabled };
+    // Numbered as the game's own transitions expect; Selected is for keyboard focus.
+    enum class State { Normal = 0, Highlighted = 1, Pressed = 2, Selected = 3, Disabled = 4 };
     enum class Transition { None, ColorTint, SpriteSwap };
     struct ColorBlock {
         Color normal{1, 1, 1, 1};
@@ -57,12 +58,13 @@ public:
     void Update() override;
 
 protected:
-    virtual void OnStateChanged(State /*state*/, bool /*instant*/) {}
+    // Shows a state: the colour tint or sprite swap by default. Controls with their own
+    // animation (tweened faces) override it and replace the default.
+    virtual void DoStateTransition(State state, bool instant);
     void RefreshState(bool instant);
 
 private:
     State ComputeState() const;
-    void ApplyTransition(bool instant);
 
     bool _interactable = true;
     bool _pointerInside = false;

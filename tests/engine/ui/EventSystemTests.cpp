@@ -2,6 +2,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/IPointerSource.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/PointerEventData.h"
@@ -221,4 +222,43 @@ TEST_F(UiFixture, ScrollViewClampsAndSpringsBackAndDragCancelsTheButtonPress) {
     // A plain tap on a row still clicks it.
     driver.Click({700, 750});
     EXPECT_EQ(clicks, 1);
+}
+
+namespace {
+
+// Pointers as a platform would report them, one list per frame.
+struct ScriptedPointers final : IPointerSource {
+    std::vector<PointerSample> next;
+    void ReadPointers(std::vector<PointerSample>& out) override { out = next; }
+};
+
+} // namespace
+
+TEST_F(UiFixture, TouchesFromAPointerSourceClickAndLeaveWhenLifted) {
+    auto& canvas = PlainCanvas();
+    int clicksA = 0, clicksB = 0;
+    Button& a = ButtonAt(canvas, "A", {0, 0, 100, 100}, clicksA);
+    ButtonAt(canvas, "B", {200, 0, 100, 100}, clicksB);
+    ScriptedPointers pointers;
+    ui.SetPointerSource(&pointers);
+    runtime.Frame(1.0 / 60); // first layout
+    auto frame = [&](std::vector<PointerSample> samples) {
+        pointers.next = std::move(samples);
+        runtime.Frame(1.0 / 60);
+    };
+    // Two fingers at once, each on its own button; the second slides off before lifting.
+    frame({{0, {50, 50}, true}, {1, {250, 50}, true}});
+    EXPECT_EQ(a.CurrentState(), Selectable::State::Pressed);
+    frame({{0, {50, 50}, false}, {1, {400, 50}, true}});
+    EXPECT_EQ(clicksA, 1);
+    EXPECT_EQ(a.CurrentState(), Selectable::State::Normal); // a lifted finger hovers nothing
+    frame({{1, {400, 50}, false}});
+    EXPECT_EQ(clicksB, 0);
+    // A finger that vanishes without a release report is cancelled: released, no click.
+    frame({{2, {50, 50}, true}});
+    frame({});
+    EXPECT_EQ(clicksA, 1);
+    EXPECT_EQ(a.CurrentState(), Selectable::State::Normal);
+    EXPECT_EQ(ui.Events().Pointer(2), nullptr);
+    ui.SetPointerSource(nullptr);
 }
