@@ -115,7 +115,7 @@ void Image::Filled(UiMesh& mesh, Rect rect) const {
     }
     std::sort(angles.begin() + 1, angles.end(), [&](float a, float b) { return (a - start) / sweep < (b - start) / sweep; });
     angles.push_back(start + sweep);
-    std::vector<UiVertex> fan;
+    std::vector<UiDrawVertex> fan;
     fan.push_back({rect.Min() + Vector2(0.5f) * rect.Size(), uvAt({0.5f, 0.5f}), color});
     for (float a : angles) {
         Vector2 f = edgePoint(a);

@@ -27,7 +27,7 @@ struct UiDrawList {
     int layer = 0;
     int sortOrder = 0;
     Vector2 screenSize{0, 0};
-    std::vector<UiVertex> vertices;
+    std::vector<UiDrawVertex> vertices;
     std::vector<std::uint32_t> indices;
     std::vector<UiDrawCommand> commands;
 

@@ -19,7 +19,7 @@ void UiMesh::AddQuad(const UiTexture* texture, Vector2 p0, Vector2 p1, Vector2 u
     _parts.back().indexCount += 6;
 }
 
-void UiMesh::AddPolygon(const UiTexture* texture, std::span<const UiVertex> vertices) {
+void UiMesh::AddPolygon(const UiTexture* texture, std::span<const UiDrawVertex> vertices) {
     if (vertices.size() < 3) return;
     BeginPart(texture);
     auto base = static_cast<std::uint32_t>(_vertices.size());
@@ -34,7 +34,7 @@ void UiMesh::AddPolygon(const UiTexture* texture, std::span<const UiVertex> vert
 
 void UiMesh::AppendCopy(const UiMesh& source, Vector2 offset, Color32 color, bool keepAlpha) {
     auto base = static_cast<std::uint32_t>(_vertices.size());
-    for (UiVertex v : source._vertices) {
+    for (UiDrawVertex v : source._vertices) {
         v.position += offset;
         std::uint8_t a = keepAlpha ? static_cast<std::uint8_t>(v.color.a * color.a / 255) : color.a;
         v.color = {color.r, color.g, color.b, a};

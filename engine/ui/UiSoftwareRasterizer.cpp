@@ -58,7 +58,7 @@ void UiSoftwareRasterizer::Draw(const UiDrawList& list) {
         }
 }
 
-void UiSoftwareRasterizer::Triangle(const UiDrawCommand& cmd, const UiVertex& a, const UiVertex& b, const UiVertex& c) {
+void UiSoftwareRasterizer::Triangle(const UiDrawCommand& cmd, const UiDrawVertex& a, const UiDrawVertex& b, const UiDrawVertex& c) {
     Vector2 p0 = a.position, p1 = b.position, p2 = c.position;
     float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
     if (std::abs(area) < 1e-8f) return;

@@ -28,7 +28,7 @@ public:
     bool WritePng(const std::filesystem::path& path) const;
 
 private:
-    void Triangle(const UiDrawCommand& cmd, const UiVertex& a, const UiVertex& b, const UiVertex& c);
+    void Triangle(const UiDrawCommand& cmd, const UiDrawVertex& a, const UiDrawVertex& b, const UiDrawVertex& c);
 
     Color _clear;
     int _width = 0, _height = 0;

@@ -107,7 +107,7 @@ struct UiSystem::Build {
     void Append(UiDrawList& list, const UiMesh& mesh, const Matrix4& m, const VisitState& st, UiDrawCommand::Kind kind,
                 bool writeColor, int stencilRef) {
         auto base = static_cast<std::uint32_t>(list.vertices.size());
-        for (UiVertex v : mesh.Vertices()) {
+        for (UiDrawVertex v : mesh.Vertices()) {
             v.position = Vector2(m * Vector4(v.position, 0, 1));
             v.color.a = static_cast<std::uint8_t>(v.color.a * st.alpha + 0.5f);
             list.vertices.push_back(v);
