@@ -17,6 +17,17 @@ constexpr int AtlasWidth = 1024;
 constexpr int AtlasStartHeight = 512;
 constexpr int AtlasMaxHeight = 4096;
 constexpr int Padding = 1;
+
+// Glyphs are white with coverage in alpha; clear texels are white too, so that filtering on
+// the GPU blends glyph edges towards white rather than black.
+void WhitenClear(UiTexture& atlas, int fromRow) {
+    for (int y = fromRow; y < atlas.Height(); ++y)
+        for (int x = 0; x < atlas.Width(); ++x) {
+            std::uint8_t* p = atlas.Pixel(x, y);
+            p[0] = p[1] = p[2] = 255;
+        }
+}
+
 } // namespace
 
 struct Font::Impl {
@@ -51,7 +62,9 @@ struct Font::Impl {
         }
         while (shelfY + h + Padding > atlas->Height()) {
             if (atlas->Height() >= AtlasMaxHeight) return false;
-            atlas->Resize(AtlasWidth, atlas->Height() * 2);
+            int oldHeight = atlas->Height();
+            atlas->Resize(AtlasWidth, oldHeight * 2);
+            WhitenClear(*atlas, oldHeight);
             ++generation;
         }
         x = shelfX;
@@ -81,10 +94,7 @@ std::shared_ptr<Font> Font::Load(const std::filesystem::path& regular, const std
         impl.faces[1] = nullptr;
     }
     impl.atlas = UiTexture::Create(AtlasWidth, AtlasStartHeight, "glyphs");
-    // A white texel at the origin lets untextured quads share the atlas if a backend wants to.
-    for (int y = 0; y < 1; ++y)
-        for (int x = 0; x < 1; ++x) std::fill_n(impl.atlas->Pixel(x, y), 4, std::uint8_t{255});
-    impl.shelfX = 2 + Padding;
+    WhitenClear(*impl.atlas, 0);
     return font;
 }
 

@@ -221,6 +221,32 @@ const std::vector<Entry>& Entries() {
     return entries;
 }
 
+// Clear texels take the colour of their shape's edge, so that bilinear filtering on the GPU
+// (which does not premultiply) shows no dark fringes around icons and panels.
+void BleedColours(UiTexture& t) {
+    for (int pass = 0; pass < 3; ++pass) {
+        std::vector<std::uint8_t> source = t.Pixels();
+        auto at = [&](int x, int y) { return &source[(static_cast<std::size_t>(y) * t.Width() + x) * 4]; };
+        for (int y = 0; y < t.Height(); ++y)
+            for (int x = 0; x < t.Width(); ++x) {
+                if (at(x, y)[3] != 0 || (at(x, y)[0] | at(x, y)[1] | at(x, y)[2]) != 0) continue;
+                int sum[3] = {0, 0, 0}, n = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= t.Width() || ny >= t.Height()) continue;
+                        const std::uint8_t* q = at(nx, ny);
+                        if (q[3] == 0 && (q[0] | q[1] | q[2]) == 0) continue;
+                        for (int k = 0; k < 3; ++k) sum[k] += q[k];
+                        ++n;
+                    }
+                if (n == 0) continue;
+                std::uint8_t* p = t.Pixel(x, y);
+                for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(sum[k] / n);
+            }
+    }
+}
+
 } // namespace
 
 const std::vector<std::string_view>& Names() {
@@ -259,6 +285,7 @@ std::unique_ptr<SpriteAtlas> Build() {
         x += size + Gap;
         rowHeight = std::max(rowHeight, size);
     }
+    BleedColours(*texture);
     texture->MarkChanged();
     return atlas;
 }
