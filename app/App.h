@@ -7,6 +7,11 @@
 
 namespace Engine {
 class Runtime;
+class Renderer;
+} // namespace Engine
+
+namespace Frostmere {
+struct LaunchContext;
 }
 
 namespace App {
@@ -20,11 +25,18 @@ public:
 
 private:
     bool Initialise();
+    void InstallEngine();
+    void InstallRenderer();
+    void LaunchGame();
     void MainLoop();
+    void SaveScreenshot();
 
     LaunchOptions _options;
     Engine::ApplicationPaths _paths;
+    std::unique_ptr<Frostmere::LaunchContext> _launch; // outlives the runtime
     std::unique_ptr<Engine::Runtime> _runtime;
+    Engine::Renderer* _renderer = nullptr; // owned by the runtime
+    bool _startupComplete = false;
 };
 
 } // namespace App

@@ -1,0 +1,314 @@
+#include "engine/audio/SynthSounds.h"
+
+#include "engine/audio/AudioClipLibrary.h"
+#include "engine/audio/Synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Engine::SynthSounds {
+namespace {
+using namespace Synth;
+
+std::size_t At(float seconds) { return static_cast<std::size_t>(std::max(0.0f, seconds) * SampleRate); }
+
+// Packed snow: band-passed noise with a slow swell and small crunch grains.
+std::shared_ptr<AudioClip> SlideSnow() {
+    Tape tape(2.25f, false);
+    Noise noise(11);
+    Biquad body, grains;
+    body.BandPass(700, 0.6f);
+    grains.BandPass(2200, 1.5f);
+    float grain = 0;
+    for (std::size_t i = 0; i < tape.Size(); ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        if (noise.Uniform() < 0.0009f) grain = 0.6f + 0.4f * noise.Uniform();
+        grain *= 0.9975f;
+        const float swell = 0.8f + 0.2f * Sine(t * 1.3f) * Sine(t * 0.7f + 0.2f);
+        tape.At(i) = body.Process(noise.White()) * swell + grains.Process(noise.White()) * grain * 0.5f;
+    }
+    tape.CrossfadeLoop(0.25f);
+    tape.Normalise(0.7f);
+    return std::move(tape).ToClip("slide_snow");
+}
+
+// Ice: a thin high hiss with a faint glassy ring.
+std::shared_ptr<AudioClip> SlideIce() {
+    Tape tape(2.25f, false);
+    Noise noise(23);
+    Biquad hiss, air;
+    hiss.BandPass(4200, 0.9f);
+    air.HighPass(7000);
+    for (std::size_t i = 0; i < tape.Size(); ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        const float ring = 0.05f * Sine(t * 1870 + 0.002f * Sine(t * 5.0f)) + 0.03f * Sine(t * 2811);
+        tape.At(i) = hiss.Process(noise.White()) * 0.8f + air.Process(noise.White()) * 0.25f +
+                     ring * (0.7f + 0.3f * Sine(t * 0.9f));
+    }
+    tape.CrossfadeLoop(0.25f);
+    tape.Normalise(0.6f);
+    return std::move(tape).ToClip("slide_ice");
+}
+
+// A soft body hitting snow: a falling low sine and a puff of muffled noise.
+std::shared_ptr<AudioClip> LandThump() {
+    Tape tape(0.45f, false);
+    Noise noise(5);
+    Biquad puff;
+    puff.LowPass(900, 0.8f);
+    float phase = 0;
+    for (std::size_t i = 0; i < tape.Size(); ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        const float hz = 45 + 95 * std::exp(-t * 18);
+        phase += hz / SampleRate;
+        const float thump = Sine(phase) * std::exp(-t * 11) * std::min(1.0f, t * 400);
+        const float snow = puff.Process(noise.White()) * std::exp(-t * 22);
+        tape.At(i) = thump + snow * 0.6f;
+    }
+    tape.Normalise(0.9f);
+    return std::move(tape).ToClip("land_thump");
+}
+
+// A bell-like partial stack with a quick attack and a ringing decay.
+void Bell(Tape& tape, float start, float hz, float gain, float decay) {
+    const std::size_t from = At(start);
+    const std::size_t length = At(decay * 6);
+    for (std::size_t i = 0; i < length; ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        const float env = std::min(1.0f, t * 800) * std::exp(-t / decay);
+        const float v = Sine(hz * t) + 0.35f * Sine(hz * 2.0f * t) * std::exp(-t * 6) + 0.12f * Sine(hz * 3.01f * t) * std::exp(-t * 12);
+        tape.Add(from + i, v * env * gain);
+    }
+}
+
+std::shared_ptr<AudioClip> Coin() {
+    Tape tape(0.6f, false);
+    Bell(tape, 0.0f, NoteHz(83), 0.6f, 0.06f); // B5
+    Bell(tape, 0.07f, NoteHz(88), 0.8f, 0.09f); // E6
+    tape.Normalise(0.8f);
+    return std::move(tape).ToClip("coin");
+}
+
+// A gentler three-note chime for rewards and menus.
+std::shared_ptr<AudioClip> Chime() {
+    Tape tape(1.0f, false);
+    Bell(tape, 0.0f, NoteHz(76), 0.6f, 0.12f);
+    Bell(tape, 0.09f, NoteHz(80), 0.6f, 0.12f);
+    Bell(tape, 0.18f, NoteHz(83), 0.7f, 0.16f);
+    tape.Normalise(0.75f);
+    return std::move(tape).ToClip("chime");
+}
+
+// Air rushing past: noise through a band that sweeps up and back down.
+std::shared_ptr<AudioClip> Whoosh() {
+    Tape tape(0.7f, false);
+    Noise noise(7);
+    Biquad band;
+    for (std::size_t i = 0; i < tape.Size(); ++i) {
+        const float u = static_cast<float>(i) / static_cast<float>(tape.Size());
+        if (i % 32 == 0) band.BandPass(350 + 2400 * std::sin(u * 3.14159f), 1.2f);
+        const float env = std::pow(std::sin(u * 3.14159f), 1.5f);
+        tape.At(i) = band.Process(noise.White()) * env;
+    }
+    tape.Normalise(0.7f);
+    return std::move(tape).ToClip("whoosh");
+}
+
+// A small crowd: voiced noise bands swelling together, with a few rising "woo" voices on top.
+std::shared_ptr<AudioClip> Cheer() {
+    Tape tape(1.8f, false);
+    Noise noise(31);
+    const float formants[] = {520, 780, 1100, 1500, 2300};
+    for (int v = 0; v < 5; ++v) {
+        Biquad band;
+        band.BandPass(formants[v], 2.5f);
+        const float rate = 3.0f + v * 0.9f;
+        for (std::size_t i = 0; i < tape.Size(); ++i) {
+            const float t = static_cast<float>(i) / SampleRate;
+            const float swell = Adsr(t, 1.0f, 0.25f, 0.3f, 0.8f, 0.75f);
+            const float chatter = 0.6f + 0.4f * Sine(t * rate + v * 0.3f);
+            tape.At(i) += band.Process(noise.White()) * swell * chatter * 0.5f;
+        }
+    }
+    for (int w = 0; w < 3; ++w) {
+        const float start = 0.1f + 0.17f * w, length = 0.8f;
+        const float base = 300.0f + 70.0f * w;
+        float phase = 0;
+        for (std::size_t i = 0; i < At(length); ++i) {
+            const float t = static_cast<float>(i) / SampleRate;
+            const float hz = base * (1 + 0.6f * std::min(1.0f, t / 0.35f)) * (1 + 0.015f * Sine(t * 6.0f));
+            phase += hz / SampleRate;
+            const float voice = Sine(phase) + 0.4f * Sine(2 * phase) + 0.2f * Sine(3 * phase);
+            tape.Add(At(start) + i, voice * Adsr(t, length * 0.6f, 0.05f, 0.1f, 0.8f, length * 0.4f) * 0.08f);
+        }
+    }
+    tape.Normalise(0.75f);
+    return std::move(tape).ToClip("cheer");
+}
+
+// A short wooden tick for buttons.
+std::shared_ptr<AudioClip> Click() {
+    Tape tape(0.06f, false);
+    Noise noise(3);
+    Biquad tick;
+    tick.BandPass(3000, 1.0f);
+    for (std::size_t i = 0; i < tape.Size(); ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        tape.At(i) = Sine(1450 * t) * std::exp(-t * 140) * 0.7f + tick.Process(noise.White()) * std::exp(-t * 400);
+    }
+    tape.Normalise(0.7f);
+    return std::move(tape).ToClip("click");
+}
+
+// The rocket's burn: a low roar with a throb and crackle, as a loop.
+std::shared_ptr<AudioClip> Booster() {
+    Tape tape(1.75f, false);
+    Noise noise(41);
+    Biquad roar, hiss;
+    roar.LowPass(320, 0.9f);
+    hiss.BandPass(1800, 0.7f);
+    float crackle = 0;
+    for (std::size_t i = 0; i < tape.Size(); ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        if (noise.Uniform() < 0.002f) crackle = noise.White();
+        crackle *= 0.97f;
+        const float throb = 0.85f + 0.15f * Sine(t * 9.0f);
+        tape.At(i) = roar.Process(noise.White()) * 2.5f * throb + hiss.Process(noise.White()) * 0.25f + crackle * 0.3f +
+                     0.15f * Saw(55 * t) * throb;
+    }
+    tape.CrossfadeLoop(0.25f);
+    tape.Normalise(0.8f);
+    return std::move(tape).ToClip("booster");
+}
+
+// ---- music ----
+
+struct Song {
+    const char* name;
+    float bpm;
+    std::vector<std::vector<int>> chords; // MIDI notes, one chord a bar
+    std::vector<int> arpeggio;            // chord-tone indices, one an eighth note
+    float padGain, bassGain, arpGain, drumGain;
+    bool kickEveryBeat;
+};
+
+void Pad(Tape& tape, float start, float length, float hz, float gain) {
+    Biquad filter;
+    filter.LowPass(1400, 0.7f);
+    const std::size_t from = At(start), n = At(length + 0.6f);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        const float v = Triangle(hz * t) * 0.6f + 0.2f * (Saw(hz * 1.004f * t) + Saw(hz * 0.996f * t));
+        tape.Add(from + i, filter.Process(v) * Adsr(t, length, 0.35f, 0.4f, 0.75f, 0.6f) * gain);
+    }
+}
+
+void Bass(Tape& tape, float start, float length, float hz, float gain) {
+    const std::size_t from = At(start), n = At(length + 0.08f);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        const float v = Sine(hz * t) + 0.3f * Triangle(2 * hz * t);
+        tape.Add(from + i, v * Adsr(t, length, 0.01f, 0.15f, 0.6f, 0.08f) * gain);
+    }
+}
+
+void Pluck(Tape& tape, float start, float hz, float gain) {
+    const std::size_t from = At(start), n = At(0.5f);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        const float v = Sine(hz * t) + 0.25f * Sine(2 * hz * t) * std::exp(-t * 10);
+        tape.Add(from + i, v * std::min(1.0f, t * 500) * std::exp(-t * 7) * gain);
+    }
+}
+
+void Kick(Tape& tape, float start, float gain) {
+    float phase = 0;
+    const std::size_t from = At(start), n = At(0.25f);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        phase += (50 + 90 * std::exp(-t * 30)) / SampleRate;
+        tape.Add(from + i, Sine(phase) * std::exp(-t * 14) * gain);
+    }
+}
+
+void Hat(Tape& tape, Noise& noise, float start, float gain) {
+    Biquad filter;
+    filter.HighPass(7000);
+    const std::size_t from = At(start), n = At(0.05f);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        tape.Add(from + i, filter.Process(noise.White()) * std::exp(-t * 90) * gain);
+    }
+}
+
+std::shared_ptr<AudioClip> Music(const Song& song) {
+    const float beat = 60.0f / song.bpm, bar = 4 * beat;
+    Tape tape(bar * static_cast<float>(song.chords.size()), true);
+    Noise noise(97);
+    for (std::size_t b = 0; b < song.chords.size(); ++b) {
+        const auto& chord = song.chords[b];
+        const float start = bar * static_cast<float>(b);
+        for (int note : chord) Pad(tape, start, bar - 0.05f, NoteHz(static_cast<float>(note)), song.padGain);
+        const float root = NoteHz(static_cast<float>(chord.front() - 12));
+        for (int q = 0; q < 4; ++q)
+            Bass(tape, start + q * beat, beat * (q % 2 ? 0.45f : 0.9f), q == 3 ? root * 1.5f : root, song.bassGain);
+        for (std::size_t e = 0; e < 8; ++e) {
+            const int index = song.arpeggio[(b * 8 + e) % song.arpeggio.size()];
+            const int note = chord[static_cast<std::size_t>(index) % chord.size()] + 12;
+            Pluck(tape, start + e * beat / 2, NoteHz(static_cast<float>(note)), song.arpGain * (e % 2 ? 0.7f : 1.0f));
+        }
+        for (int q = 0; q < 4; ++q) {
+            if (song.kickEveryBeat || q % 2 == 0) Kick(tape, start + q * beat, song.drumGain);
+            Hat(tape, noise, start + q * beat + beat / 2, song.drumGain * 0.35f);
+        }
+    }
+    tape.Normalise(0.8f);
+    return std::move(tape).ToClip(song.name);
+}
+
+std::shared_ptr<AudioClip> MusicMenu() {
+    // C major, unhurried: Cmaj7, Am7, Fmaj7, G6.
+    return Music({"music_menu", 88, {{60, 64, 67, 71}, {57, 60, 64, 67}, {53, 57, 60, 64}, {55, 59, 62, 64},
+                                     {60, 64, 67, 71}, {57, 60, 64, 67}, {53, 57, 60, 64}, {55, 59, 62, 67}},
+                  {0, 2, 1, 3, 2, 1, 3, 2}, 0.16f, 0.22f, 0.16f, 0.0f, false});
+}
+
+std::shared_ptr<AudioClip> MusicRun() {
+    // A minor, driving: Am, F, C, G.
+    return Music({"music_run", 122, {{57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {55, 59, 62},
+                                     {57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {55, 59, 62}},
+                  {0, 1, 2, 1, 0, 2, 1, 2}, 0.14f, 0.3f, 0.18f, 0.45f, true});
+}
+
+std::shared_ptr<AudioClip> MusicEvent() {
+    // D major, festive: D, Bm, G, A.
+    return Music({"music_event", 110, {{62, 66, 69}, {59, 62, 66}, {55, 59, 62}, {57, 61, 64},
+                                       {62, 66, 69}, {59, 62, 66}, {55, 59, 62}, {57, 61, 64}},
+                  {0, 2, 1, 2, 0, 1, 2, 1}, 0.15f, 0.26f, 0.2f, 0.3f, false});
+}
+
+} // namespace
+
+std::shared_ptr<AudioClip> Make(std::string_view name) {
+    if (name == "slide_snow") return SlideSnow();
+    if (name == "slide_ice") return SlideIce();
+    if (name == "land_thump") return LandThump();
+    if (name == "coin") return Coin();
+    if (name == "chime") return Chime();
+    if (name == "whoosh") return Whoosh();
+    if (name == "cheer") return Cheer();
+    if (name == "click") return Click();
+    if (name == "booster") return Booster();
+    if (name == "music_menu") return MusicMenu();
+    if (name == "music_run") return MusicRun();
+    if (name == "music_event") return MusicEvent();
+    return nullptr;
+}
+
+void Register(AudioClipLibrary& library) {
+    for (std::string_view name : Names) library.AddGenerator(std::string(name), [name] { return Make(name); });
+}
+
+} // namespace Engine::SynthSounds

@@ -1,0 +1,54 @@
+#pragma once
+// Constructor injection. A type lists its constructor's parameters once:
+//
+//     class Foo {
+//     public:
+//         using Inject = Engine::Deps<IBar&, std::vector<ICheat*>>;
+//         Foo(IBar& bar, std::vector<ICheat*> cheats);
+//     };
+//
+// `T&` resolves one registration, `std::vector<T*>` every registration under T, and
+// `Engine::Container&` the scope that builds the object.
+#include <type_traits>
+#include <vector>
+
+namespace Engine {
+
+class Container;
+
+template <typename... Args>
+struct Deps {};
+
+namespace Detail {
+
+template <typename T>
+struct Dependency {
+    static_assert(sizeof(T) == 0, "An injected parameter must be T& or std::vector<T*>");
+};
+
+template <typename T>
+struct Dependency<T&> {
+    template <typename C>
+    static T& Get(C& container) {
+        if constexpr (std::is_same_v<std::remove_cv_t<T>, Container>)
+            return container;
+        else
+            return container.template Resolve<std::remove_cv_t<T>>();
+    }
+};
+
+template <typename T>
+struct Dependency<std::vector<T*>> {
+    template <typename C>
+    static std::vector<T*> Get(C& container) {
+        return container.template ResolveAll<std::remove_cv_t<T>>();
+    }
+};
+
+template <typename T, typename = void>
+struct HasInject : std::false_type {};
+template <typename T>
+struct HasInject<T, std::void_t<typename T::Inject>> : std::true_type {};
+
+} // namespace Detail
+} // namespace Engine

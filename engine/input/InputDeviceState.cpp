@@ -1,0 +1,96 @@
+#include "engine/input/InputDeviceState.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace Engine {
+
+Vector2 InputDeviceState::DeadZone(Vector2 stick) {
+    const float length = glm::length(stick);
+    if (length <= StickDeadZoneMin) return {0, 0};
+    const float scaled = std::min(1.0f, (length - StickDeadZoneMin) / (StickDeadZoneMax - StickDeadZoneMin));
+    return stick / length * scaled;
+}
+
+Vector2 InputDeviceState::Read(const InputControl& control) const {
+    using Kind = InputControl::Kind;
+    auto flag = [](bool on) { return Vector2(on ? 1.0f : 0.0f, 0); };
+    switch (control.kind) {
+    case Kind::Key: return flag(control.code >= 0 && control.code < 512 && _keys[static_cast<std::size_t>(control.code)]);
+    case Kind::MousePosition: return _mousePosition;
+    case Kind::MouseButton:
+        return flag(control.code >= 0 && control.code < 8 && _mouseButtons[static_cast<std::size_t>(control.code)]);
+    case Kind::TouchPosition: return _touchPosition;
+    case Kind::TouchPress: return flag(_touchPressed);
+    case Kind::GamepadButton:
+        for (auto& [id, pad] : _gamepads)
+            if (control.code >= 0 && control.code < 32 && pad.buttons[static_cast<std::size_t>(control.code)])
+                return flag(true);
+        return flag(false);
+    case Kind::GamepadStick: {
+        // The pad pushed furthest wins.
+        Vector2 best{0, 0};
+        for (auto& [id, pad] : _gamepads) {
+            const std::size_t x = control.code == 0 ? 0 : 2;
+            const Vector2 v = DeadZone({pad.axes[x], pad.axes[x + 1]});
+            if (glm::length(v) > glm::length(best)) best = v;
+        }
+        return best;
+    }
+    case Kind::GamepadDpad: {
+        Vector2 best{0, 0};
+        for (auto& [id, pad] : _gamepads) {
+            Vector2 v(static_cast<float>(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_RIGHT]) - static_cast<float>(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_LEFT]),
+                      static_cast<float>(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_UP]) - static_cast<float>(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_DOWN]));
+            if (glm::length(v) > 1) v = glm::normalize(v);
+            if (glm::length(v) > glm::length(best)) best = v;
+        }
+        return best;
+    }
+    }
+    return {0, 0};
+}
+
+void InputDeviceState::SetKey(int scancode, bool down) {
+    if (scancode >= 0 && scancode < 512) _keys[static_cast<std::size_t>(scancode)] = down;
+}
+
+void InputDeviceState::SetMouseButton(int button, bool down) {
+    if (button >= 0 && button < 8) _mouseButtons[static_cast<std::size_t>(button)] = down;
+}
+
+void InputDeviceState::TouchDown(long long finger, Vector2 position) {
+    if (_primaryFinger >= 0) return;
+    _primaryFinger = finger;
+    _touchPosition = position;
+    _touchPressed = true;
+}
+
+void InputDeviceState::TouchMove(long long finger, Vector2 position) {
+    if (finger == _primaryFinger) _touchPosition = position;
+}
+
+void InputDeviceState::TouchUp(long long finger) {
+    if (finger != _primaryFinger) return;
+    _primaryFinger = -1;
+    _touchPressed = false;
+}
+
+void InputDeviceState::SetGamepadButton(int id, int button, bool down) {
+    if (button >= 0 && button < 32) _gamepads[id].buttons[static_cast<std::size_t>(button)] = down;
+}
+
+void InputDeviceState::SetGamepadAxis(int id, int axis, float value) {
+    if (axis >= 0 && axis < 4) _gamepads[id].axes[static_cast<std::size_t>(axis)] = std::clamp(value, -1.0f, 1.0f);
+}
+
+void InputDeviceState::ReleaseAll() {
+    _keys.reset();
+    _mouseButtons.reset();
+    _primaryFinger = -1;
+    _touchPressed = false;
+    for (auto& [id, pad] : _gamepads) pad = Gamepad{};
+}
+
+} // namespace Engine

@@ -1,0 +1,50 @@
+#pragma once
+// A built-in shader plus the values it is drawn with. Copy() gives an instance that can be
+// changed without touching the original (a renderer's own material); keywords switch
+// compiled variants of the shader on and off.
+#include "engine/render/ShaderValues.h"
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace Engine {
+
+enum class ShaderKind : std::uint8_t { Lit, Unlit, Terrain, Instanced, Particles, Ui };
+const char* ShaderKindName(ShaderKind kind);
+
+enum class BlendMode : std::uint8_t { Opaque, Alpha, Additive };
+
+class Material {
+public:
+    explicit Material(ShaderKind shader = ShaderKind::Lit) : _shader(shader) {}
+    std::shared_ptr<Material> Copy() const { return std::make_shared<Material>(*this); }
+
+    ShaderKind Shader() const { return _shader; }
+    ShaderValues& Values() { return _values; }
+    const ShaderValues& Values() const { return _values; }
+
+    // "_Color" is the tint every built-in shader reads; "_MainTex" the main texture.
+    void SetColor(const Color& c) { _values.SetColor("_Color", c); }
+    Color GetColor() const { return _values.GetColor("_Color"); }
+    void SetMainTexture(TexturePtr t) { _values.SetTexture("_MainTex", std::move(t)); }
+
+    void EnableKeyword(const std::string& keyword) { _keywords.insert(keyword); }
+    void DisableKeyword(const std::string& keyword) { _keywords.erase(keyword); }
+    bool IsKeywordEnabled(const std::string& keyword) const { return _keywords.count(keyword) != 0; }
+    const std::set<std::string>& Keywords() const { return _keywords; }
+
+    BlendMode blend = BlendMode::Opaque;
+    bool doubleSided = false;
+    // Draw order among transparent materials; opaque ones sort by state instead.
+    int renderQueue = 2000;
+
+private:
+    ShaderKind _shader;
+    ShaderValues _values;
+    std::set<std::string> _keywords;
+};
+
+using MaterialPtr = std::shared_ptr<Material>;
+
+} // namespace Engine

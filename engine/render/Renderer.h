@@ -1,0 +1,139 @@
+#pragma once
+// The rendering system: owns the window (or headless context), draws every enabled camera's
+// view of the loaded scenes once a frame, and takes screenshots. Each frame is first prepared
+// on the CPU (culling, sorting, matrices, particle and instance data) and then submitted to
+// GL, and the two are timed apart. Scenes render into an off-screen colour buffer that is
+// copied to the window, so the last frame can be read back at any time.
+#include "engine/core/ISystem.h"
+#include "engine/render/IPoseSource.h"
+#include "engine/render/InstanceBuffer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/ShaderValues.h"
+#include "engine/render/Window.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Engine {
+
+class Runtime;
+class Camera;
+class Light;
+class MeshRenderer;
+class InstancedRenderer;
+class ParticleSystem;
+class TerrainRenderer;
+
+struct RenderStats {
+    double prepareSeconds = 0;  // engine CPU work: culling, sorting, uniforms and buffer data
+    double submitSeconds = 0;   // GL calls, up to and including the read-back and present
+    int cameras = 0;
+    int drawCalls = 0;
+    int culled = 0;
+    std::size_t triangles = 0;
+    std::size_t instances = 0;
+    std::size_t particles = 0;
+};
+
+// A screen-space vertex for UI batches: pixels from the top-left corner.
+struct UiVertex {
+    Vector2 position;
+    Vector2 uv;
+    Color color;
+};
+
+class Renderer final : public ISystem {
+public:
+    // Adds the SDL event pump to the runtime when it has none.
+    Renderer(Runtime& runtime, const WindowSettings& settings);
+    ~Renderer() override;
+
+    int Order() const override { return 1000; }
+    void Render(float interpolation) override;
+
+    Window& GetWindow() { return *_window; }
+    bool HasContext() const { return _window->HasContext(); }
+    // Values every shader reads when its material does not set them.
+    ShaderValues& Globals() { return _globals; }
+    void SetPoseSource(const IPoseSource* source) { _poseSource = source; }
+    // The active scene's fog and ambient light. A scene without RenderSettings shares the
+    // renderer's own settings, so changes made through this always show.
+    const SceneLighting& ActiveLighting() const;
+    SceneLighting& ActiveLighting();
+
+    // The camera the game means by "the main camera": the first enabled one tagged
+    // "MainCamera", else the first (lowest depth) drawing to the screen. Null when none.
+    Camera* MainCamera() const;
+    // Called for each camera just before it is culled and drawn, every frame (level of
+    // detail switches, billboards). Returns an id for RemoveBeginCameraRendering.
+    int AddBeginCameraRendering(std::function<void(Camera&)> callback);
+    void RemoveBeginCameraRendering(int id);
+
+    // GPU instancing is there whenever a context is (GL 3.3 and GLES 3.0 both have it).
+    bool SupportsInstancing() const { return HasContext(); }
+    // One instanced draw this frame, without a component: culled against worldBounds, drawn
+    // by the cameras that render layer. Instance matrices are in world space.
+    void DrawMeshInstanced(MeshPtr mesh, MaterialPtr material, InstanceBufferPtr buffer, const Bounds& worldBounds,
+                           int layer = 0, std::optional<IndirectDrawArgs> args = std::nullopt);
+
+    // UI triangles drawn over the cameras' images this frame, then forgotten.
+    void SubmitUi(std::vector<UiVertex> triangles, TexturePtr texture = nullptr);
+
+    // The last rendered frame, RGBA, top row first. False when nothing was rendered.
+    bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);
+    // Writes the last rendered frame as a PNG.
+    bool SaveScreenshot(const std::filesystem::path& file);
+
+    const RenderStats& Stats() const { return _stats; }
+
+    void Register(Camera& c);
+    void Unregister(Camera& c);
+    void Register(Light& l);
+    void Unregister(Light& l);
+    void Register(RenderSettings& s);
+    void Unregister(RenderSettings& s);
+    void Register(MeshRenderer& r);
+    void Unregister(MeshRenderer& r);
+    void Register(InstancedRenderer& r);
+    void Unregister(InstancedRenderer& r);
+    void Register(ParticleSystem& p);
+    void Unregister(ParticleSystem& p);
+    void Register(TerrainRenderer& t);
+    void Unregister(TerrainRenderer& t);
+
+    // The CPU half of a frame alone; exposed for the frame benchmark.
+    void PrepareFrame(float interpolation);
+
+private:
+    struct Device;
+    struct Frame;
+    void RegisterExisting();
+    Matrix4 WorldMatrix(const GameObject& object, float interpolation) const;
+
+    Runtime* _runtime;
+    std::unique_ptr<Window> _window;
+    std::unique_ptr<Device> _device;
+    std::unique_ptr<Frame> _frame;
+    ShaderValues _globals;
+    const IPoseSource* _poseSource = nullptr;
+    std::vector<Camera*> _cameras;
+    std::vector<std::pair<int, std::function<void(Camera&)>>> _beginCamera;
+    int _nextCallback = 1;
+    std::vector<Light*> _lights;
+    std::vector<RenderSettings*> _settings;
+    SceneLighting _defaultLighting;
+    std::vector<MeshRenderer*> _meshes;
+    std::vector<InstancedRenderer*> _instanced;
+    std::vector<ParticleSystem*> _particles;
+    std::vector<TerrainRenderer*> _terrains;
+    RenderStats _stats;
+    bool _rendered = false;
+};
+
+} // namespace Engine

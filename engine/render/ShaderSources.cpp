@@ -1,0 +1,211 @@
+#include "engine/render/ShaderSources.h"
+
+namespace Engine::ShaderSources {
+namespace {
+
+// Shared by every fragment shader that fogs: u_FogMode 0 off, 1 linear, 2 exp, 3 exp².
+#define BRINDLE_FOG                                                                      \
+    "uniform int u_FogMode;\n"                                                           \
+    "uniform vec4 u_FogColor;\n"                                                         \
+    "uniform vec3 u_FogParams;\n" /* density, start, end */                              \
+    "float FogFactor(float d) {\n"                                                       \
+    "  if (u_FogMode == 1) return clamp((u_FogParams.z - d) / max(u_FogParams.z - u_FogParams.y, 1e-4), 0.0, 1.0);\n" \
+    "  if (u_FogMode == 2) return exp(-u_FogParams.x * d);\n"                            \
+    "  if (u_FogMode == 3) { float k = u_FogParams.x * d; return exp(-k * k); }\n"       \
+    "  return 1.0;\n"                                                                    \
+    "}\n"                                                                                \
+    "vec3 ApplyFog(vec3 c, float d) { return mix(u_FogColor.rgb, c, FogFactor(d)); }\n"
+
+const char* const MeshVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec2 a_Uv;
+layout(location = 3) in vec4 a_Color;
+#ifdef INSTANCED
+layout(location = 4) in vec4 a_Instance0;
+layout(location = 5) in vec4 a_Instance1;
+layout(location = 6) in vec4 a_Instance2;
+layout(location = 7) in vec4 a_Instance3;
+layout(location = 8) in vec4 a_InstanceColor;
+#endif
+uniform mat4 u_Model;
+uniform mat4 u_ViewProjection;
+out vec3 v_WorldPos;
+out vec3 v_Normal;
+out vec2 v_Uv;
+out vec4 v_Color;
+void main() {
+  mat4 model = u_Model;
+  vec4 color = a_Color;
+#ifdef INSTANCED
+  model = u_Model * mat4(a_Instance0, a_Instance1, a_Instance2, a_Instance3);
+  color *= a_InstanceColor;
+#endif
+  vec4 world = model * vec4(a_Position, 1.0);
+  v_WorldPos = world.xyz;
+  v_Normal = mat3(model) * a_Normal;
+  v_Uv = a_Uv;
+  v_Color = color;
+  gl_Position = u_ViewProjection * world;
+}
+)";
+
+const char* const LitFragment = BRINDLE_FOG R"(
+in vec3 v_WorldPos;
+in vec3 v_Normal;
+in vec2 v_Uv;
+in vec4 v_Color;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec3 u_LightDirection;
+uniform vec3 u_LightColor;
+uniform vec3 u_Ambient;
+uniform vec3 u_CameraPosition;
+out vec4 o_Color;
+void main() {
+  vec4 base = texture(_MainTex, v_Uv) * _Color * v_Color;
+  vec3 n = normalize(v_Normal);
+  if (!gl_FrontFacing) n = -n;
+  float diffuse = max(dot(n, -u_LightDirection), 0.0);
+  vec3 c = base.rgb * (u_Ambient + u_LightColor * diffuse);
+  o_Color = vec4(ApplyFog(c, length(v_WorldPos - u_CameraPosition)), base.a);
+}
+)";
+
+const char* const UnlitFragment = BRINDLE_FOG R"(
+in vec3 v_WorldPos;
+in vec3 v_Normal;
+in vec2 v_Uv;
+in vec4 v_Color;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec3 u_CameraPosition;
+out vec4 o_Color;
+void main() {
+  vec4 base = texture(_MainTex, v_Uv) * _Color * v_Color;
+#ifdef NO_FOG
+  o_Color = base;
+#else
+  o_Color = vec4(ApplyFog(base.rgb, length(v_WorldPos - u_CameraPosition)), base.a);
+#endif
+}
+)";
+
+const char* const TerrainFragment = BRINDLE_FOG R"(
+in vec3 v_WorldPos;
+in vec3 v_Normal;
+in vec2 v_Uv;
+in vec4 v_Color;
+uniform sampler2D _Splat;
+uniform sampler2D _Layer0Tex;
+uniform sampler2D _Layer1Tex;
+uniform sampler2D _Layer2Tex;
+uniform sampler2D _Layer3Tex;
+uniform vec4 _Layer0Color;
+uniform vec4 _Layer1Color;
+uniform vec4 _Layer2Color;
+uniform vec4 _Layer3Color;
+uniform float _Layer0Tiling;
+uniform float _Layer1Tiling;
+uniform float _Layer2Tiling;
+uniform float _Layer3Tiling;
+uniform vec4 _Color;
+uniform vec3 u_LightDirection;
+uniform vec3 u_LightColor;
+uniform vec3 u_Ambient;
+uniform vec3 u_CameraPosition;
+out vec4 o_Color;
+void main() {
+  vec4 w = texture(_Splat, v_Uv);
+  float total = max(w.r + w.g + w.b + w.a, 1e-3);
+  vec2 p = v_WorldPos.xz;
+  vec3 base = (w.r * (texture(_Layer0Tex, p * _Layer0Tiling) * _Layer0Color).rgb +
+               w.g * (texture(_Layer1Tex, p * _Layer1Tiling) * _Layer1Color).rgb +
+               w.b * (texture(_Layer2Tex, p * _Layer2Tiling) * _Layer2Color).rgb +
+               w.a * (texture(_Layer3Tex, p * _Layer3Tiling) * _Layer3Color).rgb) / total;
+  base *= _Color.rgb * v_Color.rgb;
+  float diffuse = max(dot(normalize(v_Normal), -u_LightDirection), 0.0);
+  vec3 c = base * (u_Ambient + u_LightColor * diffuse);
+  o_Color = vec4(ApplyFog(c, length(v_WorldPos - u_CameraPosition)), 1.0);
+}
+)";
+
+const char* const ParticleVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 2) in vec2 a_Uv;
+layout(location = 3) in vec4 a_Color;
+uniform mat4 u_ViewProjection;
+out vec3 v_WorldPos;
+out vec2 v_Uv;
+out vec4 v_Color;
+void main() {
+  v_WorldPos = a_Position;
+  v_Uv = a_Uv;
+  v_Color = a_Color;
+  gl_Position = u_ViewProjection * vec4(a_Position, 1.0);
+}
+)";
+
+const char* const ParticleFragment = BRINDLE_FOG R"(
+in vec3 v_WorldPos;
+in vec2 v_Uv;
+in vec4 v_Color;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec3 u_CameraPosition;
+out vec4 o_Color;
+void main() {
+  // A soft round sprite without a texture asset.
+  float r = length(v_Uv * 2.0 - 1.0);
+  vec4 c = texture(_MainTex, v_Uv) * _Color * v_Color;
+  c.a *= 1.0 - smoothstep(0.5, 1.0, r);
+  o_Color = vec4(ApplyFog(c.rgb, length(v_WorldPos - u_CameraPosition)), c.a);
+}
+)";
+
+const char* const UiVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 2) in vec2 a_Uv;
+layout(location = 3) in vec4 a_Color;
+uniform vec2 u_ScreenSize;
+out vec2 v_Uv;
+out vec4 v_Color;
+void main() {
+  v_Uv = a_Uv;
+  v_Color = a_Color;
+  gl_Position = vec4(a_Position.x / u_ScreenSize.x * 2.0 - 1.0, 1.0 - a_Position.y / u_ScreenSize.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const UiFragment = R"(
+in vec2 v_Uv;
+in vec4 v_Color;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+out vec4 o_Color;
+void main() { o_Color = texture(_MainTex, v_Uv) * _Color * v_Color; }
+)";
+
+} // namespace
+
+const char* Vertex(ShaderKind kind) {
+    switch (kind) {
+    case ShaderKind::Particles: return ParticleVertex;
+    case ShaderKind::Ui: return UiVertex;
+    default: return MeshVertex;
+    }
+}
+
+const char* Fragment(ShaderKind kind) {
+    switch (kind) {
+    case ShaderKind::Lit:
+    case ShaderKind::Instanced: return LitFragment;
+    case ShaderKind::Unlit: return UnlitFragment;
+    case ShaderKind::Terrain: return TerrainFragment;
+    case ShaderKind::Particles: return ParticleFragment;
+    case ShaderKind::Ui: return UiFragment;
+    }
+    return LitFragment;
+}
+
+} // namespace Engine::ShaderSources

@@ -1,0 +1,56 @@
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace Engine {
+namespace {
+std::atomic<std::uint64_t> g_nextTextureId{1};
+std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+} // namespace
+
+Texture::Texture(int width, int height)
+    : _width(std::max(width, 1)), _height(std::max(height, 1)),
+      _pixels(static_cast<std::size_t>(_width) * _height * 4, 255), _id(g_nextTextureId++) {}
+
+std::shared_ptr<Texture> Texture::CreateRenderTarget(int width, int height) {
+    auto t = std::make_shared<Texture>(1, 1);
+    t->_renderTarget = true;
+    t->mipmaps = false;
+    t->wrap = TextureWrap::Clamp;
+    t->_pixels.clear();
+    t->_width = std::max(width, 1);
+    t->_height = std::max(height, 1);
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::Solid(const Color& colour) {
+    auto t = std::make_shared<Texture>(1, 1);
+    t->SetPixel(0, 0, colour);
+    t->mipmaps = false;
+    return t;
+}
+
+void Texture::Resize(int width, int height) {
+    _width = std::max(width, 1);
+    _height = std::max(height, 1);
+    if (!_renderTarget) _pixels.assign(static_cast<std::size_t>(_width) * _height * 4, 255);
+    ++_version;
+}
+
+void Texture::SetPixel(int x, int y, const Color& c) {
+    if (_renderTarget || x < 0 || y < 0 || x >= _width || y >= _height) return;
+    auto* p = &_pixels[(static_cast<std::size_t>(y) * _width + x) * 4];
+    p[0] = ToByte(c.r);
+    p[1] = ToByte(c.g);
+    p[2] = ToByte(c.b);
+    p[3] = ToByte(c.a);
+}
+
+Color Texture::GetPixel(int x, int y) const {
+    if (_renderTarget || x < 0 || y < 0 || x >= _width || y >= _height) return {0, 0, 0, 0};
+    const auto* p = &_pixels[(static_cast<std::size_t>(y) * _width + x) * 4];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+} // namespace Engine

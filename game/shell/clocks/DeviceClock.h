@@ -1,0 +1,19 @@
+#pragma once
+// The device's wall clock. Tests replace its source to move time forward without waiting.
+#include "game/shell/clocks/DateTime.h"
+
+#include <functional>
+
+namespace Frostmere {
+
+class DeviceClock {
+public:
+    static DateTime UtcNow();
+    // Local time of the device's zone.
+    static DateTime Now() { return UtcNow().ToLocalTime(); }
+
+    // A source returning a UTC date-time; an empty one restores the system clock.
+    static void SetSource(std::function<DateTime()> utcNow);
+};
+
+} // namespace Frostmere

@@ -1,0 +1,34 @@
+#include "game/shell/clocks/GameTime.h"
+
+#include "game/shell/clocks/DeviceClock.h"
+#include "game/shell/storage/LocalStorage.h"
+
+#include <optional>
+
+namespace Frostmere {
+namespace {
+
+std::optional<TimeSpan>& Loaded() {
+    static std::optional<TimeSpan> offset;
+    return offset;
+}
+
+} // namespace
+
+TimeSpan GameTime::Offset() {
+    auto& offset = Loaded();
+    if (!offset) offset = TimeSpan{LocalStorage::GetLong(OFFSET_TICKS_KEY, 0)};
+    return *offset;
+}
+
+void GameTime::SetOffset(TimeSpan offset) {
+    Loaded() = offset;
+    LocalStorage::SetLong(OFFSET_TICKS_KEY, offset.ticks);
+}
+
+void GameTime::Reload() { Loaded().reset(); }
+
+DateTime GameTime::Now() { return DeviceClock::Now() + Offset(); }
+DateTime GameTime::UtcNow() { return DeviceClock::UtcNow() + Offset(); }
+
+} // namespace Frostmere

@@ -1,0 +1,262 @@
+#pragma once
+// The typed publish/subscribe channel: one bus per event record type, process-wide, main thread
+// only. Listeners bind a member function (with or without the record):
+//
+//     EventBus<RestartEvent>::Register(this, &Foo::OnRestart);
+//     EventBus<RestartEvent>::Deregister(this, &Foo::OnRestart);
+//
+// A binding is identified by (target, method), so registering twice adds once and a fresh
+// Deregister finds it; the form without the record lives in its own set and is only removed by
+// the same form. Free functions are identified by their address, lambdas by an explicit key.
+//
+// A raise copies the bindings with the record and calls them, and only then copies the bindings
+// without the record and calls those: a listener added or removed during the first walk does
+// not change it, but does change the second. Exceptions are not caught: they end the raise.
+#include "game/shell/events/EventBinding.h"
+#include "game/shell/events/IEvent.h"
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+namespace Frostmere {
+
+namespace Detail {
+
+template <typename... A>
+struct EventBinding {
+    EventBindingId id;
+    void (*invoke)(const EventBinding&, A...) = nullptr; // null: an empty binding, skipped
+    std::shared_ptr<const std::function<void(A...)>> callable; // keyed callables only
+};
+
+// Each binding at most once; keeps registration order, and a binding added after a removal
+// takes the slot the removed one left, newest free slot first.
+template <typename... A>
+class EventBindingSet {
+public:
+    void Add(EventBinding<A...> binding) {
+        if (_index.contains(binding.id)) return;
+        std::uint32_t slot;
+        if (!_free.empty()) {
+            slot = _free.back();
+            _free.pop_back();
+            _slots[slot] = Slot{std::move(binding), true};
+        } else {
+            slot = static_cast<std::uint32_t>(_slots.size());
+            _slots.push_back(Slot{std::move(binding), true});
+        }
+        _index.emplace(_slots[slot].binding.id, slot);
+    }
+    void Remove(const EventBindingId& id) {
+        auto it = _index.find(id);
+        if (it == _index.end()) return;
+        Slot& slot = _slots[it->second];
+        slot = Slot{};
+        _free.push_back(it->second);
+        _index.erase(it);
+    }
+    void CopyTo(std::vector<EventBinding<A...>>& out) const {
+        out.reserve(_index.size());
+        for (const Slot& s : _slots)
+            if (s.used) out.push_back(s.binding);
+    }
+
+private:
+    struct Slot {
+        EventBinding<A...> binding;
+        bool used = false;
+    };
+    std::vector<Slot> _slots;
+    std::vector<std::uint32_t> _free;
+    std::unordered_map<EventBindingId, std::uint32_t, EventBindingIdHash> _index;
+};
+
+// Copy buffers reused across raises; one per nesting depth, so a raise from inside a binding
+// gets its own copy.
+template <typename... A>
+class EventCopyPool {
+public:
+    class Lease {
+    public:
+        explicit Lease(EventCopyPool& pool) : _pool(pool) {
+            if (pool._depth == pool._buffers.size()) pool._buffers.emplace_back();
+            _items = &pool._buffers[pool._depth++];
+        }
+        ~Lease() {
+            _items->clear();
+            --_pool._depth;
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        std::vector<EventBinding<A...>>& Items() { return *_items; }
+
+    private:
+        EventCopyPool& _pool;
+        std::vector<EventBinding<A...>>* _items;
+    };
+
+private:
+    std::deque<std::vector<EventBinding<A...>>> _buffers; // a deque keeps leased buffers in place
+    std::size_t _depth = 0;
+};
+
+template <typename M>
+struct MemberTraits;
+template <typename R, typename C, typename... P>
+struct MemberTraits<R (C::*)(P...)> {
+    using Class = C;
+    static constexpr std::size_t Arity = sizeof...(P);
+};
+template <typename R, typename C, typename... P>
+struct MemberTraits<R (C::*)(P...) const> : MemberTraits<R (C::*)(P...)> {};
+template <typename R, typename C, typename... P>
+struct MemberTraits<R (C::*)(P...) noexcept> : MemberTraits<R (C::*)(P...)> {};
+template <typename R, typename C, typename... P>
+struct MemberTraits<R (C::*)(P...) const noexcept> : MemberTraits<R (C::*)(P...)> {};
+
+template <typename C, typename M, typename... A>
+void InvokeMember(const EventBinding<A...>& b, A... args) {
+    M method;
+    std::memcpy(&method, b.id.method.data(), sizeof(M));
+    (static_cast<C*>(const_cast<void*>(b.id.target))->*method)(args...);
+}
+
+template <typename F, typename... A>
+void InvokeFunction(const EventBinding<A...>& b, A... args) {
+    F function;
+    std::memcpy(&function, b.id.method.data(), sizeof(F));
+    function(args...);
+}
+
+template <typename... A>
+void InvokeCallable(const EventBinding<A...>& b, A... args) {
+    (*b.callable)(args...);
+}
+
+struct KeyedCallableTag {};
+
+} // namespace Detail
+
+template <typename T>
+class EventBus {
+    static_assert(std::is_base_of_v<IEvent, T>, "Event records derive from IEvent");
+
+    using WithRecord = Detail::EventBinding<const T&>;
+    using WithoutRecord = Detail::EventBinding<>;
+
+public:
+    EventBus() = delete;
+
+    // A member function taking the record (by value or const reference) or nothing.
+    template <typename Target, typename M, typename = std::enable_if_t<std::is_member_function_pointer_v<M>>>
+    static void Register(Target* target, M method) {
+        AddOrRemove(target, method, true);
+    }
+    template <typename Target, typename M, typename = std::enable_if_t<std::is_member_function_pointer_v<M>>>
+    static void Deregister(Target* target, M method) {
+        AddOrRemove(target, method, false);
+    }
+
+    // Free functions, identified by their address.
+    static void Register(void (*function)(const T&)) { State().with.Add(MakeFunction(function)); }
+    static void Register(void (*function)()) { State().without.Add(MakeFunction(function)); }
+    static void Deregister(void (*function)(const T&)) { State().with.Remove(MakeFunction(function).id); }
+    static void Deregister(void (*function)()) { State().without.Remove(MakeFunction(function).id); }
+
+    // Lambdas and other callables, identified by `key` (usually the owner's address): one per
+    // key and form. Deregister(key) removes the key's callables of both forms.
+    static void Register(const void* key, std::function<void(const T&)> callable) {
+        State().with.Add(MakeKeyed<const T&>(key, std::move(callable)));
+    }
+    static void Register(const void* key, std::function<void()> callable) {
+        State().without.Add(MakeKeyed<>(key, std::move(callable)));
+    }
+    static void Deregister(const void* key) {
+        State().with.Remove(KeyedId<const T&>(key));
+        State().without.Remove(KeyedId<>(key));
+    }
+
+    static void Raise(T record) {
+        auto& state = State();
+        {
+            typename Detail::EventCopyPool<const T&>::Lease copy(state.withCopies);
+            state.with.CopyTo(copy.Items());
+            for (const WithRecord& b : copy.Items())
+                if (b.invoke) b.invoke(b, record);
+        }
+        typename Detail::EventCopyPool<>::Lease copy(state.withoutCopies);
+        state.without.CopyTo(copy.Items());
+        for (const WithoutRecord& b : copy.Items())
+            if (b.invoke) b.invoke(b);
+    }
+    // A default record: numbers zero, flags false, texts and references empty.
+    static void Raise() { Raise(T{}); }
+
+private:
+    struct Sets {
+        Detail::EventBindingSet<const T&> with;
+        Detail::EventBindingSet<> without;
+        Detail::EventCopyPool<const T&> withCopies;
+        Detail::EventCopyPool<> withoutCopies;
+    };
+    static Sets& State() {
+        static Sets sets;
+        return sets;
+    }
+
+    template <typename Target, typename M>
+    static void AddOrRemove(Target* target, M method, bool add) {
+        using Traits = Detail::MemberTraits<M>;
+        using C = typename Traits::Class;
+        static_assert(std::is_base_of_v<C, Target> || std::is_same_v<C, Target>,
+                      "The method must belong to the target's type");
+        C* object = target; // the same identity whichever pointer type the caller holds
+        if constexpr (Traits::Arity == 1) {
+            static_assert(std::is_invocable_v<M, C*, const T&>, "The method must take the event record");
+            WithRecord b;
+            b.id = EventBindingId::Of(object, method);
+            if (object && method) b.invoke = &Detail::InvokeMember<C, M, const T&>;
+            add ? State().with.Add(std::move(b)) : State().with.Remove(b.id);
+        } else {
+            static_assert(Traits::Arity == 0, "The method must take the event record or nothing");
+            WithoutRecord b;
+            b.id = EventBindingId::Of(object, method);
+            if (object && method) b.invoke = &Detail::InvokeMember<C, M>;
+            add ? State().without.Add(std::move(b)) : State().without.Remove(b.id);
+        }
+    }
+
+    template <typename... A>
+    static Detail::EventBinding<A...> MakeFunction(void (*function)(A...)) {
+        Detail::EventBinding<A...> b;
+        b.id = EventBindingId::Of(nullptr, function);
+        if (function) b.invoke = &Detail::InvokeFunction<void (*)(A...), A...>;
+        return b;
+    }
+
+    template <typename... A>
+    static EventBindingId KeyedId(const void* key) {
+        EventBindingId id;
+        id.target = key;
+        id.kind = &Detail::BindingKindTag<Detail::KeyedCallableTag(A...)>::tag;
+        return id;
+    }
+    template <typename... A>
+    static Detail::EventBinding<A...> MakeKeyed(const void* key, std::function<void(A...)> callable) {
+        Detail::EventBinding<A...> b;
+        b.id = KeyedId<A...>(key);
+        if (callable) {
+            b.callable = std::make_shared<const std::function<void(A...)>>(std::move(callable));
+            b.invoke = &Detail::InvokeCallable<A...>;
+        }
+        return b;
+    }
+};
+
+} // namespace Frostmere

@@ -1,0 +1,7 @@
+#pragma once
+// Marks a type as an event record: a small value that EventBus<T> carries.
+namespace Frostmere {
+
+struct IEvent {};
+
+} // namespace Frostmere

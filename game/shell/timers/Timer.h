@@ -1,0 +1,62 @@
+#pragma once
+// A named countdown to a target date-time on the game clock that survives restarts. Timers live
+// in the one TimersManager; the static operations here go through it.
+#include "game/shell/clocks/DateTime.h"
+#include "game/shell/storage/CallbackList.h"
+
+#include <memory>
+#include <string>
+
+namespace Frostmere {
+
+// The stored fields of a timer, as the timers file holds them.
+struct TimerRecord {
+    std::string key;
+    DateTime startDateTime;
+    float duration = 0;
+    DateTime targetDateTime;
+    bool isCompleted = false;
+    bool isPaused = false;
+};
+
+class Timer {
+public:
+    // Starts now on the game clock.
+    Timer(std::string key, float duration);
+    explicit Timer(TimerRecord record);
+
+    const std::string& Key() const { return _record.key; }
+    DateTime StartDateTime() const { return _record.startDateTime; }
+    float Duration() const { return _record.duration; }
+    DateTime TargetDateTime() const { return _record.targetDateTime; }
+    float SecondsRemaining() const { return _secondsRemaining; }
+    // Whether the countdown has run out (the seconds, not whether completion was announced).
+    bool IsCompleted() const { return _secondsRemaining <= 0; }
+    bool IsCompletionAnnounced() const { return _record.isCompleted; }
+    bool IsPaused() const { return _record.isPaused; }
+    float Progress() const;
+    const TimerRecord& Record() const { return _record; }
+
+    void AddTime(float seconds);
+    void Update(DateTime now);
+    void Pause(bool on) { _record.isPaused = on; }
+    void Stop(bool remove);
+    // Announces completion once; the flag is stored, so also once across restarts.
+    void Complete();
+
+    CallbackList<float> OnCompleted;
+    CallbackList<float> OnUpdated;
+    CallbackList<float> OnProgressUpdated;
+
+    // Replaces any timer under the key. Starting does not save.
+    static std::shared_ptr<Timer> Start(const std::string& key, float duration);
+    static bool TryGet(const std::string& key, std::shared_ptr<Timer>& timer);
+    static void Remove(const std::string& key);
+    static void SaveAll();
+
+private:
+    TimerRecord _record;
+    float _secondsRemaining = 0;
+};
+
+} // namespace Frostmere

@@ -1,0 +1,26 @@
+#include "game/shell/timers/TimersSystem.h"
+
+#include "engine/core/Runtime.h"
+#include "game/shell/timers/TimersManager.h"
+
+namespace Frostmere {
+
+TimersSystem::TimersSystem(Engine::Runtime& runtime)
+    : _runtime(runtime), _lastRealSeconds(runtime.GetTime().RealSeconds()) {}
+
+TimersSystem::~TimersSystem() {
+    if (TimersManager::HasInstance()) TimersManager::Instance().SaveNow();
+}
+
+void TimersSystem::Update() {
+    const double now = _runtime.GetTime().RealSeconds();
+    const double elapsed = now - _lastRealSeconds;
+    _lastRealSeconds = now;
+    auto& manager = TimersManager::Instance();
+    manager.AdvanceRealTime(elapsed);
+    const bool paused = _runtime.IsPaused();
+    if (paused && !_wasPaused) manager.SaveNow();
+    _wasPaused = paused;
+}
+
+} // namespace Frostmere

@@ -1,0 +1,191 @@
+// Action callbacks from scripted input and from device events.
+#include "engine/core/Runtime.h"
+#include "engine/input/InputInstall.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using Engine::Vector2;
+
+namespace {
+
+// Every callback of the Player map, as "Jump performed 1" style lines.
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (auto& action : input.Actions().FindMap("Player")->Actions()) {
+            auto record = [this](const char* what) {
+                return [this, what](const Engine::InputCallbackContext& c) {
+                    const Vector2 v = c.ReadVector2();
+                    std::string line = c.action.Name() + " " + what;
+                    if (c.action.Type() == Engine::InputActionType::Button)
+                        line += c.ReadButton() ? " 1" : " 0";
+                    else
+                        line += " " + Round(v.x) + "," + Round(v.y);
+                    log.push_back(line);
+                };
+            };
+            action->OnPerformed(record("performed"));
+            action->OnCanceled(record("canceled"));
+        }
+    }
+    static std::string Round(float v) { return std::to_string(static_cast<int>(std::lround(v * 100))); }
+    std::vector<std::string> Take() { return std::exchange(log, {}); }
+
+    void Key(SDL_Scancode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = code;
+        input.HandleEvent(e);
+    }
+    void PadButton(int pad, SDL_GameControllerButton button, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.which = pad;
+        e.cbutton.button = static_cast<Uint8>(button);
+        input.HandleEvent(e);
+    }
+    void PadAxis(int pad, SDL_GameControllerAxis axis, Sint16 value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.which = pad;
+        e.caxis.axis = static_cast<Uint8>(axis);
+        e.caxis.value = value;
+        input.HandleEvent(e);
+    }
+
+    Engine::Runtime runtime;
+    Engine::InputSystem& input = Engine::InstallInput(runtime, {true, {800, 600}});
+    std::vector<std::string> log;
+};
+
+using Lines = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(InputTest, ScriptedPressReleaseAndStickMoves) {
+    auto& script = input.Scripted();
+    script.SetButton("Player/Jump", true);
+    runtime.Frame(1.0 / 60);
+    script.SetButton("Player/Jump", true); // still held: nothing new
+    runtime.Frame(1.0 / 60);
+    script.Release("Player/Jump");
+    runtime.Frame(1.0 / 60);
+    EXPECT_EQ(Take(), (Lines{"Jump performed 1", "Jump canceled 0"}));
+
+    for (Vector2 v : {Vector2(0.5f, 0), Vector2(1, 0), Vector2(1, 0), Vector2(0, -1), Vector2(0, 0)}) {
+        script.Set("Player/Move", v);
+        runtime.Frame(1.0 / 60);
+    }
+    EXPECT_EQ(Take(), (Lines{"Move performed 50,0", "Move performed 100,0", "Move performed 0,-100", "Move canceled 0,0"}));
+    EXPECT_FALSE(script.Set("Player/Fly", {1, 0}));
+}
+
+TEST_F(InputTest, TimelineDrivesActionsOnTheClock) {
+    auto& script = input.Scripted();
+    script.SchedulePress(0.11, "Player/Boost", 0.2);
+    script.Schedule(0.04, "Player/Move", Vector2(-1, 0));
+    script.Schedule(0.51, "Player/Move", std::nullopt);
+    std::vector<std::pair<int, std::string>> frames;
+    for (int frame = 1; frame <= 40; ++frame) {
+        runtime.Frame(1.0 / 60);
+        for (auto& line : Take()) frames.emplace_back(frame, line);
+    }
+    // At 60 frames a second a step lands on the first frame at or after its time.
+    const std::vector<std::pair<int, std::string>> expected = {
+        {3, "Move performed -100,0"}, {7, "Boost performed 1"}, {19, "Boost canceled 0"}, {31, "Move canceled 0,0"}};
+    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(script.PendingCount(), 0u);
+}
+
+TEST_F(InputTest, KeyboardBindings) {
+    struct Case {
+        SDL_Scancode key;
+        const char* action;
+    };
+    const Case cases[] = {{SDL_SCANCODE_SPACE, "Jump"},        {SDL_SCANCODE_LSHIFT, "Boost"},
+                          {SDL_SCANCODE_RSHIFT, "Boost"},      {SDL_SCANCODE_B, "Boost"},
+                          {SDL_SCANCODE_C, "ActionCamera"}};
+    for (const Case& c : cases) {
+        Key(c.key, true);
+        Key(c.key, false);
+        EXPECT_EQ(Take(), (Lines{std::string(c.action) + " performed 1", std::string(c.action) + " canceled 0"}))
+            << SDL_GetScancodeName(c.key);
+    }
+    // WASD and arrows share Move; two keys make a diagonal of length 1.
+    Key(SDL_SCANCODE_W, true);
+    Key(SDL_SCANCODE_D, true);
+    Key(SDL_SCANCODE_RIGHT, true); // same direction: no change
+    Key(SDL_SCANCODE_W, false);
+    Key(SDL_SCANCODE_D, false);
+    Key(SDL_SCANCODE_RIGHT, false);
+    EXPECT_EQ(Take(), (Lines{"Move performed 0,100", "Move performed 71,71", "Move performed 100,0", "Move canceled 0,0"}));
+}
+
+TEST_F(InputTest, GamepadsComeAndGo) {
+    PadButton(4, SDL_CONTROLLER_BUTTON_A, true);
+    PadButton(4, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+    PadButton(4, SDL_CONTROLLER_BUTTON_Y, true);
+    EXPECT_EQ(Take(), (Lines{"Jump performed 1", "Boost performed 1", "ActionCamera performed 1"}));
+    EXPECT_EQ(input.GamepadCount(), 1u);
+
+    PadAxis(4, SDL_CONTROLLER_AXIS_LEFTX, 3000); // inside the dead zone
+    EXPECT_TRUE(Take().empty());
+    PadAxis(4, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    PadAxis(4, SDL_CONTROLLER_AXIS_LEFTY, -32768); // pushed up
+    EXPECT_EQ(Take(), (Lines{"Move performed 0,100"}));
+
+    // Unplugged while held: everything it held lets go.
+    SDL_Event removed{};
+    removed.type = SDL_CONTROLLERDEVICEREMOVED;
+    removed.cdevice.which = 4;
+    input.HandleEvent(removed);
+    EXPECT_EQ(Take(), (Lines{"Jump canceled 0", "Boost canceled 0", "Move canceled 0,0", "ActionCamera canceled 0"}));
+    EXPECT_EQ(input.GamepadCount(), 0u);
+}
+
+TEST_F(InputTest, PointerFromMouseAndTouch) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 120;
+    e.motion.y = 40;
+    input.HandleEvent(e);
+    e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 120;
+    e.button.y = 40;
+    input.HandleEvent(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    input.HandleEvent(e);
+    EXPECT_EQ(Take(), (Lines{"PointerPosition performed 12000,4000", "PointerPress performed 1", "PointerPress canceled 0"}));
+
+    // A touch on an 800×600 screen; the mouse events SDL makes from it are not counted twice.
+    e = {};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 9;
+    e.tfinger.x = 0.5f;
+    e.tfinger.y = 0.25f;
+    input.HandleEvent(e);
+    SDL_Event fake{};
+    fake.type = SDL_MOUSEBUTTONDOWN;
+    fake.button.which = SDL_TOUCH_MOUSEID;
+    fake.button.button = SDL_BUTTON_LEFT;
+    input.HandleEvent(fake);
+    e.type = SDL_FINGERUP;
+    input.HandleEvent(e);
+    EXPECT_EQ(Take(), (Lines{"PointerPosition performed 40000,15000", "PointerPress performed 1", "PointerPress canceled 0"}));
+}
+
+TEST(InputAction, UnknownControlsAreRefusedByName) {
+    Engine::InputActionAsset asset;
+    auto& action = asset.AddMap("Test").AddAction("Fire", Engine::InputActionType::Button);
+    for (const char* path : {"<Keyboard>/spaceship", "<Joystick>/trigger", "space", "<Mouse>", ""})
+        EXPECT_THROW(action.AddBinding(path), std::invalid_argument) << path;
+    EXPECT_THROW(asset.FindMap("Test")->AddAction("Fire", Engine::InputActionType::Button), std::invalid_argument);
+    EXPECT_EQ(asset.FindAction("Test/Fire"), &action);
+    EXPECT_EQ(asset.FindAction("Fire"), nullptr);
+}

@@ -1,0 +1,341 @@
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/InstancedRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TestScene.h"
+#include "engine/render/IPoseSource.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/core/SceneFile.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+namespace Engine {
+namespace {
+
+constexpr int Width = 256;
+constexpr int Height = 144;
+
+struct Rgb {
+    float r = 0, g = 0, b = 0;
+    float DistanceTo(const Color& c) const { return std::max({std::abs(r - c.r), std::abs(g - c.g), std::abs(b - c.b)}); }
+};
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WindowSettings settings;
+        settings.headless = true;
+        settings.width = Width;
+        settings.height = Height;
+        _renderer = &_runtime.AddSystem<Renderer>(_runtime, settings);
+        if (!_renderer->HasContext()) GTEST_SKIP() << "no GL on this machine";
+    }
+
+    // Mean colour of rows [from, to) of an RGBA image, top row first.
+    static Rgb RowMean(const std::vector<std::uint8_t>& rgba, int width, int from, int to) {
+        Rgb sum;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < width; ++x) {
+                const auto* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+                sum.r += p[0];
+                sum.g += p[1];
+                sum.b += p[2];
+            }
+        const float n = 255.0f * static_cast<float>(width * (to - from));
+        return {sum.r / n, sum.g / n, sum.b / n};
+    }
+
+    Runtime _runtime;
+    Scene& _scene = _runtime.Scenes().CreateScene("Test");
+    Renderer* _renderer = nullptr;
+};
+
+// Sky above the horizon, snow under it, and the snow fading into the fog colour towards the
+// far plane. Checked on regions, never on exact pixels.
+TEST_F(RendererTest, TestSceneShowsSkyTerrainAndFog) {
+    _runtime.Scenes().SetActiveScene(_scene);
+    Camera& camera = BuildRenderTestScene(_scene, {1000, 65});
+    for (int i = 0; i < 3; ++i) _runtime.Frame(1.0 / 60);
+
+    TestSupport::TempDir dir;
+    const auto file = dir.Path() / "shot.png";
+    ASSERT_TRUE(_renderer->SaveScreenshot(file));
+    int w = 0, h = 0, channels = 0;
+    unsigned char* data = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(data, nullptr);
+    std::vector<std::uint8_t> rgba(data, data + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(data);
+    ASSERT_EQ(w, Width);
+    ASSERT_EQ(h, Height);
+
+    const Color sky = camera.backgroundColor;
+    const Color fog = _renderer->ActiveLighting().fog.color;
+    const Rgb top = RowMean(rgba, w, 0, 8);
+    EXPECT_LT(top.DistanceTo(sky), 0.08f) << "sky at the top";
+
+    // The horizon: the first row from the top that is no longer sky.
+    int horizon = -1;
+    for (int y = 0; y < h; ++y)
+        if (RowMean(rgba, w, y, y + 1).DistanceTo(sky) > 0.15f) {
+            horizon = y;
+            break;
+        }
+    ASSERT_GT(horizon, h / 5);
+    ASSERT_LT(horizon, h * 4 / 5);
+
+    const Rgb far = RowMean(rgba, w, horizon + 1, horizon + 3);
+    const Rgb near = RowMean(rgba, w, h - 6, h);
+    EXPECT_LT(far.DistanceTo(fog), 0.06f) << "terrain near the far plane is fogged";
+    EXPECT_GT(near.DistanceTo(fog), 0.08f) << "terrain near the camera keeps its colour";
+    EXPECT_GT(near.r, 0.6f) << "snow under the horizon, not sky";
+    EXPECT_LT(near.b - near.r, 0.25f);
+
+    const RenderStats& stats = _renderer->Stats();
+    EXPECT_EQ(stats.instances, 1000u);
+    EXPECT_GT(stats.particles, 0u);
+    EXPECT_GT(stats.prepareSeconds, 0.0);
+}
+
+TEST_F(RendererTest, CullingMaskFrustumAndRenderTargets) {
+    auto& cameraObject = _scene.CreateObject("Camera");
+    auto& camera = cameraObject.AddComponent<Camera>();
+    camera.backgroundColor = {0, 0, 1, 1};
+    auto material = std::make_shared<Material>(ShaderKind::Unlit);
+    material->SetColor({1, 0, 0, 1});
+    material->EnableKeyword("NO_FOG");
+    auto& ahead = _scene.CreateObject("Ahead");
+    ahead.GetTransform().SetPosition({0, 0, 5});
+    ahead.AddComponent<MeshRenderer>(Primitives::Box({4, 4, 1}), material);
+    auto& behind = _scene.CreateObject("Behind");
+    behind.GetTransform().SetPosition({0, 0, -5});
+    behind.AddComponent<MeshRenderer>(Primitives::Box(), material);
+
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(_renderer->Stats().drawCalls, 1);
+    EXPECT_EQ(_renderer->Stats().culled, 1);
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(_renderer->ReadPixels(rgba, w, h));
+    const auto* centre = &rgba[(static_cast<std::size_t>(h / 2) * w + w / 2) * 4];
+    EXPECT_GT(centre[0], 240);
+    EXPECT_LT(centre[2], 10);
+
+    // Off the camera's mask, the box is not drawn and the clear colour shows.
+    ahead.SetLayer(3);
+    camera.cullingMask = ~(1u << 3);
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(_renderer->Stats().drawCalls, 0);
+    ASSERT_TRUE(_renderer->ReadPixels(rgba, w, h));
+    centre = &rgba[(static_cast<std::size_t>(h / 2) * w + w / 2) * 4];
+    EXPECT_GT(centre[2], 240);
+
+    // A second camera into a texture draws before the main one and leaves the screen alone.
+    auto& rtCamera = _scene.CreateObject("RtCamera").AddComponent<Camera>();
+    rtCamera.targetTexture = Texture::CreateRenderTarget(32, 32);
+    rtCamera.depth = -1;
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(_renderer->Stats().cameras, 2);
+    EXPECT_EQ(_renderer->Stats().drawCalls, 1) << "the texture camera sees the box on layer 3";
+    ASSERT_TRUE(_renderer->ReadPixels(rgba, w, h));
+    centre = &rgba[(static_cast<std::size_t>(h / 2) * w + w / 2) * 4];
+    EXPECT_GT(centre[2], 240);
+}
+
+TEST_F(RendererTest, MainCameraAndBeginCameraCallbacks) {
+    EXPECT_EQ(_renderer->MainCamera(), nullptr);
+    auto& textureCamera = _scene.CreateObject("Rt").AddComponent<Camera>();
+    textureCamera.targetTexture = Texture::CreateRenderTarget(16, 16);
+    textureCamera.depth = -5;
+    auto& screen = _scene.CreateObject("Screen").AddComponent<Camera>();
+    EXPECT_EQ(_renderer->MainCamera(), &screen) << "texture cameras are not the main camera";
+    auto& tagged = _scene.CreateObject("Main").AddComponent<Camera>();
+    tagged.GetGameObject().SetTag("MainCamera");
+    tagged.depth = 10;
+    EXPECT_EQ(_renderer->MainCamera(), &tagged);
+
+    // A callback sees every camera each frame and may switch objects before they are culled.
+    auto& box = _scene.CreateObject("Box");
+    box.GetTransform().SetPosition({0, 0, 5});
+    box.AddComponent<MeshRenderer>(Primitives::Box(), std::make_shared<Material>(ShaderKind::Unlit));
+    std::vector<const Camera*> seen;
+    const int id = _renderer->AddBeginCameraRendering([&](Camera& c) {
+        seen.push_back(&c);
+        box.SetActive(&c != &textureCamera);
+    });
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(seen, (std::vector<const Camera*>{&textureCamera, &screen, &tagged}));
+    EXPECT_EQ(_renderer->Stats().drawCalls, 2) << "the box hidden for the texture camera only";
+    _renderer->RemoveBeginCameraRendering(id);
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(RendererTest, IndirectArgsPickARunOfInstances) {
+    auto& camera = _scene.CreateObject("Camera").AddComponent<Camera>();
+    (void)camera;
+    auto& field = _scene.CreateObject("Field").AddComponent<InstancedRenderer>(
+        Primitives::Box(), std::make_shared<Material>(ShaderKind::Instanced));
+    std::vector<Matrix4> matrices;
+    for (int i = 0; i < 100; ++i) matrices.push_back(glm::translate(Matrix4(1), Vector3(i % 10 - 5, i / 10 - 5, 20)));
+    field.SetInstances(matrices);
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(_renderer->Stats().instances, 100u);
+    field.SetIndirectArgs(IndirectDrawArgs{0, 30, 0, 90});
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(_renderer->Stats().instances, 10u) << "clamped to the buffer";
+
+    // Draws without a component, from one buffer shared by two draws, for one frame only.
+    EXPECT_TRUE(_renderer->SupportsInstancing());
+    auto buffer = std::make_shared<InstanceBuffer>();
+    buffer->Set(matrices);
+    auto mesh = Primitives::Box();
+    auto material = std::make_shared<Material>(ShaderKind::Instanced);
+    const Bounds bounds{{-6, -6, 19}, {6, 6, 21}};
+    _renderer->DrawMeshInstanced(mesh, material, buffer, bounds, 0, IndirectDrawArgs{0, 40, 0, 0});
+    _renderer->DrawMeshInstanced(mesh, material, buffer, bounds, 0, IndirectDrawArgs{0, 40, 0, 40});
+    _renderer->DrawMeshInstanced(mesh, material, buffer, {{-6, -6, -21}, {6, 6, -19}});  // behind: culled
+    field.SetEnabled(false);
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(_renderer->Stats().instances, 80u);
+    EXPECT_EQ(_renderer->Stats().culled, 1);
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(_renderer->Stats().instances, 0u);
+}
+
+// Centre pixel of the last frame.
+std::array<int, 3> Centre(Renderer& renderer) {
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!renderer.ReadPixels(rgba, w, h)) return {-1, -1, -1};
+    const auto* p = &rgba[(static_cast<std::size_t>(h / 2) * w + w / 2) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+struct FixedPose final : IPoseSource {
+    const GameObject* object = nullptr;
+    Vector3 position{0};
+    bool InterpolatedPose(const GameObject& o, float, Vector3& p, Quaternion& q) const override {
+        if (&o != object) return false;
+        p = position;
+        q = Quaternion(1, 0, 0, 0);
+        return true;
+    }
+};
+
+TEST_F(RendererTest, PoseSourceGlobalsMaterialCopiesAndUi) {
+    _scene.CreateObject("Camera").AddComponent<Camera>().backgroundColor = {0, 0, 0, 1};
+    auto shared = std::make_shared<Material>(ShaderKind::Unlit);
+    shared->EnableKeyword("NO_FOG");
+    auto& body = _scene.CreateObject("Body");
+    body.GetTransform().SetPosition({50, 0, 5});  // off screen by its transform
+    auto& renderer = body.AddComponent<MeshRenderer>(Primitives::Box({4, 4, 1}), shared);
+
+    // No "_Color" on the material: the global value tints it.
+    _renderer->Globals().SetColor("_Color", {0, 1, 0, 1});
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(Centre(*_renderer)[1], 0) << "the transform puts it off screen";
+    FixedPose pose;
+    pose.object = &body;
+    pose.position = {0, 0, 5};
+    _renderer->SetPoseSource(&pose);
+    _runtime.Frame(1.0 / 60);
+    EXPECT_GT(Centre(*_renderer)[1], 240) << "drawn where the pose source says, tinted by the global";
+
+    // The renderer's own copy changes this renderer only.
+    renderer.GetMaterial().SetColor({1, 0, 0, 1});
+    EXPECT_FALSE(shared->Values().Has("_Color"));
+    EXPECT_TRUE(renderer.GetMaterial().IsKeywordEnabled("NO_FOG"));
+    _runtime.Frame(1.0 / 60);
+    EXPECT_GT(Centre(*_renderer)[0], 240);
+    EXPECT_LT(Centre(*_renderer)[1], 10);
+
+    // UI over everything.
+    const Color white{1, 1, 1, 1};
+    _renderer->SubmitUi({{{0, 0}, {0, 0}, white}, {{Width, 0}, {1, 0}, white}, {{Width, Height}, {1, 1}, white},
+                         {{0, 0}, {0, 0}, white}, {{Width, Height}, {1, 1}, white}, {{0, Height}, {0, 1}, white}});
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(Centre(*_renderer), (std::array<int, 3>{255, 255, 255}));
+    _runtime.Frame(1.0 / 60);
+    EXPECT_GT(Centre(*_renderer)[0], 240) << "UI batches last one frame";
+    EXPECT_LT(Centre(*_renderer)[2], 10);
+    _renderer->SetPoseSource(nullptr);
+}
+
+TEST_F(RendererTest, SceneFilesCarryFogAndTheActiveSceneDecides) {
+    RegisterRenderComponents(_runtime.Components());
+    const auto level = nlohmann::json::parse(R"({"objects": [{"name": "Settings", "components": [
+        {"type": "RenderSettings", "fog": true, "fogMode": "Linear", "fogColor": [1, 0, 0, 1],
+         "fogStartDistance": 10, "fogEndDistance": 20, "fogDensity": "oops"}]}]})");
+    Scene* scene = _runtime.Scenes().LoadSceneFromJson("Level", level);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(_renderer->ActiveLighting().fog.enabled) << "another scene is active";
+    _renderer->ActiveLighting().ambientColor = {1, 0, 0, 1};  // a scene without settings uses the renderer's
+    EXPECT_EQ(std::as_const(*_renderer).ActiveLighting().ambientColor, Color(1, 0, 0, 1));
+    _runtime.Scenes().SetActiveScene(*scene);
+    const FogSettings& fog = _renderer->ActiveLighting().fog;
+    EXPECT_TRUE(fog.enabled);
+    EXPECT_EQ(fog.mode, FogMode::Linear);
+    EXPECT_EQ(fog.endDistance, 20);
+    EXPECT_EQ(fog.density, FogSettings{}.density) << "a bad field keeps its default";
+    EXPECT_FLOAT_EQ(fog.Factor(15), 0.5f);
+}
+
+// The same scene through an OpenGL ES 3.0 context: the built-in shaders must compile there.
+TEST(RendererGles, TestSceneRendersOnGles3) {
+    Runtime runtime;
+    WindowSettings settings;
+    settings.headless = true;
+    settings.width = 128;
+    settings.height = 72;
+    settings.preferGles = true;
+    LogCapture log;
+    auto& renderer = runtime.AddSystem<Renderer>(runtime, settings);
+    if (!renderer.HasContext() || !renderer.GetWindow().IsGles()) GTEST_SKIP() << "no GLES here";
+    auto& scene = runtime.Scenes().CreateScene("Test");
+    runtime.Scenes().SetActiveScene(scene);
+    Camera& camera = BuildRenderTestScene(scene, {200, 33});
+    runtime.Frame(1.0 / 60);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.Lines().empty() ? "" : log.Lines().back().text);
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer.ReadPixels(rgba, w, h));
+    const float r = rgba[0] / 255.0f, b = rgba[2] / 255.0f;
+    EXPECT_NEAR(r, camera.backgroundColor.r, 0.05f);
+    EXPECT_NEAR(b, camera.backgroundColor.b, 0.05f);
+    EXPECT_GT(renderer.Stats().drawCalls, 5);
+}
+
+TEST(RendererFallback, NoDisplayFallsBackToHeadless) {
+    const char* previous = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = previous ? previous : "";
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    LogCapture log;
+    {
+        Runtime runtime;
+        WindowSettings settings;
+        settings.width = 64;
+        settings.height = 64;
+        Renderer& renderer = runtime.AddSystem<Renderer>(runtime, settings);
+        EXPECT_TRUE(log.Contains("falling back to headless rendering"));
+        EXPECT_TRUE(renderer.GetWindow().IsHeadless());
+        runtime.Frame(1.0 / 60);  // draws or skips, never crashes
+    }
+    if (previous) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_VIDEODRIVER");
+}
+
+} // namespace
+} // namespace Engine

@@ -1,0 +1,198 @@
+#include "game/shell/timers/Timer.h"
+
+#include "engine/core/Log.h"
+#include "engine/storage/RecordFile.h"
+#include "game/shell/clocks/GameTime.h"
+#include "game/shell/timers/TimerService.h"
+#include "game/shell/timers/TimersFile.h"
+#include "game/shell/timers/TimersManager.h"
+#include "game/shell/timers/TimersSystem.h"
+
+#include "engine/core/Runtime.h"
+
+#include "ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace Frostmere;
+
+namespace {
+
+class Timers : public ::testing::Test {
+protected:
+    Timers() : clock(DateTime::FromParts(2024, 3, 10, 12, 0, 0)) {
+        GameTime::Reload();
+        TimersManager::DestroyInstance();
+    }
+    ~Timers() override {
+        TimersManager::DestroyInstance();
+        GameTime::Reload();
+    }
+    // Saves, drops the manager and lets the clock run while the game is closed.
+    void Restart(double closedSeconds) {
+        TimersManager::Instance().SaveNow();
+        TimersManager::DestroyInstance();
+        clock.Advance(closedSeconds);
+    }
+    ShellTest::TempStorage storage;
+    ShellTest::FakeClock clock;
+};
+
+} // namespace
+
+TEST_F(Timers, CompleteOnceAcrossARestart) {
+    Timer::Start("free_chest", 10);
+    Restart(3600);
+
+    std::shared_ptr<Timer> timer;
+    ASSERT_TRUE(Timer::TryGet("free_chest", timer));
+    EXPECT_NEAR(timer->SecondsRemaining(), -3590, 1e-2);
+    std::vector<float> completions;
+    timer->OnCompleted.Add([&](float s) { completions.push_back(s); });
+    TimersManager::Instance().AdvanceRealTime(1.0);
+    TimersManager::Instance().AdvanceRealTime(1.0);
+    ASSERT_EQ(completions.size(), 1u);
+    EXPECT_NEAR(completions[0], -3590, 1e-2);
+
+    Restart(60);
+    ASSERT_TRUE(Timer::TryGet("free_chest", timer));
+    int again = 0;
+    timer->OnCompleted.Add([&](float) { ++again; });
+    TimersManager::Instance().Pass();
+    EXPECT_EQ(again, 0);
+    EXPECT_TRUE(timer->IsCompletionAnnounced());
+
+    TimerService service;
+    float seconds = 5;
+    EXPECT_FALSE(service.TryGetSecondsRemaining("free_chest", seconds));
+    EXPECT_EQ(seconds, 0);
+}
+
+TEST_F(Timers, StartReplacesAndOldInstanceGoesQuiet) {
+    auto first = Timer::Start("offer", 100);
+    int oldUpdates = 0;
+    first->OnUpdated.Add([&](float) { ++oldUpdates; });
+    auto second = Timer::Start("offer", 50);
+    clock.Advance(10);
+    TimersManager::Instance().Pass();
+    EXPECT_EQ(oldUpdates, 0);
+    EXPECT_NEAR(second->SecondsRemaining(), 40, 1e-3);
+    EXPECT_EQ(TimersManager::Instance().Timers().size(), 1u);
+
+    TimerService service;
+    service.AddTime("offer", 20);
+    float seconds = 0;
+    EXPECT_TRUE(service.TryGetSecondsRemaining("offer", seconds));
+    EXPECT_NEAR(seconds, 60, 1e-3);
+    EXPECT_NEAR(second->Progress(), 0, 1e-6); // more left than the duration clamps to 0
+    service.Remove("offer");
+    EXPECT_FALSE(service.TryGetSecondsRemaining("offer", seconds));
+}
+
+TEST_F(Timers, CompletionHandlersMayStartTheSameKey) {
+    auto timer = Timer::Start("_sledpass_timer", 5);
+    int restarts = 0;
+    timer->OnCompleted.Add([&](float) {
+        ++restarts;
+        Timer::Start("_sledpass_timer", 30);
+    });
+    clock.Advance(6);
+    TimersManager::Instance().Pass();
+    EXPECT_EQ(restarts, 1);
+    std::shared_ptr<Timer> next;
+    ASSERT_TRUE(Timer::TryGet("_sledpass_timer", next));
+    EXPECT_NE(next, timer);
+    EXPECT_NEAR(next->SecondsRemaining(), 30, 1e-3);
+}
+
+TEST_F(Timers, PausedTimerKeepsItsTimeAndLoadClearsPause) {
+    auto timer = Timer::Start("perk", 100);
+    timer->Pause(true);
+    for (int i = 0; i < 5; ++i) {
+        clock.Advance(1);
+        TimersManager::Instance().Pass();
+    }
+    timer->Pause(false);
+    TimersManager::Instance().Pass();
+    EXPECT_NEAR(timer->SecondsRemaining(), 100, 1e-3);
+    timer->Pause(true);
+    Restart(0);
+    std::shared_ptr<Timer> loaded;
+    ASSERT_TRUE(Timer::TryGet("perk", loaded));
+    EXPECT_FALSE(loaded->IsPaused());
+}
+
+TEST_F(Timers, DamagedFileFallsBackToThePreviousCopyThenToNoTimers) {
+    Timer::Start("a", 10);
+    TimersManager::Instance().SaveNow();
+    Timer::Start("b", 20);
+    Restart(0);
+    {
+        std::fstream file(TimersManager::FilePath(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(12);
+        file.put('\x7F');
+    }
+    Engine::Log::ResetOnce();
+    Engine::LogCapture log;
+    EXPECT_EQ(TimersManager::Instance().Timers().size(), 1u); // only "a" was in the previous copy
+    TimersManager::DestroyInstance();
+
+    std::ofstream(Engine::RecordFile::PreviousPath(TimersManager::FilePath()), std::ios::trunc) << "junk";
+    EXPECT_TRUE(TimersManager::Instance().Timers().empty());
+    EXPECT_TRUE(log.Contains("[Timers Manager]:"));
+}
+
+TEST_F(Timers, DuplicateKeyKeepsTheTimersBeforeIt) {
+    std::vector<TimerRecord> records(3);
+    records[0].key = "x";
+    records[1].key = "y";
+    records[2].key = "x";
+    for (auto& r : records) r.startDateTime = r.targetDateTime = GameTime::Now();
+    Engine::RecordFile::Write(TimersManager::FilePath(), TimersFile::Encode(records));
+    Engine::LogCapture log;
+    EXPECT_EQ(TimersManager::Instance().Timers().size(), 2u);
+    EXPECT_TRUE(log.Contains("[Timers Manager]: An item with the same key has already been added"));
+}
+
+TEST_F(Timers, SystemPassesEverySecondOfRealTimeAndSavesOnPause) {
+    Engine::Runtime runtime;
+    runtime.AddSystem<TimersSystem>(runtime);
+    auto timer = Timer::Start("gift", 2);
+    int updates = 0;
+    timer->OnUpdated.Add([&](float) { ++updates; });
+    runtime.GetTime().SetTimeScale(0); // game time stopped; timers still run on real time
+    for (int i = 0; i < 4; ++i) runtime.Frame(0.3);
+    EXPECT_EQ(updates, 1);
+    EXPECT_FALSE(std::filesystem::exists(TimersManager::FilePath()));
+    runtime.SetPaused(true);
+    runtime.Frame(0.3);
+    EXPECT_TRUE(std::filesystem::exists(TimersManager::FilePath()));
+}
+
+TEST(TimersFile, EncodingIsByteExactAndRejectsDamage) {
+    TimerRecord t;
+    t.key = "k";
+    t.startDateTime = DateTime(1, DateTimeKind::Local);
+    t.duration = 2.0f;
+    t.targetDateTime = DateTime(0x0102, DateTimeKind::Utc);
+    t.isCompleted = true;
+    const auto bytes = TimersFile::Encode({&t, 1});
+    const std::vector<std::uint8_t> body = {'B', 'H', 'T', 'M', 1, 1, 0, 0, 0, 1, 'k', 1, 0, 0, 0, 0, 0, 0,
+                                            0, 2, 0, 0, 0, 0x40, 0x02, 0x01, 0, 0, 0, 0, 0, 0, 1, 1, 0};
+    ASSERT_EQ(bytes.size(), body.size() + 4);
+    EXPECT_TRUE(std::equal(body.begin(), body.end(), bytes.begin()));
+
+    auto decoded = TimersFile::Decode(bytes);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ((*decoded)[0].key, "k");
+    EXPECT_EQ((*decoded)[0].targetDateTime.Kind(), DateTimeKind::Utc);
+    EXPECT_TRUE((*decoded)[0].isCompleted);
+
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_FALSE(TimersFile::Decode(std::span(bytes).first(cut))) << cut;
+    auto flipped = bytes;
+    flipped[20] ^= 0x10;
+    EXPECT_FALSE(TimersFile::Decode(flipped));
+}
