@@ -34,7 +34,7 @@ TEST_F(UiFixture, RendererBackendDrawsWhatTheCpuRasteriserDraws) {
     ASSERT_TRUE(renderer.ReadPixels(gl, w, h));
     ASSERT_EQ(w, 540);
     ASSERT_EQ(h, 960);
-    stbi_write_png((std::filesystem::current_path() / "ui-sample-screen-gl.png").string().c_str(), w, h, 4, gl.data(), w * 4);
+    stbi_write_png((std::filesystem::path(BRINDLE_TEST_OUTPUT_DIR) / "ui-sample-screen-gl.png").string().c_str(), w, h, 4, gl.data(), w * 4);
     EXPECT_GE(backend.MirroredTextureCount(), 2u); // icons and glyphs
 
     UiSoftwareRasterizer cpu(Color(0, 0, 0, 1));
