@@ -11,6 +11,7 @@
 #include "game/config/DatabaseManifest.h"
 #include "game/shell/clocks/EarlyServerTimeFetcher.h"
 #include "engine/async/TaskScheduler.h"
+#include "game/shell/composition/ApplicationEventsRelay.h"
 #include "game/shell/composition/CoreServicesInstaller.h"
 #include "game/shell/composition/CurrencyAssets.h"
 #include "game/shell/currencies/Currencies.h"
@@ -129,6 +130,7 @@ Engine::Scene* GameLauncher::BuildGameScene(Engine::Runtime& runtime, LaunchCont
                        std::make_unique<CoreServicesInstaller>(Http(runtime), TimeSettings(context)));
 
     GameSceneBuilder builder(game, scope);
+    builder.CreateRoot("ApplicationEvents").AddComponent<ApplicationEventsRelay>();
     for (auto& contribute : context.gameScene) contribute(builder);
     root.SetActive(true);
     builder.WakeRoots();
