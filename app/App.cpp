@@ -2,8 +2,16 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/async/TaskScheduler.h"
+#include "engine/audio/AudioInstall.h"
+#include "engine/input/InputInstall.h"
+#include "engine/net/HttpClient.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TestScene.h"
+#include "engine/tween/TweenManager.h"
+#include "game/shell/composition/GameLauncher.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/ShellEvents.h"
 
 #include <algorithm>
 #include <chrono>
@@ -35,10 +43,37 @@ bool Application::Initialise() {
     settings.seed = _options.seed;
     _runtime = std::make_unique<Engine::Runtime>(settings);
     _runtime->Scenes().AddSceneFolder(_paths.content / "scenes");
-    auto& game = _runtime->Scenes().CreateScene("Game");
-    InstallRenderer();
-    Engine::BuildRenderTestScene(game);
+    InstallEngine();
+    if (_options.testScene == "render") {
+        Engine::BuildRenderTestScene(_runtime->Scenes().CreateScene("RenderTest"));
+        _startupComplete = true;
+    } else {
+        LaunchGame();
+    }
     return true;
+}
+
+void Application::InstallEngine() {
+    InstallRenderer(); // brings the SDL event pump the input reads
+    Engine::InputSettings input;
+    input.headless = _options.headless;
+    input.screenSize = {static_cast<float>(_options.width), static_cast<float>(_options.height)};
+    Engine::InstallInput(*_runtime, input);
+    Engine::AudioSettings audio;
+    audio.output = _options.headless ? Engine::AudioOutput::Null : Engine::AudioOutput::Device;
+    Engine::InstallAudio(*_runtime, audio);
+    _runtime->AddSystem<Engine::TaskScheduler>(*_runtime);
+    _runtime->AddSystem<Engine::TweenManager>(*_runtime);
+    _runtime->AddSystem<Engine::HttpClient>();
+}
+
+void Application::LaunchGame() {
+    _launch = std::make_unique<Frostmere::LaunchContext>();
+    _launch->paths = _paths;
+    _launch->services = Frostmere::ServiceSettings::Load(_paths.config);
+    _launch->headless = _options.headless;
+    Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Register(this, [this] { _startupComplete = true; });
+    Frostmere::GameLauncher::Launch(*_runtime, *_launch);
 }
 
 void Application::InstallRenderer() {
@@ -57,9 +92,10 @@ void Application::SaveScreenshot() {
 void Application::MainLoop() {
     using Clock = std::chrono::steady_clock;
     auto previous = Clock::now();
+    // --frames counts from the end of start-up.
     std::int64_t frame = 0;
     while (!_runtime->IsQuitRequested() && !g_stopSignal) {
-        if (_options.frames && frame >= *_options.frames) break;
+        if (_options.frames && _startupComplete && frame >= *_options.frames) break;
         double delta = HeadlessFrameSeconds;
         if (!_options.headless) {
             // Vsync paces the loop when it works; otherwise hold it to the target frame rate.
@@ -71,7 +107,7 @@ void Application::MainLoop() {
             previous = now;
         }
         _runtime->Frame(delta);
-        ++frame;
+        if (_startupComplete) ++frame;
     }
     Engine::Log::Info("[App] Stopping after {} frames", frame);
 }
@@ -84,6 +120,8 @@ int Application::Run() {
     SaveScreenshot();
     _runtime->NotifyQuit();
     _runtime.reset();
+    Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Deregister(this);
+    _launch.reset();
     Engine::Log::Shutdown();
     return 0;
 }

@@ -10,6 +10,10 @@ class Runtime;
 class Renderer;
 } // namespace Engine
 
+namespace Frostmere {
+struct LaunchContext;
+}
+
 namespace App {
 
 class Application {
@@ -21,14 +25,18 @@ public:
 
 private:
     bool Initialise();
-    void MainLoop();
+    void InstallEngine();
     void InstallRenderer();
+    void LaunchGame();
+    void MainLoop();
     void SaveScreenshot();
 
     LaunchOptions _options;
     Engine::ApplicationPaths _paths;
+    std::unique_ptr<Frostmere::LaunchContext> _launch; // outlives the runtime
     std::unique_ptr<Engine::Runtime> _runtime;
-    Engine::Renderer* _renderer = nullptr;  // owned by the runtime
+    Engine::Renderer* _renderer = nullptr; // owned by the runtime
+    bool _startupComplete = false;
 };
 
 } // namespace App

@@ -26,6 +26,8 @@ std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& opti
     cli.add_option("--screenshot", screenshot, "Write a PNG of the last frame to this file");
     cli.add_option("--autoplay", options.autoplayRuns, "Play this many runs with scripted input, then quit")
         ->check(CLI::NonNegativeNumber);
+    cli.add_option("--test-scene", options.testScene, "Show an engine test scene instead of the game (render)")
+        ->check(CLI::IsMember({"render"}));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -36,6 +36,12 @@ ServerTimeSettings TimeSettings(const LaunchContext& context) {
     return settings;
 }
 
+// Keeps the remote configuration alive beside the registry that reads it; systems added later
+// go away first, so the registry never outlives it.
+struct RemoteConfigHolder final : Engine::ISystem {
+    std::unique_ptr<Engine::RemoteConfigService> service;
+};
+
 // The data registry and the remote configuration it waits for.
 void LoadDataScene(Engine::Runtime& runtime, const LaunchContext& context) {
     using Runtime::Database::DatabaseController;
@@ -44,7 +50,9 @@ void LoadDataScene(Engine::Runtime& runtime, const LaunchContext& context) {
     remote.filePath = context.services.remoteConfigFile;
     remote.url = context.services.remoteConfigUrl;
     remote.downloadFolder = context.paths.cache / "remote";
-    auto& remoteConfig = runtime.AddSystem<Engine::RemoteConfigService>(remote);
+    auto& holder = runtime.AddSystem<RemoteConfigHolder>();
+    holder.service = std::make_unique<Engine::RemoteConfigService>(remote, &Http(runtime));
+    auto& remoteConfig = *holder.service;
     Runtime::Database::DatabaseSettings settings;
     settings.readyTimeoutSeconds = context.services.remoteConfigTimeoutSeconds;
     runtime.AddSystem<DatabaseController>(Runtime::Database::DatabaseManifest::Load(context.paths.content / "data"),
