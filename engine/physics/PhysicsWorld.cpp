@@ -480,7 +480,14 @@ void PhysicsWorld::Rebuild() {
             old->_native->dirty = true;
         }
         cn.attached = nullptr;
-        const Vector3 scale = c->GetTransform().LossyScale();
+        const Transform& ct = c->GetTransform();
+        if (!Math::IsFinite(ct.Position()) || !Math::IsFinite(ct.Rotation()) || !Math::IsFinite(ct.LossyScale())) {
+            Log::WarningOnce("physics.pose", "[Physics] '{}' has a pose that is not finite; it waits outside the world",
+                             c->GetGameObject().Name());
+            n.pending.push_back(c);
+            continue;
+        }
+        const Vector3 scale = ct.LossyScale();
         if (!cn.shapeBuilt || cn.builtScale != scale) BuildShape(*c, cn, scale);
         if (!cn.shapeValid) continue;
         Rigidbody* body = BodyFor(*c, *this);
@@ -531,6 +538,13 @@ void PhysicsWorld::Rebuild() {
     for (Rigidbody* body : n.bodies) {
         BodyNative& bn = *body->_native;
         if (!bn.dirty) continue;
+        if (!Math::IsFinite(body->GetTransform().Position()) || !Math::IsFinite(body->GetTransform().Rotation())) {
+            Log::WarningOnce("physics.pose", "[Physics] '{}' has a pose that is not finite; it waits outside the world",
+                             body->GetGameObject().Name());
+            if (bn.inWorld) n.world.removeRigidBody(bn.body.get());
+            bn.inWorld = false;
+            continue;
+        }
         bn.dirty = false;
         // Constraints hold the body; take them out while it is rebuilt.
         for (Joint* j : n.joints)
@@ -684,6 +698,8 @@ void PhysicsWorld::Rebuild() {
         jn.constraint = std::move(c);
     }
     if (!n.pending.empty()) n.dirty = true;
+    for (Rigidbody* body : n.bodies)
+        if (body->_native->dirty) n.dirty = true;
 }
 
 // ---- stepping -----------------------------------------------------------------------------
@@ -722,6 +738,14 @@ void PhysicsWorld::SyncIn(float dt) {
         Transform& t = body->GetTransform();
         const btTransform toCentre = ObjectToBody(bn);
         body->_previousPose = body->_currentPose;
+        if (t.Version() != bn.seenVersion && (!Math::IsFinite(t.Position()) || !Math::IsFinite(t.Rotation()))) {
+            // Game code wrote a broken pose: keep the body where it was and put the Transform back.
+            Log::WarningOnce("physics.pose", "[Physics] '{}' was moved to a pose that is not finite; ignored",
+                             body->GetGameObject().Name());
+            const btTransform object = rb.getWorldTransform() * toCentre.inverse();
+            t.SetPositionAndRotation(ToGlm(object.getOrigin()), ToGlm(object.getRotation()));
+            bn.seenVersion = t.Version();
+        }
         if (body->IsKinematic()) {
             Vector3 p = bn.hasMovePosition ? bn.movePosition : t.Position();
             Quaternion q = bn.hasMoveRotation ? bn.moveRotation : t.Rotation();
@@ -765,6 +789,11 @@ void PhysicsWorld::SyncColliders() {
         const std::uint32_t version = c->GetTransform().Version();
         if (version == cn.seenVersion) continue;
         cn.seenVersion = version;
+        if (!Math::IsFinite(c->GetTransform().Position()) || !Math::IsFinite(c->GetTransform().Rotation())) {
+            Log::WarningOnce("physics.pose", "[Physics] '{}' was moved to a pose that is not finite; ignored",
+                             c->GetGameObject().Name());
+            continue;
+        }
         if (c->GetTransform().LossyScale() != cn.builtScale) {
             ColliderChanged(*c);
             continue;
