@@ -734,6 +734,10 @@ void PhysicsWorld::SyncIn(float dt) {
     for (Rigidbody* body : n.bodies) {
         BodyNative& bn = *body->_native;
         if (!bn.inWorld) continue;
+        if (bn.proxy.layer != std::clamp(body->GetGameObject().Layer(), 0, Layers::Count - 1)) {
+            BodyChanged(*body); // rebuilt after this pass with its new layer
+            continue;
+        }
         btRigidBody& rb = *bn.body;
         Transform& t = body->GetTransform();
         const btTransform toCentre = ObjectToBody(bn);
@@ -785,6 +789,12 @@ void PhysicsWorld::SyncColliders() {
     auto& n = *_native;
     for (Collider* c : n.colliders) {
         ColliderNative& cn = *c->_native;
+        // A layer change alters which pairs may exist: re-enter the world.
+        const int layer = std::clamp(c->GetGameObject().Layer(), 0, Layers::Count - 1);
+        if (cn.inWorld && !cn.attached && cn.proxy.layer != layer) {
+            ColliderChanged(*c);
+            continue;
+        }
         if (!cn.inWorld || cn.attached) continue;
         const std::uint32_t version = c->GetTransform().Version();
         if (version == cn.seenVersion) continue;
@@ -1245,6 +1255,19 @@ int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::span<C
     cb.out = results;
     _native->world.contactTest(&probe, cb);
     return cb.count;
+}
+
+int PhysicsWorld::RaycastBatch(std::span<const RaycastCommand> commands, std::span<RaycastHit> hits) const {
+    // Bullet's ray walk shares one stack per world, so the batch runs here, one ray after another.
+    int count = 0;
+    const std::size_t n = std::min(commands.size(), hits.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const RaycastCommand& c = commands[i];
+        hits[i] = RaycastHit{};
+        if (Raycast(c.origin, c.direction, hits[i], c.maxDistance, c.layerMask, c.triggers)) ++count;
+        else hits[i] = RaycastHit{};
+    }
+    return count;
 }
 
 Vector3 PhysicsWorld::ClosestPoint(const Collider& collider, const Vector3& point) const {
