@@ -34,6 +34,7 @@ struct RawContact {
     float separation;
     float impulse;
     Vector3 relativeVelocity; // b's minus a's
+    std::uint32_t order;
 };
 
 struct PairRecord {
@@ -921,11 +922,15 @@ void PhysicsWorld::GatherContacts() {
                 r.normal = -r.normal;
                 r.relativeVelocity = -r.relativeVelocity;
             }
+            r.order = static_cast<std::uint32_t>(n.raw.size());
             n.raw.push_back(r);
         }
     }
-    std::stable_sort(n.raw.begin(), n.raw.end(), [](const RawContact& x, const RawContact& y) {
-        return x.keyA != y.keyA ? x.keyA < y.keyA : x.keyB < y.keyB;
+    // Sorted by pair, then by discovery order, without the buffer a stable sort would allocate.
+    std::sort(n.raw.begin(), n.raw.end(), [](const RawContact& x, const RawContact& y) {
+        if (x.keyA != y.keyA) return x.keyA < y.keyA;
+        if (x.keyB != y.keyB) return x.keyB < y.keyB;
+        return x.order < y.order;
     });
     n.pairs.clear();
     n.points.clear();
