@@ -126,6 +126,25 @@ TEST_F(RigidbodyTests, ForceModesChangeVelocityAsDocumented) {
     }
 }
 
+// The slingshot releases a kinematic rider and kicks it within one frame.
+TEST_F(RigidbodyTests, ImpulseRightAfterLeavingKinematicIsKept) {
+    world.SetGravity({0, 0, 0});
+    GameObject& holder = scene.CreateObject("holder");
+    GameObject& rider = holder.CreateChild("rider");
+    rider.AddComponent<BoxCollider>();
+    Rigidbody& body = rider.AddComponent<Rigidbody>();
+    body.SetMass(2);
+    body.SetKinematic(true);
+    Step(3);
+    rider.SetParent(nullptr);
+    body.SetKinematic(false);
+    body.AddForce({12, 0, 30}, ForceMode::Impulse);
+    Step();
+    EXPECT_NEAR(body.Velocity().x, 6, 1e-3f);
+    EXPECT_NEAR(body.Velocity().z, 15, 1e-3f);
+    EXPECT_NEAR(rider.GetTransform().Position().z, 0.3f, 1e-3f);
+}
+
 TEST_F(RigidbodyTests, DragConstraintsAndGravitySwitch) {
     GameObject& a = Sphere("a", {0, 10, 0}, 0.5f);
     Rigidbody& floating = Body(a);
