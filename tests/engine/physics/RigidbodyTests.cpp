@@ -393,6 +393,15 @@ TEST_F(RigidbodyTests, ConcaveMeshCollidesAndClosestPointsAreOnSurfaces) {
         const Vector3 got = world.ClosestPoint(*c.collider, c.query);
         EXPECT_NEAR(glm::length(got - c.expected), 0.0f, 2e-3f) << c.collider->GetGameObject().Name();
     }
+    // A ray against one collider sees through everything else.
+    RaycastHit own;
+    ASSERT_TRUE(box.GetComponent<Collider>()->Raycast({10, 10, 0}, {0, -1, 0}, own));
+    EXPECT_NEAR(own.point.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(own.normal.y, 1.0f, 1e-3f);
+    EXPECT_FALSE(box.GetComponent<Collider>()->Raycast({0, 10, 0}, {0, -1, 0}, own));
+    ASSERT_TRUE(mc.Raycast({2, 10, 3}, {0, -1, 0}, own));
+    EXPECT_NEAR(own.distance, 10.0f, 1e-3f);
+
     const Bounds bounds = box.GetComponent<Collider>()->GetBounds();
     EXPECT_NEAR(bounds.Max().x, 11.0f, 0.05f);
 }
