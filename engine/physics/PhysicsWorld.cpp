@@ -126,6 +126,7 @@ struct WorldNative {
     std::vector<Rigidbody*> bodies;
     std::vector<Joint*> joints;
     bool dirty = false;
+    std::uint64_t serials = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ignored; // sorted
 
     std::vector<RawContact> raw;
@@ -337,6 +338,8 @@ int PhysicsWorld::CollisionObjectCount() const { return _native->world.getNumCol
 void PhysicsWorld::AddCollider(Collider& collider) {
     if (collider._world == this) return;
     collider._world = this;
+    // Contacts are ordered by these numbers, so the dispatch order depends only on the scene.
+    collider._native->serial = ++_native->serials;
     _native->colliders.push_back(&collider);
     _native->pending.push_back(&collider);
     _native->dirty = true;
@@ -909,8 +912,8 @@ void PhysicsWorld::GatherContacts() {
             RawContact r;
             r.a = ca;
             r.b = cb;
-            r.keyA = KeyOf(*ca);
-            r.keyB = KeyOf(*cb);
+            r.keyA = ca->_native->serial;
+            r.keyB = cb->_native->serial;
             r.point = ToGlm((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f);
             r.normal = ToGlm(cp.m_normalWorldOnB);
             r.separation = cp.getDistance();
