@@ -124,6 +124,7 @@ struct WorldNative {
     std::vector<Collider*> colliders;
     std::vector<Collider*> pending;
     std::vector<Rigidbody*> bodies;
+    std::vector<Rigidbody*> writeOrder; // bodies in the world, shallowest first
     std::vector<Joint*> joints;
     bool dirty = false;
     std::uint64_t serials = 0;
@@ -415,6 +416,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     bn.children.clear();
     bn.triggers.clear();
     EraseValue(n.bodies, &body);
+    EraseValue(n.writeOrder, &body);
     n.dirty = true;
 }
 
@@ -704,6 +706,17 @@ void PhysicsWorld::Rebuild() {
     if (!n.pending.empty()) n.dirty = true;
     for (Rigidbody* body : n.bodies)
         if (body->_native->dirty) n.dirty = true;
+
+    n.writeOrder.clear();
+    for (Rigidbody* body : n.bodies)
+        if (body->_native->inWorld) n.writeOrder.push_back(body);
+    auto depth = [](const Rigidbody* b) {
+        int d = 0;
+        for (const GameObject* o = b->GetGameObject().Parent(); o; o = o->Parent()) ++d;
+        return d;
+    };
+    std::stable_sort(n.writeOrder.begin(), n.writeOrder.end(),
+                     [&](const Rigidbody* a, const Rigidbody* b) { return depth(a) < depth(b); });
 }
 
 // ---- stepping -----------------------------------------------------------------------------
@@ -819,7 +832,9 @@ void PhysicsWorld::SyncColliders() {
 
 void PhysicsWorld::SyncOut() {
     auto& n = *_native;
-    for (Rigidbody* body : n.bodies) {
+    // Parents first: writing a parent moves its children's Transforms, so nested bodies (a
+    // ragdoll's bones) write their own pose after their ancestors have written theirs.
+    for (Rigidbody* body : n.writeOrder) {
         BodyNative& bn = *body->_native;
         if (!bn.inWorld) continue;
         Transform& t = body->GetTransform();
@@ -835,8 +850,8 @@ void PhysicsWorld::SyncOut() {
             body->_currentPose = {ToGlm(object.getOrigin()), glm::normalize(ToGlm(object.getRotation()))};
             t.SetPositionAndRotation(body->_currentPose.position, body->_currentPose.rotation);
         }
-        bn.seenVersion = t.Version();
     }
+    for (Rigidbody* body : n.writeOrder) body->_native->seenVersion = body->GetTransform().Version();
 }
 
 void PhysicsWorld::PrepareForQuery() const {

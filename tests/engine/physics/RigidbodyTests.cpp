@@ -145,6 +145,23 @@ TEST_F(RigidbodyTests, ImpulseRightAfterLeavingKinematicIsKept) {
     EXPECT_NEAR(rider.GetTransform().Position().z, 0.3f, 1e-3f);
 }
 
+// Ragdoll bones are bodies nested in each other's objects; registered child first here.
+TEST_F(RigidbodyTests, NestedBodiesEachKeepTheirOwnPose) {
+    GameObject& hips = Sphere("hips", {0, 10, 0}, 0.2f);
+    GameObject& spine = hips.CreateChild("spine");
+    spine.GetTransform().SetLocalPosition({0, 0.5f, 0});
+    spine.AddComponent<SphereCollider>().SetRadius(0.2f);
+    Rigidbody& spineBody = Body(spine);
+    Rigidbody& hipsBody = Body(hips);
+    hipsBody.SetVelocity({3, 0, 0});
+    Step(10);
+    const float drop = 0.5f * 9.81f * 0.2f * 0.2f;
+    EXPECT_NEAR(hips.GetTransform().Position().y, 10 - drop, 0.02f);
+    EXPECT_NEAR(spine.GetTransform().Position().y, 10.5f - drop, 0.02f);
+    EXPECT_NEAR(spine.GetTransform().Position().x, 0, 1e-3f);
+    EXPECT_NEAR(glm::length(spine.GetTransform().Position() - spineBody.Position()), 0, 1e-4f);
+}
+
 TEST_F(RigidbodyTests, DragConstraintsAndGravitySwitch) {
     GameObject& a = Sphere("a", {0, 10, 0}, 0.5f);
     Rigidbody& floating = Body(a);
