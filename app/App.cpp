@@ -4,8 +4,14 @@
 #include "engine/core/Runtime.h"
 #include "engine/async/TaskScheduler.h"
 #include "engine/audio/AudioInstall.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/CameraComponents.h"
 #include "engine/input/InputInstall.h"
 #include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/spline/SplineRegistration.h"
+#include "engine/terrain/TerrainRegistration.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TestScene.h"
 #include "engine/tween/TweenManager.h"
@@ -62,6 +68,9 @@ void Application::InstallEngine() {
     Engine::AudioSettings audio;
     audio.output = _options.headless ? Engine::AudioOutput::Null : Engine::AudioOutput::Device;
     Engine::InstallAudio(*_runtime, audio);
+    Engine::InstallPhysics(*_runtime);
+    Engine::RegisterTerrainComponents(_runtime->Components());
+    Engine::RegisterSplineComponents(_runtime->Components());
     _runtime->AddSystem<Engine::TaskScheduler>(*_runtime);
     _runtime->AddSystem<Engine::TweenManager>(*_runtime);
     _runtime->AddSystem<Engine::HttpClient>();
@@ -83,6 +92,9 @@ void Application::InstallRenderer() {
     window.width = _options.width;
     window.height = _options.height;
     _renderer = &_runtime->AddSystem<Engine::Renderer>(*_runtime, window);
+    _runtime->AddSystem<Engine::CameraSystem>(*_runtime);
+    Engine::RegisterRenderComponents(_runtime->Components());
+    Engine::RegisterCameraComponents(_runtime->Components());
 }
 
 void Application::SaveScreenshot() {
@@ -119,6 +131,8 @@ int Application::Run() {
     MainLoop();
     SaveScreenshot();
     _runtime->NotifyQuit();
+    // Waiting flows unwind while the objects and systems they use still exist.
+    if (auto* scheduler = _runtime->GetSystem<Engine::TaskScheduler>()) _runtime->RemoveSystem(*scheduler);
     _runtime.reset();
     Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Deregister(this);
     _launch.reset();

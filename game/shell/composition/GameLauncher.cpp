@@ -6,6 +6,8 @@
 #include "engine/core/Scene.h"
 #include "engine/net/HttpClient.h"
 #include "engine/remoteconfig/RemoteConfigService.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/tween/TweenManager.h"
 #include "game/config/DatabaseController.h"
 #include "game/config/DatabaseManifest.h"
 #include "game/shell/clocks/EarlyServerTimeFetcher.h"
@@ -13,6 +15,9 @@
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/startup/PreloadManager.h"
 #include "game/shell/startup/PreloadModules.h"
+#include "game/shell/storage/Binary.h"
+#include "game/shell/storage/LocalStorage.h"
+#include "game/shell/timers/TimersSystem.h"
 
 namespace Frostmere {
 namespace {
@@ -62,7 +67,26 @@ void LoadDataScene(Engine::Runtime& runtime, const LaunchContext& context) {
 
 } // namespace
 
+void GameLauncher::OpenStorage(Engine::Runtime& runtime, const LaunchContext& context) {
+    if (!LocalStorage::HasStore()) {
+        try {
+            LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(context.paths.data / "prefs.sqlite"));
+        } catch (const std::exception& e) {
+            // Progress cannot be kept, but the game still plays; say so loudly.
+            Engine::Log::Error("[GameLauncher] Cannot open the saved values ({}); progress will not be kept.", e.what());
+            LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(":memory:"));
+        }
+    }
+    Binary::SetDefaultPath(context.paths.Saves());
+    if (auto* tweens = runtime.GetSystem<Engine::TweenManager>())
+        LocalStorage::SetDelayedCaller([tweens](float seconds, std::function<void()> callback) {
+            tweens->DelayedCall(seconds, std::move(callback), Engine::TweenClock::Real);
+        });
+    if (!runtime.GetSystem<TimersSystem>()) runtime.AddSystem<TimersSystem>(runtime);
+}
+
 PreloadManager& GameLauncher::Launch(Engine::Runtime& runtime, LaunchContext& context) {
+    OpenStorage(runtime, context);
     Engine::Scene& launch = runtime.Scenes().CreateScene(LaunchSceneName);
     runtime.Scenes().SetActiveScene(launch);
     Engine::GameObject& startup = launch.CreateObject("Startup");

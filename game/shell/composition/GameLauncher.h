@@ -57,6 +57,8 @@ public:
     // Makes the launch scene; start-up begins at once. The context must outlive start-up.
     static PreloadManager& Launch(Engine::Runtime& runtime, LaunchContext& context);
     static Engine::Scene* BuildGameScene(Engine::Runtime& runtime, LaunchContext& context);
+    // The process-wide stores: saved values, record files and persistent timers.
+    static void OpenStorage(Engine::Runtime& runtime, const LaunchContext& context);
 };
 
 } // namespace Frostmere
