@@ -2,6 +2,7 @@
 // Switches the level's looping ambient sources on and off by their distance to the listener,
 // once a frame. The distance test is a job over the sources' positions that completes before
 // its results are read.
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/di/EntryPoints.h"
@@ -10,7 +11,6 @@
 #include <vector>
 
 namespace Engine {
-class AudioSource;
 class Random;
 class Transform;
 } // namespace Engine
