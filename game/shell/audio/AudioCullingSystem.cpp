@@ -99,8 +99,10 @@ void AudioCullingSystem::Tick() {
         Engine::AudioSource& source = *_audioSources[i];
         if (_results[i]) {
             if (!source.IsPlaying() && source.Clip()) {
-                source.SetTime(_random->Value() * source.Clip()->Length());
+                const float at = _random->Value() * source.Clip()->Length();
                 source.Play();
+                source.SetTime(at); // playing starts at the beginning; move after it
+
             }
             source.SetPriority(InRangePriority);
         } else {
