@@ -72,7 +72,9 @@ btTransform ShapeWorldTransform(const Collider& collider, const ColliderNative& 
         Transform& t = native.attached->GetTransform();
         return ToBt(t.Position(), t.Rotation()) * native.localToBody;
     }
-    if (native.object && native.inWorld) return native.object->getWorldTransform();
+    // Triggers riding on a body are where the body put them; static colliders are where their
+    // Transform says, even before the world has caught up with a move.
+    if (native.attached && native.object && native.inWorld) return native.object->getWorldTransform();
     Transform& t = collider.GetTransform();
     return ToBt(t.Position(), t.Rotation()) * native.shapeOffset;
 }
