@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "app/PhysicsPoseSource.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/async/TaskScheduler.h"
@@ -69,6 +71,8 @@ void Application::InstallEngine() {
     audio.output = _options.headless ? Engine::AudioOutput::Null : Engine::AudioOutput::Device;
     Engine::InstallAudio(*_runtime, audio);
     Engine::InstallPhysics(*_runtime);
+    static PhysicsPoseSource poses;
+    if (_renderer) _renderer->SetPoseSource(&poses);
     Engine::RegisterTerrainComponents(_runtime->Components());
     Engine::RegisterSplineComponents(_runtime->Components());
     _runtime->AddSystem<Engine::TaskScheduler>(*_runtime);
