@@ -1,4 +1,8 @@
+#include "game/shell/audio/AdaptiveSound.h"
 #include "game/shell/input/InputManager.h"
+#include "game/shell/overlays/LevelTerrainController.h"
+#include "game/shell/overlays/Pin.h"
+#include "game/shell/settings/ShellComponents.h"
 #include "game/shell/input/StickEvents.h"
 #include "game/shell/utility/CountdownTimerLabel.h"
 #include "game/shell/utility/ITextLabel.h"
@@ -8,6 +12,8 @@
 #include "game/shell/vfx/VFXService.h"
 
 #include "engine/async/TaskScheduler.h"
+#include "engine/audio/AudioInstall.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -19,6 +25,7 @@
 #include "engine/tween/TweenManager.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -225,6 +232,33 @@ TEST_F(RuntimeTest, InputManagerTurnsThePlayerActionsIntoEvents) {
     manager.StickMove({0, 1});
     manager.StickRelease();
     EXPECT_EQ(heard, (std::vector<std::string>{"stick", "moved", "stick up"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RuntimeTest, SceneFilesNameTheShellComponents) {
+    Engine::InstallAudio(runtime, {Engine::AudioOutput::Off});
+    RegisterShellComponents(runtime.Components());
+    const char* level = R"({"objects": [
+      {"name": "Wind", "components": [
+        {"type": "AudioSource", "clip": "slide_snow", "volume": 0.2},
+        {"type": "AdaptiveSound", "initialValue": 0.5, "pitchMin": 1, "pitchMax": 2, "volumeMin": 0, "volumeMax": 1}]},
+      {"name": "Flag", "id": "flag", "position": [3, 0, 0]},
+      {"name": "Marker", "components": [{"type": "Pin", "offset": [0, 2, 0], "target": "flag"},
+                                        {"type": "LevelTerrainController"}]}
+    ]})";
+    Engine::Scene* loaded = runtime.Scenes().LoadSceneFromJson("Level", nlohmann::json::parse(level));
+    ASSERT_NE(loaded, nullptr);
+    auto* wind = loaded->Find("Wind")->GetComponent<AdaptiveSound>();
+    ASSERT_NE(wind, nullptr);
+    EXPECT_FLOAT_EQ(wind->Value(), 0.5f);
+    EXPECT_FLOAT_EQ(loaded->Find("Wind")->GetComponent<Engine::AudioSource>()->Pitch(), 1.5f);
+    EXPECT_FLOAT_EQ(loaded->Find("Wind")->GetComponent<Engine::AudioSource>()->Volume(), 0.5f);
+    runtime.Frame(Frame);
+    EXPECT_EQ(loaded->Find("Marker")->GetTransform().Position(), Engine::Vector3(3, 2, 0));
+    EXPECT_NE(loaded->Find("Marker")->GetComponent<LevelTerrainController>(), nullptr);
 }
 
 } // namespace
