@@ -161,8 +161,10 @@ TEST(ShellServicesSetupTest, TheHookGroupsBringUpAudioSettingsAndUnits) {
     ShellTest::FakeDisplay display;
     display.rates = {120.0};
 
+    std::function<void(std::string)> answerCountry;
     ConfigureShellServices({&runtime, &audio, &tweens, &haptics, &display, BRINDLE_TEST_CONTENT_DIR, {}, {},
-                            [] { return std::string("US"); }});
+                            [] { return std::string("US"); },
+                            [&](std::function<void(std::string)> answer) { answerCountry = std::move(answer); }});
     StartupHooks::Run(StartupHookGroup::SubsystemRegistration);
     StartupHooks::Run(StartupHookGroup::BeforeSceneLoad);
     ASSERT_TRUE(AudioManager::IsInitialized());
@@ -174,7 +176,13 @@ TEST(ShellServicesSetupTest, TheHookGroupsBringUpAudioSettingsAndUnits) {
 
     StartupHooks::Run(StartupHookGroup::AfterSceneLoad);
     EXPECT_EQ(tweens.Capacity(), 800u);
-    EXPECT_TRUE(Utility::MetricSystemUtility::IsImperial());
+    EXPECT_TRUE(Utility::MetricSystemUtility::IsImperial()); // guessed from the device
+    int initialized = 0;
+    Utility::MetricSystemUtility::AddOnInitialized([&] { ++initialized; });
+    ASSERT_TRUE(answerCountry);
+    answerCountry("de"); // the publisher knows better
+    EXPECT_FALSE(Utility::MetricSystemUtility::IsImperial());
+    EXPECT_EQ(initialized, 1);
 
     HapticFeedback::Init(); // the haptics start-up step
     HapticFeedback::Heavy();
