@@ -44,8 +44,13 @@ void AudioSource::Play() {
         Stop();
         return;
     }
+    // From the start, unless a time was set while stopped (culled loops resume mid-clip).
+    if (_state != State::Stopped) {
+        if (_system) _system->ReleaseVoice(*this);
+        _time = 0;
+    }
     _state = State::Playing;
-    _time = 0;
+    _startFrame = GetTime().FrameCount();
     if (_system) _system->StartVoice(*this);
 }
 

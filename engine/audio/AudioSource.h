@@ -6,6 +6,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -52,7 +53,7 @@ public:
     void UnPause();
     bool IsPlaying() const { return _state == State::Playing; }
     bool IsPaused() const { return _state == State::Paused; }
-    // Seconds into the clip.
+    // Seconds into the clip. Set while stopped, the next Play starts there.
     float Time() const { return static_cast<float>(_time); }
     void SetTime(float seconds);
 
@@ -88,6 +89,7 @@ private:
 
     State _state = State::Stopped;
     double _time = 0;
+    std::int64_t _startFrame = -1;
     // Kept by the audio system.
     AudioSystem* _system = nullptr;
     int _voice = -1;

@@ -67,6 +67,13 @@ struct AudioSystem::Backend {
     }
 
     bool Open(AudioOutput output, int sampleRate) {
+        if (output == AudioOutput::Null) {
+            // The null backend has to be chosen before OpenAL first reads its settings; when it
+            // read them earlier, a loopback device that nobody renders is just as silent.
+            setenv("ALSOFT_DRIVERS", "null", 1);
+            if (OpenDevice()) return true;
+            output = AudioOutput::Loopback;
+        }
         if (output == AudioOutput::Loopback) {
             if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
             auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -77,17 +84,28 @@ struct AudioSystem::Backend {
             const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                          ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
             context = alcCreateContext(device, attributes);
-        } else {
-            // The null backend has to be chosen before OpenAL first reads its settings.
-            if (output == AudioOutput::Null) setenv("ALSOFT_DRIVERS", "null", 0);
-            device = alcOpenDevice(nullptr);
-            if (!device) return false;
-            const ALCint attributes[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
-            context = alcCreateContext(device, attributes);
+            if (!context) return false;
+            return Configure();
         }
-        if (!context) return false;
+        return OpenDevice();
+    }
+
+    bool OpenDevice() {
+        device = alcOpenDevice(nullptr);
+        if (!device) return false;
+        const ALCint attributes[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
+        context = alcCreateContext(device, attributes);
+        if (!context) {
+            alcCloseDevice(device);
+            device = nullptr;
+            return false;
+        }
+        return Configure();
+    }
+
+    bool Configure() {
         alcMakeContextCurrent(context);
-        // Distance, panning and doppler are worked out per source in LateUpdate, so OpenAL only
+        // Distance, panning and doppler are worked out per source every frame, so OpenAL only
         // places each voice on a unit circle around the listener.
         alDistanceModel(AL_NONE);
         alDopplerFactor(0.0f);
@@ -264,7 +282,7 @@ void AudioSystem::ReadListener(float dt) {
     _listenerHasPosition = true;
 }
 
-void AudioSystem::LateUpdate() {
+void AudioSystem::Render(float /*interpolation*/) {
     const float dt = _runtime->GetTime().UnscaledDeltaTime();
     ReadListener(dt);
     if (_backend) _backend->MakeCurrent();
@@ -325,6 +343,9 @@ Placement Place(const AudioSource& s, const AudioMixerGroup& master, const Vecto
 void AudioSystem::Advance(Tracked& tracked, double seconds, const Vector3& listenerVelocity) {
     AudioSource& s = *tracked.source;
     if (s._state != AudioSource::State::Playing || !s._clip) return;
+    // A sound started this frame has barely begun; counting the whole frame would end it
+    // before the device has played its tail.
+    if (s._startFrame == _runtime->GetTime().FrameCount()) return;
     const Placement p = Place(s, _mixer.Master(), tracked.lastPosition, tracked.velocity, _listenerPosition, _listenerRotation,
                               listenerVelocity);
     const double length = s._clip->Length();

@@ -36,9 +36,9 @@ public:
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
-    // After the cameras have moved in late update.
+    // Sources follow their objects once everything has moved for the frame (cameras included).
     int Order() const override { return 900; }
-    void LateUpdate() override;
+    void Render(float interpolation) override;
 
     // The output actually open (Off when the requested one failed).
     AudioOutput Output() const { return _output; }
@@ -50,16 +50,9 @@ public:
     void RenderLoopback(std::span<float> interleavedStereo);
     std::size_t ActiveVoiceCount() const;
 
-    // Called by sources and listeners.
-    void Register(AudioSource& source);
-    void Unregister(AudioSource& source);
-    void SetListener(AudioListener& listener, bool enabled);
-    void StartVoice(AudioSource& source);
-    void ReleaseVoice(AudioSource& source);
-    void PauseVoice(AudioSource& source, bool paused);
-    void SeekVoice(AudioSource& source);
-
 private:
+    friend class AudioListener;
+    friend class AudioSource;
     struct Backend;
     struct Tracked {
         AudioSource* source;
@@ -68,6 +61,13 @@ private:
         bool hasPosition;
     };
 
+    void Register(AudioSource& source);
+    void Unregister(AudioSource& source);
+    void SetListener(AudioListener& listener, bool enabled);
+    void StartVoice(AudioSource& source);
+    void ReleaseVoice(AudioSource& source);
+    void PauseVoice(AudioSource& source, bool paused);
+    void SeekVoice(AudioSource& source);
     void Advance(Tracked& tracked, double seconds, const Vector3& listenerVelocity);
     void Sync(Tracked& tracked, const Vector3& listenerVelocity);
     Tracked* Find(AudioSource& source);

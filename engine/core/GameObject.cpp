@@ -91,11 +91,22 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::RefreshHierarchy() {
+    // The whole subtree knows its new state before any callback runs, so an Awake or OnEnable
+    // sees its children as they are.
+    UpdateActiveFlags();
+    NotifyComponents();
+}
+
+void GameObject::UpdateActiveFlags() {
     const bool parentActive = _parent ? _parent->_activeInHierarchy : true;
     _activeInHierarchy = _activeSelf && parentActive && !IsDestroyRequested();
+    for (auto& child : _children) child->UpdateActiveFlags();
+}
+
+void GameObject::NotifyComponents() {
     // Index loops: callbacks may add components or children while we walk.
     for (std::size_t i = 0; i < _components.size(); ++i) _components[i]->RefreshActivity();
-    for (std::size_t i = 0; i < _children.size(); ++i) _children[i]->RefreshHierarchy();
+    for (std::size_t i = 0; i < _children.size(); ++i) _children[i]->NotifyComponents();
 }
 
 Component& GameObject::AddComponent(std::unique_ptr<Component> component, std::uint8_t tickMask) {

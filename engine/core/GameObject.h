@@ -93,6 +93,8 @@ private:
 
     void Attach(std::unique_ptr<Component> component, std::uint8_t tickMask);
     void RefreshHierarchy();
+    void UpdateActiveFlags();
+    void NotifyComponents();
     void MoveToScene(Scene& scene);
     std::unique_ptr<GameObject> Detach();
 

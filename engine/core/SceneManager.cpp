@@ -108,13 +108,15 @@ Scene& SceneManager::PersistentScene() {
     return *_persistent;
 }
 
-void SceneManager::DontDestroyOnLoad(GameObject& object) {
-    if (object.Parent()) throw std::logic_error("DontDestroyOnLoad works on root objects only");
-    Scene& target = PersistentScene();
-    if (&object.GetScene() == &target) return;
+void SceneManager::MoveGameObjectToScene(GameObject& object, Scene& scene) {
+    if (object.Parent()) throw std::logic_error("MoveGameObjectToScene works on root objects only");
+    if (scene._unloading) throw std::logic_error("MoveGameObjectToScene: the target scene is being unloaded");
+    if (&object.GetScene() == &scene) return;
     auto owned = object.GetScene().ReleaseRoot(object);
-    target.AdoptRoot(std::move(owned));
+    scene.AdoptRoot(std::move(owned));
 }
+
+void SceneManager::DontDestroyOnLoad(GameObject& object) { MoveGameObjectToScene(object, PersistentScene()); }
 
 void SceneManager::DestroyAll() {
     // Last loaded first, so that later scenes can still reach the ones they were built on.

@@ -39,6 +39,9 @@ public:
     std::size_t SceneCount() const { return _scenes.size(); }
     Scene& SceneAt(std::size_t index) const { return *_scenes[index]; }
 
+    // Moves a root object (and everything under it) into another loaded scene.
+    void MoveGameObjectToScene(GameObject& object, Scene& scene);
+
     // Objects kept across scene loads live in this scene, made on first use.
     Scene& PersistentScene();
     void DontDestroyOnLoad(GameObject& object);

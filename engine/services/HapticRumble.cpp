@@ -1,7 +1,5 @@
 #include "engine/services/HapticRumble.h"
 
-#include "engine/services/HapticRecorder.h"
-
 #include <SDL.h>
 
 #include <algorithm>
@@ -24,11 +22,6 @@ SDL_GameController* RumblePad() {
 Uint16 Motor(float strength) { return static_cast<Uint16>(std::lround(std::clamp(strength, 0.0f, 1.0f) * 65535.0f)); }
 
 } // namespace
-
-std::unique_ptr<IHapticDevice> CreateHapticDevice(bool headless) {
-    if (headless) return std::make_unique<HapticRecorder>();
-    return std::make_unique<HapticRumble>();
-}
 
 HapticRumble::Pattern HapticRumble::PresetPattern(HapticPreset preset) {
     switch (preset) {

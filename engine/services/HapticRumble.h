@@ -24,14 +24,14 @@ public:
     void PlayConstant(float amplitude, float frequency, float seconds) override;
     void SetConstantAmplitude(float amplitude) override;
     void SetConstantFrequency(float frequency) override;
-    void SetFallbackPreset(HapticPreset preset) override { _fallback = preset; }
+    // Rumble always has amplitude control, so the fallback is never needed.
+    void SetFallbackPreset(HapticPreset) override {}
     void Stop() override;
 
 private:
     bool Rumble(const Pattern& pattern) const;
     void Restate();
 
-    HapticPreset _fallback = HapticPreset::LightImpact;
     float _amplitude = 0, _frequency = 0;
     std::uint64_t _constantEnd = 0; // SDL ticks
 };

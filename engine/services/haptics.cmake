@@ -1,2 +1,2 @@
-list(APPEND ENGINE_SERVICES_SOURCES HapticRecorder.cpp HapticRumble.cpp)
+list(APPEND ENGINE_SERVICES_SOURCES HapticDevice.cpp HapticRecorder.cpp HapticRumble.cpp)
 list(APPEND ENGINE_SERVICES_PRIVATE_DEPS SDL2::SDL2)

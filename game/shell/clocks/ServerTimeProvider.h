@@ -6,12 +6,14 @@
 #include "game/shell/clocks/IServerTimeProvider.h"
 #include "game/shell/clocks/TimeProviderCheatOffset.h"
 
+#include "engine/di/EntryPoints.h"
+
 #include <cstdint>
 #include <functional>
 
 namespace Frostmere {
 
-class ServerTimeProvider : public IServerTimeProvider {
+class ServerTimeProvider : public IServerTimeProvider, public Engine::IInitializable, public Engine::IDisposable {
 public:
     // realtimeSinceStartup: seconds of the device's monotonic counter (defaults to the process clock).
     ServerTimeProvider(IServerTimeFetcher& fetcher, const TimeProviderCheatOffset& offset,
@@ -26,9 +28,9 @@ public:
     CallbackList<bool>& OnServerTimeValidChanged() override { return _onValidChanged; }
 
     // Container entry points; focus comes from the application.
-    void Initialize();
+    void Initialize() override;
     void OnApplicationFocus(bool hasFocus);
-    void Dispose();
+    void Dispose() override;
 
     static double ProcessRealtime();
 

@@ -132,6 +132,24 @@ TEST_F(LoopbackTest, PitchScalesFrequencyAndPlaybackClock) {
     shortOne.Play();
     for (int i = 0; i < 14; ++i) world.runtime.Frame(1.0 / 60);
     EXPECT_TRUE(shortOne.IsPlaying());
-    for (int i = 0; i < 2; ++i) world.runtime.Frame(1.0 / 60);
+    for (int i = 0; i < 3; ++i) world.runtime.Frame(1.0 / 60);
     EXPECT_FALSE(shortOne.IsPlaying());
+}
+
+TEST_F(LoopbackTest, DopplerRaisesThePitchOfAnApproachingSource) {
+    auto& s = world.AddSource({0, 0, 20}, tone);
+    s.SetSpatialBlend(1);
+    s.SetMaxDistance(100);
+    s.SetDopplerLevel(0);
+    s.Play();
+    world.runtime.Frame(1.0 / 60);
+    world.Measure(22050);
+    const int still = ZeroCrossings(world.samples);
+
+    // A tenth of the speed of sound towards the listener: 343.3 / (343.3 - 34.33) = 1.111.
+    s.SetDopplerLevel(1);
+    s.GetTransform().SetPosition({0, 0, 20 - 34.33f / 60});
+    world.runtime.Frame(1.0 / 60);
+    world.Measure(22050);
+    EXPECT_NEAR(static_cast<float>(ZeroCrossings(world.samples)) / static_cast<float>(still), 1.111f, 0.02f);
 }

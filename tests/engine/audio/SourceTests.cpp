@@ -3,6 +3,7 @@
 #include "engine/audio/ObjectPool.h"
 #include "engine/audio/SynthSounds.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneFile.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,8 @@ TEST(AudioSource, PlaysPausesLoopsAndEndsOnTheAudioClock) {
         s.SetLoop(false);
         s.Play();
         EXPECT_TRUE(s.IsPlaying());
-        for (int i = 0; i < 15; ++i) world.runtime.Frame(1.0 / 60);
+        // The frame a sound starts in does not count: it has only just begun.
+        for (int i = 0; i < 16; ++i) world.runtime.Frame(1.0 / 60);
         EXPECT_NEAR(s.Time(), 0.25f, 1e-3f);
         s.Pause();
         for (int i = 0; i < 60; ++i) world.runtime.Frame(1.0 / 60);
@@ -31,15 +33,24 @@ TEST(AudioSource, PlaysPausesLoopsAndEndsOnTheAudioClock) {
 
         s.SetLoop(true);
         s.Play();
-        for (int i = 0; i < 45; ++i) world.runtime.Frame(1.0 / 60);
+        for (int i = 0; i < 46; ++i) world.runtime.Frame(1.0 / 60);
         EXPECT_TRUE(s.IsPlaying());
         EXPECT_NEAR(s.Time(), 0.25f, 1e-3f);
+
+        // A time set while stopped is where the next play starts.
+        s.Stop();
+        s.SetLoop(false);
+        s.SetTime(0.4f);
+        s.Play();
+        EXPECT_NEAR(s.Time(), 0.4f, 1e-6f);
+        for (int i = 0; i < 8; ++i) world.runtime.Frame(1.0 / 60);
+        EXPECT_FALSE(s.IsPlaying());
 
         // No clip: nothing plays, nothing breaks.
         auto& empty = world.AddSource({0, 0, 0}, nullptr);
         empty.Play();
         EXPECT_FALSE(empty.IsPlaying());
-        EXPECT_EQ(world.system->ActiveVoiceCount(), world.system->IsAudible() ? 1u : 0u);
+        EXPECT_EQ(world.system->ActiveVoiceCount(), 0u);
     }
 }
 
@@ -171,4 +182,48 @@ TEST(SynthSounds, EverySoundIsMadeCleanAndLoopsJoin) {
             EXPECT_LT(std::abs(s.back() - s.front()), 0.2f);
         }
     }
+}
+
+TEST(AudioSystem, HeadlessRunPlaysGameSoundsThroughTheNullOutputWithoutComplaint) {
+    Engine::LogCapture log;
+    AudioWorld world(Engine::AudioOutput::Null);
+    ASSERT_EQ(world.system->Output(), Engine::AudioOutput::Null);
+    std::vector<Engine::AudioSource*> sources;
+    for (const char* name : {"click", "coin", "land_thump", "whoosh"}) {
+        auto& s = world.AddSource({1, 0, 3}, world.system->Clips().Find(name));
+        s.SetLoop(false);
+        s.SetSpatialBlend(1);
+        s.SetOutputGroup(&world.system->Mixer().Sfx());
+        s.Play();
+        sources.push_back(&s);
+    }
+    for (int frame = 0; frame < 60; ++frame) world.runtime.Frame(1.0 / 60);
+    for (auto* s : sources) EXPECT_FALSE(s->IsPlaying());
+    EXPECT_EQ(world.system->ActiveVoiceCount(), 0u);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning) + log.Count(Engine::LogLevel::Error), 0);
+}
+
+TEST(AudioSource, ReadFromSceneFilesWithNamedClipAndGroup) {
+    AudioWorld world(Engine::AudioOutput::Off);
+    const auto document = nlohmann::json::parse(R"({"objects": [
+      {"name": "Fire", "components": [{"type": "AudioSource", "clip": "booster", "output": "Ambient", "loop": true,
+        "playOnAwake": true, "volume": 0.6, "spatialBlend": 1, "minDistance": 2, "maxDistance": 30, "stereoPan": -4}]},
+      {"name": "Odd", "components": [{"type": "AudioSource", "clip": "no_such_sound", "output": "Voices"}]}]})");
+    Engine::LogCapture log;
+    Engine::SceneFile::Instantiate(document, *world.scene);
+    auto* fire = world.scene->Find("Fire")->GetComponent<Engine::AudioSource>();
+    ASSERT_TRUE(fire && fire->Clip());
+    EXPECT_EQ(fire->Clip()->Name(), "booster");
+    EXPECT_EQ(fire->OutputGroup(), &world.system->Mixer().Ambient());
+    EXPECT_TRUE(fire->IsPlaying());
+    EXPECT_FLOAT_EQ(fire->Volume(), 0.6f);
+    EXPECT_FLOAT_EQ(fire->MaxDistance(), 30);
+    EXPECT_FLOAT_EQ(fire->StereoPan(), -1); // clamped
+
+    auto* odd = world.scene->Find("Odd")->GetComponent<Engine::AudioSource>();
+    ASSERT_TRUE(odd);
+    EXPECT_FALSE(odd->Clip());
+    EXPECT_EQ(odd->OutputGroup(), nullptr);
+    EXPECT_TRUE(log.Contains("No sound named 'no_such_sound'"));
+    EXPECT_TRUE(log.Contains("No mixer group named 'Voices'"));
 }

@@ -1,0 +1,42 @@
+#include "game/shell/composition/ServiceSettings.h"
+
+#include "engine/core/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace Frostmere {
+namespace {
+
+void ReadString(const nlohmann::json& j, const char* key, std::string& out) {
+    if (auto it = j.find(key); it != j.end() && it->is_string()) out = it->get<std::string>();
+}
+
+} // namespace
+
+ServiceSettings ServiceSettings::Load(const std::filesystem::path& configFolder) {
+    ServiceSettings settings;
+    const auto path = configFolder / "services.json";
+    std::ifstream in(path);
+    if (!in) return settings;
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (!j.is_object()) {
+        Engine::Log::Warning("[ServiceSettings] {} is not a JSON object; using no services", path.string());
+        return settings;
+    }
+    ReadString(j, "timeServer", settings.timeServer);
+    ReadString(j, "contentServer", settings.contentServer);
+    ReadString(j, "remoteConfigUrl", settings.remoteConfigUrl);
+    ReadString(j, "remoteConfigFile", settings.remoteConfigFile);
+    ReadString(j, "supportAddress", settings.supportAddress);
+    ReadString(j, "privacyPolicyUrl", settings.privacyPolicyUrl);
+    ReadString(j, "termsUrl", settings.termsUrl);
+    if (auto it = j.find("remoteConfigTimeoutSeconds"); it != j.end() && it->is_number()) {
+        const double t = it->get<double>();
+        if (t >= 0 && t <= 60) settings.remoteConfigTimeoutSeconds = t;
+    }
+    return settings;
+}
+
+} // namespace Frostmere

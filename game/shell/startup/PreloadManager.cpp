@@ -1,0 +1,113 @@
+#include "game/shell/startup/PreloadManager.h"
+
+#include "engine/async/CancellationToken.h"
+#include "engine/async/TaskScheduler.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/LevelEvents.h"
+#include "game/shell/events/ShellEvents.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Frostmere {
+namespace {
+
+const char* PhaseName(LoadType phase) { return phase == LoadType::Preload ? "preload" : "postload"; }
+
+} // namespace
+
+void PreloadManager::Awake() {
+    EventBus<LevelLoadingEndEvent>::Register(this, &PreloadManager::OnLevelLoadingEnd);
+    _scheduler = GetRuntime().GetSystem<Engine::TaskScheduler>();
+    if (!_scheduler) throw std::logic_error("PreloadManager needs the runtime's TaskScheduler");
+    if (Analytics) Analytics->TrackLoadingStarted();
+
+    std::vector<PreloadModule*> modules;
+    GetGameObject().GetComponentsInChildren<PreloadModule>(modules);
+    std::sort(modules.begin(), modules.end(), [](auto* a, auto* b) { return a->Order < b->Order; });
+    for (auto* m : modules) _modules.emplace_back(m);
+    RunStartup().Forget();
+}
+
+void PreloadManager::OnDestroy() { EventBus<LevelLoadingEndEvent>::Deregister(this, &PreloadManager::OnLevelLoadingEnd); }
+
+void PreloadManager::OnLevelLoadingEnd(const LevelLoadingEndEvent&) { _isLevelLoaded = true; }
+
+Engine::Task<> PreloadManager::RunPhase(LoadType phase) {
+    const auto token = Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(this));
+    const Engine::Time& time = GetRuntime().GetTime();
+    for (auto& ref : _modules) {
+        PreloadModule* module = ref.Get();
+        if (!module || module->LoadType != phase) continue;
+        try {
+            module->PreloadExplicit();
+        } catch (const std::exception& e) {
+            Engine::Log::Error("{}: {} failed to start: {}", Name, module->ModuleName(), e.what());
+            continue;
+        }
+        const double deadline = time.RealSeconds() + module->TimeoutSeconds;
+        bool timedOut = false;
+        while (ref && !ref->IsReady) {
+            if (time.RealSeconds() >= deadline) {
+                timedOut = true;
+                break;
+            }
+            co_await _scheduler->NextFrame(token);
+        }
+        if (!ref) continue;
+        if (timedOut) {
+            Engine::Log::Warning("{}: {} did not get ready within {:.0f}s; carrying on without it.", Name,
+                                 module->ModuleName(), module->TimeoutSeconds);
+            continue;
+        }
+        Engine::Log::Info("{}: {} {}ing complete.", Name, module->ModuleName(), PhaseName(phase));
+    }
+}
+
+Engine::Task<> PreloadManager::RunStartup() {
+    co_await RunPhase(LoadType::Preload);
+    Engine::Log::Info("{}: Preloading complete.", Name);
+    // The postload steps and the scene routine run side by side; start-up does not wait for the
+    // postload phase to end.
+    [](PreloadManager* self) -> Engine::Task<> {
+        co_await self->RunPhase(LoadType::Postload);
+        Engine::Log::Info("{}: Postloading complete.", Name);
+    }(this).Forget();
+    co_await SceneRoutine();
+}
+
+Engine::Task<> PreloadManager::SceneRoutine() {
+    const auto token = Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(this));
+    Engine::Runtime& runtime = GetRuntime();
+    Engine::SceneManager& scenes = runtime.Scenes();
+    Engine::Scene& launchScene = GetScene();
+
+    Engine::Scene* game = GameSceneLoader ? GameSceneLoader(runtime) : nullptr;
+    if (!game) {
+        Engine::Log::Error("{}: the game scene did not load.", Name);
+        co_return;
+    }
+    scenes.SetActiveScene(*game);
+    // The loading window lives under the manager, so it survives the launch scene's unload.
+    scenes.MoveGameObjectToScene(GetGameObject(), *game);
+    const std::string launchName = launchScene.Name();
+    scenes.UnloadScene(launchScene);
+    while (scenes.GetSceneByName(launchName)) co_await _scheduler->NextFrame(token);
+
+    const Engine::Time& time = runtime.GetTime();
+    const double deadline = time.RealSeconds() + FirstLevelTimeoutSeconds;
+    while (!_isLevelLoaded && time.RealSeconds() < deadline) co_await _scheduler->NextFrame(token);
+    if (!_isLevelLoaded) Engine::Log::Error("{}: the first level did not load; showing the game anyway.", Name);
+
+    if (auto* window = LoadingWindow.Get()) window->SetActive(false);
+    if (Analytics) Analytics->TrackLoadingCompleted();
+    co_await _scheduler->RealSeconds(0.2, token);
+    _complete = true;
+    EventBus<PreloadingCompleteEvent>::Raise();
+}
+
+} // namespace Frostmere

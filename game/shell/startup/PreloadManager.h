@@ -1,0 +1,60 @@
+#pragma once
+// Runs the start-up steps in their two phases, loads the game scene, moves itself into it,
+// unloads the launch scene, waits for the first level, hides the loading window and raises
+// PreloadingCompleteEvent once.
+#include "engine/async/Task.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "game/shell/startup/PreloadModule.h"
+
+#include <functional>
+#include <vector>
+
+namespace Engine {
+class Scene;
+class TaskScheduler;
+} // namespace Engine
+
+namespace Frostmere {
+
+struct LevelLoadingEndEvent;
+
+// Start-up analytics; the analytics feature implements it.
+class IAppLoadingAnalytics {
+public:
+    virtual ~IAppLoadingAnalytics() = default;
+    virtual void TrackLoadingStarted() = 0;
+    virtual void TrackLoadingCompleted() = 0;
+};
+
+class PreloadManager final : public Engine::Component {
+public:
+    static constexpr const char* Name = "PreloadManager";
+
+    // Builds (or loads) the game scene; it is made the active scene.
+    std::function<Engine::Scene*(Engine::Runtime&)> GameSceneLoader;
+    Engine::Ref<Engine::GameObject> LoadingWindow;
+    IAppLoadingAnalytics* Analytics = nullptr;
+    // The first level normally loads within seconds; past this start-up goes on without it.
+    double FirstLevelTimeoutSeconds = 60.0;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    bool IsLevelLoaded() const { return _isLevelLoaded; }
+    bool IsComplete() const { return _complete; }
+
+private:
+    void OnLevelLoadingEnd(const LevelLoadingEndEvent& e);
+    Engine::Task<> RunPhase(LoadType phase);
+    Engine::Task<> RunStartup();
+    Engine::Task<> SceneRoutine();
+
+    Engine::TaskScheduler* _scheduler = nullptr;
+    std::vector<Engine::Ref<PreloadModule>> _modules;
+    bool _isLevelLoaded = false;
+    bool _complete = false;
+};
+
+} // namespace Frostmere
