@@ -8,6 +8,9 @@
 #include "game/shell/utility/ITextLabel.h"
 #include "game/shell/utility/PlayAnimation.h"
 #include "game/shell/utility/TerrainExtensions.h"
+#include "game/shell/utility/TerrainSplatSource.h"
+#include "game/shell/utility/UiTextLabel.h"
+#include "game/shell/overlays/CanvasGroupOverlay.h"
 #include "game/shell/vfx/IPlayerEntity.h"
 #include "game/shell/vfx/VFXService.h"
 
@@ -22,6 +25,9 @@
 #include "engine/input/PlayerInput.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 #include "engine/tween/TweenManager.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +163,34 @@ TEST(TerrainExtensionsTest, WeightOfTheTexelUnderAPosition) {
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(TerrainExtensions::GetTextureFactor(terrain, c.position, c.layer), c.weight)
             << c.position.x << "," << c.position.z << " layer " << c.layer;
+}
+
+TEST_F(RuntimeTest, TheEngineTerrainAndUiServeTheSeams) {
+    auto& ground = scene.CreateObject("Terrain");
+    ground.GetTransform().SetPosition({-10, 0, -10});
+    auto& terrain = ground.AddComponent<Engine::Terrain>();
+    auto data = std::make_shared<Engine::TerrainData>();
+    data->SetSize({20, 5, 20});
+    std::vector<float> weights(2 * 2 * 4, 0.0f);
+    weights[(1 * 2 + 0) * 4 + 1] = 0.8f; // texel x 0, z 1: grass
+    ASSERT_TRUE(data->SetAlphamap(2, weights));
+    terrain.SetTerrainData(data);
+    TerrainSplatSource splat(terrain);
+    EXPECT_FLOAT_EQ(TerrainExtensions::GetTextureFactor(splat, {-5, 0, 5}, 1), 0.8f);
+    EXPECT_FLOAT_EQ(TerrainExtensions::GetTextureFactor(splat, {5, 0, 5}, 1), 0.0f);
+
+    auto& textObject = scene.CreateObject("Label");
+    Utility::UiTextLabel label(textObject.AddComponent<Engine::Text>());
+    label.SetText("3s left");
+    EXPECT_EQ(textObject.GetComponent<Engine::Text>()->GetText(), "3s left");
+
+    auto& overlayObject = scene.CreateObject("Overlay");
+    CanvasGroupOverlay overlay(overlayObject.AddComponent<Engine::CanvasGroup>());
+    overlay.SetAlpha(0.25f);
+    overlay.SetActive(false);
+    EXPECT_FLOAT_EQ(overlay.Alpha(), 0.25f);
+    EXPECT_FALSE(overlayObject.ActiveSelf());
+    EXPECT_FALSE(overlay.IsActive());
 }
 
 class FakeAnimator final : public IAnimator {
