@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -115,8 +118,57 @@ TEST(DesktopNotifier, BuildsFixedArgumentsWithoutAShell) {
     env["PATH"] = "relative:/nonexistent";
     EXPECT_FALSE(notifier.CommandFor("t", "b")) << "no program";
 
+    // Texts are single arguments: quotes and semicolons mean nothing to a program run without
+    // a shell.
+    TestSupport::TempDir bin;
+    const auto makeProgram = [&](const char* name) {
+        const auto path = bin.Path() / name;
+        std::ofstream(path) << "#!/bin/sh\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    };
+    env["PATH"] = "relative:" + bin.Path().string();
+    makeProgram("gdbus");
+    auto gdbus = notifier.CommandFor("it's; rm -rf ~", "b");
+    ASSERT_TRUE(gdbus);
+    EXPECT_EQ(gdbus->front(), (bin.Path() / "gdbus").string());
+    EXPECT_EQ(gdbus->at(12), R"('it\'s; rm -rf ~')");
+    makeProgram("notify-send");
+    auto notifySend = notifier.CommandFor("it's; rm -rf ~", "b");
+    ASSERT_TRUE(notifySend);
+    EXPECT_EQ(*notifySend, (std::vector<std::string>{(bin.Path() / "notify-send").string(), "--app-name=Brindlehop", "--",
+                                                     "it's; rm -rf ~", "b"}));
+
     EXPECT_EQ(Engine::DesktopNotifier::GVariantString("it's a \\ test\n"), R"('it\'s a \\ test\n')");
     EXPECT_EQ(Engine::DesktopNotifier::GVariantString("a\x01"), R"('a\u0001')");
+}
+
+} // namespace
+
+namespace {
+
+TEST(DesktopNotifier, HandsTheNotificationToTheProgram) {
+    TestSupport::TempDir bin;
+    const auto out = bin.Path() / "argv.txt";
+    const auto program = bin.Path() / "notify-send";
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << out.string() << ".tmp' && mv '" << out.string()
+                           << ".tmp' '" << out.string() << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::string path = bin.Path().string() + ":/usr/bin:/bin";
+    Engine::DesktopNotifier notifier;
+    notifier.SetEnvironment([&](const char* name) -> const char* {
+        if (std::string_view(name) == "PATH") return path.c_str();
+        if (std::string_view(name) == "DBUS_SESSION_BUS_ADDRESS") return "unix:path=/nowhere";
+        return nullptr;
+    });
+    ASSERT_TRUE(notifier.Show("Brindlehop!", "$(touch x) \"quoted\""));
+    for (int i = 0; i < 400 && !std::filesystem::exists(out); ++i) {
+        notifier.Reap();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::ifstream in(out);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    EXPECT_EQ(args, (std::vector<std::string>{"--app-name=Brindlehop", "--", "Brindlehop!", "$(touch x) \"quoted\""}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "game/analytics/AdAnalytics.h"
 #include "game/analytics/AnalyticsConstants.h"
 #include "game/analytics/AppLoadingAnalytics.h"
+#include "game/analytics/AssetCatalogAnalytics.h"
 #include "game/analytics/MetaAnalytics.h"
 #include "game/analytics/RunsCustomSegmentAnalyticsService.h"
 #include "game/shell/events/EventBus.h"
