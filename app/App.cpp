@@ -1,17 +1,40 @@
 #include "app/App.h"
 
+#include "app/PhysicsPoseSource.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/async/TaskScheduler.h"
+#include "engine/audio/AudioInstall.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/CameraComponents.h"
+#include "engine/input/InputInstall.h"
+#include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/spline/SplineRegistration.h"
+#include "engine/terrain/TerrainRegistration.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TestScene.h"
+#include "engine/tween/TweenManager.h"
+#include "game/shell/composition/GameLauncher.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/ShellEvents.h"
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <sys/resource.h>
 #include <thread>
 
 namespace App {
 namespace {
+
+long PeakResidentMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024; // kilobytes on Linux
+}
 
 volatile std::sig_atomic_t g_stopSignal = 0;
 void OnSignal(int) { g_stopSignal = 1; }
@@ -35,10 +58,47 @@ bool Application::Initialise() {
     settings.seed = _options.seed;
     _runtime = std::make_unique<Engine::Runtime>(settings);
     _runtime->Scenes().AddSceneFolder(_paths.content / "scenes");
-    auto& game = _runtime->Scenes().CreateScene("Game");
-    InstallRenderer();
-    Engine::BuildRenderTestScene(game);
+    InstallEngine();
+    if (_options.testScene == "render") {
+        Engine::BuildRenderTestScene(_runtime->Scenes().CreateScene("RenderTest"));
+        _startupComplete = true;
+    } else {
+        LaunchGame();
+    }
     return true;
+}
+
+void Application::InstallEngine() {
+    InstallRenderer(); // brings the SDL event pump the input reads
+    Engine::InputSettings input;
+    input.headless = _options.headless;
+    input.screenSize = {static_cast<float>(_options.width), static_cast<float>(_options.height)};
+    Engine::InstallInput(*_runtime, input);
+    Engine::AudioSettings audio;
+    audio.output = _options.headless ? Engine::AudioOutput::Null : Engine::AudioOutput::Device;
+    Engine::InstallAudio(*_runtime, audio);
+    Engine::InstallPhysics(*_runtime);
+    static PhysicsPoseSource poses;
+    if (_renderer) _renderer->SetPoseSource(&poses);
+    Engine::RegisterTerrainComponents(_runtime->Components());
+    Engine::RegisterSplineComponents(_runtime->Components());
+    _runtime->AddSystem<Engine::TaskScheduler>(*_runtime);
+    _runtime->AddSystem<Engine::TweenManager>(*_runtime);
+    _runtime->AddSystem<Engine::HttpClient>();
+}
+
+void Application::LaunchGame() {
+    _launch = std::make_unique<Frostmere::LaunchContext>();
+    _launch->paths = _paths;
+    _launch->services = Frostmere::ServiceSettings::Load(_paths.config);
+    _launch->headless = _options.headless;
+    Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Register(this, [this] {
+        _startupComplete = true;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _processStart).count();
+        Engine::Log::Info("[App] Start-up complete in {:.0f} ms ({} frames), peak memory {} MB", ms,
+                          _runtime->GetTime().FrameCount(), PeakResidentMegabytes());
+    });
+    Frostmere::GameLauncher::Launch(*_runtime, *_launch);
 }
 
 void Application::InstallRenderer() {
@@ -48,6 +108,9 @@ void Application::InstallRenderer() {
     window.width = _options.width;
     window.height = _options.height;
     _renderer = &_runtime->AddSystem<Engine::Renderer>(*_runtime, window);
+    _runtime->AddSystem<Engine::CameraSystem>(*_runtime);
+    Engine::RegisterRenderComponents(_runtime->Components());
+    Engine::RegisterCameraComponents(_runtime->Components());
 }
 
 void Application::SaveScreenshot() {
@@ -57,9 +120,10 @@ void Application::SaveScreenshot() {
 void Application::MainLoop() {
     using Clock = std::chrono::steady_clock;
     auto previous = Clock::now();
+    // --frames counts from the end of start-up.
     std::int64_t frame = 0;
     while (!_runtime->IsQuitRequested() && !g_stopSignal) {
-        if (_options.frames && frame >= *_options.frames) break;
+        if (_options.frames && _startupComplete && frame >= *_options.frames) break;
         double delta = HeadlessFrameSeconds;
         if (!_options.headless) {
             // Vsync paces the loop when it works; otherwise hold it to the target frame rate.
@@ -70,10 +134,11 @@ void Application::MainLoop() {
             delta = std::chrono::duration<double>(now - previous).count();
             previous = now;
         }
+        const bool counting = _startupComplete;
         _runtime->Frame(delta);
-        ++frame;
+        if (counting) ++frame;
     }
-    Engine::Log::Info("[App] Stopping after {} frames", frame);
+    Engine::Log::Info("[App] Stopping after {} frames, peak memory {} MB", frame, PeakResidentMegabytes());
 }
 
 int Application::Run() {
@@ -83,7 +148,11 @@ int Application::Run() {
     MainLoop();
     SaveScreenshot();
     _runtime->NotifyQuit();
+    // Waiting flows unwind while the objects and systems they use still exist.
+    if (auto* scheduler = _runtime->GetSystem<Engine::TaskScheduler>()) _runtime->RemoveSystem(*scheduler);
     _runtime.reset();
+    Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Deregister(this);
+    _launch.reset();
     Engine::Log::Shutdown();
     return 0;
 }

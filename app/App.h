@@ -3,12 +3,17 @@
 #include "app/LaunchOptions.h"
 #include "engine/core/ApplicationPaths.h"
 
+#include <chrono>
 #include <memory>
 
 namespace Engine {
 class Runtime;
 class Renderer;
 } // namespace Engine
+
+namespace Frostmere {
+struct LaunchContext;
+}
 
 namespace App {
 
@@ -21,14 +26,19 @@ public:
 
 private:
     bool Initialise();
-    void MainLoop();
+    void InstallEngine();
     void InstallRenderer();
+    void LaunchGame();
+    void MainLoop();
     void SaveScreenshot();
 
     LaunchOptions _options;
     Engine::ApplicationPaths _paths;
+    std::unique_ptr<Frostmere::LaunchContext> _launch; // outlives the runtime
     std::unique_ptr<Engine::Runtime> _runtime;
-    Engine::Renderer* _renderer = nullptr;  // owned by the runtime
+    Engine::Renderer* _renderer = nullptr; // owned by the runtime
+    bool _startupComplete = false;
+    std::chrono::steady_clock::time_point _processStart = std::chrono::steady_clock::now();
 };
 
 } // namespace App

@@ -17,7 +17,7 @@ std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& opti
     std::string resolution;
     std::string dataDir, screenshot;
     std::int64_t frames = -1;
-    cli.add_flag("--headless", options.headless, "Run without a window, GL context or sound device");
+    cli.add_flag("--headless", options.headless, "Run without a window or sound device, as fast as the CPU allows (renders off-screen)");
     cli.add_option("--frames", frames, "Run this many frames (after start-up), then quit")->check(CLI::NonNegativeNumber);
     cli.add_option("--data-dir", dataDir, "Keep saves, settings, logs and downloads under this folder");
     cli.add_option("--seed", options.seed, "Seed for every random choice, so runs repeat");
@@ -26,6 +26,8 @@ std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& opti
     cli.add_option("--screenshot", screenshot, "Write a PNG of the last frame to this file");
     cli.add_option("--autoplay", options.autoplayRuns, "Play this many runs with scripted input, then quit")
         ->check(CLI::NonNegativeNumber);
+    cli.add_option("--test-scene", options.testScene, "Show an engine test scene instead of the game (render)")
+        ->check(CLI::IsMember({"render"}));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -17,6 +17,7 @@ struct LaunchOptions {
     int height = 720;
     std::optional<std::filesystem::path> screenshot;
     int autoplayRuns = 0;
+    std::string testScene; // "render": the renderer's showcase instead of the game
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help, --version,

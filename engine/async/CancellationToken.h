@@ -3,8 +3,9 @@
 // never called back, so cancelling from anywhere (an OnDestroy, another flow) is always safe:
 // waiting flows see it at the scheduler's next pass and unwind with OperationCancelledException.
 //
-// A token can also be tied to an owner object: once the owner is destroyed (or its destruction
-// requested) the token reads as cancelled, so a flow never outlives the object it animates.
+// A token can also be tied to an owner object (a GameObject or Component): it reads as cancelled
+// once destruction of the owner, of a parent of it or of its scene has been asked for. The
+// scheduler looks again late in the frame, so a flow unwinds before its owner is freed.
 #include "engine/core/Ref.h"
 
 #include <memory>

@@ -10,6 +10,9 @@
 // The coroutine frame lives until the flow has ended and the handle is gone; every wait the
 // engine offers ends (at the latest with cancellation when the scheduler shuts down), so frames
 // are never stranded.
+//
+// Write awaiters with a constructor, never as aggregates: GCC 12 destroys the members of an
+// aggregate temporary in a co_await expression twice.
 #include "engine/async/OperationCancelledException.h"
 
 #include <coroutine>
@@ -168,6 +171,7 @@ public:
 
     auto operator co_await() noexcept {
         struct Awaiter {
+            explicit Awaiter(Handle h) : handle(h) {}
             Handle handle;
             bool await_ready() const noexcept { return !handle || handle.promise().IsDone(); }
             void await_suspend(std::coroutine_handle<> awaiting) { handle.promise().SetContinuation(awaiting); }
@@ -176,7 +180,7 @@ public:
                 return handle.promise().TakeResult();
             }
         };
-        return Awaiter{_handle};
+        return Awaiter(_handle);
     }
 
 private:

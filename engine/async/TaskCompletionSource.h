@@ -32,7 +32,10 @@ struct CompletionState {
         return true;
     }
 
+    // Awaiters have constructors: GCC 12 destroys the members of an aggregate temporary in a
+    // co_await expression twice.
     struct Awaiter {
+        explicit Awaiter(std::shared_ptr<CompletionState> s) : state(std::move(s)) {}
         std::shared_ptr<CompletionState> state;
         bool await_ready() const noexcept { return state->done; }
         void await_suspend(std::coroutine_handle<> h) { state->waiters.push_back(h); }
@@ -59,10 +62,11 @@ struct CompletionOwner {
 
 template <typename T>
 Task<T> AwaitCompletion(std::shared_ptr<CompletionState<T>> state) {
+    typename CompletionState<T>::Awaiter awaiter{std::move(state)};
     if constexpr (std::is_void_v<T>)
-        co_await typename CompletionState<T>::Awaiter{std::move(state)};
+        co_await awaiter;
     else
-        co_return co_await typename CompletionState<T>::Awaiter{std::move(state)};
+        co_return co_await awaiter;
 }
 } // namespace Detail
 
@@ -71,7 +75,7 @@ class TaskCompletionSource {
 public:
     TaskCompletionSource() : _owner(std::make_shared<Detail::CompletionOwner<T>>()) {}
 
-    // Each call gives a task that ends with the source; T must be copyable for more than one.
+    // Each call gives a task that ends with the source; each gets a copy of the value.
     Task<T> GetTask() const { return Detail::AwaitCompletion<T>(_owner->state); }
 
     template <typename U = T>

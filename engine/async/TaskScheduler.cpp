@@ -135,17 +135,27 @@ void TaskScheduler::Update() {
     _frameWaits = std::move(kept);
 
     // Physics waits are cancelled here too, so a paused game (no steps) still lets them go.
-    std::vector<Wait> steps = std::move(_stepWaits);
-    _stepWaits.clear();
-    std::vector<Wait> keptSteps;
-    for (const Wait& w : steps) {
+    ResumeCancelledIn(_stepWaits);
+}
+
+void TaskScheduler::ResumeCancelledIn(std::vector<Wait>& waits) {
+    // Resumed flows may add waits to either list; those are checked at the next pass.
+    std::vector<Wait> current = std::move(waits);
+    waits.clear();
+    std::vector<Wait> kept;
+    for (const Wait& w : current) {
         if (w.awaiter->_token.IsCancellationRequested())
             Resume(w, true);
         else
-            keptSteps.push_back(w);
+            kept.push_back(w);
     }
-    keptSteps.insert(keptSteps.end(), _stepWaits.begin(), _stepWaits.end());
-    _stepWaits = std::move(keptSteps);
+    kept.insert(kept.end(), waits.begin(), waits.end());
+    waits = std::move(kept);
+}
+
+void TaskScheduler::ResumeCancelled() {
+    ResumeCancelledIn(_frameWaits);
+    ResumeCancelledIn(_stepWaits);
 }
 
 void TaskScheduler::AfterFixedStep() {

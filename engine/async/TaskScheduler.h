@@ -5,7 +5,10 @@
 //
 // Add it once: `runtime.AddSystem<Engine::TaskScheduler>(runtime)`, and hand it to the code that
 // starts flows. When it goes away every waiting flow is cancelled, so no frame is left behind.
+// At shutdown remove it first (`runtime.RemoveSystem(scheduler)`, before the runtime destroys
+// its scenes) so that cancelled flows unwind while their objects and the other systems exist.
 #include "engine/async/CancellationToken.h"
+#include "engine/async/Task.h"
 #include "engine/core/Fwd.h"
 #include "engine/core/ISystem.h"
 
@@ -18,8 +21,9 @@ namespace Engine {
 
 class TaskScheduler final : public ISystem {
 public:
-    // Tasks resume before tweens, so a flow that starts a tween sees it move the same frame.
-    static constexpr int DefaultOrder = 100;
+    // First in every phase: its EarlyUpdate marks the frame as begun before any other system
+    // (the HTTP client, say) can resume a flow there, and tasks resume before tweens.
+    static constexpr int DefaultOrder = -2000;
 
     explicit TaskScheduler(Runtime& runtime);
     ~TaskScheduler() override;
@@ -58,6 +62,14 @@ public:
     // Checked now, then once per frame until it returns true; a throw fails the waiting flow.
     Awaiter Until(std::function<bool()> condition, CancellationToken token = {});
 
+    // Awaits a task that takes no token (a completion source, say) but gives up when the token
+    // is cancelled; the task itself runs on, and a later failure of it is logged.
+    template <typename T>
+    Task<T> WithCancellation(Task<T> task, CancellationToken token) {
+        co_await Until([&task] { return task.IsCompleted(); }, std::move(token));
+        co_return co_await task;
+    }
+
     std::size_t WaitingCount() const { return _frameWaits.size() + _stepWaits.size(); }
 
     int Order() const override { return _order; }
@@ -65,6 +77,10 @@ public:
     void EarlyUpdate() override { _inFrame = true; }
     void Update() override;
     void AfterFixedStep() override;
+    // Cancelled waits also end here, so flows of objects destroyed this frame unwind while
+    // those objects still exist (destruction comes at the end of the frame).
+    void LateUpdate() override { ResumeCancelled(); }
+    void Render(float) override { ResumeCancelled(); }
     void EndFrame() override { _inFrame = false; }
 
 private:
@@ -77,6 +93,8 @@ private:
     void Enqueue(Awaiter& awaiter, std::coroutine_handle<> handle);
     static void Resume(const Wait& wait, bool cancelled, std::exception_ptr error = nullptr);
     bool IsDue(const Wait& wait);
+    void ResumeCancelled();
+    static void ResumeCancelledIn(std::vector<Wait>& waits);
 
     Runtime* _runtime;
     std::vector<Wait> _frameWaits;

@@ -1,7 +1,6 @@
 #pragma once
-// Where the remote-configuration document comes from (a local file, a URL). Fetch may run on a
-// worker thread: implementations touch no game state.
-#include <atomic>
+// Where the remote-configuration document comes from (a local file, a URL).
+#include <functional>
 #include <string>
 
 namespace Engine {
@@ -14,11 +13,12 @@ struct RemoteConfigFetchResult {
 
 class IRemoteConfigFetcher {
 public:
+    using Done = std::function<void(const RemoteConfigFetchResult&)>;
+
+    // Destroying the fetcher cancels a fetch that is still running; `done` is then never called.
     virtual ~IRemoteConfigFetcher() = default;
-    // `cancel` turns true when the service goes away; long fetches should give up then.
-    virtual RemoteConfigFetchResult Fetch(const std::atomic<bool>& cancel) = 0;
-    // Whether Fetch may block for a while (then it runs off the main thread).
-    virtual bool IsSlow() const { return false; }
+    // Calls `done` once on the main thread: at once, or later from the main loop.
+    virtual void Fetch(Done done) = 0;
 };
 
 } // namespace Engine

@@ -2,33 +2,39 @@
 
 #include "engine/core/Log.h"
 #include "engine/remoteconfig/FileRemoteConfigFetcher.h"
-#include "engine/remoteconfig/UrlRemoteConfigFetcher.h"
+#include "engine/remoteconfig/HttpRemoteConfigFetcher.h"
 
 #include <nlohmann/json.hpp>
 
 namespace Engine {
 namespace {
 
-std::unique_ptr<IRemoteConfigFetcher> FetcherFor(const RemoteConfigSettings& settings) {
+std::unique_ptr<IRemoteConfigFetcher> FetcherFor(const RemoteConfigSettings& settings, HttpClient* http) {
     if (!settings.filePath.empty()) return std::make_unique<FileRemoteConfigFetcher>(settings.filePath);
-    if (!settings.url.empty())
-        return std::make_unique<UrlRemoteConfigFetcher>(settings.url, settings.fetchTimeoutSeconds);
-    return nullptr;
+    if (settings.url.empty()) return nullptr;
+    if (!http) {
+        Log::Warning("[RemoteConfigService] A remote configuration URL is set but there is no HTTP client.");
+        return nullptr;
+    }
+    HttpRequest request;
+    request.url = settings.url;
+    request.timeoutSeconds = settings.fetchTimeoutSeconds;
+    request.maxBodyBytes = FileRemoteConfigFetcher::MaximumBytes;
+    request.allowPlainHttpToLoopback = settings.allowPlainHttpToLoopback;
+    return std::make_unique<HttpRemoteConfigFetcher>(*http, std::move(request));
 }
 
 } // namespace
 
-RemoteConfigService::RemoteConfigService(RemoteConfigSettings settings)
-    : _settings(std::move(settings)), _fetcher(FetcherFor(_settings)) {}
+RemoteConfigService::RemoteConfigService(RemoteConfigSettings settings, HttpClient* http)
+    : _settings(std::move(settings)), _fetcher(FetcherFor(_settings, http)) {}
 
 RemoteConfigService::RemoteConfigService(RemoteConfigSettings settings,
                                          std::unique_ptr<IRemoteConfigFetcher> fetcher)
     : _settings(std::move(settings)), _fetcher(std::move(fetcher)) {}
 
-RemoteConfigService::~RemoteConfigService() {
-    _cancel = true;
-    if (_worker.joinable()) _worker.join();
-}
+// The fetcher goes first, so a late answer never reaches a service that is gone.
+RemoteConfigService::~RemoteConfigService() { _fetcher.reset(); }
 
 void RemoteConfigService::Start() {
     if (_started) return;
@@ -38,32 +44,11 @@ void RemoteConfigService::Start() {
         Finish(RemoteConfigFetchResult{true, "{}", {}});
         return;
     }
-    if (!_fetcher->IsSlow()) {
-        Finish(_fetcher->Fetch(_cancel));
-        return;
-    }
-    _worker = std::thread([this] {
-        RemoteConfigFetchResult result = _fetcher->Fetch(_cancel);
-        {
-            std::lock_guard lock(_pendingMutex);
-            _pending = std::move(result);
-        }
-        _workerDone = true;
-    });
-}
-
-void RemoteConfigService::Poll() {
-    if (_ready || !_workerDone) return;
-    std::optional<RemoteConfigFetchResult> result;
-    {
-        std::lock_guard lock(_pendingMutex);
-        result.swap(_pending);
-    }
-    if (_worker.joinable()) _worker.join();
-    if (result) Finish(*result);
+    _fetcher->Fetch([this](const RemoteConfigFetchResult& result) { Finish(result); });
 }
 
 void RemoteConfigService::Finish(const RemoteConfigFetchResult& result) {
+    if (_ready) return;
     if (!result.ok) {
         Log::Warning("[RemoteConfigService] Could not fetch the remote configuration: {}", result.error);
     } else {

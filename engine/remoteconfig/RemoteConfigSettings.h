@@ -8,9 +8,10 @@ namespace Engine {
 
 struct RemoteConfigSettings {
     std::filesystem::path filePath;        // a local remote-configuration JSON document
-    std::string url;                       // or one fetched over HTTP(S)
+    std::string url;                       // or one fetched over HTTPS
     std::filesystem::path downloadFolder;  // where downloaded remote files must live
-    float fetchTimeoutSeconds = 3.0f;      // for the URL fetch
+    double fetchTimeoutSeconds = 3.0;      // for the URL fetch
+    bool allowPlainHttpToLoopback = false; // local test servers only
 };
 
 } // namespace Engine

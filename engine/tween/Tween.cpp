@@ -33,8 +33,18 @@ Tween& Tween::SetEase(Ease ease, float overshoot) {
     return *this;
 }
 
+namespace {
+// A sequence lays its children out when they are added; later timing changes would break that.
+bool TimingLocked(const Detail::TweenCore& core) {
+    if (!core.nested && !core.started) return false;
+    Log::WarningOnce("tween-timing-locked",
+                     "[Tween] Set loops and delay before a tween starts or joins a sequence");
+    return true;
+}
+} // namespace
+
 Tween& Tween::SetLoops(int loops, LoopType type) {
-    if (auto c = Editable()) {
+    if (auto c = Editable(); c && !TimingLocked(*c)) {
         c->loops = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
         c->loopType = type;
     }
@@ -42,7 +52,7 @@ Tween& Tween::SetLoops(int loops, LoopType type) {
 }
 
 Tween& Tween::SetDelay(float seconds) {
-    if (auto c = Editable()) c->delay = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0f;
+    if (auto c = Editable(); c && !TimingLocked(*c)) c->delay = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0f;
     return *this;
 }
 
@@ -87,8 +97,10 @@ void Tween::Kill(bool complete) {
 void Sequence::Place(float at, const Tween& tween) {
     auto self = std::dynamic_pointer_cast<Detail::SequenceCore>(Editable());
     if (!self) return;
-    if (self->started) {
-        Log::WarningOnce("tween-sequence-started", "[Tween] A sequence cannot take new tweens once it has started");
+    // A nested sequence is locked too, which also rules out a sequence inside itself.
+    if (self->started || self->nested) {
+        Log::WarningOnce("tween-sequence-started",
+                         "[Tween] A sequence takes new tweens only before it starts and while it is not nested");
         return;
     }
     if (tween._core.lock() == self) throw std::invalid_argument("Sequence: a sequence cannot contain itself");
@@ -112,7 +124,7 @@ Sequence& Sequence::Insert(float atSeconds, const Tween& tween) {
 
 Sequence& Sequence::AppendInterval(float seconds) {
     auto self = std::dynamic_pointer_cast<Detail::SequenceCore>(Editable());
-    if (self && !self->started && std::isfinite(seconds) && seconds > 0) self->Extend(seconds);
+    if (self && !self->started && !self->nested && std::isfinite(seconds) && seconds > 0) self->Extend(seconds);
     return *this;
 }
 
@@ -123,7 +135,8 @@ Sequence& Sequence::AppendCallback(std::function<void()> callback) {
 
 Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> callback) {
     auto self = std::dynamic_pointer_cast<Detail::SequenceCore>(Editable());
-    if (self && !self->started && std::isfinite(atSeconds)) self->AddCallback(atSeconds, std::move(callback));
+    if (self && !self->started && !self->nested && std::isfinite(atSeconds))
+        self->AddCallback(atSeconds, std::move(callback));
     return *this;
 }
 

@@ -50,6 +50,12 @@ void TweenCore::Goto(float newPosition) {
     }
 }
 
+void TweenCore::WrapEndless() {
+    if (!IsInfinite() || duration <= 0 || position < delay) return;
+    const float pair = 2 * duration;
+    position -= std::floor((position - delay) / pair) * pair;
+}
+
 void TweenCore::CompleteNow() {
     if (killed) return;
     if (!IsInfinite()) {

@@ -52,6 +52,8 @@ public:
     void Goto(float newPosition);
     // Jumps to the end (the end of a forward loop for endless tweens) and fires OnComplete.
     void CompleteNow();
+    // Keeps an endless tween's clock small (whole yoyo pairs off), so it never loses precision.
+    void WrapEndless();
 
 protected:
     // First time the tween leaves its delay: start values are read here.

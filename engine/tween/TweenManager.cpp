@@ -231,6 +231,7 @@ void TweenManager::Update() {
         }
         const float dt = core->clock == TweenClock::Game ? time.DeltaTime() : time.UnscaledDeltaTime();
         core->Goto(core->position + dt);
+        core->WrapEndless();
         if (!core->killed && !core->IsInfinite() && core->position >= core->FullSpan()) Kill(*core, false);
     }
     _updating = false;

@@ -55,7 +55,8 @@ public:
 
     Sequence MakeSequence();
 
-    // Kills every live tween with this target; returns how many.
+    // Kills every live top-level tween with this target (children of a sequence go with their
+    // sequence); returns how many.
     int KillTarget(const void* target, bool complete = false);
     int KillTarget(Ref<Object> target, bool complete = false);
     void KillAll(bool complete = false);

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "game/config/DataJson.h"
 #include "game/config/DataSetConfigJsonBase.h"
+#include "game/config/DatabaseController.h"
 #include "game/config/TextFile.h"
 
 #include <nlohmann/json.hpp>
@@ -50,6 +51,19 @@ public:
     const nlohmann::json* ParsedDataBoxed() const override { return _data ? &_parsedJson : nullptr; }
 
     const T& SerializedData() const { return _serializedData; }
+
+    // The record registered under this data set's id (which may be another data set's, a
+    // developer variant), or the shipped record while there is none.
+    const T& Get() const {
+        if (const auto* data = DatabaseController::TryGetData<DataJson<T>>(ID())) return data->ParsedData();
+        return _serializedData;
+    }
+    // The built record of the registered JSON data set `id` of record type T; null before the
+    // registry is built or for any other id, so callers can fall back instead of crashing.
+    static const T* Get(std::string_view id) {
+        const auto* data = DatabaseController::TryGetData<DataJson<T>>(id);
+        return data ? &data->ParsedData() : nullptr;
+    }
 
     // Parses a document into a fresh T; nullopt when empty, JSON null or not readable as T (the
     // last with one error line naming the data set and the record type).

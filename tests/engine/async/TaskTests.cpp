@@ -101,6 +101,60 @@ TEST_F(AsyncTest, NextFrameAndNextPhysicsStepCountWithTheLoop) {
     EXPECT_EQ(scheduler.WaitingCount(), 0u);
 }
 
+// Starts one wait from inside the loop: from a component's Update or FixedUpdate.
+struct WaitStarter : Component {
+    TaskScheduler* scheduler = nullptr;
+    int frameResumedAt = -1, stepResumedAt = -1, steps = 0;
+    bool started = false, stepStarted = false;
+    static Task<void> AfterFrame(TaskScheduler& s, const Time& time, int& at) {
+        co_await s.NextFrame();
+        at = static_cast<int>(time.FrameCount());
+    }
+    static Task<void> AfterStep(TaskScheduler& s, const int& steps, int& at) {
+        co_await s.NextPhysicsStep();
+        at = steps;
+    }
+    void FixedUpdate() override {
+        ++steps;
+        if (!stepStarted) AfterStep(*scheduler, steps, stepResumedAt).Forget();
+        stepStarted = true;
+    }
+    void Update() override {
+        if (!started) AfterFrame(*scheduler, GetTime(), frameResumedAt).Forget();
+        started = true;
+    }
+};
+
+TEST_F(AsyncTest, WaitsStartedInsideTheLoopEndInTheFollowingFrameOrStep) {
+    auto& starter = runtime.Scenes().CreateScene("S").CreateObject().AddComponent<WaitStarter>();
+    starter.scheduler = &scheduler;
+    Run(1, 0.02); // frame 0, step 1: both waits start
+    EXPECT_EQ(starter.frameResumedAt, -1);
+    EXPECT_EQ(starter.stepResumedAt, -1);
+    Run(1, 0.02);
+    EXPECT_EQ(starter.frameResumedAt, 1);
+    EXPECT_EQ(starter.stepResumedAt, 2);
+
+    // A system that completes a source early in the frame (as the HTTP client does).
+    struct Replier : ISystem {
+        TaskCompletionSource<> reply;
+        int Order() const override { return -100; }
+        void EarlyUpdate() override { reply.TrySetResult(); }
+    };
+    auto& replier = runtime.AddSystem<Replier>();
+    int resumedAt = -1;
+    auto flow = [](TaskScheduler& s, Task<void> reply, const Time& time, int& at) -> Task<void> {
+        co_await reply;
+        co_await s.NextFrame();
+        at = static_cast<int>(time.FrameCount());
+    };
+    flow(scheduler, replier.reply.GetTask(), runtime.GetTime(), resumedAt).Forget();
+    Run(1); // frame 2 replies
+    EXPECT_EQ(resumedAt, -1);
+    Run(1);
+    EXPECT_EQ(resumedAt, 3);
+}
+
 TEST_F(AsyncTest, GameSecondsFollowTheTimeScaleRealSecondsDoNot) {
     struct Case {
         float timeScale;
@@ -142,6 +196,45 @@ TEST_F(AsyncTest, ConditionIsPolledOncePerFrame) {
     EXPECT_TRUE(done);
     Run(2);
     EXPECT_EQ(polls, 5);
+}
+
+// Cleans up through the owner when cancelled, as game flows do; under ASan this proves the
+// owner still exists when the flow unwinds.
+Task<void> UsesOwner(TaskScheduler& s, GameObject* owner, std::vector<std::string>& cleaned) {
+    try {
+        for (;;) co_await s.NextFrame(CancellationToken::ForOwner(owner));
+    } catch (const OperationCancelledException&) {
+        cleaned.push_back(owner->Name());
+        throw;
+    }
+}
+
+TEST_F(AsyncTest, OwnerFlowsUnwindBeforeTheOwnerIsFreed) {
+    Scene& scene = runtime.Scenes().CreateScene("S");
+    Scene& level = runtime.Scenes().CreateScene("Level");
+    GameObject& parent = scene.CreateObject("Parent");
+    GameObject& child = parent.CreateChild("Child");
+    GameObject& other = level.CreateObject("Other");
+    GameObject& kept = scene.CreateObject("Kept");
+    std::vector<std::string> cleaned;
+    for (GameObject* o : {&parent, &child, &other, &kept}) UsesOwner(scheduler, o, cleaned).Forget();
+    Run(1);
+    runtime.Destroy(parent); // the child goes with it
+    runtime.Scenes().UnloadScene(level);
+    Run(1);
+    EXPECT_EQ(cleaned, (std::vector<std::string>{"Parent", "Child", "Other"}));
+    // Destroyed late in a frame, the object's flow still unwinds before the frame ends.
+    struct Destroyer : Component {
+        GameObject* victim = nullptr;
+        void LateUpdate() override {
+            if (victim) GetRuntime().Destroy(*victim);
+            victim = nullptr;
+        }
+    };
+    scene.CreateObject("D").AddComponent<Destroyer>().victim = &kept;
+    Run(1);
+    EXPECT_EQ(cleaned.back(), "Kept");
+    EXPECT_EQ(scheduler.WaitingCount(), 0u);
 }
 
 TEST_F(AsyncTest, CancellationByOwnerLinkedSourceAndFlowSlot) {
@@ -283,6 +376,20 @@ TEST_F(AsyncTest, CompletionSourceResumesAwaitersAndCancelsWhenDropped) {
     Observe(failing.GetTask(), outcome).Forget();
     failing.TrySetException(std::make_exception_ptr(std::runtime_error("offline")));
     EXPECT_EQ(outcome, "failed: offline");
+
+    // A token still ends the wait on a source that never answers.
+    TaskCompletionSource<int> silent;
+    CancellationSource give;
+    std::string waited;
+    auto wait = [](TaskScheduler& s, Task<int> t, CancellationToken token) -> Task<void> {
+        co_await s.WithCancellation(std::move(t), std::move(token));
+    };
+    Observe(wait(scheduler, silent.GetTask(), give.Token()), waited).Forget();
+    Run(2);
+    EXPECT_EQ(waited, "");
+    give.Cancel();
+    Run(1);
+    EXPECT_EQ(waited, "cancelled");
 }
 
 TEST_F(AsyncTest, ShuttingDownCancelsEveryWaitingFlowWithoutLeaks) {

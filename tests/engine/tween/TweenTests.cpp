@@ -124,6 +124,19 @@ TEST_F(TweenTest, LoopsRestartYoyoAndForever) {
     Run(7);
     EXPECT_FLOAT_EQ(x, 2.0f);
     EXPECT_FALSE(seq.IsActive());
+
+    // A yoyo sequence plays its children backwards, in reverse order, nested sequences too.
+    float y = 0;
+    Sequence inner = tweens.MakeSequence();
+    inner.Append(Float(y, 1, 1));
+    Sequence outer = tweens.MakeSequence();
+    outer.Append(inner).Append(Float(y, 2, 1)).SetLoops(2, LoopType::Yoyo);
+    const float expected[] = {0.5f, 1.0f, 1.5f, 2.0f, 1.5f, 1.0f, 0.5f, 0.0f};
+    for (float e : expected) {
+        Run(2);
+        EXPECT_FLOAT_EQ(y, e);
+    }
+    EXPECT_FALSE(outer.IsActive());
 }
 
 TEST_F(TweenTest, KillByTargetAndCompleteAndDestroyedTargets) {

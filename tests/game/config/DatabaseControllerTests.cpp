@@ -234,6 +234,17 @@ TEST_F(Registry, JsonRemoteRecordTakesMissingMembersFromTheRecordType) {
     EXPECT_EQ(record.Coins, 10);         // the record type's value, not the designer's 20
     EXPECT_EQ(record.Label, "shipped");
     EXPECT_EQ(tuning->SerializedData().Coins, 20);
+    EXPECT_EQ(tuning->Get().Speed, 4.0f);
+    EXPECT_EQ(DataSetConfigJson<Tuning>::Get("Tuning"), &record);
+    EXPECT_EQ(DataSetConfigJson<Tuning>::Get("Other"), nullptr);
+}
+
+TEST_F(Registry, JsonInstanceGetGivesTheDesignerRecordBeforeTheBuild) {
+    auto tuning = Json("Tuning");
+    dataSets.Add(tuning);
+    registry = std::make_unique<DatabaseController>(std::move(dataSets), remote);
+    EXPECT_EQ(tuning->Get().Coins, 20);
+    EXPECT_EQ(DataSetConfigJson<Tuning>::Get("Tuning"), nullptr);
 }
 
 TEST_F(Registry, OverrideValuesReadCellsAndNeverFallBackWhenEnabled) {

@@ -1,10 +1,14 @@
 // The desktop remote configuration: its sources, its document and its ready signal.
 #include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
 #include "engine/remoteconfig/RemoteConfigService.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "TestSupport.h"
 
@@ -13,15 +17,11 @@ using Engine::RemoteConfigSettings;
 
 namespace {
 
-// Answers from a worker thread once the test lets it.
+// Answers when the test says so, as a slow network would.
 class GatedFetcher final : public Engine::IRemoteConfigFetcher {
 public:
-    std::atomic<bool> release{false};
-    Engine::RemoteConfigFetchResult Fetch(const std::atomic<bool>& cancel) override {
-        while (!release && !cancel) std::this_thread::yield();
-        return {true, R"({"a": "1"})", {}};
-    }
-    bool IsSlow() const override { return true; }
+    Done done;
+    void Fetch(Done callback) override { done = std::move(callback); }
 };
 
 } // namespace
@@ -72,23 +72,83 @@ TEST(RemoteConfigService, BadSourcesStillBecomeReadyWithoutValues) {
     }
 }
 
-TEST(RemoteConfigService, SlowFetchIsPublishedOnTheMainThreadByPoll) {
+TEST(RemoteConfigService, BecomesReadyOnceWhenTheFetchAnswers) {
     auto fetcher = std::make_unique<GatedFetcher>();
     GatedFetcher& gate = *fetcher;
     RemoteConfigService service(RemoteConfigSettings{}, std::move(fetcher));
     int ready = 0;
     service.SubscribeReady([&](const std::string&) { ++ready; });
     service.Start();
-    service.Poll();
     EXPECT_FALSE(service.IsReady());
-    gate.release = true;
-    while (!service.IsReady()) service.Poll();
+    EXPECT_EQ(service.GetValue("a"), "");
+    gate.done({true, R"({"a": "1"})", {}});
+    gate.done({true, R"({"a": "2"})", {}});
     EXPECT_EQ(ready, 1);
     EXPECT_EQ(service.GetValue("a"), "1");
 }
 
-TEST(RemoteConfigService, GoesAwayCleanlyWhileAFetchIsRunning) {
-    RemoteConfigService service(RemoteConfigSettings{}, std::make_unique<GatedFetcher>());
+TEST(RemoteConfigService, UrlWithoutAnHttpClientIsReadyWithoutValues) {
+    RemoteConfigSettings settings;
+    settings.url = "https://config.invalid/remote.json";
+    RemoteConfigService service(settings);
     service.Start();
-    EXPECT_FALSE(service.IsReady());
+    EXPECT_TRUE(service.IsReady());
+}
+
+class RemoteConfigOverHttp : public ::testing::Test {
+protected:
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+
+    void SetUp() override {
+        server.Get("/config.json", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(R"({"Levels_level_1_id": "3"})", "application/json");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::yield();
+    }
+    void TearDown() override {
+        server.stop();
+        thread.join();
+    }
+
+    std::string Fetch(const std::string& path, const std::string& name) {
+        Engine::HttpClient http;
+        RemoteConfigSettings settings;
+        settings.url = "http://127.0.0.1:" + std::to_string(port) + path;
+        settings.allowPlainHttpToLoopback = true;
+        RemoteConfigService service(settings, &http);
+        service.Start();
+        // The fetch has its own time-out, so this loop ends.
+        while (!service.IsReady()) {
+            http.Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return service.GetValue(name);
+    }
+};
+
+TEST_F(RemoteConfigOverHttp, FetchesTheDocumentFromTheUrlInSettings) {
+    EXPECT_EQ(Fetch("/config.json", "Levels_level_1_id"), "3");
+}
+
+TEST_F(RemoteConfigOverHttp, GoesAwayCleanlyWhileAFetchIsRunning) {
+    Engine::HttpClient http;
+    {
+        RemoteConfigSettings settings;
+        settings.url = "http://127.0.0.1:" + std::to_string(port) + "/config.json";
+        settings.allowPlainHttpToLoopback = true;
+        RemoteConfigService service(settings, &http);
+        service.Start();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(http.Poll(), 0);
+}
+
+TEST_F(RemoteConfigOverHttp, MissingDocumentIsReadyWithoutValues) {
+    Engine::LogCapture log;
+    EXPECT_EQ(Fetch("/missing.json", "Levels_level_1_id"), "");
+    EXPECT_TRUE(log.Contains("HTTP status 404"));
 }

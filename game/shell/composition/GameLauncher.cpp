@@ -1,0 +1,152 @@
+#include "game/shell/composition/GameLauncher.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/net/HttpClient.h"
+#include "engine/remoteconfig/RemoteConfigService.h"
+#include "engine/tween/TweenManager.h"
+#include "game/config/DatabaseController.h"
+#include "game/config/DatabaseManifest.h"
+#include "game/shell/clocks/EarlyServerTimeFetcher.h"
+#include "engine/async/TaskScheduler.h"
+#include "game/shell/composition/ApplicationEventsRelay.h"
+#include "game/shell/composition/CoreServicesInstaller.h"
+#include "game/shell/composition/CurrencyAssets.h"
+#include "game/shell/currencies/Currencies.h"
+#include "game/shell/composition/SceneLifetimeScope.h"
+#include "game/shell/startup/PreloadManager.h"
+#include "game/shell/startup/PreloadModules.h"
+#include "game/shell/storage/LocalStorage.h"
+#include "game/shell/storage/Persistence.h"
+#include "game/shell/timers/TimersSystem.h"
+
+namespace Frostmere {
+namespace {
+
+template <typename T>
+T& AddStep(Engine::GameObject& startup, const char* name, LoadType phase, int order) {
+    auto& step = startup.CreateChild(name).AddComponent<T>();
+    step.LoadType = phase;
+    step.Order = order;
+    return step;
+}
+
+Engine::HttpClient& Http(Engine::Runtime& runtime) {
+    if (auto* http = runtime.GetSystem<Engine::HttpClient>()) return *http;
+    return runtime.AddSystem<Engine::HttpClient>();
+}
+
+ServerTimeSettings TimeSettings(const LaunchContext& context) {
+    ServerTimeSettings settings;
+    settings.address = context.services.timeServer;
+    return settings;
+}
+
+// Keeps the remote configuration alive beside the registry that reads it; systems added later
+// go away first, so the registry never outlives it.
+struct RemoteConfigHolder final : Engine::ISystem {
+    std::unique_ptr<Engine::RemoteConfigService> service;
+};
+
+// The data registry and the remote configuration it waits for.
+void LoadDataScene(Engine::Runtime& runtime, const LaunchContext& context) {
+    using Runtime::Database::DatabaseController;
+    if (runtime.GetSystem<DatabaseController>()) return;
+    Engine::RemoteConfigSettings remote;
+    remote.filePath = context.services.remoteConfigFile;
+    remote.url = context.services.remoteConfigUrl;
+    remote.downloadFolder = context.paths.cache / "remote";
+    auto& holder = runtime.AddSystem<RemoteConfigHolder>();
+    holder.service = std::make_unique<Engine::RemoteConfigService>(remote, &Http(runtime));
+    auto& remoteConfig = *holder.service;
+    Runtime::Database::DatabaseSettings settings;
+    settings.readyTimeoutSeconds = context.services.remoteConfigTimeoutSeconds;
+    runtime.AddSystem<DatabaseController>(Runtime::Database::DatabaseManifest::Load(context.paths.content / "data"),
+                                          remoteConfig, settings);
+    remoteConfig.Start();
+}
+
+} // namespace
+
+LaunchContext::LaunchContext() = default;
+LaunchContext::~LaunchContext() = default;
+
+void GameLauncher::OpenStorage(Engine::Runtime& runtime, LaunchContext& context) {
+    if (!LocalStorage::HasStore()) Persistence::Start(context.paths);
+    if (!context.currencies) context.currencies = std::make_unique<CurrencyAssets>();
+    if (auto* tweens = runtime.GetSystem<Engine::TweenManager>())
+        LocalStorage::SetDelayedCaller([tweens](float seconds, std::function<void()> callback) {
+            tweens->DelayedCall(seconds, std::move(callback), Engine::TweenClock::Real);
+        });
+    if (!runtime.GetSystem<TimersSystem>()) runtime.AddSystem<TimersSystem>(runtime);
+}
+
+PreloadManager& GameLauncher::Launch(Engine::Runtime& runtime, LaunchContext& context) {
+    OpenStorage(runtime, context);
+    Engine::Scene& launch = runtime.Scenes().CreateScene(LaunchSceneName);
+    runtime.Scenes().SetActiveScene(launch);
+    Engine::GameObject& startup = launch.CreateObject("Startup");
+    // Every step exists before the manager wakes and collects them.
+    startup.SetActive(false);
+
+    auto& catalog = AddStep<AssetCatalogPreloadModule>(startup, "AssetCatalog", LoadType::Preload, 0);
+    (void)catalog; // no content server: the shipped catalog is all there is
+
+    auto& database = AddStep<VMDatabasePreloadModule>(startup, "VMDatabase", LoadType::Preload, 10);
+    database.LoadDataScene = [&runtime, &context] { LoadDataScene(runtime, context); };
+    database.IsInitialized = [] { return Runtime::Database::DatabaseController::IsInitialized(); };
+
+    auto& serverTime = AddStep<ServerTimePreloadModule>(startup, "ServerTime", LoadType::Preload, 30);
+    serverTime.Bootstrap = [&runtime, &context] { EarlyServerTimeFetcher::Bootstrap(Http(runtime), TimeSettings(context)); };
+
+    AddStep<DebugConsolePreloadModule>(startup, "DebugConsole", LoadType::Preload, 40);
+    AddStep<LevelPreloadModule>(startup, "Level", LoadType::Postload, 100);
+
+    for (auto& contribute : context.startup) contribute(startup);
+
+    auto& manager = startup.AddComponent<PreloadManager>();
+    manager.GameSceneLoader = [&context](Engine::Runtime& r) { return BuildGameScene(r, context); };
+    startup.SetActive(true);
+    return manager;
+}
+
+Engine::Scene* GameLauncher::BuildGameScene(Engine::Runtime& runtime, LaunchContext& context) {
+    Engine::Scene& game = runtime.Scenes().CreateScene(GameSceneName);
+    // The scope is the first root; everything is built before anything wakes.
+    Engine::GameObject& root = game.CreateObject("SceneLifetimeScope");
+    root.SetActive(false);
+    auto& scope = root.AddComponent<SceneLifetimeScope>();
+    // Shared instances every feature may take: the engine's clocks and loops, the currencies.
+    scope.AddSharedInstance([&runtime, &context](Engine::ContainerBuilder& b) {
+        b.RegisterInstance(runtime.GetTime()).AsSelf();
+        if (auto* tasks = runtime.GetSystem<Engine::TaskScheduler>()) b.RegisterInstance(*tasks).AsSelf();
+        if (auto* tweens = runtime.GetSystem<Engine::TweenManager>()) b.RegisterInstance(*tweens).AsSelf();
+        b.RegisterInstance(Http(runtime)).AsSelf();
+        if (context.currencies) b.RegisterInstance(context.currencies->Lookup()).AsSelf();
+    });
+    scope.SetInstaller(FeatureInstaller::CoreServices,
+                       std::make_unique<CoreServicesInstaller>(Http(runtime), TimeSettings(context)));
+
+    GameSceneBuilder builder(game, scope);
+    builder.CreateRoot("ApplicationEvents").AddComponent<ApplicationEventsRelay>();
+    for (auto& contribute : context.gameScene) contribute(builder);
+    root.SetActive(true);
+    builder.WakeRoots();
+    return &game;
+}
+
+Engine::GameObject& GameSceneBuilder::CreateRoot(std::string name) {
+    Engine::GameObject& object = _scene.CreateObject(std::move(name));
+    object.SetActive(false);
+    _roots.push_back(&object);
+    return object;
+}
+
+void GameSceneBuilder::WakeRoots() {
+    for (auto* object : _roots) object->SetActive(true);
+    _roots.clear();
+}
+
+} // namespace Frostmere

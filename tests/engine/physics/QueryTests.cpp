@@ -1,0 +1,130 @@
+#include "PhysicsFixture.h"
+
+#include <array>
+
+using namespace Engine;
+
+namespace {
+
+class QueryTests : public PhysicsFixture {
+protected:
+    void SetUp() override {
+        Sphere("solid3", {5, 0, 0}, 0.5f, 3);
+        Sphere("trigger4", {10, 0, 0}, 0.5f, 4, true);
+        Sphere("solid0", {15, 0, 0}, 0.5f, 0);
+    }
+    static std::string NameOf(const RaycastHit& hit) {
+        return hit.collider ? hit.collider->GetGameObject().Name() : std::string("none");
+    }
+};
+
+struct QueryCase {
+    std::uint32_t mask;
+    QueryTriggerInteraction triggers;
+    bool globalHitsTriggers;
+    const char* firstHit;
+    int overlaps;
+};
+
+TEST_F(QueryTests, MasksAndTriggerInteraction) {
+    using Q = QueryTriggerInteraction;
+    const QueryCase cases[] = {
+        {Layers::Everything, Q::Collide, true, "solid3", 3},
+        {Layers::Everything, Q::Ignore, true, "solid3", 2},
+        {~Layers::Mask(3), Q::Collide, false, "trigger4", 2},
+        {~Layers::Mask(3), Q::Ignore, true, "solid0", 1},
+        {~Layers::Mask(3), Q::UseGlobal, true, "trigger4", 2},
+        {~Layers::Mask(3), Q::UseGlobal, false, "solid0", 1},
+        {Layers::Mask(4), Q::Ignore, true, "none", 0},
+        {Layers::Mask(7), Q::Collide, true, "none", 0},
+    };
+    for (const QueryCase& c : cases) {
+        world.SetQueriesHitTriggers(c.globalHitsTriggers);
+        SCOPED_TRACE(testing::Message() << "mask " << std::hex << c.mask << " triggers " << int(c.triggers)
+                                        << " global " << c.globalHitsTriggers);
+        RaycastHit hit;
+        const bool rayHit = world.Raycast({0, 0, 0}, {1, 0, 0}, hit, 100, c.mask, c.triggers);
+        EXPECT_EQ(rayHit ? NameOf(hit) : "none", c.firstHit);
+        // Off the ray's line by 0.6: only a sweep of radius 0.3 reaches the spheres.
+        RaycastHit swept;
+        const bool sweepHit = world.SphereCast({0, 0.6f, 0}, 0.3f, {1, 0, 0}, swept, 100, c.mask, c.triggers);
+        EXPECT_EQ(sweepHit ? NameOf(swept) : "none", c.firstHit);
+        std::array<Collider*, 8> found{};
+        EXPECT_EQ(world.OverlapSphere({10, 0, 0}, 5.2f, found, c.mask, c.triggers), c.overlaps);
+    }
+    RaycastHit miss;
+    EXPECT_FALSE(world.Raycast({0, 0.6f, 0}, {1, 0, 0}, miss, 100, Layers::Everything));
+}
+
+TEST_F(QueryTests, RaycastAllSortsAndKeepsTheNearestThatFit) {
+    std::array<RaycastHit, 8> hits;
+    ASSERT_EQ(world.RaycastAll({0, 0, 0}, {2, 0, 0}, hits, 100, Layers::Everything, QueryTriggerInteraction::Collide), 3);
+    EXPECT_NEAR(hits[0].distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hits[1].distance, 9.5f, 1e-3f);
+    EXPECT_NEAR(hits[2].distance, 14.5f, 1e-3f);
+    EXPECT_NEAR(hits[0].normal.x, -1.0f, 1e-3f);
+    EXPECT_NEAR(hits[0].point.x, 4.5f, 1e-3f);
+
+    std::array<RaycastHit, 2> two;
+    ASSERT_EQ(world.RaycastAll({20, 0, 0}, {-1, 0, 0}, two, 100, Layers::Everything, QueryTriggerInteraction::Collide), 2);
+    EXPECT_EQ(NameOf(two[0]), "solid0");
+    EXPECT_EQ(NameOf(two[1]), "trigger4");
+    EXPECT_EQ(world.RaycastAll({0, 0, 0}, {1, 0, 0}, two, 3.0f), 0); // too short
+}
+
+TEST_F(QueryTests, BatchesAnswerEachRayInItsSlot) {
+    const RaycastCommand commands[] = {
+        {{5, 10, 0}, {0, -1, 0}, 100, Layers::Everything},
+        {{7, 10, 0}, {0, -1, 0}, 100, Layers::Everything},
+        {{10, 10, 0}, {0, -1, 0}, 100, Layers::Everything, QueryTriggerInteraction::Ignore},
+        {{15, 10, 0}, {0, -1, 0}, 100, Layers::Mask(0)},
+    };
+    std::array<RaycastHit, 4> hits;
+    EXPECT_EQ(world.RaycastBatch(commands, hits), 2);
+    EXPECT_EQ(NameOf(hits[0]), "solid3");
+    EXPECT_EQ(NameOf(hits[1]), "none");
+    EXPECT_EQ(NameOf(hits[2]), "none");
+    EXPECT_EQ(NameOf(hits[3]), "solid0");
+    EXPECT_NEAR(hits[3].point.y, 0.5f, 1e-3f);
+}
+
+TEST_F(QueryTests, LayerChangesAreNoticed) {
+    Box("ground", {0, -20, 0}, {10, 1, 10});
+    GameObject& box = Box("box", {0, -18, 0}, {1, 1, 1});
+    Body(box);
+    Step(50);
+    EXPECT_NEAR(box.GetTransform().Position().y, -19.0f, 0.05f);
+    world.SetLayerCollision(0, 9, false);
+    box.SetLayer(9);
+    Step(30);
+    EXPECT_LT(box.GetTransform().Position().y, -20.0f);
+}
+
+TEST_F(QueryTests, BadQueriesFindNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    RaycastHit hit;
+    std::array<Collider*, 4> found{};
+    EXPECT_FALSE(world.Raycast({nan, 0, 0}, {1, 0, 0}, hit));
+    EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 0}, hit));
+    EXPECT_FALSE(world.SphereCast({0, 0, 0}, -1, {1, 0, 0}, hit));
+    EXPECT_EQ(world.OverlapSphere({10, 0, 0}, nan, found), 0);
+    EXPECT_EQ(world.OverlapSphere({10, 0, 0}, 1, std::span<Collider*>()), 0);
+}
+
+TEST_F(QueryTests, BodiesAreHitThroughTheirCompoundChildren) {
+    GameObject& sled = Box("sled", {0, 0, 30}, {1, 1, 1}, {1, 0, 0, 0}, 6);
+    Rigidbody& body = Body(sled);
+    body.SetUseGravity(false);
+    GameObject& nose = sled.CreateChild("nose");
+    nose.SetLayer(8);
+    nose.GetTransform().SetLocalPosition({0, 0, 2});
+    nose.AddComponent<BoxCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(world.Raycast({0, 0, 40}, {0, 0, -1}, hit, 100, Layers::Everything));
+    EXPECT_EQ(NameOf(hit), "nose");
+    EXPECT_EQ(hit.rigidbody, &body);
+    ASSERT_TRUE(world.Raycast({0, 0, 40}, {0, 0, -1}, hit, 100, Layers::Mask(6)));
+    EXPECT_EQ(NameOf(hit), "sled");
+}
+
+} // namespace
