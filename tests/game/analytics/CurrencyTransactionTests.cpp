@@ -159,6 +159,7 @@ TEST(CurrencyTransactions, ASingleGrantGoesOutAtOnceAndKeepsItsReason) {
 }
 
 TEST(CurrencyTransactions, MergedAndSeparateEntries) {
+    ShellTest::TempStorage storage;
     Currency coins("_coins", "Coins", 0);
     Currency gems("_diamonds", "gems", 0);
     Currency diamonds("_hard", "Diamonds", 0);
