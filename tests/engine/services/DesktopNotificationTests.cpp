@@ -172,3 +172,28 @@ TEST(DesktopNotifier, HandsTheNotificationToTheProgram) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DesktopNotifier, LogsANotificationTheDesktopRefused) {
+    TestSupport::TempDir bin;
+    const auto program = bin.Path() / "notify-send";
+    std::ofstream(program) << "#!/bin/sh\nexit 1\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::string path = bin.Path().string();
+    Engine::DesktopNotifier notifier;
+    notifier.SetEnvironment([&](const char* name) -> const char* {
+        if (std::string_view(name) == "PATH") return path.c_str();
+        if (std::string_view(name) == "DBUS_SESSION_BUS_ADDRESS") return "unix:path=/nowhere";
+        return nullptr;
+    });
+    Engine::LogCapture log;
+    ASSERT_TRUE(notifier.Show("Brindlehop!", "Gift Ready!"));
+    for (int i = 0; i < 400 && !log.Contains("Gift Ready!"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        notifier.Reap();
+    }
+    EXPECT_TRUE(log.Contains("[Notification]: Brindlehop! - Gift Ready!"));
+}
+
+} // namespace
