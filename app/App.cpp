@@ -17,6 +17,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TestScene.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UiInstall.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
@@ -74,6 +75,7 @@ void Application::InstallEngine() {
     input.headless = _options.headless;
     input.screenSize = {static_cast<float>(_options.width), static_cast<float>(_options.height)};
     Engine::InstallInput(*_runtime, input);
+    Engine::InstallUi(*_runtime, _paths.content);
     Engine::AudioSettings audio;
     audio.output = _options.headless ? Engine::AudioOutput::Null : Engine::AudioOutput::Device;
     Engine::InstallAudio(*_runtime, audio);

@@ -44,7 +44,8 @@ const AnalyticsValue* AnalyticsParams::Find(std::string_view key) const {
 
 std::string AnalyticsParams::ToJson() const {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : _entries) {
+    for (const auto& [name, value] : _entries) {
+        const std::string& key = name; // lambdas cannot capture structured bindings on every compiler
         std::visit(
             [&](const auto& v) {
                 using V = std::decay_t<decltype(v)>;
