@@ -11,6 +11,13 @@ namespace Frostmere {
 
 void FinishFX::Awake() {
     if (!_particleSystem) _particleSystem = GetGameObject().GetComponent<Engine::ParticleSystem>();
+    if (!_sound && !_soundClip.empty()) _sound = MakeSoundAsset(GetRuntime(), _soundClip, _soundMaxDistance);
+}
+
+void FinishFirework::Awake() {
+    FinishFX::Awake();
+    if (!_explosionSound && !_explosionSoundClip.empty())
+        _explosionSound = MakeSoundAsset(GetRuntime(), _explosionSoundClip, _soundMaxDistance);
 }
 
 Engine::Vector3 FinishFX::Position() const { return GetTransform().Position(); }
@@ -35,8 +42,8 @@ void FinishFX::Play() {
     PlaySound(_sound, 25.0f);
 }
 
-void FinishFX::PlaySound(const WorldSoundAsset& sound, float minDistance) {
-    if (soundPlayer && sound.IsSet()) soundPlayer->PlayAt(sound, Position(), minDistance);
+void FinishFX::PlaySound(const SoundAsset& sound, float minDistance) {
+    if (soundPlayer && sound) soundPlayer->PlayAt(*sound, Position(), minDistance);
 }
 
 void FinishFirework::Play() {
