@@ -32,6 +32,7 @@ using Engine::Vector3;
 class RiderViewTargets final : public Engine::Component {
 public:
     Engine::Ref<Engine::VirtualCamera> menu, slingshot, slingshotCut;
+    Engine::Ref<InteractionAreaCamera> interactionArea;
     void OnEnable() override { EventBus<PhysicsBodyChangedEvent>::Register(this, &RiderViewTargets::OnBody); }
     void OnDisable() override { EventBus<PhysicsBodyChangedEvent>::Deregister(this, &RiderViewTargets::OnBody); }
     const char* TypeName() const override { return "RiderViewTargets"; }
@@ -44,6 +45,8 @@ private:
                 camera->follow = body;
                 camera->lookAt = body;
             }
+        // The area the rider disturbs is centred on the rider.
+        if (auto* area = interactionArea.Get()) area->_additionalTargetFollow = body;
     }
 };
 
@@ -194,7 +197,9 @@ CameraRig BuildCameraRig(Engine::GameObject& root) {
     rig.interactionArea->rt = Engine::Texture::CreateRenderTarget(256, 256);
     rig.interactionArea->_targetFollow = &mainObject;
     rig.interactionArea->_offset = {0, 50, 0};
+    rig.interactionArea->_position = 1;
     rig.interactionArea->isPaced = false;
+    targets.interactionArea = rig.interactionArea;
 
     rig.fog = &root.CreateChild("FogController").AddComponent<FogController>();
     return rig;

@@ -6,6 +6,7 @@
 #include "game/world/CamerasManager.h"
 #include "game/world/FinishFX.h"
 #include "game/world/FogController.h"
+#include "game/world/InteractionAreaCamera.h"
 #include "game/world/LevelFinish.h"
 #include "game/world/PlayerParticlesController.h"
 #include "game/world/PlayerParticlesView.h"
@@ -278,6 +279,11 @@ TEST_F(RideScreenshots, FollowsTheRiderFromLaunchThroughTheJumpToTheFinish) {
     Shoot("ride_4_celebration.png");
     EXPECT_EQ(_finish.PlayCount(), 1);
     EXPECT_GT(_renderer->ActiveLighting().fog.density, 0.006f) << "the fog has thickened at the line";
+    const Vector3 area = _rig.interactionArea->GetTransform().Position();
+    EXPECT_LT(glm::distance(Engine::Vector2(area.x, area.z), Engine::Vector2(0, _rider->z)), 0.5f)
+        << "the interaction area is centred on the rider";
+    EXPECT_EQ(_renderer->Globals().GetVector("_Position"), Engine::Vector4(area, 0));
+    EXPECT_EQ(_renderer->Globals().GetFloat("_HasRT"), 1.0f);
 }
 
 } // namespace
