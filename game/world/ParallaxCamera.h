@@ -13,11 +13,16 @@ public:
     Engine::Vector3 _parallax{1, 1, 1};
 
     void Awake() override;
-    void LateUpdate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override { Follow(); }
     const char* TypeName() const override { return "ParallaxCamera"; }
 
 private:
+    void Follow();
+
     Engine::Camera* _camera = nullptr;
+    int _beforeRendering = 0;
 };
 
 } // namespace Frostmere
