@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/GameFeatures.h"
 #include "app/PhysicsPoseSource.h"
 
 #include "engine/core/Log.h"
@@ -100,6 +101,7 @@ void Application::LaunchGame() {
         Engine::Log::Info("[App] Start-up complete in {:.0f} ms ({} frames), peak memory {} MB", ms,
                           _runtime->GetTime().FrameCount(), PeakResidentMegabytes());
     });
+    _features = std::make_unique<GameFeatures>(*_runtime, *_launch);
     Frostmere::GameLauncher::Launch(*_runtime, *_launch);
 }
 
@@ -153,6 +155,7 @@ int Application::Run() {
     // Waiting flows unwind while the objects and systems they use still exist.
     if (auto* scheduler = _runtime->GetSystem<Engine::TaskScheduler>()) _runtime->RemoveSystem(*scheduler);
     _runtime.reset();
+    _features.reset();
     Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Deregister(this);
     _launch.reset();
     Engine::Log::Shutdown();

@@ -43,6 +43,8 @@ using GameSceneContribution = std::function<void(GameSceneBuilder& builder)>;
 using StartupContribution = std::function<void(Engine::GameObject& startup)>;
 
 class CurrencyAssets;
+class IAppLoadingAnalytics;
+class IAssetCatalogAnalytics;
 
 struct LaunchContext {
     LaunchContext();
@@ -54,6 +56,9 @@ struct LaunchContext {
     std::vector<GameSceneContribution> gameScene;
     // Made when storage opens; lives as long as the context.
     std::unique_ptr<CurrencyAssets> currencies;
+    // Start-up analytics, when the analytics feature is part of the build.
+    IAppLoadingAnalytics* appLoadingAnalytics = nullptr;
+    IAssetCatalogAnalytics* catalogAnalytics = nullptr;
 };
 
 class GameLauncher {
