@@ -101,8 +101,10 @@ void Application::LaunchGame() {
         Engine::Log::Info("[App] Start-up complete in {:.0f} ms ({} frames), peak memory {} MB", ms,
                           _runtime->GetTime().FrameCount(), PeakResidentMegabytes());
     });
-    _features = std::make_unique<GameFeatures>(*_runtime, *_launch);
+    _features = std::make_unique<GameFeatures>(*_runtime, *_launch, _options.headless);
+    _features->BeforeLaunch();
     Frostmere::GameLauncher::Launch(*_runtime, *_launch);
+    _features->AfterLaunch();
 }
 
 void Application::InstallRenderer() {
