@@ -6,6 +6,7 @@
 #include "game/shell/clocks/SystemTimeProvider.h"
 #include "game/shell/clocks/TimeProviderCheatOffset.h"
 #include "game/shell/timers/TimerService.h"
+#include "game/levels/LevelsManager.h"
 
 namespace Frostmere {
 
@@ -41,6 +42,10 @@ void CoreServicesInstaller::Install(Engine::ContainerBuilder& builder) {
     _timeProviders.Install(builder);
     builder.Register<DailyResetClock>(Lifetime::Single).As<IDailyResetClock>();
     builder.Register<TimerService>(Lifetime::Single).As<ITimerService>();
+    // Needs the levels installer's services (its slot comes first).
+    builder.Register<Runtime::Features::Levels::LevelsManager>(Lifetime::Single)
+        .As<Runtime::Features::Levels::ILevelsManager, ILevelsProgressionTracker, Engine::IInitializable,
+            Engine::IDisposable>();
 }
 
 } // namespace Frostmere

@@ -1,0 +1,68 @@
+#include "game/levels/LevelsInstaller.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/di/ContainerBuilder.h"
+#include "game/levels/LevelProgressService.h"
+
+#if __has_include("game/shell/counters/AttemptTracker.h")
+#include "game/shell/counters/AttemptTracker.h"
+#include "game/shell/counters/CoreRunCounter.h"
+#include "game/shell/counters/PlayerProvider.h"
+#include "game/levels/ITimeLimitedEventLevelsManager.h"
+#define BRINDLE_LEVELS_HAVE_COUNTERS 1
+#endif
+
+namespace Frostmere::Runtime::Features::Levels {
+
+void LevelsInstaller::Install(Engine::ContainerBuilder& builder) {
+    using Engine::Lifetime;
+    builder.RegisterInstance(_environment);
+    builder
+        .Register<Downloading::LevelDownloadService>(Lifetime::Single,
+                                                     [this](Engine::Container&) {
+                                                         return std::make_unique<Downloading::LevelDownloadService>(
+                                                             _levelDownloadConfig,
+                                                             Downloading::AssetCatalogAnalytics(_analytics),
+                                                             _environment.assets, _environment.scheduler);
+                                                     })
+        .As<Downloading::ILevelDownloadService, Engine::IInitializable>();
+#ifdef BRINDLE_LEVELS_HAVE_COUNTERS
+    builder
+        .Register<AttemptTracker>(Lifetime::Single,
+                                  [](Engine::Container& c) {
+                                      return std::make_unique<AttemptTracker>(c.Resolve<ILevelsProgressionTracker>());
+                                  })
+        .AsSelf()
+        .As<IAttemptTracker>();
+    builder.Register<CoreRunCounterLocalStorage>(Lifetime::Single).As<ICoreRunCounterStorage>();
+    builder
+        .Register<CoreRunCounter>(Lifetime::Single,
+                                  [](Engine::Container& c) {
+                                      return std::make_unique<CoreRunCounter>(
+                                          c.Resolve<ICoreRunCounterStorage>(),
+                                          [] { return ITimeLimitedEventLevelsManager::IsEventActive(); });
+                                  })
+        .AsSelf()
+        .As<ICoreRunCounter>();
+#endif
+    builder
+        .Register<LevelProgressService>(Lifetime::Single,
+                                        [](Engine::Container& c) {
+                                            LevelProgressService::RiderZ riderZ;
+#ifdef BRINDLE_LEVELS_HAVE_COUNTERS
+                                            riderZ = [&c]() -> std::optional<float> {
+                                                auto* provider = c.TryResolve<IPlayerProvider>();
+                                                auto* rider = provider ? provider->Player().Get() : nullptr;
+                                                if (!rider) return std::nullopt;
+                                                return rider->GetTransform().Position().z;
+                                            };
+#else
+                                            (void)c;
+#endif
+                                            return std::make_unique<LevelProgressService>(std::move(riderZ));
+                                        })
+        .AsSelf()
+        .As<ILevelProgressService, Engine::IInitializable, Engine::ITickable, Engine::IDisposable>();
+}
+
+} // namespace Frostmere::Runtime::Features::Levels
