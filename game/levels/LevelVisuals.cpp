@@ -30,6 +30,9 @@ MeshPtr ComposedMesh(const std::string& shape) {
     } else if (shape == "rock") {
         model.Add("Rock", Primitives::Sphere(0.8f, 8, 6), {0, 0.25f, 0}, {0.48f, 0.47f, 0.50f, 1}, {1.3f, 0.7f, 1.0f});
         model.Add("Cap", Primitives::Sphere(0.55f, 8, 6), {0.1f, 0.6f, 0}, {0.92f, 0.95f, 1.0f, 1}, {1.2f, 0.35f, 0.9f});
+    } else if (shape == "mountain") {
+        model.Add("Rock", Primitives::Cone(1.0f, 1.4f, 9), {0, 0.7f, 0}, {0.55f, 0.58f, 0.66f, 1});
+        model.Add("Snow", Primitives::Cone(0.52f, 0.74f, 9), {0, 1.03f, 0}, {0.95f, 0.97f, 1.0f, 1});
     } else if (shape == "gift") {
         model.Add("Box", Primitives::Box({1, 1, 1}), {0, 0.5f, 0}, {0.85f, 0.18f, 0.20f, 1});
         model.Add("RibbonX", Primitives::Box({1.04f, 1.04f, 0.18f}), {0, 0.5f, 0}, {0.98f, 0.85f, 0.25f, 1});

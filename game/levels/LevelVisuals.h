@@ -31,7 +31,7 @@ private:
 };
 
 // A prop made of one primitive: "box", "sphere", "cylinder", "cone", "capsule", "plane",
-// or a composed "tree", "rock", "gift", "coin", "flag", "arch".
+// or a composed "tree", "rock", "mountain", "gift", "coin", "flag", "arch".
 class LevelProp final : public Engine::Component {
 public:
     std::string shape = "box";
@@ -66,6 +66,7 @@ public:
     Engine::Color ambient{0.38f, 0.42f, 0.50f, 1};
     Engine::Color fogColor{0.80f, 0.84f, 0.92f, 1};
     float fogDensity = 0.004f;
+    Engine::Color skyColor{0.50f, 0.68f, 0.92f, 1}; // for the cameras' clear colour
     void Awake() override;
     const char* TypeName() const override { return "LevelLighting"; }
 };

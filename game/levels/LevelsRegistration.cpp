@@ -125,6 +125,7 @@ void RegisterLevelComponents(Engine::ComponentRegistry& registry) {
         l.ambient = Fields::ColorValue(j, "ambient", l.ambient);
         l.fogColor = Fields::ColorValue(j, "fogColor", l.fogColor);
         l.fogDensity = Fields::Float(j, "fogDensity", l.fogDensity);
+        l.skyColor = Fields::ColorValue(j, "skyColor", l.skyColor);
     });
 }
 
