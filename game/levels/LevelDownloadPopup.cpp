@@ -59,7 +59,7 @@ void LevelDownloadPopup::OnRetryClicked() {
     if (_service) _service->RequestRetry();
 }
 
-void LevelDownloadPopup::Update() {
+void LevelDownloadPopup::LateUpdate() {
     if (_service) Refresh();
 }
 

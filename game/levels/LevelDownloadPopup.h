@@ -40,7 +40,8 @@ public:
     const std::string& ProgressLabel() const { return _progressLabel; }
 
     void Awake() override;
-    void Update() override;
+    // After the frame's flows have resumed, so the label shows this frame's download state.
+    void LateUpdate() override;
     void OnDestroy() override;
     const char* TypeName() const override { return "LevelDownloadPopup"; }
 
