@@ -31,6 +31,7 @@ const LevelsList& LevelsConfig::Levels() {
 }
 
 void LevelsConfig::SetLevels(LevelsList levels) { Storage() = std::move(levels); }
+void LevelsConfig::Reset() { Storage().reset(); }
 
 int LevelsConfig::GetLevelIndexBySceneName(std::string_view sceneName) {
     return FindLevelIndex([sceneName](const LevelInfo& level) { return level.SceneName == sceneName; });

@@ -20,6 +20,8 @@ public:
     static LevelsList BuildFromDatabase();
     // Tests and tools put their own list in place of the data set's.
     static void SetLevels(LevelsList levels);
+    // Forgets the list; the next use builds it from the data set again.
+    static void Reset();
 };
 
 } // namespace Frostmere::Runtime::Features::Levels

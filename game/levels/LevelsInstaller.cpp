@@ -1,5 +1,6 @@
 #include "game/levels/LevelsInstaller.h"
 
+#include "engine/assets/AssetLoader.h"
 #include "engine/core/GameObject.h"
 #include "engine/di/ContainerBuilder.h"
 #include "game/levels/LevelProgressService.h"
@@ -17,6 +18,8 @@ namespace Frostmere::Runtime::Features::Levels {
 void LevelsInstaller::Install(Engine::ContainerBuilder& builder) {
     using Engine::Lifetime;
     builder.RegisterInstance(_environment);
+    // Level scene components (the theme scenery) load through it.
+    builder.RegisterInstance(_environment.assets);
     builder
         .Register<Downloading::LevelDownloadService>(Lifetime::Single,
                                                      [this](Engine::Container&) {

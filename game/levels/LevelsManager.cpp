@@ -249,6 +249,10 @@ Engine::Task<> LevelsManager::Load() {
         _loadedController = nullptr;
         scenes.UnloadScene(scene);
         co_await _environment.scheduler.Until([&scenes, handle] { return !IsSceneLoaded(scenes, handle); });
+    } else {
+        // The first load is started while the game scene's scope is still being built; the
+        // level's scope is its child, so the scene loads once that build is done.
+        co_await _environment.scheduler.NextFrame();
     }
 
     const std::int64_t size = co_await _downloads.GetDownloadSizeAsync(CurrentLevelInfo().SceneName);

@@ -26,7 +26,7 @@ class LevelsManagerTest : public ::testing::Test {
 protected:
     LevelsFixture fixture;
     Engine::LogCapture log;
-    void TearDown() override { LevelsConfig::SetLevels({}); }
+    void TearDown() override { LevelsConfig::Reset(); }
 };
 
 } // namespace

@@ -54,7 +54,7 @@ protected:
         EventBus<LevelChangedEvent>::Deregister(this);
         EventBus<LevelLoadingStartEvent>::Deregister(this);
         EventBus<LevelLoadingEndEvent>::Deregister(this);
-        LevelsConfig::SetLevels({});
+        LevelsConfig::Reset();
         ITimeLimitedEventLevelsManager::SetIsEventActive(false);
     }
     bool Ended() const { return !order.empty() && order.back() == "prefetch"; }
