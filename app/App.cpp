@@ -1,11 +1,19 @@
 #include "app/App.h"
 
+#include "app/PhysicsPoseSource.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/async/TaskScheduler.h"
 #include "engine/audio/AudioInstall.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/CameraComponents.h"
 #include "engine/input/InputInstall.h"
 #include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/spline/SplineRegistration.h"
+#include "engine/terrain/TerrainRegistration.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TestScene.h"
 #include "engine/tween/TweenManager.h"
@@ -16,10 +24,17 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <sys/resource.h>
 #include <thread>
 
 namespace App {
 namespace {
+
+long PeakResidentMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024; // kilobytes on Linux
+}
 
 volatile std::sig_atomic_t g_stopSignal = 0;
 void OnSignal(int) { g_stopSignal = 1; }
@@ -62,6 +77,11 @@ void Application::InstallEngine() {
     Engine::AudioSettings audio;
     audio.output = _options.headless ? Engine::AudioOutput::Null : Engine::AudioOutput::Device;
     Engine::InstallAudio(*_runtime, audio);
+    Engine::InstallPhysics(*_runtime);
+    static PhysicsPoseSource poses;
+    if (_renderer) _renderer->SetPoseSource(&poses);
+    Engine::RegisterTerrainComponents(_runtime->Components());
+    Engine::RegisterSplineComponents(_runtime->Components());
     _runtime->AddSystem<Engine::TaskScheduler>(*_runtime);
     _runtime->AddSystem<Engine::TweenManager>(*_runtime);
     _runtime->AddSystem<Engine::HttpClient>();
@@ -72,7 +92,12 @@ void Application::LaunchGame() {
     _launch->paths = _paths;
     _launch->services = Frostmere::ServiceSettings::Load(_paths.config);
     _launch->headless = _options.headless;
-    Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Register(this, [this] { _startupComplete = true; });
+    Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Register(this, [this] {
+        _startupComplete = true;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _processStart).count();
+        Engine::Log::Info("[App] Start-up complete in {:.0f} ms ({} frames), peak memory {} MB", ms,
+                          _runtime->GetTime().FrameCount(), PeakResidentMegabytes());
+    });
     Frostmere::GameLauncher::Launch(*_runtime, *_launch);
 }
 
@@ -83,6 +108,9 @@ void Application::InstallRenderer() {
     window.width = _options.width;
     window.height = _options.height;
     _renderer = &_runtime->AddSystem<Engine::Renderer>(*_runtime, window);
+    _runtime->AddSystem<Engine::CameraSystem>(*_runtime);
+    Engine::RegisterRenderComponents(_runtime->Components());
+    Engine::RegisterCameraComponents(_runtime->Components());
 }
 
 void Application::SaveScreenshot() {
@@ -106,10 +134,11 @@ void Application::MainLoop() {
             delta = std::chrono::duration<double>(now - previous).count();
             previous = now;
         }
+        const bool counting = _startupComplete;
         _runtime->Frame(delta);
-        if (_startupComplete) ++frame;
+        if (counting) ++frame;
     }
-    Engine::Log::Info("[App] Stopping after {} frames", frame);
+    Engine::Log::Info("[App] Stopping after {} frames, peak memory {} MB", frame, PeakResidentMegabytes());
 }
 
 int Application::Run() {
@@ -119,6 +148,8 @@ int Application::Run() {
     MainLoop();
     SaveScreenshot();
     _runtime->NotifyQuit();
+    // Waiting flows unwind while the objects and systems they use still exist.
+    if (auto* scheduler = _runtime->GetSystem<Engine::TaskScheduler>()) _runtime->RemoveSystem(*scheduler);
     _runtime.reset();
     Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Deregister(this);
     _launch.reset();

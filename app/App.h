@@ -3,6 +3,7 @@
 #include "app/LaunchOptions.h"
 #include "engine/core/ApplicationPaths.h"
 
+#include <chrono>
 #include <memory>
 
 namespace Engine {
@@ -37,6 +38,7 @@ private:
     std::unique_ptr<Engine::Runtime> _runtime;
     Engine::Renderer* _renderer = nullptr; // owned by the runtime
     bool _startupComplete = false;
+    std::chrono::steady_clock::time_point _processStart = std::chrono::steady_clock::now();
 };
 
 } // namespace App

@@ -17,7 +17,7 @@ std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& opti
     std::string resolution;
     std::string dataDir, screenshot;
     std::int64_t frames = -1;
-    cli.add_flag("--headless", options.headless, "Run without a window, GL context or sound device");
+    cli.add_flag("--headless", options.headless, "Run without a window or sound device, as fast as the CPU allows (renders off-screen)");
     cli.add_option("--frames", frames, "Run this many frames (after start-up), then quit")->check(CLI::NonNegativeNumber);
     cli.add_option("--data-dir", dataDir, "Keep saves, settings, logs and downloads under this folder");
     cli.add_option("--seed", options.seed, "Seed for every random choice, so runs repeat");

@@ -1,5 +1,6 @@
 #pragma once
 // Small value types shared by the physics components and queries.
+#include "engine/core/Bounds.h"
 #include "engine/core/Math.h"
 
 #include <cstdint>
@@ -39,21 +40,6 @@ inline constexpr std::uint32_t Everything = 0xffffffffu;
 inline constexpr std::uint32_t DefaultRaycastLayers = ~(1u << IgnoreRaycast);
 inline constexpr std::uint32_t Mask(int layer) { return layer >= 0 && layer < Count ? 1u << layer : 0u; }
 } // namespace Layers
-
-// An axis-aligned box in world space.
-struct Bounds {
-    Vector3 center{0, 0, 0};
-    Vector3 extents{0, 0, 0};
-
-    Vector3 Min() const { return center - extents; }
-    Vector3 Max() const { return center + extents; }
-    Vector3 Size() const { return extents * 2.0f; }
-    bool Contains(const Vector3& p) const {
-        const Vector3 lo = Min(), hi = Max();
-        return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
-    }
-    static Bounds FromMinMax(const Vector3& lo, const Vector3& hi) { return {(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
-};
 
 struct Pose {
     Vector3 position{0, 0, 0};

@@ -7,13 +7,10 @@
 namespace Engine {
 
 void InstancedRenderer::SetInstances(std::vector<Matrix4> matrices, std::vector<Color> colors) {
-    _matrices = std::move(matrices);
-    _colors = std::move(colors);
-    _colors.resize(_matrices.size(), Color());
     const Bounds meshBounds = _mesh ? _mesh->GetBounds() : Bounds{};
     _bounds = {};
-    for (std::size_t i = 0; i < _matrices.size(); ++i) {
-        const Bounds b = meshBounds.Transformed(_matrices[i]);
+    for (std::size_t i = 0; i < matrices.size(); ++i) {
+        const Bounds b = meshBounds.Transformed(matrices[i]);
         if (i == 0) {
             _bounds = b;
         } else {
@@ -21,7 +18,14 @@ void InstancedRenderer::SetInstances(std::vector<Matrix4> matrices, std::vector<
             _bounds.Encapsulate(b.max);
         }
     }
-    ++_version;
+    // A buffer of our own: a shared one is never overwritten behind its other users.
+    if (_buffer.use_count() > 1) _buffer = std::make_shared<InstanceBuffer>();
+    _buffer->Set(std::move(matrices), std::move(colors));
+}
+
+void InstancedRenderer::SetBuffer(InstanceBufferPtr buffer, const Bounds& localBounds) {
+    _buffer = buffer ? std::move(buffer) : std::make_shared<InstanceBuffer>();
+    _bounds = localBounds;
 }
 
 void InstancedRenderer::OnEnable() {

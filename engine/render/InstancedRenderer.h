@@ -3,6 +3,7 @@
 // the object's local space. Indirect arguments let a producer (a streaming or culling job)
 // pick which run of the instance buffer is drawn without rebuilding it.
 #include "engine/core/Component.h"
+#include "engine/render/InstanceBuffer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
@@ -10,13 +11,6 @@
 #include <vector>
 
 namespace Engine {
-
-struct IndirectDrawArgs {
-    std::uint32_t indexCount = 0;  // 0: the whole mesh
-    std::uint32_t instanceCount = 0;
-    std::uint32_t firstIndex = 0;
-    std::uint32_t firstInstance = 0;
-};
 
 class InstancedRenderer final : public Component {
 public:
@@ -30,12 +24,12 @@ public:
 
     // Colours are optional (white); a shorter colour list is padded with white.
     void SetInstances(std::vector<Matrix4> matrices, std::vector<Color> colors = {});
-    const std::vector<Matrix4>& Matrices() const { return _matrices; }
-    const std::vector<Color>& Colors() const { return _colors; }
-    std::size_t InstanceCount() const { return _matrices.size(); }
+    // Draws from a buffer filled elsewhere (possibly shared); localBounds must cover it.
+    void SetBuffer(InstanceBufferPtr buffer, const Bounds& localBounds);
+    const InstanceBufferPtr& Buffer() const { return _buffer; }
+    std::size_t InstanceCount() const { return _buffer->Count(); }
     // Local-space box around every instance.
     const Bounds& LocalBounds() const { return _bounds; }
-    std::uint32_t Version() const { return _version; }
 
     // With indirect arguments, draws that run of the buffer instead of all of it.
     void SetIndirectArgs(std::optional<IndirectDrawArgs> args) { _indirect = args; }
@@ -48,10 +42,8 @@ public:
 private:
     MeshPtr _mesh;
     MaterialPtr _material;
-    std::vector<Matrix4> _matrices;
-    std::vector<Color> _colors;
+    InstanceBufferPtr _buffer = std::make_shared<InstanceBuffer>();
     Bounds _bounds;
-    std::uint32_t _version = 0;
     std::optional<IndirectDrawArgs> _indirect;
 };
 

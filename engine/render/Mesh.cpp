@@ -7,15 +7,6 @@ namespace {
 std::atomic<std::uint64_t> g_nextMeshId{1};
 }
 
-Bounds Bounds::Transformed(const Matrix4& m) const {
-    const Vector3 c = Vector3(m * Vector4(Center(), 1));
-    const Vector3 e = Extents();
-    Vector3 r(0);
-    for (int i = 0; i < 3; ++i)
-        r[i] = std::abs(m[0][i]) * e.x + std::abs(m[1][i]) * e.y + std::abs(m[2][i]) * e.z;
-    return {c - r, c + r};
-}
-
 Mesh::Mesh() : _id(g_nextMeshId++) {}
 
 IndexFormat Mesh::GetIndexFormat() const {

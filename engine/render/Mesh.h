@@ -1,6 +1,7 @@
 #pragma once
 // Triangle mesh data on the CPU. The renderer uploads it on first draw and again whenever
 // Version() changes; the mesh itself never touches the GPU.
+#include "engine/core/Bounds.h"
 #include "engine/core/Math.h"
 
 #include <cstdint>
@@ -8,19 +9,6 @@
 #include <vector>
 
 namespace Engine {
-
-struct Bounds {
-    Vector3 min{0, 0, 0};
-    Vector3 max{0, 0, 0};
-    Vector3 Center() const { return (min + max) * 0.5f; }
-    Vector3 Extents() const { return (max - min) * 0.5f; }
-    void Encapsulate(const Vector3& p) {
-        min = glm::min(min, p);
-        max = glm::max(max, p);
-    }
-    // The box around this one after an affine transform.
-    Bounds Transformed(const Matrix4& m) const;
-};
 
 enum class IndexFormat : std::uint8_t { UInt16, UInt32 };
 

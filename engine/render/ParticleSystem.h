@@ -75,7 +75,8 @@ public:
     ParticleMainSettings main;
     ParticleEmission emission;
     ParticleShape shape;
-    MaterialPtr material;  // particles shader when empty
+    // A Particles-shader material with an Alpha or Additive blend; a soft white one when empty.
+    MaterialPtr material;
     std::uint32_t randomSeed = 1;
 
     void Play();

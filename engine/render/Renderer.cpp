@@ -18,9 +18,12 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <string>
+#include <map>
 #include <unordered_map>
+#include <utility>
 
 namespace Engine {
 namespace {
@@ -48,20 +51,25 @@ struct DrawItem {
     DrawKind kind;
     const Material* material;
     const Mesh* mesh;
-    const InstancedRenderer* instanced;
+    const InstanceBuffer* buffer;
+    std::optional<IndirectDrawArgs> args;
     Matrix4 model;
     float distance;
+};
+
+struct ImmediateDraw {
+    MeshPtr mesh;
+    MaterialPtr material;
+    InstanceBufferPtr buffer;
+    Bounds bounds;
+    int layer;
+    std::optional<IndirectDrawArgs> args;
 };
 
 struct UiBatch {
     std::vector<UiVertex> vertices;
     TexturePtr texture;
 };
-
-const SceneLighting& DefaultLighting() {
-    static const SceneLighting lighting;
-    return lighting;
-}
 
 } // namespace
 
@@ -76,12 +84,16 @@ struct Renderer::Frame {
         CameraClear clearFlags = CameraClear::SolidColor;
         std::vector<DrawItem> opaque;
         std::vector<DrawItem> transparent;
-        std::size_t billboardFirst = 0;  // vertices
-        std::size_t billboardCount = 0;
+        struct BillboardRun {
+            const Material* material;
+            std::size_t first, count;  // vertices
+        };
+        std::vector<BillboardRun> billboards;
     };
     std::vector<Pass> passes;
     std::vector<float> billboards;
-    std::vector<std::pair<const InstancedRenderer*, std::vector<float>>> instanceUploads;
+    std::vector<std::pair<InstanceBufferPtr, std::vector<float>>> instanceUploads;
+    std::vector<ImmediateDraw> immediate;
     std::vector<UiBatch> ui;
     Vector3 lightDirection{0, -1, 0};
     Vector3 lightColor{0};
@@ -104,11 +116,15 @@ struct Renderer::Device {
         std::uint32_t version = 0;
         std::weak_ptr<Texture> owner;
     };
-    struct GpuInstances {
-        GLuint vao = 0, vbo = 0;
-        std::uint64_t meshId = 0;
+    struct GpuInstanceBuffer {
+        GLuint vbo = 0;
+        std::uint32_t version = ~0u;
+        std::weak_ptr<InstanceBuffer> owner;
+    };
+    // A mesh's vertices and an instance buffer bound together.
+    struct GpuInstancedVao {
+        GLuint vao = 0;
         std::uint32_t meshVersion = 0;
-        std::uint32_t dataVersion = ~0u;
     };
     struct Uniform {
         std::string name;
@@ -128,8 +144,8 @@ struct Renderer::Device {
     std::unordered_map<std::string, Program> programs;
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
-    std::unordered_map<const InstancedRenderer*, GpuInstances> instances;
-    std::vector<const InstancedRenderer*> releasedInstances;
+    std::unordered_map<std::uint64_t, GpuInstanceBuffer> instanceBuffers;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, GpuInstancedVao> instancedVaos;  // (buffer, mesh)
     GLuint white = 0;
     GLuint mainFbo = 0, mainColor = 0, mainDepth = 0;
     int mainWidth = 0, mainHeight = 0;
@@ -143,6 +159,9 @@ struct Renderer::Device {
     Device() {
         defaultParticles.blend = BlendMode::Alpha;
         defaultUi.blend = BlendMode::Alpha;
+        // The engine's own materials are not tinted by global values.
+        defaultParticles.SetColor({1, 1, 1, 1});
+        defaultUi.SetColor({1, 1, 1, 1});
     }
 
     void Create(bool isGles) {
@@ -171,11 +190,13 @@ struct Renderer::Device {
         for (auto& [key, p] : programs) glDeleteProgram(p.id);
         for (auto& [key, m] : meshes) DeleteMesh(m);
         for (auto& [key, t] : textures) DeleteTexture(t);
-        for (auto& [key, i] : instances) DeleteInstances(i);
+        for (auto& [key, b] : instanceBuffers) glDeleteBuffers(1, &b.vbo);
+        for (auto& [key, v] : instancedVaos) glDeleteVertexArrays(1, &v.vao);
         programs.clear();
         meshes.clear();
         textures.clear();
-        instances.clear();
+        instanceBuffers.clear();
+        instancedVaos.clear();
         glDeleteTextures(1, &white);
         glDeleteVertexArrays(1, &dynamicVao);
         glDeleteBuffers(1, &dynamicVbo);
@@ -192,10 +213,6 @@ struct Renderer::Device {
         if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
         if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     }
-    static void DeleteInstances(GpuInstances& i) {
-        glDeleteVertexArrays(1, &i.vao);
-        glDeleteBuffers(1, &i.vbo);
-    }
     void DeleteMain() {
         if (mainFbo) glDeleteFramebuffers(1, &mainFbo);
         if (mainColor) glDeleteRenderbuffers(1, &mainColor);
@@ -209,6 +226,22 @@ struct Renderer::Device {
             if (it->second.owner.expired()) {
                 DeleteMesh(it->second);
                 it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = instanceBuffers.begin(); it != instanceBuffers.end();) {
+            if (it->second.owner.expired()) {
+                glDeleteBuffers(1, &it->second.vbo);
+                it = instanceBuffers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = instancedVaos.begin(); it != instancedVaos.end();) {
+            if (!instanceBuffers.count(it->first.first) || !meshes.count(it->first.second)) {
+                glDeleteVertexArrays(1, &it->second.vao);
+                it = instancedVaos.erase(it);
             } else {
                 ++it;
             }
@@ -411,14 +444,24 @@ struct Renderer::Device {
         return &gpu;
     }
 
-    GpuInstances* GetInstances(const InstancedRenderer& r, const GpuMesh& mesh, const Mesh& cpuMesh) {
-        auto& gpu = instances[&r];
-        if (gpu.vao && gpu.meshId == cpuMesh.Id() && gpu.meshVersion == cpuMesh.Version()) return &gpu;
-        if (!gpu.vao) {
-            glGenVertexArrays(1, &gpu.vao);
-            glGenBuffers(1, &gpu.vbo);
+    // The vertex array of a mesh drawn from an instance buffer, uploading what is stale.
+    GLuint GetInstancedVao(const InstanceBuffer& buffer, const GpuMesh& mesh, const Mesh& cpuMesh, const Frame& frame) {
+        auto& gpuBuffer = instanceBuffers[buffer.Id()];
+        if (!gpuBuffer.vbo) glGenBuffers(1, &gpuBuffer.vbo);
+        if (gpuBuffer.version != buffer.Version()) {
+            for (const auto& [owner, data] : frame.instanceUploads) {
+                if (owner.get() != &buffer) continue;
+                glBindBuffer(GL_ARRAY_BUFFER, gpuBuffer.vbo);
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+                gpuBuffer.version = buffer.Version();
+                gpuBuffer.owner = owner;
+            }
         }
-        glBindVertexArray(gpu.vao);
+        if (gpuBuffer.version != buffer.Version()) return 0;
+        auto& vao = instancedVaos[{buffer.Id(), cpuMesh.Id()}];
+        if (vao.vao && vao.meshVersion == cpuMesh.Version()) return vao.vao;
+        if (!vao.vao) glGenVertexArrays(1, &vao.vao);
+        glBindVertexArray(vao.vao);
         glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
         const GLsizei stride = MeshFloats * sizeof(float);
@@ -429,15 +472,16 @@ struct Renderer::Device {
             glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
             offset += static_cast<std::size_t>(sizes[a]) * sizeof(float);
         }
-        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, gpuBuffer.vbo);
         for (GLuint a = 4; a <= 8; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
-        gpu.meshId = cpuMesh.Id();
-        gpu.meshVersion = cpuMesh.Version();
-        return &gpu;
+        vao.meshVersion = cpuMesh.Version();
+        return vao.vao;
     }
+
+    GLuint InstanceVbo(const InstanceBuffer& buffer) const { return instanceBuffers.at(buffer.Id()).vbo; }
 
     // Points the instance attributes at a run of the buffer (GL 3.3 has no base instance).
     static void PointInstances(std::size_t firstInstance) {
@@ -467,7 +511,7 @@ struct Renderer::Device {
             }
             case GL_FLOAT: {
                 const auto* f = value ? std::get_if<float>(value) : nullptr;
-                glUniform1f(u.location, f ? *f : (u.name.find("Tiling") != std::string::npos ? 0.1f : 0.0f));
+                glUniform1f(u.location, f ? *f : 0.0f);
                 break;
             }
             case GL_FLOAT_VEC2:
@@ -549,10 +593,7 @@ void Renderer::Unregister(RenderSettings& s) { EraseOne(_settings, &s); }
 void Renderer::Register(MeshRenderer& r) { AddOnce(_meshes, &r); }
 void Renderer::Unregister(MeshRenderer& r) { EraseOne(_meshes, &r); }
 void Renderer::Register(InstancedRenderer& r) { AddOnce(_instanced, &r); }
-void Renderer::Unregister(InstancedRenderer& r) {
-    EraseOne(_instanced, &r);
-    _device->releasedInstances.push_back(&r);
-}
+void Renderer::Unregister(InstancedRenderer& r) { EraseOne(_instanced, &r); }
 void Renderer::Register(ParticleSystem& p) { AddOnce(_particles, &p); }
 void Renderer::Unregister(ParticleSystem& p) { EraseOne(_particles, &p); }
 void Renderer::Register(TerrainRenderer& t) { AddOnce(_terrains, &t); }
@@ -562,7 +603,34 @@ const SceneLighting& Renderer::ActiveLighting() const {
     const Scene* active = _runtime->Scenes().ActiveScene();
     for (auto* s : _settings)
         if (&s->GetScene() == active) return s->settings;
-    return DefaultLighting();
+    return _defaultLighting;
+}
+
+SceneLighting& Renderer::ActiveLighting() {
+    return const_cast<SceneLighting&>(std::as_const(*this).ActiveLighting());
+}
+
+void Renderer::DrawMeshInstanced(MeshPtr mesh, MaterialPtr material, InstanceBufferPtr buffer, const Bounds& worldBounds,
+                                 int layer, std::optional<IndirectDrawArgs> args) {
+    _frame->immediate.push_back({std::move(mesh), std::move(material), std::move(buffer), worldBounds, layer, args});
+}
+
+Camera* Renderer::MainCamera() const {
+    Camera* best = nullptr;
+    for (auto* c : _cameras) {
+        if (c->GetGameObject().CompareTag("MainCamera")) return c;
+        if (!c->targetTexture && (!best || c->depth < best->depth)) best = c;
+    }
+    return best;
+}
+
+int Renderer::AddBeginCameraRendering(std::function<void(Camera&)> callback) {
+    _beginCamera.emplace_back(_nextCallback, std::move(callback));
+    return _nextCallback++;
+}
+
+void Renderer::RemoveBeginCameraRendering(int id) {
+    std::erase_if(_beginCamera, [id](const auto& entry) { return entry.first == id; });
 }
 
 void Renderer::SubmitUi(std::vector<UiVertex> triangles, TexturePtr texture) {
@@ -600,28 +668,40 @@ void Renderer::PrepareFrame(float interpolation) {
     f.lightColor = light ? Vector3(light->color.r, light->color.g, light->color.b) * light->intensity : Vector3(0);
     f.lightDirection = light ? glm::normalize(light->GetTransform().Forward()) : Vector3(0, -1, 0);
 
-    // Instance data changes rarely; pack it here only for renderers whose buffer is stale.
-    for (auto* r : _instanced) {
-        auto it = _device->instances.find(r);
-        if (it != _device->instances.end() && it->second.dataVersion == r->Version()) continue;
-        std::vector<float> data(r->InstanceCount() * InstanceFloats);
-        for (std::size_t i = 0; i < r->InstanceCount(); ++i) {
+    // Instance data changes rarely; pack it here only for buffers whose GPU copy is stale.
+    auto pack = [&](const InstanceBufferPtr& buffer) {
+        auto it = _device->instanceBuffers.find(buffer->Id());
+        if (it != _device->instanceBuffers.end() && it->second.version == buffer->Version()) return;
+        for (const auto& upload : f.instanceUploads)
+            if (upload.first == buffer) return;
+        std::vector<float> data(buffer->Count() * InstanceFloats);
+        for (std::size_t i = 0; i < buffer->Count(); ++i) {
             float* v = &data[i * InstanceFloats];
-            const float* m = glm::value_ptr(r->Matrices()[i]);
+            const float* m = glm::value_ptr(buffer->Matrices()[i]);
             std::copy(m, m + 16, v);
-            const Color& c = r->Colors()[i];
+            const Color& c = buffer->Colors()[i];
             v[16] = c.r;
             v[17] = c.g;
             v[18] = c.b;
             v[19] = c.a;
         }
-        f.instanceUploads.emplace_back(r, std::move(data));
-    }
+        f.instanceUploads.emplace_back(buffer, std::move(data));
+    };
+    for (auto* r : _instanced)
+        if (r->InstanceCount() > 0) pack(r->Buffer());
+    for (const auto& draw : f.immediate)
+        if (draw.buffer && draw.buffer->Count() > 0) pack(draw.buffer);
 
     std::vector<Camera*> cameras = _cameras;
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     _stats.culled = 0;
     for (Camera* camera : cameras) {
+        if (!_beginCamera.empty()) {
+            // Copy: a callback may add or remove callbacks, or switch objects on and off.
+            auto callbacks = _beginCamera;
+            for (auto& [id, callback] : callbacks) callback(*camera);
+            if (std::find(_cameras.begin(), _cameras.end(), camera) == _cameras.end()) continue;
+        }
         Frame::Pass pass;
         pass.camera = camera;
         pass.target = camera->targetTexture;
@@ -636,14 +716,14 @@ void Renderer::PrepareFrame(float interpolation) {
         pass.clearFlags = camera->clearFlags;
         const Frustum frustum(pass.viewProjection);
 
-        auto push = [&](DrawKind kind, const Material* material, const Mesh* mesh, const InstancedRenderer* inst,
-                        const Matrix4& model, const Bounds& world) {
+        auto push = [&](DrawKind kind, const Material* material, const Mesh* mesh, const InstanceBuffer* buffer,
+                        const std::optional<IndirectDrawArgs>& args, const Matrix4& model, const Bounds& world) {
             if (!frustum.Intersects(world)) {
                 ++_stats.culled;
                 return;
             }
             const float distance = glm::length(world.Center() - pass.position);
-            DrawItem item{kind, material, mesh, inst, model, distance};
+            DrawItem item{kind, material, mesh, buffer, args, model, distance};
             if (material->blend == BlendMode::Opaque) pass.opaque.push_back(item);
             else pass.transparent.push_back(item);
         };
@@ -653,19 +733,27 @@ void Renderer::PrepareFrame(float interpolation) {
             if (!mesh || mesh->indices.empty() || !camera->Renders(r->GetGameObject().Layer())) continue;
             const Matrix4 model = WorldMatrix(r->GetGameObject(), interpolation);
             const Material* material = r->SharedMaterial() ? r->SharedMaterial().get() : &_device->defaultLit;
-            push(DrawKind::Mesh, material, mesh.get(), nullptr, model, mesh->GetBounds().Transformed(model));
+            push(DrawKind::Mesh, material, mesh.get(), nullptr, std::nullopt, model, mesh->GetBounds().Transformed(model));
         }
         for (auto* t : _terrains) {
             const auto& mesh = t->GetMesh();
             if (!mesh || mesh->indices.empty() || !camera->Renders(t->GetGameObject().Layer())) continue;
             const Matrix4 model = t->GetTransform().LocalToWorld();
-            push(DrawKind::Terrain, t->GetMaterial().get(), mesh.get(), nullptr, model, mesh->GetBounds().Transformed(model));
+            push(DrawKind::Terrain, t->GetMaterial().get(), mesh.get(), nullptr, std::nullopt, model,
+                 mesh->GetBounds().Transformed(model));
         }
         for (auto* r : _instanced) {
             const auto& mesh = r->GetMesh();
             if (!mesh || !r->GetMaterial() || r->InstanceCount() == 0 || !camera->Renders(r->GetGameObject().Layer())) continue;
             const Matrix4 model = r->GetTransform().LocalToWorld();
-            push(DrawKind::Instanced, r->GetMaterial().get(), mesh.get(), r, model, r->LocalBounds().Transformed(model));
+            push(DrawKind::Instanced, r->GetMaterial().get(), mesh.get(), r->Buffer().get(), r->IndirectArgs(), model,
+                 r->LocalBounds().Transformed(model));
+        }
+        for (const auto& draw : f.immediate) {
+            if (!draw.mesh || !draw.material || !draw.buffer || draw.buffer->Count() == 0 || !camera->Renders(draw.layer))
+                continue;
+            push(DrawKind::Instanced, draw.material.get(), draw.mesh.get(), draw.buffer.get(), draw.args, Matrix4(1),
+                 draw.bounds);
         }
         // Opaque by shader, then material, then mesh, to change state as little as possible.
         std::sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
@@ -680,10 +768,11 @@ void Renderer::PrepareFrame(float interpolation) {
         });
 
         // Billboards face the camera: build them with its right and up axes.
-        pass.billboardFirst = f.billboards.size() / BillboardFloats;
         const Vector3 right = ct.Right(), up = ct.Up();
         for (auto* ps : _particles) {
             if (ps->ParticleCount() == 0 || !camera->Renders(ps->GetGameObject().Layer())) continue;
+            const Material* material = ps->material ? ps->material.get() : &_device->defaultParticles;
+            const std::size_t first = f.billboards.size() / BillboardFloats;
             const bool local = ps->main.simulationSpace == SimulationSpace::Local;
             const Matrix4& m = ps->GetTransform().LocalToWorld();
             for (const auto& p : ps->Particles()) {
@@ -698,8 +787,13 @@ void Renderer::PrepareFrame(float interpolation) {
                     f.billboards.insert(f.billboards.end(), v, v + BillboardFloats);
                 }
             }
+            const std::size_t count = f.billboards.size() / BillboardFloats - first;
+            // Systems sharing a material draw together.
+            if (!pass.billboards.empty() && pass.billboards.back().material == material)
+                pass.billboards.back().count += count;
+            else
+                pass.billboards.push_back({material, first, count});
         }
-        pass.billboardCount = f.billboards.size() / BillboardFloats - pass.billboardFirst;
         f.passes.push_back(std::move(pass));
     }
 
@@ -708,21 +802,12 @@ void Renderer::PrepareFrame(float interpolation) {
 void Renderer::Render(float interpolation) {
     if (!_window->HasContext()) {
         _frame->ui.clear();
+        _frame->immediate.clear();
         return;
     }
     Frame& f = *_frame;
     Device& d = *_device;
     _window->MakeCurrent();
-    // Before preparing: a new renderer may live where a released one did.
-    for (auto* released : d.releasedInstances) {
-        auto it = d.instances.find(released);
-        if (it != d.instances.end()) {
-            Device::DeleteInstances(it->second);
-            d.instances.erase(it);
-        }
-    }
-    d.releasedInstances.clear();
-
     const auto start = Clock::now();
     PrepareFrame(interpolation);
     const auto prepared = Clock::now();
@@ -767,7 +852,7 @@ void Renderer::Render(float interpolation) {
         const Device::Program* current = nullptr;
         const Material* currentMaterial = nullptr;
         auto use = [&](const Material& material) -> const Device::Program* {
-            const Device::Program* program = d.GetProgram(material);
+            Device::Program* program = d.GetProgram(material);
             if (!program) return nullptr;
             if (program != current) {
                 glUseProgram(program->id);
@@ -775,7 +860,7 @@ void Renderer::Render(float interpolation) {
                 currentMaterial = nullptr;
             }
             if (program->passStamp != stamp) {
-                auto* p = const_cast<Device::Program*>(program);
+                Device::Program* p = program;
                 p->passStamp = stamp;
                 glUniformMatrix4fv(p->viewProjection, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
                 glUniform3f(p->cameraPosition, pass.position.x, pass.position.y, pass.position.z);
@@ -817,24 +902,16 @@ void Renderer::Render(float interpolation) {
                 _stats.triangles += static_cast<std::size_t>(mesh->indexCount / 3);
                 return;
             }
-            const InstancedRenderer& r = *item.instanced;
-            auto* gpu = d.GetInstances(r, *mesh, *item.mesh);
-            glBindVertexArray(gpu->vao);
-            glBindBuffer(GL_ARRAY_BUFFER, gpu->vbo);
-            const std::size_t count = r.InstanceCount();
-            if (gpu->dataVersion != r.Version()) {
-                for (const auto& [owner, data] : f.instanceUploads) {
-                    if (owner != &r) continue;
-                    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
-                                 GL_STATIC_DRAW);
-                    gpu->dataVersion = r.Version();
-                }
-            }
-            if (gpu->dataVersion != r.Version()) return;
+            const InstanceBuffer& buffer = *item.buffer;
+            const GLuint vao = d.GetInstancedVao(buffer, *mesh, *item.mesh, f);
+            if (!vao) return;
+            glBindVertexArray(vao);
+            glBindBuffer(GL_ARRAY_BUFFER, d.InstanceVbo(buffer));
+            const std::size_t count = buffer.Count();
             std::size_t first = 0, instances = count;
             GLsizei indexCount = mesh->indexCount;
             std::size_t firstIndex = 0;
-            if (const auto& args = r.IndirectArgs()) {
+            if (const auto& args = item.args) {
                 first = std::min<std::size_t>(args->firstInstance, count);
                 instances = std::min<std::size_t>(args->instanceCount, count - first);
                 if (args->indexCount) indexCount = std::min<GLsizei>(static_cast<GLsizei>(args->indexCount), mesh->indexCount);
@@ -854,16 +931,12 @@ void Renderer::Render(float interpolation) {
         for (const auto& item : pass.opaque) draw(item);
         for (const auto& item : pass.transparent) draw(item);
 
-        if (pass.billboardCount > 0) {
-            // One material for all particle systems keeps it to a single draw.
-            const Material& material = d.defaultParticles;
-            if (const auto* program = use(material)) {
-                glDisable(GL_CULL_FACE);
-                glBindVertexArray(d.dynamicVao);
-                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(pass.billboardFirst), static_cast<GLsizei>(pass.billboardCount));
-                (void)program;
-                ++_stats.drawCalls;
-            }
+        for (const auto& run : pass.billboards) {
+            if (!use(*run.material)) continue;
+            glDisable(GL_CULL_FACE);
+            glBindVertexArray(d.dynamicVao);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+            ++_stats.drawCalls;
         }
     }
 
@@ -917,6 +990,7 @@ void Renderer::Render(float interpolation) {
         glFinish();
     }
     _rendered = true;
+    f.immediate.clear();
     if (++d.frameCount % 120 == 0) d.Sweep();
     const auto end = Clock::now();
     _stats.prepareSeconds = Seconds(start, prepared);

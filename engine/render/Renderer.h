@@ -6,12 +6,16 @@
 // copied to the window, so the last frame can be read back at any time.
 #include "engine/core/ISystem.h"
 #include "engine/render/IPoseSource.h"
+#include "engine/render/InstanceBuffer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderValues.h"
 #include "engine/render/Window.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,8 +62,25 @@ public:
     // Values every shader reads when its material does not set them.
     ShaderValues& Globals() { return _globals; }
     void SetPoseSource(const IPoseSource* source) { _poseSource = source; }
-    // The active scene's fog and ambient light (defaults when it has no RenderSettings).
+    // The active scene's fog and ambient light. A scene without RenderSettings shares the
+    // renderer's own settings, so changes made through this always show.
     const SceneLighting& ActiveLighting() const;
+    SceneLighting& ActiveLighting();
+
+    // The camera the game means by "the main camera": the first enabled one tagged
+    // "MainCamera", else the first (lowest depth) drawing to the screen. Null when none.
+    Camera* MainCamera() const;
+    // Called for each camera just before it is culled and drawn, every frame (level of
+    // detail switches, billboards). Returns an id for RemoveBeginCameraRendering.
+    int AddBeginCameraRendering(std::function<void(Camera&)> callback);
+    void RemoveBeginCameraRendering(int id);
+
+    // GPU instancing is there whenever a context is (GL 3.3 and GLES 3.0 both have it).
+    bool SupportsInstancing() const { return HasContext(); }
+    // One instanced draw this frame, without a component: culled against worldBounds, drawn
+    // by the cameras that render layer. Instance matrices are in world space.
+    void DrawMeshInstanced(MeshPtr mesh, MaterialPtr material, InstanceBufferPtr buffer, const Bounds& worldBounds,
+                           int layer = 0, std::optional<IndirectDrawArgs> args = std::nullopt);
 
     // UI triangles drawn over the cameras' images this frame, then forgotten.
     void SubmitUi(std::vector<UiVertex> triangles, TexturePtr texture = nullptr);
@@ -102,8 +123,11 @@ private:
     ShaderValues _globals;
     const IPoseSource* _poseSource = nullptr;
     std::vector<Camera*> _cameras;
+    std::vector<std::pair<int, std::function<void(Camera&)>>> _beginCamera;
+    int _nextCallback = 1;
     std::vector<Light*> _lights;
     std::vector<RenderSettings*> _settings;
+    SceneLighting _defaultLighting;
     std::vector<MeshRenderer*> _meshes;
     std::vector<InstancedRenderer*> _instanced;
     std::vector<ParticleSystem*> _particles;

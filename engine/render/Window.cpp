@@ -23,6 +23,11 @@ Window::Window(const WindowSettings& settings, SdlEventPump* events)
         if (driver && std::strcmp(driver, "offscreen") == 0) {
             Log::Warning("[Render] No display found: running headless (offscreen GL)");
             _headless = true;
+            // The offscreen desktop has its own size; keep the one asked for.
+            SDL_SetWindowFullscreen(_native->window, 0);
+            _fullscreen = false;
+            SetResolution(settings.width, settings.height);
+            SetVsync(false);
         }
     } else if (!settings.headless) {
         Log::Warning("[Render] No display or window available ({}): falling back to headless rendering",
@@ -72,7 +77,8 @@ bool Window::Open(const WindowSettings& settings, bool headless) {
         int profile, major, minor;
         bool gles;
     };
-    const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}};
+    Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}};
+    if (settings.preferGles) std::swap(attempts[0], attempts[1]);
     for (const auto& a : attempts) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);

@@ -20,6 +20,8 @@ struct WindowSettings {
     // Frames a second the main loop aims for when vsync does not pace it; 0 means the
     // display's refresh rate.
     int targetFrameRate = 0;
+    // OpenGL ES 3.0 before desktop GL, as on phones; tests use it to keep the shaders honest.
+    bool preferGles = false;
 };
 
 class Window {

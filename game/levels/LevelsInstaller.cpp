@@ -36,7 +36,7 @@ void LevelsInstaller::Install(Engine::ContainerBuilder& builder) {
                                       return std::make_unique<AttemptTracker>(c.Resolve<ILevelsProgressionTracker>());
                                   })
         .AsSelf()
-        .As<IAttemptTracker>();
+        .As<IAttemptTracker, Engine::IStartable, Engine::IDisposable>();
     builder.Register<CoreRunCounterLocalStorage>(Lifetime::Single).As<ICoreRunCounterStorage>();
     builder
         .Register<CoreRunCounter>(Lifetime::Single,
@@ -46,7 +46,7 @@ void LevelsInstaller::Install(Engine::ContainerBuilder& builder) {
                                           [] { return ITimeLimitedEventLevelsManager::IsEventActive(); });
                                   })
         .AsSelf()
-        .As<ICoreRunCounter>();
+        .As<ICoreRunCounter, Engine::IStartable, Engine::IDisposable>();
 #endif
     builder
         .Register<LevelProgressService>(Lifetime::Single,

@@ -5,6 +5,7 @@
 #include "game/shell/composition/ServiceSettings.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,18 @@ using GameSceneContribution = std::function<void(GameSceneBuilder& builder)>;
 // A feature's part of start-up: adds steps (PreloadModule children) under the manager's object.
 using StartupContribution = std::function<void(Engine::GameObject& startup)>;
 
+class CurrencyAssets;
+
 struct LaunchContext {
+    LaunchContext();
+    ~LaunchContext();
     Engine::ApplicationPaths paths;
     ServiceSettings services;
     bool headless = false;
     std::vector<StartupContribution> startup;
     std::vector<GameSceneContribution> gameScene;
+    // Made when storage opens; lives as long as the context.
+    std::unique_ptr<CurrencyAssets> currencies;
 };
 
 class GameLauncher {
@@ -57,6 +64,8 @@ public:
     // Makes the launch scene; start-up begins at once. The context must outlive start-up.
     static PreloadManager& Launch(Engine::Runtime& runtime, LaunchContext& context);
     static Engine::Scene* BuildGameScene(Engine::Runtime& runtime, LaunchContext& context);
+    // The process-wide stores: saved values, record files and persistent timers.
+    static void OpenStorage(Engine::Runtime& runtime, LaunchContext& context);
 };
 
 } // namespace Frostmere

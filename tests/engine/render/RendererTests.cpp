@@ -9,13 +9,18 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TestScene.h"
+#include "engine/render/IPoseSource.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/core/SceneFile.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <array>
 #include <cstdlib>
+#include <utility>
 
 namespace Engine {
 namespace {
@@ -149,6 +154,35 @@ TEST_F(RendererTest, CullingMaskFrustumAndRenderTargets) {
     EXPECT_GT(centre[2], 240);
 }
 
+TEST_F(RendererTest, MainCameraAndBeginCameraCallbacks) {
+    EXPECT_EQ(_renderer->MainCamera(), nullptr);
+    auto& textureCamera = _scene.CreateObject("Rt").AddComponent<Camera>();
+    textureCamera.targetTexture = Texture::CreateRenderTarget(16, 16);
+    textureCamera.depth = -5;
+    auto& screen = _scene.CreateObject("Screen").AddComponent<Camera>();
+    EXPECT_EQ(_renderer->MainCamera(), &screen) << "texture cameras are not the main camera";
+    auto& tagged = _scene.CreateObject("Main").AddComponent<Camera>();
+    tagged.GetGameObject().SetTag("MainCamera");
+    tagged.depth = 10;
+    EXPECT_EQ(_renderer->MainCamera(), &tagged);
+
+    // A callback sees every camera each frame and may switch objects before they are culled.
+    auto& box = _scene.CreateObject("Box");
+    box.GetTransform().SetPosition({0, 0, 5});
+    box.AddComponent<MeshRenderer>(Primitives::Box(), std::make_shared<Material>(ShaderKind::Unlit));
+    std::vector<const Camera*> seen;
+    const int id = _renderer->AddBeginCameraRendering([&](Camera& c) {
+        seen.push_back(&c);
+        box.SetActive(&c != &textureCamera);
+    });
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(seen, (std::vector<const Camera*>{&textureCamera, &screen, &tagged}));
+    EXPECT_EQ(_renderer->Stats().drawCalls, 2) << "the box hidden for the texture camera only";
+    _renderer->RemoveBeginCameraRendering(id);
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
 TEST_F(RendererTest, IndirectArgsPickARunOfInstances) {
     auto& camera = _scene.CreateObject("Camera").AddComponent<Camera>();
     (void)camera;
@@ -162,6 +196,126 @@ TEST_F(RendererTest, IndirectArgsPickARunOfInstances) {
     field.SetIndirectArgs(IndirectDrawArgs{0, 30, 0, 90});
     _runtime.Frame(1.0 / 60);
     EXPECT_EQ(_renderer->Stats().instances, 10u) << "clamped to the buffer";
+
+    // Draws without a component, from one buffer shared by two draws, for one frame only.
+    EXPECT_TRUE(_renderer->SupportsInstancing());
+    auto buffer = std::make_shared<InstanceBuffer>();
+    buffer->Set(matrices);
+    auto mesh = Primitives::Box();
+    auto material = std::make_shared<Material>(ShaderKind::Instanced);
+    const Bounds bounds{{-6, -6, 19}, {6, 6, 21}};
+    _renderer->DrawMeshInstanced(mesh, material, buffer, bounds, 0, IndirectDrawArgs{0, 40, 0, 0});
+    _renderer->DrawMeshInstanced(mesh, material, buffer, bounds, 0, IndirectDrawArgs{0, 40, 0, 40});
+    _renderer->DrawMeshInstanced(mesh, material, buffer, {{-6, -6, -21}, {6, 6, -19}});  // behind: culled
+    field.SetEnabled(false);
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(_renderer->Stats().instances, 80u);
+    EXPECT_EQ(_renderer->Stats().culled, 1);
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(_renderer->Stats().instances, 0u);
+}
+
+// Centre pixel of the last frame.
+std::array<int, 3> Centre(Renderer& renderer) {
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!renderer.ReadPixels(rgba, w, h)) return {-1, -1, -1};
+    const auto* p = &rgba[(static_cast<std::size_t>(h / 2) * w + w / 2) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+struct FixedPose final : IPoseSource {
+    const GameObject* object = nullptr;
+    Vector3 position{0};
+    bool InterpolatedPose(const GameObject& o, float, Vector3& p, Quaternion& q) const override {
+        if (&o != object) return false;
+        p = position;
+        q = Quaternion(1, 0, 0, 0);
+        return true;
+    }
+};
+
+TEST_F(RendererTest, PoseSourceGlobalsMaterialCopiesAndUi) {
+    _scene.CreateObject("Camera").AddComponent<Camera>().backgroundColor = {0, 0, 0, 1};
+    auto shared = std::make_shared<Material>(ShaderKind::Unlit);
+    shared->EnableKeyword("NO_FOG");
+    auto& body = _scene.CreateObject("Body");
+    body.GetTransform().SetPosition({50, 0, 5});  // off screen by its transform
+    auto& renderer = body.AddComponent<MeshRenderer>(Primitives::Box({4, 4, 1}), shared);
+
+    // No "_Color" on the material: the global value tints it.
+    _renderer->Globals().SetColor("_Color", {0, 1, 0, 1});
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(Centre(*_renderer)[1], 0) << "the transform puts it off screen";
+    FixedPose pose;
+    pose.object = &body;
+    pose.position = {0, 0, 5};
+    _renderer->SetPoseSource(&pose);
+    _runtime.Frame(1.0 / 60);
+    EXPECT_GT(Centre(*_renderer)[1], 240) << "drawn where the pose source says, tinted by the global";
+
+    // The renderer's own copy changes this renderer only.
+    renderer.GetMaterial().SetColor({1, 0, 0, 1});
+    EXPECT_FALSE(shared->Values().Has("_Color"));
+    EXPECT_TRUE(renderer.GetMaterial().IsKeywordEnabled("NO_FOG"));
+    _runtime.Frame(1.0 / 60);
+    EXPECT_GT(Centre(*_renderer)[0], 240);
+    EXPECT_LT(Centre(*_renderer)[1], 10);
+
+    // UI over everything.
+    const Color white{1, 1, 1, 1};
+    _renderer->SubmitUi({{{0, 0}, {0, 0}, white}, {{Width, 0}, {1, 0}, white}, {{Width, Height}, {1, 1}, white},
+                         {{0, 0}, {0, 0}, white}, {{Width, Height}, {1, 1}, white}, {{0, Height}, {0, 1}, white}});
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(Centre(*_renderer), (std::array<int, 3>{255, 255, 255}));
+    _runtime.Frame(1.0 / 60);
+    EXPECT_GT(Centre(*_renderer)[0], 240) << "UI batches last one frame";
+    EXPECT_LT(Centre(*_renderer)[2], 10);
+    _renderer->SetPoseSource(nullptr);
+}
+
+TEST_F(RendererTest, SceneFilesCarryFogAndTheActiveSceneDecides) {
+    RegisterRenderComponents(_runtime.Components());
+    const auto level = nlohmann::json::parse(R"({"objects": [{"name": "Settings", "components": [
+        {"type": "RenderSettings", "fog": true, "fogMode": "Linear", "fogColor": [1, 0, 0, 1],
+         "fogStartDistance": 10, "fogEndDistance": 20, "fogDensity": "oops"}]}]})");
+    Scene* scene = _runtime.Scenes().LoadSceneFromJson("Level", level);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(_renderer->ActiveLighting().fog.enabled) << "another scene is active";
+    _renderer->ActiveLighting().ambientColor = {1, 0, 0, 1};  // a scene without settings uses the renderer's
+    EXPECT_EQ(std::as_const(*_renderer).ActiveLighting().ambientColor, Color(1, 0, 0, 1));
+    _runtime.Scenes().SetActiveScene(*scene);
+    const FogSettings& fog = _renderer->ActiveLighting().fog;
+    EXPECT_TRUE(fog.enabled);
+    EXPECT_EQ(fog.mode, FogMode::Linear);
+    EXPECT_EQ(fog.endDistance, 20);
+    EXPECT_EQ(fog.density, FogSettings{}.density) << "a bad field keeps its default";
+    EXPECT_FLOAT_EQ(fog.Factor(15), 0.5f);
+}
+
+// The same scene through an OpenGL ES 3.0 context: the built-in shaders must compile there.
+TEST(RendererGles, TestSceneRendersOnGles3) {
+    Runtime runtime;
+    WindowSettings settings;
+    settings.headless = true;
+    settings.width = 128;
+    settings.height = 72;
+    settings.preferGles = true;
+    LogCapture log;
+    auto& renderer = runtime.AddSystem<Renderer>(runtime, settings);
+    if (!renderer.HasContext() || !renderer.GetWindow().IsGles()) GTEST_SKIP() << "no GLES here";
+    auto& scene = runtime.Scenes().CreateScene("Test");
+    runtime.Scenes().SetActiveScene(scene);
+    Camera& camera = BuildRenderTestScene(scene, {200, 33});
+    runtime.Frame(1.0 / 60);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << (log.Lines().empty() ? "" : log.Lines().back().text);
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer.ReadPixels(rgba, w, h));
+    const float r = rgba[0] / 255.0f, b = rgba[2] / 255.0f;
+    EXPECT_NEAR(r, camera.backgroundColor.r, 0.05f);
+    EXPECT_NEAR(b, camera.backgroundColor.b, 0.05f);
+    EXPECT_GT(renderer.Stats().drawCalls, 5);
 }
 
 TEST(RendererFallback, NoDisplayFallsBackToHeadless) {

@@ -1,0 +1,42 @@
+#pragma once
+// Per-instance data for instanced draws: a matrix and a colour each. Like meshes, it lives on
+// the CPU and the renderer uploads it when Version() changes; one buffer can feed several
+// draws (a chunk of grass, a field of props).
+#include "engine/core/Math.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Engine {
+
+class InstanceBuffer {
+public:
+    InstanceBuffer();
+    // Colours are optional (white); a shorter colour list is padded with white.
+    void Set(std::vector<Matrix4> matrices, std::vector<Color> colors = {});
+    const std::vector<Matrix4>& Matrices() const { return _matrices; }
+    const std::vector<Color>& Colors() const { return _colors; }
+    std::size_t Count() const { return _matrices.size(); }
+    std::uint32_t Version() const { return _version; }
+    std::uint64_t Id() const { return _id; }
+
+private:
+    std::vector<Matrix4> _matrices;
+    std::vector<Color> _colors;
+    std::uint32_t _version = 0;
+    std::uint64_t _id;
+};
+
+using InstanceBufferPtr = std::shared_ptr<InstanceBuffer>;
+
+// Which run of an instance buffer (and of the mesh's indices) one draw uses, as a producer
+// such as a streaming or culling job writes it.
+struct IndirectDrawArgs {
+    std::uint32_t indexCount = 0;  // 0: the whole mesh
+    std::uint32_t instanceCount = 0;
+    std::uint32_t firstIndex = 0;
+    std::uint32_t firstInstance = 0;
+};
+
+} // namespace Engine
