@@ -30,6 +30,8 @@ public:
     // An audio clip by its asset address.
     virtual void SetTrack(const std::string& clip) = 0;
     virtual void PlayDefaultTrack() = 0;
+    // Makes the clip the default music and starts it.
+    virtual void SetDefaultTrack(const std::string& clip) = 0;
 };
 
 class IFarClipPlaneOverride {

@@ -20,29 +20,11 @@ bool ContainsIgnoringCase(const std::string& text, std::string_view word) {
 
 } // namespace
 
-void AssetCatalogAnalytics::Send(const std::string& sceneName, const char* status, std::int64_t sizeBytes,
-                                 const std::string* error) {
-    Parameters parameters{{"interaction", sceneName + "_download"},
-                          {"status", status},
-                          {"download_size_bytes", std::to_string(sizeBytes)}};
-    if (error && !error->empty()) parameters.emplace_back("error", *error);
-    if (_sink) _sink("asset_catalog_interaction", parameters);
-}
-
-void AssetCatalogAnalytics::TrackLevelDownloadInitiated(const std::string& sceneName, std::int64_t sizeBytes) {
-    Send(sceneName, "initiated", sizeBytes, nullptr);
-}
-void AssetCatalogAnalytics::TrackLevelDownloadCompleted(const std::string& sceneName, std::int64_t sizeBytes) {
-    Send(sceneName, "completed", sizeBytes, nullptr);
-}
-void AssetCatalogAnalytics::TrackLevelDownloadFailed(const std::string& sceneName, std::int64_t sizeBytes,
-                                                     const std::string& error) {
-    Send(sceneName, "failed", sizeBytes, &error);
-}
-
-LevelDownloadService::LevelDownloadService(LevelDownloadConfig config, AssetCatalogAnalytics analytics,
+LevelDownloadService::LevelDownloadService(LevelDownloadConfig config, Analytics::IAnalyticsProvider* analytics,
                                            Engine::AssetLoader& assets, Engine::TaskScheduler& scheduler)
-    : _config(config), _analytics(std::move(analytics)), _assets(assets), _scheduler(scheduler) {}
+    : _config(config), _assets(assets), _scheduler(scheduler) {
+    if (analytics) _analytics.emplace(*analytics);
+}
 
 LevelDownloadState LevelDownloadService::State() const {
     return LevelDownloadState(_currentSceneName, _isDownloading, _hasFailed, _isOutOfSpace, _downloadedBytes,
@@ -96,7 +78,7 @@ Engine::Task<bool> LevelDownloadService::Attempt(std::string sceneName, bool blo
     }
     std::int64_t size = 0;
     TryGetCachedDownloadSize(sceneName, size);
-    _analytics.TrackLevelDownloadInitiated(sceneName, size);
+    if (_analytics) _analytics->TrackLevelDownloadInitiated(sceneName, size);
     auto operation = _assets.DownloadDependencies(sceneName);
     auto copyStatus = [&] {
         if (!owns()) return;
@@ -111,10 +93,12 @@ Engine::Task<bool> LevelDownloadService::Attempt(std::string sceneName, bool blo
     const bool succeeded = operation->Succeeded();
     if (succeeded) {
         _sizes[sceneName] = 0;
-        _analytics.TrackLevelDownloadCompleted(sceneName, size);
+        if (_analytics) _analytics->TrackLevelDownloadCompleted(sceneName, size);
     } else {
         if (owns()) _isOutOfSpace = IsOutOfSpace(operation->Error());
-        _analytics.TrackLevelDownloadFailed(sceneName, size, operation->Error());
+        // A failure without an error text is reported without one.
+        const std::string& error = operation->Error();
+        if (_analytics) _analytics->TrackLevelDownloadFailed(sceneName, size, error.empty() ? nullptr : &error);
         Engine::Log::Warning("[LevelDownloadService] Download failed for '{}': {}", sceneName, operation->Error());
     }
     if (owns()) {

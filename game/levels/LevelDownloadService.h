@@ -2,11 +2,13 @@
 // Learns the download size of every level scene, downloads a level's content when its load
 // needs it (waiting for the player's retry after a failure), and prefetches the next levels.
 #include "engine/di/EntryPoints.h"
+#include "game/analytics/AppLoadingAnalytics.h"
 #include "game/levels/ILevelDownloadService.h"
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace Engine {
@@ -21,25 +23,10 @@ struct LevelDownloadConfig {
     bool _prefetchEnabled = true;
 };
 
-// "asset_catalog_interaction" for level downloads. The sink gets the event name and its
-// parameters in order; the analytics feature connects it to its provider.
-class AssetCatalogAnalytics {
-public:
-    using Parameters = std::vector<std::pair<std::string, std::string>>;
-    using Sink = std::function<void(const std::string& eventName, const Parameters& parameters)>;
-    explicit AssetCatalogAnalytics(Sink sink = {}) : _sink(std::move(sink)) {}
-    void TrackLevelDownloadInitiated(const std::string& sceneName, std::int64_t sizeBytes);
-    void TrackLevelDownloadCompleted(const std::string& sceneName, std::int64_t sizeBytes);
-    void TrackLevelDownloadFailed(const std::string& sceneName, std::int64_t sizeBytes, const std::string& error);
-
-private:
-    void Send(const std::string& sceneName, const char* status, std::int64_t sizeBytes, const std::string* error);
-    Sink _sink;
-};
-
 class LevelDownloadService final : public ILevelDownloadService, public Engine::IInitializable {
 public:
-    LevelDownloadService(LevelDownloadConfig config, AssetCatalogAnalytics analytics, Engine::AssetLoader& assets,
+    // Without an analytics provider the downloads are not reported.
+    LevelDownloadService(LevelDownloadConfig config, Analytics::IAnalyticsProvider* analytics, Engine::AssetLoader& assets,
                          Engine::TaskScheduler& scheduler);
 
     int LookaheadCount() const override { return _config._prefetchEnabled ? _config._lookaheadCount : 0; }
@@ -65,7 +52,7 @@ private:
     Engine::Task<> Pump();
 
     LevelDownloadConfig _config;
-    AssetCatalogAnalytics _analytics;
+    std::optional<Analytics::AssetCatalogAnalytics> _analytics;
     Engine::AssetLoader& _assets;
     Engine::TaskScheduler& _scheduler;
     std::map<std::string, std::int64_t, std::less<>> _sizes;

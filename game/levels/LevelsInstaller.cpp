@@ -3,15 +3,11 @@
 #include "engine/assets/AssetLoader.h"
 #include "engine/core/GameObject.h"
 #include "engine/di/ContainerBuilder.h"
+#include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/levels/LevelProgressService.h"
-
-#if __has_include("game/shell/counters/AttemptTracker.h")
 #include "game/shell/counters/AttemptTracker.h"
 #include "game/shell/counters/CoreRunCounter.h"
 #include "game/shell/counters/PlayerProvider.h"
-#include "game/levels/ITimeLimitedEventLevelsManager.h"
-#define BRINDLE_LEVELS_HAVE_COUNTERS 1
-#endif
 
 namespace Frostmere::Runtime::Features::Levels {
 
@@ -22,14 +18,12 @@ void LevelsInstaller::Install(Engine::ContainerBuilder& builder) {
     builder.RegisterInstance(_environment.assets);
     builder
         .Register<Downloading::LevelDownloadService>(Lifetime::Single,
-                                                     [this](Engine::Container&) {
+                                                     [this](Engine::Container& c) {
                                                          return std::make_unique<Downloading::LevelDownloadService>(
-                                                             _levelDownloadConfig,
-                                                             Downloading::AssetCatalogAnalytics(_analytics),
+                                                             _levelDownloadConfig, c.TryResolve<Analytics::IAnalyticsProvider>(),
                                                              _environment.assets, _environment.scheduler);
                                                      })
         .As<Downloading::ILevelDownloadService, Engine::IInitializable>();
-#ifdef BRINDLE_LEVELS_HAVE_COUNTERS
     builder
         .Register<AttemptTracker>(Lifetime::Single,
                                   [](Engine::Container& c) {
@@ -47,21 +41,16 @@ void LevelsInstaller::Install(Engine::ContainerBuilder& builder) {
                                   })
         .AsSelf()
         .As<ICoreRunCounter, Engine::IStartable, Engine::IDisposable>();
-#endif
     builder
         .Register<LevelProgressService>(Lifetime::Single,
                                         [](Engine::Container& c) {
                                             LevelProgressService::RiderZ riderZ;
-#ifdef BRINDLE_LEVELS_HAVE_COUNTERS
                                             riderZ = [&c]() -> std::optional<float> {
                                                 auto* provider = c.TryResolve<IPlayerProvider>();
                                                 auto* rider = provider ? provider->Player().Get() : nullptr;
                                                 if (!rider) return std::nullopt;
                                                 return rider->GetTransform().Position().z;
                                             };
-#else
-                                            (void)c;
-#endif
                                             return std::make_unique<LevelProgressService>(std::move(riderZ));
                                         })
         .AsSelf()

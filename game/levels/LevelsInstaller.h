@@ -11,16 +11,13 @@ namespace Frostmere::Runtime::Features::Levels {
 
 class LevelsInstaller final : public Engine::IInstaller {
 public:
-    LevelsInstaller(Downloading::LevelDownloadConfig levelDownloadConfig, LevelsEnvironment environment,
-                    Downloading::AssetCatalogAnalytics::Sink analytics = {})
-        : _levelDownloadConfig(levelDownloadConfig), _environment(std::move(environment)),
-          _analytics(std::move(analytics)) {}
+    LevelsInstaller(Downloading::LevelDownloadConfig levelDownloadConfig, LevelsEnvironment environment)
+        : _levelDownloadConfig(levelDownloadConfig), _environment(std::move(environment)) {}
     void Install(Engine::ContainerBuilder& builder) override;
 
 private:
     Downloading::LevelDownloadConfig _levelDownloadConfig;
     LevelsEnvironment _environment;
-    Downloading::AssetCatalogAnalytics::Sink _analytics;
 };
 
 } // namespace Frostmere::Runtime::Features::Levels

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/storage/Crc32.h"
+#include "game/analytics/IAnalyticsProvider.h"
 #include "game/levels/LevelController.h"
 #include "game/levels/LevelDownloadPopup.h"
 #include "game/levels/LevelDownloadService.h"
@@ -25,6 +26,27 @@ using namespace LevelsTest;
 using namespace Frostmere::Runtime::Features::Levels::Downloading;
 
 namespace {
+
+// Keeps the status of every "asset_catalog_interaction".
+struct FakeAnalytics final : Frostmere::Analytics::IAnalyticsProvider {
+    std::vector<std::string> statuses;
+    std::optional<Frostmere::RunInfo> run;
+    std::string UserId() override { return {}; }
+    const std::optional<Frostmere::RunInfo>& ActualRunInfo() const override { return run; }
+    Frostmere::Analytics::IAnalyticsProgressionProvider* ProgressionProvider() override { return nullptr; }
+    Frostmere::CallbackList<>::Id SubscribeUserIdChanged(std::function<void()>) override { return 0; }
+    void UnsubscribeUserIdChanged(Frostmere::CallbackList<>::Id) override {}
+    void LogEvent(std::string_view name, const Engine::AnalyticsParams& params, bool) override {
+        if (name != "asset_catalog_interaction") return;
+        EXPECT_EQ(Engine::AnalyticsParams::ToText(*params.Find("interaction")), "remote_level_download");
+        statuses.push_back(Engine::AnalyticsParams::ToText(*params.Find("status")));
+    }
+    void LogDebug(std::string_view, const Engine::AnalyticsParams&) override {}
+    void SetRunInfo(const Frostmere::RunInfo&) override {}
+    void SetSoftCurrency(std::string_view) override {}
+    void SetHardCurrency(std::string_view) override {}
+    void SetCustomSegment(std::string_view) override {}
+};
 
 constexpr std::int64_t BigFile = 3145728; // 3.0 MB
 
@@ -48,7 +70,8 @@ protected:
     std::unique_ptr<LevelsFixture> fixture;
     Engine::HttpClient* http = nullptr;
     Engine::AssetLoader* assets = nullptr;
-    std::vector<std::string> analytics;
+    FakeAnalytics analyticsProvider;
+    std::vector<std::string>& analytics = analyticsProvider.statuses;
     std::unique_ptr<LevelDownloadService> service;
     Engine::LogCapture log;
 
@@ -116,11 +139,8 @@ protected:
         bool ready = false;
         assets->Initialize([&](bool ok, const std::string&) { ready = ok; });
         ASSERT_TRUE(Frames([&] { return ready; }));
-        service = std::make_unique<LevelDownloadService>(
-            LevelDownloadConfig{}, AssetCatalogAnalytics([this](const std::string&, const AssetCatalogAnalytics::Parameters& p) {
-                analytics.push_back(p[1].second);
-            }),
-            *assets, fixture->scheduler);
+        service = std::make_unique<LevelDownloadService>(LevelDownloadConfig{}, &analyticsProvider, *assets,
+                                                         fixture->scheduler);
     }
 
     void Count(const std::string& path) {

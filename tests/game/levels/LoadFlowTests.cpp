@@ -7,6 +7,8 @@
 #include "game/levels/LevelCollectablesService.h"
 #include "game/levels/LevelController.h"
 #include "game/levels/LevelProgressService.h"
+#include "game/levels/LevelRenderingOverride.h"
+#include "game/levels/EventLevelSeams.h"
 #include "game/levels/TimeLimitedEventLevelsManager.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/LevelEvents.h"
@@ -227,4 +229,59 @@ TEST(LevelProgressTest, ALevelWithoutLengthHasNoProgress) {
     progress.Finish();
     EXPECT_EQ(LocalStorage::GetFloat("best_score", -1), 0.0f); // the next level starts without a best
     progress.Dispose();
+}
+
+namespace {
+
+struct FakeCameras final : IFarClipPlaneOverride {
+    std::vector<std::string> calls;
+    void SetFarClipPlaneOverride(float far) override { calls.push_back("far " + std::to_string(static_cast<int>(far))); }
+    void ClearFarClipPlaneOverride() override { calls.push_back("clear far"); }
+};
+struct FakeFog final : IFogRangeOverride {
+    std::vector<std::string> calls;
+    void SetRangeOverride(float start, float end) override {
+        calls.push_back("fog " + std::to_string(static_cast<int>(start)) + "-" + std::to_string(static_cast<int>(end)));
+    }
+    void ClearRangeOverride() override { calls.push_back("clear fog"); }
+};
+
+} // namespace
+
+TEST(LevelRenderingOverrideTest, UnloadingTheLevelRestoresCamerasAndFog) {
+    LevelsFixture fixture;
+    FakeCameras cameras;
+    FakeFog fog;
+    auto& scene = fixture.runtime.Scenes().CreateScene("level");
+    auto& o = scene.CreateObject("Lighting").AddComponent<LevelRenderingOverride>();
+    o._overrideFarClipPlane = true;
+    o._farClipPlane = 700;
+    o.Construct(&cameras, &fog); // the fog keeps its own range: not overridden
+    EXPECT_EQ(cameras.calls, std::vector<std::string>{"far 700"});
+    fixture.runtime.Scenes().UnloadScene(scene);
+    fixture.Frames(1);
+    EXPECT_EQ(cameras.calls, (std::vector<std::string>{"far 700", "clear far"}));
+    EXPECT_TRUE(fog.calls.empty());
+}
+
+TEST(LevelCollectablesTest, PickupsAreRememberedForOneLevelAtATime) {
+    LevelsFixture fixture;
+    const auto a = *SerializableGuid::Parse("0f8fad5b-d9cb-469f-a165-70867728950e");
+    const auto b = *SerializableGuid::Parse("7c9e6679-7425-40de-944b-e07fc1f90ae7");
+    const auto coin = *SerializableGuid::Parse("11111111-2222-3333-4444-555555555555");
+    LevelCollectablesPersistenceService levels;
+    LevelCollectablesState state;
+    state.Add(coin);
+    levels.SaveState(a, state);
+    EXPECT_TRUE(levels.LoadState(a).IsCollected(coin));
+    EXPECT_FALSE(levels.LoadState(b).IsCollected(coin)); // another level: the old record goes
+    EXPECT_FALSE(LocalStorage::HasKey("LVL_PICKUPS"));
+    EXPECT_FALSE(levels.LoadState(a).IsCollected(coin));
+
+    // A damaged record reads as nothing collected.
+    LocalStorage::SetString("EVT_PICKUPS", "{not json");
+    LocalStorage::SetString("EVT_PICKUPS_RUN", "run_1");
+    Engine::LogCapture log;
+    EXPECT_TRUE(EventCollectablesPersistenceService().LoadState("run_1").collectedIds.empty());
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
 }
