@@ -26,6 +26,11 @@ LevelDownloadService::LevelDownloadService(LevelDownloadConfig config, Analytics
     if (analytics) _analytics.emplace(*analytics);
 }
 
+LevelDownloadService::~LevelDownloadService() {
+    _lifetime.Cancel();
+    *_alive = false;
+}
+
 LevelDownloadState LevelDownloadService::State() const {
     return LevelDownloadState(_currentSceneName, _isDownloading, _hasFailed, _isOutOfSpace, _downloadedBytes,
                               _totalBytes);
@@ -43,7 +48,7 @@ Engine::Task<> LevelDownloadService::CacheAllSizes() {
     for (const auto& level : LevelsConfig::Levels()) {
         if (_sizes.contains(level.SceneName)) continue;
         _sizes[level.SceneName] = ResolveSize(level.SceneName);
-        co_await _scheduler.NextFrame(); // one level at a time
+        co_await _scheduler.NextFrame(_lifetime.Token()); // one level at a time
     }
 }
 
@@ -85,9 +90,10 @@ Engine::Task<bool> LevelDownloadService::Attempt(std::string sceneName, bool blo
         _downloadedBytes = operation->DownloadedBytes();
         _totalBytes = operation->TotalBytes();
     };
+    const auto token = _lifetime.Token();
     while (!operation->IsDone()) {
         copyStatus();
-        co_await _scheduler.NextFrame();
+        co_await _scheduler.NextFrame(token);
     }
     copyStatus();
     const bool succeeded = operation->Succeeded();
@@ -111,13 +117,17 @@ Engine::Task<bool> LevelDownloadService::Attempt(std::string sceneName, bool blo
 Engine::Task<> LevelDownloadService::DownloadAsync(std::string sceneName) {
     ++_blockingDownloads;
     struct Leave {
+        std::shared_ptr<bool> alive;
         int& count;
-        ~Leave() { --count; }
-    } leave{_blockingDownloads};
+        ~Leave() {
+            if (*alive) --count;
+        }
+    } leave{_alive, _blockingDownloads};
+    const auto token = _lifetime.Token();
     while (!co_await Attempt(sceneName, true)) {
         _hasFailed = true;
         _retryRequested = false;
-        co_await _scheduler.Until([this] { return _retryRequested; });
+        co_await _scheduler.Until([this] { return _retryRequested; }, token);
         _hasFailed = false;
         _isOutOfSpace = false;
     }
@@ -143,14 +153,19 @@ Engine::Task<> LevelDownloadService::Pump() {
     if (_isPumping) co_return;
     _isPumping = true;
     struct Clear {
+        std::shared_ptr<bool> alive;
         bool& flag;
-        ~Clear() { flag = false; }
-    } clear{_isPumping};
+        ~Clear() {
+            if (*alive) flag = false;
+        }
+    } clear{_alive, _isPumping};
+    const auto token = _lifetime.Token();
     while (!_queue.empty()) {
         std::string name = _queue.front();
         _queue.pop_front();
         const std::int64_t size = co_await GetDownloadSizeAsync(name);
         if (size > 0) (void)co_await Attempt(name, false);
+        token.ThrowIfCancellationRequested();
     }
 }
 

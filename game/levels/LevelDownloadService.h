@@ -1,6 +1,7 @@
 #pragma once
 // Learns the download size of every level scene, downloads a level's content when its load
 // needs it (waiting for the player's retry after a failure), and prefetches the next levels.
+#include "engine/async/CancellationToken.h"
 #include "engine/di/EntryPoints.h"
 #include "game/analytics/AppLoadingAnalytics.h"
 #include "game/levels/ILevelDownloadService.h"
@@ -8,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -28,6 +30,7 @@ public:
     // Without an analytics provider the downloads are not reported.
     LevelDownloadService(LevelDownloadConfig config, Analytics::IAnalyticsProvider* analytics, Engine::AssetLoader& assets,
                          Engine::TaskScheduler& scheduler);
+    ~LevelDownloadService() override;
 
     int LookaheadCount() const override { return _config._prefetchEnabled ? _config._lookaheadCount : 0; }
     LevelDownloadState State() const override;
@@ -66,6 +69,9 @@ private:
     int _blockingDownloads = 0;
     std::int64_t _downloadedBytes = 0;
     std::int64_t _totalBytes = 0;
+    // Running flows stop at their next wait once the service is gone.
+    Engine::CancellationSource _lifetime;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace Frostmere::Runtime::Features::Levels::Downloading

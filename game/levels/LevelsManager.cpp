@@ -47,6 +47,11 @@ LevelsManager::LevelsManager(ILevelProgressService& progress, Downloading::ILeve
     LoadCurrentInfo();
 }
 
+LevelsManager::~LevelsManager() {
+    _lifetime.Cancel();
+    *_alive = false;
+}
+
 LevelController* LevelsManager::CurrentLoadedLevelController() const {
     return static_cast<LevelController*>(_loadedController.Get());
 }
@@ -235,11 +240,35 @@ void LevelsManager::LoadLevel() {
         Engine::Log::Error("[LevelsManager] There is no level to load: the level list is empty.");
         return;
     }
+    // A load asked for while one runs follows it, for whatever level is current by then.
+    if (_loading) {
+        _loadPending = true;
+        return;
+    }
     // Not awaited: a failure of the flow is reported by the task library.
     Load().Forget();
 }
 
 Engine::Task<> LevelsManager::Load() {
+    const auto alive = _alive;
+    _loading = true;
+    std::exception_ptr failure;
+    try {
+        co_await LoadSteps();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive) co_return;
+    _loading = false;
+    if (_loadPending) {
+        _loadPending = false;
+        Load().Forget();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+Engine::Task<> LevelsManager::LoadSteps() {
+    const Engine::CancellationToken token = _lifetime.Token();
     Engine::SceneManager& scenes = _environment.assets.Scenes();
     bool instant = true;
     if (auto* previous = CurrentLoadedLevelController()) {
@@ -248,28 +277,32 @@ Engine::Task<> LevelsManager::Load() {
         const int handle = scene.Handle();
         _loadedController = nullptr;
         scenes.UnloadScene(scene);
-        co_await _environment.scheduler.Until([&scenes, handle] { return !IsSceneLoaded(scenes, handle); });
+        co_await _environment.scheduler.Until([&scenes, handle] { return !IsSceneLoaded(scenes, handle); }, token);
     } else {
         // The first load is started while the game scene's scope is still being built; the
         // level's scope is its child, so the scene loads once that build is done.
-        co_await _environment.scheduler.NextFrame();
+        co_await _environment.scheduler.NextFrame(token);
     }
 
     const std::int64_t size = co_await _downloads.GetDownloadSizeAsync(CurrentLevelInfo().SceneName);
+    token.ThrowIfCancellationRequested();
     if (size > 0) {
         _loadingScreen.Show(true);
         auto* popup = Downloading::LevelDownloadPopup::Instance();
         if (popup) popup->Show(_downloads);
         co_await _downloads.DownloadAsync(CurrentLevelInfo().SceneName);
+        token.ThrowIfCancellationRequested();
         if (popup) popup->Hide();
     }
 
     LevelController* controller = co_await LoadLevelAsync();
+    token.ThrowIfCancellationRequested();
     if (!controller) throw std::runtime_error("");
 
     co_await controller->PrepareAsync();
+    token.ThrowIfCancellationRequested();
     _loadedController = controller;
-    co_await _environment.scheduler.NextFrame();
+    co_await _environment.scheduler.NextFrame(token);
     _loadingScreen.Hide(instant);
     _onLevelChanged(_overallLevelIndex, LevelIndex());
     _progress.Setup(controller->SlingshotPosition().z, controller->FinishPosition(), _overallLevelIndex);

@@ -2,6 +2,7 @@
 // The player's place in the level list: a queue of scene names whose head is the current level,
 // an overall counter that grows while the player advances, and a loop counter; all four kept in
 // the key-value store. It also runs the load flow of the current level.
+#include "engine/async/CancellationToken.h"
 #include "engine/async/Task.h"
 #include "engine/core/Ref.h"
 #include "engine/di/Deps.h"
@@ -15,6 +16,7 @@
 #include "game/levels/LevelsQueueUtility.h"
 #include "game/shell/storage/CallbackList.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -48,6 +50,7 @@ public:
                                 LevelsEnvironment&>;
     LevelsManager(ILevelProgressService& progress, Downloading::ILevelDownloadService& downloads,
                   LevelLoadingScreen& loadingScreen, LevelsEnvironment& environment);
+    ~LevelsManager() override;
 
     // ILevelsManager
     LevelController* CurrentLoadedLevelController() const override;
@@ -82,6 +85,7 @@ private:
     void SaveCurrentInfo();
     void OnLocalStorageCleared();
     Engine::Task<> Load();
+    Engine::Task<> LoadSteps();
     Engine::Task<LevelController*> LoadLevelAsync();
 
     ILevelProgressService& _progress;
@@ -97,6 +101,11 @@ private:
     CallbackList<int, int> _onLevelChanged;
     CallbackList<>::Id _clearedSubscription = 0;
     bool _subscribed = false;
+    // A running load stops at its next wait once the manager is gone.
+    Engine::CancellationSource _lifetime;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    bool _loading = false;
+    bool _loadPending = false;
 };
 
 } // namespace Frostmere::Runtime::Features::Levels

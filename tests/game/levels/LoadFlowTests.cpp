@@ -98,6 +98,18 @@ TEST_F(LoadFlowTest, ALevelChangeRunsItsStepsInOrder) {
     EXPECT_EQ(fixture.screen->Alpha(), 0.0f);
 }
 
+TEST_F(LoadFlowTest, ALoadAskedForDuringALoadFollowsIt) {
+    auto manager = fixture.MakeManager();
+    manager->Initialize();
+    manager->SetNextLevel();
+    manager->LoadLevel(); // while level_1 is still loading
+    ASSERT_TRUE(fixture.RunUntil([&] { return std::count(order.begin(), order.end(), "LoadingEnd") == 2; }));
+    EXPECT_EQ(manager->CurrentLoadedLevelController()->GetGameObject().GetScene().Name(), "level_2");
+    fixture.Frames(2);
+    EXPECT_EQ(fixture.runtime.Scenes().GetSceneByName("level_1"), nullptr);
+    EXPECT_EQ(std::count(order.begin(), order.end(), "LoadingStart"), 2);
+}
+
 TEST_F(LoadFlowTest, TheControllerReadsCheckpointsAfterTheLastInactiveMarker) {
     auto manager = fixture.MakeManager();
     manager->Initialize();
