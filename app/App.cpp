@@ -15,6 +15,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TestScene.h"
 #include "engine/tween/TweenManager.h"
+#include "game/run/AutoplayDriver.h"
+#include "game/run/RunScene.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
@@ -82,7 +84,14 @@ void Application::LaunchGame() {
     _launch->services = Frostmere::ServiceSettings::Load(_paths.config);
     _launch->headless = _options.headless;
     Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Register(this, [this] { _startupComplete = true; });
+    AddRun();
     Frostmere::GameLauncher::Launch(*_runtime, *_launch);
+}
+
+// The run in the game scene and, with --autoplay N, the bot that plays N runs and quits.
+void Application::AddRun() {
+    Frostmere::AddRunToGame(*_launch);
+    if (_options.autoplayRuns > 0) Frostmere::AddAutoplayToGame(*_launch, _options.autoplayRuns, _options.seed);
 }
 
 void Application::InstallRenderer() {
