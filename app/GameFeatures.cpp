@@ -26,6 +26,8 @@
 #include "game/analytics/AppLoadingAnalytics.h"
 #include "game/analytics/AssetCatalogAnalytics.h"
 #include "game/analytics/SdkAnalyticsProvider.h"
+#include "game/levels/LevelsFeature.h"
+#include "game/world/WorldFeature.h"
 #include "game/notifications/DailyNotificationsScheduler.h"
 #include "game/notifications/GiftsNotificationScheduler.h"
 #include "game/notifications/NotificationsManager.h"
@@ -61,6 +63,8 @@ GameFeatures::GameFeatures(Engine::Runtime& runtime, LaunchContext& context, boo
     GameLauncher::OpenStorage(runtime, context);
     AddAnalytics(runtime, context);
     AddShellServices(runtime, context, headless);
+    Runtime::Features::Levels::AddToGame(context);
+    AddWorldToGame(context);
 }
 
 GameFeatures::~GameFeatures() { AudioManager::Shutdown(); }

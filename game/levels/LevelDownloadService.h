@@ -4,6 +4,7 @@
 #include "engine/async/CancellationToken.h"
 #include "engine/di/EntryPoints.h"
 #include "game/analytics/AppLoadingAnalytics.h"
+#include "game/analytics/AssetCatalogAnalytics.h"
 #include "game/levels/ILevelDownloadService.h"
 
 #include <deque>
