@@ -11,13 +11,11 @@ namespace Frostmere {
 
 void FinishFX::Awake() {
     if (!_particleSystem) _particleSystem = GetGameObject().GetComponent<Engine::ParticleSystem>();
-    if (!_sound && !_soundClip.empty()) _sound = MakeSoundAsset(GetRuntime(), _soundClip, _soundMaxDistance);
 }
 
-void FinishFirework::Awake() {
-    FinishFX::Awake();
-    if (!_explosionSound && !_explosionSoundClip.empty())
-        _explosionSound = MakeSoundAsset(GetRuntime(), _explosionSoundClip, _soundMaxDistance);
+void FinishFX::ResolveSound(SoundAsset& sound, const std::string& clip) {
+    // Named clips become assets on first use, once the audio system is there.
+    if (!sound && !clip.empty()) sound = MakeSoundAsset(GetRuntime(), clip, _soundMaxDistance);
 }
 
 Engine::Vector3 FinishFX::Position() const { return GetTransform().Position(); }
@@ -39,6 +37,7 @@ void FinishFX::Play(float delay) {
 void FinishFX::Play() {
     if (!_particleSystem) _particleSystem = GetGameObject().GetComponent<Engine::ParticleSystem>();
     if (auto* system = _particleSystem.Get()) ParticleUtility::Play(*system);
+    ResolveSound(_sound, _soundClip);
     PlaySound(_sound, 25.0f);
 }
 
@@ -48,6 +47,7 @@ void FinishFX::PlaySound(const SoundAsset& sound, float minDistance) {
 
 void FinishFirework::Play() {
     FinishFX::Play();
+    ResolveSound(_explosionSound, _explosionSoundClip);
     auto* tweens = GetRuntime().GetSystem<Engine::TweenManager>();
     if (!tweens || _explosionDelay <= 0) {
         PlaySound(_explosionSound, 50.0f);

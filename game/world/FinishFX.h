@@ -33,6 +33,7 @@ public:
 
 protected:
     void PlaySound(const SoundAsset& sound, float minDistance);
+    void ResolveSound(SoundAsset& sound, const std::string& clip);
 };
 
 class FinishFirework final : public FinishFX {
@@ -40,8 +41,6 @@ public:
     float _explosionDelay = 0.6f;
     SoundAsset _explosionSound;
     std::string _explosionSoundClip;
-
-    void Awake() override;
 
     using FinishFX::Play;
     void Play() override;
