@@ -3,6 +3,13 @@
 #include "game/world/WorldFeature.h"
 
 #include "game/levels/EventLevelSeams.h"
+#include "game/levels/LevelController.h"
+#include "game/levels/LevelFinish.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/LevelEvents.h"
+#include "game/world/FinishFX.h"
+
+#include "engine/render/ParticleSystem.h"
 #include "game/world/WorldTestSupport.h"
 
 #include "game/shell/composition/CoreServicesInstaller.h"
@@ -49,6 +56,28 @@ TEST(WorldFeature, TheGameSceneGetsTheCameraRigAndItsServices) {
     EXPECT_NE(cameras->Main.Get(), nullptr);
     for (auto* camera : cameras->VirtualCameras()) EXPECT_NE(camera, nullptr);
     EXPECT_TRUE(cameras->Menu()->GetGameObject().ActiveInHierarchy()) << "the menu view until a state says otherwise";
+
+    // A loaded level's finish line celebrates through the world's effects.
+    auto& level = world.runtime.Scenes().CreateScene("Level_01");
+    auto& levelRoot = level.CreateObject("Level");
+    levelRoot.SetActive(false);
+    auto& line = levelRoot.CreateChild("Finish");
+    line.GetTransform().SetPosition({0, 0, 300});
+    auto& finish = line.AddComponent<Runtime::Features::Levels::LevelFinish>();
+    auto& controller = levelRoot.AddComponent<Runtime::Features::Levels::LevelController>();
+    controller._levelFinishFX = &finish;
+    levelRoot.SetActive(true);
+    EventBus<LevelLoadingEndEvent>::Raise(LevelLoadingEndEvent(0, LevelInfo{}));
+    EventBus<LevelLoadingEndEvent>::Raise(LevelLoadingEndEvent(0, LevelInfo{}));
+    std::vector<FinishFX*> effects;
+    levelRoot.GetComponentsInChildren(effects);
+    EXPECT_EQ(effects.size(), 8u) << "code-built confetti and fireworks, once";
+    controller.Finish({2, 0, 300});
+    world.Frames(60);
+    int playing = 0;
+    for (auto* fx : effects) playing += fx->GetGameObject().GetComponent<Engine::ParticleSystem>()->ParticleCount() > 0;
+    EXPECT_EQ(playing, 8);
+    EXPECT_EQ(finish.PlayCount(), 1);
 }
 
 } // namespace
