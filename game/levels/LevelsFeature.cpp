@@ -21,8 +21,6 @@
 #include "game/shell/audio/MusicManager.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/overlays/LoadingScreenManager.h"
-#include "game/world/CamerasManager.h"
-#include "game/world/FogController.h"
 #include "engine/audio/AudioSystem.h"
 
 #include <filesystem>
@@ -46,12 +44,9 @@ Engine::AssetLoader& Assets(Engine::Runtime& runtime, const LaunchContext& conte
     return runtime.AddSystem<Engine::AssetLoader>(runtime, http, settings);
 }
 
-// The level switches' seams over the game's own overlay, music, cameras and fog. Each looks its
-// target up when asked, so a game without one of them still runs.
-class GameSeams final : public ILoadingOverlay,
-                        public IMusicTrackSwitch,
-                        public IFarClipPlaneOverride,
-                        public IFogRangeOverride {
+// The event switch's seams over the game's own loading overlay and music (the world connects the
+// cameras and the fog). The music is looked up when asked, so a game without it still runs.
+class GameSeams final : public ILoadingOverlay, public IMusicTrackSwitch {
 public:
     GameSeams(Engine::Runtime& runtime, Engine::Container& container) : _runtime(runtime), _container(container) {}
 
@@ -64,18 +59,6 @@ public:
     }
     void SetDefaultTrack(const std::string& clip) override {
         if (auto* music = _container.TryResolve<Audio::MusicManager>()) music->SetDefaultTrack(Clip(clip));
-    }
-    void SetFarClipPlaneOverride(float farClipPlane) override {
-        if (auto* cameras = _container.TryResolve<CamerasManager>()) cameras->SetFarClipPlaneOverride(farClipPlane);
-    }
-    void ClearFarClipPlaneOverride() override {
-        if (auto* cameras = _container.TryResolve<CamerasManager>()) cameras->ClearFarClipPlaneOverride();
-    }
-    void SetRangeOverride(float start, float end) override {
-        if (auto* fog = _container.TryResolve<FogController>()) fog->SetRangeOverride(start, end);
-    }
-    void ClearRangeOverride() override {
-        if (auto* fog = _container.TryResolve<FogController>()) fog->ClearRangeOverride();
     }
 
 private:
@@ -125,7 +108,7 @@ void AddToGame(LaunchContext& context) {
         builder.Scope().AddSceneComponent([&runtime](Engine::ContainerBuilder& b) {
             b.Register<GameSeams>(Engine::Lifetime::Single,
                                   [&runtime](Engine::Container& c) { return std::make_unique<GameSeams>(runtime, c); })
-                .As<ILoadingOverlay, IMusicTrackSwitch, IFarClipPlaneOverride, IFogRangeOverride>();
+                .As<ILoadingOverlay, IMusicTrackSwitch>();
         });
         builder.Scope().AddSceneComponent([&events](Engine::ContainerBuilder& b) {
             b.RegisterInstance(events).AsSelf().As<ITimeLimitedEventLevelsManager>();
