@@ -69,10 +69,10 @@ CurrencyLabel& CurrencyChip(ScreenKit& kit, Engine::GameObject& bar, const char*
 GameOverRewardWidget& RewardLine(ScreenKit& kit, Engine::GameObject& parent, const char* name, std::string_view sprite,
                                  float y) {
     auto& line = kit.Rect(parent, name);
-    ScreenKit::Place(line, Top, {0, y}, {440, 72}, {0.5f, 1});
+    ScreenKit::Place(line, Top, {0, y}, {460, 68}, {0.5f, 1});
     auto& icon = kit.Icon(line, "Icon", sprite, {64, 64});
     ScreenKit::Place(icon.GetGameObject(), Left, {0, 0}, {64, 64}, {0, 0.5f});
-    auto& text = kit.Label(line, "Value", "0", 52, Palette::Ink, true, false);
+    auto& text = kit.Label(line, "Value", "0", 48, Palette::Ink, true, false);
     text.SetAlignment(Engine::TextAnchor::MiddleLeft);
     text.GetRectTransform()->Stretch({84, 0, 0, 0});
     auto& widget = line.AddComponent<GameOverRewardWidget>();
@@ -196,19 +196,24 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& speedometer = gauge.AddComponent<SpeedometerUI>();
         speedometer.Setup(&fill, &power, 1, 100);
 
-        auto& tickets = kit.Pill(l, "Tickets", {360, 110});
-        ScreenKit::Place(tickets, BottomLeft, {40, 40}, {360, 110}, {0, 0});
-        auto& widgetObject = kit.Stretch(tickets, "Multiplier");
+        // The tickets block: what the next launch costs. The multiplier widget sits above it
+        // and fades away while the player pulls.
+        auto& tickets = kit.Rect(l, "Tickets");
+        ScreenKit::Place(tickets, BottomLeft, {40, 40}, {360, 230}, {0, 0});
+        auto& cost = kit.Pill(tickets, "Cost", {220, 84});
+        ScreenKit::Place(cost, BottomLeft, {0, 0}, {220, 84}, {0, 0});
+        auto& ticketIcon = kit.Icon(cost, "Ticket", "ticket", {72, 72});
+        ScreenKit::Place(ticketIcon.GetGameObject(), Left, {14, 0}, {72, 72}, {0, 0.5f});
+        auto& count = kit.Label(cost, "Count", "1", 44);
+        ScreenKit::Place(count.GetGameObject(), Left, {96, 0}, {110, 70}, {0, 0.5f});
+        auto& widgetObject = kit.Pill(tickets, "Multiplier", {360, 110});
+        ScreenKit::Place(widgetObject, BottomLeft, {0, 110}, {360, 110}, {0, 0});
         auto& minus = kit.RoundButton(widgetObject, "Minus", {}, Palette::Blue, Palette::BlueShade, 84, "-");
         ScreenKit::Place(minus.GetGameObject(), Left, {14, 0}, {84, 84}, {0, 0.5f});
         auto& plus = kit.RoundButton(widgetObject, "Plus", {}, Palette::Blue, Palette::BlueShade, 84, "+");
         ScreenKit::Place(plus.GetGameObject(), Right, {-14, 0}, {84, 84}, {1, 0.5f});
-        auto& ticketIcon = kit.Icon(widgetObject, "Ticket", "ticket", {60, 60});
-        ScreenKit::Place(ticketIcon.GetGameObject(), Center, {-40, 0}, {60, 60});
-        auto& multiplierLabel = kit.Label(widgetObject, "Value", "x1", 44, Palette::Gold);
-        ScreenKit::Place(multiplierLabel.GetGameObject(), Center, {30, 0}, {90, 70});
-        auto& count = kit.Label(widgetObject, "Count", "1", 22);
-        ScreenKit::Place(count.GetGameObject(), Center, {-40, -36}, {60, 30});
+        auto& multiplierLabel = kit.Label(widgetObject, "Value", "x1", 52, Palette::Gold);
+        ScreenKit::Place(multiplierLabel.GetGameObject(), Center, {0, 0}, {150, 80});
         auto& widget = widgetObject.AddComponent<TicketMultiplierWidget>();
         widget.Setup(&plus, &minus, {}, &count, &multiplierLabel);
         s.ticketMultiplier = &widget;
@@ -244,34 +249,36 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& distance = kit.Label(distancePill, "Value", "0m", 60);
         distance.GetRectTransform()->Stretch({12, 12, 4, 8});
 
-        auto& speedPill = kit.Pill(h, "Speed", {360, 96});
-        ScreenKit::Place(speedPill, BottomRight, {-40, 40}, {360, 96}, {1, 0});
-        auto& track = kit.Icon(speedPill, "Track", "pill", {240, 28}, {1, 1, 1, 0.2f});
-        ScreenKit::Place(track.GetGameObject(), Left, {24, -16}, {230, 24}, {0, 0.5f});
+        auto& speedPill = kit.Pill(h, "Speed", {290, 100});
+        ScreenKit::Place(speedPill, BottomRight, {-40, 40}, {290, 100}, {1, 0});
+        auto& track = kit.Icon(speedPill, "Track", "white", {230, 24}, {1, 1, 1, 0.2f});
+        track.SetPreserveAspect(false);
+        ScreenKit::Place(track.GetGameObject(), Left, {30, -20}, {230, 24}, {0, 0.5f});
         auto& fill = kit.Icon(speedPill, "Fill", "white", {230, 24}, Palette::Green);
-        ScreenKit::Place(fill.GetGameObject(), Left, {24, -16}, {230, 24}, {0, 0.5f});
+        fill.SetPreserveAspect(false);
+        ScreenKit::Place(fill.GetGameObject(), Left, {30, -20}, {230, 24}, {0, 0.5f});
         fill.SetType(Engine::Image::Type::Filled);
         fill.SetFillMethod(Engine::Image::FillMethod::Horizontal);
         fill.SetFillAmount(0);
         auto& speedValue = kit.Label(speedPill, "Value", "{0}", 40);
         speedValue.SetAlignment(Engine::TextAnchor::MiddleLeft);
-        ScreenKit::Place(speedValue.GetGameObject(), Left, {24, 18}, {160, 48}, {0, 0.5f});
+        ScreenKit::Place(speedValue.GetGameObject(), Left, {30, 16}, {110, 50}, {0, 0.5f});
         auto& unit = kit.Label(speedPill, "Unit", "km/h", 28, Palette::Gold);
         unit.SetAlignment(Engine::TextAnchor::MiddleLeft);
-        ScreenKit::Place(unit.GetGameObject(), Left, {150, 18}, {100, 48}, {0, 0.5f});
+        ScreenKit::Place(unit.GetGameObject(), Left, {150, 16}, {110, 50}, {0, 0.5f});
         auto& gauge = speedPill.AddComponent<FillProgressBar>();
         gauge.SetFillImage(&fill);
         gauge._maxValue = 60;
         gauge.SetLabel(&speedValue);
 
         auto& boost = kit.RoundButton(h, "Boost", "arrow_up", Palette::Orange, Palette::OrangeShade, 170, "");
-        ScreenKit::Place(boost.GetGameObject(), BottomRight, {-60, 170}, {170, 170}, {1, 0});
+        ScreenKit::Place(boost.GetGameObject(), BottomRight, {-70, 230}, {170, 170}, {1, 0});
         auto& boostCaption = kit.Label(boost.GetGameObject(), "Caption", "BOOST", 30);
-        ScreenKit::Place(boostCaption.GetGameObject(), Bottom, {0, -6}, {170, 40}, {0.5f, 1});
+        ScreenKit::Place(boostCaption.GetGameObject(), Bottom, {0, -8}, {170, 40}, {0.5f, 1});
         boost.GetGameObject().SetActive(false);
 
-        auto& restart = kit.RoundButton(h, "Restart", "arrow_left", Palette::Blue, Palette::BlueShade, 96);
-        ScreenKit::Place(restart.GetGameObject(), TopRight, {-32, -32}, {96, 96}, {1, 1});
+        auto& restart = kit.Button(h, "Restart", "RETRY", Palette::Blue, Palette::BlueShade, {170, 84}, 34);
+        ScreenKit::Place(restart.GetGameObject(), TopRight, {-32, -32}, {170, 84}, {1, 1});
 
         auto& hud = h.AddComponent<GameUI>();
         hud.Setup(&boost.GetGameObject(), &gauge, &unit, {"mph", "km/h"}, &distance);

@@ -33,6 +33,9 @@ Engine::Text& ScreenKit::Label(Engine::GameObject& parent, std::string name, std
                                bool bold, bool shadow) {
     auto& label = _builder.CreateText(parent, std::move(name), std::move(text), size, color);
     label.SetBold(bold);
+    // One line that shrinks to its box rather than wrapping into its neighbours.
+    label.SetWrap(false);
+    label.SetBestFit(true, size * 0.5f, size);
     if (shadow) {
         auto& drop = label.GetGameObject().AddComponent<Engine::Shadow>();
         drop.SetEffectColor({0.05f, 0.10f, 0.20f, 0.45f});
@@ -55,7 +58,7 @@ Engine::GameObject& ScreenKit::Panel(Engine::GameObject& parent, std::string nam
     auto& root = Rect(parent, std::move(name));
     Place(root, {0.5f, 0.5f}, {0, 0}, size);
     auto& drop = _builder.CreateImage(root, "Drop", "panel", {0.05f, 0.10f, 0.22f, 0.35f});
-    drop.GetRectTransform()->Stretch({-6, -6, -4, -16});
+    drop.GetRectTransform()->Stretch({-2, -2, 10, -14});
     drop.SetRaycastTarget(false);
     auto& face = _builder.CreateImage(root, "Face", "panel", Palette::Paper);
     face.GetRectTransform()->Stretch();
@@ -119,7 +122,7 @@ TweenButton& ScreenKit::RoundButton(Engine::GameObject& parent, std::string name
     }
     Engine::Text* label = nullptr;
     if (!caption.empty()) {
-        label = &Label(faceImage.GetGameObject(), "Label", std::move(caption), diameter * 0.26f);
+        label = &Label(faceImage.GetGameObject(), "Label", std::move(caption), caption.size() <= 2 ? diameter * 0.5f : diameter * 0.26f);
         label->GetRectTransform()->Stretch({6, 6, 4, 8});
     }
     auto& button = root.AddComponent<TweenButton>();

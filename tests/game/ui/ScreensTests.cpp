@@ -38,6 +38,20 @@ Engine::Rect ScreenRect(Engine::UiSystem& ui, Engine::GameObject* object) {
 class Screens : public ScreenFixture {
 protected:
     std::string Text(const char* path) { return Find(path)->GetComponent<Engine::Text>()->GetText(); }
+    // Every label shown under the path fits its box on one line.
+    void ExpectTextsFit(const char* path) {
+        ui.Refresh();
+        std::vector<Engine::Text*> texts;
+        Find(path)->GetComponentsInChildren<Engine::Text>(texts);
+        for (auto* text : texts) {
+            if (text->GetText().empty()) continue;
+            const auto& layout = text->LastLayout();
+            const auto size = Engine::RectTransform::Of(text->GetGameObject())->Size();
+            EXPECT_EQ(layout.lineCount, 1) << text->GetGameObject().Name() << ": " << text->GetText();
+            EXPECT_LE(layout.size.x, size.x + 1) << text->GetGameObject().Name() << ": " << text->GetText();
+            EXPECT_GE(text->AppliedFontSize(), 18) << "legible: " << text->GetText();
+        }
+    }
     // Pairs of interactive or labelled parts that must not overlap on a screen.
     void ExpectApart(std::initializer_list<const char*> paths) {
         std::vector<std::pair<const char*, Engine::Rect>> rects;
@@ -138,6 +152,8 @@ TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
         ExpectApart({"UI/Safe/Screens/Menu/Title", "UI/Safe/Screens/Menu/LevelPill", Play, "UI/Safe/Screens/Menu/Store",
                      "UI/Safe/Screens/Menu/Skins", "UI/Safe/Screens/Menu/Chest", "UI/Safe/Currencies/Coins",
                      "UI/Safe/Currencies/Gems", "UI/Safe/Currencies/Tickets"});
+        ExpectTextsFit("UI/Safe/Screens/Menu");
+        ExpectTextsFit("UI/Safe/Currencies");
         EXPECT_EQ(Text("UI/Safe/Screens/Menu/LevelPill/Level"), "LEVEL 3");
         const auto play = ScreenRect(ui, Find(Play));
         EXPECT_LT(Distance(image.PixelAt(static_cast<int>(play.x + 30), static_cast<int>(play.y + 30)), Palette::Green), 0.15f);
@@ -149,11 +165,22 @@ TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
     }
     ASSERT_TRUE(driver.Click(Play));
     Step(0.4);
-    EventBus<SlingshotLaunchForceChangedEvent>::Raise(SlingshotLaunchForceChangedEvent({0.0f, -0.6f}));
+    ASSERT_TRUE(driver.Click("UI/Safe/Screens/Launch/Tickets/Multiplier/Plus"));
+    EXPECT_EQ(Text("UI/Safe/Screens/Launch/Tickets/Multiplier/Value"), "x2");
+    EXPECT_EQ(Text("UI/Safe/Screens/Launch/Tickets/Cost/Count"), "2");
+    Step(0.5);
     {
         auto image = Screenshot("screen-launch.png");
+        ExpectApart({"UI/Safe/Screens/Launch/Tickets/Multiplier/Minus", "UI/Safe/Screens/Launch/Tickets/Multiplier/Value",
+                     "UI/Safe/Screens/Launch/Tickets/Multiplier/Plus", "UI/Safe/Screens/Launch/Tickets/Cost"});
+    }
+    EventBus<SlingshotLaunchForceChangedEvent>::Raise(SlingshotLaunchForceChangedEvent({0.0f, -0.6f}));
+    EXPECT_FLOAT_EQ(screens.ticketMultiplier->Opacity(), 0.0f) << "a pull hides the multiplier at once";
+    {
+        auto image = Screenshot("screen-launch-pull.png");
         ExpectApart({"UI/Safe/Screens/Launch/Hint", Back, "UI/Safe/Screens/Launch/Speedometer",
                      "UI/Safe/Screens/Launch/Tickets", "UI/Safe/Currencies/Coins", "UI/Safe/Currencies/Tickets"});
+        ExpectTextsFit("UI/Safe/Screens/Launch");
         EXPECT_FALSE(Shown("UI/Safe/Currencies/Gems")) << "the launch screen shows coins and tickets";
         EXPECT_EQ(Text("UI/Safe/Screens/Launch/Speedometer/Value"), "60");
         const auto gauge = ScreenRect(ui, Find("UI/Safe/Screens/Launch/Speedometer/Value"));
@@ -163,10 +190,22 @@ TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
     game.Ride(342.4f, 30);
     EventBus<BoosterStateChangedEvent>::Raise(BoosterStateChangedEvent(BoosterState::Available));
     Step(0.5);
+    // A thumb on the stick, dragged twice its reach to the right.
+    const auto area = ScreenRect(ui, Find("UI/Safe/Screens/Hud/StickArea"));
+    const Engine::Vector2 touch{area.x + area.width * 0.4f, ui.ScreenSize().y - (area.y + area.height * 0.6f)};
+    std::vector<Engine::Vector2> sent;
+    screens.stick->events.OnUpdated.Add([&](Engine::Vector2 v) { sent.push_back(v); });
+    driver.Down(touch);
+    driver.Move(touch + Engine::Vector2(2 * screens.stick->_range, 0));
+    ASSERT_FALSE(sent.empty());
+    EXPECT_NEAR(sent.back().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(sent.back().y, 0.0f, 1e-3f);
     {
         auto image = Screenshot("screen-hud.png");
         ExpectApart({"UI/Safe/Screens/Hud/Distance", "UI/Safe/Screens/Hud/Speed", "UI/Safe/Screens/Hud/Boost",
+                     "UI/Safe/Screens/Hud/Boost/Caption",
                      "UI/Safe/Screens/Hud/Restart", "UI/Safe/Currencies/Coins"});
+        ExpectTextsFit("UI/Safe/Screens/Hud");
         EXPECT_EQ(Text("UI/Safe/Screens/Hud/Distance/Value"), "342m");
         EXPECT_EQ(Text("UI/Safe/Screens/Hud/Speed/Value"), "30");
         const auto fill = ScreenRect(ui, Find("UI/Safe/Screens/Hud/Speed/Fill"));
@@ -175,6 +214,8 @@ TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
         EXPECT_GT(Distance(image.PixelAt(static_cast<int>(fill.x + fill.width * 0.75f), static_cast<int>(fill.y + fill.height / 2)),
                            Palette::Green), 0.4f);
     }
+    driver.Up(touch + Engine::Vector2(2 * screens.stick->_range, 0));
+    EXPECT_EQ(sent.back(), Engine::Vector2(0, 0)) << "released, the stick sends zero";
     game.Stop(coins, gems, 342, 3, 20);
     Step(3.5);
     {
@@ -182,6 +223,7 @@ TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
         ExpectApart({"UI/Safe/Screens/GameOver/Score/Header", "UI/Safe/Screens/GameOver/Score/Coins",
                      "UI/Safe/Screens/GameOver/Score/AirBonus", "UI/Safe/Screens/GameOver/Score/Gems", Continue,
                      "UI/Safe/Currencies/Coins", "UI/Safe/Currencies/Gems"});
+        ExpectTextsFit("UI/Safe/Screens/GameOver/Score");
         EXPECT_EQ(Text("UI/Safe/Screens/GameOver/Score/AirBonus/Value"), "Air bonus: +20");
         const auto line = ScreenRect(ui, Find("UI/Safe/Screens/GameOver/Score/Coins/Value"));
         EXPECT_GT(Ink(image, line, Palette::Paper), 300) << "the coins number on the panel";
