@@ -233,5 +233,35 @@ TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
     }
 }
 
+TEST_F(Screens, APortraitPhoneWithANotchKeepsEveryScreenWholeAndTouchable) {
+    ui.SetScreen({1080, 2340}, {0, 0, 1080, 2240}); // the top 100 pixels are the notch
+    game.attempts = 1;
+    game.SetState(GameState::Slingshot, false);
+    Step(0.5);
+    game.SetState(GameState::Menu, false);
+    Step(0.5);
+    Screenshot("screen-main-menu-phone.png");
+    ExpectTextsFit("UI/Safe/Screens/Menu");
+    ExpectApart({"UI/Safe/Screens/Menu/Title", "UI/Safe/Screens/Menu/LevelPill", Play, "UI/Safe/Screens/Menu/Store",
+                 "UI/Safe/Screens/Menu/Skins", "UI/Safe/Screens/Menu/Chest", "UI/Safe/Currencies/Coins",
+                 "UI/Safe/Currencies/Tickets"});
+    const auto bar = ScreenRect(ui, Find("UI/Safe/Currencies/Coins"));
+    EXPECT_GE(bar.y, 100) << "below the notch";
+    const auto play = ScreenRect(ui, Find(Play));
+    EXPECT_GE(play.height, 110) << "at least about 7 mm on a phone";
+    EXPECT_LE(play.x + play.width, 1080);
+
+    ASSERT_TRUE(driver.Click(Play));
+    game.Launch();
+    game.Stop(coins, gems, 90, 1, 0);
+    Step(3.0);
+    Screenshot("screen-score-phone.png");
+    ExpectTextsFit("UI/Safe/Screens/GameOver/Score");
+    const auto panel = ScreenRect(ui, Find("UI/Safe/Screens/GameOver/Score"));
+    EXPECT_GE(panel.x, 0);
+    EXPECT_LE(panel.x + panel.width, 1080);
+    ASSERT_TRUE(driver.Click(Continue));
+}
+
 } // namespace
 } // namespace ScreenTest
