@@ -3,7 +3,9 @@
 #include "ScreenFixture.h"
 
 #include "game/shell/events/ShellEvents.h"
+#include "game/shell/events/CurrencyEvents.h"
 #include "game/ui/OutOfTicketsPopup.h"
+#include "game/ui/TripleItProvider.h"
 
 #include <string>
 
@@ -231,6 +233,73 @@ TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
         EXPECT_LT(Distance(image.PixelAt(static_cast<int>(panel.x + 20), static_cast<int>(panel.y + panel.height / 2)),
                            Palette::Paper), 0.1f);
     }
+}
+
+class Videos final : public Runtime::UI::GameOver::IRewardedVideos {
+public:
+    bool HasVideo() const override { return ready; }
+    bool Show(const std::string& location, std::function<void(bool)> onResult) override {
+        locations.push_back(location);
+        pending = std::move(onResult);
+        return true;
+    }
+    bool ready = true;
+    std::vector<std::string> locations;
+    std::function<void(bool)> pending;
+};
+
+TEST_F(Screens, AWatchedVideoTriplesTheCoinsAndTheContinueCollectsThem) {
+    Videos videos;
+    Runtime::UI::GameOver::TripleItProvider triple(nullptr, &videos, Runtime::UI::GameOver::TripleItConfig(), &coins, &gems);
+    screens.scoreWindow->Construct(nullptr, &triple, &animation, &lookup);
+    std::vector<std::pair<std::string, int>> earned;
+    EventBus<CurrencyTransactionEvent>::Register(this, [&](const CurrencyTransactionEvent& e) {
+        earned.push_back({e.transactionReason, e.transactionAmount});
+    });
+    ASSERT_TRUE(driver.Click(Play));
+    game.Launch();
+    game.Stop(coins, gems, 100, 2, 0);
+    Step(0.5);
+    EXPECT_FALSE(Shown(Continue));
+    EXPECT_TRUE(Shown("UI/Safe/Screens/GameOver/Score/NoThanks"));
+    ASSERT_TRUE(driver.Click(Triple));
+    EXPECT_EQ(videos.locations, (std::vector<std::string>{"RV_TripleCoins"}));
+    videos.pending(true);
+    Step(2.5);
+    EXPECT_EQ(Text("UI/Safe/Screens/GameOver/Score/Coins/Value"), "300");
+    EXPECT_EQ(coins.Value(), 250 + 300) << "the base and the extra, both silent until collected";
+    EXPECT_EQ(Text("UI/Safe/Currencies/Coins/Value"), "250");
+    ASSERT_TRUE(driver.Click(Continue));
+    Step(1.5);
+    EXPECT_EQ(Text("UI/Safe/Currencies/Coins/Value"), "550");
+    EXPECT_EQ(earned, (std::vector<std::pair<std::string, int>>{{"game_over_rewarded_video", 300}, {"game_over", 2}}));
+    EXPECT_EQ(game.state, GameState::Menu);
+    EventBus<CurrencyTransactionEvent>::Deregister(this);
+}
+
+TEST_F(Screens, AFinishedLevelEmptiesTheCoinsGrantsGemsAndLeavesThroughTheSledPanel) {
+    ASSERT_TRUE(driver.Click(Play));
+    game.Launch();
+    game.SetState(GameState::GameOver, false);
+    game.stopped(true, {0, 0, 900}, {0, 0, 1});
+    Step(0.3);
+    EXPECT_TRUE(Shown("UI/Safe/Screens/GameOver/LevelComplete"));
+    EXPECT_EQ(Text("UI/Safe/Screens/GameOver/LevelComplete/Title"), "LEVEL 3 COMPLETE!");
+    EXPECT_EQ(coins.Value(), 0);
+    EXPECT_EQ(gems.Value(), 12 + 5);
+    EXPECT_EQ(Text("UI/Safe/Currencies/Coins/Value"), "250") << "announced a moment later";
+    Step(1.5);
+    EXPECT_EQ(Text("UI/Safe/Currencies/Coins/Value"), "0");
+    ASSERT_TRUE(Shown("UI/Safe/Screens/GameOver/LevelComplete/GemsPanel"));
+    EXPECT_EQ(Text("UI/Safe/Screens/GameOver/LevelComplete/GemsPanel/Value"), "+5");
+    Screenshot("screen-level-complete.png");
+    ASSERT_TRUE(driver.Click("UI/Safe/Screens/GameOver/LevelComplete/GemsPanel/Collect"));
+    Step(1.5);
+    EXPECT_EQ(Text("UI/Safe/Currencies/Gems/Value"), "17");
+    ASSERT_TRUE(driver.Click("UI/Safe/Screens/GameOver/LevelComplete/SledPanel/Continue"));
+    Step(0.5);
+    EXPECT_EQ(game.restarts, (std::vector<std::pair<bool, bool>>{{false, false}}));
+    EXPECT_EQ(game.state, GameState::Menu);
 }
 
 TEST_F(Screens, APortraitPhoneWithANotchKeepsEveryScreenWholeAndTouchable) {
