@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/GameFeatures.h"
 #include "app/PhysicsPoseSource.h"
 
 #include "engine/core/Log.h"
@@ -17,6 +18,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TestScene.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UiInstall.h"
+#include "game/run/AutoplayDriver.h"
+#include "game/run/RunScene.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
@@ -74,6 +78,7 @@ void Application::InstallEngine() {
     input.headless = _options.headless;
     input.screenSize = {static_cast<float>(_options.width), static_cast<float>(_options.height)};
     Engine::InstallInput(*_runtime, input);
+    Engine::InstallUi(*_runtime, _paths.content);
     Engine::AudioSettings audio;
     audio.output = _options.headless ? Engine::AudioOutput::Null : Engine::AudioOutput::Device;
     Engine::InstallAudio(*_runtime, audio);
@@ -98,7 +103,17 @@ void Application::LaunchGame() {
         Engine::Log::Info("[App] Start-up complete in {:.0f} ms ({} frames), peak memory {} MB", ms,
                           _runtime->GetTime().FrameCount(), PeakResidentMegabytes());
     });
+    _features = std::make_unique<GameFeatures>(*_runtime, *_launch, _options.headless);
+    _features->BeforeLaunch();
+    AddRun();
     Frostmere::GameLauncher::Launch(*_runtime, *_launch);
+    _features->AfterLaunch();
+}
+
+// The run in the game scene and, with --autoplay N, the bot that plays N runs and quits.
+void Application::AddRun() {
+    Frostmere::AddRunToGame(*_launch);
+    if (_options.autoplayRuns > 0) Frostmere::AddAutoplayToGame(*_launch, _options.autoplayRuns, _options.seed);
 }
 
 void Application::InstallRenderer() {
@@ -108,6 +123,8 @@ void Application::InstallRenderer() {
     window.width = _options.width;
     window.height = _options.height;
     _renderer = &_runtime->AddSystem<Engine::Renderer>(*_runtime, window);
+    // Headless, nobody looks at the frames unless a screenshot is asked for.
+    _renderer->SetDrawing(!_options.headless || _options.screenshot.has_value());
     _runtime->AddSystem<Engine::CameraSystem>(*_runtime);
     Engine::RegisterRenderComponents(_runtime->Components());
     Engine::RegisterCameraComponents(_runtime->Components());
@@ -151,6 +168,7 @@ int Application::Run() {
     // Waiting flows unwind while the objects and systems they use still exist.
     if (auto* scheduler = _runtime->GetSystem<Engine::TaskScheduler>()) _runtime->RemoveSystem(*scheduler);
     _runtime.reset();
+    _features.reset();
     Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Deregister(this);
     _launch.reset();
     Engine::Log::Shutdown();

@@ -14,7 +14,7 @@
 namespace Engine {
 
 DevGui::DevGui(IDevGuiHost* host, SdlEventPump* events, Vector2 headlessSize)
-    : _host(host), _events(events), _headlessSize(headlessSize) {
+    : _hosted(host && host->SdlWindow()), _events(events), _headlessSize(headlessSize) {
     IMGUI_CHECKVERSION();
     ImGuiContext* context = ImGui::CreateContext();
     _context = context;
@@ -22,17 +22,17 @@ DevGui::DevGui(IDevGuiHost* host, SdlEventPump* events, Vector2 headlessSize)
     // No imgui.ini next to the game: panel layout is not worth a file.
     io.IniFilename = nullptr;
     ImGui::StyleColorsDark();
-    if (!_host || !_host->SdlWindow()) {
+    if (!_hosted) {
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
         return;
     }
-    auto* window = static_cast<SDL_Window*>(_host->SdlWindow());
-    _platformReady = ImGui_ImplSDL2_InitForOpenGL(window, _host->GlContext());
+    auto* window = static_cast<SDL_Window*>(host->SdlWindow());
+    _platformReady = ImGui_ImplSDL2_InitForOpenGL(window, host->GlContext());
     // Keyboard navigation needs the key map the SDL backend fills in.
     if (_platformReady) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    _rendererReady = _platformReady && ImGui_ImplOpenGL3_Init(_host->IsGles() ? "#version 300 es" : "#version 330 core");
+    _rendererReady = _platformReady && ImGui_ImplOpenGL3_Init(host->IsGles() ? "#version 300 es" : "#version 330 core");
     if (!_rendererReady) Log::Warning("DevGui: could not start Dear ImGui on this window; developer panels are off");
     if (_platformReady && _events)
         _subscription = _events->Subscribe([this](const SDL_Event& event) {
@@ -69,11 +69,15 @@ bool DevGui::WantsKeyboard() const {
 }
 
 void DevGui::Render(float) {
+    if (!_drawnByHost) DrawFrame();
+}
+
+void DevGui::DrawFrame() {
     if (!_visible) {
         _lastVertices = 0;
         return;
     }
-    if (_host && !_rendererReady) return;
+    if (_hosted && !_rendererReady) return;
     ImGui::SetCurrentContext(static_cast<ImGuiContext*>(_context));
     ImGuiIO& io = ImGui::GetIO();
     if (_rendererReady) {

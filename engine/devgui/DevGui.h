@@ -18,14 +18,21 @@ class SdlEventPump;
 
 class DevGui final : public ISystem {
 public:
+    // The host is read while starting only.
     DevGui(IDevGuiHost* host, SdlEventPump* events, Vector2 headlessSize = {1280, 720});
     ~DevGui() override;
     DevGui(const DevGui&) = delete;
     DevGui& operator=(const DevGui&) = delete;
 
     // Late in every phase: the panels see this frame's state and draw on top.
-    int Order() const override { return 1000; }
+    int Order() const override { return 1001; }
+    // Draws the panels, unless the renderer does it from its own hook (see SetDrawnByHost).
     void Render(float interpolation) override;
+    // One ImGui frame: runs the visible panels and draws them into the bound framebuffer.
+    void DrawFrame();
+    // The renderer presents inside its own Render, so to land in the frame it must call
+    // DrawFrame after its UI batches and before presenting; then this system's Render keeps out.
+    void SetDrawnByHost(bool byHost) { _drawnByHost = byHost; }
 
     int AddPanel(std::string name, std::function<void()> draw);
     void RemovePanel(int id);
@@ -47,13 +54,14 @@ private:
         std::function<void()> draw;
     };
 
-    IDevGuiHost* _host;
+    bool _hosted;
     SdlEventPump* _events;
     int _subscription = 0;
     void* _context = nullptr;
     bool _platformReady = false;
     bool _rendererReady = false;
     bool _visible = false;
+    bool _drawnByHost = false;
     Vector2 _headlessSize;
     std::vector<Panel> _panels;
     int _nextId = 1;

@@ -109,7 +109,7 @@ void AnalyticsSink::Write(Record record) {
             done += static_cast<std::size_t>(n);
         }
     }
-    _records.push_back(std::move(record));
+    if (_keepRecords) _records.push_back(std::move(record));
 }
 
 void AnalyticsSink::LogEvent(std::string_view name, const AnalyticsParams& params) {

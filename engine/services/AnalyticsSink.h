@@ -57,6 +57,8 @@ public:
     int AddInstallationIdListener(InstallationIdListener listener) override;
     void RemoveInstallationIdListener(int id) override;
 
+    // The game keeps no copies in memory; tests do (the default).
+    void SetKeepRecords(bool keep) { _keepRecords = keep; }
     const std::vector<Record>& Records() const { return _records; }
     void ClearRecords() { _records.clear(); }
     const std::string& InstallationId() const { return _installationId; }
@@ -79,6 +81,7 @@ private:
     std::string _installationId;
     std::map<int, InstallationIdListener> _listeners;
     int _nextListener = 0;
+    bool _keepRecords = true;
 };
 
 } // namespace Engine

@@ -111,20 +111,22 @@ bool DesktopNotifier::Show(std::string_view title, std::string_view body) {
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    _children.push_back(static_cast<int>(pid));
+    _children.push_back({static_cast<int>(pid), std::string(title), std::string(body)});
     return true;
 }
 
 void DesktopNotifier::Reap() {
     for (auto it = _children.begin(); it != _children.end();) {
         int status = 0;
-        const pid_t done = ::waitpid(static_cast<pid_t>(*it), &status, WNOHANG);
+        const pid_t done = ::waitpid(static_cast<pid_t>(it->pid), &status, WNOHANG);
         if (done == 0) {
             ++it;
             continue;
         }
-        if (done > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-            Log::WarningOnce("desktop-notifier-exit", "[Notification]: the desktop did not take a notification");
+        if (done > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+            Log::WarningOnce("desktop-notifier-exit", "[Notification]: the desktop's notification service did not answer");
+            Log::Info("[Notification]: {} - {}", it->title, it->body);
+        }
         it = _children.erase(it);
     }
 }

@@ -32,7 +32,7 @@ public:
     void SetEnvironment(Environment environment) { _environment = std::move(environment); }
 
     bool Show(std::string_view title, std::string_view body) override;
-    // Collects finished helper processes.
+    // Collects finished helper processes; a notification the desktop refused is logged.
     void Update() override { Reap(); }
     void Reap();
 
@@ -46,8 +46,13 @@ private:
     std::optional<std::filesystem::path> FindProgram(std::string_view name) const;
     bool HasSessionBus() const;
 
+    struct Child {
+        int pid;
+        std::string title;
+        std::string body;
+    };
     Environment _environment;
-    std::vector<int> _children;
+    std::vector<Child> _children;
 };
 
 } // namespace Engine

@@ -6,6 +6,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ILayoutController.h"
 #include "engine/ui/ILayoutElement.h"
+#include "engine/ui/IRectDimensionsListener.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectMask.h"
@@ -33,6 +34,7 @@ const RectTransform::Parts& RectTransform::GetParts() const {
         if (auto* g = dynamic_cast<Graphic*>(c)) _parts.graphics.push_back(g);
         if (auto* e = dynamic_cast<ILayoutElement*>(c)) _parts.layoutElements.emplace_back(c, e);
         if (auto* l = dynamic_cast<ILayoutController*>(c)) _parts.layoutControllers.emplace_back(c, l);
+        if (auto* d = dynamic_cast<IRectDimensionsListener*>(c)) _parts.dimensionListeners.emplace_back(c, d);
         if (auto* v = dynamic_cast<Canvas*>(c); v && !_parts.canvas) _parts.canvas = v;
         if (auto* v = dynamic_cast<CanvasGroup*>(c); v && !_parts.group) _parts.group = v;
         if (auto* v = dynamic_cast<Mask*>(c); v && !_parts.mask) _parts.mask = v;
@@ -83,7 +85,7 @@ void RectTransform::ComputeRect(const Rect& parentRect) {
     Vector2 size = (_anchorMax - _anchorMin) * parentSize + _sizeDelta;
     Vector2 anchorPoint = parentRect.Min() + glm::mix(_anchorMin, _anchorMax, _pivot) * parentSize;
     Vector2 position = anchorPoint + _anchoredPosition;
-    _rect = {-_pivot.x * size.x, -_pivot.y * size.y, size.x, size.y};
+    SetRect(size);
     Transform& t = GetTransform();
     Vector3 local(position, t.LocalPosition().z);
     // Only a real move bumps the transform, so systems that watch versions stay quiet.
@@ -94,12 +96,23 @@ void RectTransform::SetRootRect(Vector2 size, Vector2 position, float scale) {
     _anchorMin = _anchorMax = {0, 0};
     _sizeDelta = size;
     _anchoredPosition = {0, 0};
-    _rect = {-_pivot.x * size.x, -_pivot.y * size.y, size.x, size.y};
+    SetRect(size);
     Transform& t = GetTransform();
     Vector3 local(position, 0);
     if (local != t.LocalPosition()) t.SetLocalPosition(local);
     Vector3 s(scale, scale, 1);
     if (s != t.LocalScale()) t.SetLocalScale(s);
+}
+
+void RectTransform::SetRect(Vector2 size) {
+    bool changed = _sized && size != _rect.Size();
+    _rect = {-_pivot.x * size.x, -_pivot.y * size.y, size.x, size.y};
+    _sized = true;
+    if (!changed) return;
+    // Copy: a listener may add or remove components.
+    auto listeners = GetParts().dimensionListeners;
+    for (auto [component, listener] : listeners)
+        if (component->IsActiveAndEnabled()) listener->OnRectDimensionsChanged();
 }
 
 std::array<Vector2, 4> RectTransform::WorldCorners() const {

@@ -15,6 +15,7 @@ namespace Engine {
 class Canvas;
 class CanvasGroup;
 class Graphic;
+class IRectDimensionsListener;
 class ILayoutController;
 class ILayoutElement;
 class LayoutElement;
@@ -32,6 +33,7 @@ public:
         std::vector<Graphic*> graphics;
         std::vector<std::pair<Component*, ILayoutElement*>> layoutElements;
         std::vector<std::pair<Component*, ILayoutController*>> layoutControllers;
+        std::vector<std::pair<Component*, IRectDimensionsListener*>> dimensionListeners;
         Canvas* canvas = nullptr;
         CanvasGroup* group = nullptr;
         Mask* mask = nullptr;
@@ -90,12 +92,15 @@ public:
     const char* TypeName() const override { return "RectTransform"; }
 
 private:
+    void SetRect(Vector2 size);
+
     Vector2 _anchorMin{0.5f, 0.5f};
     Vector2 _anchorMax{0.5f, 0.5f};
     Vector2 _pivot{0.5f, 0.5f};
     Vector2 _anchoredPosition{0, 0};
     Vector2 _sizeDelta{100, 100};
     Rect _rect{};
+    bool _sized = false; // a first rectangle is not a change
     std::array<LayoutSizes, 2> _layout{};
     mutable Parts _parts;
     mutable std::size_t _partsCount = ~std::size_t{0};

@@ -62,12 +62,12 @@ private:
 
     void Append(std::string_view chars) {
         const Style& s = Current();
-        if (!_runs.empty() && _runs.back().sprite.empty() && _runs.back().color == s.color &&
+        if (!_runs.empty() && _runs.back().sprite.empty() && _runs.back().spriteIndex < 0 && _runs.back().color == s.color &&
             _runs.back().bold == s.bold && _runs.back().size == s.size) {
             _runs.back().text.append(chars);
             return;
         }
-        _runs.push_back({std::string(chars), {}, s.color, s.bold, s.size});
+        _runs.push_back({std::string(chars), {}, -1, s.color, s.bold, s.size});
     }
 
     bool Tag(std::string_view body) {
@@ -100,6 +100,19 @@ private:
             _stack.push_back({TagKind::Size, next});
             return true;
         }
+        if (name == "sprite" && !value.empty()) {
+            std::string_view v = Unquote(value);
+            if (v.empty() || v.find_first_of(" \"'") != std::string_view::npos) return false;
+            int index = -1;
+            auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), index);
+            bool isIndex = ec == std::errc() && ptr == v.data() + v.size();
+            if (isIndex && (index < 0 || index > 999)) return false;
+            const Style& s = Current();
+            RichTextRun run{{}, isIndex ? std::string() : std::string(v), -1, s.color, s.bold, s.size};
+            run.spriteIndex = isIndex ? index : -1;
+            _runs.push_back(std::move(run));
+            return true;
+        }
         if (body.starts_with("sprite ")) {
             std::string_view rest = body.substr(7);
             while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
@@ -107,7 +120,7 @@ private:
             std::string_view spriteName = Unquote(rest.substr(5));
             if (spriteName.empty() || spriteName.find_first_of(" \"'") != std::string_view::npos) return false;
             const Style& s = Current();
-            _runs.push_back({{}, std::string(spriteName), s.color, s.bold, s.size});
+            _runs.push_back({{}, std::string(spriteName), -1, s.color, s.bold, s.size});
             return true;
         }
         return false;

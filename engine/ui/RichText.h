@@ -3,6 +3,8 @@
 // units) and <size=N%> (of the text's own size), each closed by its </tag>, and
 // <sprite name=x> for an inline sprite. Tags nest. Anything that is not a well-formed tag
 // (unknown names, bad values, a closing tag with nothing open) is shown as plain text.
+// <sprite=N> names the Nth sprite of the text's own sprite set, <sprite=x> or
+// <sprite name=x> a sprite of its atlas by name.
 #include "engine/core/Math.h"
 
 #include <optional>
@@ -15,6 +17,7 @@ namespace Engine {
 struct RichTextRun {
     std::string text;   // UTF-8; empty for a sprite
     std::string sprite; // the sprite's name for an inline sprite
+    int spriteIndex = -1; // or its index in the text's sprite set
     std::optional<Color> color;
     bool bold = false;
     float size = 0;

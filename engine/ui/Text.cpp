@@ -26,7 +26,7 @@ void Text::SetBestFit(bool on, float minSize, float maxSize) {
 
 std::vector<RichTextRun> Text::Runs(float size) const {
     if (_richText) return RichText::Parse(_text, size, _bold);
-    return {RichTextRun{_text, {}, std::nullopt, _bold, size}};
+    return {RichTextRun{_text, {}, -1, std::nullopt, _bold, size}};
 }
 
 float Text::CanvasScale() const {
@@ -56,10 +56,10 @@ void Text::CalculateLayoutInput(int axis) {
     float size = _bestFit ? _bestFitMax : _fontSize;
     if (axis == 0) {
         settings.wrap = false;
-        _preferred[0] = std::ceil(TextLayout::Layout(*_font, Runs(size), {0, 0, 1e6f, 1e6f}, settings, {}, _sprites).size.x);
+        _preferred[0] = std::ceil(TextLayout::Layout(*_font, Runs(size), {0, 0, 1e6f, 1e6f}, settings, {}, _sprites, _spriteSet).size.x);
     } else {
         float width = rect ? currentWidth : 1e6f;
-        _preferred[1] = std::ceil(TextLayout::Layout(*_font, Runs(size), {0, 0, width, 1e6f}, settings, {}, _sprites).size.y);
+        _preferred[1] = std::ceil(TextLayout::Layout(*_font, Runs(size), {0, 0, width, 1e6f}, settings, {}, _sprites, _spriteSet).size.y);
     }
 }
 
@@ -76,7 +76,7 @@ void Text::PopulateMesh(UiMesh& mesh, const Rect& rect, float scaleFactor) {
         size = static_cast<float>(lo);
         while (lo <= hi) {
             int mid = (lo + hi) / 2;
-            if (TextLayout::Layout(*_font, Runs(static_cast<float>(mid)), rect, settings, color, _sprites).fits) {
+            if (TextLayout::Layout(*_font, Runs(static_cast<float>(mid)), rect, settings, color, _sprites, _spriteSet).fits) {
                 size = static_cast<float>(mid);
                 lo = mid + 1;
             } else {
@@ -85,7 +85,7 @@ void Text::PopulateMesh(UiMesh& mesh, const Rect& rect, float scaleFactor) {
         }
     }
     _appliedSize = size;
-    _layout = TextLayout::Layout(*_font, Runs(size), rect, settings, color, _sprites);
+    _layout = TextLayout::Layout(*_font, Runs(size), rect, settings, color, _sprites, _spriteSet);
     _fontGeneration = _font->Generation();
     const UiTexture* atlas = _font->AtlasTexture();
     float aw = static_cast<float>(atlas->Width()), ah = static_cast<float>(atlas->Height());

@@ -31,6 +31,8 @@ public:
     void SetBestFit(bool on, float minSize = 10, float maxSize = 40);
     // Sprites that <sprite name=x> can name.
     void SetSpriteAtlas(const SpriteAtlas* atlas) { _sprites = atlas; SetVerticesDirty(); }
+    // Sprites that <sprite=N> names by index (a price label's currency icon).
+    void SetSpriteSet(std::vector<const Sprite*> sprites) { _spriteSet = std::move(sprites); SetVerticesDirty(); }
 
     // The size the last layout used (differs from FontSize with best fit).
     float AppliedFontSize() const { return _appliedSize; }
@@ -58,6 +60,7 @@ private:
     float _bestFitMin = 10, _bestFitMax = 40;
     TextSettings _settings;
     const SpriteAtlas* _sprites = nullptr;
+    std::vector<const Sprite*> _spriteSet;
     float _appliedSize = 0;
     float _preferred[2] = {0, 0};
     // What each axis's preferred size was measured with: change count, width, scale.

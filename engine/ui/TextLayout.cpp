@@ -51,7 +51,7 @@ struct Line {
 } // namespace
 
 TextLayoutResult Layout(Font& font, const std::vector<RichTextRun>& runs, const Rect& rect, const TextSettings& st,
-                        const Color& baseColor, const SpriteAtlas* sprites) {
+                        const Color& baseColor, const SpriteAtlas* sprites, std::span<const Sprite* const> spriteSet) {
     TextLayoutResult result;
     float scale = st.scaleFactor > 0 ? st.scaleFactor : 1.0f;
     std::vector<Item> items;
@@ -64,8 +64,12 @@ TextLayoutResult Layout(Font& font, const std::vector<RichTextRun>& runs, const 
         base.descender = m.descender / scale;
         base.lineHeight = m.lineHeight / scale;
         base.color = run.color.value_or(baseColor);
-        if (!run.sprite.empty()) {
-            const Sprite* sprite = sprites ? sprites->Find(run.sprite) : nullptr;
+        if (!run.sprite.empty() || run.spriteIndex >= 0) {
+            const Sprite* sprite = nullptr;
+            if (run.spriteIndex >= 0)
+                sprite = static_cast<std::size_t>(run.spriteIndex) < spriteSet.size() ? spriteSet[run.spriteIndex] : nullptr;
+            else if (sprites)
+                sprite = sprites->Find(run.sprite);
             if (!sprite) continue;
             Item item = base;
             item.sprite = sprite;

@@ -6,6 +6,7 @@
 #include "engine/ui/RichText.h"
 #include "engine/ui/UiTypes.h"
 
+#include <span>
 #include <vector>
 
 namespace Engine {
@@ -37,8 +38,9 @@ struct TextLayoutResult {
 };
 
 namespace TextLayout {
+// Inline sprites come from the atlas by name or from spriteSet by index; unknown ones are left out.
 TextLayoutResult Layout(Font& font, const std::vector<RichTextRun>& runs, const Rect& rect, const TextSettings& settings,
-                        const Color& baseColor, const SpriteAtlas* sprites);
+                        const Color& baseColor, const SpriteAtlas* sprites, std::span<const Sprite* const> spriteSet = {});
 // Decodes one UTF-8 code point, advancing i; invalid bytes come back as U+FFFD.
 char32_t NextCodepoint(std::string_view text, std::size_t& i);
 } // namespace TextLayout

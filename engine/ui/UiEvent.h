@@ -19,11 +19,11 @@ public:
     void RemoveListener(int id) {
         for (auto& entry : _listeners)
             if (entry.first == id) entry.second = nullptr;
-        _dirty = true;
+        Compact();
     }
     void RemoveAllListeners() {
         for (auto& entry : _listeners) entry.second = nullptr;
-        _dirty = true;
+        Compact();
     }
     std::size_t ListenerCount() const {
         std::size_t n = 0;
@@ -36,17 +36,19 @@ public:
         std::size_t count = _listeners.size();
         for (std::size_t i = 0; i < count; ++i)
             if (auto listener = _listeners[i].second) listener(args...);
-        if (--_depth == 0 && _dirty) {
-            std::erase_if(_listeners, [](auto& entry) { return !entry.second; });
-            _dirty = false;
-        }
+        --_depth;
+        Compact();
     }
 
 private:
+    // Removal inside an invocation waits until the outermost one ends.
+    void Compact() {
+        if (_depth == 0) std::erase_if(_listeners, [](auto& entry) { return !entry.second; });
+    }
+
     std::vector<std::pair<int, Listener>> _listeners;
     int _next = 0;
     int _depth = 0;
-    bool _dirty = false;
 };
 
 } // namespace Engine

@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ILayoutController.h"
 #include "engine/ui/ILayoutElement.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
+#include "engine/ui/SpriteAtlas.h"
 
 #include <algorithm>
 #include <climits>
@@ -206,7 +208,26 @@ void UiSystem::SetScreen(Vector2 size, Rect safeArea) {
     _safeArea = safeArea;
 }
 
+void UiSystem::AdoptBackend(std::unique_ptr<IUiRenderBackend> backend) {
+    _ownedBackend = std::move(backend);
+    _backend = _ownedBackend.get();
+}
+
+void UiSystem::AdoptPointerSource(std::unique_ptr<IPointerSource> source) {
+    _ownedPointers = std::move(source);
+    _pointers = _ownedPointers.get();
+}
+
+void UiSystem::SetResources(std::shared_ptr<Font> font, std::unique_ptr<SpriteAtlas> icons) {
+    _font = std::move(font);
+    _icons = std::move(icons);
+}
+
 void UiSystem::EarlyUpdate() {
+    if (_screenSource) {
+        Vector2 size = _screenSource();
+        if (size.x > 0 && size.y > 0 && size != _screen) SetScreen(size, _safeArea);
+    }
     if (!_pointers) return;
     _samples.clear();
     _pointers->ReadPointers(_samples);

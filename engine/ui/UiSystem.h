@@ -9,6 +9,7 @@
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiEventSystem.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -16,6 +17,8 @@
 namespace Engine {
 
 class Canvas;
+class Font;
+class SpriteAtlas;
 
 class GameObject;
 class IPointerSource;
@@ -36,8 +39,18 @@ public:
     void SetScreen(Vector2 size, Rect safeArea = {});
     Vector2 ScreenSize() const { return _screen; }
     const Rect& SafeAreaRect() const { return _safeArea; }
+    // Asked at the start of every frame (the window's size), when set.
+    void SetScreenSource(std::function<Vector2()> source) { _screenSource = std::move(source); }
     void SetBackend(IUiRenderBackend* backend) { _backend = backend; }
     void SetPointerSource(IPointerSource* source) { _pointers = source; }
+    // The same, owned by the UI system (the installer's choices).
+    void AdoptBackend(std::unique_ptr<IUiRenderBackend> backend);
+    void AdoptPointerSource(std::unique_ptr<IPointerSource> source);
+
+    // The font and icons screens are built with, kept here so that every view finds them.
+    void SetResources(std::shared_ptr<Font> font, std::unique_ptr<SpriteAtlas> icons);
+    const std::shared_ptr<Font>& DefaultFont() const { return _font; }
+    const SpriteAtlas* Icons() const { return _icons.get(); }
     UiEventSystem& Events() { return _events; }
     Engine::Runtime& Runtime() const { return *_runtime; }
 
@@ -66,6 +79,11 @@ private:
     UiEventSystem _events;
     IUiRenderBackend* _backend = nullptr;
     IPointerSource* _pointers = nullptr;
+    std::unique_ptr<IUiRenderBackend> _ownedBackend;
+    std::unique_ptr<IPointerSource> _ownedPointers;
+    std::function<Vector2()> _screenSource;
+    std::shared_ptr<Font> _font;
+    std::unique_ptr<SpriteAtlas> _icons;
     Vector2 _screen{1080, 1920};
     Rect _safeArea{};
     std::vector<UiDrawList> _lists;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/di/ContainerBuilder.h"
+#include "game/analytics/BoosterAnalyticsService.h"
 #include "game/analytics/GameAnalyticsService.h"
 #include "game/analytics/GameplayVirtualCurrencyAnalyticsBatcher.h"
 #include "game/analytics/PopupsAnalyticsService.h"

@@ -224,20 +224,48 @@ std::optional<VirtualCurrencyTransactionAnalyticsData> VirtualCurrencyTransactio
 
 std::string VirtualCurrencyTransactionAnalyticsDataMapping::QuoteJson(std::string_view text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 32 || c > 126)
-                out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
-            else
-                out += static_cast<char>(c);
+    const auto unit = [&out](std::uint32_t u) { out += fmt::format("\\u{:04x}", u); };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 32 || c > 126)
+                    unit(c);
+                else
+                    out += static_cast<char>(c);
+            }
+            continue;
+        }
+        // Characters beyond ASCII are written as their UTF-16 units; a broken sequence as U+FFFD.
+        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+        std::uint32_t code = length == 4 ? c & 0x07u : length == 3 ? c & 0x0Fu : c & 0x1Fu;
+        bool good = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
+        for (int k = 1; good && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0u) != 0x80u) good = false;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if (!good || code > 0x10FFFF) {
+            unit(0xFFFD);
+            ++i;
+            continue;
+        }
+        i += static_cast<std::size_t>(length);
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            unit(0xD800 + (code >> 10));
+            unit(0xDC00 + (code & 0x3FF));
+        } else {
+            unit(code);
         }
     }
     out += '"';

@@ -22,7 +22,7 @@ void AudioCullingProvider::Start() {
 }
 
 void AudioCullingProvider::OnDestroy() {
-    if (IsValid() && _cullingSystem) _cullingSystem->Unregister(*_audioSource);
+    if (IsValid() && AudioCullingSystem::IsAlive(_cullingSystem)) _cullingSystem->Unregister(*_audioSource);
 }
 
 } // namespace Frostmere::Runtime::Core::Audio

@@ -18,7 +18,24 @@ float DistanceSq(const Engine::Vector3& a, const Engine::Vector3& b) {
     return glm::dot(d, d);
 }
 
+std::vector<const AudioCullingSystem*>& LiveSystems() {
+    static std::vector<const AudioCullingSystem*> systems;
+    return systems;
+}
+
 } // namespace
+
+AudioCullingSystem::AudioCullingSystem(Engine::Transform* listener, Engine::Random& random)
+    : _listener(listener), _random(&random) {
+    LiveSystems().push_back(this);
+}
+
+AudioCullingSystem::~AudioCullingSystem() { std::erase(LiveSystems(), this); }
+
+bool AudioCullingSystem::IsAlive(const AudioCullingSystem* system) {
+    const auto& live = LiveSystems();
+    return system && std::find(live.begin(), live.end(), system) != live.end();
+}
 
 void AudioDistanceJob::Execute(std::size_t i) const {
     IsWithinRange[i] = MaxDistancesSq[i] >= DistanceSq(ListenerPosition, Positions[i]) ? 1 : 0;

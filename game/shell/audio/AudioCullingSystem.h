@@ -36,7 +36,13 @@ public:
     static constexpr std::size_t MinimumCapacity = 64;
 
     // listener: the main camera's transform, taken once.
-    AudioCullingSystem(Engine::Transform* listener, Engine::Random& random) : _listener(listener), _random(&random) {}
+    AudioCullingSystem(Engine::Transform* listener, Engine::Random& random);
+    ~AudioCullingSystem() override;
+    AudioCullingSystem(const AudioCullingSystem&) = delete;
+    AudioCullingSystem& operator=(const AudioCullingSystem&) = delete;
+
+    // Providers in a level may outlive the game scene's system when both scenes end together.
+    static bool IsAlive(const AudioCullingSystem* system);
 
     void Register(Engine::AudioSource& source);
     void Unregister(Engine::AudioSource& source);

@@ -92,7 +92,7 @@ PreloadManager& GameLauncher::Launch(Engine::Runtime& runtime, LaunchContext& co
     startup.SetActive(false);
 
     auto& catalog = AddStep<AssetCatalogPreloadModule>(startup, "AssetCatalog", LoadType::Preload, 0);
-    (void)catalog; // no content server: the shipped catalog is all there is
+    catalog.CatalogAnalytics = context.catalogAnalytics;
 
     auto& database = AddStep<VMDatabasePreloadModule>(startup, "VMDatabase", LoadType::Preload, 10);
     database.LoadDataScene = [&runtime, &context] { LoadDataScene(runtime, context); };
@@ -107,6 +107,7 @@ PreloadManager& GameLauncher::Launch(Engine::Runtime& runtime, LaunchContext& co
     for (auto& contribute : context.startup) contribute(startup);
 
     auto& manager = startup.AddComponent<PreloadManager>();
+    manager.Analytics = context.appLoadingAnalytics;
     manager.GameSceneLoader = [&context](Engine::Runtime& r) { return BuildGameScene(r, context); };
     startup.SetActive(true);
     return manager;
@@ -126,12 +127,11 @@ Engine::Scene* GameLauncher::BuildGameScene(Engine::Runtime& runtime, LaunchCont
         b.RegisterInstance(Http(runtime)).AsSelf();
         if (context.currencies) b.RegisterInstance(context.currencies->Lookup()).AsSelf();
     });
-    scope.SetInstaller(FeatureInstaller::CoreServices,
-                       std::make_unique<CoreServicesInstaller>(Http(runtime), TimeSettings(context)));
-
-    GameSceneBuilder builder(game, scope);
+    auto core = std::make_unique<CoreServicesInstaller>(Http(runtime), TimeSettings(context));
+    GameSceneBuilder builder(game, scope, *core);
     builder.CreateRoot("ApplicationEvents").AddComponent<ApplicationEventsRelay>();
     for (auto& contribute : context.gameScene) contribute(builder);
+    scope.SetInstaller(FeatureInstaller::CoreServices, std::move(core));
     root.SetActive(true);
     builder.WakeRoots();
     return &game;

@@ -15,7 +15,7 @@ InputManager::~InputManager() { Unbind(); }
 void InputManager::Awake() {
     auto& scenes = GetRuntime().Scenes();
     for (std::size_t i = 0; i < scenes.SceneCount() && !_playerInput; ++i)
-        _playerInput = scenes.SceneAt(i).FindComponent<Engine::PlayerInput>(true);
+        _playerInput = scenes.SceneAt(i).FindComponent<Engine::PlayerInput>();
     if (!_playerInput) {
         Engine::Log::Warning("[InputManager] No player input in the loaded scenes; input is off");
         return;

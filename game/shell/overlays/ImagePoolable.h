@@ -18,15 +18,4 @@ private:
     CallbackList<> _onPooled;
 };
 
-// Markers without behaviour, found by other code.
-class IconsMakerHelper final : public Engine::Component {
-public:
-    const char* TypeName() const override { return "IconsMakerHelper"; }
-};
-
-class LevelTerrainController final : public Engine::Component {
-public:
-    const char* TypeName() const override { return "LevelTerrainController"; }
-};
-
 } // namespace Frostmere

@@ -25,7 +25,6 @@ bool ReadOption(const char* key, bool absentDefault) { return LocalStorage::GetI
 CallbackList<bool> Settings::OnSFXUpdated;
 CallbackList<bool> Settings::OnMusicUpdated;
 CallbackList<bool> Settings::OnHapticUpdated;
-std::unique_ptr<AudioController> Settings::_audioController;
 Settings::Environment Settings::_environment;
 
 void Settings::SetEnvironment(Environment environment) { _environment = std::move(environment); }
@@ -55,7 +54,8 @@ void Settings::SetBatterySaverMode(bool on) {
 }
 
 void Settings::SetAudioController(std::unique_ptr<AudioController> controller) {
-    _audioController = std::move(controller);
+    delete _audioController;
+    _audioController = controller.release();
 }
 
 void Settings::ApplyFrameRate() {
@@ -83,7 +83,7 @@ void Settings::Init() {
     _haptic = ReadOption(HapticKey, true);
     _music = ReadOption(MusicKey, false);
     _batterySaverMode = LocalStorage::GetBool(BatterySaverKey, false);
-    _audioController = std::make_unique<AudioController>();
+    SetAudioController(std::make_unique<AudioController>());
     ApplyFrameRate();
 }
 
@@ -93,7 +93,7 @@ void Settings::LateInit() {
 }
 
 void Settings::Reset() {
-    _audioController.reset();
+    SetAudioController(nullptr);
     _sfx = _music = _haptic = _batterySaverMode = false;
     OnSFXUpdated.Clear();
     OnMusicUpdated.Clear();

@@ -47,7 +47,7 @@ public:
     static CallbackList<bool> OnMusicUpdated;
     static CallbackList<bool> OnHapticUpdated;
 
-    static AudioController* GetAudioController() { return _audioController.get(); }
+    static AudioController* GetAudioController() { return _audioController; }
     static void SetAudioController(std::unique_ptr<AudioController> controller);
 
     static void SetMaxAvailableFrameRate();
@@ -66,7 +66,9 @@ private:
     static inline bool _music = false;
     static inline bool _haptic = false;
     static inline bool _batterySaverMode = false;
-    static std::unique_ptr<AudioController> _audioController;
+    // Deliberately not destroyed at process exit: its bindings live in other statics, which may
+    // already be gone by then.
+    static inline AudioController* _audioController = nullptr;
     static Environment _environment;
 };
 

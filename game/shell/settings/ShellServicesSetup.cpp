@@ -30,7 +30,7 @@ void ConfigureShellServices(const ShellServicesSetup& setup) {
     HapticFeedback::SetEnvironment(
         {setup.haptics, setup.tweens, [runtime] { return runtime ? runtime->GetTime().UnscaledSeconds() : 0.0; }});
     TimeManager::SetRuntime(runtime);
-    StartupHooks::AddShellHooks(setup.deviceRegion);
+    StartupHooks::AddShellHooks(setup.deviceRegion, setup.requestCountryCode);
 }
 
 } // namespace Frostmere

@@ -27,6 +27,8 @@ struct ShellServicesSetup {
     std::function<void()> subscribeRemoteConfig;
     std::function<void()> setUpPublisher;
     std::function<std::string()> deviceRegion;
+    // Asks the publisher for the player's country; it calls back with the code once known.
+    std::function<void(std::function<void(std::string)>)> requestCountryCode;
 };
 
 void ConfigureShellServices(const ShellServicesSetup& setup);

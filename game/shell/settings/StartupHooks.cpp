@@ -39,13 +39,16 @@ std::vector<std::string> StartupHooks::Names(StartupHookGroup group) {
     return names;
 }
 
-void StartupHooks::AddShellHooks(std::function<std::string()> deviceRegion) {
+void StartupHooks::AddShellHooks(std::function<std::string()> deviceRegion, CountryRequest requestCountryCode) {
     // The event bus needs no type collection: each record type's bus exists from its first use.
     Add(StartupHookGroup::BeforeSceneLoad, "AudioManager.Initialize", [] { AudioManager::Initialize(); });
     Add(StartupHookGroup::BeforeSceneLoad, "Settings.Init", [] { Settings::Init(); });
     Add(StartupHookGroup::AfterSceneLoad, "Settings.LateInit", [] { Settings::LateInit(); });
     Add(StartupHookGroup::AfterSceneLoad, "MetricSystemUtility.InitCountryCode",
-        [region = std::move(deviceRegion)] { Utility::MetricSystemUtility::InitCountryCode(region ? region() : ""); });
+        [region = std::move(deviceRegion), request = std::move(requestCountryCode)] {
+            Utility::MetricSystemUtility::InitCountryCode(region ? region() : "");
+            if (request) request([](const std::string& code) { Utility::MetricSystemUtility::SetCountryCode(code); });
+        });
 }
 
 void StartupHooks::Clear() {

@@ -23,8 +23,11 @@ public:
     static std::vector<std::string> Names(StartupHookGroup group);
 
     // The shell's own hooks: audio and settings before the first scene; the settings' late step
-    // and the unit system after it. deviceRegion gives the culture's region for the unit guess.
-    static void AddShellHooks(std::function<std::string()> deviceRegion);
+    // and the unit system after it. deviceRegion gives the culture's region for the first guess
+    // of units; requestCountryCode, when given, asks the publisher for the country, whose answer
+    // settles them.
+    using CountryRequest = std::function<void(std::function<void(std::string)>)>;
+    static void AddShellHooks(std::function<std::string()> deviceRegion, CountryRequest requestCountryCode = {});
 
     // Tests start from an empty registry.
     static void Clear();

@@ -1,6 +1,10 @@
 #include "engine/devgui/DevGui.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/devgui/CurrentContextHost.h"
+#include "engine/platform/SdlEventPump.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -28,4 +32,30 @@ TEST(DevGui, PanelsRunHeadlessOnlyWhileVisible) {
     gui.RemovePanel(id);
     runtime.Frame(1.0 / 60);
     EXPECT_EQ(draws, 2);
+}
+
+TEST(DevGui, StartsOnTheRenderersContextAndDrawsIntoIt) {
+    Runtime runtime;
+    WindowSettings settings;
+    settings.headless = true;
+    settings.width = 320;
+    settings.height = 240;
+    auto& renderer = runtime.AddSystem<Renderer>(runtime, settings);
+    if (!renderer.HasContext()) GTEST_SKIP() << "no GL on this machine";
+    renderer.GetWindow().MakeCurrent();
+    CurrentContextHost host;
+    ASSERT_NE(host.SdlWindow(), nullptr);
+    DevGui gui(&host, runtime.GetSystem<SdlEventPump>());
+    ASSERT_TRUE(gui.HasRenderer());
+    int draws = 0;
+    gui.AddPanel("Stats", [&] {
+        ++draws;
+        ImGui::Text("frame");
+    });
+    gui.SetVisible(true);
+    runtime.Frame(1.0 / 60);
+    gui.DrawFrame();
+    gui.DrawFrame(); // a new ImGui window sizes itself unseen in its first frame
+    EXPECT_EQ(draws, 2);
+    EXPECT_GT(gui.LastVertexCount(), 0);
 }

@@ -1,11 +1,17 @@
 #include "UiFixture.h"
 
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/IRectDimensionsListener.h"
 #include "engine/ui/SafeArea.h"
 
 using namespace Engine;
 
 namespace {
+
+struct SizeWatcher : Component, IRectDimensionsListener {
+    int changes = 0;
+    void OnRectDimensionsChanged() override { ++changes; }
+};
 
 struct LayoutCase {
     const char* name;
@@ -93,4 +99,20 @@ TEST_F(UiFixture, CanvasScalerMatchesWidthOrHeightAndSafeAreaInsets) {
         float side = 100 * c.expected;
         ExpectRect(corner.WorldRect(), {c.screen.x - side, c.screen.y - 100 - side, side, side}, 0.05f);
     }
+}
+
+TEST_F(UiFixture, ElementsHearOfNewSizesOnly) {
+    auto& canvas = PlainCanvas();
+    auto& stretched = Child(canvas, "Stretched");
+    stretched.Stretch({10, 10, 10, 10});
+    auto& watcher = stretched.GetGameObject().AddComponent<SizeWatcher>();
+    ui.Refresh();
+    ui.Refresh();
+    EXPECT_EQ(watcher.changes, 0); // the first size and an unchanged one are not news
+    ui.SetScreen({800, 2000});
+    ui.Refresh();
+    EXPECT_EQ(watcher.changes, 1);
+    stretched.SetAnchoredPosition({5, 5}); // a move is not a resize
+    ui.Refresh();
+    EXPECT_EQ(watcher.changes, 1);
 }

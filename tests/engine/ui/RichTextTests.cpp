@@ -7,8 +7,9 @@ using namespace Engine;
 
 namespace {
 
-RichTextRun Styled(std::string text, std::optional<Color> color, bool bold, float size, std::string sprite = {}) {
-    return {std::move(text), std::move(sprite), color, bold, size};
+RichTextRun Styled(std::string text, std::optional<Color> color, bool bold, float size, std::string sprite = {},
+                   int spriteIndex = -1) {
+    return {std::move(text), std::move(sprite), spriteIndex, color, bold, size};
 }
 
 } // namespace
@@ -30,6 +31,10 @@ TEST(RichText, NestedTagsGiveStyledRunsAndMalformedTagsStayText) {
         {"x <sprite name=coin> 5", {Styled("x ", std::nullopt, false, 20), Styled("", std::nullopt, false, 20, "coin"),
                                      Styled(" 5", std::nullopt, false, 20)}},
         {"<sprite name=\"gem\">", {Styled("", std::nullopt, false, 20, "gem")}},
+        {"UPGRADE\n<sprite=0>250", {Styled("UPGRADE\n", std::nullopt, false, 20), Styled("", std::nullopt, false, 20, "", 0),
+                                      Styled("250", std::nullopt, false, 20)}},
+        {"<sprite=ticket>", {Styled("", std::nullopt, false, 20, "ticket")}},
+        {"<sprite=-1><sprite=>", {Styled("<sprite=-1><sprite=>", std::nullopt, false, 20)}},
         // Malformed: unknown tag, bad colour, a stray closing tag, an unclosed bracket, an empty size.
         {"<oops>a", {Styled("<oops>a", std::nullopt, false, 20)}},
         {"<color=#12345>a</color>", {Styled("<color=#12345>a</color>", std::nullopt, false, 20)}},
@@ -86,7 +91,8 @@ TEST_F(UiFixture, InlineSpritesAndBoldUseTheirOwnTexturesAndWidths) {
     auto builder = Builder();
     auto& canvas = PlainCanvas();
     Text& plain = builder.CreateText(canvas, "Plain", "Coins 120", 40);
-    Text& rich = builder.CreateText(canvas, "Rich", "<b>Coins</b> <sprite name=coin> 120", 40);
+    Text& rich = builder.CreateText(canvas, "Rich", "<b>Coins</b> <sprite name=coin> 120<sprite=0><sprite=5>", 40);
+    rich.SetSpriteSet({Icons().Find("gem")});
     for (Text* t : {&plain, &rich}) t->GetGameObject().GetComponent<RectTransform>()->SetSizeDelta({800, 100});
     ui.Refresh();
     EXPECT_GT(rich.LastLayout().size.x, plain.LastLayout().size.x + 30);
@@ -98,4 +104,8 @@ TEST_F(UiFixture, InlineSpritesAndBoldUseTheirOwnTexturesAndWidths) {
     }
     EXPECT_TRUE(sawSprite);
     EXPECT_TRUE(sawGlyphs);
+    // The coin, then the set's first sprite; an index past the set's end draws nothing.
+    int sprites = 0;
+    for (const auto& q : rich.LastLayout().quads) sprites += q.sprite ? 1 : 0;
+    EXPECT_EQ(sprites, 2);
 }

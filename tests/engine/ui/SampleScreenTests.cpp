@@ -60,7 +60,7 @@ TEST_F(SampleScreen, RendersHeadlessAndLooksRightInRegions) {
     UiSoftwareRasterizer image = Draw();
     ASSERT_EQ(image.Width(), 540);
     ASSERT_EQ(image.Height(), 960);
-    std::filesystem::path png = std::filesystem::current_path() / "ui-sample-screen.png";
+    std::filesystem::path png = std::filesystem::path(BRINDLE_TEST_OUTPUT_DIR) / "ui-sample-screen.png";
     ASSERT_TRUE(image.WritePng(png)) << png;
 
     // Regions in screen pixels, y down. The panel spans x 45..495, y 130..830.

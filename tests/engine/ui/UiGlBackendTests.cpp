@@ -3,10 +3,13 @@
 #include "SampleScreen.h"
 #include "UiFixture.h"
 
+#include "engine/input/InputInstall.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/UiGlBackend.h"
+#include "engine/ui/UiInstall.h"
 #include "engine/ui/UiSoftwareRasterizer.h"
+#include "engine/ui/UiTestDriver.h"
 
 #include <stb_image_write.h>
 
@@ -34,7 +37,7 @@ TEST_F(UiFixture, RendererBackendDrawsWhatTheCpuRasteriserDraws) {
     ASSERT_TRUE(renderer.ReadPixels(gl, w, h));
     ASSERT_EQ(w, 540);
     ASSERT_EQ(h, 960);
-    stbi_write_png((std::filesystem::current_path() / "ui-sample-screen-gl.png").string().c_str(), w, h, 4, gl.data(), w * 4);
+    stbi_write_png((std::filesystem::path(BRINDLE_TEST_OUTPUT_DIR) / "ui-sample-screen-gl.png").string().c_str(), w, h, 4, gl.data(), w * 4);
     EXPECT_GE(backend.MirroredTextureCount(), 2u); // icons and glyphs
 
     UiSoftwareRasterizer cpu(Color(0, 0, 0, 1));
@@ -58,4 +61,35 @@ TEST_F(UiFixture, RendererBackendDrawsWhatTheCpuRasteriserDraws) {
             worst = std::max({worst, d.x, d.y, d.z});
         }
     EXPECT_LT(worst, 0.04f);
+}
+
+TEST(UiInstall, WiresTheRendererInputFontAndIcons) {
+    Runtime runtime;
+    WindowSettings settings;
+    settings.headless = true;
+    settings.width = 270;
+    settings.height = 480;
+    auto& renderer = runtime.AddSystem<Renderer>(runtime, settings);
+    if (!renderer.HasContext()) GTEST_SKIP() << "no GL on this machine";
+    InputSettings input;
+    input.headless = true;
+    InstallInput(runtime, input);
+    UiSystem& ui = InstallUi(runtime, ApplicationPaths::Resolve().content);
+    ASSERT_NE(ui.DefaultFont(), nullptr);
+    ASSERT_NE(ui.Icons(), nullptr);
+    EXPECT_EQ(ui.ScreenSize(), Vector2(270, 480));
+    UiBuilder builder(ui.DefaultFont(), ui.Icons());
+    int claims = 0;
+    BuildSampleScreen(builder, runtime.Scenes().CreateScene("Ui"), claims);
+    runtime.Frame(1.0 / 60);
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer.ReadPixels(rgba, w, h));
+    // The sky background in the top-left corner, drawn by the UI over the cleared frame.
+    EXPECT_NEAR(rgba[0], 0x7E, 3);
+    EXPECT_NEAR(rgba[1], 0xC8, 3);
+    EXPECT_NEAR(rgba[2], 0xF2, 3);
+    UiTestDriver driver(ui);
+    EXPECT_TRUE(driver.Click("Canvas/Panel/Claim"));
+    EXPECT_EQ(claims, 1);
 }

@@ -7,9 +7,11 @@
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/LevelEvents.h"
 #include "game/shell/settings/Settings.h"
+#include "game/shell/settings/ShellServicesSetup.h"
 #include "game/shell/storage/LocalStorage.h"
 
 #include "engine/audio/AudioInstall.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -307,6 +309,56 @@ TEST_F(AudioServicesTest, CullingSwitchesLoopsByDistanceToTheListener) {
     culling.Unregister(beyond);
     EXPECT_EQ(culling.Count(), 1u);
     culling.Dispose();
+}
+
+} // namespace
+
+namespace {
+
+float Rms(Engine::AudioSystem& system, std::size_t frames = 4096) {
+    std::vector<float> samples(2 * frames);
+    system.RenderLoopback(samples);
+    double sum = 0;
+    for (float v : samples) sum += static_cast<double>(v) * v;
+    return static_cast<float>(std::sqrt(sum / static_cast<double>(samples.size())));
+}
+
+TEST(AudioLoopbackTest, ShippedSoundsAndMusicAreHeardOnceTheFirstLevelHasLoaded) {
+    ShellTest::ServicesReset reset;
+    ShellTest::TempStorage storage;
+    LocalStorage::SetInt("options_music", 1);
+    Engine::Runtime runtime;
+    auto& audio = Engine::InstallAudio(runtime, {Engine::AudioOutput::Loopback, 44100});
+    if (audio.Output() != Engine::AudioOutput::Loopback) GTEST_SKIP() << "no loopback device";
+    auto& tweens = runtime.AddSystem<Engine::TweenManager>(runtime);
+    auto& scene = runtime.Scenes().CreateScene("Game");
+    scene.CreateObject("Camera").AddComponent<Engine::AudioListener>();
+    ConfigureShellServices({&runtime, &audio, &tweens, nullptr, nullptr, BRINDLE_TEST_CONTENT_DIR, {}, {}, {}, {}});
+    StartupHooks::Run(StartupHookGroup::BeforeSceneLoad);
+    auto* config = AudioManager::Config();
+    ASSERT_NE(config, nullptr);
+
+    auto& musicObject = scene.CreateObject("Music");
+    musicObject.SetActive(false);
+    auto& track = musicObject.AddComponent<Engine::AudioSource>();
+    track.SetClip(config->FindSound("music_menu")->Clips().front());
+    track.SetOutputGroup(config->GetGroup("Music"));
+    track.SetLoop(true);
+    auto& music = musicObject.AddComponent<Audio::MusicManager>();
+    musicObject.SetActive(true);
+    music.PlayDefaultTrack();
+    runtime.Frame(0.02);
+    EXPECT_LT(Rms(audio), 1e-4f); // every group starts silent
+
+    EventBus<LevelLoadingEndEvent>::Raise();
+    for (int i = 0; i < 300; ++i) runtime.Frame(0.02); // the master fades in over 5 s
+    const float musicOnly = Rms(audio);
+    EXPECT_GT(musicOnly, 0.01f);
+
+    AudioExtension::Play(config->FindSound("booster"), Engine::Vector3(0, 0, -2));
+    runtime.Frame(0.02);
+    runtime.Frame(0.02);
+    EXPECT_GT(Rms(audio), musicOnly * 1.05f);
 }
 
 } // namespace

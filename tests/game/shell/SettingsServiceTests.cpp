@@ -1,9 +1,17 @@
+#include "game/shell/audio/AudioManagerConfig.h"
+#include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/settings/AssetCatalogConfig.h"
 #include "game/shell/settings/Settings.h"
+#include "game/shell/settings/ShellServicesSetup.h"
 #include "game/shell/settings/StartupHooks.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/shell/utility/MetricSystemUtility.h"
 
+#include "engine/audio/AudioInstall.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/services/HapticRecorder.h"
+#include "engine/tween/TweenManager.h"
 
 #include "ServicesTestSupport.h"
 
@@ -140,6 +148,46 @@ TEST(AssetCatalogConfigTest, PlatformFolders) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Linux is not supported.");
     }
+}
+
+TEST(ShellServicesSetupTest, TheHookGroupsBringUpAudioSettingsAndUnits) {
+    ShellTest::ServicesReset reset;
+    ShellTest::TempStorage storage;
+    Utility::MetricSystemUtility::Reset();
+    Engine::Runtime runtime;
+    auto& audio = Engine::InstallAudio(runtime, {Engine::AudioOutput::Off});
+    auto& tweens = runtime.AddSystem<Engine::TweenManager>(runtime);
+    Engine::HapticRecorder haptics;
+    ShellTest::FakeDisplay display;
+    display.rates = {120.0};
+
+    std::function<void(std::string)> answerCountry;
+    ConfigureShellServices({&runtime, &audio, &tweens, &haptics, &display, BRINDLE_TEST_CONTENT_DIR, {}, {},
+                            [] { return std::string("US"); },
+                            [&](std::function<void(std::string)> answer) { answerCountry = std::move(answer); }});
+    StartupHooks::Run(StartupHookGroup::SubsystemRegistration);
+    StartupHooks::Run(StartupHookGroup::BeforeSceneLoad);
+    ASSERT_TRUE(AudioManager::IsInitialized());
+    ASSERT_NE(AudioManager::Config(), nullptr);
+    EXPECT_NE(AudioManager::Config()->FindSound("coin"), nullptr);
+    EXPECT_TRUE(Settings::SFX());
+    EXPECT_EQ(display.target, 120);
+    EXPECT_FALSE(Utility::MetricSystemUtility::IsImperial());
+
+    StartupHooks::Run(StartupHookGroup::AfterSceneLoad);
+    EXPECT_EQ(tweens.Capacity(), 800u);
+    EXPECT_TRUE(Utility::MetricSystemUtility::IsImperial()); // guessed from the device
+    int initialized = 0;
+    Utility::MetricSystemUtility::AddOnInitialized([&] { ++initialized; });
+    ASSERT_TRUE(answerCountry);
+    answerCountry("de"); // the publisher knows better
+    EXPECT_FALSE(Utility::MetricSystemUtility::IsImperial());
+    EXPECT_EQ(initialized, 1);
+
+    HapticFeedback::Init(); // the haptics start-up step
+    HapticFeedback::Heavy();
+    EXPECT_EQ(haptics.Count(Engine::HapticRecorder::Kind::Preset), 1u);
+    Utility::MetricSystemUtility::Reset();
 }
 
 } // namespace
