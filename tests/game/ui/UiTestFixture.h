@@ -22,7 +22,7 @@ protected:
     }
     ~UiTestFixture() override { Frostmere::LocalStorage::SetStore(nullptr); }
 
-    void Step(double seconds, double frame = 1.0 / 60.0) {
+    void Step(double seconds, double frame = 1.0 / 30.0) {
         for (double t = 0; t < seconds - 1e-9; t += frame) runtime.Frame(frame);
     }
     Engine::GameObject& Rect(Engine::GameObject* parent, const char* name) {
