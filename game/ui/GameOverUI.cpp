@@ -39,9 +39,15 @@ void GameOverUI::Subscribe() {
     if (_subscribed) return;
     _subscribed = true;
     if (_gameManager) {
-        _stoppedId = _gameManager->OnStopped().Add(
-            [this](bool finish, Engine::Vector3 position, Engine::Vector3 direction) { OnStop(finish, position, direction); });
-        _thrownId = _gameManager->OnCoinsThrown().Add([this](std::shared_ptr<GameOverRewards> info) { OnCoinsThrown(info); });
+        // The game manager may go first when the scene ends: the callbacks check that this
+        // component is still there instead of being taken off a list that may be gone.
+        std::weak_ptr<bool> alive = _alive;
+        _gameManager->OnStopped().Add([this, alive](bool finish, Engine::Vector3 position, Engine::Vector3 direction) {
+            if (!alive.expired()) OnStop(finish, position, direction);
+        });
+        _gameManager->OnCoinsThrown().Add([this, alive](std::shared_ptr<GameOverRewards> info) {
+            if (!alive.expired()) OnCoinsThrown(std::move(info));
+        });
     }
     EventBus<LevelLoadingEndEvent>::Register(this, &GameOverUI::OnLevelLoad);
     EventBus<GameStateChangedEvent>::Register(this, &GameOverUI::HandleGameStateChange);
@@ -66,10 +72,7 @@ void GameOverUI::OnDisable() {
 void GameOverUI::OnDestroy() {
     EventBus<LevelLoadingEndEvent>::Deregister(this, &GameOverUI::OnLevelLoad);
     EventBus<GameStateChangedEvent>::Deregister(this, &GameOverUI::HandleGameStateChange);
-    if (_gameManager && _subscribed) {
-        _gameManager->OnStopped().Remove(_stoppedId);
-        _gameManager->OnCoinsThrown().Remove(_thrownId);
-    }
+    _alive.reset();
 }
 
 void GameOverUI::OnCoinsThrown(std::shared_ptr<GameOverRewards> info) {

@@ -62,7 +62,8 @@ private:
     IGameFlow* _gameManager = nullptr;
     const ILevelsProgressionTracker* _levelsProgressionTracker = nullptr;
     ITicketMultiplierService* _ticketMultiplierService = nullptr;
-    std::uint64_t _stoppedId = 0, _thrownId = 0, _collectedId = 0, _resetCollectedId = 0;
+    std::uint64_t _collectedId = 0, _resetCollectedId = 0;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     bool _subscribed = false;
 };
 

@@ -10,6 +10,7 @@
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/ui/CurrenciesHUD.h"
+#include "game/ui/GameManagerFlow.h"
 #include "game/ui/GameOverScoreWindow.h"
 #include "game/ui/GameOverUI.h"
 #include "game/ui/GameScreens.h"
@@ -73,6 +74,10 @@ void AddUiToGame(LaunchContext& context) {
         root.SetActive(false);
 
         scope.AddSceneComponent([screens](Engine::ContainerBuilder& b) {
+            // The screens reach the run's game manager through this view of it.
+            b.Register<GameManagerFlow>(Engine::Lifetime::Single, [](Engine::Container& c) {
+                 return std::make_unique<GameManagerFlow>(c.Resolve<GameManager>());
+             }).As<IGameFlow>();
             b.RegisterInstance(*screens.uiManager).AsSelf();
             b.RegisterInstance(*screens.popupManager).AsSelf();
             b.RegisterInstance(*screens.windowManager).AsSelf();
