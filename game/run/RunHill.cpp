@@ -46,30 +46,34 @@ float RunHill::HeightAt(const HillDescription& hill, float z) {
 
 Engine::GameObject& RunHill::Build(Engine::Scene& scene, HillDescription& hill) {
     Engine::GameObject& root = scene.CreateObject("Hill");
-    Engine::GameObject& object = root.CreateChild("Terrain");
-    const float length = hill.length;
-    const int resolution = std::clamp(static_cast<int>(length / 2.0f) + 1, 33, 1025);
-    const int xResolution = resolution; // the terrain grid is square
-    const float bottom = HeightAt(hill, length + StartZ) - 20.0f;
+    // Square tiles a metre apart: terrain grids are square, and a narrow hill in one grid would
+    // carry far more samples across than along it.
+    const float tile = hill.width;
+    const int resolution = static_cast<int>(tile) + 1;
+    const int tiles = static_cast<int>(std::ceil(hill.length / tile));
+    const float bottom = HeightAt(hill, StartZ + tile * static_cast<float>(tiles)) - 20.0f;
     const float top = hill.startHeight + hill.kickerHeight + 5.0f;
     const float sizeY = top - bottom;
-    auto data = std::make_shared<Engine::TerrainData>();
-    data->SetSize({hill.width, sizeY, length});
-    std::vector<float> heights(static_cast<std::size_t>(resolution) * xResolution);
-    for (int zi = 0; zi < resolution; ++zi) {
-        const float z = StartZ + length * static_cast<float>(zi) / static_cast<float>(resolution - 1);
-        const float h = (HeightAt(hill, z) - bottom) / sizeY;
-        for (int xi = 0; xi < xResolution; ++xi) {
-            // Raised banks keep a rider who drifts to the side on the hill.
-            const float x = hill.width * (static_cast<float>(xi) / static_cast<float>(xResolution - 1) - 0.5f);
-            const float bank = std::max(0.0f, std::abs(x) - hill.width * 0.38f);
-            heights[static_cast<std::size_t>(zi) * xResolution + xi] = std::min(1.0f, h + 0.08f * bank * bank / sizeY);
+    for (int t = 0; t < tiles; ++t) {
+        const float z0 = StartZ + tile * static_cast<float>(t);
+        auto data = std::make_shared<Engine::TerrainData>();
+        data->SetSize({tile, sizeY, tile});
+        std::vector<float> heights(static_cast<std::size_t>(resolution) * resolution);
+        for (int zi = 0; zi < resolution; ++zi) {
+            const float h = (HeightAt(hill, z0 + tile * static_cast<float>(zi) / static_cast<float>(resolution - 1)) - bottom) / sizeY;
+            for (int xi = 0; xi < resolution; ++xi) {
+                // Raised banks keep a rider who drifts to the side on the hill.
+                const float x = tile * (static_cast<float>(xi) / static_cast<float>(resolution - 1) - 0.5f);
+                const float bank = std::max(0.0f, std::abs(x) - hill.width * 0.38f);
+                heights[static_cast<std::size_t>(zi) * resolution + xi] = std::min(1.0f, h + 0.08f * bank * bank / sizeY);
+            }
         }
+        data->SetHeights(resolution, std::move(heights));
+        Engine::GameObject& object = root.CreateChild("Terrain" + std::to_string(t));
+        object.GetTransform().SetPosition({-tile * 0.5f, bottom, z0});
+        object.AddComponent<Engine::Terrain>().SetTerrainData(data);
+        object.AddComponent<Engine::TerrainCollider>();
     }
-    data->SetHeights(resolution, std::move(heights));
-    object.GetTransform().SetPosition({-hill.width * 0.5f, bottom, StartZ});
-    object.AddComponent<Engine::Terrain>().SetTerrainData(data);
-    object.AddComponent<Engine::TerrainCollider>();
     hill.slingshotPosition.y = HeightAt(hill, hill.slingshotPosition.z);
     return root;
 }
