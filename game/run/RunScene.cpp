@@ -118,7 +118,7 @@ PlayerController& RunSceneBuilder::BuildRider(Engine::GameObject& parent, const 
     Engine::GameObject& rider = parent.CreateChild("Rider");
     rider.SetLayer(RunLayers::Rider);
     auto& body = rider.AddComponent<Engine::Rigidbody>();
-    body.SetMass(1.0f);
+    body.SetMass(10.0f);
     body.SetKinematic(true);
     body.SetSleepingAllowed(false);
     body.SetInterpolation(Engine::RigidbodyInterpolation::Interpolate);
