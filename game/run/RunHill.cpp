@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/render/TerrainRenderer.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainCollider.h"
 #include "engine/terrain/TerrainData.h"
@@ -68,11 +69,19 @@ Engine::GameObject& RunHill::Build(Engine::Scene& scene, HillDescription& hill) 
                 heights[static_cast<std::size_t>(zi) * resolution + xi] = std::min(1.0f, h + 0.08f * bank * bank / sizeY);
             }
         }
+        Engine::TerrainMeshData look;
+        look.heights = heights;
+        look.resolution = resolution;
+        look.size = {tile, sizeY, tile};
+        look.alphamapResolution = 1;
+        look.alphamap = {1, 0, 0, 0};
+        look.layers[0].color = {0.86f, 0.9f, 1.0f, 1};
         data->SetHeights(resolution, std::move(heights));
         Engine::GameObject& object = root.CreateChild("Terrain" + std::to_string(t));
         object.GetTransform().SetPosition({-tile * 0.5f, bottom, z0});
         object.AddComponent<Engine::Terrain>().SetTerrainData(data);
         object.AddComponent<Engine::TerrainCollider>();
+        object.AddComponent<Engine::TerrainRenderer>().SetData(look);
     }
     hill.slingshotPosition.y = HeightAt(hill, hill.slingshotPosition.z);
     return root;

@@ -90,6 +90,20 @@ void RunCameraFollow::LateUpdate() {
     GetTransform().LookAt(_smoothed + Vector3(0, 1.0f, 6.0f));
 }
 
+void RunFlowStandIn::Update() {
+    if (!_manager) return;
+    const GameState state = _manager->GetGameState();
+    const double now = GetTime().GameSeconds();
+    if (state != _seen) {
+        _seen = state;
+        _since = now;
+    }
+    if (state == GameState::Menu && _level && _level->HasLoadedLevel() && now - _since > 0.5)
+        _manager->SetState(GameState::Slingshot, false);
+    else if (state == GameState::GameOver && now - _since > 2.0)
+        _manager->Restart(false, false);
+}
+
 void RunLevelHost::LoadNow(int overallIndex) {
     if (_hill) Engine::Destroy(*_hill);
     HillDescription hill = RunHill::Describe(overallIndex);
@@ -195,7 +209,9 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root, const RunServices& ser
 
     Engine::GameObject& cameraObject = root.CreateChild("MainCamera");
     cameraObject.SetTag("MainCamera");
-    cameraObject.AddComponent<Engine::Camera>();
+    auto& camera = cameraObject.AddComponent<Engine::Camera>();
+    camera.backgroundColor = Engine::Color(0.62f, 0.78f, 0.95f, 1);
+    camera.farClipPlane = 700;
     cameraObject.AddComponent<RunCameraFollow>().SetTarget(scene.player);
     cameraObject.GetTransform().SetPosition({0, 5, -8});
     scene.camera = &cameraObject.GetTransform();
@@ -223,12 +239,12 @@ private:
 
 } // namespace
 
-void AddRunToGame(LaunchContext& context) {
+void AddRunToGame(LaunchContext& context, bool flowStandIn) {
     // The stand-ins live with the launch context, which outlives the game scene and the runtime.
     auto defaults = std::make_shared<std::unique_ptr<RunDefaults>>();
     auto services = std::make_shared<RunServices>();
     const std::filesystem::path data = context.paths.data;
-    context.gameScene.push_back([defaults, services, data](GameSceneBuilder& builder) {
+    context.gameScene.push_back([defaults, services, data, flowStandIn](GameSceneBuilder& builder) {
         if (!LocalStorage::HasStore()) {
             // Until start-up opens the saved values itself.
             try {
@@ -246,6 +262,11 @@ void AddRunToGame(LaunchContext& context) {
         host.SetLevel(&d.level);
         d.level.SetLoader([&host](int index) { host.RequestLoad(index); });
         RunScene scene = RunSceneBuilder::Build(root, *services);
+        if (flowStandIn) {
+            auto& flow = root.AddComponent<RunFlowStandIn>();
+            flow.SetGameManager(scene.gameManager);
+            flow.SetLevel(services->level);
+        }
         builder.Scope().SetInstaller(FeatureInstaller::Player, std::make_unique<PlayerInstaller>(services.get()));
         builder.Scope().AddSceneComponent([scene](Engine::ContainerBuilder& c) {
             c.RegisterInstance(*scene.gameManager).As<Runtime::Core::Services::IGameStateTracker>().AsSelf();
