@@ -1,5 +1,8 @@
 #include "app/App.h"
 
+#include "app/GameFeatures.h"
+#include "app/PhysicsPoseSource.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/async/TaskScheduler.h"
@@ -15,6 +18,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TestScene.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UiInstall.h"
 #include "game/run/AutoplayDriver.h"
 #include "game/run/RunScene.h"
 #include "game/shell/composition/GameLauncher.h"
@@ -24,10 +28,17 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <sys/resource.h>
 #include <thread>
 
 namespace App {
 namespace {
+
+long PeakResidentMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024; // kilobytes on Linux
+}
 
 volatile std::sig_atomic_t g_stopSignal = 0;
 void OnSignal(int) { g_stopSignal = 1; }
@@ -67,10 +78,13 @@ void Application::InstallEngine() {
     input.headless = _options.headless;
     input.screenSize = {static_cast<float>(_options.width), static_cast<float>(_options.height)};
     Engine::InstallInput(*_runtime, input);
+    Engine::InstallUi(*_runtime, _paths.content);
     Engine::AudioSettings audio;
     audio.output = _options.headless ? Engine::AudioOutput::Null : Engine::AudioOutput::Device;
     Engine::InstallAudio(*_runtime, audio);
     Engine::InstallPhysics(*_runtime);
+    static PhysicsPoseSource poses;
+    if (_renderer) _renderer->SetPoseSource(&poses);
     Engine::RegisterTerrainComponents(_runtime->Components());
     Engine::RegisterSplineComponents(_runtime->Components());
     _runtime->AddSystem<Engine::TaskScheduler>(*_runtime);
@@ -83,9 +97,17 @@ void Application::LaunchGame() {
     _launch->paths = _paths;
     _launch->services = Frostmere::ServiceSettings::Load(_paths.config);
     _launch->headless = _options.headless;
-    Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Register(this, [this] { _startupComplete = true; });
+    Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Register(this, [this] {
+        _startupComplete = true;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _processStart).count();
+        Engine::Log::Info("[App] Start-up complete in {:.0f} ms ({} frames), peak memory {} MB", ms,
+                          _runtime->GetTime().FrameCount(), PeakResidentMegabytes());
+    });
+    _features = std::make_unique<GameFeatures>(*_runtime, *_launch, _options.headless);
+    _features->BeforeLaunch();
     AddRun();
     Frostmere::GameLauncher::Launch(*_runtime, *_launch);
+    _features->AfterLaunch();
 }
 
 // The run in the game scene and, with --autoplay N, the bot that plays N runs and quits.
@@ -101,6 +123,8 @@ void Application::InstallRenderer() {
     window.width = _options.width;
     window.height = _options.height;
     _renderer = &_runtime->AddSystem<Engine::Renderer>(*_runtime, window);
+    // Headless, nobody looks at the frames unless a screenshot is asked for.
+    _renderer->SetDrawing(!_options.headless || _options.screenshot.has_value());
     _runtime->AddSystem<Engine::CameraSystem>(*_runtime);
     Engine::RegisterRenderComponents(_runtime->Components());
     Engine::RegisterCameraComponents(_runtime->Components());
@@ -127,10 +151,11 @@ void Application::MainLoop() {
             delta = std::chrono::duration<double>(now - previous).count();
             previous = now;
         }
+        const bool counting = _startupComplete;
         _runtime->Frame(delta);
-        if (_startupComplete) ++frame;
+        if (counting) ++frame;
     }
-    Engine::Log::Info("[App] Stopping after {} frames", frame);
+    Engine::Log::Info("[App] Stopping after {} frames, peak memory {} MB", frame, PeakResidentMegabytes());
 }
 
 int Application::Run() {
@@ -143,6 +168,7 @@ int Application::Run() {
     // Waiting flows unwind while the objects and systems they use still exist.
     if (auto* scheduler = _runtime->GetSystem<Engine::TaskScheduler>()) _runtime->RemoveSystem(*scheduler);
     _runtime.reset();
+    _features.reset();
     Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Deregister(this);
     _launch.reset();
     Engine::Log::Shutdown();

@@ -3,6 +3,7 @@
 #include "app/LaunchOptions.h"
 #include "engine/core/ApplicationPaths.h"
 
+#include <chrono>
 #include <memory>
 
 namespace Engine {
@@ -35,9 +36,11 @@ private:
     LaunchOptions _options;
     Engine::ApplicationPaths _paths;
     std::unique_ptr<Frostmere::LaunchContext> _launch; // outlives the runtime
+    std::unique_ptr<class GameFeatures> _features;     // outlives the runtime too
     std::unique_ptr<Engine::Runtime> _runtime;
     Engine::Renderer* _renderer = nullptr; // owned by the runtime
     bool _startupComplete = false;
+    std::chrono::steady_clock::time_point _processStart = std::chrono::steady_clock::now();
 };
 
 } // namespace App

@@ -84,6 +84,24 @@ GameObject* GameObject::FindChild(std::string_view path) const {
     return nullptr;
 }
 
+int GameObject::SiblingIndex() const {
+    const auto& list = _parent ? _parent->_children : _scene->_roots;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
+void GameObject::SetSiblingIndex(int index) {
+    auto& list = _parent ? _parent->_children : _scene->_roots;
+    const int from = SiblingIndex();
+    if (from < 0) return;
+    const int to = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    if (to == from) return;
+    std::unique_ptr<GameObject> self = std::move(list[static_cast<std::size_t>(from)]);
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + to, std::move(self));
+}
+
 void GameObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;

@@ -35,6 +35,11 @@ public:
     GameObject& CreateChild(std::string name = "GameObject");
     void SetParent(GameObject* parent, bool worldPositionStays = true);
     GameObject* FindChild(std::string_view path) const; // "A/B/C" below this object
+    // Position among the parent's children (or the scene's roots); drawing and layout follow it.
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
     bool IsChildOf(const GameObject& ancestor) const;
 
     bool ActiveSelf() const { return _activeSelf; }

@@ -148,6 +148,15 @@ void Container::RunEntryPoints(EntryList<I>& list, const char* phase, F&& call) 
 }
 
 void Container::Initialize(const std::vector<GameObject*>& injectRoots) {
+    // Entry points are made first: a registration that cannot be satisfied fails here, before any
+    // scene component has been handed a service that the failed scope would then take away.
+    CollectEntryPoints(_initializables);
+    CollectEntryPoints(_startables);
+    CollectEntryPoints(_tickables);
+    CollectEntryPoints(_fixedTickables);
+    CollectEntryPoints(_lateTickables);
+    CollectEntryPoints(_disposables);
+
     std::vector<const IInjectable*> done;
     for (auto& r : _registrations) {
         if (r->lifetime != Lifetime::Instance || !r->asInjectable) continue;
@@ -160,12 +169,6 @@ void Container::Initialize(const std::vector<GameObject*>& injectRoots) {
     for (GameObject* root : injectRoots)
         if (root) InjectTree(*root, &done);
 
-    CollectEntryPoints(_initializables);
-    CollectEntryPoints(_startables);
-    CollectEntryPoints(_tickables);
-    CollectEntryPoints(_fixedTickables);
-    CollectEntryPoints(_lateTickables);
-    CollectEntryPoints(_disposables);
     _initialized = true;
     RunEntryPoints(_initializables, "Initialize", [](IInitializable& e) { e.Initialize(); });
 }

@@ -68,6 +68,7 @@ HttpClient::HttpClient() {
 }
 
 HttpClient::~HttpClient() {
+    _lifetime.reset();
     _stop = true;
     Wake();
     if (_worker.joinable()) _worker.join();

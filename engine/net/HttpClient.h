@@ -48,6 +48,8 @@ public:
     int Poll();
     // Requests started and not yet delivered or cancelled.
     std::size_t Pending() const { return _pending.size(); }
+    // Expires when the client is destroyed; holders of a request id check it before cancelling.
+    std::weak_ptr<const void> Lifetime() const { return _lifetime; }
 
     int Order() const override { return -100; }
     void EarlyUpdate() override { Poll(); }
@@ -79,6 +81,7 @@ private:
     };
     std::vector<PendingRequest> _pending;
     RequestId _nextId = 0;
+    std::shared_ptr<const void> _lifetime = std::make_shared<int>(0);
 };
 
 } // namespace Engine

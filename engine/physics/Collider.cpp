@@ -72,7 +72,9 @@ btTransform ShapeWorldTransform(const Collider& collider, const ColliderNative& 
         Transform& t = native.attached->GetTransform();
         return ToBt(t.Position(), t.Rotation()) * native.localToBody;
     }
-    if (native.object && native.inWorld) return native.object->getWorldTransform();
+    // Triggers riding on a body are where the body put them; static colliders are where their
+    // Transform says, even before the world has caught up with a move.
+    if (native.attached && native.object && native.inWorld) return native.object->getWorldTransform();
     Transform& t = collider.GetTransform();
     return ToBt(t.Position(), t.Rotation()) * native.shapeOffset;
 }
@@ -84,6 +86,31 @@ Bounds Collider::GetBounds() const {
     btVector3 lo, hi;
     n.shape->getAabb(ShapeWorldTransform(*this, n), lo, hi);
     return Bounds::FromMinMax(ToGlm(lo), ToGlm(hi));
+}
+
+bool Collider::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance) const {
+    if (!Math::IsFinite(origin) || !Math::IsFinite(direction) || glm::length(direction) < 1e-12f ||
+        !(maxDistance > 0))
+        return false;
+    const ColliderNative& n = *_native;
+    if (!n.shape || !n.shapeValid) return false;
+    const float length = std::min(maxDistance, 1e5f);
+    const btVector3 from = ToBt(origin), to = ToBt(origin + glm::normalize(direction) * length);
+    const btTransform frame = ShapeWorldTransform(*this, n);
+    btCollisionObject probe;
+    probe.setCollisionShape(n.shape.get());
+    probe.setWorldTransform(frame);
+    btCollisionWorld::ClosestRayResultCallback result(from, to);
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to), &probe, n.shape.get(), frame, result);
+    if (!result.hasHit()) return false;
+    hit.point = ToGlm(from.lerp(to, result.m_closestHitFraction));
+    hit.normal = glm::normalize(ToGlm(result.m_hitNormalWorld));
+    hit.distance = result.m_closestHitFraction * length;
+    hit.collider = const_cast<Collider*>(this);
+    hit.rigidbody = n.attached;
+    hit.triangleIndex = -1;
+    return true;
 }
 
 Vector3 Collider::ClosestPoint(const Vector3& point) const {

@@ -4,6 +4,7 @@
 // overlaps instead of colliding.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/CollisionMesh.h"
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -57,6 +58,8 @@ public:
     // The point of the collider nearest to `point` (the point itself when inside). Terrain and
     // concave meshes answer with their surface triangles.
     Vector3 ClosestPoint(const Vector3& point) const;
+    // A ray against this collider alone (whatever its layer or trigger flag).
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance = 1e5f) const;
 
     virtual ColliderShape Shape() const = 0;
     bool IsConvex() const;

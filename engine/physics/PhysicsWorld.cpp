@@ -34,6 +34,7 @@ struct RawContact {
     float separation;
     float impulse;
     Vector3 relativeVelocity; // b's minus a's
+    std::uint32_t order;
 };
 
 struct PairRecord {
@@ -123,8 +124,10 @@ struct WorldNative {
     std::vector<Collider*> colliders;
     std::vector<Collider*> pending;
     std::vector<Rigidbody*> bodies;
+    std::vector<Rigidbody*> writeOrder; // bodies in the world, shallowest first
     std::vector<Joint*> joints;
     bool dirty = false;
+    std::uint64_t serials = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ignored; // sorted
 
     std::vector<RawContact> raw;
@@ -336,6 +339,8 @@ int PhysicsWorld::CollisionObjectCount() const { return _native->world.getNumCol
 void PhysicsWorld::AddCollider(Collider& collider) {
     if (collider._world == this) return;
     collider._world = this;
+    // Contacts are ordered by these numbers, so the dispatch order depends only on the scene.
+    collider._native->serial = ++_native->serials;
     _native->colliders.push_back(&collider);
     _native->pending.push_back(&collider);
     _native->dirty = true;
@@ -411,6 +416,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     bn.children.clear();
     bn.triggers.clear();
     EraseValue(n.bodies, &body);
+    EraseValue(n.writeOrder, &body);
     n.dirty = true;
 }
 
@@ -480,7 +486,14 @@ void PhysicsWorld::Rebuild() {
             old->_native->dirty = true;
         }
         cn.attached = nullptr;
-        const Vector3 scale = c->GetTransform().LossyScale();
+        const Transform& ct = c->GetTransform();
+        if (!Math::IsFinite(ct.Position()) || !Math::IsFinite(ct.Rotation()) || !Math::IsFinite(ct.LossyScale())) {
+            Log::WarningOnce("physics.pose", "[Physics] '{}' has a pose that is not finite; it waits outside the world",
+                             c->GetGameObject().Name());
+            n.pending.push_back(c);
+            continue;
+        }
+        const Vector3 scale = ct.LossyScale();
         if (!cn.shapeBuilt || cn.builtScale != scale) BuildShape(*c, cn, scale);
         if (!cn.shapeValid) continue;
         Rigidbody* body = BodyFor(*c, *this);
@@ -531,6 +544,13 @@ void PhysicsWorld::Rebuild() {
     for (Rigidbody* body : n.bodies) {
         BodyNative& bn = *body->_native;
         if (!bn.dirty) continue;
+        if (!Math::IsFinite(body->GetTransform().Position()) || !Math::IsFinite(body->GetTransform().Rotation())) {
+            Log::WarningOnce("physics.pose", "[Physics] '{}' has a pose that is not finite; it waits outside the world",
+                             body->GetGameObject().Name());
+            if (bn.inWorld) n.world.removeRigidBody(bn.body.get());
+            bn.inWorld = false;
+            continue;
+        }
         bn.dirty = false;
         // Constraints hold the body; take them out while it is rebuilt.
         for (Joint* j : n.joints)
@@ -684,6 +704,19 @@ void PhysicsWorld::Rebuild() {
         jn.constraint = std::move(c);
     }
     if (!n.pending.empty()) n.dirty = true;
+    for (Rigidbody* body : n.bodies)
+        if (body->_native->dirty) n.dirty = true;
+
+    n.writeOrder.clear();
+    for (Rigidbody* body : n.bodies)
+        if (body->_native->inWorld) n.writeOrder.push_back(body);
+    auto depth = [](const Rigidbody* b) {
+        int d = 0;
+        for (const GameObject* o = b->GetGameObject().Parent(); o; o = o->Parent()) ++d;
+        return d;
+    };
+    std::stable_sort(n.writeOrder.begin(), n.writeOrder.end(),
+                     [&](const Rigidbody* a, const Rigidbody* b) { return depth(a) < depth(b); });
 }
 
 // ---- stepping -----------------------------------------------------------------------------
@@ -718,10 +751,22 @@ void PhysicsWorld::SyncIn(float dt) {
     for (Rigidbody* body : n.bodies) {
         BodyNative& bn = *body->_native;
         if (!bn.inWorld) continue;
+        if (bn.proxy.layer != std::clamp(body->GetGameObject().Layer(), 0, Layers::Count - 1)) {
+            BodyChanged(*body); // rebuilt after this pass with its new layer
+            continue;
+        }
         btRigidBody& rb = *bn.body;
         Transform& t = body->GetTransform();
         const btTransform toCentre = ObjectToBody(bn);
         body->_previousPose = body->_currentPose;
+        if (t.Version() != bn.seenVersion && (!Math::IsFinite(t.Position()) || !Math::IsFinite(t.Rotation()))) {
+            // Game code wrote a broken pose: keep the body where it was and put the Transform back.
+            Log::WarningOnce("physics.pose", "[Physics] '{}' was moved to a pose that is not finite; ignored",
+                             body->GetGameObject().Name());
+            const btTransform object = rb.getWorldTransform() * toCentre.inverse();
+            t.SetPositionAndRotation(ToGlm(object.getOrigin()), ToGlm(object.getRotation()));
+            bn.seenVersion = t.Version();
+        }
         if (body->IsKinematic()) {
             Vector3 p = bn.hasMovePosition ? bn.movePosition : t.Position();
             Quaternion q = bn.hasMoveRotation ? bn.moveRotation : t.Rotation();
@@ -761,10 +806,21 @@ void PhysicsWorld::SyncColliders() {
     auto& n = *_native;
     for (Collider* c : n.colliders) {
         ColliderNative& cn = *c->_native;
+        // A layer change alters which pairs may exist: re-enter the world.
+        const int layer = std::clamp(c->GetGameObject().Layer(), 0, Layers::Count - 1);
+        if (cn.inWorld && !cn.attached && cn.proxy.layer != layer) {
+            ColliderChanged(*c);
+            continue;
+        }
         if (!cn.inWorld || cn.attached) continue;
         const std::uint32_t version = c->GetTransform().Version();
         if (version == cn.seenVersion) continue;
         cn.seenVersion = version;
+        if (!Math::IsFinite(c->GetTransform().Position()) || !Math::IsFinite(c->GetTransform().Rotation())) {
+            Log::WarningOnce("physics.pose", "[Physics] '{}' was moved to a pose that is not finite; ignored",
+                             c->GetGameObject().Name());
+            continue;
+        }
         if (c->GetTransform().LossyScale() != cn.builtScale) {
             ColliderChanged(*c);
             continue;
@@ -776,7 +832,9 @@ void PhysicsWorld::SyncColliders() {
 
 void PhysicsWorld::SyncOut() {
     auto& n = *_native;
-    for (Rigidbody* body : n.bodies) {
+    // Parents first: writing a parent moves its children's Transforms, so nested bodies (a
+    // ragdoll's bones) write their own pose after their ancestors have written theirs.
+    for (Rigidbody* body : n.writeOrder) {
         BodyNative& bn = *body->_native;
         if (!bn.inWorld) continue;
         Transform& t = body->GetTransform();
@@ -792,8 +850,8 @@ void PhysicsWorld::SyncOut() {
             body->_currentPose = {ToGlm(object.getOrigin()), glm::normalize(ToGlm(object.getRotation()))};
             t.SetPositionAndRotation(body->_currentPose.position, body->_currentPose.rotation);
         }
-        bn.seenVersion = t.Version();
     }
+    for (Rigidbody* body : n.writeOrder) body->_native->seenVersion = body->GetTransform().Version();
 }
 
 void PhysicsWorld::PrepareForQuery() const {
@@ -869,8 +927,8 @@ void PhysicsWorld::GatherContacts() {
             RawContact r;
             r.a = ca;
             r.b = cb;
-            r.keyA = KeyOf(*ca);
-            r.keyB = KeyOf(*cb);
+            r.keyA = ca->_native->serial;
+            r.keyB = cb->_native->serial;
             r.point = ToGlm((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f);
             r.normal = ToGlm(cp.m_normalWorldOnB);
             r.separation = cp.getDistance();
@@ -882,11 +940,15 @@ void PhysicsWorld::GatherContacts() {
                 r.normal = -r.normal;
                 r.relativeVelocity = -r.relativeVelocity;
             }
+            r.order = static_cast<std::uint32_t>(n.raw.size());
             n.raw.push_back(r);
         }
     }
-    std::stable_sort(n.raw.begin(), n.raw.end(), [](const RawContact& x, const RawContact& y) {
-        return x.keyA != y.keyA ? x.keyA < y.keyA : x.keyB < y.keyB;
+    // Sorted by pair, then by discovery order, without the buffer a stable sort would allocate.
+    std::sort(n.raw.begin(), n.raw.end(), [](const RawContact& x, const RawContact& y) {
+        if (x.keyA != y.keyA) return x.keyA < y.keyA;
+        if (x.keyB != y.keyB) return x.keyB < y.keyB;
+        return x.order < y.order;
     });
     n.pairs.clear();
     n.points.clear();
@@ -1216,6 +1278,19 @@ int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::span<C
     cb.out = results;
     _native->world.contactTest(&probe, cb);
     return cb.count;
+}
+
+int PhysicsWorld::RaycastBatch(std::span<const RaycastCommand> commands, std::span<RaycastHit> hits) const {
+    // Bullet's ray walk shares one stack per world, so the batch runs here, one ray after another.
+    int count = 0;
+    const std::size_t n = std::min(commands.size(), hits.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const RaycastCommand& c = commands[i];
+        hits[i] = RaycastHit{};
+        if (Raycast(c.origin, c.direction, hits[i], c.maxDistance, c.layerMask, c.triggers)) ++count;
+        else hits[i] = RaycastHit{};
+    }
+    return count;
 }
 
 Vector3 PhysicsWorld::ClosestPoint(const Collider& collider, const Vector3& point) const {

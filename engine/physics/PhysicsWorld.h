@@ -34,6 +34,14 @@ struct PhysicsSettings {
     float staticFrictionSpeed = 0.05f;
 };
 
+struct RaycastCommand {
+    Vector3 origin{0, 0, 0};
+    Vector3 direction{0, -1, 0};
+    float maxDistance = 1e30f;
+    std::uint32_t layerMask = Layers::DefaultRaycastLayers;
+    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal;
+};
+
 // Handed to the contact-modification hook when a contact is made or refreshed.
 struct ContactModification {
     Collider* colliderA = nullptr;
@@ -85,6 +93,9 @@ public:
                       std::uint32_t layerMask = Layers::Everything,
                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
     Vector3 ClosestPoint(const Collider& collider, const Vector3& point) const;
+    // Many rays at once (the item fountain's ground probes): hits[i] answers commands[i], with a
+    // null collider where nothing was hit. Returns how many hit.
+    int RaycastBatch(std::span<const RaycastCommand> commands, std::span<RaycastHit> hits) const;
 
     // Called for every contact point made or refreshed during a step, before the solver.
     void SetContactModifier(std::function<void(ContactModification&)> modifier) { _modifier = std::move(modifier); }

@@ -59,6 +59,7 @@ void Rigidbody::SetMass(float mass) {
         return;
     }
     _mass = mass;
+    if (!_kinematic) ApplyMassNow();
     PropertiesChanged();
 }
 
@@ -83,7 +84,22 @@ void Rigidbody::SetUseGravity(bool useGravity) { _useGravity = useGravity; }
 void Rigidbody::SetKinematic(bool kinematic) {
     if (_kinematic == kinematic) return;
     _kinematic = kinematic;
+    btRigidBody& b = *_native->body;
+    // A launch releases the body and kicks it in the same breath: it must take impulses at once,
+    // before the world rebuilds it at the next step.
+    b.setLinearVelocity(btVector3(0, 0, 0));
+    b.setAngularVelocity(btVector3(0, 0, 0));
+    if (!kinematic) ApplyMassNow();
     PropertiesChanged();
+}
+
+void Rigidbody::ApplyMassNow() {
+    btRigidBody& b = *_native->body;
+    const btVector3 inv = b.getInvInertiaDiagLocal();
+    const float ratio = b.getInvMass() > 0 ? _mass * b.getInvMass() : 1.0f;
+    auto axis = [&](float v) { return v > 0 ? ratio / v : _mass * 0.1f; };
+    b.setMassProps(_mass, btVector3(axis(inv.x()), axis(inv.y()), axis(inv.z())));
+    b.updateInertiaTensor();
 }
 
 void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {

@@ -91,6 +91,7 @@ private:
     friend class PhysicsWorld;
     friend struct PhysicsDetail::WorldNative;
     void PropertiesChanged();
+    void ApplyMassNow();
 
     float _mass = 1.0f;
     float _drag = 0.0f;

@@ -51,6 +51,7 @@ struct ColliderNative {
     bool shapeBuilt = false;
     bool shapeValid = false;
 
+    std::uint64_t serial = 0; // registration order in the world
     std::unique_ptr<btCollisionObject> object; // when standalone (static or trigger)
     Proxy proxy;
     bool inWorld = false;

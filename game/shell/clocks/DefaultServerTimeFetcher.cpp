@@ -77,7 +77,9 @@ FetchCancel DefaultServerTimeFetcher::FetchServerEpochAsync(Callback onDone) {
         onDone(epoch);
     });
     Engine::HttpClient* http = &_http;
-    return FetchCancel([http, id] { http->Cancel(id); });
+    return FetchCancel([http, id, alive = http->Lifetime()] {
+        if (!alive.expired()) http->Cancel(id);
+    });
 }
 
 } // namespace Frostmere

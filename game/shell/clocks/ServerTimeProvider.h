@@ -6,9 +6,9 @@
 #include "game/shell/clocks/IServerTimeProvider.h"
 #include "game/shell/clocks/TimeProviderCheatOffset.h"
 
-#include <cstdint>
 #include "engine/di/EntryPoints.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace Frostmere {

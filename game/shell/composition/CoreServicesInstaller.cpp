@@ -5,7 +5,17 @@
 #include "game/shell/clocks/ServerTimeProvider.h"
 #include "game/shell/clocks/SystemTimeProvider.h"
 #include "game/shell/clocks/TimeProviderCheatOffset.h"
+#include "game/shell/counters/AppLifecycleService.h"
+#include "game/shell/counters/CoreRunCounter.h"
+#include "game/shell/counters/DailyCoreRunsService.h"
+#include "game/shell/counters/LastSessionDateLocalStorage.h"
+#include "game/shell/counters/LastSessionDateService.h"
+#include "game/shell/counters/LevelSessionTracker.h"
+#include "game/shell/counters/PlaytimeService.h"
 #include "game/shell/timers/TimerService.h"
+#include "game/levels/LevelsManager.h"
+
+#include "engine/core/Time.h"
 
 namespace Frostmere {
 
@@ -36,11 +46,71 @@ void TimeProvidersInstaller::Install(Engine::ContainerBuilder& builder) {
         .As<IServerTimeProvider, Engine::IInitializable, Engine::IDisposable>();
 }
 
-void CoreServicesInstaller::Install(Engine::ContainerBuilder& builder) {
+CoreServicesInstaller::CoreServicesInstaller(Engine::HttpClient& http, ServerTimeSettings settings)
+    : _timeProviders(http, std::move(settings)) {
     using Engine::Lifetime;
+    using Row = CoreServiceRow;
+    SetRow(Row::AppLifecycleService, [](Engine::ContainerBuilder& b) {
+        b.Register<AppLifecycleService>(Lifetime::Single).As<IAppLifecycleProvider, Engine::IStartable>();
+    });
+    SetRow(Row::PlaytimeService, [](Engine::ContainerBuilder& b) {
+        b.Register<PlaytimeService>(Lifetime::Single,
+                                    [](Engine::Container& c) {
+                                        return std::make_unique<PlaytimeService>(c.Resolve<Engine::Time>());
+                                    })
+            .As<IPlaytimeService, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+    });
+    SetRow(Row::DailyResetClock,
+           [](Engine::ContainerBuilder& b) { b.Register<DailyResetClock>(Lifetime::Single).As<IDailyResetClock>(); });
+    SetRow(Row::LevelSessionTracker, [](Engine::ContainerBuilder& b) {
+        b.Register<LevelSessionTracker>(Lifetime::Single,
+                                        [](Engine::Container& c) {
+                                            return std::make_unique<LevelSessionTracker>(
+                                                c.Resolve<ILevelsProgressionTracker>());
+                                        })
+            .As<ILevelSessionTracker, Engine::IStartable>();
+    });
+    SetRow(Row::LastSessionDateLocalStorage, [](Engine::ContainerBuilder& b) {
+        b.Register<LastSessionDateLocalStorage>(Lifetime::Single).As<ILastSessionDateStorage>();
+    });
+    SetRow(Row::LastSessionDateService, [](Engine::ContainerBuilder& b) {
+        b.Register<LastSessionDateService>(Lifetime::Single,
+                                           [](Engine::Container& c) {
+                                               return std::make_unique<LastSessionDateService>(
+                                                   c.Resolve<IServerTimeProvider>(), c.Resolve<ILastSessionDateStorage>());
+                                           })
+            .As<ILastSessionDateProvider, Engine::IStartable, Engine::IDisposable>();
+    });
+    SetRow(Row::DailyCoreRunsLocalStorage, [](Engine::ContainerBuilder& b) {
+        b.Register<DailyCoreRunsLocalStorage>(Lifetime::Single).As<IDailyCoreRunsStorage>();
+    });
+    SetRow(Row::DailyCoreRunsService, [](Engine::ContainerBuilder& b) {
+        b.Register<DailyCoreRunsService>(Lifetime::Single,
+                                         [](Engine::Container& c) {
+                                             return std::make_unique<DailyCoreRunsService>(
+                                                 c.Resolve<ICoreRunCounter>(), c.Resolve<ITimeProvider>(),
+                                                 c.Resolve<IDailyCoreRunsStorage>());
+                                         })
+            .As<IDailyCoreRunsProvider, Engine::IStartable, Engine::IDisposable>();
+    });
+    // Needs the levels installer's services (its slot comes before the core services).
+    SetRow(Row::LevelsManager, [](Engine::ContainerBuilder& b) {
+        b.Register<Runtime::Features::Levels::LevelsManager>(Lifetime::Single)
+            .As<Runtime::Features::Levels::ILevelsManager, ILevelsProgressionTracker, Engine::IInitializable,
+                Engine::IDisposable>();
+    });
+    SetRow(Row::TimerService,
+           [](Engine::ContainerBuilder& b) { b.Register<TimerService>(Lifetime::Single).As<ITimerService>(); });
+}
+
+void CoreServicesInstaller::SetRow(CoreServiceRow row, Registration registration) {
+    _rows[static_cast<std::size_t>(row)] = std::move(registration);
+}
+
+void CoreServicesInstaller::Install(Engine::ContainerBuilder& builder) {
     _timeProviders.Install(builder);
-    builder.Register<DailyResetClock>(Lifetime::Single).As<IDailyResetClock>();
-    builder.Register<TimerService>(Lifetime::Single).As<ITimerService>();
+    for (auto& row : _rows)
+        if (row) row(builder);
 }
 
 } // namespace Frostmere

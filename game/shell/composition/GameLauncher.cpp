@@ -6,13 +6,21 @@
 #include "engine/core/Scene.h"
 #include "engine/net/HttpClient.h"
 #include "engine/remoteconfig/RemoteConfigService.h"
+#include "engine/tween/TweenManager.h"
 #include "game/config/DatabaseController.h"
 #include "game/config/DatabaseManifest.h"
 #include "game/shell/clocks/EarlyServerTimeFetcher.h"
+#include "engine/async/TaskScheduler.h"
+#include "game/shell/composition/ApplicationEventsRelay.h"
 #include "game/shell/composition/CoreServicesInstaller.h"
+#include "game/shell/composition/CurrencyAssets.h"
+#include "game/shell/currencies/Currencies.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/startup/PreloadManager.h"
 #include "game/shell/startup/PreloadModules.h"
+#include "game/shell/storage/LocalStorage.h"
+#include "game/shell/storage/Persistence.h"
+#include "game/shell/timers/TimersSystem.h"
 
 namespace Frostmere {
 namespace {
@@ -62,7 +70,21 @@ void LoadDataScene(Engine::Runtime& runtime, const LaunchContext& context) {
 
 } // namespace
 
+LaunchContext::LaunchContext() = default;
+LaunchContext::~LaunchContext() = default;
+
+void GameLauncher::OpenStorage(Engine::Runtime& runtime, LaunchContext& context) {
+    if (!LocalStorage::HasStore()) Persistence::Start(context.paths);
+    if (!context.currencies) context.currencies = std::make_unique<CurrencyAssets>();
+    if (auto* tweens = runtime.GetSystem<Engine::TweenManager>())
+        LocalStorage::SetDelayedCaller([tweens](float seconds, std::function<void()> callback) {
+            tweens->DelayedCall(seconds, std::move(callback), Engine::TweenClock::Real);
+        });
+    if (!runtime.GetSystem<TimersSystem>()) runtime.AddSystem<TimersSystem>(runtime);
+}
+
 PreloadManager& GameLauncher::Launch(Engine::Runtime& runtime, LaunchContext& context) {
+    OpenStorage(runtime, context);
     Engine::Scene& launch = runtime.Scenes().CreateScene(LaunchSceneName);
     runtime.Scenes().SetActiveScene(launch);
     Engine::GameObject& startup = launch.CreateObject("Startup");
@@ -70,7 +92,7 @@ PreloadManager& GameLauncher::Launch(Engine::Runtime& runtime, LaunchContext& co
     startup.SetActive(false);
 
     auto& catalog = AddStep<AssetCatalogPreloadModule>(startup, "AssetCatalog", LoadType::Preload, 0);
-    (void)catalog; // no content server: the shipped catalog is all there is
+    catalog.CatalogAnalytics = context.catalogAnalytics;
 
     auto& database = AddStep<VMDatabasePreloadModule>(startup, "VMDatabase", LoadType::Preload, 10);
     database.LoadDataScene = [&runtime, &context] { LoadDataScene(runtime, context); };
@@ -85,6 +107,7 @@ PreloadManager& GameLauncher::Launch(Engine::Runtime& runtime, LaunchContext& co
     for (auto& contribute : context.startup) contribute(startup);
 
     auto& manager = startup.AddComponent<PreloadManager>();
+    manager.Analytics = context.appLoadingAnalytics;
     manager.GameSceneLoader = [&context](Engine::Runtime& r) { return BuildGameScene(r, context); };
     startup.SetActive(true);
     return manager;
@@ -96,11 +119,19 @@ Engine::Scene* GameLauncher::BuildGameScene(Engine::Runtime& runtime, LaunchCont
     Engine::GameObject& root = game.CreateObject("SceneLifetimeScope");
     root.SetActive(false);
     auto& scope = root.AddComponent<SceneLifetimeScope>();
-    scope.SetInstaller(FeatureInstaller::CoreServices,
-                       std::make_unique<CoreServicesInstaller>(Http(runtime), TimeSettings(context)));
-
-    GameSceneBuilder builder(game, scope);
+    // Shared instances every feature may take: the engine's clocks and loops, the currencies.
+    scope.AddSharedInstance([&runtime, &context](Engine::ContainerBuilder& b) {
+        b.RegisterInstance(runtime.GetTime()).AsSelf();
+        if (auto* tasks = runtime.GetSystem<Engine::TaskScheduler>()) b.RegisterInstance(*tasks).AsSelf();
+        if (auto* tweens = runtime.GetSystem<Engine::TweenManager>()) b.RegisterInstance(*tweens).AsSelf();
+        b.RegisterInstance(Http(runtime)).AsSelf();
+        if (context.currencies) b.RegisterInstance(context.currencies->Lookup()).AsSelf();
+    });
+    auto core = std::make_unique<CoreServicesInstaller>(Http(runtime), TimeSettings(context));
+    GameSceneBuilder builder(game, scope, *core);
+    builder.CreateRoot("ApplicationEvents").AddComponent<ApplicationEventsRelay>();
     for (auto& contribute : context.gameScene) contribute(builder);
+    scope.SetInstaller(FeatureInstaller::CoreServices, std::move(core));
     root.SetActive(true);
     builder.WakeRoots();
     return &game;

@@ -2,6 +2,7 @@
 // Events of the rider while riding: speed, steering, air time, crashes, the booster.
 #include "game/shell/events/IEvent.h"
 #include "game/shell/types/BoosterState.h"
+#include "game/shell/types/IPhysicsBody.h"
 
 #include "engine/core/Math.h"
 
@@ -77,6 +78,14 @@ struct PlayerMagnetStateChangedEvent : IEvent {
 
     PlayerMagnetStateChangedEvent() = default;
     explicit PlayerMagnetStateChangedEvent(bool active) : IsActive(active) {}
+};
+
+// The rider's physics body was created or replaced (the ragdoll after a crash).
+struct PhysicsBodyChangedEvent : IEvent {
+    IPhysicsBody* physicsBody = nullptr;
+
+    PhysicsBodyChangedEvent() = default;
+    explicit PhysicsBodyChangedEvent(IPhysicsBody* body) : physicsBody(body) {}
 };
 
 } // namespace Frostmere

@@ -151,8 +151,15 @@ std::string LocalStorage::GetString(std::string_view key) { return GetString(key
 std::int64_t LocalStorage::GetLong(std::string_view key, std::int64_t defaultValue) {
     auto text = Store().GetString(key);
     if (!text || text->empty()) return defaultValue;
+    // A decimal integer with an optional sign and surrounding white space.
     std::string_view view = *text;
-    if (view.front() == '+') view.remove_prefix(1);
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!view.empty() && space(view.front())) view.remove_prefix(1);
+    while (!view.empty() && space(view.back())) view.remove_suffix(1);
+    if (!view.empty() && view.front() == '+') {
+        view.remove_prefix(1);
+        if (!view.empty() && view.front() == '-') return defaultValue;
+    }
     std::int64_t value = 0;
     auto [end, ec] = std::from_chars(view.data(), view.data() + view.size(), value);
     if (ec != std::errc() || end != view.data() + view.size()) return defaultValue;

@@ -46,7 +46,7 @@ void Timer::Stop(bool remove) {
     if (!remove) return;
     std::shared_ptr<Timer> held;
     auto& manager = TimersManager::Instance();
-    if (manager.TryGetTimer(Key(), held) && held.get() == this) manager.Remove(*this);
+    if (manager.TryGetTimer(Key(), held)) manager.Remove(*this);
 }
 
 void Timer::Complete() {

@@ -114,3 +114,23 @@ TEST_F(HierarchyTest, PersistentObjectsSurviveSceneUnload) {
 }
 
 } // namespace
+
+namespace {
+TEST(SiblingTest, SiblingIndexMovesWithinTheParent) {
+    Engine::Runtime runtime;
+    Engine::Scene& scene = runtime.Scenes().CreateScene("S");
+    Engine::GameObject& p = scene.CreateObject("p");
+    Engine::GameObject& a = p.CreateChild("a");
+    Engine::GameObject& b = p.CreateChild("b");
+    Engine::GameObject& c = p.CreateChild("c");
+    c.SetAsFirstSibling();
+    EXPECT_EQ(c.SiblingIndex(), 0);
+    EXPECT_EQ(a.SiblingIndex(), 1);
+    a.SetAsLastSibling();
+    EXPECT_EQ(p.Children()[1].get(), &b);
+    EXPECT_EQ(p.Children()[2].get(), &a);
+    Engine::GameObject& q = scene.CreateObject("q");
+    q.SetSiblingIndex(0);
+    EXPECT_EQ(scene.RootObjects()[0].get(), &q);
+}
+} // namespace

@@ -1,6 +1,7 @@
 #include "PhysicsFixture.h"
 
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collision.h"
 
 #include <bit>
 #include <cstdint>
@@ -9,11 +10,21 @@ using namespace Engine;
 
 namespace {
 
+// Game code reacting to contacts with forces, so the dispatch order shows in the end state.
+class Bumper : public Component {
+public:
+    void OnCollisionStay(const Collision& c) override {
+        if (auto* body = GetGameObject().GetComponent<Rigidbody>()) body->AddForce(c.impulse * 0.5f + c.relativeVelocity);
+    }
+};
+
 // A scripted minute of sledding: a slope with props, a steered sled and a few loose bodies.
-std::uint64_t SlideHash() {
+// `padding` objects made first shift every handle, which must not change anything.
+std::uint64_t SlideHash(int padding) {
     Runtime runtime;
     InstallPhysics(runtime);
     Scene& scene = runtime.Scenes().CreateScene("slide");
+    for (int i = 0; i < padding; ++i) scene.CreateObject("padding");
     auto box = [&](const std::string& name, Vector3 p, Vector3 size, Quaternion q) -> GameObject& {
         GameObject& o = scene.CreateObject(name);
         o.GetTransform().SetPositionAndRotation(p, q);
@@ -31,6 +42,7 @@ std::uint64_t SlideHash() {
     rider.SetCenter({0, 0.6f, 0});
     rider.SetRadius(0.25f);
     auto& body = sled.AddComponent<Rigidbody>();
+    sled.AddComponent<Bumper>();
     body.SetMass(60);
     body.SetSleepingAllowed(false);
     body.SetDrag(0.05f);
@@ -39,6 +51,7 @@ std::uint64_t SlideHash() {
     for (int i = 0; i < 8; ++i) {
         GameObject& o = box("crate", tilt * Vector3(float(i) - 4, 2.0f, -1880.0f + 5 * i), {0.5f, 0.5f, 0.5f}, tilt);
         loose.push_back(&o.AddComponent<Rigidbody>());
+        o.AddComponent<Bumper>();
     }
     for (int step = 0; step < 3000; ++step) {
         body.AddForce({400.0f * std::sin(step * 0.013f), 0, 0});
@@ -62,6 +75,6 @@ std::uint64_t SlideHash() {
     return hash;
 }
 
-TEST(PhysicsDeterminism, ScriptedSlideEndsInTheSameStateTwice) { EXPECT_EQ(SlideHash(), SlideHash()); }
+TEST(PhysicsDeterminism, ScriptedSlideEndsInTheSameStateTwice) { EXPECT_EQ(SlideHash(0), SlideHash(37)); }
 
 } // namespace

@@ -72,6 +72,34 @@ TEST_F(QueryTests, RaycastAllSortsAndKeepsTheNearestThatFit) {
     EXPECT_EQ(world.RaycastAll({0, 0, 0}, {1, 0, 0}, two, 3.0f), 0); // too short
 }
 
+TEST_F(QueryTests, BatchesAnswerEachRayInItsSlot) {
+    const RaycastCommand commands[] = {
+        {{5, 10, 0}, {0, -1, 0}, 100, Layers::Everything},
+        {{7, 10, 0}, {0, -1, 0}, 100, Layers::Everything},
+        {{10, 10, 0}, {0, -1, 0}, 100, Layers::Everything, QueryTriggerInteraction::Ignore},
+        {{15, 10, 0}, {0, -1, 0}, 100, Layers::Mask(0)},
+    };
+    std::array<RaycastHit, 4> hits;
+    EXPECT_EQ(world.RaycastBatch(commands, hits), 2);
+    EXPECT_EQ(NameOf(hits[0]), "solid3");
+    EXPECT_EQ(NameOf(hits[1]), "none");
+    EXPECT_EQ(NameOf(hits[2]), "none");
+    EXPECT_EQ(NameOf(hits[3]), "solid0");
+    EXPECT_NEAR(hits[3].point.y, 0.5f, 1e-3f);
+}
+
+TEST_F(QueryTests, LayerChangesAreNoticed) {
+    Box("ground", {0, -20, 0}, {10, 1, 10});
+    GameObject& box = Box("box", {0, -18, 0}, {1, 1, 1});
+    Body(box);
+    Step(50);
+    EXPECT_NEAR(box.GetTransform().Position().y, -19.0f, 0.05f);
+    world.SetLayerCollision(0, 9, false);
+    box.SetLayer(9);
+    Step(30);
+    EXPECT_LT(box.GetTransform().Position().y, -20.0f);
+}
+
 TEST_F(QueryTests, BadQueriesFindNothing) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     RaycastHit hit;

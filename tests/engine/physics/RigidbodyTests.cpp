@@ -1,6 +1,7 @@
 #include "PhysicsFixture.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/MeshCollider.h"
@@ -29,6 +30,8 @@ struct SlideCase {
     float effectiveFriction; // what the pair must act with
     float boxStatic = -1;    // static friction of the box when it differs
 };
+
+void PrintTo(const SlideCase& c, std::ostream* os) { *os << c.name; }
 
 class SlopeSlide : public PhysicsFixture, public ::testing::WithParamInterface<SlideCase> {};
 
@@ -121,6 +124,42 @@ TEST_F(RigidbodyTests, ForceModesChangeVelocityAsDocumented) {
         Step();
         EXPECT_NEAR(b.Velocity().x, c.expected, 1e-3f) << static_cast<int>(c.mode);
     }
+}
+
+// The slingshot releases a kinematic rider and kicks it within one frame.
+TEST_F(RigidbodyTests, ImpulseRightAfterLeavingKinematicIsKept) {
+    world.SetGravity({0, 0, 0});
+    GameObject& holder = scene.CreateObject("holder");
+    GameObject& rider = holder.CreateChild("rider");
+    rider.AddComponent<BoxCollider>();
+    Rigidbody& body = rider.AddComponent<Rigidbody>();
+    body.SetMass(2);
+    body.SetKinematic(true);
+    Step(3);
+    rider.SetParent(nullptr);
+    body.SetKinematic(false);
+    body.AddForce({12, 0, 30}, ForceMode::Impulse);
+    Step();
+    EXPECT_NEAR(body.Velocity().x, 6, 1e-3f);
+    EXPECT_NEAR(body.Velocity().z, 15, 1e-3f);
+    EXPECT_NEAR(rider.GetTransform().Position().z, 0.3f, 1e-3f);
+}
+
+// Ragdoll bones are bodies nested in each other's objects; registered child first here.
+TEST_F(RigidbodyTests, NestedBodiesEachKeepTheirOwnPose) {
+    GameObject& hips = Sphere("hips", {0, 10, 0}, 0.2f);
+    GameObject& spine = hips.CreateChild("spine");
+    spine.GetTransform().SetLocalPosition({0, 0.5f, 0});
+    spine.AddComponent<SphereCollider>().SetRadius(0.2f);
+    Rigidbody& spineBody = Body(spine);
+    Rigidbody& hipsBody = Body(hips);
+    hipsBody.SetVelocity({3, 0, 0});
+    Step(10);
+    const float drop = 0.5f * 9.81f * 0.2f * 0.2f;
+    EXPECT_NEAR(hips.GetTransform().Position().y, 10 - drop, 0.02f);
+    EXPECT_NEAR(spine.GetTransform().Position().y, 10.5f - drop, 0.02f);
+    EXPECT_NEAR(spine.GetTransform().Position().x, 0, 1e-3f);
+    EXPECT_NEAR(glm::length(spine.GetTransform().Position() - spineBody.Position()), 0, 1e-4f);
 }
 
 TEST_F(RigidbodyTests, DragConstraintsAndGravitySwitch) {
@@ -228,6 +267,63 @@ TEST_F(RigidbodyTests, JointsHoldTheirBodies) {
     EXPECT_NEAR(std::abs(std::atan2(-arm.y, arm.z)) * Math::Rad2Deg, 30.0f, 3.0f);
 }
 
+TEST_F(RigidbodyTests, CharacterJointKeepsALimbWithinItsSwing) {
+    // An upper arm hangs from a fixed shoulder; the joint allows 20° of swing, gravity asks for 90°.
+    GameObject& shoulder = Sphere("shoulder", {0, 10, 0}, 0.2f);
+    Rigidbody& torso = Body(shoulder, 5);
+    torso.SetKinematic(true);
+    GameObject& arm = Box("arm", {0.5f, 10, 0}, {0.8f, 0.15f, 0.15f});
+    Body(arm);
+    auto& joint = arm.AddComponent<CharacterJoint>();
+    joint.SetConnectedBody(&torso);
+    joint.SetAnchor({-0.5f, 0, 0});
+    joint.SetAxis({1, 0, 0});
+    joint.SetSwingAxis({0, 1, 0});
+    joint.SetLimits(-10, 10, 20, 20);
+    Step(100);
+    const Vector3 along = glm::normalize(arm.GetTransform().Position() - shoulder.GetTransform().Position());
+    const float drop = std::asin(-along.y) * Math::Rad2Deg;
+    EXPECT_NEAR(drop, 20.0f, 3.0f);
+    EXPECT_NEAR(glm::length(arm.GetTransform().Position() - Vector3(0, 10, 0)), 0.5f, 0.02f);
+}
+
+TEST_F(RigidbodyTests, SceneFilesCarryBodiesAndColliders) {
+    const nlohmann::json doc = {
+        {"objects",
+         {{{"name", "crate"},
+           {"id", "crate"},
+           {"layer", 7},
+           {"components",
+            {{{"type", "Rigidbody"}, {"mass", 12}, {"drag", 0.5}, {"isKinematic", true}, {"collisionDetection", "Continuous"}},
+             {{"type", "BoxCollider"},
+              {"size", {2, 1, 1}},
+              {"isTrigger", true},
+              {"material", {{"dynamicFriction", 0.2}, {"frictionCombine", "Minimum"}}}},
+             {{"type", "HingeJoint"}, {"connectedBody", "anchor"}, {"useLimits", true}, {"min", -15}, {"max", 40}}}}},
+          {{"name", "anchor"}, {"components", {{{"type", "Rigidbody"}}, {{"type", "SphereCollider"}, {"radius", 0.25}}}}}}}};
+    Scene* loaded = runtime.Scenes().LoadSceneFromJson("level", doc);
+    ASSERT_NE(loaded, nullptr);
+    GameObject& crate = *loaded->RootObjects()[0];
+    auto* body = crate.GetComponent<Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->Mass(), 12);
+    EXPECT_FLOAT_EQ(body->Drag(), 0.5f);
+    EXPECT_TRUE(body->IsKinematic());
+    EXPECT_EQ(body->DetectionMode(), CollisionDetectionMode::Continuous);
+    auto* box = crate.GetComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Size(), Vector3(2, 1, 1));
+    EXPECT_TRUE(box->IsTrigger());
+    ASSERT_NE(box->SharedMaterial(), nullptr);
+    EXPECT_FLOAT_EQ(box->SharedMaterial()->DynamicFriction(), 0.2f);
+    EXPECT_EQ(box->SharedMaterial()->FrictionCombine(), PhysicMaterialCombine::Minimum);
+    auto* hinge = crate.GetComponent<HingeJoint>();
+    ASSERT_NE(hinge, nullptr);
+    EXPECT_EQ(hinge->ConnectedBody(), loaded->RootObjects()[1]->GetComponent<Rigidbody>());
+    EXPECT_FLOAT_EQ(hinge->Limits().max, 40);
+    EXPECT_FLOAT_EQ(loaded->RootObjects()[1]->GetComponent<SphereCollider>()->Radius(), 0.25f);
+}
+
 TEST_F(RigidbodyTests, BadInputIsLoggedAndIgnored) {
     LogCapture log;
     GameObject& o = Box("box", {0, 5, 0}, {1, 1, 1});
@@ -242,6 +338,18 @@ TEST_F(RigidbodyTests, BadInputIsLoggedAndIgnored) {
     b.MovePosition({nan, 0, 0});
     o.GetComponent<BoxCollider>()->SetCenter({nan, 0, 0});
     Step(5);
+    o.GetTransform().SetPosition({nan, 1, 0});
+    GameObject& wall = Box("wall", {5, 0, 0}, {1, 1, 1});
+    Step(1);
+    wall.GetTransform().SetPosition({0, nan, 0});
+    Step(5);
+    GameObject& lost = Box("lost", {nan, 0, 0}, {1, 1, 1});
+    Body(lost);
+    Step(2);
+    lost.GetTransform().SetPosition({0, 20, 0});
+    Step(2);
+    EXPECT_LT(lost.GetTransform().Position().y, 20.0f); // joined once its pose was mended
+    EXPECT_TRUE(log.Contains("not finite; ignored"));
     EXPECT_TRUE(Math::IsFinite(o.GetTransform().Position()));
     EXPECT_TRUE(Math::IsFinite(b.Velocity()));
     EXPECT_TRUE(log.Contains("Mass"));
@@ -302,6 +410,15 @@ TEST_F(RigidbodyTests, ConcaveMeshCollidesAndClosestPointsAreOnSurfaces) {
         const Vector3 got = world.ClosestPoint(*c.collider, c.query);
         EXPECT_NEAR(glm::length(got - c.expected), 0.0f, 2e-3f) << c.collider->GetGameObject().Name();
     }
+    // A ray against one collider sees through everything else.
+    RaycastHit own;
+    ASSERT_TRUE(box.GetComponent<Collider>()->Raycast({10, 10, 0}, {0, -1, 0}, own));
+    EXPECT_NEAR(own.point.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(own.normal.y, 1.0f, 1e-3f);
+    EXPECT_FALSE(box.GetComponent<Collider>()->Raycast({0, 10, 0}, {0, -1, 0}, own));
+    ASSERT_TRUE(mc.Raycast({2, 10, 3}, {0, -1, 0}, own));
+    EXPECT_NEAR(own.distance, 10.0f, 1e-3f);
+
     const Bounds bounds = box.GetComponent<Collider>()->GetBounds();
     EXPECT_NEAR(bounds.Max().x, 11.0f, 0.05f);
 }

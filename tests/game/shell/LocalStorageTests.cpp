@@ -1,10 +1,14 @@
 #include "game/shell/storage/LocalStorage.h"
 
+#include "engine/core/ApplicationPaths.h"
 #include "engine/core/Log.h"
+#include "game/shell/storage/Persistence.h"
 
 #include "ShellTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using Frostmere::DateTime;
 using Frostmere::LocalStorage;
@@ -48,11 +52,13 @@ TEST(LocalStorage, AbsentAndMismatchedValuesGiveDefaults) {
     LocalStorage::SetInt("two", 2);
     EXPECT_FALSE(LocalStorage::GetBool("two", true));
 
-    for (const char* text : {"12x", "", " 5", "99999999999999999999", "1.5"}) {
+    for (const char* text : {"12x", "", "+-5", "99999999999999999999", "1.5", "0x10"}) {
         LocalStorage::SetString("long", text);
         EXPECT_EQ(LocalStorage::GetLong("long", 42), 42) << text;
     }
     EXPECT_EQ(LocalStorage::GetLong("absent", 42), 42);
+    LocalStorage::SetString("long", " +5 ");
+    EXPECT_EQ(LocalStorage::GetLong("long", 42), 5);
     LocalStorage::DeleteKey("two");
     EXPECT_FALSE(LocalStorage::HasKey("two"));
 }
@@ -110,4 +116,19 @@ TEST(LocalStorage, CountdownsEndOnTheDeviceClock) {
 TEST(LocalStorage, UseWithoutAStoreIsAnError) {
     LocalStorage::SetStore(nullptr);
     EXPECT_THROW(LocalStorage::GetInt("x", 0), std::logic_error);
+}
+
+TEST(LocalStorage, DamagedDatabaseIsSetAsideAndANewOneStarts) {
+    TestSupport::TempDir dir;
+    Engine::ApplicationPaths paths;
+    paths.data = dir.Path();
+    std::ofstream(dir.Path() / Frostmere::Persistence::DatabaseName) << std::string(4096, 'z');
+    Engine::LogCapture log;
+    Frostmere::Persistence::Start(paths);
+    EXPECT_TRUE(log.Contains("cannot be opened"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "preferences.db.unreadable"));
+    LocalStorage::SetInt("fresh", 1);
+    EXPECT_EQ(LocalStorage::GetInt("fresh", 0), 1);
+    EXPECT_EQ(Frostmere::Binary::DefaultPath(), paths.Saves());
+    LocalStorage::SetStore(nullptr);
 }

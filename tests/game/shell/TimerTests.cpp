@@ -6,6 +6,9 @@
 #include "game/shell/timers/TimerService.h"
 #include "game/shell/timers/TimersFile.h"
 #include "game/shell/timers/TimersManager.h"
+#include "game/shell/timers/TimersSystem.h"
+
+#include "engine/core/Runtime.h"
 
 #include "ShellTestSupport.h"
 
@@ -151,6 +154,21 @@ TEST_F(Timers, DuplicateKeyKeepsTheTimersBeforeIt) {
     Engine::LogCapture log;
     EXPECT_EQ(TimersManager::Instance().Timers().size(), 2u);
     EXPECT_TRUE(log.Contains("[Timers Manager]: An item with the same key has already been added"));
+}
+
+TEST_F(Timers, SystemPassesEverySecondOfRealTimeAndSavesOnPause) {
+    Engine::Runtime runtime;
+    runtime.AddSystem<TimersSystem>(runtime);
+    auto timer = Timer::Start("gift", 2);
+    int updates = 0;
+    timer->OnUpdated.Add([&](float) { ++updates; });
+    runtime.GetTime().SetTimeScale(0); // game time stopped; timers still run on real time
+    for (int i = 0; i < 4; ++i) runtime.Frame(0.3);
+    EXPECT_EQ(updates, 1);
+    EXPECT_FALSE(std::filesystem::exists(TimersManager::FilePath()));
+    runtime.SetPaused(true);
+    runtime.Frame(0.3);
+    EXPECT_TRUE(std::filesystem::exists(TimersManager::FilePath()));
 }
 
 TEST(TimersFile, EncodingIsByteExactAndRejectsDamage) {

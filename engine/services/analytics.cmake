@@ -1,0 +1,2 @@
+list(APPEND ENGINE_SERVICES_SOURCES AnalyticsParams.cpp AnalyticsSink.cpp)
+list(APPEND ENGINE_SERVICES_PRIVATE_DEPS engine_storage)

@@ -1,0 +1,24 @@
+#pragma once
+// Where the event system reads pointers each frame: the mouse and every touch that is down.
+// Positions are screen pixels with the origin at the bottom-left (flip SDL's y).
+#include "engine/core/Math.h"
+
+#include <vector>
+
+namespace Engine {
+
+struct PointerSample {
+    int id = -1;             // -1 the mouse, 0.. touches
+    Vector2 position{0, 0};
+    bool pressed = false;
+    Vector2 scrollDelta{0, 0};
+};
+
+class IPointerSource {
+public:
+    virtual ~IPointerSource() = default;
+    // Pointers present this frame; a touch that lifted is reported once more, not pressed.
+    virtual void ReadPointers(std::vector<PointerSample>& out) = 0;
+};
+
+} // namespace Engine

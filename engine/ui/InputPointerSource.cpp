@@ -1,0 +1,26 @@
+#include "engine/ui/InputPointerSource.h"
+
+#include "engine/input/InputControl.h"
+#include "engine/input/InputDeviceState.h"
+#include "engine/ui/UiSystem.h"
+
+namespace Engine {
+
+void InputPointerSource::ReadPointers(std::vector<PointerSample>& out) {
+    float height = _ui->ScreenSize().y;
+    auto flip = [height](Vector2 p) { return Vector2(p.x, height - p.y); };
+    static const InputControl mousePosition{InputDevice::Mouse, InputControl::Kind::MousePosition, 0};
+    static const InputControl mouseLeft{InputDevice::Mouse, InputControl::Kind::MouseButton, 1};
+    static const InputControl touchPosition{InputDevice::Touchscreen, InputControl::Kind::TouchPosition, 0};
+    static const InputControl touchPress{InputDevice::Touchscreen, InputControl::Kind::TouchPress, 0};
+    bool touchDown = _devices->Read(touchPress).x > 0.5f;
+    if (touchDown || _touchWasDown) {
+        // The release frame is reported too, so the press ends where the finger lifted.
+        out.push_back({0, flip(_devices->Read(touchPosition)), touchDown, {0, 0}});
+    } else {
+        out.push_back({-1, flip(_devices->Read(mousePosition)), _devices->Read(mouseLeft).x > 0.5f, {0, 0}});
+    }
+    _touchWasDown = touchDown;
+}
+
+} // namespace Engine

@@ -1,0 +1,293 @@
+#include "engine/ui/ProceduralSprites.h"
+
+#include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/UiTexture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace Engine::ProceduralSprites {
+
+namespace {
+
+using Sdf = std::function<float(Vector2)>; // signed distance in pixels, negative inside
+
+float Circle(Vector2 p, Vector2 c, float r) { return glm::length(p - c) - r; }
+
+float RoundedBox(Vector2 p, Vector2 c, Vector2 half, float r) {
+    Vector2 q = glm::abs(p - c) - half + Vector2(r);
+    return glm::length(glm::max(q, Vector2(0))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+
+// Convex polygon, points counter-clockwise in y-down pixels or clockwise: sign fixed by area.
+float Polygon(Vector2 p, const std::vector<Vector2>& pts) {
+    float d = glm::dot(p - pts[0], p - pts[0]);
+    float s = 1;
+    for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i, ++i) {
+        Vector2 e = pts[j] - pts[i], w = p - pts[i];
+        Vector2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
+        d = std::min(d, glm::dot(b, b));
+        bool c1 = p.y >= pts[i].y, c2 = p.y < pts[j].y, c3 = e.x * w.y > e.y * w.x;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+    }
+    return s * std::sqrt(d);
+}
+
+float Segment(Vector2 p, Vector2 a, Vector2 b, float r) {
+    Vector2 pa = p - a, ba = b - a;
+    float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
+    return glm::length(pa - ba * h) - r;
+}
+
+struct Painter {
+    UiTexture& texture;
+    int ox, oy, size;
+
+    // Paints colour over the cell where the shape is, with a one-pixel soft edge.
+    void Fill(const Sdf& sdf, Color c, float verticalShade = 0) {
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                Vector2 p{x + 0.5f, y + 0.5f};
+                float coverage = std::clamp(0.5f - sdf(p), 0.0f, 1.0f);
+                if (coverage <= 0) continue;
+                float shade = 1 + verticalShade * (0.5f - p.y / size);
+                Blend(ox + x, oy + y, {c.r * shade, c.g * shade, c.b * shade, c.a * coverage});
+            }
+    }
+    void Blend(int x, int y, Color c) {
+        std::uint8_t* px = texture.Pixel(x, y);
+        float da = px[3] / 255.0f;
+        float a = std::clamp(c.a, 0.0f, 1.0f);
+        float outA = a + da * (1 - a);
+        auto channel = [&](int i, float src) {
+            float dst = px[i] / 255.0f;
+            float v = outA > 0 ? (std::clamp(src, 0.0f, 1.0f) * a + dst * da * (1 - a)) / outA : 0;
+            px[i] = static_cast<std::uint8_t>(v * 255 + 0.5f);
+        };
+        channel(0, c.r);
+        channel(1, c.g);
+        channel(2, c.b);
+        px[3] = static_cast<std::uint8_t>(outA * 255 + 0.5f);
+    }
+};
+
+Color Hex(unsigned rgb) { return Color::FromRgba8((rgb << 8) | 0xFF); }
+
+struct Entry {
+    std::string_view name;
+    int cells; // square side in 64-pixel cells
+    Vector4 border;
+    std::function<void(Painter&)> draw;
+};
+
+std::vector<Vector2> Star(Vector2 c, float outer, float inner, int points) {
+    std::vector<Vector2> pts;
+    for (int i = 0; i < points * 2; ++i) {
+        float a = -Math::Pi / 2 + i * Math::Pi / points;
+        float r = i % 2 == 0 ? outer : inner;
+        pts.push_back(c + Vector2(std::cos(a), std::sin(a)) * r);
+    }
+    return pts;
+}
+
+float StarSdf(Vector2 p, const std::vector<Vector2>& pts) {
+    // A star is not convex; the polygon distance above handles any simple polygon.
+    return Polygon(p, pts);
+}
+
+void Arrow(Painter& p, float angle) {
+    float s = static_cast<float>(p.size);
+    Vector2 c{s / 2, s / 2};
+    auto rot = [&](Vector2 v) {
+        float ca = std::cos(angle), sa = std::sin(angle);
+        return c + Vector2(v.x * ca - v.y * sa, v.x * sa + v.y * ca);
+    };
+    std::vector<Vector2> head{rot({s * 0.36f, 0}), rot({-s * 0.02f, -s * 0.3f}), rot({-s * 0.02f, s * 0.3f})};
+    Sdf shape = [=](Vector2 q) {
+        return std::min(Polygon(q, head), Segment(q, rot({-s * 0.34f, 0}), rot({0, 0}), s * 0.1f));
+    };
+    p.Fill([=](Vector2 q) { return shape(q) - 3; }, Hex(0x2B5D8C));
+    p.Fill(shape, Color(1, 1, 1, 1));
+}
+
+const std::vector<Entry>& Entries() {
+    static const std::vector<Entry> entries = {
+        {"white", 1, {0, 0, 0, 0}, [](Painter& p) { p.Fill([](Vector2) { return -10.0f; }, Color(1, 1, 1, 1)); }},
+        {"panel", 1, {24, 24, 24, 24},
+         [](Painter& p) { p.Fill([](Vector2 q) { return RoundedBox(q, {32, 32}, {31, 31}, 22); }, Color(1, 1, 1, 1)); }},
+        {"panel_outline", 1, {24, 24, 24, 24},
+         [](Painter& p) {
+             p.Fill([](Vector2 q) {
+                 return std::max(RoundedBox(q, {32, 32}, {31, 31}, 22), -RoundedBox(q, {32, 32}, {26, 26}, 17));
+             }, Color(1, 1, 1, 1));
+         }},
+        {"button", 1, {24, 24, 24, 24},
+         [](Painter& p) {
+             // A darker lip under a lighter face: the bright, chunky look of casual buttons.
+             p.Fill([](Vector2 q) { return RoundedBox(q, {32, 33}, {31, 30}, 20); }, Color(0.72f, 0.72f, 0.72f, 1));
+             p.Fill([](Vector2 q) { return RoundedBox(q, {32, 29}, {31, 27}, 19); }, Color(1, 1, 1, 1), 0.12f);
+         }},
+        {"pill", 1, {30, 30, 30, 30},
+         [](Painter& p) { p.Fill([](Vector2 q) { return RoundedBox(q, {32, 32}, {31, 31}, 31); }, Color(1, 1, 1, 1)); }},
+        {"circle", 1, {0, 0, 0, 0},
+         [](Painter& p) { p.Fill([](Vector2 q) { return Circle(q, {32, 32}, 31); }, Color(1, 1, 1, 1)); }},
+        {"coin", 2, {0, 0, 0, 0},
+         [](Painter& p) {
+             p.Fill([](Vector2 q) { return Circle(q, {64, 66}, 58); }, Hex(0xC8870E));
+             p.Fill([](Vector2 q) { return Circle(q, {64, 62}, 56); }, Hex(0xFFC93C), 0.15f);
+             p.Fill([](Vector2 q) { return Circle(q, {64, 62}, 42); }, Hex(0xF2A81D));
+             p.Fill([](Vector2 q) { return Circle(q, {64, 62}, 38); }, Hex(0xFFD75E), 0.2f);
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 62}, {8, 24}, 6); }, Hex(0xE59A12));
+             p.Fill([](Vector2 q) { return Segment(q, {40, 34}, {52, 26}, 5); }, Color(1, 1, 1, 0.7f));
+         }},
+        {"gem", 2, {0, 0, 0, 0},
+         [](Painter& p) {
+             std::vector<Vector2> hex;
+             for (int i = 0; i < 6; ++i) {
+                 float a = Math::Pi / 6 + i * Math::Pi / 3;
+                 hex.push_back(Vector2(64, 64) + Vector2(std::cos(a), std::sin(a)) * 58.0f);
+             }
+             std::vector<Vector2> inner;
+             for (auto v : hex) inner.push_back(Vector2(64, 64) + (v - Vector2(64, 64)) * 0.55f);
+             p.Fill([=](Vector2 q) { return Polygon(q, hex) + 1; }, Hex(0x8E2BB8));
+             p.Fill([=](Vector2 q) { return Polygon(q, hex) + 5; }, Hex(0xD35BF2), 0.25f);
+             p.Fill([=](Vector2 q) { return Polygon(q, inner); }, Hex(0xF0A2FF));
+             p.Fill([](Vector2 q) { return Segment(q, {40, 44}, {52, 36}, 5); }, Color(1, 1, 1, 0.75f));
+         }},
+        {"diamond", 2, {0, 0, 0, 0},
+         [](Painter& p) {
+             std::vector<Vector2> outline{{30, 22}, {98, 22}, {122, 50}, {64, 116}, {6, 50}};
+             std::vector<Vector2> top{{30, 22}, {98, 22}, {122, 50}, {6, 50}};
+             std::vector<Vector2> facet{{44, 50}, {84, 50}, {64, 110}};
+             p.Fill([=](Vector2 q) { return Polygon(q, outline); }, Hex(0x1C7FD6));
+             p.Fill([=](Vector2 q) { return Polygon(q, outline) + 4; }, Hex(0x44B4FF));
+             p.Fill([=](Vector2 q) { return Polygon(q, top) + 4; }, Hex(0x9BDCFF));
+             p.Fill([=](Vector2 q) { return Polygon(q, facet); }, Hex(0x6CC8FF));
+             p.Fill([](Vector2 q) { return Segment(q, {34, 34}, {50, 30}, 4); }, Color(1, 1, 1, 0.85f));
+         }},
+        {"ticket", 2, {0, 0, 0, 0},
+         [](Painter& p) {
+             Sdf body = [](Vector2 q) {
+                 float d = RoundedBox(q, {64, 64}, {58, 36}, 10);
+                 d = std::max(d, -Circle(q, {6, 64}, 13));
+                 return std::max(d, -Circle(q, {122, 64}, 13));
+             };
+             p.Fill(body, Hex(0xD9532B));
+             p.Fill([=](Vector2 q) { return body(q) + 5; }, Hex(0xFF8A3D), 0.2f);
+             for (int i = 0; i < 5; ++i) {
+                 float y = 38.0f + i * 13;
+                 p.Fill([=](Vector2 q) { return RoundedBox(q, {86, y}, {2.5f, 4}, 1.5f); }, Color(1, 1, 1, 0.8f));
+             }
+             auto star = Star({52, 64}, 20, 9, 5);
+             p.Fill([=](Vector2 q) { return StarSdf(q, star); }, Hex(0xFFF1C2));
+         }},
+        {"chest", 2, {0, 0, 0, 0},
+         [](Painter& p) {
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 80}, {56, 34}, 8); }, Hex(0x6B3A1E));
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 80}, {51, 29}, 5); }, Hex(0xA8622E), 0.2f);
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 40}, {56, 22}, 16); }, Hex(0x6B3A1E));
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 42}, {51, 17}, 12); }, Hex(0xC07636), 0.2f);
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 62}, {58, 5}, 2); }, Hex(0xF2B53A));
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 70}, {11, 14}, 4); }, Hex(0xF2B53A));
+             p.Fill([](Vector2 q) { return Circle(q, {64, 68}, 4); }, Hex(0x6B3A1E));
+         }},
+        {"badge", 1, {0, 0, 0, 0},
+         [](Painter& p) {
+             p.Fill([](Vector2 q) { return Circle(q, {32, 32}, 30); }, Color(1, 1, 1, 1));
+             p.Fill([](Vector2 q) { return Circle(q, {32, 32}, 25); }, Hex(0xF2384A), 0.2f);
+         }},
+        {"star", 2, {0, 0, 0, 0},
+         [](Painter& p) {
+             auto star = Star({64, 68}, 60, 27, 5);
+             p.Fill([=](Vector2 q) { return StarSdf(q, star) - 2; }, Hex(0xE08A00));
+             p.Fill([=](Vector2 q) { return StarSdf(q, star) + 3; }, Hex(0xFFD23F), 0.25f);
+         }},
+        {"check", 1, {0, 0, 0, 0},
+         [](Painter& p) {
+             Sdf mark = [](Vector2 q) { return std::min(Segment(q, {14, 32}, {27, 46}, 6), Segment(q, {27, 46}, {51, 18}, 6)); };
+             p.Fill(mark, Color(1, 1, 1, 1));
+         }},
+        {"close", 1, {0, 0, 0, 0},
+         [](Painter& p) {
+             Sdf cross = [](Vector2 q) { return std::min(Segment(q, {18, 18}, {46, 46}, 6), Segment(q, {46, 18}, {18, 46}, 6)); };
+             p.Fill(cross, Color(1, 1, 1, 1));
+         }},
+        {"arrow_right", 1, {0, 0, 0, 0}, [](Painter& p) { Arrow(p, 0); }},
+        {"arrow_left", 1, {0, 0, 0, 0}, [](Painter& p) { Arrow(p, Math::Pi); }},
+        {"arrow_up", 1, {0, 0, 0, 0}, [](Painter& p) { Arrow(p, -Math::Pi / 2); }},
+        {"arrow_down", 1, {0, 0, 0, 0}, [](Painter& p) { Arrow(p, Math::Pi / 2); }},
+    };
+    return entries;
+}
+
+// Clear texels take the colour of their shape's edge, so that bilinear filtering on the GPU
+// (which does not premultiply) shows no dark fringes around icons and panels.
+void BleedColours(UiTexture& t) {
+    for (int pass = 0; pass < 3; ++pass) {
+        std::vector<std::uint8_t> source = t.Pixels();
+        auto at = [&](int x, int y) { return &source[(static_cast<std::size_t>(y) * t.Width() + x) * 4]; };
+        for (int y = 0; y < t.Height(); ++y)
+            for (int x = 0; x < t.Width(); ++x) {
+                if (at(x, y)[3] != 0 || (at(x, y)[0] | at(x, y)[1] | at(x, y)[2]) != 0) continue;
+                int sum[3] = {0, 0, 0}, n = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= t.Width() || ny >= t.Height()) continue;
+                        const std::uint8_t* q = at(nx, ny);
+                        if (q[3] == 0 && (q[0] | q[1] | q[2]) == 0) continue;
+                        for (int k = 0; k < 3; ++k) sum[k] += q[k];
+                        ++n;
+                    }
+                if (n == 0) continue;
+                std::uint8_t* p = t.Pixel(x, y);
+                for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(sum[k] / n);
+            }
+    }
+}
+
+} // namespace
+
+const std::vector<std::string_view>& Names() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> n;
+        for (auto& e : Entries()) n.push_back(e.name);
+        return n;
+    }();
+    return names;
+}
+
+std::unique_ptr<SpriteAtlas> Build() {
+    constexpr int Cell = 64, Gap = 2, Width = 512;
+    auto texture = UiTexture::Create(Width, 512, "icons");
+    auto atlas = std::make_unique<SpriteAtlas>(texture);
+    // Shelf packing, largest first so that the 2×2 icons share rows.
+    std::vector<const Entry*> order;
+    for (auto& e : Entries()) order.push_back(&e);
+    std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->cells > b->cells; });
+    int x = Gap, y = Gap, rowHeight = 0;
+    for (const Entry* e : order) {
+        int size = e->cells * Cell;
+        if (x + size + Gap > Width) {
+            x = Gap;
+            y += rowHeight + Gap;
+            rowHeight = 0;
+        }
+        Painter painter{*texture, x, y, size};
+        e->draw(painter);
+        Sprite sprite;
+        sprite.name = std::string(e->name);
+        float inset = e->name == "white" ? 2.0f : 0.0f; // sample the middle of the white cell only
+        sprite.pixelRect = {x + inset, y + inset, size - 2 * inset, size - 2 * inset};
+        sprite.border = e->border;
+        atlas->Add(std::move(sprite));
+        x += size + Gap;
+        rowHeight = std::max(rowHeight, size);
+    }
+    BleedColours(*texture);
+    texture->MarkChanged();
+    return atlas;
+}
+
+} // namespace Engine::ProceduralSprites

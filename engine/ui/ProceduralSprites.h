@@ -1,0 +1,19 @@
+#pragma once
+// The game's icons and panel shapes, drawn at start-up into one atlas from analytic shapes
+// with anti-aliased edges: coins, gems, diamonds, tickets, chests, arrows, badges, stars,
+// check marks, and rounded panels and buttons that nine-slice to any size.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+class SpriteAtlas;
+
+namespace ProceduralSprites {
+std::unique_ptr<SpriteAtlas> Build();
+// Every sprite name Build makes.
+const std::vector<std::string_view>& Names();
+} // namespace ProceduralSprites
+
+} // namespace Engine

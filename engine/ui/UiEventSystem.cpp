@@ -1,0 +1,157 @@
+#include "engine/ui/UiEventSystem.h"
+
+#include "engine/ui/PointerHandlers.h"
+
+#include <algorithm>
+#include <set>
+
+namespace Engine {
+
+namespace {
+
+template <typename Handler>
+bool HasHandler(GameObject& object) {
+    for (auto& c : object.Components())
+        if (c->IsActiveAndEnabled() && dynamic_cast<Handler*>(c.get())) return true;
+    return false;
+}
+
+// The first object from `from` upwards with an enabled handler of the kind.
+template <typename Handler>
+GameObject* FindHandler(GameObject* from) {
+    for (GameObject* o = from; o; o = o->Parent())
+        if (o->ActiveInHierarchy() && HasHandler<Handler>(*o)) return o;
+    return nullptr;
+}
+
+template <typename Handler, typename Call>
+bool Execute(GameObject* target, Call call) {
+    if (!target || !target->ActiveInHierarchy()) return false;
+    // Copy first: a handler may add or remove components.
+    std::vector<Ref<Component>> components;
+    for (auto& c : target->Components()) components.emplace_back(c.get());
+    bool any = false;
+    for (auto& ref : components) {
+        Component* c = ref.Get();
+        if (!c || !c->IsActiveAndEnabled()) continue;
+        if (auto* h = dynamic_cast<Handler*>(c)) {
+            call(*h);
+            any = true;
+        }
+    }
+    return any;
+}
+
+} // namespace
+
+void UiEventSystem::Process(const std::vector<PointerSample>& samples, double time) {
+    std::set<int> seen;
+    for (const PointerSample& s : samples) {
+        ProcessSample(s, time);
+        // A lifted finger is gone: it leaves what it hovered.
+        if (s.id >= 0 && !s.pressed) Forget(s.id);
+        else seen.insert(s.id);
+    }
+    std::vector<int> gone;
+    for (auto& [id, data] : _pointers)
+        if (id >= 0 && !seen.count(id)) gone.push_back(id);
+    for (int id : gone) Forget(id);
+}
+
+void UiEventSystem::Forget(int id) {
+    auto it = _pointers.find(id);
+    if (it == _pointers.end()) return;
+    PointerEventData& data = it->second;
+    if (data.pressed) Release(data, nullptr);
+    UpdateHover(data, nullptr);
+    _pointers.erase(id);
+    _hoverChains.erase(id);
+}
+
+void UiEventSystem::UpdateHover(PointerEventData& data, GameObject* hit) {
+    std::vector<Ref<GameObject>> chain;
+    for (GameObject* o = hit; o; o = o->Parent()) chain.emplace_back(o);
+    auto& old = _hoverChains[data.pointerId];
+    auto contains = [](const std::vector<Ref<GameObject>>& list, const Ref<GameObject>& r) {
+        return std::find(list.begin(), list.end(), r) != list.end();
+    };
+    for (auto& r : old)
+        if (!contains(chain, r)) Execute<IPointerExitHandler>(r.Get(), [&](auto& h) { h.OnPointerExit(data); });
+    data.hovered = hit;
+    for (auto& r : chain)
+        if (!contains(old, r)) Execute<IPointerEnterHandler>(r.Get(), [&](auto& h) { h.OnPointerEnter(data); });
+    old = std::move(chain);
+}
+
+void UiEventSystem::ProcessSample(const PointerSample& sample, double time) {
+    auto [it, created] = _pointers.try_emplace(sample.id);
+    PointerEventData& data = it->second;
+    data.pointerId = sample.id;
+    data.delta = created ? Vector2(0, 0) : sample.position - data.position;
+    data.position = sample.position;
+    data.scrollDelta = sample.scrollDelta;
+    data.used = false;
+
+    GameObject* hit = _blocked ? nullptr : _raycast(sample.position);
+    UpdateHover(data, hit);
+
+    if (sample.pressed && !data.pressed && !_blocked) {
+        data.pressed = true;
+        data.pressPosition = sample.position;
+        data.eligibleForClick = true;
+        data.pressTime = time;
+        GameObject* down = FindHandler<IPointerDownHandler>(hit);
+        Execute<IPointerDownHandler>(down, [&](auto& h) { h.OnPointerDown(data); });
+        data.press = down ? down : FindHandler<IPointerClickHandler>(hit);
+        data.drag = FindHandler<IDragHandler>(hit);
+        data.dragging = false;
+    }
+
+    if (data.pressed && sample.pressed) {
+        GameObject* drag = data.drag.Get();
+        if (drag && !data.dragging && glm::length(sample.position - data.pressPosition) >= _dragThreshold) {
+            Execute<IBeginDragHandler>(drag, [&](auto& h) { h.OnBeginDrag(data); });
+            data.dragging = true;
+            if (data.press.Get() && data.press.Get() != drag) {
+                Execute<IPointerUpHandler>(data.press.Get(), [&](auto& h) { h.OnPointerUp(data); });
+                data.eligibleForClick = false;
+                data.press = nullptr;
+            }
+        }
+        if (data.dragging && drag && data.delta != Vector2(0, 0))
+            Execute<IDragHandler>(drag, [&](auto& h) { h.OnDrag(data); });
+    }
+
+    if (!sample.pressed && data.pressed) Release(data, hit);
+
+    if (sample.scrollDelta != Vector2(0, 0) && hit)
+        Execute<IScrollHandler>(FindHandler<IScrollHandler>(hit), [&](auto& h) { h.OnScroll(data); });
+}
+
+void UiEventSystem::Release(PointerEventData& data, GameObject* hit) {
+    GameObject* press = data.press.Get();
+    Execute<IPointerUpHandler>(press, [&](auto& h) { h.OnPointerUp(data); });
+    GameObject* clickHandler = FindHandler<IPointerClickHandler>(hit);
+    if (press && press == clickHandler && data.eligibleForClick) {
+        ++data.clickCount;
+        Execute<IPointerClickHandler>(press, [&](auto& h) { h.OnPointerClick(data); });
+    }
+    if (data.dragging) Execute<IEndDragHandler>(data.drag.Get(), [&](auto& h) { h.OnEndDrag(data); });
+    data.pressed = false;
+    data.dragging = false;
+    data.eligibleForClick = false;
+    data.press = nullptr;
+    data.drag = nullptr;
+}
+
+const PointerEventData* UiEventSystem::Pointer(int id) const {
+    auto it = _pointers.find(id);
+    return it == _pointers.end() ? nullptr : &it->second;
+}
+
+GameObject* UiEventSystem::Hovered(int id) const {
+    auto* p = Pointer(id);
+    return p ? p->hovered.Get() : nullptr;
+}
+
+} // namespace Engine

@@ -1,0 +1,334 @@
+#include "engine/ui/UiSystem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/ILayoutController.h"
+#include "engine/ui/ILayoutElement.h"
+#include "engine/ui/IPointerSource.h"
+#include "engine/ui/IUiRenderBackend.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/SafeArea.h"
+#include "engine/ui/SpriteAtlas.h"
+
+#include <algorithm>
+#include <climits>
+#include <numeric>
+
+namespace Engine {
+
+namespace {
+
+struct LayoutContext {
+    Vector2 screen;
+    Rect safeArea;
+    float scale;
+};
+
+void ComputeRects(GameObject& node, const Rect& parentRect, const LayoutContext& ctx, bool isRoot) {
+    auto* rect = RectTransform::Of(node);
+    if (!rect) return;
+    const auto& parts = rect->GetParts();
+    if (!isRoot) {
+        if (auto* safe = parts.safeArea; safe && safe->IsActiveAndEnabled()) safe->Apply(ctx.screen, ctx.safeArea);
+        rect->ComputeRect(parentRect);
+    }
+    if (parts.canvas) parts.canvas->SetScaleFactor(ctx.scale);
+    for (auto& child : node.Children())
+        if (child->ActiveInHierarchy()) ComputeRects(*child, rect->LocalRect(), ctx, false);
+}
+
+void CalculateInputs(GameObject& node, int axis) {
+    auto* rect = RectTransform::Of(node);
+    if (!rect) return;
+    for (auto& child : node.Children())
+        if (child->ActiveInHierarchy()) CalculateInputs(*child, axis);
+    float values[3] = {0, 0, 0};
+    int priorities[3] = {INT_MIN, INT_MIN, INT_MIN};
+    for (auto [c, element] : rect->GetParts().layoutElements) {
+        if (!c->IsActiveAndEnabled()) continue;
+        element->CalculateLayoutInput(axis);
+        float v[3] = {element->MinSize(axis), element->PreferredSize(axis), element->FlexibleSize(axis)};
+        int priority = element->LayoutPriority();
+        for (int k = 0; k < 3; ++k) {
+            if (v[k] < 0) continue;
+            if (priority > priorities[k]) {
+                values[k] = v[k];
+                priorities[k] = priority;
+            } else if (priority == priorities[k]) {
+                values[k] = std::max(values[k], v[k]);
+            }
+        }
+    }
+    auto& sizes = rect->MutableLayout(axis);
+    sizes.min = values[0];
+    sizes.preferred = std::max(values[0], values[1]);
+    sizes.flexible = values[2];
+}
+
+void SetLayouts(GameObject& node, const Rect* parentRect, int axis) {
+    auto* rect = RectTransform::Of(node);
+    if (!rect) return;
+    const auto& controllers = rect->GetParts().layoutControllers;
+    for (auto [c, controller] : controllers)
+        if (c->IsActiveAndEnabled() && controller->ControlsSelf()) controller->SetLayout(axis);
+    if (parentRect) rect->ComputeRect(*parentRect);
+    for (auto [c, controller] : controllers)
+        if (c->IsActiveAndEnabled() && !controller->ControlsSelf()) controller->SetLayout(axis);
+    for (auto& child : node.Children())
+        if (child->ActiveInHierarchy()) SetLayouts(*child, &rect->LocalRect(), axis);
+}
+
+struct VisitState {
+    float alpha = 1;
+    bool blocks = true;
+    bool clipped = false;
+    Rect clip{};
+    int stencil = 0;
+};
+
+bool SameBatch(const UiDrawCommand& a, const UiDrawCommand& b) {
+    return a.kind == UiDrawCommand::Kind::Draw && b.kind == UiDrawCommand::Kind::Draw && a.texture == b.texture &&
+           a.clipEnabled == b.clipEnabled && (!a.clipEnabled || a.clip == b.clip) && a.stencilRef == b.stencilRef &&
+           a.writeColor == b.writeColor;
+}
+
+} // namespace
+
+struct UiSystem::Build {
+    UiSystem& system;
+    float scale;
+
+    void Append(UiDrawList& list, const UiMesh& mesh, const Matrix4& m, const VisitState& st, UiDrawCommand::Kind kind,
+                bool writeColor, int stencilRef) {
+        auto base = static_cast<std::uint32_t>(list.vertices.size());
+        for (UiDrawVertex v : mesh.Vertices()) {
+            v.position = Vector2(m * Vector4(v.position, 0, 1));
+            v.color.a = static_cast<std::uint8_t>(v.color.a * st.alpha + 0.5f);
+            list.vertices.push_back(v);
+        }
+        for (const UiMesh::Part& part : mesh.Parts()) {
+            UiDrawCommand cmd;
+            cmd.kind = kind;
+            cmd.texture = part.texture;
+            cmd.indexOffset = static_cast<std::uint32_t>(list.indices.size());
+            cmd.indexCount = part.indexCount;
+            cmd.clipEnabled = st.clipped;
+            cmd.clip = st.clip;
+            cmd.stencilRef = stencilRef;
+            cmd.writeColor = writeColor;
+            for (std::uint32_t i = 0; i < part.indexCount; ++i)
+                list.indices.push_back(base + mesh.Indices()[part.indexStart + i]);
+            if (!list.commands.empty() && SameBatch(list.commands.back(), cmd) &&
+                list.commands.back().indexOffset + list.commands.back().indexCount == cmd.indexOffset)
+                list.commands.back().indexCount += cmd.indexCount;
+            else
+                list.commands.push_back(cmd);
+        }
+    }
+
+    void Visit(GameObject& node, VisitState st, std::size_t list, int& depth, bool isCanvasRoot) {
+        auto* rect = RectTransform::Of(node);
+        if (!rect) return;
+        const auto& parts = rect->GetParts();
+        if (!isCanvasRoot) {
+            if (auto* canvas = parts.canvas; canvas && canvas->IsActiveAndEnabled() && canvas->IsRootCanvas()) {
+                // A nested canvas with its own sorting draws into a list of its own.
+                std::size_t index = system.NewList(*canvas);
+                VisitState nested = st;
+                nested.clipped = false;
+                nested.stencil = 0;
+                int nestedDepth = 0;
+                Visit(node, nested, index, nestedDepth, true);
+                return;
+            }
+        }
+        if (auto* group = parts.group; group && group->IsActiveAndEnabled()) {
+            st.alpha = group->IgnoreParentGroups() ? group->Alpha() : st.alpha * group->Alpha();
+            st.blocks = group->IgnoreParentGroups() ? group->BlocksRaycasts() : st.blocks && group->BlocksRaycasts();
+        }
+        const Matrix4& m = node.GetTransform().LocalToWorld();
+        Rect worldRect = rect->WorldRect();
+        Mask* mask = parts.mask;
+        if (mask && !mask->IsActiveAndEnabled()) mask = nullptr;
+        Graphic* maskGraphic = nullptr;
+        int childStencil = st.stencil;
+        for (Graphic* g : parts.graphics) {
+            if (!g->IsActiveAndEnabled()) continue;
+            g->SetDepth(depth++);
+            bool visible = !st.clipped || st.clip.Overlaps(worldRect);
+            if (mask && !maskGraphic) {
+                maskGraphic = g;
+                childStencil = st.stencil + 1;
+                Append(system._lists[list], g->Mesh(scale), m, st, UiDrawCommand::Kind::StencilIncrement,
+                       mask->ShowMaskGraphic(), childStencil);
+            } else if (visible && st.alpha > 0) {
+                const UiMesh& mesh = g->Mesh(scale);
+                if (!mesh.Empty()) {
+                    Append(system._lists[list], mesh, m, st, UiDrawCommand::Kind::Draw, true, st.stencil);
+                    ++system._drawnGraphics;
+                }
+            }
+            if (g->RaycastTarget() && st.blocks && visible)
+                system._targets[list].push_back({Ref<Graphic>(g), st.clip, st.clipped});
+        }
+        VisitState child = st;
+        child.stencil = childStencil;
+        if (maskGraphic) {
+            child.clip = st.clipped ? st.clip.Intersect(worldRect) : worldRect;
+            child.clipped = true;
+            // The stencil cuts the exact shape; the rectangle keeps raycasts and culling inside.
+        }
+        if (auto* rectMask = parts.rectMask; rectMask && rectMask->IsActiveAndEnabled()) {
+            child.clip = st.clipped ? st.clip.Intersect(worldRect) : worldRect;
+            child.clipped = true;
+        }
+        for (auto& c : node.Children())
+            if (c->ActiveInHierarchy()) Visit(*c, child, list, depth, false);
+        if (maskGraphic)
+            Append(system._lists[list], maskGraphic->Mesh(scale), m, st, UiDrawCommand::Kind::StencilDecrement, false,
+                   childStencil);
+    }
+};
+
+UiSystem::UiSystem(Engine::Runtime& runtime)
+    : _runtime(&runtime), _events([this](Vector2 p) { return Raycast(p); }) {}
+
+UiSystem::~UiSystem() = default;
+
+void UiSystem::SetScreen(Vector2 size, Rect safeArea) {
+    _screen = glm::max(size, Vector2(1, 1));
+    _safeArea = safeArea;
+}
+
+void UiSystem::AdoptBackend(std::unique_ptr<IUiRenderBackend> backend) {
+    _ownedBackend = std::move(backend);
+    _backend = _ownedBackend.get();
+}
+
+void UiSystem::AdoptPointerSource(std::unique_ptr<IPointerSource> source) {
+    _ownedPointers = std::move(source);
+    _pointers = _ownedPointers.get();
+}
+
+void UiSystem::SetResources(std::shared_ptr<Font> font, std::unique_ptr<SpriteAtlas> icons) {
+    _font = std::move(font);
+    _icons = std::move(icons);
+}
+
+void UiSystem::EarlyUpdate() {
+    if (_screenSource) {
+        Vector2 size = _screenSource();
+        if (size.x > 0 && size.y > 0 && size != _screen) SetScreen(size, _safeArea);
+    }
+    if (!_pointers) return;
+    _samples.clear();
+    _pointers->ReadPointers(_samples);
+    _events.Process(_samples, _runtime->GetTime().UnscaledSeconds());
+}
+
+void UiSystem::Render(float) {
+    if (!_backend) return;
+    _backend->BeginFrame(_screen);
+    for (std::size_t i = 0; i < _listCount; ++i) _backend->Draw(_lists[i]);
+    _backend->EndFrame();
+}
+
+void UiSystem::LayoutCanvas(Canvas& canvas) {
+    GameObject& root = canvas.GetGameObject();
+    auto* rect = RectTransform::Of(root);
+    if (!rect) return;
+    auto* scaler = root.GetComponent<CanvasScaler>();
+    float scale = scaler && scaler->IsActiveAndEnabled() ? scaler->ScaleFactorFor(_screen) : 1.0f;
+    canvas.SetScaleFactor(scale);
+    rect->SetRootRect(_screen / scale, _screen * rect->Pivot(), scale);
+    LayoutContext ctx{_screen, _safeArea, scale};
+    ComputeRects(root, rect->LocalRect(), ctx, true);
+    for (int axis = 0; axis < 2; ++axis) {
+        CalculateInputs(root, axis);
+        SetLayouts(root, nullptr, axis);
+    }
+}
+
+std::size_t UiSystem::NewList(Canvas& canvas) {
+    if (_listCount == _lists.size()) {
+        _lists.emplace_back();
+        _targets.emplace_back();
+    }
+    UiDrawList& list = _lists[_listCount];
+    list.Clear();
+    list.layer = canvas.Layer();
+    list.sortOrder = canvas.SortOrder();
+    list.screenSize = _screen;
+    _targets[_listCount].clear();
+    return _listCount++;
+}
+
+void UiSystem::Refresh() {
+    _listCount = 0;
+    _drawnGraphics = 0;
+    SceneManager& scenes = _runtime->Scenes();
+    for (std::size_t s = 0; s < scenes.SceneCount(); ++s) {
+        Scene& scene = scenes.SceneAt(s);
+        if (!scene.IsLoaded()) continue;
+        for (auto& root : scene.RootObjects()) {
+            if (!root->ActiveInHierarchy()) continue;
+            auto* canvas = root->GetComponent<Canvas>();
+            if (!canvas || !canvas->IsActiveAndEnabled()) continue;
+            LayoutCanvas(*canvas);
+            std::size_t index = NewList(*canvas);
+            Build build{*this, canvas->ScaleFactor()};
+            int depth = 0;
+            build.Visit(*root, VisitState{}, index, depth, true);
+        }
+    }
+    // Drawing order: layer, then sort order, then the order the canvases were found in.
+    std::vector<std::size_t> order(_listCount);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (_lists[a].layer != _lists[b].layer) return _lists[a].layer < _lists[b].layer;
+        return _lists[a].sortOrder < _lists[b].sortOrder;
+    });
+    std::vector<UiDrawList> lists;
+    std::vector<std::vector<Target>> targets;
+    lists.reserve(_lists.size());
+    targets.reserve(_lists.size());
+    for (std::size_t i : order) {
+        lists.push_back(std::move(_lists[i]));
+        targets.push_back(std::move(_targets[i]));
+    }
+    for (std::size_t i = _listCount; i < _lists.size(); ++i) {
+        lists.push_back(std::move(_lists[i]));
+        targets.push_back(std::move(_targets[i]));
+    }
+    _lists = std::move(lists);
+    _targets = std::move(targets);
+}
+
+Graphic* UiSystem::RaycastGraphic(Vector2 point) const {
+    for (std::size_t l = _listCount; l-- > 0;) {
+        const auto& targets = _targets[l];
+        for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+            Graphic* g = it->graphic.Get();
+            if (!g || !g->IsActiveAndEnabled() || !g->RaycastTarget()) continue;
+            if (it->clipped && !it->clip.Contains(point)) continue;
+            auto* rect = g->GetRectTransform();
+            if (rect && g->HitTest(rect->WorldToLocal(point))) return g;
+        }
+    }
+    return nullptr;
+}
+
+GameObject* UiSystem::Raycast(Vector2 point) const {
+    Graphic* g = RaycastGraphic(point);
+    return g ? &g->GetGameObject() : nullptr;
+}
+
+} // namespace Engine

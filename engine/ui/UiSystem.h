@@ -1,0 +1,96 @@
+#pragma once
+// Runs the UI each frame: reads pointers and sends events (early update), lays out every
+// canvas and builds its draw list (late update), and hands the lists to the render backend
+// (render). Canvases are found on the root objects of every loaded scene. Without a backend
+// (headless, tests) the lists are still built, so raycasts and the test driver work.
+#include "engine/core/ISystem.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiDrawList.h"
+#include "engine/ui/UiEventSystem.h"
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace Engine {
+
+class Canvas;
+class Font;
+class SpriteAtlas;
+
+class GameObject;
+class IPointerSource;
+class IUiRenderBackend;
+class Runtime;
+
+class UiSystem final : public ISystem {
+public:
+    explicit UiSystem(Engine::Runtime& runtime);
+    ~UiSystem() override;
+
+    int Order() const override { return 100; }
+    void EarlyUpdate() override;
+    void LateUpdate() override { Refresh(); }
+    void Render(float interpolation) override;
+
+    // Screen size in pixels and the safe area inside it (y up); an empty safe area is the screen.
+    void SetScreen(Vector2 size, Rect safeArea = {});
+    Vector2 ScreenSize() const { return _screen; }
+    const Rect& SafeAreaRect() const { return _safeArea; }
+    // Asked at the start of every frame (the window's size), when set.
+    void SetScreenSource(std::function<Vector2()> source) { _screenSource = std::move(source); }
+    void SetBackend(IUiRenderBackend* backend) { _backend = backend; }
+    void SetPointerSource(IPointerSource* source) { _pointers = source; }
+    // The same, owned by the UI system (the installer's choices).
+    void AdoptBackend(std::unique_ptr<IUiRenderBackend> backend);
+    void AdoptPointerSource(std::unique_ptr<IPointerSource> source);
+
+    // The font and icons screens are built with, kept here so that every view finds them.
+    void SetResources(std::shared_ptr<Font> font, std::unique_ptr<SpriteAtlas> icons);
+    const std::shared_ptr<Font>& DefaultFont() const { return _font; }
+    const SpriteAtlas* Icons() const { return _icons.get(); }
+    UiEventSystem& Events() { return _events; }
+    Engine::Runtime& Runtime() const { return *_runtime; }
+
+    // Lays out every canvas and rebuilds the draw lists now.
+    void Refresh();
+    // Lays out one tree (and nothing else), for benchmarks and views that measure.
+    void LayoutCanvas(Canvas& canvas);
+    // Draw lists of the last refresh, in drawing order.
+    std::span<const UiDrawList> DrawLists() const { return {_lists.data(), _listCount}; }
+    // The top-most raycast target under a screen point, honouring canvas groups and masks.
+    GameObject* Raycast(Vector2 screenPoint) const;
+    Graphic* RaycastGraphic(Vector2 screenPoint) const;
+    // Graphics drawn by the last refresh.
+    std::size_t DrawnGraphicCount() const { return _drawnGraphics; }
+
+private:
+    struct Target {
+        Ref<Graphic> graphic;
+        Rect clip;
+        bool clipped;
+    };
+    struct Build;
+    std::size_t NewList(Canvas& canvas);
+
+    Engine::Runtime* _runtime;
+    UiEventSystem _events;
+    IUiRenderBackend* _backend = nullptr;
+    IPointerSource* _pointers = nullptr;
+    std::unique_ptr<IUiRenderBackend> _ownedBackend;
+    std::unique_ptr<IPointerSource> _ownedPointers;
+    std::function<Vector2()> _screenSource;
+    std::shared_ptr<Font> _font;
+    std::unique_ptr<SpriteAtlas> _icons;
+    Vector2 _screen{1080, 1920};
+    Rect _safeArea{};
+    std::vector<UiDrawList> _lists;
+    std::vector<std::vector<Target>> _targets; // per list, in draw order
+    std::vector<PointerSample> _samples;
+    std::size_t _listCount = 0;
+    std::size_t _drawnGraphics = 0;
+};
+
+} // namespace Engine

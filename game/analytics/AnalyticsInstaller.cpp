@@ -1,0 +1,73 @@
+#include "game/analytics/AnalyticsInstaller.h"
+
+#include "engine/core/Log.h"
+#include "engine/di/ContainerBuilder.h"
+#include "game/analytics/BoosterAnalyticsService.h"
+#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/GameplayVirtualCurrencyAnalyticsBatcher.h"
+#include "game/analytics/PopupsAnalyticsService.h"
+#include "game/analytics/RunsCustomSegmentAnalyticsService.h"
+
+#include <string>
+
+namespace Frostmere::Analytics {
+namespace {
+
+template <typename T>
+T* Optional(Engine::Container& container, const char* name, std::string& missing) {
+    T* found = container.TryResolve<T>();
+    if (!found) missing += missing.empty() ? name : std::string(", ") + name;
+    return found;
+}
+
+} // namespace
+
+void AnalyticsInstaller::Install(Engine::ContainerBuilder& builder) {
+    using Engine::Lifetime;
+    Engine::IAnalyticsSink& sdk = _sdk;
+    const SdkAnalyticsProvider::Options options = _options;
+
+    builder
+        .Register<SdkAnalyticsProvider>(Lifetime::Single,
+                                        [&sdk, options](Engine::Container&) {
+                                            return std::make_unique<SdkAnalyticsProvider>(sdk, options);
+                                        })
+        .As<IAnalyticsProvider>();
+
+    builder
+        .Register<GameAnalyticsService>(Lifetime::Single,
+                                        [&sdk](Engine::Container& c) {
+                                            std::string missing;
+                                            AnalyticsContext context{c.Resolve<IAnalyticsProvider>(), &sdk};
+                                            context.run = Optional<IRunAnalyticsSource>(c, "run", missing);
+                                            context.score = Optional<ILevelScoreSource>(c, "level score", missing);
+                                            context.currencies = Optional<Currencies>(c, "currencies", missing);
+                                            context.economy = Optional<IEconomyAnalyticsSource>(c, "economy", missing);
+                                            context.eventPass = Optional<IEventPassAnalyticsSource>(c, "event pass", missing);
+                                            if (!missing.empty())
+                                                Engine::Log::Warning("[GameAnalyticsService] Not in this scene: {}; "
+                                                                     "their parameters read as zeros",
+                                                                     missing);
+                                            return std::make_unique<GameAnalyticsService>(context);
+                                        })
+        .AsSelf()
+        .As<Engine::IInitializable, Engine::IDisposable>();
+
+    builder
+        .Register<RunsCustomSegmentAnalyticsService>(Lifetime::Single,
+                                                     [](Engine::Container& c) {
+                                                         return std::make_unique<RunsCustomSegmentAnalyticsService>(
+                                                             c.Resolve<IAnalyticsProvider>(),
+                                                             c.TryResolve<IDailyCoreRunsProvider>());
+                                                     })
+        .AsSelf()
+        .As<Engine::IStartable, Engine::IDisposable>();
+
+    builder.Register<PopupsAnalyticsService>(Lifetime::Single).AsSelf().As<Engine::IInitializable, Engine::IDisposable>();
+    builder.Register<BoosterAnalyticsService>(Lifetime::Single).AsSelf().As<Engine::IInitializable, Engine::IDisposable>();
+    builder.Register<GameplayVirtualCurrencyAnalyticsBatcher>(Lifetime::Single)
+        .AsSelf()
+        .As<Engine::IInitializable, Engine::ITickable, Engine::IDisposable>();
+}
+
+} // namespace Frostmere::Analytics

@@ -1,0 +1,42 @@
+#include "game/shell/audio/AudioController.h"
+
+#include "game/shell/audio/AudioManager.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/LevelEvents.h"
+#include "game/shell/settings/Settings.h"
+
+namespace Frostmere {
+
+AudioController::AudioController() {
+    _music = Settings::OnMusicUpdated.Add(&AudioController::OnMusicChanged);
+    _sound = Settings::OnSFXUpdated.Add(&AudioController::OnSoundChanged);
+    EventBus<LevelLoadingEndEvent>::Register(this, &AudioController::OnFirstLevelLoaded);
+}
+
+AudioController::~AudioController() {
+    Settings::OnMusicUpdated.Remove(_music);
+    Settings::OnSFXUpdated.Remove(_sound);
+    EventBus<LevelLoadingEndEvent>::Deregister(this, &AudioController::OnFirstLevelLoaded);
+}
+
+void AudioController::OnFirstLevelLoaded() {
+    EventBus<LevelLoadingEndEvent>::Deregister(this, &AudioController::OnFirstLevelLoaded);
+    if (Settings::SFX()) {
+        AudioManager::SetSoundVolume(1, 1);
+        AudioManager::SetAmbientVolume(1, 1);
+    }
+    if (Settings::Music()) AudioManager::SetMusicVolume(1, 1);
+    AudioManager::SetMasterVolume(1, 5);
+}
+
+void AudioController::OnMusicChanged(bool on) {
+    if (on) AudioManager::SetMusicVolume(1, 0.5f);
+    else AudioManager::SetMusicVolume(0);
+}
+
+void AudioController::OnSoundChanged(bool on) {
+    if (on) AudioManager::SetSoundVolume(1, 0.5f);
+    else AudioManager::SetSoundVolume(0);
+}
+
+} // namespace Frostmere

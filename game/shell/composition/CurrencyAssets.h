@@ -1,0 +1,32 @@
+#pragma once
+// The game's currencies: process-wide, like the configuration assets they stand for. They feed
+// the static lookup and the container's Currencies, and turn refills into transaction events.
+#include "game/shell/currencies/CurrencyRefillTransaction.h"
+
+#include <memory>
+#include <vector>
+
+namespace Frostmere {
+
+class Currency;
+class Currencies;
+
+class CurrencyAssets final : public ICurrencyTransactionSink {
+public:
+    CurrencyAssets();
+    ~CurrencyAssets() override;
+    CurrencyAssets(const CurrencyAssets&) = delete;
+    CurrencyAssets& operator=(const CurrencyAssets&) = delete;
+
+    const std::vector<Currency*>& All() const { return _all; }
+    Currencies& Lookup() { return *_lookup; }
+
+    void OnRefillTransaction(const CurrencyRefillTransaction& transaction) override;
+
+private:
+    std::vector<std::unique_ptr<Currency>> _owned;
+    std::vector<Currency*> _all;
+    std::unique_ptr<Currencies> _lookup;
+};
+
+} // namespace Frostmere

@@ -1,0 +1,33 @@
+#pragma once
+// What a currency needs from the UI and the world to show itself: the coin fountain, the screen
+// bursts of icons and the spend animation. The UI fills this in; without it nothing is shown.
+#include "engine/core/Math.h"
+
+#include <functional>
+
+namespace Frostmere {
+
+class Currency;
+
+// A HUD label's icon that flying icons aim at.
+class ICurrencyHudIcon {
+public:
+    virtual ~ICurrencyHudIcon() = default;
+};
+
+class ICurrencyPresenter {
+public:
+    virtual ~ICurrencyPresenter() = default;
+    virtual bool HasFountain(const Currency& currency) const = 0;
+    // Bursts pieces out of the world fountain; onDone when they have settled.
+    virtual void EmitWorld(Currency& currency, int pieces, const Engine::Vector3& position, const Engine::Vector3& up,
+                           std::function<void()> onDone) = 0;
+    // Seconds until the settled pieces have flown to the HUD; 0 when there is nothing to collect.
+    virtual float CollectWorld(Currency& currency) = 0;
+    // Spawns one batch of icons of a screen burst (sound, haptic tap, pooled icons).
+    virtual void SpawnScreenBatch(Currency& currency, int firstIndex, int count) = 0;
+    // Called once at session start for currencies that animate their spends.
+    virtual void AttachSpendAnimation(Currency& currency) = 0;
+};
+
+} // namespace Frostmere

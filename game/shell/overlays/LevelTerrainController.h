@@ -1,0 +1,12 @@
+#pragma once
+// A marker without behaviour, found by other code.
+#include "engine/core/Component.h"
+
+namespace Frostmere {
+
+class LevelTerrainController final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "LevelTerrainController"; }
+};
+
+} // namespace Frostmere

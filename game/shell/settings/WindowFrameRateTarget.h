@@ -1,0 +1,25 @@
+#pragma once
+// The frame-rate target over the game window, with the display modes read from the device.
+#include "game/shell/settings/IFrameRateTarget.h"
+
+namespace Engine {
+class DeviceInfo;
+class Window;
+} // namespace Engine
+
+namespace Frostmere {
+
+class WindowFrameRateTarget final : public IFrameRateTarget {
+public:
+    WindowFrameRateTarget(Engine::Window& window, const Engine::DeviceInfo& device) : _window(&window), _device(&device) {}
+
+    std::vector<double> DisplayRefreshRates() const override;
+    void SetTargetFrameRate(int framesPerSecond) override;
+    int TargetFrameRate() const override;
+
+private:
+    Engine::Window* _window;
+    const Engine::DeviceInfo* _device;
+};
+
+} // namespace Frostmere

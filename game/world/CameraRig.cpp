@@ -1,0 +1,202 @@
+#include "game/world/CameraRig.h"
+
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/RiderEvents.h"
+#include "game/world/AdaptiveSnowParticles.h"
+#include "game/world/CameraFxController.h"
+#include "game/world/CameraParticleController.h"
+#include "game/world/CamerasManager.h"
+#include "game/world/FogController.h"
+#include "game/world/InteractionAreaCamera.h"
+#include "game/world/WindSound.h"
+
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+
+namespace Frostmere {
+namespace {
+
+using Engine::Vector3;
+
+// The menu and slingshot views frame the rider from fixed offsets; this keeps them on the
+// current body.
+class RiderViewTargets final : public Engine::Component {
+public:
+    Engine::Ref<Engine::VirtualCamera> menu, slingshot, slingshotCut;
+    void OnEnable() override { EventBus<PhysicsBodyChangedEvent>::Register(this, &RiderViewTargets::OnBody); }
+    void OnDisable() override { EventBus<PhysicsBodyChangedEvent>::Deregister(this, &RiderViewTargets::OnBody); }
+    const char* TypeName() const override { return "RiderViewTargets"; }
+
+private:
+    void OnBody(const PhysicsBodyChangedEvent& e) {
+        Engine::Ref<Engine::GameObject> body = e.physicsBody ? &e.physicsBody->BodyObject() : nullptr;
+        for (auto* camera : {menu.Get(), slingshot.Get(), slingshotCut.Get()})
+            if (camera) {
+                camera->follow = body;
+                camera->lookAt = body;
+            }
+    }
+};
+
+Engine::VirtualCamera& AddView(Engine::GameObject& root, const char* name, float fov, const Vector3& offset,
+                               float damping) {
+    auto& object = root.CreateChild(name);
+    auto& camera = object.AddComponent<Engine::VirtualCamera>();
+    camera.lens.fieldOfView = fov;
+    camera.lens.farClipPlane = 900;
+    camera.followOffset = offset;
+    camera.positionDamping = damping;
+    camera.rotationDamping = damping;
+    object.SetActive(false);
+    return camera;
+}
+
+Engine::MaterialPtr ParticleMaterial(Engine::BlendMode blend) {
+    auto material = std::make_shared<Engine::Material>(Engine::ShaderKind::Particles);
+    material->blend = blend;
+    return material;
+}
+
+// Streaks rushing past the lens; their speed and colour follow the rider's speed.
+Engine::ParticleSystem& AddWindStreaks(Engine::GameObject& camera) {
+    auto& object = camera.CreateChild("WindFx");
+    object.GetTransform().SetLocalPosition({0, 0, 14});
+    object.GetTransform().SetLocalRotation(Engine::Math::EulerDegrees({-90, 0, 0})); // up points back at the lens
+    auto& wind = object.AddComponent<Engine::ParticleSystem>();
+    wind.main.simulationSpace = Engine::SimulationSpace::Local;
+    wind.main.startLifetime = {0.35f, 0.6f};
+    wind.main.startSpeed = {18, 26};
+    wind.main.startSize = {0.08f, 0.18f};
+    wind.shape.radius = 6;
+    wind.shape.angle = 8;
+    wind.emission.rateOverTime = 90;
+    wind.material = ParticleMaterial(Engine::BlendMode::Additive);
+    return wind;
+}
+
+WindSound& AddWindSound(Engine::GameObject& camera, const char* name, float minPitch, float maxPitch) {
+    auto& object = camera.CreateChild(name);
+    auto& source = object.AddComponent<Engine::AudioSource>();
+    source.SetClipName("whoosh");
+    source.SetLoop(true);
+    source.SetPlayOnAwake(true);
+    auto& sound = object.AddComponent<WindSound>();
+    sound.minPitch = minPitch;
+    sound.maxPitch = maxPitch;
+    return sound;
+}
+
+Engine::GameObject& Snowfall(Engine::GameObject& parent) {
+    auto& copy = parent.CreateChild("SnowParticles");
+    auto& flakes = copy.CreateChild("Flakes");
+    flakes.GetTransform().SetLocalPosition({0, 6, 15});
+    flakes.GetTransform().SetLocalRotation(Engine::Math::EulerDegrees({180, 0, 0}));
+    auto& snow = flakes.AddComponent<Engine::ParticleSystem>();
+    snow.main.simulationSpace = Engine::SimulationSpace::World;
+    snow.main.startLifetime = 2;
+    snow.main.startSpeed = {1, 2.5f};
+    snow.main.startSize = {0.08f, 0.2f};
+    snow.main.startColor = Engine::Color(1, 1, 1, 0.9f);
+    snow.shape.radius = 14;
+    snow.shape.angle = 12;
+    snow.emission.rateOverTime = 160;
+    snow.material = ParticleMaterial(Engine::BlendMode::Alpha);
+    auto& adaptive = flakes.AddComponent<AdaptiveSnowParticles>();
+    adaptive._threshold = 0.3f;
+    adaptive._f = 0.5f;
+    return copy;
+}
+
+Engine::GameObject& Pollen(Engine::GameObject& parent) {
+    auto& copy = parent.CreateChild("GrassParticles");
+    auto& motes = copy.CreateChild("Motes");
+    motes.GetTransform().SetLocalPosition({0, 1, 12});
+    auto& pollen = motes.AddComponent<Engine::ParticleSystem>();
+    pollen.main.simulationSpace = Engine::SimulationSpace::World;
+    pollen.main.startLifetime = 2;
+    pollen.main.startSpeed = {0.2f, 0.6f};
+    pollen.main.startSize = {0.04f, 0.09f};
+    pollen.main.startColor = Engine::MinMaxColor({1, 0.95f, 0.7f, 0.7f}, {0.9f, 1, 0.8f, 0.5f});
+    pollen.shape.radius = 12;
+    pollen.shape.angle = 60;
+    pollen.emission.rateOverTime = 40;
+    pollen.material = ParticleMaterial(Engine::BlendMode::Alpha);
+    auto& adaptive = motes.AddComponent<AdaptiveSnowParticles>();
+    adaptive._threshold = 0.3f;
+    adaptive._f = 0.5f;
+    return copy;
+}
+
+} // namespace
+
+CameraRig BuildCameraRig(Engine::GameObject& root) {
+    CameraRig rig;
+    auto& mainObject = root.CreateChild("Main Camera");
+    mainObject.SetTag("MainCamera");
+    rig.main = &mainObject.AddComponent<Engine::Camera>();
+    rig.main->backgroundColor = {0.55f, 0.70f, 0.92f, 1};
+    rig.main->farClipPlane = 900;
+    auto& brain = mainObject.AddComponent<Engine::CameraBrain>();
+    brain.defaultBlend = {Engine::CameraBlendStyle::EaseInOut, 0.8f, {}};
+    mainObject.AddComponent<Engine::AudioListener>();
+
+    auto& views = root.CreateChild("VirtualCameras");
+    auto& menu = AddView(views, "MenuCamera", 45, {5, 3.5f, -7}, 0.4f);
+    auto& slingshot = AddView(views, "SlingshotCamera", 50, {0, 3.2f, -8.5f}, 0.25f);
+    auto& slingshotCut = AddView(views, "SlingshotCutCamera", 50, {-3, 2.5f, -7}, 0);
+    auto& sled = AddView(views, "SledCamera", 50, {0, 3, -8}, 0.18f);
+    rig.effects = &sled.GetGameObject().AddComponent<CameraFxController>();
+    rig.effects->_windFx = &AddWindStreaks(sled.GetGameObject());
+    rig.effects->_windSound = &AddWindSound(sled.GetGameObject(), "WindSound", 0.8f, 1.3f);
+    rig.effects->_skydiveSound = &AddWindSound(sled.GetGameObject(), "SkydiveSound", 0.6f, 1.0f);
+    rig.effects->_windCurve = [](float c) { return std::min(c * 2.5f, 1.0f); };
+
+    auto& targets = views.AddComponent<RiderViewTargets>();
+    targets.menu = &menu;
+    targets.slingshot = &slingshot;
+    targets.slingshotCut = &slingshotCut;
+
+    rig.cameras = &root.AddComponent<CamerasManager>();
+    rig.cameras->Main = rig.main;
+    rig.cameras->_menu = &menu;
+    rig.cameras->_slingshot = &slingshot;
+    rig.cameras->_slingshotCut = &slingshotCut;
+    rig.cameras->_sled = &sled;
+    rig.cameras->_cameraFxController = rig.effects;
+    menu.GetGameObject().SetActive(true);
+
+    auto& weather = mainObject.CreateChild("Weather");
+    rig.weather = &weather.AddComponent<CameraParticleController>();
+    rig.weather->_environments.push_back({EnvironmentType::Snow, &Snowfall});
+    rig.weather->_environments.push_back({EnvironmentType::Grass, &Pollen});
+
+    auto& area = root.CreateChild("InteractionAreaCamera");
+    auto& areaCamera = area.AddComponent<Engine::Camera>();
+    areaCamera.orthographic = true;
+    areaCamera.orthographicSize = 24;
+    areaCamera.depth = -10;
+    areaCamera.farClipPlane = 120;
+    areaCamera.clearFlags = Engine::CameraClear::SolidColor;
+    areaCamera.backgroundColor = {0, 0, 0, 0};
+    // Nothing is drawn into the area yet but its own layer: trails and grass marks use it.
+    areaCamera.cullingMask = 1u << 30;
+    rig.interactionArea = &area.AddComponent<InteractionAreaCamera>();
+    rig.interactionArea->rt = Engine::Texture::CreateRenderTarget(256, 256);
+    rig.interactionArea->_targetFollow = &mainObject;
+    rig.interactionArea->_offset = {0, 50, 0};
+    rig.interactionArea->isPaced = false;
+
+    rig.fog = &root.CreateChild("FogController").AddComponent<FogController>();
+    return rig;
+}
+
+} // namespace Frostmere

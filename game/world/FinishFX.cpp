@@ -1,0 +1,55 @@
+#include "game/world/FinishFX.h"
+
+#include "game/world/ParticleUtility.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/tween/TweenManager.h"
+
+namespace Frostmere {
+
+void FinishFX::Awake() {
+    if (!_particleSystem) _particleSystem = GetGameObject().GetComponent<Engine::ParticleSystem>();
+}
+
+Engine::Vector3 FinishFX::Position() const { return GetTransform().Position(); }
+
+void FinishFX::SetPosition(const Engine::Vector3& position) { GetTransform().SetPosition(position); }
+
+void FinishFX::Play(float delay) {
+    auto* tweens = GetRuntime().GetSystem<Engine::TweenManager>();
+    if (delay <= 0 || !tweens) {
+        Play();
+        return;
+    }
+    Engine::Ref<FinishFX> self(this);
+    tweens->DelayedCall(delay, [self] {
+        if (auto* fx = self.Get()) fx->Play();
+    });
+}
+
+void FinishFX::Play() {
+    if (!_particleSystem) _particleSystem = GetGameObject().GetComponent<Engine::ParticleSystem>();
+    if (auto* system = _particleSystem.Get()) ParticleUtility::Play(*system);
+    PlaySound(_sound, 25.0f);
+}
+
+void FinishFX::PlaySound(const WorldSoundAsset& sound, float minDistance) {
+    if (soundPlayer && sound.IsSet()) soundPlayer->PlayAt(sound, Position(), minDistance);
+}
+
+void FinishFirework::Play() {
+    FinishFX::Play();
+    auto* tweens = GetRuntime().GetSystem<Engine::TweenManager>();
+    if (!tweens || _explosionDelay <= 0) {
+        PlaySound(_explosionSound, 50.0f);
+        return;
+    }
+    Engine::Ref<FinishFirework> self(this);
+    tweens->DelayedCall(_explosionDelay, [self] {
+        if (auto* fx = self.Get()) fx->PlaySound(fx->_explosionSound, 50.0f);
+    });
+}
+
+} // namespace Frostmere

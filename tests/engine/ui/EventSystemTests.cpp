@@ -1,0 +1,264 @@
+#include "UiFixture.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/IPointerSource.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
+#include "engine/ui/UiTestDriver.h"
+
+using namespace Engine;
+
+namespace {
+
+Image& Box(GameObject& parent, const char* name, Rect r) {
+    auto& rect = parent.CreateChild(name).AddComponent<RectTransform>();
+    rect.Place({0, 0}, {0, 0}, r.Min(), r.Size());
+    rect.SetPivot({0, 0});
+    return rect.GetGameObject().AddComponent<Image>();
+}
+
+Button& ButtonAt(GameObject& parent, const char* name, Rect r, int& clicks) {
+    Image& image = Box(parent, name, r);
+    auto& button = image.GetGameObject().AddComponent<Button>();
+    button.SetTargetGraphic(&image);
+    button.OnClick.AddListener([&clicks] { ++clicks; });
+    return button;
+}
+
+} // namespace
+
+TEST_F(UiFixture, RaycastFindsTopMostAcrossCanvasesAndHonoursCanvasGroups) {
+    auto& low = PlainCanvas("Low", 0);
+    auto& high = PlainCanvas("High", 10);
+    auto& overlay = PlainCanvas("Overlay", 5);
+    Image& under = Box(low, "Under", {0, 0, 400, 400});
+    Image& lowTop = Box(low, "LowTop", {0, 0, 200, 200});   // later sibling: drawn over Under
+    Image& popup = Box(high, "Popup", {100, 100, 100, 100});
+    Image& glass = Box(overlay, "Glass", {0, 0, 400, 400});
+    auto& glassGroup = glass.GetGameObject().AddComponent<CanvasGroup>();
+    glassGroup.SetBlocksRaycasts(false);
+    Image& decoration = Box(high, "Decoration", {300, 300, 50, 50});
+    decoration.SetRaycastTarget(false);
+
+    struct Case {
+        Vector2 point;
+        Graphic* expected;
+    };
+    const Case cases[] = {
+        {{150, 150}, &popup},      // highest sort order wins over a lower canvas
+        {{50, 50}, &lowTop},       // within a canvas the later sibling wins
+        {{300, 300}, &under},      // glass lets rays through; decoration is not a target
+        {{600, 600}, nullptr},
+    };
+    ui.Refresh();
+    for (const auto& c : cases) EXPECT_EQ(ui.RaycastGraphic(c.point), c.expected);
+
+    // A group that blocks again, nested under one that does not, still lets rays through.
+    glassGroup.SetBlocksRaycasts(true);
+    ui.Refresh();
+    EXPECT_EQ(ui.RaycastGraphic({300, 300}), &glass);
+    EXPECT_EQ(ui.RaycastGraphic({150, 150}), &popup);
+    auto& popupGroup = high.AddComponent<CanvasGroup>();
+    popupGroup.SetBlocksRaycasts(false);
+    auto& inner = popup.GetGameObject().AddComponent<CanvasGroup>();
+    inner.SetBlocksRaycasts(true);
+    ui.Refresh();
+    EXPECT_EQ(ui.RaycastGraphic({150, 150}), &glass);
+    inner.SetIgnoreParentGroups(true);
+    ui.Refresh();
+    EXPECT_EQ(ui.RaycastGraphic({150, 150}), &popup);
+}
+
+TEST_F(UiFixture, ClickNeedsDownAndUpOnTheSameSelectable) {
+    auto& canvas = PlainCanvas();
+    int clicksA = 0, clicksB = 0;
+    Button& a = ButtonAt(canvas, "A", {0, 0, 100, 100}, clicksA);
+    ButtonAt(canvas, "B", {200, 0, 100, 100}, clicksB);
+    UiTestDriver driver(ui);
+
+    driver.Click({50, 50});
+    EXPECT_EQ(clicksA, 1);
+    // Down on A, up on B: neither clicks.
+    driver.Down({50, 50});
+    EXPECT_EQ(a.CurrentState(), Selectable::State::Pressed);
+    driver.Move({250, 50});
+    EXPECT_EQ(a.CurrentState(), Selectable::State::Normal);
+    driver.Up({250, 50});
+    EXPECT_EQ(clicksA, 1);
+    EXPECT_EQ(clicksB, 0);
+    // Leaving and coming back before the release still clicks.
+    driver.Down({50, 50});
+    driver.Move({500, 500});
+    driver.Move({60, 60});
+    driver.Up({60, 60});
+    EXPECT_EQ(clicksA, 2);
+    EXPECT_EQ(a.CurrentState(), Selectable::State::Highlighted);
+    // A child label without its own handler passes the click to the button.
+    Box(a.GetGameObject(), "Label", {10, 10, 20, 20});
+    driver.Click({15, 15});
+    EXPECT_EQ(clicksA, 3);
+    // Not interactable, directly or through a canvas group: no click, disabled state.
+    canvas.AddComponent<CanvasGroup>().SetInteractable(false);
+    driver.Click({50, 50});
+    EXPECT_EQ(clicksA, 3);
+    runtime.Frame(0.016);
+    EXPECT_EQ(a.CurrentState(), Selectable::State::Disabled);
+    // Clicking by path finds the object's centre; hidden objects cannot be clicked.
+    canvas.GetComponent<CanvasGroup>()->SetInteractable(true);
+    EXPECT_TRUE(driver.Click("Canvas/B"));
+    EXPECT_EQ(clicksB, 1);
+    canvas.FindChild("B")->SetActive(false);
+    EXPECT_FALSE(driver.Click("Canvas/B"));
+    EXPECT_FALSE(driver.Click("Canvas/Missing"));
+}
+
+TEST_F(UiFixture, TogglesInAGroupKeepOneOnAndSliderFollowsThePointer) {
+    auto builder = Builder();
+    auto& canvas = PlainCanvas();
+    auto& group = canvas.AddComponent<ToggleGroup>();
+    Toggle* toggles[3];
+    for (int i = 0; i < 3; ++i) {
+        toggles[i] = &builder.CreateToggle(canvas, "T" + std::to_string(i), "Option");
+        toggles[i]->GetGameObject().GetComponent<RectTransform>()->Place({0, 0}, {0, 0}, {0, i * 100.0f}, {300, 80});
+        toggles[i]->SetGroup(&group);
+    }
+    int changes = 0;
+    toggles[1]->OnValueChanged.AddListener([&](bool) { ++changes; });
+    UiTestDriver driver(ui);
+    driver.Click({150, 140});
+    EXPECT_TRUE(toggles[1]->IsOn());
+    driver.Click({150, 240});
+    EXPECT_TRUE(toggles[2]->IsOn());
+    EXPECT_FALSE(toggles[1]->IsOn());
+    EXPECT_EQ(changes, 2);
+    driver.Click({150, 240}); // the last one on stays on
+    EXPECT_TRUE(toggles[2]->IsOn());
+    EXPECT_EQ(group.ActiveToggle(), toggles[2]);
+
+    Slider& slider = builder.CreateSlider(canvas, "Volume", Color(0, 1, 0, 1));
+    slider.GetGameObject().GetComponent<RectTransform>()->Place({0, 0}, {0, 0}, {0, 500}, {424, 60});
+    slider.SetRange(0, 10);
+    slider.SetWholeNumbers(true);
+    float last = -1;
+    slider.OnValueChanged.AddListener([&](float v) { last = v; });
+    // The track runs from x = 12 to 412 (400 long) inside the slider's left edge.
+    driver.Drag({212, 530}, {312, 530});
+    EXPECT_EQ(slider.Value(), 8);
+    EXPECT_EQ(last, 8);
+    driver.Click({10000, 530}); // outside: nothing
+    EXPECT_EQ(slider.Value(), 8);
+}
+
+TEST_F(UiFixture, ScrollViewClampsAndSpringsBackAndDragCancelsTheButtonPress) {
+    auto builder = Builder();
+    auto& canvas = PlainCanvas();
+    ScrollRect& scroll = builder.CreateScrollView(canvas, "List", 0);
+    scroll.GetGameObject().GetComponent<RectTransform>()->Place({0, 0}, {0, 0}, {500, 500}, {400, 300});
+    RectTransform* content = scroll.Content();
+    int clicks = 0;
+    for (int i = 0; i < 10; ++i) {
+        Button& row = builder.CreateButton(content->GetGameObject(), "Row" + std::to_string(i), "Row", Color(1, 1, 1, 1), 20);
+        row.OnClick.AddListener([&] { ++clicks; });
+        row.GetGameObject().AddComponent<LayoutElement>().SetPreferredSize(-1, 100);
+    }
+    UiTestDriver driver(ui);
+    ui.Refresh();
+    EXPECT_NEAR(content->Size().y, 1000, 0.01f);
+    EXPECT_NEAR(scroll.NormalizedPosition().y, 1, 1e-3f); // at the top
+
+    struct Case {
+        ScrollRect::MovementType movement;
+        float dragBy;       // pointer travel up (content moves up: later rows come in)
+        float expectedMin;  // content offset right after the drag
+        float expectedMax;
+    };
+    const Case cases[] = {
+        {ScrollRect::MovementType::Clamped, 2000, 700, 700},   // 1000 content - 300 view
+        {ScrollRect::MovementType::Clamped, -500, 0, 0},
+        {ScrollRect::MovementType::Elastic, -200, -120, -1},   // past the top: rubber-banded, less than dragged
+        {ScrollRect::MovementType::Unrestricted, -200, -200, -200},
+    };
+    for (const auto& c : cases) {
+        scroll.SetMovementType(c.movement);
+        scroll.SetInertia(false);
+        scroll.SetNormalizedPosition(1, 1);
+        driver.Drag({700, 600}, {700, 600 + c.dragBy}, 10);
+        float offset = content->AnchoredPosition().y;
+        EXPECT_GE(offset, c.expectedMin - 0.5f);
+        EXPECT_LE(offset, c.expectedMax + 0.5f);
+    }
+    EXPECT_EQ(clicks, 0); // every drag began on a row, none clicked it
+
+    // Elastic overshoot springs back to the edge over a few frames.
+    scroll.SetMovementType(ScrollRect::MovementType::Elastic);
+    scroll.SetNormalizedPosition(1, 1);
+    driver.Drag({700, 600}, {700, 400}, 10);
+    EXPECT_LT(content->AnchoredPosition().y, -1);
+    for (int i = 0; i < 60; ++i) runtime.Frame(1.0 / 60);
+    EXPECT_NEAR(content->AnchoredPosition().y, 0, 0.5f);
+
+    // Inertia carries a flick on after release, and stops inside the limits.
+    scroll.SetInertia(true);
+    driver.Down({700, 550});
+    for (int i = 1; i <= 5; ++i) {
+        driver.Move({700, 550 + i * 30.0f});
+        runtime.Frame(1.0 / 60);
+    }
+    driver.Up({700, 700});
+    float released = content->AnchoredPosition().y;
+    for (int i = 0; i < 10; ++i) runtime.Frame(1.0 / 60);
+    EXPECT_GT(content->AnchoredPosition().y, released + 5);
+    for (int i = 0; i < 400; ++i) runtime.Frame(1.0 / 60);
+    EXPECT_GE(content->AnchoredPosition().y, -0.5f);
+    EXPECT_LE(content->AnchoredPosition().y, 700.5f);
+    EXPECT_EQ(scroll.Velocity(), Vector2(0, 0));
+
+    // A plain tap on a row still clicks it.
+    driver.Click({700, 750});
+    EXPECT_EQ(clicks, 1);
+}
+
+namespace {
+
+// Pointers as a platform would report them, one list per frame.
+struct ScriptedPointers final : IPointerSource {
+    std::vector<PointerSample> next;
+    void ReadPointers(std::vector<PointerSample>& out) override { out = next; }
+};
+
+} // namespace
+
+TEST_F(UiFixture, TouchesFromAPointerSourceClickAndLeaveWhenLifted) {
+    auto& canvas = PlainCanvas();
+    int clicksA = 0, clicksB = 0;
+    Button& a = ButtonAt(canvas, "A", {0, 0, 100, 100}, clicksA);
+    ButtonAt(canvas, "B", {200, 0, 100, 100}, clicksB);
+    ScriptedPointers pointers;
+    ui.SetPointerSource(&pointers);
+    runtime.Frame(1.0 / 60); // first layout
+    auto frame = [&](std::vector<PointerSample> samples) {
+        pointers.next = std::move(samples);
+        runtime.Frame(1.0 / 60);
+    };
+    // Two fingers at once, each on its own button; the second slides off before lifting.
+    frame({{0, {50, 50}, true}, {1, {250, 50}, true}});
+    EXPECT_EQ(a.CurrentState(), Selectable::State::Pressed);
+    frame({{0, {50, 50}, false}, {1, {400, 50}, true}});
+    EXPECT_EQ(clicksA, 1);
+    EXPECT_EQ(a.CurrentState(), Selectable::State::Normal); // a lifted finger hovers nothing
+    frame({{1, {400, 50}, false}});
+    EXPECT_EQ(clicksB, 0);
+    // A finger that vanishes without a release report is cancelled: released, no click.
+    frame({{2, {50, 50}, true}});
+    frame({});
+    EXPECT_EQ(clicksA, 1);
+    EXPECT_EQ(a.CurrentState(), Selectable::State::Normal);
+    EXPECT_EQ(ui.Events().Pointer(2), nullptr);
+    ui.SetPointerSource(nullptr);
+}
