@@ -16,11 +16,12 @@ namespace Frostmere {
 HillDescription RunHill::Describe(int overallIndex) {
     HillDescription hill;
     const int i = std::max(overallIndex, 0) % 3;
-    hill.length = 420.0f + 120.0f * static_cast<float>(i);
+    // Gentle grades, as on the shipped levels: the launch carries the ride.
+    hill.length = 340.0f + 100.0f * static_cast<float>(i);
     hill.finishZ = hill.length - 60.0f;
-    hill.startGrade = 0.72f - 0.04f * static_cast<float>(i);
-    hill.endGrade = 0.14f;
-    for (float z = 70.0f + 10.0f * static_cast<float>(i); z < hill.finishZ - 20.0f; z += 90.0f) hill.kickers.push_back(z);
+    hill.startGrade = 0.11f;
+    hill.endGrade = 0.17f + 0.01f * static_cast<float>(i);
+    for (float z = 120.0f + 10.0f * static_cast<float>(i); z < hill.finishZ - 20.0f; z += 80.0f) hill.kickers.push_back(z);
     for (float z = 100.0f; z < hill.finishZ; z += 100.0f) hill.checkpoints.push_back(z);
     return hill;
 }

@@ -22,6 +22,7 @@
 #include "game/run/GroundChecker.h"
 #include "game/run/RunDefaults.h"
 #include "game/run/RunHill.h"
+#include "game/run/RunLevelBinding.h"
 #include "game/run/SlingshotController.h"
 #include "game/run/player/PlayerController.h"
 #include "game/run/player/PlayerPhysicsBody.h"
@@ -33,6 +34,7 @@
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/events/EventBus.h"
+#include "game/shell/counters/PlayerProvider.h"
 #include "game/shell/events/LevelEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 
@@ -230,18 +232,32 @@ namespace {
 
 class PlayerInstaller final : public Engine::IInstaller {
 public:
-    explicit PlayerInstaller(RunServices* services) : _services(services) {}
-    void Install(Engine::ContainerBuilder& builder) override { builder.RegisterInstance(*_services).AsSelf(); }
+    PlayerInstaller(RunServices* services, Engine::GameObject& rider) : _services(services), _rider(&rider) {}
+    void Install(Engine::ContainerBuilder& builder) override {
+        builder.RegisterInstance(*_services).AsSelf();
+        builder.RegisterInstance(std::make_unique<PlayerProvider>(Engine::Ref<Engine::GameObject>(_rider)))
+            .As<IPlayerProvider>();
+    }
 
 private:
     RunServices* _services;
+    Engine::GameObject* _rider;
+};
+
+// The stand-ins and the switches that may point past them, alive as long as the launch.
+struct RunComposition {
+    explicit RunComposition(Engine::InputSystem* input) : defaults(input) {}
+    RunDefaults defaults;
+    SwitchableRunLevel level{defaults.level};
+    SwitchableRunProgress progress{defaults.progress};
+    SwitchableRunAttempts attempts{defaults.attempts};
 };
 
 } // namespace
 
 void AddRunToGame(LaunchContext& context, bool flowStandIn) {
     // The stand-ins live with the launch context, which outlives the game scene and the runtime.
-    auto defaults = std::make_shared<std::unique_ptr<RunDefaults>>();
+    auto defaults = std::make_shared<std::unique_ptr<RunComposition>>();
     auto services = std::make_shared<RunServices>();
     const std::filesystem::path data = context.paths.data;
     context.gameScene.push_back([defaults, services, data, flowStandIn](GameSceneBuilder& builder) {
@@ -254,20 +270,25 @@ void AddRunToGame(LaunchContext& context, bool flowStandIn) {
                 LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(":memory:"));
             }
         }
-        *defaults = std::make_unique<RunDefaults>(builder.Scene().GetRuntime().GetSystem<Engine::InputSystem>());
-        RunDefaults& d = **defaults;
+        *defaults = std::make_unique<RunComposition>(builder.Scene().GetRuntime().GetSystem<Engine::InputSystem>());
+        RunComposition& composition = **defaults;
+        RunDefaults& d = composition.defaults;
         *services = d.Services();
+        services->level = &composition.level;
+        services->progress = &composition.progress;
+        services->attempts = &composition.attempts;
         Engine::GameObject& root = builder.CreateRoot("Run");
         auto& host = root.AddComponent<RunLevelHost>();
         host.SetLevel(&d.level);
         d.level.SetLoader([&host](int index) { host.RequestLoad(index); });
+        root.AddComponent<RunLevelBinder>().Set(&composition.level, &composition.progress, &composition.attempts, &host);
         RunScene scene = RunSceneBuilder::Build(root, *services);
         if (flowStandIn) {
             auto& flow = root.AddComponent<RunFlowStandIn>();
             flow.SetGameManager(scene.gameManager);
             flow.SetLevel(services->level);
         }
-        builder.Scope().SetInstaller(FeatureInstaller::Player, std::make_unique<PlayerInstaller>(services.get()));
+        builder.Scope().SetInstaller(FeatureInstaller::Player, std::make_unique<PlayerInstaller>(services.get(), scene.player->GetGameObject()));
         builder.Scope().AddSceneComponent([scene](Engine::ContainerBuilder& c) {
             c.RegisterInstance(*scene.gameManager).As<Runtime::Core::Services::IGameStateTracker>().AsSelf();
             c.RegisterInstance(*scene.player).AsSelf();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 using namespace Frostmere;
@@ -41,7 +42,7 @@ TEST(RunEndToEnd, ALaunchedRunStopsPaysAndRestartsToTheMenu) {
 
     ASSERT_TRUE(world.FramesUntil([&] { return manager.GetGameState() == GameState::GameOver; }, 60 * 120));
     const float score = manager.Score();
-    EXPECT_GT(score, 70.0f) << "a first launch reaches the first kicker";
+    EXPECT_GT(score, 120.0f) << "a first launch reaches the first kicker";
     const int coins = world.defaults->wallet.coins.Value();
     const int gems = world.defaults->wallet.gems.Value();
     EXPECT_EQ(coins, static_cast<int>(std::nearbyint(score)));
@@ -111,7 +112,8 @@ Ride RideWithUpgrades(int level) {
 TEST(RunEndToEnd, StrongerUpgradesReachVisiblyFurtherOnASteadyRide) {
     const Ride first = RideWithUpgrades(1);
     const Ride strong = RideWithUpgrades(11);
-    EXPECT_GT(first.distance, 70.0f) << "the first launch reaches the first kicker";
+    EXPECT_GT(first.distance, 120.0f) << "the first launch reaches the first kicker";
+    std::printf("rides: %.1f m and %.1f m (%d, %d ground changes)\n", first.distance, strong.distance, first.groundChanges, strong.groundChanges);
     EXPECT_GT(strong.distance, first.distance + 50.0f);
     for (const Ride& ride : {first, strong}) {
         EXPECT_FALSE(ride.crashed);

@@ -1,0 +1,104 @@
+#include "game/run/RunLevelBinding.h"
+
+#include "engine/di/Container.h"
+#include "game/levels/ILevelsManager.h"
+#include "game/levels/ITimeLimitedEventLevelsManager.h"
+#include "game/levels/LevelController.h"
+#include "game/levels/LevelProgressService.h"
+#include "game/run/RunScene.h"
+#include "game/shell/counters/AttemptTracker.h"
+
+namespace Frostmere {
+
+namespace Levels = Runtime::Features::Levels;
+
+namespace {
+
+class LevelsManagerRunLevel final : public IRunLevel {
+public:
+    explicit LevelsManagerRunLevel(Levels::ILevelsManager& manager) : _manager(manager) {}
+    int OverallLevelIndex() const override { return _manager.OverallLevelIndex(); }
+    int LevelIndex() const override { return _manager.LevelIndex(); }
+    LevelInfo CurrentLevelInfo() const override { return _manager.CurrentLevelInfo(); }
+    bool HasLoadedLevel() const override { return _manager.CurrentLoadedLevelController() != nullptr; }
+    Engine::Vector3 SlingshotPosition() const override {
+        auto* c = _manager.CurrentLoadedLevelController();
+        return c ? c->SlingshotPosition() : Engine::Vector3(0);
+    }
+    float FinishPosition() const override {
+        auto* c = _manager.CurrentLoadedLevelController();
+        return c ? c->FinishPosition() : 0.0f;
+    }
+    int GetMinimissionIndex(float distance) const override {
+        auto* c = _manager.CurrentLoadedLevelController();
+        return c ? c->GetMinimissionIndex(distance) : 1;
+    }
+    void Restart() override { _manager.Restart(); }
+    void Finish(const Engine::Vector3& position) override { _manager.Finish(position); }
+    void SetNextLevel() override { _manager.SetNextLevel(); }
+    void SetPreviousLevel() override { _manager.SetPreviousLevel(); }
+    void LoadLevel() override { _manager.LoadLevel(); }
+    bool IsEventActive() const override { return Levels::ITimeLimitedEventLevelsManager::IsEventActive(); }
+
+private:
+    Levels::ILevelsManager& _manager;
+};
+
+// The progress service measures the distance itself from the rider's position.
+class LevelProgressRunProgress final : public IRunProgress {
+public:
+    explicit LevelProgressRunProgress(Levels::LevelProgressService& service) : _service(service) {}
+    float BestDistance() const override { return _service.BestDistance(); }
+    void GameOver(float) override { _service.GameOver(); }
+    void Finish(float) override { _service.Finish(); }
+
+private:
+    Levels::LevelProgressService& _service;
+};
+
+class TrackerRunAttempts final : public IRunAttempts {
+public:
+    explicit TrackerRunAttempts(IAttemptTracker& tracker) : _tracker(tracker) {}
+    int TotalAttempts() const override { return _tracker.TotalAttempts(); }
+
+private:
+    IAttemptTracker& _tracker;
+};
+
+} // namespace
+
+struct RunLevelBinder::Adapters {
+    std::unique_ptr<IRunLevel> level;
+    std::unique_ptr<IRunProgress> progress;
+    std::unique_ptr<IRunAttempts> attempts;
+};
+
+RunLevelBinder::RunLevelBinder() : _adapters(std::make_unique<Adapters>()) {}
+RunLevelBinder::~RunLevelBinder() = default;
+
+void RunLevelBinder::Set(SwitchableRunLevel* level, SwitchableRunProgress* progress, SwitchableRunAttempts* attempts,
+                         RunLevelHost* host) {
+    _level = level;
+    _progress = progress;
+    _attempts = attempts;
+    _host = host;
+}
+
+void RunLevelBinder::Inject(Engine::Container& container) {
+    if (auto* manager = container.TryResolve<Levels::ILevelsManager>(); manager && _level) {
+        _adapters->level = std::make_unique<LevelsManagerRunLevel>(*manager);
+        _level->SetTarget(*_adapters->level);
+        if (_host) _host->SetEnabled(false);
+        _bound = true;
+    }
+    if (auto* progress = container.TryResolve<Levels::LevelProgressService>(); progress && _progress) {
+        _adapters->progress = std::make_unique<LevelProgressRunProgress>(*progress);
+        _progress->SetTarget(*_adapters->progress);
+    }
+    if (auto* tracker = container.TryResolve<IAttemptTracker>(); tracker && _attempts) {
+        _adapters->attempts = std::make_unique<TrackerRunAttempts>(*tracker);
+        _attempts->SetTarget(*_adapters->attempts);
+    }
+}
+
+} // namespace Frostmere

@@ -1,0 +1,81 @@
+#pragma once
+// The run's level, progress and attempts from the levels feature when it is in the scene, and
+// from the stand-ins otherwise. The run holds the switches; the binder points them at the
+// feature's services when the scope injects it.
+#include "engine/core/Component.h"
+#include "engine/di/IInjectable.h"
+#include "game/run/RunServices.h"
+
+#include <memory>
+
+namespace Frostmere {
+
+class RunLevelHost;
+
+class SwitchableRunLevel final : public IRunLevel {
+public:
+    explicit SwitchableRunLevel(IRunLevel& fallback) : _target(&fallback) {}
+    void SetTarget(IRunLevel& target) { _target = &target; }
+    IRunLevel& Target() const { return *_target; }
+    int OverallLevelIndex() const override { return _target->OverallLevelIndex(); }
+    int LevelIndex() const override { return _target->LevelIndex(); }
+    LevelInfo CurrentLevelInfo() const override { return _target->CurrentLevelInfo(); }
+    bool HasLoadedLevel() const override { return _target->HasLoadedLevel(); }
+    Engine::Vector3 SlingshotPosition() const override { return _target->SlingshotPosition(); }
+    float FinishPosition() const override { return _target->FinishPosition(); }
+    int GetMinimissionIndex(float distance) const override { return _target->GetMinimissionIndex(distance); }
+    void Restart() override { _target->Restart(); }
+    void Finish(const Engine::Vector3& position) override { _target->Finish(position); }
+    void SetNextLevel() override { _target->SetNextLevel(); }
+    void SetPreviousLevel() override { _target->SetPreviousLevel(); }
+    void LoadLevel() override { _target->LoadLevel(); }
+    bool IsEventActive() const override { return _target->IsEventActive(); }
+    int EventActiveRunNumber() const override { return _target->EventActiveRunNumber(); }
+
+private:
+    IRunLevel* _target;
+};
+
+class SwitchableRunProgress final : public IRunProgress {
+public:
+    explicit SwitchableRunProgress(IRunProgress& fallback) : _target(&fallback) {}
+    void SetTarget(IRunProgress& target) { _target = &target; }
+    float BestDistance() const override { return _target->BestDistance(); }
+    void GameOver(float distance) override { _target->GameOver(distance); }
+    void Finish(float distance) override { _target->Finish(distance); }
+
+private:
+    IRunProgress* _target;
+};
+
+class SwitchableRunAttempts final : public IRunAttempts {
+public:
+    explicit SwitchableRunAttempts(IRunAttempts& fallback) : _target(&fallback) {}
+    void SetTarget(IRunAttempts& target) { _target = &target; }
+    int TotalAttempts() const override { return _target->TotalAttempts(); }
+
+private:
+    IRunAttempts* _target;
+};
+
+// Looks for the levels manager, the level progress service and the attempt tracker when the
+// scope is built; with the levels manager found, the built-in hills stay unloaded.
+class RunLevelBinder final : public Engine::Component, public Engine::IInjectable {
+public:
+    RunLevelBinder();
+    ~RunLevelBinder() override;
+    void Set(SwitchableRunLevel* level, SwitchableRunProgress* progress, SwitchableRunAttempts* attempts, RunLevelHost* host);
+    void Inject(Engine::Container& container) override;
+    bool Bound() const { return _bound; }
+
+private:
+    struct Adapters;
+    SwitchableRunLevel* _level = nullptr;
+    SwitchableRunProgress* _progress = nullptr;
+    SwitchableRunAttempts* _attempts = nullptr;
+    RunLevelHost* _host = nullptr;
+    std::unique_ptr<Adapters> _adapters;
+    bool _bound = false;
+};
+
+} // namespace Frostmere
