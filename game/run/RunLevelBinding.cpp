@@ -5,6 +5,7 @@
 #include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/levels/LevelController.h"
 #include "game/levels/LevelProgressService.h"
+#include "game/run/RunDefaults.h"
 #include "game/run/RunScene.h"
 #include "game/shell/counters/AttemptTracker.h"
 
@@ -77,7 +78,8 @@ RunLevelBinder::RunLevelBinder() : _adapters(std::make_unique<Adapters>()) {}
 RunLevelBinder::~RunLevelBinder() = default;
 
 void RunLevelBinder::Set(SwitchableRunLevel* level, SwitchableRunProgress* progress, SwitchableRunAttempts* attempts,
-                         RunLevelHost* host) {
+                         RunLevelHost* host, StoredRunAttempts* fallbackAttempts) {
+    _fallbackAttempts = fallbackAttempts;
     _level = level;
     _progress = progress;
     _attempts = attempts;
@@ -98,6 +100,7 @@ void RunLevelBinder::Inject(Engine::Container& container) {
     if (auto* tracker = container.TryResolve<IAttemptTracker>(); tracker && _attempts) {
         _adapters->attempts = std::make_unique<TrackerRunAttempts>(*tracker);
         _attempts->SetTarget(*_adapters->attempts);
+        if (_fallbackAttempts) _fallbackAttempts->SetCounting(false);
     }
 }
 

@@ -11,6 +11,7 @@
 namespace Frostmere {
 
 class RunLevelHost;
+class StoredRunAttempts;
 
 class SwitchableRunLevel final : public IRunLevel {
 public:
@@ -64,7 +65,8 @@ class RunLevelBinder final : public Engine::Component, public Engine::IInjectabl
 public:
     RunLevelBinder();
     ~RunLevelBinder() override;
-    void Set(SwitchableRunLevel* level, SwitchableRunProgress* progress, SwitchableRunAttempts* attempts, RunLevelHost* host);
+    void Set(SwitchableRunLevel* level, SwitchableRunProgress* progress, SwitchableRunAttempts* attempts, RunLevelHost* host,
+             StoredRunAttempts* fallbackAttempts);
     void Inject(Engine::Container& container) override;
     bool Bound() const { return _bound; }
 
@@ -74,6 +76,7 @@ private:
     SwitchableRunProgress* _progress = nullptr;
     SwitchableRunAttempts* _attempts = nullptr;
     RunLevelHost* _host = nullptr;
+    StoredRunAttempts* _fallbackAttempts = nullptr;
     std::unique_ptr<Adapters> _adapters;
     bool _bound = false;
 };

@@ -281,7 +281,8 @@ void AddRunToGame(LaunchContext& context, bool flowStandIn) {
         auto& host = root.AddComponent<RunLevelHost>();
         host.SetLevel(&d.level);
         d.level.SetLoader([&host](int index) { host.RequestLoad(index); });
-        root.AddComponent<RunLevelBinder>().Set(&composition.level, &composition.progress, &composition.attempts, &host);
+        root.AddComponent<RunLevelBinder>().Set(&composition.level, &composition.progress, &composition.attempts, &host,
+                                                &d.attempts);
         RunScene scene = RunSceneBuilder::Build(root, *services);
         if (flowStandIn) {
             auto& flow = root.AddComponent<RunFlowStandIn>();
