@@ -1,5 +1,6 @@
 #include "game/run/RunLevelBinding.h"
 
+#include "engine/core/Log.h"
 #include "engine/di/Container.h"
 #include "game/levels/ILevelsManager.h"
 #include "game/levels/ITimeLimitedEventLevelsManager.h"
@@ -8,6 +9,11 @@
 #include "game/run/RunDefaults.h"
 #include "game/run/RunScene.h"
 #include "game/shell/counters/AttemptTracker.h"
+#include "game/shell/currencies/Currencies.h"
+#include "game/shell/events/CurrencyEvents.h"
+#include "game/shell/events/EventBus.h"
+
+#include <exception>
 
 namespace Frostmere {
 
@@ -66,12 +72,50 @@ private:
     IAttemptTracker& _tracker;
 };
 
+class CurrencyRunCurrency final : public IRunCurrency {
+public:
+    explicit CurrencyRunCurrency(Currency& currency) : _currency(currency) {}
+    const std::string& ID() const override { return _currency.ID(); }
+    int Value() const override { return _currency.Value(); }
+    void AddValue(int amount, bool silent) override { _currency.AddValue(amount, silent); }
+    void SubValue(int amount) override { _currency.SubValue(amount, false); }
+    bool HasFountain() const override { return _currency.HasFountain(); }
+    void EmitAsync(const Engine::Vector3& position, int amount, const Engine::Vector3& up,
+                   std::function<void()> done) override {
+        _currency.EmitAsync(position, amount, up, std::move(done));
+    }
+    Currency& Get() const { return _currency; }
+
+private:
+    Currency& _currency;
+};
+
+class CurrenciesRunWallet final : public IRunWallet {
+public:
+    explicit CurrenciesRunWallet(Currencies& currencies)
+        : _coins(currencies.Coins()), _gems(currencies.Gems()), _tickets(currencies.Tickets()) {}
+    IRunCurrency& Coins() override { return _coins; }
+    IRunCurrency& Gems() override { return _gems; }
+    IRunCurrency& Tickets() override { return _tickets; }
+    IRunCurrency* IncomeCurrency() override { return nullptr; }
+    void ReportSpend(IRunCurrency& currency, int amount, const RunTransaction& t) override {
+        auto* c = dynamic_cast<CurrencyRunCurrency*>(&currency);
+        EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(c ? &c->Get() : nullptr, TransactionType::spend,
+                                                                           amount, t.reason, t.buttonId, t.buttonName,
+                                                                           t.location, t.batched));
+    }
+
+private:
+    CurrencyRunCurrency _coins, _gems, _tickets;
+};
+
 } // namespace
 
 struct RunLevelBinder::Adapters {
     std::unique_ptr<IRunLevel> level;
     std::unique_ptr<IRunProgress> progress;
     std::unique_ptr<IRunAttempts> attempts;
+    std::unique_ptr<IRunWallet> wallet;
 };
 
 RunLevelBinder::RunLevelBinder() : _adapters(std::make_unique<Adapters>()) {}
@@ -101,6 +145,14 @@ void RunLevelBinder::Inject(Engine::Container& container) {
         _adapters->attempts = std::make_unique<TrackerRunAttempts>(*tracker);
         _attempts->SetTarget(*_adapters->attempts);
         if (_fallbackAttempts) _fallbackAttempts->SetCounting(false);
+    }
+    if (auto* currencies = container.TryResolve<Currencies>(); currencies && _wallet) {
+        try {
+            _adapters->wallet = std::make_unique<CurrenciesRunWallet>(*currencies);
+            _wallet->SetTarget(*_adapters->wallet);
+        } catch (const std::exception& e) {
+            Engine::Log::Warning("[Run] The currencies lack one of coins, gems or tickets ({}); keeping the run's own", e.what());
+        }
     }
 }
 

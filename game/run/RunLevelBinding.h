@@ -59,14 +59,31 @@ private:
     IRunAttempts* _target;
 };
 
-// Looks for the levels manager, the level progress service and the attempt tracker when the
-// scope is built; with the levels manager found, the built-in hills stay unloaded.
+class SwitchableRunWallet final : public IRunWallet {
+public:
+    explicit SwitchableRunWallet(IRunWallet& fallback) : _target(&fallback) {}
+    void SetTarget(IRunWallet& target) { _target = &target; }
+    IRunCurrency& Coins() override { return _target->Coins(); }
+    IRunCurrency& Gems() override { return _target->Gems(); }
+    IRunCurrency& Tickets() override { return _target->Tickets(); }
+    IRunCurrency* IncomeCurrency() override { return _target->IncomeCurrency(); }
+    void ReportSpend(IRunCurrency& currency, int amount, const RunTransaction& transaction) override {
+        _target->ReportSpend(currency, amount, transaction);
+    }
+
+private:
+    IRunWallet* _target;
+};
+
+// Looks for the levels manager, the level progress service, the attempt tracker and the
+// currencies when the scope is built; with the levels manager found, the built-in hills stay unloaded.
 class RunLevelBinder final : public Engine::Component, public Engine::IInjectable {
 public:
     RunLevelBinder();
     ~RunLevelBinder() override;
     void Set(SwitchableRunLevel* level, SwitchableRunProgress* progress, SwitchableRunAttempts* attempts, RunLevelHost* host,
              StoredRunAttempts* fallbackAttempts);
+    void SetWallet(SwitchableRunWallet* wallet) { _wallet = wallet; }
     void Inject(Engine::Container& container) override;
     bool Bound() const { return _bound; }
 
@@ -77,6 +94,7 @@ private:
     SwitchableRunAttempts* _attempts = nullptr;
     RunLevelHost* _host = nullptr;
     StoredRunAttempts* _fallbackAttempts = nullptr;
+    SwitchableRunWallet* _wallet = nullptr;
     std::unique_ptr<Adapters> _adapters;
     bool _bound = false;
 };

@@ -251,6 +251,7 @@ struct RunComposition {
     SwitchableRunLevel level{defaults.level};
     SwitchableRunProgress progress{defaults.progress};
     SwitchableRunAttempts attempts{defaults.attempts};
+    SwitchableRunWallet wallet{defaults.wallet};
 };
 
 } // namespace
@@ -277,12 +278,14 @@ void AddRunToGame(LaunchContext& context, bool flowStandIn) {
         services->level = &composition.level;
         services->progress = &composition.progress;
         services->attempts = &composition.attempts;
+        services->wallet = &composition.wallet;
         Engine::GameObject& root = builder.CreateRoot("Run");
         auto& host = root.AddComponent<RunLevelHost>();
         host.SetLevel(&d.level);
         d.level.SetLoader([&host](int index) { host.RequestLoad(index); });
-        root.AddComponent<RunLevelBinder>().Set(&composition.level, &composition.progress, &composition.attempts, &host,
-                                                &d.attempts);
+        auto& binder = root.AddComponent<RunLevelBinder>();
+        binder.Set(&composition.level, &composition.progress, &composition.attempts, &host, &d.attempts);
+        binder.SetWallet(&composition.wallet);
         RunScene scene = RunSceneBuilder::Build(root, *services);
         if (flowStandIn) {
             auto& flow = root.AddComponent<RunFlowStandIn>();
