@@ -2,6 +2,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
+#include "engine/di/ContainerBuilder.h"
+#include "game/analytics/AnalyticsSources.h"
+#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/LevelAnalytics.h"
+#include "game/run/GameManager.h"
+#include "game/run/RunRecords.h"
 #include "game/levels/ILevelsManager.h"
 #include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/levels/LevelController.h"
@@ -109,13 +115,57 @@ private:
     CurrencyRunCurrency _coins, _gems, _tickets;
 };
 
+class FacadeRunAnalytics final : public IRunAnalytics {
+public:
+    void LevelStart(const RunInfo& info) override { Send([&] { Analytics::GameAnalyticsService::Level().LevelStart(info); }); }
+    void LevelCompleted(const RunInfo& info) override {
+        Send([&] { Analytics::GameAnalyticsService::Level().LevelCompleted(info); });
+    }
+    void LevelFail(const RunInfo& info) override { Send([&] { Analytics::GameAnalyticsService::Level().LevelFail(info); }); }
+
+private:
+    // Analytics never stop a run.
+    template <typename F>
+    static void Send(F&& f) {
+        if (!Analytics::GameAnalyticsService::IsReady()) return;
+        try {
+            f();
+        } catch (const std::exception& e) {
+            Engine::Log::WarningOnce("run.analytics", "[Run] Run analytics failed: {}", e.what());
+        }
+    }
+};
+
+class GameManagerRunAnalyticsSource final : public Analytics::IRunAnalyticsSource {
+public:
+    GameManagerRunAnalyticsSource(GameManager& manager, const IRunLevel& level) : _manager(manager), _level(level) {}
+    RunInfo GetRunInfo(float distance) override { return _manager.GetRunInfo(distance); }
+    bool IsEventRun(const RunInfo&) const override { return RunRecords::IsEventRun(_level); }
+    std::int32_t MissionID(const RunInfo& info) const override { return RunRecords::MissionID(info, _level); }
+    std::string MissionType(const RunInfo&) const override { return RunRecords::MissionType(_level); }
+    std::string MissionName(const RunInfo& info) const override { return RunRecords::MissionName(info, _level); }
+    std::string CurrentRunId() const override { return RunRecords::CurrentRunId(); }
+    std::int32_t CurrentRunNumber() const override { return RunRecords::CurrentRunNumber(); }
+    void SaveMiniLevel(std::int32_t id) override { RunRecords::SaveMiniLevel(id); }
+
+private:
+    GameManager& _manager;
+    const IRunLevel& _level;
+};
+
 } // namespace
+
+void RegisterRunAnalyticsSource(Engine::ContainerBuilder& builder, GameManager& manager, const IRunLevel& level) {
+    builder.RegisterInstance(std::make_unique<GameManagerRunAnalyticsSource>(manager, level))
+        .As<Analytics::IRunAnalyticsSource>();
+}
 
 struct RunLevelBinder::Adapters {
     std::unique_ptr<IRunLevel> level;
     std::unique_ptr<IRunProgress> progress;
     std::unique_ptr<IRunAttempts> attempts;
     std::unique_ptr<IRunWallet> wallet;
+    std::unique_ptr<IRunAnalytics> analytics;
 };
 
 RunLevelBinder::RunLevelBinder() : _adapters(std::make_unique<Adapters>()) {}
@@ -145,6 +195,10 @@ void RunLevelBinder::Inject(Engine::Container& container) {
         _adapters->attempts = std::make_unique<TrackerRunAttempts>(*tracker);
         _attempts->SetTarget(*_adapters->attempts);
         if (_fallbackAttempts) _fallbackAttempts->SetCounting(false);
+    }
+    if (container.TryResolve<Analytics::GameAnalyticsService>() && _analytics) {
+        _adapters->analytics = std::make_unique<FacadeRunAnalytics>();
+        _analytics->SetTarget(*_adapters->analytics);
     }
     if (auto* currencies = container.TryResolve<Currencies>(); currencies && _wallet) {
         try {

@@ -8,6 +8,10 @@
 
 #include <memory>
 
+namespace Engine {
+class ContainerBuilder;
+}
+
 namespace Frostmere {
 
 class RunLevelHost;
@@ -75,6 +79,18 @@ private:
     IRunWallet* _target;
 };
 
+class SwitchableRunAnalytics final : public IRunAnalytics {
+public:
+    explicit SwitchableRunAnalytics(IRunAnalytics& fallback) : _target(&fallback) {}
+    void SetTarget(IRunAnalytics& target) { _target = &target; }
+    void LevelStart(const RunInfo& info) override { _target->LevelStart(info); }
+    void LevelCompleted(const RunInfo& info) override { _target->LevelCompleted(info); }
+    void LevelFail(const RunInfo& info) override { _target->LevelFail(info); }
+
+private:
+    IRunAnalytics* _target;
+};
+
 // Looks for the levels manager, the level progress service, the attempt tracker and the
 // currencies when the scope is built; with the levels manager found, the built-in hills stay unloaded.
 class RunLevelBinder final : public Engine::Component, public Engine::IInjectable {
@@ -84,6 +100,7 @@ public:
     void Set(SwitchableRunLevel* level, SwitchableRunProgress* progress, SwitchableRunAttempts* attempts, RunLevelHost* host,
              StoredRunAttempts* fallbackAttempts);
     void SetWallet(SwitchableRunWallet* wallet) { _wallet = wallet; }
+    void SetAnalytics(SwitchableRunAnalytics* analytics) { _analytics = analytics; }
     void Inject(Engine::Container& container) override;
     bool Bound() const { return _bound; }
 
@@ -95,8 +112,13 @@ private:
     RunLevelHost* _host = nullptr;
     StoredRunAttempts* _fallbackAttempts = nullptr;
     SwitchableRunWallet* _wallet = nullptr;
+    SwitchableRunAnalytics* _analytics = nullptr;
     std::unique_ptr<Adapters> _adapters;
     bool _bound = false;
 };
+
+class GameManager;
+// The run's descriptor for the analytics facade, from the game manager.
+void RegisterRunAnalyticsSource(Engine::ContainerBuilder& builder, GameManager& manager, const IRunLevel& level);
 
 } // namespace Frostmere

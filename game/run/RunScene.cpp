@@ -252,6 +252,7 @@ struct RunComposition {
     SwitchableRunProgress progress{defaults.progress};
     SwitchableRunAttempts attempts{defaults.attempts};
     SwitchableRunWallet wallet{defaults.wallet};
+    SwitchableRunAnalytics analytics{defaults.analytics};
 };
 
 } // namespace
@@ -279,6 +280,7 @@ void AddRunToGame(LaunchContext& context, bool flowStandIn) {
         services->progress = &composition.progress;
         services->attempts = &composition.attempts;
         services->wallet = &composition.wallet;
+        services->analytics = &composition.analytics;
         Engine::GameObject& root = builder.CreateRoot("Run");
         auto& host = root.AddComponent<RunLevelHost>();
         host.SetLevel(&d.level);
@@ -286,6 +288,7 @@ void AddRunToGame(LaunchContext& context, bool flowStandIn) {
         auto& binder = root.AddComponent<RunLevelBinder>();
         binder.Set(&composition.level, &composition.progress, &composition.attempts, &host, &d.attempts);
         binder.SetWallet(&composition.wallet);
+        binder.SetAnalytics(&composition.analytics);
         RunScene scene = RunSceneBuilder::Build(root, *services);
         if (flowStandIn) {
             auto& flow = root.AddComponent<RunFlowStandIn>();
@@ -293,7 +296,8 @@ void AddRunToGame(LaunchContext& context, bool flowStandIn) {
             flow.SetLevel(services->level);
         }
         builder.Scope().SetInstaller(FeatureInstaller::Player, std::make_unique<PlayerInstaller>(services.get(), scene.player->GetGameObject()));
-        builder.Scope().AddSceneComponent([scene](Engine::ContainerBuilder& c) {
+        builder.Scope().AddSceneComponent([scene, &composition](Engine::ContainerBuilder& c) {
+            RegisterRunAnalyticsSource(c, *scene.gameManager, composition.level);
             c.RegisterInstance(*scene.gameManager).As<Runtime::Core::Services::IGameStateTracker>().AsSelf();
             c.RegisterInstance(*scene.player).AsSelf();
             c.RegisterInstance(*scene.slingshot).AsSelf();
