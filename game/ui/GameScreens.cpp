@@ -137,8 +137,9 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         level.GetRectTransform()->Stretch({10, 10, 4, 6});
         menu.SetLevelLabel(&level);
 
-        auto& play = kit.Button(m, "Play", "PLAY", Palette::Green, Palette::GreenShade, {400, 140}, 72);
-        ScreenKit::Place(play.GetGameObject(), Bottom, {0, 70}, {400, 140}, {0.5f, 0});
+        // Low and wide, so the rider on the slingshot stays in view above it.
+        auto& play = kit.Button(m, "Play", "PLAY", Palette::Green, Palette::GreenShade, {420, 140}, 72);
+        ScreenKit::Place(play.GetGameObject(), Bottom, {0, 30}, {420, 140}, {0.5f, 0});
         OnClick(play, [&menu] { menu.onClickPlay(); });
 
         auto& store = kit.Button(m, "Store", "STORE", Palette::Blue, Palette::BlueShade, {190, 100}, 36);
