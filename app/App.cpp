@@ -112,6 +112,7 @@ void Application::LaunchGame() {
     _features = std::make_unique<GameFeatures>(*_runtime, *_launch, _options.headless);
     _features->BeforeLaunch();
     AddRun();
+    _features->AfterRunAdded(*_launch);
     Frostmere::GameLauncher::Launch(*_runtime, *_launch);
     _features->AfterLaunch();
 }

@@ -28,6 +28,10 @@
 #include "game/analytics/SdkAnalyticsProvider.h"
 #include "game/levels/LevelsFeature.h"
 #include "game/world/WorldFeature.h"
+#include "game/world/CamerasManager.h"
+#include "game/run/player/PlayerController.h"
+#include "engine/di/Container.h"
+#include "engine/di/IInjectable.h"
 #include "game/notifications/DailyNotificationsScheduler.h"
 #include "game/notifications/GiftsNotificationScheduler.h"
 #include "game/notifications/NotificationsManager.h"
@@ -57,6 +61,29 @@
 namespace App {
 
 using namespace Frostmere;
+
+namespace {
+
+// The run brings a camera of its own for tests and tools; in the game the world's camera rig
+// frames the ride, and the rider steers relative to that camera.
+class RunCameraLink final : public Engine::Component, public Engine::IInjectable {
+public:
+    void Inject(Engine::Container& container) override {
+        auto* cameras = container.TryResolve<CamerasManager>();
+        auto* player = container.TryResolve<PlayerController>();
+        if (!cameras || !player || !cameras->Main) return;
+        for (auto& root : GetScene().RootObjects())
+            if (root->Name() == "Run")
+                if (Engine::GameObject* standIn = root->FindChild("MainCamera")) standIn->SetActive(false);
+        player->SetCamera(&cameras->Main->GetTransform());
+    }
+};
+
+} // namespace
+
+void GameFeatures::AfterRunAdded(LaunchContext& context) {
+    context.gameScene.push_back([](GameSceneBuilder& b) { b.CreateRoot("RunCameraLink").AddComponent<RunCameraLink>(); });
+}
 
 GameFeatures::GameFeatures(Engine::Runtime& runtime, LaunchContext& context, bool headless) {
     // Settings and counters read the saved values, so storage opens before any feature.

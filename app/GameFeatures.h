@@ -34,6 +34,8 @@ public:
     // Start-up hook groups around the launch of the game.
     void BeforeLaunch();
     void AfterLaunch();
+    // What joins features once the run is in the game scene.
+    void AfterRunAdded(Frostmere::LaunchContext& context);
 
 private:
     void AddAnalytics(Engine::Runtime& runtime, Frostmere::LaunchContext& context);
