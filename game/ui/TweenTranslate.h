@@ -34,9 +34,7 @@ private:
     bool _isActive = false;
 };
 
-// Simple motions: one-shot punches, a scale-in, an appear, a bounce and an idle wiggle.
-
-
+// Simple motions: a scale-in and an idle wiggle here, the punches and the bounce below.
 class ScaleInTween final : public Engine::Component {
 public:
     const char* TypeName() const override { return "ScaleInTween"; }
