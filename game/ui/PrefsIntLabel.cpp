@@ -55,19 +55,7 @@ void ImageToggle::SetActive(bool value) {
     if (_gameObjects[1]) _gameObjects[1]->SetActive(!value);
 }
 
-void HapticToggle::Awake() {
-    Toggle::Awake();
-    _state = IsOn();
-    OnValueChanged.AddListener([this](bool value) { OnValueChange(value); });
-}
 
-void HapticToggle::OnValueChange(bool value) {
-    if (value == _state) return;
-    _state = value;
-    if (!value) return; // switching off is silent
-    if (m_onClickSound) AudioManager::Play(m_onClickSound);
-    if (m_hapticType != Haptic::HapticType::None) HapticFeedback::Play(m_hapticType);
-}
 
 void BestScoreProgressBar::Setup(Engine::RectTransform* fill, Engine::RectTransform* header, Engine::RectTransform* bestScore,
                                  Engine::Vector2 basePosition, Engine::Vector2 filledPosition, float bestScoreOffset) {
@@ -111,3 +99,21 @@ std::string FormattedText::SetText(std::initializer_list<long long> arguments) {
 }
 
 } // namespace Frostmere::UI
+
+namespace Frostmere {
+
+void HapticToggle::Awake() {
+    Toggle::Awake();
+    _state = IsOn();
+    OnValueChanged.AddListener([this](bool value) { OnValueChange(value); });
+}
+
+void HapticToggle::OnValueChange(bool value) {
+    if (value == _state) return;
+    _state = value;
+    if (!value) return; // switching off is silent
+    if (m_onClickSound) AudioManager::Play(m_onClickSound);
+    if (m_hapticType != Haptic::HapticType::None) HapticFeedback::Play(m_hapticType);
+}
+
+} // namespace Frostmere

@@ -55,18 +55,6 @@ private:
     std::array<Engine::GameObject*, 2> _gameObjects{};
 };
 
-// The engine's toggle with a click sound and haptic when it is switched on.
-class HapticToggle final : public Engine::Toggle {
-public:
-    const char* TypeName() const override { return "HapticToggle"; }
-    AudioClipAsset* m_onClickSound = nullptr;
-    Haptic::HapticType m_hapticType = Haptic::HapticType::Light;
-    void Awake() override;
-
-private:
-    void OnValueChange(bool value);
-    bool _state = false;
-};
 
 class BestScoreProgressBar final : public ProgressBar {
 public:
@@ -96,3 +84,20 @@ struct FormattedText {
 };
 
 } // namespace Frostmere::UI
+
+namespace Frostmere {
+
+// The engine's toggle with a click sound and haptic when it is switched on.
+class HapticToggle final : public Engine::Toggle {
+public:
+    const char* TypeName() const override { return "HapticToggle"; }
+    AudioClipAsset* m_onClickSound = nullptr;
+    Haptic::HapticType m_hapticType = Haptic::HapticType::Light;
+    void Awake() override;
+
+private:
+    void OnValueChange(bool value);
+    bool _state = false;
+};
+
+} // namespace Frostmere

@@ -39,16 +39,7 @@ void TweenTranslate::SetActive(bool value, float delay, bool immediately) {
     _sequence.Append(Tweens::Anchored(*tweens, *rect, destination, _duration).SetEase(_ease));
 }
 
-void PunchScale::Apply() {
-    GetGameObject().GetTransform().SetLocalScale(Vector3(1));
-    if (auto* tweens = Tweens::Of(*this)) Tweens::PunchScale(*tweens, GetGameObject(), Vector3(_force), _duration);
-}
 
-void PunchRotation::Apply() {
-    Tweens::SetAngleZ(GetGameObject(), 0);
-    const float sign = GetRuntime().GetRandom().Range(0, 2) == 0 ? 1.0f : -1.0f;
-    if (auto* tweens = Tweens::Of(*this)) Tweens::PunchRotation(*tweens, GetGameObject(), sign * _force, _duration);
-}
 
 void ScaleInTween::Play() {
     if (!_targetScaleCached) {
@@ -65,18 +56,6 @@ void ScaleInTween::Play() {
     _tween = Tweens::Scale(*tweens, GetGameObject(), _targetScale, _duration).SetEase(_ease).SetDelay(std::max(0.0f, _delay));
 }
 
-void BounceUI::PlayBounce() {
-    if (!GetGameObject().GetComponent<Engine::RectTransform>()) return;
-    _sequence.Kill();
-    GetGameObject().GetTransform().SetLocalScale(Vector3(_startScale));
-    auto* tweens = Tweens::Of(*this);
-    if (!tweens) return;
-    _sequence = tweens->MakeSequence();
-    _sequence.SetTarget(Engine::Ref<Engine::Object>(this));
-    _sequence.AppendInterval(_delay);
-    _sequence.Append(Tweens::Scale(*tweens, GetGameObject(), Vector3(_peakScale), 0.6f * _duration).SetEase(Engine::Ease::OutBack));
-    _sequence.Append(Tweens::Scale(*tweens, GetGameObject(), Vector3(1), 0.4f * _duration).SetEase(Engine::Ease::InQuad));
-}
 
 void IdleWiggleTween::Capture() {
     if (_startValuesCached) return;
@@ -120,3 +99,34 @@ void IdleWiggleTween::Play() {
 void IdleWiggleTween::OnDisable() { StopAndRestore(); }
 
 } // namespace Frostmere::UI
+
+namespace Frostmere {
+
+using Engine::Vector3;
+namespace Tweens = UI::Tweens;
+
+void PunchScale::Apply() {
+    GetGameObject().GetTransform().SetLocalScale(Vector3(1));
+    if (auto* tweens = Tweens::Of(*this)) Tweens::PunchScale(*tweens, GetGameObject(), Vector3(_force), _duration);
+}
+
+void PunchRotation::Apply() {
+    Tweens::SetAngleZ(GetGameObject(), 0);
+    const float sign = GetRuntime().GetRandom().Range(0, 2) == 0 ? 1.0f : -1.0f;
+    if (auto* tweens = Tweens::Of(*this)) Tweens::PunchRotation(*tweens, GetGameObject(), sign * _force, _duration);
+}
+
+void BounceUI::PlayBounce() {
+    if (!GetGameObject().GetComponent<Engine::RectTransform>()) return;
+    _sequence.Kill();
+    GetGameObject().GetTransform().SetLocalScale(Vector3(_startScale));
+    auto* tweens = Tweens::Of(*this);
+    if (!tweens) return;
+    _sequence = tweens->MakeSequence();
+    _sequence.SetTarget(Engine::Ref<Engine::Object>(this));
+    _sequence.AppendInterval(_delay);
+    _sequence.Append(Tweens::Scale(*tweens, GetGameObject(), Vector3(_peakScale), 0.6f * _duration).SetEase(Engine::Ease::OutBack));
+    _sequence.Append(Tweens::Scale(*tweens, GetGameObject(), Vector3(1), 0.4f * _duration).SetEase(Engine::Ease::InQuad));
+}
+
+} // namespace Frostmere

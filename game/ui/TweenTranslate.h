@@ -34,23 +34,7 @@ private:
     bool _isActive = false;
 };
 
-// Simple motions: one-shot punches, a scale-in, an appear, a bounce and an idle wiggle.
-class PunchScale final : public Engine::Component {
-public:
-    const char* TypeName() const override { return "PunchScale"; }
-    float _force = 0.1f;
-    float _duration = 0.25f;
-    void Apply();
-};
-
-class PunchRotation final : public Engine::Component {
-public:
-    const char* TypeName() const override { return "PunchRotation"; }
-    float _force = 10;
-    float _duration = 0.25f;
-    void Apply();
-};
-
+// Simple motions: a scale-in and an idle wiggle here, the punches and the bounce below.
 class ScaleInTween final : public Engine::Component {
 public:
     const char* TypeName() const override { return "ScaleInTween"; }
@@ -70,19 +54,6 @@ private:
     bool _targetScaleCached = false;
 };
 
-class BounceUI final : public Engine::Component {
-public:
-    const char* TypeName() const override { return "BounceUI"; }
-    float _startScale = 0.5f;
-    float _peakScale = 1.2f;
-    float _duration = 0.25f;
-    float _delay = 0.05f;
-    void PlayBounce();
-    void OnEnable() override { PlayBounce(); }
-
-private:
-    Engine::Sequence _sequence;
-};
 
 class IdleWiggleTween final : public Engine::Component {
 public:
@@ -108,3 +79,37 @@ private:
 };
 
 } // namespace Frostmere::UI
+
+namespace Frostmere {
+
+class PunchScale final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "PunchScale"; }
+    float _force = 0.1f;
+    float _duration = 0.25f;
+    void Apply();
+};
+
+class PunchRotation final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "PunchRotation"; }
+    float _force = 10;
+    float _duration = 0.25f;
+    void Apply();
+};
+
+class BounceUI final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "BounceUI"; }
+    float _startScale = 0.5f;
+    float _peakScale = 1.2f;
+    float _duration = 0.25f;
+    float _delay = 0.05f;
+    void PlayBounce();
+    void OnEnable() override { PlayBounce(); }
+
+private:
+    Engine::Sequence _sequence;
+};
+
+} // namespace Frostmere
