@@ -21,6 +21,7 @@
 #include "engine/ui/UiInstall.h"
 #include "game/run/AutoplayDriver.h"
 #include "game/run/RunScene.h"
+#include "game/ui/UiInstaller.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
@@ -119,7 +120,9 @@ void Application::LaunchGame() {
 
 // The run in the game scene and, with --autoplay N, the bot that plays N runs and quits.
 void Application::AddRun() {
-    Frostmere::AddRunToGame(*_launch, _options.autoplayRuns == 0);
+    // The screens drive the run (menu, launch, HUD, end screens), so its stand-in flow stays off.
+    Frostmere::AddRunToGame(*_launch, false);
+    Frostmere::UI::AddUiToGame(*_launch);
     if (_options.autoplayRuns > 0) Frostmere::AddAutoplayToGame(*_launch, _options.autoplayRuns, _options.seed);
 }
 
