@@ -114,10 +114,19 @@ ActionMapStickInput::ActionMapStickInput(Engine::InputSystem* input, float dragR
     });
     bind("Player/PointerPress", [this](const Engine::InputCallbackContext& c) {
         const bool down = c.phase != Engine::InputActionPhase::Canceled && c.ReadButton();
+        Engine::Vector2 at{0, 0};
+        if (Engine::InputAction* position = _input->FindAction("Player/PointerPosition")) at = position->ReadVector2();
+        if (down && !_pointerDown && _blocked && _blocked(at)) {
+            _pressIgnored = true;
+            return;
+        }
+        if (!down && _pressIgnored) {
+            _pressIgnored = false;
+            return;
+        }
         if (down == _pointerDown) return;
         _pointerDown = down;
-        if (Engine::InputAction* position = _input->FindAction("Player/PointerPosition"))
-            _pointerStart = position->ReadVector2();
+        _pointerStart = at;
         if (down) SetValue({0, 0}, true);
         else SetValue({0, 0}, false);
     });

@@ -202,6 +202,9 @@ public:
     CallbackList<bool>& OnStickPressed() override { return _pressed; }
     CallbackList<Engine::Vector2>& OnStickMoved() override { return _moved; }
 
+    // A press that begins over a screen control belongs to that control, not to the ride.
+    void SetPointerBlocker(std::function<bool(Engine::Vector2 windowPoint)> blocked) { _blocked = std::move(blocked); }
+
     // For code that drives the stick directly (the developer panel, tests).
     void StickPress() { SetValue(_value, true); }
     void StickMove(const Engine::Vector2& v) { SetValue(v, false); }
@@ -217,6 +220,8 @@ private:
     Engine::Vector2 _value{0, 0};
     Engine::Vector2 _pointerStart{0, 0};
     bool _pointerDown = false;
+    bool _pressIgnored = false;
+    std::function<bool(Engine::Vector2)> _blocked;
     std::vector<std::pair<void*, int>> _callbacks; // (action, callback id)
 };
 

@@ -1,5 +1,7 @@
 #include "game/run/RunScene.h"
 
+#include "engine/ui/UiSystem.h"
+
 #include "engine/core/Time.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -274,6 +276,13 @@ void AddRunToGame(LaunchContext& context, bool flowStandIn) {
         }
         *defaults = std::make_unique<RunComposition>(builder.Scene().GetRuntime().GetSystem<Engine::InputSystem>());
         RunComposition& composition = **defaults;
+        // Presses on screen controls (menu, HUD buttons) are not pulls or steering.
+        Engine::Runtime& runtime = builder.Scene().GetRuntime();
+        composition.defaults.input.SetPointerBlocker([&runtime](Engine::Vector2 p) {
+            auto* ui = runtime.GetSystem<Engine::UiSystem>();
+            if (!ui) return false;
+            return ui->Raycast({p.x, ui->ScreenSize().y - p.y}) != nullptr;
+        });
         RunDefaults& d = composition.defaults;
         *services = d.Services();
         services->level = &composition.level;

@@ -140,3 +140,35 @@ TEST(SlingshotForce, GrowsWithTheSlingshotAndTheSledLevels) {
     EXPECT_NEAR(SlingshotController::ForceMultiplier(s, 1, 10, 5), level1 + 9, 1e-5f);
     EXPECT_NEAR(SlingshotController::ForceMultiplier(s, 1, 25, 5), level1 + 9, 1e-5f);
 }
+
+#include "engine/input/InputInstall.h"
+#include "game/run/RunDefaults.h"
+
+namespace {
+
+// A press on a screen control must not become a pull: the blocker decides by where it began.
+TEST(RunPointerInputTest, PressesOnScreenControlsAreNotPulls) {
+    Engine::Runtime runtime;
+    Engine::InputSettings settings;
+    settings.headless = true;
+    auto& input = Engine::InstallInput(runtime, settings);
+    Frostmere::ActionMapStickInput stick(&input);
+    int presses = 0;
+    stick.OnStickPressed().Add([&](bool pressed) { presses += pressed ? 1 : 0; });
+    bool overControl = true;
+    stick.SetPointerBlocker([&](Engine::Vector2) { return overControl; });
+
+    auto press = [&](bool down) {
+        input.Scripted().SetButton("Player/PointerPress", down);
+        runtime.Frame(1.0 / 60.0);
+    };
+    press(true);
+    press(false);
+    EXPECT_EQ(presses, 0);
+    overControl = false;
+    press(true);
+    press(false);
+    EXPECT_EQ(presses, 1);
+}
+
+} // namespace
