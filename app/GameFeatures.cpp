@@ -30,6 +30,9 @@
 #include "game/world/WorldFeature.h"
 #include "game/world/CamerasManager.h"
 #include "game/run/player/PlayerController.h"
+#include "game/run/player/modules/PlayerFrictionModule.h"
+#include "game/world/PlayerParticlesController.h"
+#include "game/world/SledSpray.h"
 #include "engine/di/Container.h"
 #include "engine/di/IInjectable.h"
 #include "game/notifications/DailyNotificationsScheduler.h"
@@ -65,7 +68,7 @@ using namespace Frostmere;
 namespace {
 
 // The run brings a camera of its own for tests and tools; in the game the world's camera rig
-// frames the ride, and the rider steers relative to that camera.
+// frames the ride, the rider steers relative to that camera, and the world's spray follows the sled.
 class RunCameraLink final : public Engine::Component, public Engine::IInjectable {
 public:
     void Inject(Engine::Container& container) override {
@@ -76,6 +79,9 @@ public:
             if (root->Name() == "Run")
                 if (Engine::GameObject* standIn = root->FindChild("MainCamera")) standIn->SetActive(false);
         player->SetCamera(&cameras->Main->GetTransform());
+        // Snow spray under the sled, driven by the friction module's reading of the ground.
+        if (auto* friction = player->GetGameObject().GetComponentInChildren<Player::Modules::PlayerFrictionModule>(true))
+            friction->SetSurfaceEffects(&AddSledSpray(friction->GetGameObject()));
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The sled's ground spray, one view per environment, driven by the friction module through the
 // grounded and emit flags and turned to face the direction of travel.
+#include "game/shell/types/ISurfaceEffects.h"
 #include "game/world/EnvironmentParticlesPair.h"
 
 #include "engine/core/Component.h"
@@ -14,14 +15,14 @@ namespace Frostmere {
 
 class PlayerParticlesView;
 
-class PlayerParticlesController final : public Engine::Component {
+class PlayerParticlesController final : public Engine::Component, public ISurfaceEffects {
 public:
     std::vector<EnvironmentParticlesPair> _environments;
     EnvironmentType _activeEnvironment = EnvironmentType::Snow;
 
-    void SetEnvironment(EnvironmentType environment);
-    void SetEmit(bool emit);
-    void SetGrounded(bool grounded);
+    void SetEnvironment(EnvironmentType environment) override;
+    void SetEmit(bool emit) override;
+    void SetGrounded(bool grounded) override;
     void ApplyEnvironment();
 
     EnvironmentType ActiveEnvironment() const { return _activeEnvironment; }

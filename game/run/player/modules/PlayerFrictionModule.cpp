@@ -91,16 +91,23 @@ bool PlayerFrictionModule::TryGetIceFactor(float& iceFactor, EnvironmentType& en
 }
 
 void PlayerFrictionModule::UpdateSurfaceEffects() {
-    if (_playerController->IsGrounded()) {
+    const bool grounded = _playerController->IsGrounded();
+    if (_surfaceEffects) _surfaceEffects->SetGrounded(grounded);
+    if (grounded) {
         float ice = 0;
         EnvironmentType environment;
         if (TryGetIceFactor(ice, environment)) {
+            if (_surfaceEffects) _surfaceEffects->SetEnvironment(environment);
             EventBus<EnvironmentChangedEvent>::Raise(EnvironmentChangedEvent(environment));
+            // Ice throws no snow.
+            if (_surfaceEffects) _surfaceEffects->SetEmit(ice <= 0.1f);
             _playerController->SetIceFactor(ice);
         } else {
+            if (_surfaceEffects) _surfaceEffects->SetEmit(true);
             _playerController->SetIceFactor(0);
         }
     } else {
+        if (_surfaceEffects) _surfaceEffects->SetEmit(false);
         _playerController->SetIceFactor(0);
     }
 }

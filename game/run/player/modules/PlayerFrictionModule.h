@@ -3,6 +3,7 @@
 // correction, and reports the surface environment.
 #include "game/run/player/PlayerControllerModule.h"
 #include "game/shell/types/EnvironmentType.h"
+#include "game/shell/types/ISurfaceEffects.h"
 
 #include <cstdint>
 #include <deque>
@@ -32,6 +33,8 @@ public:
     };
     void Configure(const Settings& settings) { _settings = settings; }
     void SetUpgrades(IRunUpgrades* upgrades) { _upgrades = upgrades; }
+    // The spray under the sled, when the world has one for it.
+    void SetSurfaceEffects(ISurfaceEffects* effects) { _surfaceEffects = effects; }
 
     // The friction of a sled level with the given cycle size.
     static float FrictionForLevel(const Settings& settings, int level, int cycleSize);
@@ -48,6 +51,7 @@ public:
     void FixedUpdate() override;
 
 private:
+    ISurfaceEffects* _surfaceEffects = nullptr;
     void UpdateSurfaceEffects();
 
     Settings _settings;
