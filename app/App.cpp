@@ -19,6 +19,8 @@
 #include "engine/render/TestScene.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiInstall.h"
+#include "game/run/AutoplayDriver.h"
+#include "game/run/RunScene.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
@@ -102,7 +104,14 @@ void Application::LaunchGame() {
                           _runtime->GetTime().FrameCount(), PeakResidentMegabytes());
     });
     _features = std::make_unique<GameFeatures>(*_runtime, *_launch);
+    AddRun();
     Frostmere::GameLauncher::Launch(*_runtime, *_launch);
+}
+
+// The run in the game scene and, with --autoplay N, the bot that plays N runs and quits.
+void Application::AddRun() {
+    Frostmere::AddRunToGame(*_launch);
+    if (_options.autoplayRuns > 0) Frostmere::AddAutoplayToGame(*_launch, _options.autoplayRuns, _options.seed);
 }
 
 void Application::InstallRenderer() {

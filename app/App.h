@@ -29,6 +29,7 @@ private:
     void InstallEngine();
     void InstallRenderer();
     void LaunchGame();
+    void AddRun();
     void MainLoop();
     void SaveScreenshot();
 

@@ -1,0 +1,200 @@
+#include "game/run/AutoplayDriver.h"
+
+#include "engine/core/Time.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/input/InputSystem.h"
+#include "game/run/GameManager.h"
+#include "game/run/player/PlayerController.h"
+#include "game/shell/composition/GameLauncher.h"
+#include "game/shell/storage/LocalStorage.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace Frostmere {
+
+namespace {
+constexpr const char* MoveAction = "Player/Move";
+
+std::uint64_t Fnv(std::uint64_t hash, const std::string& text) {
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+} // namespace
+
+std::string AutoplayResult::Line(int run) const {
+    return fmt::format("run {}: level {}, distance {:.1f} m, coins {}, gems {}, ended {}", run, level, distance, coins,
+                       gems, ending);
+}
+
+void AutoplayDriver::Configure(GameManager& manager, Engine::InputSystem& input, const RunServices& services,
+                               Options options) {
+    _manager = &manager;
+    _input = &input;
+    _services = services;
+    _options = std::move(options);
+    _random.seed(_options.seed);
+    if (auto* player = manager.GetPlayerController()) {
+        _stopId = player->OnStopped.Add([this](bool finish) {
+            _stopped = true;
+            _finish = finish;
+            _stopDistance = _manager->Score();
+        });
+        _crashId = player->OnCrashed.Add([this] { _crashed = true; });
+    }
+}
+
+void AutoplayDriver::OnDestroy() {
+    if (!_manager) return;
+    if (auto* player = _manager->GetPlayerController()) {
+        player->OnStopped.Remove(_stopId);
+        player->OnCrashed.Remove(_crashId);
+    }
+}
+
+void AutoplayDriver::Steer() {
+    PlayerController* player = _manager->GetPlayerController();
+    if (!player) return;
+    // A player who weaves a little and keeps to the middle of the hill.
+    std::uniform_real_distribution<float> weave(-0.5f, 0.5f);
+    const float x = player->GetPosition().x;
+    const float steer = std::clamp(weave(_random) - x / 12.0f, -1.0f, 1.0f);
+    _input->Scripted().Set(MoveAction, {steer, 0.0f});
+}
+
+void AutoplayDriver::Update() {
+    if (!_manager || !_input || _done) return;
+    const double now = GetTime().GameSeconds();
+    const GameState state = _manager->GetGameState();
+    const bool levelReady = _services.level && _services.level->HasLoadedLevel();
+    switch (_phase) {
+    case Phase::WaitMenu:
+        if (state != GameState::Menu || !levelReady) {
+            _phaseStart = now;
+            break;
+        }
+        if (now - _phaseStart < 0.5) break;
+        // The main menu's play button.
+        _manager->SetState(GameState::Slingshot, false);
+        _phase = Phase::Pulling;
+        _phaseStart = now;
+        {
+            std::uniform_real_distribution<float> pull(0.8f, 1.0f), aim(-0.2f, 0.2f);
+            _pull = pull(_random);
+            _aim = aim(_random);
+        }
+        _coinsBefore = _services.wallet ? _services.wallet->Coins().Value() : 0;
+        _gemsBefore = _services.wallet ? _services.wallet->Gems().Value() : 0;
+        _stopped = _finish = _crashed = false;
+        break;
+    case Phase::Pulling: {
+        const double t = now - _phaseStart;
+        if (state == GameState::Play) {
+            _phase = Phase::Riding;
+            _runStart = now;
+            _nextSteer = now + 0.5;
+            _stopLevel = _services.level ? _services.level->OverallLevelIndex() + 1 : 1;
+            break;
+        }
+        if (t < 0.3) _input->Scripted().Set(MoveAction, {_aim * 0.5f, -_pull * 0.4f});
+        else if (t < 0.8) _input->Scripted().Set(MoveAction, {_aim, -_pull});
+        else _input->Scripted().Release(MoveAction); // letting go launches
+        if (t > 3.0) _phaseStart = now; // a refused launch: pull again
+        break;
+    }
+    case Phase::Riding:
+        if (_stopped || state == GameState::GameOver) {
+            _input->Scripted().Release(MoveAction);
+            _phase = Phase::Ended;
+            _phaseStart = now;
+            break;
+        }
+        if (now - _runStart > _options.maxRunSeconds) {
+            _input->Scripted().Release(MoveAction);
+            _results.push_back({_stopLevel, _manager->Score(), 0, 0, "timeout"});
+            if (_options.print) _options.print(_results.back().Line(static_cast<int>(_results.size())));
+            _manager->Restart(true, true);
+            _phase = Phase::WaitMenu;
+            _phaseStart = now;
+            if (static_cast<int>(_results.size()) >= _options.runs) Finish();
+            break;
+        }
+        if (now >= _nextSteer) {
+            Steer();
+            _nextSteer = now + 0.4;
+        }
+        break;
+    case Phase::Ended: {
+        if (now - _phaseStart < 1.0) break;
+        AutoplayResult r;
+        r.level = _stopLevel;
+        r.distance = _stopDistance;
+        r.coins = (_services.wallet ? _services.wallet->Coins().Value() : 0) - _coinsBefore;
+        r.gems = (_services.wallet ? _services.wallet->Gems().Value() : 0) - _gemsBefore;
+        r.ending = _finish ? "finish" : (_manager->LostOffTerrain() ? "off_terrain" : (_crashed ? "crash" : "stop"));
+        _results.push_back(r);
+        if (_options.print) _options.print(r.Line(static_cast<int>(_results.size())));
+        // The end screen's restart.
+        _manager->Restart(false, false);
+        _phase = Phase::WaitMenu;
+        _phaseStart = now;
+        if (static_cast<int>(_results.size()) >= _options.runs) Finish();
+        break;
+    }
+    }
+}
+
+void AutoplayDriver::Finish() {
+    _done = true;
+    if (_options.print) _options.print(Summary());
+    if (_options.quitWhenDone) GetRuntime().RequestQuit();
+}
+
+std::string AutoplayDriver::Summary() const {
+    int coins = 0, gems = 0;
+    for (const auto& r : _results) {
+        coins += r.coins;
+        gems += r.gems;
+    }
+    return fmt::format("autoplay: {} runs, coins {}, gems {}, simulated {:.1f} s", _results.size(), coins, gems,
+                       GetTime().GameSeconds());
+}
+
+std::uint64_t AutoplayDriver::StateHash() const {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (std::size_t i = 0; i < _results.size(); ++i) hash = Fnv(hash, _results[i].Line(static_cast<int>(i) + 1));
+    if (_services.wallet)
+        hash = Fnv(hash, fmt::format("{} {} {}", _services.wallet->Coins().Value(), _services.wallet->Gems().Value(),
+                                     _services.wallet->Tickets().Value()));
+    if (LocalStorage::HasStore())
+        hash = Fnv(hash, fmt::format("{} {} {}", LocalStorage::GetInt("run_number", 0), LocalStorage::GetInt("o_try", 0),
+                                     LocalStorage::GetInt("minimission_index", 0)));
+    return hash;
+}
+
+void AddAutoplayToGame(LaunchContext& context, int runs, std::uint64_t seed) {
+    context.gameScene.push_back([runs, seed](GameSceneBuilder& builder) {
+        auto* manager = builder.Scene().FindComponent<GameManager>(true);
+        auto* input = builder.Scene().GetRuntime().GetSystem<Engine::InputSystem>();
+        if (!manager || !input) return;
+        Engine::GameObject& root = builder.CreateRoot("Autoplay");
+        AutoplayDriver::Options options;
+        options.runs = runs;
+        options.seed = seed;
+        options.print = [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        };
+        root.AddComponent<AutoplayDriver>().Configure(*manager, *input, manager->Services(), options);
+    });
+}
+
+} // namespace Frostmere

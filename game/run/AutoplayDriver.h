@@ -1,0 +1,82 @@
+#pragma once
+// The headless bot: plays runs through the real game states with scripted input on the
+// "Player" action map (pull, release, steer), does what the menu and end screens would (play,
+// restart), and reports one line a run and a summary.
+#include "engine/core/Component.h"
+#include "game/run/RunServices.h"
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class InputSystem;
+}
+
+namespace Frostmere {
+
+class GameManager;
+struct LaunchContext;
+
+struct AutoplayResult {
+    int level = 0;
+    float distance = 0;
+    int coins = 0;
+    int gems = 0;
+    std::string ending; // "stop", "crash", "finish", "off_terrain", "timeout"
+    std::string Line(int run) const;
+};
+
+class AutoplayDriver final : public Engine::Component {
+public:
+    struct Options {
+        int runs = 1;
+        std::uint64_t seed = 0;
+        // Each run line, then the summary; quits the runtime when done unless told not to.
+        std::function<void(const std::string&)> print;
+        bool quitWhenDone = true;
+        float maxRunSeconds = 240.0f;
+    };
+
+    void Configure(GameManager& manager, Engine::InputSystem& input, const RunServices& services, Options options);
+
+    bool Done() const { return _done; }
+    const std::vector<AutoplayResult>& Results() const { return _results; }
+    // A hash of the run lines and the balances and counters the runs left behind.
+    std::uint64_t StateHash() const;
+    std::string Summary() const;
+
+    void OnDestroy() override;
+    void Update() override;
+
+private:
+    enum class Phase { WaitMenu, Pulling, Riding, Ended };
+    void Steer();
+    void Finish();
+
+    GameManager* _manager = nullptr;
+    Engine::InputSystem* _input = nullptr;
+    RunServices _services;
+    Options _options;
+    std::mt19937_64 _random;
+    Phase _phase = Phase::WaitMenu;
+    double _phaseStart = 0;
+    double _nextSteer = 0;
+    double _runStart = 0;
+    float _pull = 1;
+    float _aim = 0;
+    int _coinsBefore = 0, _gemsBefore = 0;
+    bool _stopped = false, _finish = false, _crashed = false;
+    float _stopDistance = 0;
+    int _stopLevel = 0;
+    std::uint64_t _stopId = 0, _crashId = 0;
+    std::vector<AutoplayResult> _results;
+    bool _done = false;
+};
+
+// Adds the bot to the game scene: it starts once the first level has loaded.
+void AddAutoplayToGame(LaunchContext& context, int runs, std::uint64_t seed);
+
+} // namespace Frostmere

@@ -1,0 +1,276 @@
+#include "game/run/GameManager.h"
+
+#include "engine/core/Time.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/di/Container.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainData.h"
+#include "game/run/GameOverProcessor.h"
+#include "game/run/RunRecords.h"
+#include "game/run/SlingshotController.h"
+#include "game/run/player/PlayerController.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/LevelEvents.h"
+#include "game/shell/events/RiderEvents.h"
+#include "game/shell/events/RunEvents.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace Frostmere {
+
+using Engine::Vector3;
+
+void GameManager::Construct(const RunServices& services) { _services = services; }
+
+void GameManager::Inject(Engine::Container& container) {
+    if (auto* services = container.TryResolve<RunServices>()) Construct(*services);
+}
+
+void GameManager::SetScene(GameOverProcessor* processor, SlingshotController* slingshot, PlayerController* player,
+                           Engine::Transform* camera) {
+    _gameOverProcessor = processor;
+    _slingshootController = slingshot;
+    _playerController = player;
+    _camera = camera;
+}
+
+void GameManager::Awake() {
+    _defaultFixedTimeStep = GetTime().FixedDeltaTime();
+    if (_slingshootController) _slingshotPosition = _slingshootController->GetTransform().Position();
+    _progressTracker.OnPositionUpdated.Add([this](float value) { OnPositionUpdated(value); });
+}
+
+void GameManager::OnEnable() {
+    if (_playerController) {
+        _crashId = _playerController->OnCrashed.Add([] { EventBus<PlayerCrushEvent>::Raise(); });
+        _stopId = _playerController->OnStopped.Add([this](bool finish) { OnPlayerStopped(finish); });
+    }
+    EventBus<LevelLoadingEndEvent>::Register(this, &GameManager::OnLevelLoaded);
+    EventBus<SlingshotLaunchedEvent>::Register(this, &GameManager::OnLaunched);
+    if (_gameOverProcessor) {
+        _coinsId = _gameOverProcessor->OnCoinsThrown.Add([this](const GameOverInfo& info) { OnCoinsThrown(info); });
+        _bestId = _gameOverProcessor->OnBestScoreUpdated.Add([this](float value) {
+            const float score = std::max(0.0f, value);
+            EventBus<BestScoreChangedEvent>::Raise(BestScoreChangedEvent(score, LevelLength()));
+        });
+    }
+}
+
+void GameManager::OnDisable() {
+    if (_playerController) {
+        _playerController->OnCrashed.Remove(_crashId);
+        _playerController->OnStopped.Remove(_stopId);
+    }
+    EventBus<LevelLoadingEndEvent>::Deregister(this, &GameManager::OnLevelLoaded);
+    EventBus<SlingshotLaunchedEvent>::Deregister(this, &GameManager::OnLaunched);
+    if (_gameOverProcessor) {
+        _gameOverProcessor->OnCoinsThrown.Remove(_coinsId);
+        _gameOverProcessor->OnBestScoreUpdated.Remove(_bestId);
+    }
+}
+
+void GameManager::SetState(GameState state, bool cut) {
+    GetRuntime().GetTime().SetFixedDeltaTime(state == GameState::Play ? _defaultFixedTimeStep : 0.02f);
+    const GameState previous = _state;
+    const GameStateChangedEvent changed(state, previous, cut, false);
+    _state = state;
+    if (_playerController) _playerController->OnGameStateSwitch(state);
+    _onGameStateChanged(GameStateTransition{state, previous, cut});
+    EventBus<GameStateChangedEvent>::Raise(changed);
+}
+
+float GameManager::LevelLength() const {
+    if (!_services.level || !_services.level->HasLoadedLevel()) return 1.0f;
+    return std::abs(_services.level->FinishPosition() - _slingshotPosition.z) + 1.0f;
+}
+
+float GameManager::GetProgress01ForWorldZ(float worldZ) const {
+    return Engine::Math::Clamp01(std::max(0.0f, worldZ) / LevelLength());
+}
+
+void GameManager::OnLevelLoaded(const LevelLoadingEndEvent& e) {
+    if (e.overallIndex != RunRecords::GetSavedPrevLevel()) RunRecords::SaveMiniLevel(1);
+    RunRecords::SavePrevLevel(e.overallIndex);
+    _justLoaded = true;
+
+    _terrains.clear();
+    float minX = std::numeric_limits<float>::max(), maxX = std::numeric_limits<float>::lowest();
+    for (const Engine::Terrain* terrain : Engine::Terrain::ActiveTerrains()) {
+        if (!terrain->Data()) continue;
+        const Vector3 p = terrain->Position();
+        const Vector3 size = terrain->Data()->Size();
+        _terrains.push_back({p.x, p.z, size.x, size.z});
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x + size.x);
+    }
+    if (!_terrains.empty()) _lvlWidth = maxX - minX;
+
+    if (_slingshootController) {
+        Vector3 position = _services.level ? _services.level->SlingshotPosition() : Vector3(0);
+        if (glm::length(position) < 0.1f) position = _slingshotPosition;
+        _slingshootController->GetTransform().SetPosition(position);
+    }
+    Restart(false, false);
+}
+
+void GameManager::Restart(bool restartLevel, bool fromGame) {
+    Engine::Log::Info("[GameManager] Restart — restartLevel: {0}, fromGame: {1}, justLoaded: {2}", restartLevel,
+                      fromGame, _justLoaded);
+    if (fromGame) {
+        _levelStartedType = LevelStartType::Restart;
+    } else if (_justLoaded) {
+        _levelStartedType = LevelStartType::New;
+    } else {
+        _levelStartedType = LevelStartType::Retry;
+        if (_services.offers) _services.offers->ShowInterstitial("run_finished");
+    }
+
+    if (_services.upgrades && _services.level) {
+        const int n = _services.upgrades->SledCount();
+        if (n > 0) {
+            const float i = static_cast<float>(_services.level->LevelIndex());
+            const float key = i - std::floor(i / static_cast<float>(n)) * static_cast<float>(n);
+            _services.upgrades->SelectSled(std::clamp(static_cast<int>(key), 0, n));
+        }
+    }
+
+    _justLoaded = false;
+    bool loadedLevel = false;
+    if (_completed) {
+        _completed = false;
+        if (!EventActive() && _services.level) {
+            _services.level->LoadLevel();
+            loadedLevel = true;
+        }
+    }
+    SetState(GameState::Menu, false);
+
+    if (_gameOverProcessor) _gameOverProcessor->Restart();
+    _progressTracker.Reset();
+    if (_playerController) _playerController->Restart();
+    if (_slingshootController && _playerController) _slingshootController->Restart(*_playerController);
+
+    if (fromGame) RunEnd();
+    if ((restartLevel || EventActive()) && _services.level) _services.level->Restart();
+    if (!loadedLevel) RunRecords::NewRun();
+    EventBus<RestartEvent>::Raise(RestartEvent(_levelStartedType));
+}
+
+void GameManager::OnLaunched(const SlingshotLaunchedEvent& e) {
+    if (!e.isSuccess) return;
+    if (_services.analytics) _services.analytics->LevelStart(GetRunInfo(0));
+    if (_services.feedback) _services.feedback->HapticHeavy();
+    _outOfBoundsTime = 0;
+    _lostOffTerrain = false;
+    SetState(GameState::Play, false);
+    if (_playerController) _playerController->Launch(Vector3(e.launchForce.x, e.launchForce.y, 0));
+}
+
+bool GameManager::IsOverTerrain(const Vector3& p) const {
+    if (_terrains.empty()) return true;
+    for (const auto& t : _terrains)
+        if (p.x >= t.x && p.x <= t.x + t.width && p.z >= t.z && p.z <= t.z + t.length) return true;
+    return false;
+}
+
+void GameManager::Update() {
+    if (_state != GameState::Play || !_playerController) return;
+    const Vector3 p = _playerController->GetPosition();
+    _progressTracker.Update(p.z);
+    if (_state != GameState::Play) return; // the finish may have ended the run
+    if (p.z < 0 || !IsOverTerrain(p)) {
+        _outOfBoundsTime += GetTime().DeltaTime();
+        if (_outOfBoundsTime >= _outOfBoundsLoseDelay) {
+            _score = 0;
+            _lostOffTerrain = true;
+            _playerController->Stop(false);
+        }
+    } else {
+        _outOfBoundsTime = 0;
+    }
+}
+
+void GameManager::OnPositionUpdated(float value) {
+    _score = std::max(0.0f, value);
+    const float length = LevelLength();
+    _scoreClamped = Engine::Math::Clamp01(_score / length);
+    const bool loaded = _services.level && _services.level->HasLoadedLevel();
+    const float finishZ = loaded ? _services.level->FinishPosition() : 0.0f;
+    if (_services.feedback) _services.feedback->UpdateFogDensity(std::abs(finishZ - _score) + 1.0f);
+    if (loaded && value >= finishZ) Finish();
+    EventBus<ScoreChangedEvent>::Raise(ScoreChangedEvent(_score, _scoreClamped));
+}
+
+void GameManager::Finish() {
+    if (_completed) return;
+    _completed = true;
+    const bool eventLevel = EventActive();
+    if (_services.level && _playerController) _services.level->Finish(_playerController->GetPosition());
+    if (_playerController) _playerController->Stop(!eventLevel);
+    if (!eventLevel) {
+        if (_services.level) _services.level->SetNextLevel();
+        EventBus<LevelCompletedEvent>::Raise();
+    }
+}
+
+void GameManager::OnPlayerStopped(bool finish) {
+    const Vector3 position = _playerController ? _playerController->GetPosition() : Vector3(0);
+    const Vector3 direction = _camera ? _camera->Forward() : Engine::Math::Forward;
+    if (_gameOverProcessor) {
+        // A failing reward step must not keep the stop from the end screens.
+        try {
+            _gameOverProcessor->Emit(position, _score, direction, finish,
+                                     _services.level ? _services.level->OverallLevelIndex() : 0);
+        } catch (const std::exception& e) {
+            Engine::Log::Error("[GameManager] Rewards of the run failed: {}", e.what());
+        }
+    }
+    SetState(GameState::GameOver, false);
+    RunEnd();
+    auto announce = [this, finish, position, direction] { OnStopped(finish, position, direction); };
+    if (_services.offers) _services.offers->TryProposeOffer(announce);
+    else announce();
+}
+
+void GameManager::RunEnd() {
+    const RunInfo info = GetRunInfo(_playerController ? _playerController->GetPosition().z : 0.0f);
+    if (_services.analytics) {
+        if (_completed) _services.analytics->LevelCompleted(info);
+        else _services.analytics->LevelFail(info);
+    }
+    if (!EventActive()) RunRecords::SaveMiniLevel(_completed ? 1 : info.MiniLevelID);
+    EventBus<RunEndedEvent>::Raise(RunEndedEvent(info, _completed));
+}
+
+RunInfo GameManager::GetRunInfo(float distance) const {
+    RunInfo info;
+    info.Progress = std::nearbyint(_scoreClamped * 100.0f);
+    const int overall = _services.level ? _services.level->OverallLevelIndex() : 0;
+    int mini = RunRecords::GetSavedPrevLevel() == overall ? RunRecords::GetSavedMiniLevel() : 1;
+    if (distance != 0 && _services.level && _services.level->HasLoadedLevel())
+        mini = std::max(mini, _services.level->GetMinimissionIndex(distance));
+    info.OverallLevelIndex = overall;
+    if (_services.level) info.LevelInfo = _services.level->CurrentLevelInfo();
+    info.StartedType = _levelStartedType;
+    info.MiniLevelID = mini;
+    return info;
+}
+
+void GameManager::NextLevel() {
+    if (!_services.level) return;
+    _services.level->SetNextLevel();
+    _services.level->LoadLevel();
+}
+
+void GameManager::PrevLevel() {
+    if (!_services.level) return;
+    _services.level->SetPreviousLevel();
+    _services.level->LoadLevel();
+}
+
+} // namespace Frostmere

@@ -1,0 +1,108 @@
+#pragma once
+// Owns the game-state machine and the flow of one run: a loaded level places the slingshot and
+// resets the run; a launch starts Play; the farthest z becomes the score; leaving the terrain
+// or reaching the finish ends the run; a stop goes to the run processor, GameOver, the run-end
+// analytics and the hill-helper offer before the end screens hear of it.
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/di/IInjectable.h"
+#include "game/run/GameOverInfo.h"
+#include "game/run/IGameStateTracker.h"
+#include "game/run/ProgressTracker.h"
+#include "game/run/RunServices.h"
+#include "game/shell/storage/CallbackList.h"
+#include "game/shell/types/GameState.h"
+#include "game/shell/types/LevelStartType.h"
+#include "game/shell/types/RunInfo.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Frostmere {
+
+struct LevelLoadingEndEvent;
+struct SlingshotLaunchedEvent;
+class GameOverProcessor;
+class PlayerController;
+class SlingshotController;
+
+class GameManager final : public Engine::Component,
+                          public Engine::IInjectable,
+                          public Runtime::Core::Services::IGameStateTracker {
+public:
+    using GameStateTransition = Runtime::Core::Services::GameStateTransition;
+
+    CallbackList<const GameOverInfo&> OnCoinsThrown;
+    // (finish, position, camera forward): the stop as the end screens receive it.
+    CallbackList<bool, Engine::Vector3, Engine::Vector3> OnStopped;
+
+    void Construct(const RunServices& services);
+    void Inject(Engine::Container& container) override;
+    void SetScene(GameOverProcessor* processor, SlingshotController* slingshot, PlayerController* player,
+                  Engine::Transform* camera);
+    void SetOutOfBoundsLoseDelay(float seconds) { _outOfBoundsLoseDelay = seconds; }
+
+    void SetState(GameState state, bool cut);
+    void Restart(bool restartLevel, bool fromGame);
+    void Restart() { Restart(true, false); }
+    RunInfo GetRunInfo(float distance) const;
+    float GetProgress01ForWorldZ(float worldZ) const;
+    void NextLevel();
+    void PrevLevel();
+
+    GameState GetGameState() const override { return _state; }
+    CallbackList<const GameStateTransition&>& OnGameStateChanged() override { return _onGameStateChanged; }
+    PlayerController* GetPlayerController() const { return _playerController; }
+    const RunServices& Services() const { return _services; }
+    float LevelWidth() const { return _lvlWidth; }
+    float Score() const { return _score; }
+    float ScoreClamped() const { return _scoreClamped; }
+    bool Completed() const { return _completed; }
+    LevelStartType LevelStartedType() const { return _levelStartedType; }
+    // Whether a point lies over one of the cached terrains (always, when none is cached).
+    bool IsOverTerrain(const Engine::Vector3& p) const;
+    // The run in progress (or the last one) was lost by leaving the terrain.
+    bool LostOffTerrain() const { return _lostOffTerrain; }
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    struct TerrainRect {
+        float x, z, width, length;
+    };
+    void OnLevelLoaded(const LevelLoadingEndEvent& e);
+    void OnLaunched(const SlingshotLaunchedEvent& e);
+    void OnPlayerStopped(bool finish);
+    void OnPositionUpdated(float value);
+    void Finish();
+    void RunEnd();
+    float LevelLength() const;
+    bool EventActive() const { return _services.level && _services.level->IsEventActive(); }
+
+    RunServices _services;
+    GameOverProcessor* _gameOverProcessor = nullptr;
+    SlingshotController* _slingshootController = nullptr;
+    PlayerController* _playerController = nullptr;
+    Engine::Transform* _camera = nullptr;
+    ProgressTracker _progressTracker;
+    CallbackList<const GameStateTransition&> _onGameStateChanged;
+    float _outOfBoundsLoseDelay = 0.5f;
+    GameState _state = GameState::Menu;
+    float _score = 0;
+    float _scoreClamped = 0;
+    bool _completed = false;
+    bool _justLoaded = false;
+    float _defaultFixedTimeStep = 0.02f;
+    Engine::Vector3 _slingshotPosition{0, 0, 0};
+    LevelStartType _levelStartedType = LevelStartType::New;
+    std::vector<TerrainRect> _terrains;
+    float _lvlWidth = 256.0f;
+    float _outOfBoundsTime = 0;
+    bool _lostOffTerrain = false;
+    std::uint64_t _crashId = 0, _stopId = 0, _coinsId = 0, _bestId = 0;
+};
+
+} // namespace Frostmere

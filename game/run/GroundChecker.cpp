@@ -1,0 +1,58 @@
+#include "game/run/GroundChecker.h"
+
+#include "engine/core/Time.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+namespace Frostmere {
+
+std::array<Engine::Collider*, GroundChecker::MAX_COLLIDERS> GroundChecker::s_groundCheckColliders{};
+
+void GroundChecker::UpdateGroundStatus() {
+    _wasOnGround = _isOnGround;
+    s_groundCheckColliders.fill(nullptr);
+    _found = nullptr;
+    Engine::PhysicsWorld* world = GetRuntime().GetSystem<Engine::PhysicsWorld>();
+    Engine::Transform& reference = _transform ? *_transform : GetTransform();
+    if (world) {
+        auto test = [&](const Engine::Vector3& point) {
+            return world->OverlapSphere(point, _radius, s_groundCheckColliders, _groundLayerMask,
+                                        Engine::QueryTriggerInteraction::Ignore) > 0;
+        };
+        if (!_collidersOffsets.empty()) {
+            _points.clear();
+            for (const auto& offset : _collidersOffsets) _points.push_back(reference.TransformPoint(offset));
+            std::stable_sort(_points.begin(), _points.end(),
+                             [](const Engine::Vector3& a, const Engine::Vector3& b) { return a.y < b.y; });
+            for (const auto& point : _points)
+                if (test(point)) break;
+        } else {
+            test(reference.Position());
+        }
+    }
+    _found = s_groundCheckColliders[0];
+    _isOnGround = _found != nullptr;
+}
+
+Engine::Collider* GroundChecker::GroundCollider() const { return _found; }
+
+void GroundChecker::Start() {
+    UpdateGroundStatus();
+    _wasOnGround = _isOnGround;
+    if (_isOnGround) OnEnter(true);
+    else OnLeave(true);
+}
+
+void GroundChecker::FixedUpdate() {
+    UpdateGroundStatus();
+    if (_wasOnGround && !_isOnGround) OnLeave(false);
+    else if (!_wasOnGround && _isOnGround) OnEnter(false);
+}
+
+void GroundChecker::OnEnter(bool silent) { OnEntered(_found, silent); }
+
+} // namespace Frostmere

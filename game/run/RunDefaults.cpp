@@ -1,0 +1,171 @@
+#include "game/run/RunDefaults.h"
+
+#include "engine/core/Time.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputAction.h"
+#include "engine/input/InputSystem.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
+#include "game/shell/storage/LocalStorage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Frostmere {
+
+LevelInfo DefaultRunLevel::CurrentLevelInfo() const {
+    const int index = LevelIndex();
+    return LevelInfo(index, index + 1, "Level" + std::to_string(index + 1), "1.0.0");
+}
+
+int DefaultRunLevel::GetMinimissionIndex(float distance) const {
+    const auto& c = _description.checkpoints;
+    for (std::size_t i = 0; i < c.size(); ++i)
+        if (c[i] > distance) return static_cast<int>(i) + 1;
+    return static_cast<int>(c.size());
+}
+
+void DefaultRunLevel::LoadLevel() {
+    if (_loader) _loader(_overallIndex);
+}
+
+std::string StoredRunProgress::Key() const {
+    return (_level.IsEventActive() ? "run_best_event_" : "run_best_") + std::to_string(_level.LevelIndex());
+}
+
+float StoredRunProgress::BestDistance() const { return LocalStorage::GetFloat(Key(), 0.0f); }
+
+void StoredRunProgress::GameOver(float distance) {
+    if (distance > BestDistance()) LocalStorage::SetFloat(Key(), distance);
+}
+
+void StoredRunProgress::Finish(float distance) {
+    // A finished normal level starts its next visit from nothing.
+    LocalStorage::SetFloat(Key(), _level.IsEventActive() ? std::max(distance, BestDistance()) : 0.0f);
+}
+
+void MemoryRunUpgrades::SetLevel(UpgradeType type, int level, bool immediately) {
+    _levels[static_cast<int>(type)] = level;
+    _updated(type, level, immediately);
+}
+
+StoredRunAttempts::StoredRunAttempts() {
+    EventBus<GameStateChangedEvent>::Register(this, &StoredRunAttempts::OnGameStateChanged);
+}
+
+StoredRunAttempts::~StoredRunAttempts() {
+    EventBus<GameStateChangedEvent>::Deregister(this, &StoredRunAttempts::OnGameStateChanged);
+}
+
+int StoredRunAttempts::TotalAttempts() const { return LocalStorage::GetInt("o_try", 0); }
+
+void StoredRunAttempts::OnGameStateChanged(const GameStateChangedEvent& e) {
+    if (e.state == GameState::Play) LocalStorage::SetInt("o_try", TotalAttempts() + 1);
+}
+
+int StoredRunCurrency::Value() const { return LocalStorage::GetInt(_id, _default); }
+
+void StoredRunCurrency::AddValue(int amount, bool) {
+    const long long sum = static_cast<long long>(Value()) + amount;
+    LocalStorage::SetInt(_id, static_cast<int>(std::clamp<long long>(sum, 0, 0x7fffffff)));
+}
+
+void StoredRunCurrency::SubValue(int amount) { AddValue(-amount, false); }
+
+void StoredRunCurrency::EmitAsync(const Engine::Vector3&, int amount, const Engine::Vector3&,
+                                  std::function<void()> done) {
+    if (amount > 0) emitted += amount;
+    if (done) done();
+}
+
+StoredRunWallet::StoredRunWallet() : coins("_coins", 0, true), gems("_diamonds", 0, true), tickets("_sledpass", 5) {}
+
+void StoredRunWallet::ReportSpend(IRunCurrency& currency, int amount, const RunTransaction& transaction) {
+    spends.push_back(transaction);
+    Engine::Log::Info("[Run] Spent {} {} for {}", amount, currency.ID(), transaction.reason);
+}
+
+void LoggedRunAnalytics::LevelStart(const RunInfo& info) {
+    ++starts;
+    Engine::Log::Info("[Run] Level start {} ({})", info.OverallLevelIndex + 1, ToString(info.StartedType));
+}
+
+void LoggedRunAnalytics::LevelCompleted(const RunInfo& info) {
+    ++completions;
+    Engine::Log::Info("[Run] Level completed {} at {}%", info.OverallLevelIndex + 1, info.Progress);
+}
+
+void LoggedRunAnalytics::LevelFail(const RunInfo& info) {
+    ++fails;
+    Engine::Log::Info("[Run] Level failed {} at {}%", info.OverallLevelIndex + 1, info.Progress);
+}
+
+ActionMapStickInput::ActionMapStickInput(Engine::InputSystem* input, float dragRadiusPixels)
+    : _input(input), _dragRadius(std::max(dragRadiusPixels, 1.0f)) {
+    if (!_input) return;
+    auto bind = [this](const char* path, auto callback) {
+        Engine::InputAction* action = _input->FindAction(path);
+        if (!action) return;
+        _callbacks.emplace_back(action, action->OnPerformed(callback));
+        _callbacks.emplace_back(action, action->OnCanceled(callback));
+    };
+    bind("Player/Move", [this](const Engine::InputCallbackContext& c) {
+        if (!_pointerDown) SetValue(c.phase == Engine::InputActionPhase::Canceled ? Engine::Vector2(0) : c.ReadVector2(), false);
+    });
+    bind("Player/PointerPress", [this](const Engine::InputCallbackContext& c) {
+        const bool down = c.phase != Engine::InputActionPhase::Canceled && c.ReadButton();
+        if (down == _pointerDown) return;
+        _pointerDown = down;
+        if (Engine::InputAction* position = _input->FindAction("Player/PointerPosition"))
+            _pointerStart = position->ReadVector2();
+        if (down) SetValue({0, 0}, true);
+        else SetValue({0, 0}, false);
+    });
+    bind("Player/PointerPosition", [this](const Engine::InputCallbackContext&) { OnPointer(); });
+}
+
+ActionMapStickInput::~ActionMapStickInput() {
+    for (auto& [action, id] : _callbacks) static_cast<Engine::InputAction*>(action)->RemoveCallback(id);
+}
+
+void ActionMapStickInput::OnPointer() {
+    if (!_pointerDown) return;
+    Engine::InputAction* position = _input->FindAction("Player/PointerPosition");
+    if (!position) return;
+    // Screen y grows downwards: dragging down pulls the stick back.
+    const Engine::Vector2 delta = position->ReadVector2() - _pointerStart;
+    SetValue({delta.x / _dragRadius, -delta.y / _dragRadius}, false);
+}
+
+void ActionMapStickInput::SetValue(const Engine::Vector2& v, bool forcePress) {
+    const bool wasZero = glm::length(_value) < 1e-6f;
+    const bool isZero = glm::length(v) < 1e-6f;
+    if (forcePress) {
+        _pressed(true);
+        return;
+    }
+    if (!isZero && wasZero) _pressed(true);
+    if (isZero && !wasZero) _pressed(false);
+    _value = v;
+    _moved(v);
+}
+
+RunDefaults::RunDefaults(Engine::InputSystem* inputSystem) : input(inputSystem) {}
+
+RunServices RunDefaults::Services() {
+    RunServices s;
+    s.level = &level;
+    s.progress = &progress;
+    s.upgrades = &upgrades;
+    s.ticketMultiplier = &ticketMultiplier;
+    s.ticketsFeature = &ticketsFeature;
+    s.attempts = &attempts;
+    s.wallet = &wallet;
+    s.analytics = &analytics;
+    s.feedback = &feedback;
+    s.offers = &offers;
+    s.input = &input;
+    return s;
+}
+
+} // namespace Frostmere

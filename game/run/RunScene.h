@@ -1,0 +1,92 @@
+#pragma once
+// Assembles the run in a scene: the game manager, the run processor with its flags, the
+// slingshot, the rider (a sled and a rider made of primitives, with its modules), a follow
+// camera, and the host that loads the hills while no levels feature is in the scene.
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "game/run/RunServices.h"
+
+#include <memory>
+
+namespace Engine {
+class GameObject;
+class Scene;
+} // namespace Engine
+
+namespace Frostmere {
+
+class DefaultRunLevel;
+class GameManager;
+class GameOverProcessor;
+class GroundChecker;
+class PlayerController;
+class SlingshotController;
+struct LaunchContext;
+struct RunDefaults;
+
+// Layers of the run's objects.
+namespace RunLayers {
+inline constexpr int Ground = 0;
+inline constexpr int Rider = 2; // ignored by the default raycasts, so probes never see the rider
+inline constexpr int Ramps = 7;
+inline constexpr int Props = 9;
+inline constexpr int Pickups = 10;
+inline constexpr int Special = 11;
+inline constexpr std::uint32_t GroundMask = (1u << Ground) | (1u << Ramps) | (1u << Special);
+} // namespace RunLayers
+
+struct RunScene {
+    GameManager* gameManager = nullptr;
+    GameOverProcessor* processor = nullptr;
+    SlingshotController* slingshot = nullptr;
+    PlayerController* player = nullptr;
+    GroundChecker* groundChecker = nullptr;
+    Engine::Transform* camera = nullptr;
+};
+
+// Moves the main camera behind the rider.
+class RunCameraFollow final : public Engine::Component {
+public:
+    void SetTarget(PlayerController* target) { _target = target; }
+    void LateUpdate() override;
+
+private:
+    PlayerController* _target = nullptr;
+    Engine::Vector3 _smoothed{0, 0, 0};
+    bool _placed = false;
+};
+
+// Loads the built-in hills for a DefaultRunLevel: the old hill goes, the new one is built and
+// the load's end is announced on the next frame, as a level scene's load would be.
+class RunLevelHost final : public Engine::Component {
+public:
+    void SetLevel(DefaultRunLevel* level) { _level = level; }
+    void RequestLoad(int overallIndex) {
+        _pending = overallIndex;
+        _hasPending = true;
+    }
+    // Loads at once (tests and start-up).
+    void LoadNow(int overallIndex);
+    void Update() override;
+
+private:
+    DefaultRunLevel* _level = nullptr;
+    Engine::GameObject* _hill = nullptr;
+    int _pending = 0;
+    bool _hasPending = false;
+};
+
+class RunSceneBuilder {
+public:
+    // Builds everything under `root` (which should still be inactive) and constructs it with
+    // the services.
+    static RunScene Build(Engine::GameObject& root, const RunServices& services);
+    // The rider under `parent`; returns its controller.
+    static PlayerController& BuildRider(Engine::GameObject& parent, const RunServices& services, GroundChecker*& checker);
+};
+
+// The game scene's part of the run: the player installer's registrations, the run's scene
+// components and the stand-ins for what is not in the scene yet.
+void AddRunToGame(LaunchContext& context);
+
+} // namespace Frostmere

@@ -1,0 +1,163 @@
+#include "game/run/SlingshotController.h"
+
+#include "engine/core/Time.h"
+#include "engine/core/GameObject.h"
+#include "engine/di/Container.h"
+#include "game/run/player/PlayerController.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
+#include "game/shell/utility/Extensions.h"
+
+#include <algorithm>
+
+namespace Frostmere {
+
+using Engine::Vector2;
+
+void SlingshotController::Construct(const RunServices& services) {
+    if (_upgradeId && _services.upgrades) _services.upgrades->OnUpgradeUpdated().Remove(_upgradeId);
+    _upgradeId = 0;
+    Bind(false);
+    _services = services;
+    if (_services.upgrades) {
+        _upgradeId = _services.upgrades->OnUpgradeUpdated().Add([this](UpgradeType type, int value, bool immediately) {
+            if (type == UpgradeType::Sled) SetForce(_services.upgrades->Level(UpgradeType::Slingshot), false);
+            else if (type == UpgradeType::Slingshot) SetForce(value, immediately);
+        });
+    }
+    SetForce(_services.upgrades ? _services.upgrades->Level(UpgradeType::Slingshot) : 1, false);
+}
+
+void SlingshotController::Inject(Engine::Container& container) {
+    if (auto* services = container.TryResolve<RunServices>()) Construct(*services);
+}
+
+void SlingshotController::Awake() { SetForce(_services.upgrades ? _services.upgrades->Level(UpgradeType::Slingshot) : 1, false); }
+
+void SlingshotController::OnEnable() {
+    EventBus<GameStateChangedEvent>::Register(this, &SlingshotController::OnGameStateChanged);
+}
+
+void SlingshotController::OnDisable() {
+    EventBus<GameStateChangedEvent>::Deregister(this, &SlingshotController::OnGameStateChanged);
+    Bind(false);
+}
+
+void SlingshotController::OnDestroy() {
+    if (_upgradeId && _services.upgrades) _services.upgrades->OnUpgradeUpdated().Remove(_upgradeId);
+    _upgradeId = 0;
+}
+
+void SlingshotController::OnGameStateChanged(const GameStateChangedEvent& e) { Bind(e.state == GameState::Slingshot); }
+
+void SlingshotController::Bind(bool bind) {
+    if (!_services.input) return;
+    if (bind) {
+        if (!_pressId) _pressId = _services.input->OnStickPressed().Add([this](bool pressed) { Press(pressed); });
+        if (!_moveId) _moveId = _services.input->OnStickMoved().Add([this](Vector2 move) { Move(move); });
+    } else {
+        if (_pressId) _services.input->OnStickPressed().Remove(_pressId);
+        if (_moveId) _services.input->OnStickMoved().Remove(_moveId);
+        _pressId = _moveId = 0;
+    }
+}
+
+void SlingshotController::Press(bool pressed) {
+    if (pressed) {
+        if (_services.feedback) _services.feedback->HapticLight();
+    } else {
+        Release();
+    }
+}
+
+void SlingshotController::Move(Vector2 move) {
+    if (_launched) return;
+    if (glm::length(move) > 1.0f) move = glm::normalize(move);
+    const float y = std::min(move.y, 0.0f); // only a backward pull counts
+    _hapticPower = glm::length(Vector2(move.x, y));
+    _haptics = _hapticPower > HAPTIC_THRESHOLD;
+    const Vector2 previous = _direction;
+    _direction = Vector2(move.x * 0.25f * _settings.range.x, y * _settings.range.y);
+    _loopVolume = std::min(1.0f, _loopVolume + 0.25f * glm::length(_direction - previous) * glm::length(_direction));
+    _ropeDamping = glm::length(_direction) < 1e-6f ? 10.0f : 30.0f;
+    const Vector2 range(_settings.range.x != 0 ? _settings.range.x : 1.0f, _settings.range.y != 0 ? _settings.range.y : 1.0f);
+    EventBus<SlingshotLaunchForceChangedEvent>::Raise(SlingshotLaunchForceChangedEvent(_direction / range));
+}
+
+void SlingshotController::Update() {
+    const float k = GetTime().FixedDeltaTime() * 1000.0f;
+    _ropeForce = Engine::Vector3(_direction.x * k, 0, _direction.y * k);
+    _ropeWeight = 3.0f + 12.0f * std::min(glm::length(_direction) / 20.0f, 1.0f);
+    _loopVolume = std::max(0.0f, _loopVolume - GetTime().DeltaTime() * 3.0f * _loopVolume);
+}
+
+void SlingshotController::Release() {
+    if (_launched) return;
+    Launch(-_direction);
+    _direction = Vector2(0);
+}
+
+bool SlingshotController::TicketsFeatureActive() const {
+    if (!_services.ticketsFeature || !_services.ticketsFeature->IsTicketsFeatureEnabled()) return false;
+    const int levelNumber = _services.level ? _services.level->OverallLevelIndex() + 1 : 1;
+    return levelNumber >= _services.ticketsFeature->TicketsFeatureActivationLevel();
+}
+
+void SlingshotController::Launch(Vector2 force) {
+    _hapticPower = 0;
+    _haptics = false;
+    // Too early after start-up, or too short a pull: dropped without notice, still armed.
+    if (GetTime().GameSeconds() < MIN_LAUNCH_TIME || glm::length(force) < MIN_LAUNCH_FORCE) return;
+    if (_services.feedback) _services.feedback->PlaySound("slingshot_release");
+    const Vector2 launchForce = force * _forceMultiplier;
+
+    const bool feature = TicketsFeatureActive();
+    IRunCurrency* tickets = _services.wallet ? &_services.wallet->Tickets() : nullptr;
+    const int needed = _services.ticketMultiplier ? _services.ticketMultiplier->CurrentMultiplier() : 1;
+    if (feature && (!tickets || tickets->Value() < needed)) {
+        EventBus<SlingshotLaunchedEvent>::Raise(SlingshotLaunchedEvent(false, launchForce));
+        if (_services.feedback) _services.feedback->PlaySound("slingshot_no_pass");
+        return;
+    }
+    _launched = true;
+    if (_services.ticketMultiplier) _services.ticketMultiplier->BeginRun();
+    if (feature && tickets) {
+        if (_services.level && _services.level->IsEventActive()) {
+            tickets->SubValue(1);
+            _services.wallet->ReportSpend(*tickets, 1,
+                                          {"run_entry", "farmfest_start_run", "Start Farm Run", "farmfest_main", true});
+        } else if (_services.attempts && _services.attempts->TotalAttempts() > 0) {
+            // The very first attempt is free.
+            const int amount = _services.ticketMultiplier ? _services.ticketMultiplier->RunMultiplier() : 1;
+            tickets->SubValue(amount);
+            _services.wallet->ReportSpend(*tickets, amount,
+                                          {"slingshot_launch", "Game Over Reward", "Game Over Reward", "level", true});
+        }
+    }
+    EventBus<SlingshotLaunchedEvent>::Raise(SlingshotLaunchedEvent(true, launchForce));
+}
+
+float SlingshotController::ForceMultiplier(const Settings& s, int level, int sledLevel, int cycle) {
+    const float growth = Extensions::CalculatePartedLinearGrowth(level, s.forceGrowthValue, std::max(cycle, 1),
+                                                                 s.forceSubstepMultiplier);
+    return s.forceBase + growth / (static_cast<float>(level) / 50.0f + 1.0f) +
+           (static_cast<float>(std::clamp(sledLevel, 0, 10)) - 1.0f);
+}
+
+void SlingshotController::SetForce(int level, bool) {
+    const int cycle = _services.upgrades ? _services.upgrades->CycleSize(UpgradeType::Slingshot) : 5;
+    const int sled = _services.upgrades ? _services.upgrades->Level(UpgradeType::Sled) : 1;
+    _forceMultiplier = ForceMultiplier(_settings, level, sled, cycle);
+    _visualLevel = std::max(0, (level - 1) / std::max(cycle, 1));
+}
+
+void SlingshotController::Restart(PlayerController& player) {
+    _launched = false;
+    if (!_playerPosition) return;
+    Engine::GameObject& rider = player.GetGameObject();
+    rider.SetParent(&_playerPosition->GetGameObject(), false);
+    rider.GetTransform().SetLocalPosition(Engine::Vector3(0));
+    rider.GetTransform().SetLocalRotation(Engine::Quaternion(1, 0, 0, 0));
+}
+
+} // namespace Frostmere

@@ -1,0 +1,85 @@
+#pragma once
+// The slingshot that launches the rider. In the Slingshot state the stick is the pull; on
+// release a valid pull becomes a launch force that grows with the slingshot and sled upgrades,
+// tickets are checked and spent, and SlingshotLaunchedEvent goes out.
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/di/IInjectable.h"
+#include "game/run/RunServices.h"
+
+#include <cstdint>
+
+namespace Frostmere {
+
+struct GameStateChangedEvent;
+class PlayerController;
+
+class SlingshotController final : public Engine::Component, public Engine::IInjectable {
+public:
+    static constexpr float HAPTIC_THRESHOLD = 0.05f;
+    static constexpr float MIN_LAUNCH_TIME = 0.25f;
+    static constexpr float MIN_LAUNCH_FORCE = 0.4f;
+
+    struct Settings {
+        Engine::Vector2 range{4.0f, 6.0f};
+        float forceBase = 3.0f;
+        float forceGrowthValue = 1.0f;
+        float forceSubstepMultiplier = 1.0f;
+    };
+    void Configure(const Settings& settings) {
+        _settings = settings;
+        SetForce(_services.upgrades ? _services.upgrades->Level(UpgradeType::Slingshot) : 1, false);
+    }
+    void Construct(const RunServices& services);
+    void Inject(Engine::Container& container) override;
+
+    // Where the rider sits before the launch.
+    void SetPlayerPosition(Engine::Transform* holder) { _playerPosition = holder; }
+
+    void Restart(PlayerController& player);
+    void Press(bool pressed);
+    void Move(Engine::Vector2 move);
+    void Release();
+    // The launch-force multiplier for a slingshot level (and the current sled level).
+    void SetForce(int level, bool immediately);
+    static float ForceMultiplier(const Settings& settings, int slingshotLevel, int sledLevel, int cycleSize);
+
+    float ForceMultiplierValue() const { return _forceMultiplier; }
+    Engine::Vector2 Direction() const { return _direction; }
+    bool Launched() const { return _launched; }
+    int VisualLevel() const { return _visualLevel; }
+    // The rope's look: its external force, mid-point weight and damping, and the stretch loop.
+    Engine::Vector3 RopeExternalForce() const { return _ropeForce; }
+    float RopeMidPointWeight() const { return _ropeWeight; }
+    float RopeDamping() const { return _ropeDamping; }
+    float LoopVolume() const { return _loopVolume; }
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void Update() override;
+
+private:
+    void OnGameStateChanged(const GameStateChangedEvent& e);
+    void Bind(bool bind);
+    void Launch(Engine::Vector2 force);
+    bool TicketsFeatureActive() const;
+
+    Settings _settings;
+    RunServices _services;
+    Engine::Transform* _playerPosition = nullptr;
+    float _forceMultiplier = 1.0f;
+    Engine::Vector2 _direction{0, 0};
+    bool _launched = false;
+    float _hapticPower = 0;
+    bool _haptics = false;
+    int _visualLevel = 0;
+    Engine::Vector3 _ropeForce{0, 0, 0};
+    float _ropeWeight = 3.0f;
+    float _ropeDamping = 10.0f;
+    float _loopVolume = 0;
+    std::uint64_t _pressId = 0, _moveId = 0, _upgradeId = 0;
+};
+
+} // namespace Frostmere

@@ -1,0 +1,30 @@
+#include "game/run/player/TutorialManagerLegacy.h"
+
+#include "game/shell/storage/LocalStorage.h"
+
+namespace Frostmere {
+
+CallbackList<std::string> TutorialManagerLegacy::OnShowed;
+std::function<void(float, float)> TutorialManagerLegacy::SetTimeScale;
+std::function<void(float, float)> TutorialManagerLegacy::SetMasterVolume;
+bool TutorialManagerLegacy::_iceTutor = true;
+
+void TutorialManagerLegacy::Init() {
+    _iceTutor = LocalStorage::HasStore() ? LocalStorage::GetBool("ice_tutor", true) : true;
+}
+
+void TutorialManagerLegacy::ShowIceTutorial() {
+    if (_iceTutor) return;
+    _iceTutor = true;
+    if (LocalStorage::HasStore()) LocalStorage::SetBool("ice_tutor", true);
+    if (SetTimeScale) SetTimeScale(0.1f, 1.0f);
+    if (SetMasterVolume) SetMasterVolume(0.0f, 1.0f);
+    OnShowed("ice_tutor");
+}
+
+void TutorialManagerLegacy::Continue() {
+    if (SetTimeScale) SetTimeScale(1.0f, 0.0f);
+    if (SetMasterVolume) SetMasterVolume(1.0f, 1.0f);
+}
+
+} // namespace Frostmere

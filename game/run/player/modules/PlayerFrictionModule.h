@@ -1,0 +1,62 @@
+#pragma once
+// Sets the sled's friction from the sled upgrade, the surface below (snow, ice) and a flat-ground
+// correction, and reports the surface environment.
+#include "game/run/player/PlayerControllerModule.h"
+#include "game/shell/types/EnvironmentType.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+namespace Engine {
+class PhysicMaterial;
+}
+
+namespace Frostmere {
+class IRunUpgrades;
+}
+
+namespace Frostmere::Player::Modules {
+
+class PlayerFrictionModule final : public PlayerControllerModule {
+public:
+    static constexpr int SPECIAL_LAYER = 11;
+    static constexpr std::uint32_t SURFACE_MASK = 2049;
+
+    struct Settings {
+        float frictionBase = 0.5f;
+        float frictionMin = 0.1f;
+        float frictionOnIce = 0.1f;
+        int frictionLevelsToMax = 60;
+        int frictionCorrectionSteps = 10;
+    };
+    void Configure(const Settings& settings) { _settings = settings; }
+    void SetUpgrades(IRunUpgrades* upgrades) { _upgrades = upgrades; }
+
+    // The friction of a sled level with the given cycle size.
+    static float FrictionForLevel(const Settings& settings, int level, int cycleSize);
+    void SetFriction(int level);
+    void UpdateFriction();
+    bool TryGetIceFactor(float& iceFactor) const;
+    bool TryGetIceFactor(float& iceFactor, EnvironmentType& environment) const;
+
+    float Friction() const { return _friction; }
+    const std::shared_ptr<Engine::PhysicMaterial>& Material() const { return _physicMaterial; }
+
+    void OnInit() override;
+    void OnDestroy() override;
+    void FixedUpdate() override;
+
+private:
+    void UpdateSurfaceEffects();
+
+    Settings _settings;
+    IRunUpgrades* _upgrades = nullptr;
+    std::shared_ptr<Engine::PhysicMaterial> _physicMaterial;
+    Engine::Transform* _transform = nullptr;
+    float _friction = 0.5f;
+    std::deque<float> _verticalVelocityQueue;
+    std::uint64_t _upgradeSubscription = 0;
+};
+
+} // namespace Frostmere::Player::Modules

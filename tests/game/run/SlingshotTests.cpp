@@ -1,0 +1,142 @@
+#include "tests/game/run/RunWorld.h"
+
+#include "game/run/GameManager.h"
+#include "game/run/SlingshotController.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
+#include "game/shell/storage/LocalStorage.h"
+
+#include <gtest/gtest.h>
+
+using namespace Frostmere;
+using Engine::Vector2;
+
+namespace {
+
+class SlingshotTest : public ::testing::Test {
+protected:
+    RunTesting::RunWorld world{1};
+    SlingshotController& slingshot = *world.run.slingshot;
+    std::vector<SlingshotLaunchedEvent> launches;
+    std::vector<Vector2> pulls;
+
+    void SetUp() override {
+        EventBus<SlingshotLaunchedEvent>::Register(this, [this](const SlingshotLaunchedEvent& e) { launches.push_back(e); });
+        EventBus<SlingshotLaunchForceChangedEvent>::Register(
+            this, [this](const SlingshotLaunchForceChangedEvent& e) { pulls.push_back(e.launchForce); });
+        SlingshotController::Settings settings;
+        settings.range = {4, 6};
+        slingshot.Configure(settings);
+        world.Frames(20); // past the start-up guard
+    }
+    void TearDown() override {
+        EventBus<SlingshotLaunchedEvent>::Deregister(this);
+        EventBus<SlingshotLaunchForceChangedEvent>::Deregister(this);
+    }
+    void Pull(Vector2 stick) {
+        slingshot.Move(stick);
+        slingshot.Press(false);
+    }
+};
+
+} // namespace
+
+TEST_F(SlingshotTest, ThePullIsTheBackwardStickScaledByTheReach) {
+    slingshot.Move({1, -1});
+    EXPECT_NEAR(slingshot.Direction().x, 0.7071f * 0.25f * 4, 1e-3f);
+    EXPECT_NEAR(slingshot.Direction().y, -0.7071f * 6, 1e-3f);
+    slingshot.Move({0, 1});
+    EXPECT_EQ(slingshot.Direction(), Vector2(0, 0)) << "a forward stick does not pull";
+    slingshot.Move({1, 0});
+    EXPECT_EQ(slingshot.Direction(), Vector2(1, 0)) << "the sideways reach is a quarter of the range";
+    ASSERT_EQ(pulls.size(), 3u);
+    EXPECT_EQ(pulls.back(), Vector2(0.25f, 0));
+}
+
+TEST_F(SlingshotTest, ReleaseRules) {
+    Pull({0, -0.05f}); // 0.3 of pull: too short
+    EXPECT_TRUE(launches.empty());
+    EXPECT_FALSE(slingshot.Launched());
+    Pull({0.3f, -0.9f});
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_TRUE(launches[0].isSuccess);
+    const float m = slingshot.ForceMultiplierValue();
+    EXPECT_NEAR(launches[0].launchForce.x, -0.3f * 0.25f * 4 * m, 1e-3f);
+    EXPECT_NEAR(launches[0].launchForce.y, 0.9f * 6 * m, 1e-3f);
+    Pull({0, -1});
+    EXPECT_EQ(launches.size(), 1u) << "one launch until the restart";
+}
+
+TEST(SlingshotGuard, AReleaseBeforeAQuarterSecondOfGameTimeIsDropped) {
+    RunTesting::RunWorld world(1, false);
+    int launches = 0;
+    EventBus<SlingshotLaunchedEvent>::Register(&launches, [&](const SlingshotLaunchedEvent&) { ++launches; });
+    world.run.slingshot->Move({0, -1});
+    world.run.slingshot->Release();
+    EXPECT_EQ(launches, 0);
+    world.Frames(20);
+    world.run.slingshot->Move({0, -1});
+    world.run.slingshot->Release();
+    EventBus<SlingshotLaunchedEvent>::Deregister(&launches);
+    EXPECT_EQ(launches, 1);
+}
+
+TEST_F(SlingshotTest, TicketsAreCheckedAndSpentWhileTheFeatureIsActive) {
+    struct Case {
+        const char* name;
+        bool feature;
+        bool eventLevel;
+        int attempts;
+        int tickets;
+        int multiplier;
+        bool success;
+        int spent;
+    } cases[] = {
+        {"feature off", false, false, 3, 0, 1, true, 0},
+        {"multiplier 3 of 5", true, false, 3, 5, 3, true, 3},
+        {"first attempt free", true, false, 0, 1, 1, true, 0},
+        {"event level", true, true, 3, 1, 1, true, 1},
+        {"no tickets", true, false, 3, 0, 1, false, 0},
+        {"no tickets, first attempt", true, false, 0, 0, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        launches.clear();
+        slingshot.Restart(*world.run.player);
+        world.defaults->ticketsFeature.enabled = c.feature;
+        world.defaults->level.eventActive = c.eventLevel;
+        world.defaults->ticketMultiplier.current = c.multiplier;
+        LocalStorage::SetInt("o_try", c.attempts);
+        LocalStorage::SetInt("_sledpass", c.tickets);
+        Pull({0, -1});
+        ASSERT_EQ(launches.size(), 1u);
+        EXPECT_EQ(launches[0].isSuccess, c.success);
+        EXPECT_EQ(c.tickets - LocalStorage::GetInt("_sledpass", 0), c.spent);
+        EXPECT_EQ(slingshot.Launched(), c.success);
+    }
+}
+
+TEST_F(SlingshotTest, ARefusedLaunchCanBeRetriedWithoutARestart) {
+    world.defaults->ticketsFeature.enabled = true;
+    LocalStorage::SetInt("_sledpass", 0);
+    Pull({0, -1});
+    LocalStorage::SetInt("_sledpass", 2);
+    Pull({0, -1});
+    ASSERT_EQ(launches.size(), 2u);
+    EXPECT_FALSE(launches[0].isSuccess);
+    EXPECT_TRUE(launches[1].isSuccess);
+}
+
+TEST(SlingshotForce, GrowsWithTheSlingshotAndTheSledLevels) {
+    SlingshotController::Settings s;
+    s.forceBase = 3;
+    s.forceGrowthValue = 2;
+    s.forceSubstepMultiplier = 0.5f;
+    // Level 6 with cycles of 5: growth = g; level 8: g + 0.4 × m × g.
+    EXPECT_NEAR(SlingshotController::ForceMultiplier(s, 6, 1, 5), 3 + 2 / (6 / 50.0f + 1), 1e-5f);
+    EXPECT_NEAR(SlingshotController::ForceMultiplier(s, 8, 1, 5), 3 + (2 + 0.4f * 0.5f * 2) / (8 / 50.0f + 1), 1e-5f);
+    const float level1 = SlingshotController::ForceMultiplier(s, 1, 1, 5);
+    EXPECT_NEAR(SlingshotController::ForceMultiplier(s, 1, 0, 5), level1 - 1, 1e-5f);
+    EXPECT_NEAR(SlingshotController::ForceMultiplier(s, 1, 10, 5), level1 + 9, 1e-5f);
+    EXPECT_NEAR(SlingshotController::ForceMultiplier(s, 1, 25, 5), level1 + 9, 1e-5f);
+}
