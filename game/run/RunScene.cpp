@@ -21,6 +21,7 @@
 #include "game/run/GameOverProcessor.h"
 #include "game/run/GroundChecker.h"
 #include "game/run/RunDefaults.h"
+#include "game/run/RunFun.h"
 #include "game/run/RunHill.h"
 #include "game/run/SlingshotController.h"
 #include "game/run/player/PlayerController.h"
@@ -155,6 +156,7 @@ PlayerController& RunSceneBuilder::BuildRider(Engine::GameObject& parent, const 
     friction.SetUpgrades(services.upgrades);
     modules.CreateChild("RigidbodyState").AddComponent<PlayerRigidbodyStateModule>();
     modules.CreateChild("Stabilizator").AddComponent<PlayerStabilizatorModule>();
+    AddFunModules(rider, modules, services);
     AddSledModel(rider);
 
     auto& controller = rider.AddComponent<PlayerController>();
@@ -228,7 +230,7 @@ void AddRunToGame(LaunchContext& context) {
     auto defaults = std::make_shared<std::unique_ptr<RunDefaults>>();
     auto services = std::make_shared<RunServices>();
     const std::filesystem::path data = context.paths.data;
-    context.gameScene.push_back([defaults, services, data](GameSceneBuilder& builder) {
+    context.gameScene.push_back([defaults, services, data, &context](GameSceneBuilder& builder) {
         if (!LocalStorage::HasStore()) {
             // Until start-up opens the saved values itself.
             try {
@@ -246,6 +248,7 @@ void AddRunToGame(LaunchContext& context) {
         host.SetLevel(&d.level);
         d.level.SetLoader([&host](int index) { host.RequestLoad(index); });
         RunScene scene = RunSceneBuilder::Build(root, *services);
+        AddFunToGame(builder, scene, context);
         builder.Scope().SetInstaller(FeatureInstaller::Player, std::make_unique<PlayerInstaller>(services.get()));
         builder.Scope().AddSceneComponent([scene](Engine::ContainerBuilder& c) {
             c.RegisterInstance(*scene.gameManager).As<Runtime::Core::Services::IGameStateTracker>().AsSelf();

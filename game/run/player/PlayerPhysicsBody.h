@@ -3,6 +3,7 @@
 // every physics step.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "game/shell/types/IPhysicsBody.h"
 
 namespace Engine {
 class Rigidbody;
@@ -12,16 +13,17 @@ namespace Frostmere {
 
 class GroundChecker;
 
-class PlayerPhysicsBody final : public Engine::Component {
+class PlayerPhysicsBody final : public Engine::Component, public IPhysicsBody {
 public:
     // |v|: the whole speed of the body.
     float Speed() const { return _speed; }
     // The world-up part of the velocity (positive when climbing).
     float VerticalSpeed() const { return _verticalSpeed; }
 
-    Engine::Vector3 Velocity() const;
-    Engine::Vector3 Position() const;
-    bool IsGrounded() const;
+    Engine::Vector3 Velocity() const override;
+    Engine::Vector3 Position() const override;
+    bool IsGrounded() const override;
+    Engine::GameObject& BodyObject() override { return GetGameObject(); }
     void SetVelocity(const Engine::Vector3& velocity);
     Engine::Rigidbody* Body() const { return _rigidbody; }
     void SetGroundChecker(GroundChecker* checker) { _groundChecker = checker; }
