@@ -103,9 +103,11 @@ void Application::LaunchGame() {
         Engine::Log::Info("[App] Start-up complete in {:.0f} ms ({} frames), peak memory {} MB", ms,
                           _runtime->GetTime().FrameCount(), PeakResidentMegabytes());
     });
-    _features = std::make_unique<GameFeatures>(*_runtime, *_launch);
+    _features = std::make_unique<GameFeatures>(*_runtime, *_launch, _options.headless);
+    _features->BeforeLaunch();
     AddRun();
     Frostmere::GameLauncher::Launch(*_runtime, *_launch);
+    _features->AfterLaunch();
 }
 
 // The run in the game scene and, with --autoplay N, the bot that plays N runs and quits.
@@ -121,6 +123,8 @@ void Application::InstallRenderer() {
     window.width = _options.width;
     window.height = _options.height;
     _renderer = &_runtime->AddSystem<Engine::Renderer>(*_runtime, window);
+    // Headless, nobody looks at the frames unless a screenshot is asked for.
+    _renderer->SetDrawing(!_options.headless || _options.screenshot.has_value());
     _runtime->AddSystem<Engine::CameraSystem>(*_runtime);
     Engine::RegisterRenderComponents(_runtime->Components());
     Engine::RegisterCameraComponents(_runtime->Components());

@@ -800,7 +800,7 @@ void Renderer::PrepareFrame(float interpolation) {
 }
 
 void Renderer::Render(float interpolation) {
-    if (!_window->HasContext()) {
+    if (!_window->HasContext() || !_drawing) {
         _frame->ui.clear();
         _frame->immediate.clear();
         return;

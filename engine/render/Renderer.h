@@ -88,6 +88,10 @@ public:
     // The last rendered frame, RGBA, top row first. False when nothing was rendered.
     bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);
     // Writes the last rendered frame as a PNG.
+    // Off: frames are prepared by nobody and drawn by nobody (headless runs that show no one
+    // anything, such as the autoplay bot).
+    void SetDrawing(bool drawing) { _drawing = drawing; }
+    bool IsDrawing() const { return _drawing; }
     bool SaveScreenshot(const std::filesystem::path& file);
 
     const RenderStats& Stats() const { return _stats; }
@@ -134,6 +138,7 @@ private:
     std::vector<TerrainRenderer*> _terrains;
     RenderStats _stats;
     bool _rendered = false;
+    bool _drawing = true;
 };
 
 } // namespace Engine

@@ -1,11 +1,11 @@
 #pragma once
 // Toggles an extra camera on the "Player/ActionCamera" input action, cutting to it and back.
-#include "engine/camera/CameraBrain.h"
-#include "engine/core/GameObject.h"
-#include "engine/input/PlayerInput.h"
 #include "engine/camera/CameraBlend.h"
+#include "engine/camera/CameraBrain.h"
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/input/PlayerInput.h"
 
 namespace Frostmere {
 

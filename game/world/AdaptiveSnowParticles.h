@@ -1,11 +1,11 @@
 #pragma once
 // Weather particles on the camera rig that live shorter the faster the camera moves, so the
 // snow does not smear into lines at speed.
-#include "engine/core/GameObject.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/render/ParticleSystem.h"
 
 #include <deque>
 

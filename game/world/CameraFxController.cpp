@@ -35,8 +35,8 @@ void CameraFxController::OnEnable() {
 void CameraFxController::OnDisable() {
     EventBus<BoosterStateChangedEvent>::Deregister(this, &CameraFxController::OnBoosterStateChanged);
     EventBus<PlayerMagnetStateChangedEvent>::Deregister(this, &CameraFxController::OnMagnetStateChanged);
-    if (_windSound) _windSound->SetValue(0);
-    if (_skydiveSound) _skydiveSound->SetValue(0);
+    if (auto* wind = _windSound.Get()) wind->SetValue(0);
+    if (auto* skydive = _skydiveSound.Get()) skydive->SetValue(0);
 }
 
 void CameraFxController::SetTarget(IPhysicsBody* body) {
@@ -112,16 +112,16 @@ void CameraFxController::LateUpdate() {
     if (_velocitiesNormalized.size() > samples) _velocitiesNormalized.pop_front();
     if (_velocities.size() > samples) _velocities.pop_front();
 
-    if (_windSound) {
+    if (auto* windSound = _windSound.Get()) {
         float m = 0;
         for (const Vector3& sample : _velocities) m += glm::length(sample);
         m = _velocities.empty() ? 0.0f : m / static_cast<float>(_velocities.size()) / 120.0f;
         if (body->IsGrounded()) m /= 3.0f;
-        const float w = _windSound->Value();
+        const float w = windSound->Value();
         const float k = w > m ? dt * 2.0f : dt;
         const float value = w + (m - w) * std::clamp(k, 0.0f, 1.0f);
-        _windSound->SetValue(value);
-        if (_skydiveSound) _skydiveSound->SetValue(value);
+        windSound->SetValue(value);
+        if (auto* skydive = _skydiveSound.Get()) skydive->SetValue(value);
     }
 
     auto& transform = GetTransform();

@@ -3,14 +3,14 @@
 // booster and the coin magnet; the camera shakes, aims ahead of the motion, rises and sinks
 // with the vertical speed, and drives the wind streaks and the two wind loops.
 #include "game/shell/events/RiderEvents.h"
-#include "game/world/IAdaptiveSound.h"
+#include "game/shell/audio/AdaptiveSound.h"
 
 #include "engine/camera/VirtualCamera.h"
-#include "engine/core/GameObject.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/tween/Tween.h"
 
 #include <deque>
@@ -33,8 +33,8 @@ public:
     Engine::Color _windColor{0.85f, 0.92f, 1.0f, 0.55f};
     // Effect 0…1 to the wind colour blend.
     std::function<float(float)> _windCurve = [](float c) { return c; };
-    IAdaptiveSound* _windSound = nullptr;
-    IAdaptiveSound* _skydiveSound = nullptr;
+    Engine::Ref<AdaptiveSound> _windSound;
+    Engine::Ref<AdaptiveSound> _skydiveSound;
 
     void SetTarget(IPhysicsBody* body);
     IPhysicsBody* Target() const;

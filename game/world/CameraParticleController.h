@@ -4,9 +4,9 @@
 #include "game/shell/events/RunEvents.h"
 #include "game/world/EnvironmentParticlesPair.h"
 
-#include "engine/render/ParticleSystem.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/render/ParticleSystem.h"
 
 #include <map>
 #include <vector>

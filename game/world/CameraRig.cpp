@@ -1,5 +1,6 @@
 #include "game/world/CameraRig.h"
 
+#include "game/shell/audio/AdaptiveSound.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RiderEvents.h"
 #include "game/world/AdaptiveSnowParticles.h"
@@ -8,7 +9,6 @@
 #include "game/world/CamerasManager.h"
 #include "game/world/FogController.h"
 #include "game/world/InteractionAreaCamera.h"
-#include "game/world/WindSound.h"
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -32,6 +32,7 @@ using Engine::Vector3;
 class RiderViewTargets final : public Engine::Component {
 public:
     Engine::Ref<Engine::VirtualCamera> menu, slingshot, slingshotCut;
+    Engine::Ref<InteractionAreaCamera> interactionArea;
     void OnEnable() override { EventBus<PhysicsBodyChangedEvent>::Register(this, &RiderViewTargets::OnBody); }
     void OnDisable() override { EventBus<PhysicsBodyChangedEvent>::Deregister(this, &RiderViewTargets::OnBody); }
     const char* TypeName() const override { return "RiderViewTargets"; }
@@ -44,6 +45,8 @@ private:
                 camera->follow = body;
                 camera->lookAt = body;
             }
+        // The area the rider disturbs is centred on the rider.
+        if (auto* area = interactionArea.Get()) area->_additionalTargetFollow = body;
     }
 };
 
@@ -83,15 +86,16 @@ Engine::ParticleSystem& AddWindStreaks(Engine::GameObject& camera) {
     return wind;
 }
 
-WindSound& AddWindSound(Engine::GameObject& camera, const char* name, float minPitch, float maxPitch) {
+// A looping wind whose pitch and volume follow the camera's value; silent at rest.
+AdaptiveSound& AddWindSound(Engine::GameObject& camera, const char* name, float minPitch, float maxPitch, float volume) {
     auto& object = camera.CreateChild(name);
     auto& source = object.AddComponent<Engine::AudioSource>();
     source.SetClipName("whoosh");
     source.SetLoop(true);
     source.SetPlayOnAwake(true);
-    auto& sound = object.AddComponent<WindSound>();
-    sound.minPitch = minPitch;
-    sound.maxPitch = maxPitch;
+    auto& sound = object.AddComponent<AdaptiveSound>();
+    sound.PitchRange = {minPitch, maxPitch};
+    sound.VolumeRange = {0, volume};
     return sound;
 }
 
@@ -156,8 +160,8 @@ CameraRig BuildCameraRig(Engine::GameObject& root) {
     auto& sled = AddView(views, "SledCamera", 50, {0, 3, -8}, 0.18f);
     rig.effects = &sled.GetGameObject().AddComponent<CameraFxController>();
     rig.effects->_windFx = &AddWindStreaks(sled.GetGameObject());
-    rig.effects->_windSound = &AddWindSound(sled.GetGameObject(), "WindSound", 0.8f, 1.3f);
-    rig.effects->_skydiveSound = &AddWindSound(sled.GetGameObject(), "SkydiveSound", 0.6f, 1.0f);
+    rig.effects->_windSound = &AddWindSound(sled.GetGameObject(), "WindSound", 0.8f, 1.3f, 0.8f);
+    rig.effects->_skydiveSound = &AddWindSound(sled.GetGameObject(), "SkydiveSound", 0.5f, 0.9f, 0.5f);
     rig.effects->_windCurve = [](float c) { return std::min(c * 2.5f, 1.0f); };
 
     auto& targets = views.AddComponent<RiderViewTargets>();
@@ -193,7 +197,9 @@ CameraRig BuildCameraRig(Engine::GameObject& root) {
     rig.interactionArea->rt = Engine::Texture::CreateRenderTarget(256, 256);
     rig.interactionArea->_targetFollow = &mainObject;
     rig.interactionArea->_offset = {0, 50, 0};
+    rig.interactionArea->_position = 1;
     rig.interactionArea->isPaced = false;
+    targets.interactionArea = rig.interactionArea;
 
     rig.fog = &root.CreateChild("FogController").AddComponent<FogController>();
     return rig;

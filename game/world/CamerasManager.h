@@ -6,9 +6,9 @@
 #include "game/world/CameraFxController.h"
 
 #include "engine/camera/VirtualCamera.h"
-#include "engine/render/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Camera.h"
 
 #include <array>
 #include <optional>

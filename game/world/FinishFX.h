@@ -3,19 +3,23 @@
 // later explosion sound.
 #include "game/world/WorldSound.h"
 
-#include "engine/render/ParticleSystem.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/render/ParticleSystem.h"
 
 #include <memory>
+#include <string>
 
 namespace Frostmere {
 
 class FinishFX : public Engine::Component {
 public:
     Engine::Ref<Engine::ParticleSystem> _particleSystem;
-    WorldSoundAsset _sound;
+    SoundAsset _sound;
+    // Scene files name a clip; the asset is made from it when the effect wakes.
+    std::string _soundClip;
+    float _soundMaxDistance = 500;
     std::shared_ptr<IWorldSoundPlayer> soundPlayer;
 
     Engine::Vector3 Position() const;
@@ -28,13 +32,15 @@ public:
     const char* TypeName() const override { return "FinishFX"; }
 
 protected:
-    void PlaySound(const WorldSoundAsset& sound, float minDistance);
+    void PlaySound(const SoundAsset& sound, float minDistance);
+    void ResolveSound(SoundAsset& sound, const std::string& clip);
 };
 
 class FinishFirework final : public FinishFX {
 public:
     float _explosionDelay = 0.6f;
-    WorldSoundAsset _explosionSound;
+    SoundAsset _explosionSound;
+    std::string _explosionSoundClip;
 
     using FinishFX::Play;
     void Play() override;

@@ -2,11 +2,11 @@
 // An orthographic camera above the rider that renders the interaction area (trails in the snow,
 // bent grass) into a texture, published with the area's centre and size as global shader
 // values for the grass and snow shaders.
-#include "engine/core/GameObject.h"
-#include "engine/render/Camera.h"
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Texture.h"
 
 namespace Frostmere {

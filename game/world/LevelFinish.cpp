@@ -38,7 +38,7 @@ Engine::Material* LevelFinish::FinishMaterial() {
 
 void LevelFinish::Init(Engine::Transform& root) {
     _runtime = &root.GetGameObject().GetRuntime();
-    if (!soundPlayer) soundPlayer = std::make_shared<AudioSourceSoundPlayer>(*_runtime);
+    if (!soundPlayer) soundPlayer = std::make_shared<AudioFrontEndSoundPlayer>();
     std::vector<FinishFX*> effects;
     root.GetGameObject().GetComponentsInChildren(effects);
     _groundConfettis.clear();
@@ -88,7 +88,7 @@ void LevelFinish::Play(const Engine::Vector3& p) {
     } else {
         SetContact(1.0f);
     }
-    if (soundPlayer && _finishSound.IsSet()) soundPlayer->Play(_finishSound);
+    if (soundPlayer && _finishSound) soundPlayer->Play(*_finishSound);
     Replace(p);
     for (std::size_t i = 0; i < _groundConfettis.size(); ++i)
         if (auto* fx = _groundConfettis[i].Get()) fx->Play(static_cast<float>(i) * _perGroundConfettiDelay);

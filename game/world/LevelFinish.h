@@ -25,12 +25,12 @@ public:
     LevelFinish(const LevelFinish&) = delete;
     LevelFinish& operator=(const LevelFinish&) = delete;
 
-    WorldSoundAsset _finishSound;
+    SoundAsset _finishSound;
     Engine::Ref<Engine::GameObject> _finishline;
     float _perGroundConfettiDelay = 0.1f;
     float _perFireworksDelay = 0.1f;
     Engine::MaterialPtr _finishMaterial;
-    // Plays the finish sounds; one-shot audio sources when none is given.
+    // Plays the finish sounds; the audio front end when none is given.
     std::shared_ptr<IWorldSoundPlayer> soundPlayer;
 
     // The finish line's world z.

@@ -2,8 +2,8 @@
 // A particle effect whose look (size, speed, emission rate, start colour) follows a multiplier
 // level 1 to 4, with a burst when the level rises. The authored look is kept aside while
 // overrides apply and always written back when the effect is disabled.
-#include "engine/core/GameObject.h"
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/render/ParticleSystem.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Copies a reference camera with its position scaled per axis, for distant backdrops.
-#include "engine/render/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Camera.h"
 
 namespace Frostmere {
 
@@ -13,11 +13,16 @@ public:
     Engine::Vector3 _parallax{1, 1, 1};
 
     void Awake() override;
-    void LateUpdate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override { Follow(); }
     const char* TypeName() const override { return "ParallaxCamera"; }
 
 private:
+    void Follow();
+
     Engine::Camera* _camera = nullptr;
+    int _beforeRendering = 0;
 };
 
 } // namespace Frostmere

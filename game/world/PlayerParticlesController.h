@@ -3,9 +3,9 @@
 // grounded and emit flags and turned to face the direction of travel.
 #include "game/world/EnvironmentParticlesPair.h"
 
-#include "engine/physics/Rigidbody.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/Rigidbody.h"
 
 #include <map>
 #include <vector>

@@ -1,9 +1,9 @@
 #pragma once
 // One environment's sled spray: systems that run while the sled grinds (friction) and systems
 // that run while it glides on slick ground (no friction).
-#include "engine/render/ParticleSystem.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/render/ParticleSystem.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Clears or toggles one trail particle system (snowballs, the rider model).
-#include "engine/render/ParticleSystem.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace Frostmere {
 

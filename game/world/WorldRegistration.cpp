@@ -14,16 +14,10 @@
 namespace Frostmere {
 namespace {
 
-WorldSoundAsset ReadSound(const nlohmann::json& j, std::string_view key, WorldSoundAsset fallback) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    if (it->is_string()) return {it->get<std::string>(), fallback.maxDistance};
-    if (!it->is_object()) return fallback;
-    return {Engine::Fields::String(*it, "clip", fallback.clip),
-            std::max(Engine::Fields::Float(*it, "maxDistance", fallback.maxDistance), 0.0f)};
+void ReadFinishFX(FinishFX& fx, const nlohmann::json& j) {
+    fx._soundClip = Engine::Fields::String(j, "sound", fx._soundClip);
+    fx._soundMaxDistance = std::max(Engine::Fields::Float(j, "soundMaxDistance", fx._soundMaxDistance), 0.0f);
 }
-
-void ReadFinishFX(FinishFX& fx, const nlohmann::json& j) { fx._sound = ReadSound(j, "sound", fx._sound); }
 
 } // namespace
 
@@ -36,7 +30,8 @@ void RegisterWorldComponents(Engine::ComponentRegistry& registry) {
                                           ReadFinishFX(fx, j);
                                           fx._explosionDelay =
                                               std::max(Engine::Fields::Float(j, "explosionDelay", fx._explosionDelay), 0.0f);
-                                          fx._explosionSound = ReadSound(j, "explosionSound", fx._explosionSound);
+                                          fx._explosionSoundClip =
+                                              Engine::Fields::String(j, "explosionSound", fx._explosionSoundClip);
                                       });
     registry.Register<TrailCleaner>("TrailCleaner");
     registry.Register<ParallaxCamera>("ParallaxCamera",

@@ -1,9 +1,11 @@
 #pragma once
-// Sounds of the world effects: a clip by name with its own reach, and the player that plays
-// them flat or at a position. The engine's audio sources do the playing unless a scope hands
-// the effects another player (the audio front end).
+// Sounds of the finish effects: sound assets of the audio front end, played flat or at a
+// position. A scope can hand the effects another player (tests record the calls).
+#include "game/shell/audio/AudioClipAsset.h"
+
 #include "engine/core/Math.h"
 
+#include <memory>
 #include <string>
 
 namespace Engine {
@@ -12,29 +14,25 @@ class Runtime;
 
 namespace Frostmere {
 
-struct WorldSoundAsset {
-    std::string clip;          // a clip name of the audio system
-    float maxDistance = 500;   // silent beyond, when positional
-    bool IsSet() const { return !clip.empty(); }
-};
+using SoundAsset = std::shared_ptr<AudioClipAsset>;
 
 class IWorldSoundPlayer {
 public:
     virtual ~IWorldSoundPlayer() = default;
-    virtual void Play(const WorldSoundAsset& sound) = 0;
-    virtual void PlayAt(const WorldSoundAsset& sound, const Engine::Vector3& position, float minDistance) = 0;
+    virtual void Play(AudioClipAsset& sound) = 0;
+    // With the asset's own maximum distance.
+    virtual void PlayAt(AudioClipAsset& sound, const Engine::Vector3& position, float minDistance) = 0;
 };
 
-// One-shot audio sources that remove themselves when the clip has played.
-class AudioSourceSoundPlayer final : public IWorldSoundPlayer {
+// Through the audio front end's pooled players.
+class AudioFrontEndSoundPlayer final : public IWorldSoundPlayer {
 public:
-    explicit AudioSourceSoundPlayer(Engine::Runtime& runtime) : _runtime(&runtime) {}
-    void Play(const WorldSoundAsset& sound) override;
-    void PlayAt(const WorldSoundAsset& sound, const Engine::Vector3& position, float minDistance) override;
-
-private:
-    void Start(const WorldSoundAsset& sound, const Engine::Vector3* position, float minDistance);
-    Engine::Runtime* _runtime;
+    void Play(AudioClipAsset& sound) override;
+    void PlayAt(AudioClipAsset& sound, const Engine::Vector3& position, float minDistance) override;
 };
+
+// A sound asset over one clip of the audio system's library, for sounds that scene files name;
+// none when the clip is unknown or there is no audio.
+SoundAsset MakeSoundAsset(Engine::Runtime& runtime, const std::string& clip, float maxDistance);
 
 } // namespace Frostmere

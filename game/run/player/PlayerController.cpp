@@ -10,7 +10,7 @@
 #include "game/run/GroundChecker.h"
 #include "game/run/PhysicsUtility.h"
 #include "game/run/RunServices.h"
-#include "game/run/player/PlayerEvents.h"
+#include "game/shell/events/RiderEvents.h"
 #include "game/run/player/PlayerPhysicsBody.h"
 #include "game/run/player/TutorialManagerLegacy.h"
 #include "game/shell/events/EventBus.h"

@@ -1,9 +1,9 @@
 #pragma once
 // One body that can represent the rider (the sled's, or the crash ragdoll's): measures its speed
 // every physics step.
+#include "game/shell/types/IPhysicsBody.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "game/shell/types/IPhysicsBody.h"
 
 namespace Engine {
 class Rigidbody;

@@ -127,12 +127,11 @@ Engine::Scene* GameLauncher::BuildGameScene(Engine::Runtime& runtime, LaunchCont
         b.RegisterInstance(Http(runtime)).AsSelf();
         if (context.currencies) b.RegisterInstance(context.currencies->Lookup()).AsSelf();
     });
-    scope.SetInstaller(FeatureInstaller::CoreServices,
-                       std::make_unique<CoreServicesInstaller>(Http(runtime), TimeSettings(context)));
-
-    GameSceneBuilder builder(game, scope);
+    auto core = std::make_unique<CoreServicesInstaller>(Http(runtime), TimeSettings(context));
+    GameSceneBuilder builder(game, scope, *core);
     builder.CreateRoot("ApplicationEvents").AddComponent<ApplicationEventsRelay>();
     for (auto& contribute : context.gameScene) contribute(builder);
+    scope.SetInstaller(FeatureInstaller::CoreServices, std::move(core));
     root.SetActive(true);
     builder.WakeRoots();
     return &game;

@@ -17,6 +17,7 @@ class Scene;
 
 namespace Frostmere {
 
+class CoreServicesInstaller;
 class PreloadManager;
 class SceneLifetimeScope;
 
@@ -24,15 +25,19 @@ class SceneLifetimeScope;
 // the root scope has built, so every scene component is injected before it wakes.
 class GameSceneBuilder {
 public:
-    GameSceneBuilder(Engine::Scene& scene, SceneLifetimeScope& scope) : _scene(scene), _scope(scope) {}
+    GameSceneBuilder(Engine::Scene& scene, SceneLifetimeScope& scope, CoreServicesInstaller& core)
+        : _scene(scene), _scope(scope), _core(core) {}
     Engine::Scene& Scene() const { return _scene; }
     SceneLifetimeScope& Scope() const { return _scope; }
+    // The core services table, whose rows some features fill.
+    CoreServicesInstaller& CoreServices() const { return _core; }
     Engine::GameObject& CreateRoot(std::string name);
     void WakeRoots();
 
 private:
     Engine::Scene& _scene;
     SceneLifetimeScope& _scope;
+    CoreServicesInstaller& _core;
     std::vector<Engine::GameObject*> _roots;
 };
 

@@ -48,6 +48,7 @@ struct CompositionTest : ::testing::Test {
         // These rows stand on the levels feature, which this test leaves out.
         core->SetRow(CoreServiceRow::LevelSessionTracker, {});
         core->SetRow(CoreServiceRow::DailyCoreRunsService, {});
+        core->SetRow(CoreServiceRow::LevelsManager, {});
         return core;
     }
 };

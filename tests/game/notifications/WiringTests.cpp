@@ -15,7 +15,9 @@
 #include "game/notifications/GiftsNotificationScheduler.h"
 #include "game/notifications/NotificationsManager.h"
 #include "game/notifications/TicketsNotificationsScheduler.h"
+#include "game/shell/composition/CoreServicesInstaller.h"
 #include "game/shell/composition/GameLauncher.h"
+#include "engine/net/HttpClient.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/storage/LocalStorage.h"
 
@@ -48,6 +50,7 @@ TEST(AnalyticsWiring, TheGameSceneComposesAnalyticsAndNotifications) {
     GameManagerStandIn gameManager;
     RestorableCurrency tickets("_sledpass", "Tickets", 1, [] { return 5; }, [] { return 600; }, [] { return 1; });
 
+    Engine::HttpClient http;
     Engine::Scene& scene = runtime.Scenes().CreateScene("Game");
     Engine::GameObject& root = scene.CreateObject("SceneLifetimeScope");
     root.SetActive(false);
@@ -55,7 +58,8 @@ TEST(AnalyticsWiring, TheGameSceneComposesAnalyticsAndNotifications) {
     scope.AddSharedInstance([&](Engine::ContainerBuilder& b) {
         b.RegisterInstance(gameManager).As<Analytics::IRunAnalyticsSource>();
     });
-    GameSceneBuilder builder(scene, scope);
+    CoreServicesInstaller core(http, ServerTimeSettings{});
+    GameSceneBuilder builder(scene, scope, core);
 
     // What the app contributes to the game scene.
     scope.SetInstaller(FeatureInstaller::Analytics, std::make_unique<Analytics::AnalyticsInstaller>(sink));

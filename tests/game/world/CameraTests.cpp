@@ -190,6 +190,26 @@ TEST_F(CamerasFixture, BoosterKickIsNotLostToAnEarlierFade) {
     EXPECT_EQ(_fx->BoosterFov(), 0.0f);
 }
 
+TEST_F(CamerasFixture, WindSoundsFollowTheMeanSpeedQuieterOnTheGround) {
+    auto& wind = _world.scene.CreateObject("Wind").AddComponent<AdaptiveSound>();
+    auto& skydive = _world.scene.CreateObject("Skydive").AddComponent<AdaptiveSound>();
+    _fx->_windSound = &wind;
+    _fx->_skydiveSound = &skydive;
+    EventBus<PhysicsBodyChangedEvent>::Raise(PhysicsBodyChangedEvent(_body.get()));
+    EventBus<GameStateChangedEvent>::Raise(GameStateChangedEvent(GameState::Play, GameState::Menu, false, false));
+    _body->velocity = {0, 0, 60};
+    _body->grounded = true;
+    _world.Frames(600);
+    EXPECT_NEAR(wind.Value(), 60.0f / 120 / 3, 1e-3f);
+    EXPECT_EQ(skydive.Value(), wind.Value());
+    _body->grounded = false;
+    _world.Frames(600);
+    EXPECT_NEAR(wind.Value(), 0.5f, 1e-3f);
+    _sled->GetGameObject().SetActive(false);
+    EXPECT_EQ(wind.Value(), 0.0f) << "silent when the rider camera goes";
+    EXPECT_EQ(skydive.Value(), 0.0f);
+}
+
 TEST_F(CamerasFixture, CameraRisesWhenFallingAndReturnsToTheAuthoredOffsetWhenEnabled) {
     EventBus<PhysicsBodyChangedEvent>::Raise(PhysicsBodyChangedEvent(_body.get()));
     EventBus<GameStateChangedEvent>::Raise(GameStateChangedEvent(GameState::Play, GameState::Menu, false, false));

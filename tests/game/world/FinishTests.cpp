@@ -28,9 +28,9 @@ struct RecordingPlayer final : IWorldSoundPlayer {
         double at;
     };
     explicit RecordingPlayer(Engine::Runtime& r) : runtime(&r) {}
-    void Play(const WorldSoundAsset& s) override { calls.push_back({s.clip, false, {}, 0, Now()}); }
-    void PlayAt(const WorldSoundAsset& s, const Engine::Vector3& p, float min) override {
-        calls.push_back({s.clip, true, p, min, Now()});
+    void Play(AudioClipAsset& s) override { calls.push_back({s.Name(), false, {}, 0, Now()}); }
+    void PlayAt(AudioClipAsset& s, const Engine::Vector3& p, float min) override {
+        calls.push_back({s.Name(), true, p, min, Now()});
     }
     double Now() const { return runtime->GetTime().GameSeconds(); }
     int Count(const std::string& clip) const {
@@ -41,6 +41,12 @@ struct RecordingPlayer final : IWorldSoundPlayer {
     Engine::Runtime* runtime;
     std::vector<Call> calls;
 };
+
+SoundAsset Sound(const char* name) {
+    AudioClipAsset::Definition definition;
+    definition.name = name;
+    return std::make_shared<AudioClipAsset>(std::move(definition));
+}
 
 class FinishFixture : public ::testing::Test {
 protected:
@@ -59,7 +65,7 @@ protected:
             o.GetTransform().SetPosition({-6.0f + 6.0f * static_cast<float>(i), 3, 505});
             o.AddComponent<Engine::ParticleSystem>().Stop(true);
             auto& fx = o.AddComponent<FinishFX>();
-            fx._sound.clip = "pop";
+            fx._sound = Sound("pop");
             _confetti.push_back(&fx);
         }
         for (int i = 0; i < 2; ++i) {
@@ -67,8 +73,8 @@ protected:
             o.GetTransform().SetPosition({-10.0f + 20.0f * static_cast<float>(i), 20, 520});
             o.AddComponent<Engine::ParticleSystem>().Stop(true);
             auto& fx = o.AddComponent<FinishFirework>();
-            fx._sound.clip = "launch";
-            fx._explosionSound.clip = "bang";
+            fx._sound = Sound("launch");
+            fx._explosionSound = Sound("bang");
             fx._explosionDelay = 0.5f;
             _fireworks.push_back(&fx);
         }
@@ -76,7 +82,7 @@ protected:
         _world.scene.CreateObject("Elsewhere").AddComponent<FinishFX>();
         _player = std::make_shared<RecordingPlayer>(_world.runtime);
         _finish.soundPlayer = _player;
-        _finish._finishSound.clip = "finish";
+        _finish._finishSound = Sound("finish");
         _finish._finishline = _line;
         _world.Frames(1);
         _finish.Init(level.GetTransform());

@@ -6,9 +6,10 @@
 #include "game/world/CamerasManager.h"
 #include "game/world/FinishFX.h"
 #include "game/world/FogController.h"
+#include "game/world/InteractionAreaCamera.h"
 #include "game/world/LevelFinish.h"
 #include "game/world/PlayerParticlesController.h"
-#include "game/world/PlayerParticlesView.h"
+#include "game/world/SledSpray.h"
 #include "game/world/WorldTestSupport.h"
 
 #include "game/shell/events/EventBus.h"
@@ -95,31 +96,6 @@ private:
     bool _grounded = true;
 };
 
-Engine::GameObject& SnowSpray(Engine::GameObject& parent) {
-    auto& copy = parent.CreateChild("SnowSpray");
-    auto& view = copy.AddComponent<PlayerParticlesView>();
-    auto& friction = copy.CreateChild("Friction");
-    friction.GetTransform().SetLocalPosition({0, 0.1f, -1.3f});
-    friction.GetTransform().SetLocalRotation(Engine::Math::EulerDegrees({-55, 0, 0})); // up and back
-    auto& system = friction.AddComponent<Engine::ParticleSystem>();
-    system.main.playOnAwake = false;
-    system.Stop(true);
-    system.main.simulationSpace = Engine::SimulationSpace::World;
-    system.main.startLifetime = {0.4f, 0.9f};
-    system.main.startSpeed = {2, 5};
-    system.main.startSize = {0.12f, 0.3f};
-    system.main.startColor = Engine::Color(0.95f, 0.97f, 1, 0.85f);
-    system.main.gravityModifier = 0.6f;
-    system.shape.angle = 35;
-    system.shape.radius = 0.5f;
-    system.emission.rateOverTime = 160;
-    auto material = std::make_shared<Engine::Material>(Engine::ShaderKind::Particles);
-    material->blend = Engine::BlendMode::Alpha;
-    system.material = material;
-    view._frictionParticles.emplace_back(&system);
-    return copy;
-}
-
 Engine::ParticleSystem& Burst(Engine::GameObject& object, const Engine::Color& a, const Engine::Color& b, float speed,
                               float size, int count, float gravity, Engine::BlendMode blend) {
     auto& system = object.AddComponent<Engine::ParticleSystem>();
@@ -160,9 +136,7 @@ protected:
 
         auto* sled = _scene.Find("Sled");
         _rider = &sled->AddComponent<ScriptedRider>();
-        auto& spray = sled->CreateChild("Spray").AddComponent<PlayerParticlesController>();
-        spray._environments.push_back({EnvironmentType::Snow, &SnowSpray});
-        _rider->spray = &spray;
+        _rider->spray = &AddSledSpray(*sled);
 
         BuildFinish();
         _rig = BuildCameraRig(_scene.CreateObject("Cameras"));
@@ -278,6 +252,11 @@ TEST_F(RideScreenshots, FollowsTheRiderFromLaunchThroughTheJumpToTheFinish) {
     Shoot("ride_4_celebration.png");
     EXPECT_EQ(_finish.PlayCount(), 1);
     EXPECT_GT(_renderer->ActiveLighting().fog.density, 0.006f) << "the fog has thickened at the line";
+    const Vector3 area = _rig.interactionArea->GetTransform().Position();
+    EXPECT_LT(glm::distance(Engine::Vector2(area.x, area.z), Engine::Vector2(0, _rider->z)), 0.5f)
+        << "the interaction area is centred on the rider";
+    EXPECT_EQ(_renderer->Globals().GetVector("_Position"), Engine::Vector4(area, 0));
+    EXPECT_EQ(_renderer->Globals().GetFloat("_HasRT"), 1.0f);
 }
 
 } // namespace

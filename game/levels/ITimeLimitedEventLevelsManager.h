@@ -1,0 +1,25 @@
+#pragma once
+// The switch into and out of time-limited event levels.
+#include <string>
+#include <vector>
+
+namespace Frostmere {
+class UpgradePrefsInt;
+}
+
+namespace Frostmere::Runtime::Features::Levels {
+
+class ITimeLimitedEventLevelsManager {
+public:
+    virtual ~ITimeLimitedEventLevelsManager() = default;
+    virtual const std::string& CurrentEventRunKey() const = 0;
+    virtual void LoadEventLevel(const std::string& eventRunKey, const std::vector<UpgradePrefsInt*>& eventUpgrades,
+                                const std::string& eventSceneName, const std::string& eventMusic) = 0;
+    virtual void BackToNormalGame() = 0;
+
+    // True while an event level is played; read everywhere to tell it from the normal game.
+    static bool IsEventActive();
+    static void SetIsEventActive(bool active);
+};
+
+} // namespace Frostmere::Runtime::Features::Levels

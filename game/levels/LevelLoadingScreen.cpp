@@ -1,0 +1,36 @@
+#include "game/levels/LevelLoadingScreen.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/tween/Ease.h"
+
+#include <cmath>
+
+namespace Frostmere {
+
+void LevelLoadingScreen::Show(bool instant) { FadeTo(1.0f, instant); }
+void LevelLoadingScreen::Hide(bool instant) { FadeTo(0.0f, instant); }
+
+void LevelLoadingScreen::FadeTo(float target, bool instant) {
+    _fading = false;
+    if (std::abs(_alpha - target) < 1e-5f) return;
+    if (instant || duration <= 0) {
+        _alpha = target;
+        return;
+    }
+    _from = _alpha;
+    _target = target;
+    _elapsed = 0;
+    _fading = true;
+}
+
+void LevelLoadingScreen::Update() {
+    if (!_fading) return;
+    _elapsed += GetGameObject().GetScene().GetRuntime().GetTime().DeltaTime();
+    const float t = std::min(_elapsed / duration, 1.0f);
+    _alpha = _from + (_target - _from) * Engine::EvaluateEase(Engine::Ease::OutQuad, t);
+    if (t >= 1.0f) _fading = false;
+}
+
+} // namespace Frostmere

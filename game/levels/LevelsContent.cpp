@@ -1,0 +1,11 @@
+#include "game/levels/LevelsContent.h"
+
+#ifndef BRINDLE_GENERATED_CONTENT_DIR
+#define BRINDLE_GENERATED_CONTENT_DIR ""
+#endif
+
+namespace Frostmere::Runtime::Features::Levels {
+
+std::filesystem::path GeneratedScenesFolder() { return std::filesystem::path(BRINDLE_GENERATED_CONTENT_DIR) / "scenes"; }
+
+} // namespace Frostmere::Runtime::Features::Levels

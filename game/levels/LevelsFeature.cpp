@@ -1,0 +1,84 @@
+#include "game/levels/LevelsFeature.h"
+
+#include "engine/assets/AssetLoader.h"
+#include "engine/async/TaskScheduler.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/di/ContainerBuilder.h"
+#include "engine/net/HttpClient.h"
+#include "engine/services/DeviceInfo.h"
+#include "game/levels/AssetCatalogLoader.h"
+#include "game/levels/LevelDownloadPopup.h"
+#include "game/levels/LevelLoadingScreen.h"
+#include "game/levels/LevelsContent.h"
+#include "game/levels/LevelsInstaller.h"
+#include "game/levels/LevelsRegistration.h"
+#include "game/levels/TimeLimitedEventLevelsManager.h"
+#include "game/shell/composition/GameLauncher.h"
+#include "game/shell/composition/SceneLifetimeScope.h"
+
+#include <filesystem>
+
+namespace Frostmere::Runtime::Features::Levels {
+namespace {
+
+// Keeps the catalog step's loader alive as long as the asset loader.
+struct CatalogLoaderHolder final : Engine::ISystem {
+    std::unique_ptr<AssetCatalogLoader> loader;
+};
+
+Engine::AssetLoader& Assets(Engine::Runtime& runtime, const LaunchContext& context) {
+    if (auto* assets = runtime.GetSystem<Engine::AssetLoader>()) return *assets;
+    Engine::AssetLoaderSettings settings;
+    settings.contentServer = context.services.contentServer;
+    settings.cacheFolder = context.paths.cache;
+    settings.release = Engine::DeviceInfo::ApplicationVersion();
+    auto* http = runtime.GetSystem<Engine::HttpClient>();
+    if (!http && !settings.contentServer.empty()) http = &runtime.AddSystem<Engine::HttpClient>();
+    return runtime.AddSystem<Engine::AssetLoader>(runtime, http, settings);
+}
+
+Engine::TaskScheduler& Scheduler(Engine::Runtime& runtime) {
+    if (auto* scheduler = runtime.GetSystem<Engine::TaskScheduler>()) return *scheduler;
+    return runtime.AddSystem<Engine::TaskScheduler>(runtime);
+}
+
+} // namespace
+
+void AddToGame(LaunchContext& context) {
+    context.startup.push_back([&context](Engine::GameObject& startup) {
+        auto& runtime = startup.GetScene().GetRuntime();
+        RegisterLevelComponents(runtime.Components());
+        runtime.Scenes().AddSceneFolder(context.paths.content / "scenes");
+        if (std::filesystem::is_directory(GeneratedScenesFolder())) runtime.Scenes().AddSceneFolder(GeneratedScenesFolder());
+        auto& assets = Assets(runtime, context);
+        auto& holder = runtime.AddSystem<CatalogLoaderHolder>();
+        holder.loader = std::make_unique<AssetCatalogLoader>(assets);
+        for (const auto& child : startup.Children())
+            if (auto* step = child->GetComponent<AssetCatalogPreloadModule>()) {
+                step->Loader = holder.loader.get();
+                step->EnsureDownloadPopup = [&runtime, &assets] {
+                    Downloading::LevelDownloadPopup::EnsureInstance(runtime, &assets);
+                };
+            }
+    });
+    context.gameScene.push_back([&context](GameSceneBuilder& builder) {
+        auto& runtime = builder.Scene().GetRuntime();
+        LevelsEnvironment environment{Assets(runtime, context), Scheduler(runtime),
+                                      Engine::DeviceInfo::ApplicationVersion()};
+        builder.Scope().SetInstaller(FeatureInstaller::Levels,
+                                     std::make_unique<LevelsInstaller>(Downloading::LevelDownloadConfig{}, environment));
+        Downloading::LevelDownloadPopup::EnsureInstance(runtime, &environment.assets);
+        auto& root = builder.CreateRoot("Levels");
+        auto& screen = root.CreateChild("LevelLoadingScreen").AddComponent<LevelLoadingScreen>();
+        auto& events = root.CreateChild("TimeLimitedEventLevelsManager").AddComponent<TimeLimitedEventLevelsManager>();
+        builder.Scope().AddSceneComponent([&screen](Engine::ContainerBuilder& b) { b.RegisterInstance(screen).AsSelf(); });
+        builder.Scope().AddSceneComponent([&events](Engine::ContainerBuilder& b) {
+            b.RegisterInstance(events).AsSelf().As<ITimeLimitedEventLevelsManager>();
+        });
+    });
+}
+
+} // namespace Frostmere::Runtime::Features::Levels

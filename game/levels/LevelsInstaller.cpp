@@ -1,0 +1,60 @@
+#include "game/levels/LevelsInstaller.h"
+
+#include "engine/assets/AssetLoader.h"
+#include "engine/core/GameObject.h"
+#include "engine/di/ContainerBuilder.h"
+#include "game/levels/ITimeLimitedEventLevelsManager.h"
+#include "game/levels/LevelProgressService.h"
+#include "game/shell/counters/AttemptTracker.h"
+#include "game/shell/counters/CoreRunCounter.h"
+#include "game/shell/counters/PlayerProvider.h"
+
+namespace Frostmere::Runtime::Features::Levels {
+
+void LevelsInstaller::Install(Engine::ContainerBuilder& builder) {
+    using Engine::Lifetime;
+    builder.RegisterInstance(_environment);
+    // Level scene components (the theme scenery) load through it.
+    builder.RegisterInstance(_environment.assets);
+    builder
+        .Register<Downloading::LevelDownloadService>(Lifetime::Single,
+                                                     [this](Engine::Container& c) {
+                                                         return std::make_unique<Downloading::LevelDownloadService>(
+                                                             _levelDownloadConfig, c.TryResolve<Analytics::IAnalyticsProvider>(),
+                                                             _environment.assets, _environment.scheduler);
+                                                     })
+        .As<Downloading::ILevelDownloadService, Engine::IInitializable>();
+    builder
+        .Register<AttemptTracker>(Lifetime::Single,
+                                  [](Engine::Container& c) {
+                                      return std::make_unique<AttemptTracker>(c.Resolve<ILevelsProgressionTracker>());
+                                  })
+        .AsSelf()
+        .As<IAttemptTracker, Engine::IStartable, Engine::IDisposable>();
+    builder.Register<CoreRunCounterLocalStorage>(Lifetime::Single).As<ICoreRunCounterStorage>();
+    builder
+        .Register<CoreRunCounter>(Lifetime::Single,
+                                  [](Engine::Container& c) {
+                                      return std::make_unique<CoreRunCounter>(
+                                          c.Resolve<ICoreRunCounterStorage>(),
+                                          [] { return ITimeLimitedEventLevelsManager::IsEventActive(); });
+                                  })
+        .AsSelf()
+        .As<ICoreRunCounter, Engine::IStartable, Engine::IDisposable>();
+    builder
+        .Register<LevelProgressService>(Lifetime::Single,
+                                        [](Engine::Container& c) {
+                                            LevelProgressService::RiderZ riderZ;
+                                            riderZ = [&c]() -> std::optional<float> {
+                                                auto* provider = c.TryResolve<IPlayerProvider>();
+                                                auto* rider = provider ? provider->Player().Get() : nullptr;
+                                                if (!rider) return std::nullopt;
+                                                return rider->GetTransform().Position().z;
+                                            };
+                                            return std::make_unique<LevelProgressService>(std::move(riderZ));
+                                        })
+        .AsSelf()
+        .As<ILevelProgressService, Engine::IInitializable, Engine::ITickable, Engine::IDisposable>();
+}
+
+} // namespace Frostmere::Runtime::Features::Levels

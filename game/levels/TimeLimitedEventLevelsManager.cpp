@@ -1,0 +1,58 @@
+#include "game/levels/TimeLimitedEventLevelsManager.h"
+
+#include "engine/di/Container.h"
+#include "game/levels/ILevelsManager.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/LevelEvents.h"
+
+namespace Frostmere::Runtime::Features::Levels {
+namespace {
+bool g_isEventActive = false;
+}
+
+bool ITimeLimitedEventLevelsManager::IsEventActive() { return g_isEventActive; }
+void ITimeLimitedEventLevelsManager::SetIsEventActive(bool active) { g_isEventActive = active; }
+
+void TimeLimitedEventLevelsManager::Inject(Engine::Container& container) {
+    Construct(container.Resolve<ILevelsManager>(), container.TryResolve<IMusicTrackSwitch>(),
+              container.TryResolve<ILoadingOverlay>(), container.TryResolve<IUpgradesSwitch>());
+}
+
+void TimeLimitedEventLevelsManager::Construct(ILevelsManager& levelsManager, IMusicTrackSwitch* music,
+                                              ILoadingOverlay* overlay, IUpgradesSwitch* upgrades) {
+    _levelsManager = &levelsManager;
+    _musicManager = music;
+    _overlay = overlay;
+    _upgrades = upgrades;
+}
+
+void TimeLimitedEventLevelsManager::AfterFadeIn(std::function<void()> then) {
+    if (_overlay)
+        _overlay->FadeIn(std::move(then));
+    else
+        then();
+}
+
+void TimeLimitedEventLevelsManager::LoadEventLevel(const std::string& eventRunKey,
+                                                   const std::vector<UpgradePrefsInt*>& eventUpgrades,
+                                                   const std::string& eventSceneName, const std::string& eventMusic) {
+    AfterFadeIn([this, eventRunKey, eventUpgrades, eventSceneName, eventMusic] {
+        _currentEventRunKey = eventRunKey;
+        SetIsEventActive(true);
+        if (_upgrades) _upgrades->SetUpgrades(eventUpgrades);
+        _levelsManager->LoadEventScene(eventSceneName);
+        if (_musicManager) _musicManager->SetTrack(eventMusic);
+        EventBus<TimeLimitedEventLevelStartedEvent>::Raise(TimeLimitedEventLevelStartedEvent(eventRunKey));
+    });
+}
+
+void TimeLimitedEventLevelsManager::BackToNormalGame() {
+    AfterFadeIn([this] {
+        SetIsEventActive(false);
+        if (_upgrades) _upgrades->ResetUpgrades();
+        _levelsManager->RestoreFromStorage();
+        if (_musicManager) _musicManager->PlayDefaultTrack();
+    });
+}
+
+} // namespace Frostmere::Runtime::Features::Levels
