@@ -24,6 +24,7 @@
 #include "game/run/collectables/LevelCollectablesPersistenceService.h"
 #include "game/run/collectables/MagnetCollectable.h"
 #include "game/run/mechanics/PlayerLifetimeScope.h"
+#include "game/run/mechanics/PlayerMagnetVisual.h"
 #include "game/run/mechanics/PlayerSubsystemFacade.h"
 #include "game/run/player/PlayerController.h"
 #include "game/run/player/booster/RocketBoosterVisual.h"
@@ -185,6 +186,17 @@ void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContex
         c.RegisterInstance(services->collector).AsSelf();
         c.RegisterInstance(services->magnet).AsSelf();
     });
+    // A soft glow around the rider while the magnet is on.
+    Engine::GameObject& glow = scene.player->GetGameObject().CreateChild("MagnetGlow");
+    glow.GetTransform().SetLocalPosition({0, 0.7f, 0});
+    Engine::ModelComposer sphere;
+    sphere.Add("Glow", Engine::Primitives::Sphere(1.1f), {0, 0, 0}, Engine::Color(0.55f, 0.75f, 1.0f));
+    glow.AddComponent<Engine::MeshRenderer>(sphere.BuildMesh(), PickupMaterial());
+    glow.SetActive(false);
+    auto& visual = scene.player->GetGameObject().AddComponent<PlayerFeature::Mechanics::PlayerMagnetVisual>();
+    visual._visual = &glow;
+    visual.Construct(&services->magnet);
+
     Engine::GameObject& root = builder.CreateRoot("Fun");
     root.AddComponent<RunFunHost>().SetServices(services, scene.gameManager);
     auto& pickups = root.AddComponent<RunHillPickups>();

@@ -17,5 +17,6 @@ set(GAME_RUN_FUN_SOURCES
   player/tricks/Ease.cpp player/tricks/TrickExtensions.cpp player/tricks/TrickInstance.cpp player/tricks/TrickSO.cpp
   player/tricks/TricksExtensions.cpp player/tricks/TricksProcessor.cpp player/tricks/TricksSequenceSO.cpp
   mechanics/PlayerCollectableCollectorSystem.cpp mechanics/PlayerLifetimeScope.cpp mechanics/PlayerMagnetSystem.cpp
+  mechanics/PlayerMagnetVisual.cpp
   mechanics/PlayerSubsystem.cpp)
 set(GAME_RUN_FUN_DEPS game_run_collectables)

@@ -13,6 +13,7 @@
 #include "game/run/mechanics/PlayerCollectableCollectorSystem.h"
 #include "game/run/mechanics/PlayerLifetimeScope.h"
 #include "game/run/mechanics/PlayerMagnetSystem.h"
+#include "game/run/mechanics/PlayerMagnetVisual.h"
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RiderEvents.h"
@@ -230,4 +231,19 @@ TEST_F(Mechanics, TheRidersScopeHasItsOwnCollectorAndMagnet) {
     auto scope = child.Build(parent.get());
     EXPECT_NE(&scope->Resolve<PlayerMagnetSystem>(), &parent->Resolve<PlayerMagnetSystem>());
     EXPECT_FALSE(scope->Resolve<PlayerCollectableCollectorSystem>().IsActive()); // no configuration yet
+}
+
+TEST_F(Mechanics, TheGlowFollowsTheMagnet) {
+    Engine::GameObject& riderObject = scene->CreateObject("Rider");
+    Engine::GameObject& glow = riderObject.CreateChild("Glow");
+    glow.SetActive(false);
+    auto& visual = riderObject.AddComponent<Player::Mechanics::PlayerMagnetVisual>();
+    visual._visual = &glow;
+    visual.Construct(&magnet);
+    TakeMagnet();
+    EXPECT_TRUE(glow.ActiveSelf());
+    for (int i = 0; i < 40; ++i) runtime.Frame(0.02);
+    EXPECT_FLOAT_EQ(visual.VignetteIntensity(), 1.0f);
+    tracker.Set(GameState::GameOver);
+    EXPECT_FALSE(glow.ActiveSelf());
 }
