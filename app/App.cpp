@@ -23,7 +23,9 @@
 #include "game/run/RunScene.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
 #include "game/shell/events/ShellEvents.h"
+#include "game/shell/types/GameState.h"
 
 #include <algorithm>
 #include <chrono>
@@ -103,6 +105,10 @@ void Application::LaunchGame() {
         Engine::Log::Info("[App] Start-up complete in {:.0f} ms ({} frames), peak memory {} MB", ms,
                           _runtime->GetTime().FrameCount(), PeakResidentMegabytes());
     });
+    // One line per state change: the log then tells the story of a session.
+    Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Register(this, [](const Frostmere::GameStateChangedEvent& e) {
+        Engine::Log::Info("[App] Game state: {}", Frostmere::ToString(e.state));
+    });
     _features = std::make_unique<GameFeatures>(*_runtime, *_launch, _options.headless);
     _features->BeforeLaunch();
     AddRun();
@@ -170,6 +176,7 @@ int Application::Run() {
     _runtime.reset();
     _features.reset();
     Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Deregister(this);
+    Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Deregister(this);
     _launch.reset();
     Engine::Log::Shutdown();
     return 0;

@@ -10,6 +10,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/services/DeviceInfo.h"
 #include "game/levels/AssetCatalogLoader.h"
+#include "game/levels/EventLevelSeams.h"
 #include "game/levels/LevelDownloadPopup.h"
 #include "game/levels/LevelLoadingScreen.h"
 #include "game/levels/LevelsContent.h"
@@ -17,7 +18,10 @@
 #include "game/levels/LevelsRegistration.h"
 #include "game/levels/TimeLimitedEventLevelsManager.h"
 #include "game/shell/composition/GameLauncher.h"
+#include "game/shell/audio/MusicManager.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
+#include "game/shell/overlays/LoadingScreenManager.h"
+#include "engine/audio/AudioSystem.h"
 
 #include <filesystem>
 
@@ -39,6 +43,32 @@ Engine::AssetLoader& Assets(Engine::Runtime& runtime, const LaunchContext& conte
     if (!http && !settings.contentServer.empty()) http = &runtime.AddSystem<Engine::HttpClient>();
     return runtime.AddSystem<Engine::AssetLoader>(runtime, http, settings);
 }
+
+// The event switch's seams over the game's own loading overlay and music (the world connects the
+// cameras and the fog). The music is looked up when asked, so a game without it still runs.
+class GameSeams final : public ILoadingOverlay, public IMusicTrackSwitch {
+public:
+    GameSeams(Engine::Runtime& runtime, Engine::Container& container) : _runtime(runtime), _container(container) {}
+
+    void FadeIn(std::function<void()> onShown) override { LoadingScreenManager::FadeIn(std::move(onShown)); }
+    void SetTrack(const std::string& clip) override {
+        if (auto* music = _container.TryResolve<Audio::MusicManager>()) music->SetTrack(Clip(clip));
+    }
+    void PlayDefaultTrack() override {
+        if (auto* music = _container.TryResolve<Audio::MusicManager>()) music->PlayDefaultTrack();
+    }
+    void SetDefaultTrack(const std::string& clip) override {
+        if (auto* music = _container.TryResolve<Audio::MusicManager>()) music->SetDefaultTrack(Clip(clip));
+    }
+
+private:
+    std::shared_ptr<Engine::AudioClip> Clip(const std::string& name) {
+        auto* audio = _runtime.GetSystem<Engine::AudioSystem>();
+        return audio ? audio->Clips().Find(name) : nullptr;
+    }
+    Engine::Runtime& _runtime;
+    Engine::Container& _container;
+};
 
 Engine::TaskScheduler& Scheduler(Engine::Runtime& runtime) {
     if (auto* scheduler = runtime.GetSystem<Engine::TaskScheduler>()) return *scheduler;
@@ -75,6 +105,11 @@ void AddToGame(LaunchContext& context) {
         auto& screen = root.CreateChild("LevelLoadingScreen").AddComponent<LevelLoadingScreen>();
         auto& events = root.CreateChild("TimeLimitedEventLevelsManager").AddComponent<TimeLimitedEventLevelsManager>();
         builder.Scope().AddSceneComponent([&screen](Engine::ContainerBuilder& b) { b.RegisterInstance(screen).AsSelf(); });
+        builder.Scope().AddSceneComponent([&runtime](Engine::ContainerBuilder& b) {
+            b.Register<GameSeams>(Engine::Lifetime::Single,
+                                  [&runtime](Engine::Container& c) { return std::make_unique<GameSeams>(runtime, c); })
+                .As<ILoadingOverlay, IMusicTrackSwitch>();
+        });
         builder.Scope().AddSceneComponent([&events](Engine::ContainerBuilder& b) {
             b.RegisterInstance(events).AsSelf().As<ITimeLimitedEventLevelsManager>();
         });

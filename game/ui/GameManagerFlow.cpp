@@ -1,0 +1,38 @@
+#include "game/ui/GameManagerFlow.h"
+
+namespace Frostmere::UI {
+
+GameManagerFlow::GameManagerFlow(GameManager& gameManager) : _gameManager(&gameManager) {
+    _stoppedId = gameManager.OnStopped.Add(
+        [this](bool finish, Engine::Vector3 position, Engine::Vector3 direction) { _stopped(finish, position, direction); });
+    _thrownId = gameManager.OnCoinsThrown.Add([this](const GameOverInfo& info) {
+        auto rewards = std::make_shared<GameOverRewards>();
+        rewards->CoinsCount = info.CoinsCount;
+        rewards->GemsCount = info.GemsCount;
+        rewards->AirTimeReward = info.AirTimeReward;
+        rewards->SpawnPoint = info.SpawnPoint;
+        _thrown(rewards);
+    });
+}
+
+GameManagerFlow::~GameManagerFlow() {
+    if (auto* manager = _gameManager.Get()) {
+        manager->OnStopped.Remove(_stoppedId);
+        manager->OnCoinsThrown.Remove(_thrownId);
+    }
+}
+
+GameState GameManagerFlow::CurrentState() const {
+    auto* manager = _gameManager.Get();
+    return manager ? manager->GetGameState() : GameState::None;
+}
+
+void GameManagerFlow::SetState(GameState state, bool cut) {
+    if (auto* manager = _gameManager.Get()) manager->SetState(state, cut);
+}
+
+void GameManagerFlow::Restart(bool restartLevel, bool fromGame) {
+    if (auto* manager = _gameManager.Get()) manager->Restart(restartLevel, fromGame);
+}
+
+} // namespace Frostmere::UI

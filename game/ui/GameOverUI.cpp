@@ -1,0 +1,114 @@
+#include "game/ui/GameOverUI.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/di/Container.h"
+#include "game/shell/audio/AudioExtension.h"
+#include "game/shell/counters/ILevelsProgressionTracker.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/LevelEvents.h"
+#include "game/shell/events/RunEvents.h"
+#include "game/shell/overlays/TransitionManager.h"
+#include "game/ui/GameOverScoreWindow.h"
+#include "game/ui/ITicketMultiplierService.h"
+#include "game/ui/WindowBase.h"
+
+namespace Frostmere::UI {
+
+void GameOverUI::Construct(IGameFlow* gameManager, const ILevelsProgressionTracker* levelsProgressionTracker,
+                           ITicketMultiplierService* ticketMultiplierService) {
+    _gameManager = gameManager;
+    _levelsProgressionTracker = levelsProgressionTracker;
+    _ticketMultiplierService = ticketMultiplierService;
+    Subscribe();
+    if (_currentIndex == -1 && _levelsProgressionTracker) LevelLoaded(_levelsProgressionTracker->OverallLevelIndex());
+    if (_scoreWindow) _scoreWindow->SetActive(false, true);
+}
+
+void GameOverUI::Inject(Engine::Container& container) {
+    Construct(container.TryResolve<IGameFlow>(), container.TryResolve<ILevelsProgressionTracker>(),
+              container.TryResolve<ITicketMultiplierService>());
+}
+
+void GameOverUI::Setup(WindowBase* gameOverWindow, GameOverScoreWindow* scoreWindow, GameOverResetWindow* resetWindow) {
+    _gameOverTweenWindow = gameOverWindow;
+    _scoreWindow = scoreWindow;
+    _resetWindow = resetWindow;
+}
+
+void GameOverUI::Subscribe() {
+    if (_subscribed) return;
+    _subscribed = true;
+    if (_gameManager) {
+        // The game manager may go first when the scene ends: the callbacks check that this
+        // component is still there instead of being taken off a list that may be gone.
+        std::weak_ptr<bool> alive = _alive;
+        _gameManager->OnStopped().Add([this, alive](bool finish, Engine::Vector3 position, Engine::Vector3 direction) {
+            if (!alive.expired()) OnStop(finish, position, direction);
+        });
+        _gameManager->OnCoinsThrown().Add([this, alive](std::shared_ptr<GameOverRewards> info) {
+            if (!alive.expired()) OnCoinsThrown(std::move(info));
+        });
+    }
+    EventBus<LevelLoadingEndEvent>::Register(this, &GameOverUI::OnLevelLoad);
+    EventBus<GameStateChangedEvent>::Register(this, &GameOverUI::HandleGameStateChange);
+}
+
+void GameOverUI::OnEnable() {
+    if (_scoreWindow) _collectedId = _scoreWindow->OnCoinsCollected.Add([this] { OnClickScoreContinue(); });
+    if (_resetWindow) _resetCollectedId = _resetWindow->OnCollected.Add([this] { OnClickRestartWithTransition(); });
+}
+
+void GameOverUI::OnDisable() {
+    if (_scoreWindow) {
+        _scoreWindow->SetActive(false, true);
+        _scoreWindow->OnCoinsCollected.Remove(_collectedId);
+    }
+    if (_resetWindow) {
+        _resetWindow->SetActive(false, true);
+        _resetWindow->OnCollected.Remove(_resetCollectedId);
+    }
+}
+
+void GameOverUI::OnDestroy() {
+    EventBus<LevelLoadingEndEvent>::Deregister(this, &GameOverUI::OnLevelLoad);
+    EventBus<GameStateChangedEvent>::Deregister(this, &GameOverUI::HandleGameStateChange);
+    _alive.reset();
+}
+
+void GameOverUI::OnCoinsThrown(std::shared_ptr<GameOverRewards> info) {
+    // The victory tally has its own window; until it is in the scene the score window serves.
+    if (_scoreWindow) _scoreWindow->OnCoinsThrow(std::move(info));
+}
+
+void GameOverUI::OnStop(bool finish, Engine::Vector3 position, Engine::Vector3 direction) {
+    if (_gameOverTweenWindow) _gameOverTweenWindow->SetActive(true);
+    if (finish && !EventLevelActive() && _resetWindow) _resetWindow->Do(position, direction);
+}
+
+void GameOverUI::Restart(bool transition) {
+    if (!_gameManager) return;
+    if (!transition) {
+        _gameManager->Restart(false, false);
+        return;
+    }
+    AudioExtension::Play(_finishRestartSound, -1, -1);
+    IGameFlow* manager = _gameManager;
+    TransitionManager::FadeIn([manager] { manager->Restart(false, false); }, 1.0f);
+}
+
+void GameOverUI::OnLevelLoad(const LevelLoadingEndEvent& e) { LevelLoaded(e.overallIndex); }
+
+void GameOverUI::LevelLoaded(int overallIndex) {
+    if (_resetWindow) _resetWindow->SetOverallLevelIndex(overallIndex);
+    _currentIndex = overallIndex;
+}
+
+void GameOverUI::HandleGameStateChange(const GameStateChangedEvent& e) {
+    if (e.state != GameState::GameOver) {
+        if (_gameOverTweenWindow) _gameOverTweenWindow->SetActive(e.state);
+        return;
+    }
+    if (e.previousState == GameState::IAPStore && _scoreWindow) _scoreWindow->SetActive(true);
+}
+
+} // namespace Frostmere::UI

@@ -1,0 +1,70 @@
+#pragma once
+// Decides what the player sees after a run: after a stop the score window (the victory tally
+// takes its place when it is in the scene and the ticket multiplier's end screen is on), after a
+// finished level the level-complete window; the game-over window in every case; then the restart.
+#include "engine/core/Component.h"
+#include "engine/di/IInjectable.h"
+#include "game/ui/IGameFlow.h"
+
+#include <functional>
+#include <memory>
+
+namespace Frostmere {
+class AudioClipAsset;
+class ILevelsProgressionTracker;
+struct GameStateChangedEvent;
+struct LevelLoadingEndEvent;
+struct RestartEvent;
+} // namespace Frostmere
+
+namespace Frostmere::UI {
+
+class GameOverResetWindow;
+class GameOverScoreWindow;
+class ITicketMultiplierService;
+class WindowBase;
+
+class GameOverUI final : public Engine::Component, public Engine::IInjectable {
+public:
+    const char* TypeName() const override { return "GameOverUI"; }
+
+    void Construct(IGameFlow* gameManager, const ILevelsProgressionTracker* levelsProgressionTracker,
+                   ITicketMultiplierService* ticketMultiplierService);
+    void Inject(Engine::Container& container) override;
+    void Setup(WindowBase* gameOverWindow, GameOverScoreWindow* scoreWindow, GameOverResetWindow* resetWindow);
+    void SetFinishRestartSound(AudioClipAsset* sound) { _finishRestartSound = sound; }
+    void SetEventLevelActive(std::function<bool()> query) { _isEventLevelActive = std::move(query); }
+
+    void OnStop(bool finish, Engine::Vector3 position, Engine::Vector3 direction);
+    void OnCoinsThrown(std::shared_ptr<GameOverRewards> info);
+    void Restart(bool transition);
+    void OnClickScoreContinue() { Restart(false); }
+    void OnClickRestart() { Restart(false); }
+    void OnClickRestartWithTransition() { Restart(true); }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void OnLevelLoad(const LevelLoadingEndEvent& e);
+    void LevelLoaded(int overallIndex);
+    void HandleGameStateChange(const GameStateChangedEvent& e);
+    bool EventLevelActive() const { return _isEventLevelActive && _isEventLevelActive(); }
+    void Subscribe();
+
+    WindowBase* _gameOverTweenWindow = nullptr;
+    GameOverScoreWindow* _scoreWindow = nullptr;
+    GameOverResetWindow* _resetWindow = nullptr;
+    AudioClipAsset* _finishRestartSound = nullptr;
+    std::function<bool()> _isEventLevelActive;
+    int _currentIndex = -1;
+    IGameFlow* _gameManager = nullptr;
+    const ILevelsProgressionTracker* _levelsProgressionTracker = nullptr;
+    ITicketMultiplierService* _ticketMultiplierService = nullptr;
+    std::uint64_t _collectedId = 0, _resetCollectedId = 0;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    bool _subscribed = false;
+};
+
+} // namespace Frostmere::UI

@@ -1,0 +1,410 @@
+#include "game/ui/GameScreens.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/SafeArea.h"
+#include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/Text.h"
+#include "game/shell/currencies/Currency.h"
+#include "game/ui/CurrenciesHUD.h"
+#include "game/ui/CurrencyLabel.h"
+#include "game/ui/GameOverScoreWindow.h"
+#include "game/ui/GameOverUI.h"
+#include "game/ui/GameUI.h"
+#include "game/ui/MenuMainUI.h"
+#include "game/ui/OutOfTicketsPopup.h"
+#include "game/ui/PopupManager.h"
+#include "game/ui/ProgressBar.h"
+#include "game/ui/ScreenKit.h"
+#include "game/ui/SlingshotUI.h"
+#include "game/ui/TweenButton.h"
+#include "game/ui/UILayerManager.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/WindowManager.h"
+
+namespace Frostmere::UI {
+
+using Engine::Vector2;
+using Runtime::UI::GameOver::GameOverRewardWidget;
+
+namespace {
+
+constexpr Vector2 TopLeft{0, 1}, Top{0.5f, 1}, TopRight{1, 1}, Left{0, 0.5f}, Center{0.5f, 0.5f}, Right{1, 0.5f},
+    BottomLeft{0, 0}, Bottom{0.5f, 0}, BottomRight{1, 0};
+
+template <typename W>
+W& Window(ScreenKit& kit, Engine::GameObject& layer, const char* name, GameState state) {
+    auto& o = kit.Stretch(layer, name);
+    o.SetActive(false);
+    auto& window = o.AddComponent<W>();
+    window.SetState(state);
+    window.SetHiddenScale({1, 1});
+    window.SetDuration(0.2f);
+    return window;
+}
+
+void OnClick(TweenButton& button, std::function<void()> action) { button._onClick.AddListener(std::move(action)); }
+
+CurrencyLabel& CurrencyChip(ScreenKit& kit, Engine::GameObject& bar, const char* name, Currency* currency,
+                            std::string_view sprite) {
+    auto& chip = kit.Pill(bar, name, {200, 64});
+    auto& holder = kit.Rect(chip, "IconHolder");
+    ScreenKit::Place(holder, Left, {8, 0}, {64, 64}, {0, 0.5f});
+    auto& icon = kit.Icon(holder, "Icon", sprite, {64, 64});
+    icon.GetRectTransform()->Stretch();
+    auto& value = kit.Label(chip, "Value", "0", 36);
+    value.SetAlignment(Engine::TextAnchor::MiddleCenter);
+    value.GetRectTransform()->Stretch({72, 16, 4, 6});
+    auto& label = chip.AddComponent<CurrencyLabel>();
+    label.Setup(currency, &value, &icon, &holder, kit.Sprites());
+    return label;
+}
+
+GameOverRewardWidget& RewardLine(ScreenKit& kit, Engine::GameObject& parent, const char* name, std::string_view sprite,
+                                 float y) {
+    auto& line = kit.Rect(parent, name);
+    ScreenKit::Place(line, Top, {0, y}, {460, 68}, {0.5f, 1});
+    auto& icon = kit.Icon(line, "Icon", sprite, {64, 64});
+    ScreenKit::Place(icon.GetGameObject(), Left, {0, 0}, {64, 64}, {0, 0.5f});
+    auto& text = kit.Label(line, "Value", "0", 48, Palette::Ink, true, false);
+    text.SetAlignment(Engine::TextAnchor::MiddleLeft);
+    text.GetRectTransform()->Stretch({84, 0, 0, 0});
+    auto& widget = line.AddComponent<GameOverRewardWidget>();
+    widget.SetParts(&text, &icon, kit.Sprites());
+    return widget;
+}
+
+} // namespace
+
+GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const GameScreenCurrencies& currency) {
+    GameScreens s;
+    s.canvas = &root;
+    // Nothing wakes before every part is wired: the caller (or the scope) wakes the root.
+    root.SetActive(false);
+    if (!root.GetComponent<Engine::RectTransform>()) root.AddComponent<Engine::RectTransform>();
+    root.AddComponent<Engine::Canvas>().SetSortOrder(10);
+    auto& scaler = root.AddComponent<Engine::CanvasScaler>();
+    scaler.SetReferenceResolution(DesignResolution);
+    scaler.SetScreenMatchMode(Engine::CanvasScaler::ScreenMatchMode::Expand);
+
+    auto& safe = kit.Stretch(root, "Safe");
+    safe.AddComponent<Engine::SafeArea>();
+    auto& screens = kit.Stretch(safe, "Screens");
+    auto& popups = kit.Stretch(safe, "Popups");
+    auto& bar = kit.Rect(safe, "Currencies");
+    ScreenKit::Place(bar, Top, {0, -16}, {1000, 64}, {0.5f, 1});
+    // The bar draws above the popups' backdrop.
+    auto& barCanvas = bar.AddComponent<Engine::Canvas>();
+    barCanvas.SetOverrideSorting(true);
+    barCanvas.SetSortOrder(500);
+
+    s.layers = &safe.AddComponent<UILayerManager>();
+    s.layers->SetLayerRoot(UILayer::Screen, &screens);
+    s.layers->SetLayerRoot(UILayer::Popup, &popups);
+    s.layers->SetLayerRoot(UILayer::CurrencyOverlay, &bar);
+
+    // Currency bar.
+    auto& row = bar.AddComponent<Engine::HorizontalLayoutGroup>();
+    row.SetSpacing(18);
+    row.SetChildAlignment(Engine::TextAnchor::MiddleCenter);
+    row.SetChildControlSize(false, false);
+    row.SetChildForceExpand(false, false);
+    std::vector<CurrencyLabel*> labels{&CurrencyChip(kit, bar, "Coins", currency.coins, "coin"),
+                                       &CurrencyChip(kit, bar, "Gems", currency.gems, "gem"),
+                                       &CurrencyChip(kit, bar, "Tickets", currency.tickets, "ticket")};
+    s.currencies = &bar.AddComponent<CurrenciesHUD>();
+    s.currencies->SetLabels(labels);
+    s.currencies->SetTicketsCurrency(currency.tickets);
+    const std::vector<Currency*> coinsAndGems{currency.coins, currency.gems, currency.tickets};
+
+    // Main menu.
+    auto& menu = Window<MenuMainUI>(kit, screens, "Menu", GameState::Menu);
+    menu.SetVisibleCurrencies(coinsAndGems);
+    s.menu = &menu;
+    {
+        auto& m = menu.GetGameObject();
+        auto& title = kit.Label(m, "Title", "Brindlehop", 96, Palette::Paper);
+        ScreenKit::Place(title.GetGameObject(), Top, {0, -110}, {900, 130}, {0.5f, 1});
+        auto& levelPill = kit.Pill(m, "LevelPill", {300, 64});
+        ScreenKit::Place(levelPill, Top, {0, -250}, {300, 64}, {0.5f, 1});
+        auto& level = kit.Label(levelPill, "Level", "LEVEL {0}", 38, Palette::Gold);
+        level.GetRectTransform()->Stretch({10, 10, 4, 6});
+        menu.SetLevelLabel(&level);
+
+        auto& play = kit.Button(m, "Play", "PLAY", Palette::Green, Palette::GreenShade, {400, 140}, 72);
+        ScreenKit::Place(play.GetGameObject(), Bottom, {0, 70}, {400, 140}, {0.5f, 0});
+        OnClick(play, [&menu] { menu.onClickPlay(); });
+
+        auto& store = kit.Button(m, "Store", "STORE", Palette::Blue, Palette::BlueShade, {190, 100}, 36);
+        ScreenKit::Place(store.GetGameObject(), BottomLeft, {40, 70}, {190, 100}, {0, 0});
+        OnClick(store, [&menu] { menu.OnClickIAPStore(); });
+        auto& shop = kit.Button(m, "Skins", "SKINS", Palette::Orange, Palette::OrangeShade, {190, 100}, 36);
+        ScreenKit::Place(shop.GetGameObject(), BottomLeft, {40, 190}, {190, 100}, {0, 0});
+        OnClick(shop, [&menu] { menu.onOpenSkinShop(); });
+        auto& chest = kit.RoundButton(m, "Chest", "chest", Palette::Orange, Palette::OrangeShade, 120);
+        ScreenKit::Place(chest.GetGameObject(), BottomRight, {-40, 70}, {120, 120}, {1, 0});
+        OnClick(chest, [&menu] { menu.onClickChest(); });
+
+        auto& offers = kit.Rect(m, "Offers");
+        ScreenKit::Place(offers, Right, {-40, 40}, {160, 360}, {1, 0.5f});
+        menu.SetOffers(&offers, nullptr, {});
+        menu.SetPostFirstAttemptAreas({&levelPill});
+    }
+    LevelUpWindow& levelUp = Window<LevelUpWindow>(kit, screens, "LevelUp", GameState::LevelUp);
+    {
+        auto& text = kit.Label(levelUp.GetGameObject(), "Text", "LEVEL UP!", 80, Palette::Gold);
+        ScreenKit::Place(text.GetGameObject(), Top, {0, -140}, {1000, 120}, {0.5f, 1});
+        levelUp.SetLabel(&text);
+        levelUp.SetVisibleCurrencies(coinsAndGems);
+    }
+
+    // Launch screen.
+    auto& launchWindow = Window<WindowBase>(kit, screens, "Launch", GameState::Slingshot);
+    launchWindow.SetVisibleCurrencies({currency.coins, currency.tickets});
+    s.launchWindow = &launchWindow;
+    {
+        auto& l = launchWindow.GetGameObject();
+        auto& hint = kit.Pill(l, "Hint", {620, 72});
+        ScreenKit::Place(hint, Top, {0, -110}, {620, 72}, {0.5f, 1});
+        auto& hintText = kit.Label(hint, "Text", "PULL BACK AND LET GO!", 38);
+        hintText.GetRectTransform()->Stretch({16, 16, 4, 6});
+
+        auto& back = kit.RoundButton(l, "Back", "arrow_left", Palette::Red, Palette::RedShade, 100);
+        ScreenKit::Place(back.GetGameObject(), TopLeft, {32, -32}, {100, 100}, {0, 1});
+
+        auto& gauge = kit.Rect(l, "Speedometer");
+        ScreenKit::Place(gauge, BottomRight, {-40, 40}, {220, 220}, {1, 0});
+        auto& ring = kit.Icon(gauge, "Ring", "circle", {220, 220}, Palette::Chip);
+        ring.GetRectTransform()->Stretch();
+        auto& fill = kit.Icon(gauge, "Fill", "circle", {220, 220}, Palette::Orange);
+        fill.GetRectTransform()->Stretch({14, 14, 14, 14});
+        fill.SetType(Engine::Image::Type::Filled);
+        fill.SetFillMethod(Engine::Image::FillMethod::Radial360);
+        fill.SetFillAmount(0);
+        auto& hole = kit.Icon(gauge, "Hole", "circle", {150, 150}, {0.12f, 0.18f, 0.30f, 1});
+        hole.GetRectTransform()->Stretch({36, 36, 36, 36});
+        auto& power = kit.Label(gauge, "Value", "{0}", 56);
+        power.GetRectTransform()->Stretch({40, 40, 60, 70});
+        auto& caption = kit.Label(gauge, "Caption", "POWER", 24, Palette::Gold);
+        caption.GetRectTransform()->Stretch({40, 40, 130, 48});
+        auto& speedometer = gauge.AddComponent<SpeedometerUI>();
+        speedometer.Setup(&fill, &power, 1, 100);
+
+        // The tickets block: what the next launch costs. The multiplier widget sits above it
+        // and fades away while the player pulls.
+        auto& tickets = kit.Rect(l, "Tickets");
+        ScreenKit::Place(tickets, BottomLeft, {40, 40}, {360, 230}, {0, 0});
+        auto& cost = kit.Pill(tickets, "Cost", {220, 84});
+        ScreenKit::Place(cost, BottomLeft, {0, 0}, {220, 84}, {0, 0});
+        auto& ticketIcon = kit.Icon(cost, "Ticket", "ticket", {72, 72});
+        ScreenKit::Place(ticketIcon.GetGameObject(), Left, {14, 0}, {72, 72}, {0, 0.5f});
+        auto& count = kit.Label(cost, "Count", "1", 44);
+        ScreenKit::Place(count.GetGameObject(), Left, {96, 0}, {110, 70}, {0, 0.5f});
+        auto& widgetObject = kit.Pill(tickets, "Multiplier", {360, 110});
+        ScreenKit::Place(widgetObject, BottomLeft, {0, 110}, {360, 110}, {0, 0});
+        auto& minus = kit.RoundButton(widgetObject, "Minus", {}, Palette::Blue, Palette::BlueShade, 84, "-");
+        ScreenKit::Place(minus.GetGameObject(), Left, {14, 0}, {84, 84}, {0, 0.5f});
+        auto& plus = kit.RoundButton(widgetObject, "Plus", {}, Palette::Blue, Palette::BlueShade, 84, "+");
+        ScreenKit::Place(plus.GetGameObject(), Right, {-14, 0}, {84, 84}, {1, 0.5f});
+        auto& multiplierLabel = kit.Label(widgetObject, "Value", "x1", 52, Palette::Gold);
+        ScreenKit::Place(multiplierLabel.GetGameObject(), Center, {0, 0}, {150, 80});
+        auto& widget = widgetObject.AddComponent<TicketMultiplierWidget>();
+        widget.Setup(&plus, &minus, {}, &count, &multiplierLabel);
+        s.ticketMultiplier = &widget;
+
+        auto& launch = l.AddComponent<SlingshotUI>();
+        launch.Setup(&tickets, &widget, &speedometer);
+        OnClick(back, [&launch] { launch.onClickBack(); });
+        s.launch = &launch;
+    }
+
+    // Run HUD.
+    auto& hudWindow = Window<WindowBase>(kit, screens, "Hud", GameState::Play);
+    hudWindow.SetVisibleCurrencies({currency.coins});
+    s.hudWindow = &hudWindow;
+    {
+        auto& h = hudWindow.GetGameObject();
+        // The stick's area comes first so every button draws and takes touches above it.
+        auto& stickArea = kit.Rect(h, "StickArea");
+        stickArea.GetComponent<Engine::RectTransform>()->SetAnchors({0, 0}, {0.5f, 0.75f});
+        stickArea.GetComponent<Engine::RectTransform>()->SetOffsetMin({0, 0});
+        stickArea.GetComponent<Engine::RectTransform>()->SetOffsetMax({0, 0});
+        stickArea.AddComponent<Engine::Image>().SetColor({1, 1, 1, 0});
+        auto& base = kit.Icon(stickArea, "Base", "circle", {220, 220}, {1, 1, 1, 0.25f});
+        ScreenKit::Place(base.GetGameObject(), Center, {0, 0}, {220, 220});
+        auto& knob = kit.Icon(base.GetGameObject(), "Knob", "circle", {110, 110}, {1, 1, 1, 0.85f});
+        ScreenKit::Place(knob.GetGameObject(), Center, {0, 0}, {110, 110});
+        auto& stick = stickArea.AddComponent<OnScreenStick>();
+        stick.Setup(base.GetRectTransform(), knob.GetRectTransform());
+        s.stick = &stick;
+
+        auto& distancePill = kit.Pill(h, "Distance", {300, 90});
+        ScreenKit::Place(distancePill, Top, {0, -100}, {300, 90}, {0.5f, 1});
+        auto& distance = kit.Label(distancePill, "Value", "0m", 60);
+        distance.GetRectTransform()->Stretch({12, 12, 4, 8});
+
+        auto& speedPill = kit.Pill(h, "Speed", {290, 100});
+        ScreenKit::Place(speedPill, BottomRight, {-40, 40}, {290, 100}, {1, 0});
+        auto& track = kit.Icon(speedPill, "Track", "white", {230, 24}, {1, 1, 1, 0.2f});
+        track.SetPreserveAspect(false);
+        ScreenKit::Place(track.GetGameObject(), Left, {30, -20}, {230, 24}, {0, 0.5f});
+        auto& fill = kit.Icon(speedPill, "Fill", "white", {230, 24}, Palette::Green);
+        fill.SetPreserveAspect(false);
+        ScreenKit::Place(fill.GetGameObject(), Left, {30, -20}, {230, 24}, {0, 0.5f});
+        fill.SetType(Engine::Image::Type::Filled);
+        fill.SetFillMethod(Engine::Image::FillMethod::Horizontal);
+        fill.SetFillAmount(0);
+        auto& speedValue = kit.Label(speedPill, "Value", "{0}", 40);
+        speedValue.SetAlignment(Engine::TextAnchor::MiddleLeft);
+        ScreenKit::Place(speedValue.GetGameObject(), Left, {30, 16}, {110, 50}, {0, 0.5f});
+        auto& unit = kit.Label(speedPill, "Unit", "km/h", 28, Palette::Gold);
+        unit.SetAlignment(Engine::TextAnchor::MiddleLeft);
+        ScreenKit::Place(unit.GetGameObject(), Left, {150, 16}, {110, 50}, {0, 0.5f});
+        auto& gauge = speedPill.AddComponent<FillProgressBar>();
+        gauge.SetFillImage(&fill);
+        gauge._maxValue = 60;
+        gauge.SetLabel(&speedValue);
+
+        auto& boost = kit.RoundButton(h, "Boost", "arrow_up", Palette::Orange, Palette::OrangeShade, 170, "");
+        ScreenKit::Place(boost.GetGameObject(), BottomRight, {-70, 230}, {170, 170}, {1, 0});
+        auto& boostCaption = kit.Label(boost.GetGameObject(), "Caption", "BOOST", 30);
+        ScreenKit::Place(boostCaption.GetGameObject(), Bottom, {0, -8}, {170, 40}, {0.5f, 1});
+        boost.GetGameObject().SetActive(false);
+
+        auto& restart = kit.Button(h, "Restart", "RETRY", Palette::Blue, Palette::BlueShade, {170, 84}, 34);
+        ScreenKit::Place(restart.GetGameObject(), TopRight, {-32, -32}, {170, 84}, {1, 1});
+
+        auto& hud = h.AddComponent<GameUI>();
+        hud.Setup(&boost.GetGameObject(), &gauge, &unit, {"mph", "km/h"}, &distance);
+        OnClick(boost, [&hud] { hud.onClickBoost(); });
+        OnClick(restart, [&hud] { hud.onClickRestart(); });
+        s.hud = &hud;
+    }
+
+    // Level end.
+    auto& gameOverWindow = Window<WindowBase>(kit, screens, "GameOver", GameState::GameOver);
+    gameOverWindow.SetVisibleCurrencies({currency.coins, currency.gems});
+    s.gameOverWindow = &gameOverWindow;
+    {
+        auto& g = gameOverWindow.GetGameObject();
+        auto& scorePanel = kit.Panel(g, "Score", {560, 520}, "GREAT RIDE!", Palette::Blue);
+        ScreenKit::Place(scorePanel, Center, {0, -30}, {560, 520});
+        scorePanel.SetActive(false);
+        auto& score = scorePanel.AddComponent<GameOverScoreWindow>();
+        score.SetHiddenScale({0.8f, 0.8f});
+        GameOverScoreWindow::Parts parts;
+        parts.finalScore = &RewardLine(kit, scorePanel, "Coins", "coin", -120);
+        parts.bonus = &RewardLine(kit, scorePanel, "AirBonus", "coin", -196);
+        parts.finalGems = &RewardLine(kit, scorePanel, "Gems", "gem", -272);
+        auto& rvText = kit.Label(scorePanel, "Multiplier", "x3", 96, Palette::Gold);
+        ScreenKit::Place(rvText.GetGameObject(), Center, {180, 60}, {200, 120});
+        parts.rvText = &rvText;
+        auto& triple = kit.Button(scorePanel, "Triple", "x3 COINS", Palette::Orange, Palette::OrangeShade, {300, 100}, 40);
+        ScreenKit::Place(triple.GetGameObject(), Bottom, {0, 130}, {300, 100}, {0.5f, 0});
+        parts.rvButton = &triple.GetGameObject();
+        auto& tripleBonus = kit.Button(scorePanel, "TripleBonus", "x6 ALL", Palette::Orange, Palette::OrangeShade, {300, 100}, 40);
+        ScreenKit::Place(tripleBonus.GetGameObject(), Bottom, {0, 130}, {300, 100}, {0.5f, 0});
+        parts.rvBonusButton = &tripleBonus.GetGameObject();
+        auto& noThanks = kit.Button(scorePanel, "NoThanks", "NO THANKS", Palette::Blue, Palette::BlueShade, {300, 90}, 34);
+        ScreenKit::Place(noThanks.GetGameObject(), Bottom, {0, 28}, {300, 90}, {0.5f, 0});
+        parts.rvContinueButton = &noThanks.GetGameObject();
+        auto& cont = kit.Button(scorePanel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade, {340, 110}, 44);
+        ScreenKit::Place(cont.GetGameObject(), Bottom, {0, 40}, {340, 110}, {0.5f, 0});
+        parts.continueButton = &cont.GetGameObject();
+        score.SetParts(parts);
+        OnClick(triple, [&score] { score.onClickCollectRewarded(); });
+        OnClick(tripleBonus, [&score] { score.onClickCollectRewarded(); });
+        OnClick(noThanks, [&score] { score.CollectCoins(); });
+        OnClick(cont, [&score] { score.CollectCoins(); });
+        s.scoreWindow = &score;
+
+        auto& completeRoot = kit.Stretch(g, "LevelComplete");
+        completeRoot.SetActive(false);
+        auto& reset = completeRoot.AddComponent<GameOverResetWindow>();
+        auto& completed = kit.Label(completeRoot, "Title", "LEVEL {0} COMPLETE!", 72, Palette::Gold);
+        ScreenKit::Place(completed.GetGameObject(), Top, {0, -110}, {1100, 110}, {0.5f, 1});
+        auto& gemsPanel = kit.Panel(completeRoot, "GemsPanel", {480, 400}, "REWARD", Palette::Green);
+        ScreenKit::Place(gemsPanel, Center, {0, -60}, {480, 400});
+        gemsPanel.SetActive(false);
+        auto& gemsWindow = gemsPanel.AddComponent<TweenWindow>();
+        auto& gemIcon = kit.Icon(gemsPanel, "Gem", "gem", {110, 110});
+        ScreenKit::Place(gemIcon.GetGameObject(), Center, {-80, 10}, {110, 110});
+        auto& gemsText = kit.Label(gemsPanel, "Value", "+{0}", 64, Palette::Ink, true, false);
+        ScreenKit::Place(gemsText.GetGameObject(), Center, {70, 10}, {200, 90});
+        auto& collect = kit.Button(gemsPanel, "Collect", "COLLECT", Palette::Green, Palette::GreenShade, {300, 100}, 42);
+        ScreenKit::Place(collect.GetGameObject(), Bottom, {0, 28}, {300, 100}, {0.5f, 0});
+        auto& sledPanel = kit.Panel(completeRoot, "SledPanel", {480, 400}, "NEW SLED!", Palette::Orange);
+        ScreenKit::Place(sledPanel, Center, {0, -60}, {480, 400});
+        sledPanel.SetActive(false);
+        auto& sledWindow = sledPanel.AddComponent<TweenWindow>();
+        auto& star = kit.Icon(sledPanel, "Star", "star", {140, 140}, Palette::Gold);
+        ScreenKit::Place(star.GetGameObject(), Center, {0, 20}, {140, 140});
+        auto& next = kit.Button(sledPanel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade, {300, 100}, 42);
+        ScreenKit::Place(next.GetGameObject(), Bottom, {0, 28}, {300, 100}, {0.5f, 0});
+        GameOverResetWindow::Parts resetParts;
+        resetParts.coins = currency.coins;
+        resetParts.diamonds = currency.gems;
+        resetParts.scoreWindow = &gemsWindow;
+        resetParts.sledWindow = &sledWindow;
+        resetParts.scoreText = &gemsText;
+        resetParts.levelCompletedText = &completed;
+        reset.SetParts(resetParts);
+        OnClick(collect, [&reset] { reset.Collect(); });
+        OnClick(next, [&reset] { reset.Continue(); });
+        s.resetWindow = &reset;
+
+        // On the always-active layer, so it hears a run's end while its window is still hidden.
+        auto& gameOver = screens.AddComponent<GameOverUI>();
+        gameOver.Setup(&gameOverWindow, &score, &reset);
+        s.gameOver = &gameOver;
+    }
+
+    // Popups.
+    {
+        auto& dim = kit.Builder().CreateImage(popups, "Dim", "white", {0.05f, 0.08f, 0.16f, 1});
+        dim.GetRectTransform()->Stretch({-400, -400, -400, -400});
+        auto& dimButton = dim.GetGameObject().AddComponent<Engine::Button>();
+        dimButton.SetTransition(Engine::Selectable::Transition::None);
+
+        auto& panel = kit.Panel(popups, "OutOfTickets", {560, 440}, "OUT OF TICKETS", Palette::Red);
+        auto& popup = panel.AddComponent<OutOfTicketsPopup>();
+        popup.SetPopupId("OutOfTickets");
+        popup.SetHiddenScale({0.7f, 0.7f});
+        auto& icon = kit.Icon(panel, "Ticket", "ticket", {130, 130});
+        ScreenKit::Place(icon.GetGameObject(), Center, {0, 40}, {130, 130});
+        auto& message = kit.Label(panel, "Message", "OUT OF TICKETS!", 40, Palette::Ink, true, false);
+        ScreenKit::Place(message.GetGameObject(), Center, {0, -60}, {500, 60});
+        auto& ok = kit.Button(panel, "Ok", "OK", Palette::Green, Palette::GreenShade, {260, 96}, 44);
+        ScreenKit::Place(ok.GetGameObject(), Bottom, {0, 28}, {260, 96}, {0.5f, 0});
+        auto& view = panel.AddComponent<OutOfTicketsUI>();
+        view.SetParts(&icon, &message, nullptr, nullptr);
+        view._ticketsCurrency = currency.tickets;
+        view._defaultColourText = Palette::Ink;
+        view._targetColourText = Palette::GreenShade;
+        OnClick(ok, [&popup] { popup.Close(); });
+        s.outOfTickets = &popup;
+
+        auto& manager = popups.AddComponent<PopupManager>();
+        manager.SetDim(&dim);
+        dimButton.OnClick.AddListener([&manager] { manager.CloseTop(); });
+        s.popupManager = &manager;
+    }
+
+    // Managers.
+    s.windowManager = &screens.AddComponent<WindowManager>();
+    auto& uiManager = safe.AddComponent<UIManager>();
+    uiManager.SetLayers(&screens, &popups, nullptr);
+    uiManager.SetCurrenciesHUD(s.currencies);
+    uiManager.SetDefaultCurrencies(currency.coins, currency.tickets);
+    uiManager.SetShowPopupAfterLastTicket([] { return true; });
+    s.uiManager = &uiManager;
+    return s;
+}
+
+} // namespace Frostmere::UI

@@ -1,0 +1,73 @@
+#pragma once
+// The game scene's interface, built by code: one scaled canvas with the screens layer (main
+// menu, launch screen, run HUD, level end), the popup layer with its backdrop and the currency
+// bar on top, and the managers that switch them. The parts are handed back for wiring and tests.
+#include "engine/core/Math.h"
+
+#include <memory>
+
+namespace Engine {
+class GameObject;
+class Text;
+} // namespace Engine
+
+namespace Frostmere {
+class Currency;
+class SpeedometerUI;
+} // namespace Frostmere
+
+namespace Frostmere::UI {
+
+class CurrenciesHUD;
+class GameOverResetWindow;
+class GameOverScoreWindow;
+class GameOverUI;
+class GameUI;
+class MenuMainUI;
+class OnScreenStick;
+class OutOfTicketsPopup;
+class PopupManager;
+class ScreenKit;
+class SlingshotUI;
+class TicketMultiplierWidget;
+class UILayerManager;
+class UIManager;
+class WindowBase;
+class WindowManager;
+
+struct GameScreenCurrencies {
+    Currency* coins = nullptr;
+    Currency* gems = nullptr;
+    Currency* tickets = nullptr;
+};
+
+struct GameScreens {
+    Engine::GameObject* canvas = nullptr;
+    UILayerManager* layers = nullptr;
+    WindowManager* windowManager = nullptr;
+    UIManager* uiManager = nullptr;
+    PopupManager* popupManager = nullptr;
+    CurrenciesHUD* currencies = nullptr;
+    MenuMainUI* menu = nullptr;
+    WindowBase* launchWindow = nullptr;
+    SlingshotUI* launch = nullptr;
+    TicketMultiplierWidget* ticketMultiplier = nullptr;
+    WindowBase* hudWindow = nullptr;
+    GameUI* hud = nullptr;
+    OnScreenStick* stick = nullptr;
+    WindowBase* gameOverWindow = nullptr;
+    GameOverUI* gameOver = nullptr;
+    GameOverScoreWindow* scoreWindow = nullptr;
+    GameOverResetWindow* resetWindow = nullptr;
+    OutOfTicketsPopup* outOfTickets = nullptr;
+};
+
+// Design size of the interface; the canvas expands to keep it whole on any screen shape.
+inline constexpr Engine::Vector2 DesignResolution{1280, 720};
+
+// Builds everything under root (a scene root object that becomes the canvas) and leaves root
+// inactive. The components still need their services: the scope injects them, tests call
+// Construct; then the root is woken.
+GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const GameScreenCurrencies& currencies);
+
+} // namespace Frostmere::UI

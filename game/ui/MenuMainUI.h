@@ -1,0 +1,114 @@
+#pragma once
+// The main menu, the window of the Menu state: the level number, the play, store, skins-shop
+// and chest buttons, and the right panel of feature buttons that it arranges once a frame.
+#include "engine/ui/Text.h"
+#include "game/ui/WindowBase.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class ScrollRect;
+class Image;
+} // namespace Engine
+
+namespace Frostmere {
+class IAttemptTracker;
+class ILevelsProgressionTracker;
+class IRightPanelButton;
+struct LevelLoadingEndEvent;
+} // namespace Frostmere
+
+namespace Frostmere::UI {
+
+class AttentionNotification;
+class IGameFlow;
+class WindowManager;
+
+class MenuMainUI final : public WindowBaseOf<MenuMainUI> {
+public:
+    static constexpr int ScrollOfferThreshold = 2;
+    const char* TypeName() const override { return "MenuMainUI"; }
+
+    void Construct(IGameFlow* gameManager, WindowManager* windowManager, const IAttemptTracker* attemptTracker,
+                   const ILevelsProgressionTracker* levelsProgressionTracker);
+    void Inject(Engine::Container& container) override;
+
+    // Scene values.
+    void SetLevelLabel(Engine::Text* label) { _levelLabel = label; }
+    void SetPostFirstAttemptAreas(std::vector<Engine::GameObject*> areas) { _postFirstAttemptAreas = std::move(areas); }
+    void SetOffers(Engine::GameObject* area, Engine::ScrollRect* scroll, std::vector<Engine::Image*> scrollElements);
+    void SetShopNotification(AttentionNotification* badge) { _shopNotification = badge; }
+    void SetEventLevelActive(std::function<bool()> query) { _isEventLevelActive = std::move(query); }
+    // The features that own these screens hand them in when they arrive (chests, the skins shop).
+    void SetChestOpening(std::function<void()> open) { _openRegularChest = std::move(open); }
+    void SetShopHasNotification(std::function<bool()> query) { _shopHasNotification = std::move(query); }
+
+    template <typename T>
+    T* GetRightPanelElement() {
+        CollectRightPanel();
+        for (auto* button : _rightPanelButtons)
+            if (auto* typed = dynamic_cast<T*>(button)) return typed;
+        return nullptr;
+    }
+
+    void onClickPlay();
+    void OnClickIAPStore();
+    void onIapStore();
+    void onOpenSkinShop();
+    void onClickChest();
+    void onClickSecredDebug();
+    void UpdateShopNotification();
+
+    int VisibleRightPanelButtons() const { return _visibleCount; }
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+private:
+    void CollectRightPanel();
+    void Arrange();
+    void ApplyScrollState(int visible);
+    void UpdateElements();
+    void SetLevelText(int levelNumber);
+    void OnLevelLoadingEnd(const LevelLoadingEndEvent& e);
+    bool EventLevelActive() const { return _isEventLevelActive && _isEventLevelActive(); }
+
+    Engine::Ref<Engine::Text> _levelLabel;
+    std::string _levelLabelFormat;
+    std::vector<Engine::GameObject*> _postFirstAttemptAreas;
+    Engine::GameObject* _offersArea = nullptr;
+    Engine::ScrollRect* _offersScroll = nullptr;
+    std::vector<Engine::Image*> _scrollElements;
+    AttentionNotification* _shopNotification = nullptr;
+    IGameFlow* _gameManager = nullptr;
+    WindowManager* _windowManager = nullptr;
+    const IAttemptTracker* _attemptTracker = nullptr;
+    const ILevelsProgressionTracker* _levelsProgressionTracker = nullptr;
+    std::function<bool()> _isEventLevelActive;
+    std::function<void()> _openRegularChest;
+    std::function<bool()> _shopHasNotification;
+    std::vector<IRightPanelButton*> _rightPanelButtons;
+    bool _rightPanelCollected = false;
+    bool _rightPanelArrangeDirty = false;
+    int _visibleCount = 0;
+};
+
+// The window of the LevelUp state, shown during an upgrade's showcase.
+class LevelUpWindow final : public WindowBase {
+public:
+    const char* TypeName() const override { return "LevelUpWindow"; }
+    void SetLabel(Engine::Text* text) { _levelUpText = text; }
+    void SetText(const std::string& text) {
+        if (auto* t = _levelUpText.Get()) t->SetText(text);
+    }
+
+private:
+    Engine::Ref<Engine::Text> _levelUpText;
+};
+
+} // namespace Frostmere::UI

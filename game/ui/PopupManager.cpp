@@ -1,0 +1,188 @@
+#include "game/ui/PopupManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/ShellEvents.h"
+#include "game/ui/UiTweens.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Frostmere::UI {
+
+namespace {
+std::string ClassName(const Engine::Component& c) { return c.TypeName(); }
+
+// Draws the object in its own order above what came before it in the popup layer.
+void BringToFront(Engine::GameObject& object, int order) {
+    auto* canvas = object.GetComponent<Engine::Canvas>();
+    if (!canvas) canvas = &object.AddComponent<Engine::Canvas>();
+    canvas->SetOverrideSorting(true);
+    canvas->SetSortOrder(order);
+}
+
+int ParentSortOrder(const Engine::GameObject& object) {
+    for (auto* o = object.Parent(); o; o = o->Parent())
+        if (auto* canvas = o->GetComponent<Engine::Canvas>(); canvas && canvas->IsRootCanvas()) return canvas->SortOrder();
+    return 0;
+}
+} // namespace
+
+void PopupManager::Awake() {
+    std::vector<PopupBase*> popups;
+    GetGameObject().GetComponentsInChildren<PopupBase>(popups, true);
+    for (auto* popup : popups) {
+        const PopupId& id = popup->GetPopupId();
+        if (id.IsNone()) {
+            Engine::Log::Warning("[PopupManager] {} has no PopupId set.", ClassName(*popup));
+        } else if (_idRegistry.contains(id)) {
+            Engine::Log::Error("[PopupManager] Duplicated PopupId {} also found on {}.", id.ToString(), ClassName(*popup));
+        } else {
+            _idRegistry.emplace(id, Engine::Ref<PopupBase>(popup));
+        }
+        popup->AttachManager(*this);
+        popup->SetActive(false, true);
+    }
+    _sortOrder = ParentSortOrder(GetGameObject()) + 1;
+    if (auto* dim = _dim.Get()) {
+        dim->SetColor(Engine::WithAlpha(dim->GetColor(), 0));
+        dim->GetGameObject().SetActive(false);
+    }
+}
+
+PopupBase* PopupManager::Find(const PopupId& id, bool error) {
+    auto it = _idRegistry.find(id);
+    PopupBase* popup = it == _idRegistry.end() ? nullptr : it->second.Get();
+    if (!popup) {
+        if (error)
+            Engine::Log::Error("[PopupManager] No popup registered with id {}.", id.ToString());
+        else
+            Engine::Log::Warning("[PopupManager] No popup registered with id {}.", id.ToString());
+    }
+    return popup;
+}
+
+void PopupManager::Enqueue(const PopupId& id, const std::string& from) {
+    PopupBase* popup = Find(id, false);
+    if (!popup) return;
+    popup->SetShownReason(from);
+    EnqueueInstance(*popup);
+}
+
+void PopupManager::ShowOnTop(const PopupId& id, bool keepUnderlyingPopupVisible) {
+    if (PopupBase* popup = Find(id, false)) ShowOnTopInstance(*popup, keepUnderlyingPopupVisible);
+}
+
+bool PopupManager::Queued(const PopupBase& popup) const {
+    return std::any_of(_queue.begin(), _queue.end(), [&](const auto& ref) { return ref.Get() == &popup; });
+}
+
+void PopupManager::RemoveFromQueue(const PopupBase& popup) {
+    std::erase_if(_queue, [&](const auto& ref) { return ref.Get() == &popup || !ref; });
+}
+
+void PopupManager::EnqueueInstance(PopupBase& popup) {
+    if (_current.Get() == &popup || Queued(popup)) return;
+    if (!_current)
+        ShowImmediate(popup);
+    else
+        _queue.emplace_back(&popup);
+}
+
+void PopupManager::ShowOnTopInstance(PopupBase& popup, bool keepUnderlyingPopupVisible) {
+    if (_current.Get() == &popup) return;
+    RemoveFromQueue(popup);
+    if (PopupBase* current = _current.Get()) {
+        _queue.emplace_front(current);
+        if (!keepUnderlyingPopupVisible) {
+            _queue.emplace_front(&popup);
+            current->SetActive(false);
+            return;
+        }
+        current->SetBlocksRaycasts(false);
+    }
+    ShowImmediate(popup);
+}
+
+void PopupManager::ShowImmediate(PopupBase& popup) {
+    _current = &popup;
+    if (auto* dim = _dim.Get()) {
+        BringToFront(dim->GetGameObject(), _sortOrder++);
+        BringToFront(popup.GetGameObject(), _sortOrder++);
+    }
+    ShowDim();
+    std::string reason = popup.TakeShownReason();
+    if (!reason.empty()) EventBus<PopupShownEvent>::Raise(PopupShownEvent(popup.AnalyticsName(), reason));
+    popup.SetActive(true);
+    popup.SetBlocksRaycasts(true);
+    popup.ApplyCurrencyOverride();
+}
+
+void PopupManager::Close(PopupBase& popup) {
+    if (_current.Get() != &popup) {
+        RemoveFromQueue(popup);
+        if (!popup.IsActive()) return;
+    }
+    popup.SetActive(false);
+}
+
+void PopupManager::OnPopupHidden(PopupBase& popup) {
+    if (_current.Get() != &popup) return;
+    _current = nullptr;
+    TryShowNext();
+}
+
+void PopupManager::OnPopupDestroyed(PopupBase& popup) {
+    RemoveFromQueue(popup);
+    if (_current.Get() == &popup) OnPopupHidden(popup);
+}
+
+void PopupManager::TryShowNext() {
+    std::erase_if(_queue, [](const auto& ref) { return !ref; }); // popups destroyed while waiting
+    if (_queue.empty()) {
+        HideDim();
+        return;
+    }
+    Engine::Ref<PopupBase> next = _queue.front();
+    _queue.pop_front();
+    ShowImmediate(*next);
+}
+
+void PopupManager::CloseTop() {
+    if (PopupBase* current = _current.Get(); current && current->AllowBackgroundClose()) current->Close();
+}
+
+void PopupManager::ShowDim() {
+    auto* dim = _dim.Get();
+    if (!dim) return;
+    _dimTween.Kill();
+    dim->GetGameObject().SetActive(true);
+    auto* tweens = Tweens::Of(*this);
+    if (!tweens) {
+        dim->SetColor(Engine::WithAlpha(dim->GetColor(), _dimAlpha));
+        return;
+    }
+    _dimTween = Tweens::GraphicAlpha(*tweens, *dim, _dimAlpha, _dimDuration).SetEase(Engine::Ease::OutQuad);
+}
+
+void PopupManager::HideDim() {
+    auto* dim = _dim.Get();
+    if (!dim) return;
+    _dimTween.Kill();
+    auto* tweens = Tweens::Of(*this);
+    if (!tweens) {
+        dim->SetColor(Engine::WithAlpha(dim->GetColor(), 0));
+        dim->GetGameObject().SetActive(false);
+        return;
+    }
+    Engine::Ref<Engine::Image> ref(dim);
+    _dimTween = Tweens::GraphicAlpha(*tweens, *dim, 0, _dimDuration).SetEase(Engine::Ease::OutQuad).OnComplete([ref] {
+        if (ref) ref->GetGameObject().SetActive(false);
+    });
+}
+
+} // namespace Frostmere::UI

@@ -1,0 +1,74 @@
+#pragma once
+// Owns the game's popups: registers those placed under it by id, shows one at a time with the
+// others waiting in order, lets a popup pre-empt the current one, dims the screen behind the
+// current popup (a tap on the dim closes it) and reports popups shown for a reason.
+#include "engine/ui/Image.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/tween/Tween.h"
+#include "game/ui/PopupBase.h"
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+namespace Engine {
+class Image;
+}
+
+namespace Frostmere::UI {
+
+class PopupManager final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "PopupManager"; }
+
+    // The backdrop; its object gets a canvas of its own so it draws right under the current popup.
+    void SetDim(Engine::Image* dim) { _dim = dim; }
+    void SetDimAlpha(float alpha) { _dimAlpha = alpha; }
+    void SetDimDuration(float seconds) { _dimDuration = seconds; }
+
+    void Enqueue(const PopupId& id) { Enqueue(id, ""); }
+    void Enqueue(const PopupId& id, const std::string& from);
+    void ShowOnTop(const PopupId& id, bool keepUnderlyingPopupVisible);
+    template <typename T>
+    T* GetPopup(const PopupId& id) {
+        PopupBase* popup = Find(id, true);
+        if (!popup) return nullptr;
+        auto* typed = dynamic_cast<T*>(popup);
+        if (!typed) throw std::bad_cast();
+        return typed;
+    }
+    void Close(PopupBase& popup);
+    void CloseTop();
+    void ClearQueue() { _queue.clear(); }
+    PopupBase* CurrentPopup() const { return _current.Get(); }
+    std::size_t QueueLength() const { return _queue.size(); }
+
+    void EnqueueInstance(PopupBase& popup);
+    void OnPopupHidden(PopupBase& popup);
+    void OnPopupDestroyed(PopupBase& popup);
+
+    void Awake() override;
+
+private:
+    PopupBase* Find(const PopupId& id, bool error);
+    void ShowOnTopInstance(PopupBase& popup, bool keepUnderlyingPopupVisible);
+    void ShowImmediate(PopupBase& popup);
+    void TryShowNext();
+    void ShowDim();
+    void HideDim();
+    bool Queued(const PopupBase& popup) const;
+    void RemoveFromQueue(const PopupBase& popup);
+
+    Engine::Ref<Engine::Image> _dim;
+    float _dimAlpha = 0.75f;
+    float _dimDuration = 0.25f;
+    Engine::Tween _dimTween;
+    std::unordered_map<PopupId, Engine::Ref<PopupBase>> _idRegistry;
+    std::deque<Engine::Ref<PopupBase>> _queue;
+    Engine::Ref<PopupBase> _current;
+    int _sortOrder = 0;
+};
+
+} // namespace Frostmere::UI

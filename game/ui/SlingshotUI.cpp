@@ -1,0 +1,208 @@
+#include "game/ui/SlingshotUI.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/di/Container.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/shell/counters/AttemptTracker.h"
+#include "game/shell/counters/ILevelsProgressionTracker.h"
+#include "game/shell/currencies/TicketsFeatureConfig.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
+#include "game/ui/IGameFlow.h"
+#include "game/ui/ITicketMultiplierService.h"
+#include "game/ui/ProgressBar.h"
+#include "game/ui/UiTweens.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Frostmere {
+
+void SpeedometerUI::Setup(Engine::Image* fill, Engine::Text* text, float maxFill, float maxSpeed) {
+    _fill = fill;
+    _text = text;
+    _maxFill = maxFill;
+    _maxSpeed = maxSpeed;
+}
+
+void SpeedometerUI::SetSpeed(float speed) {
+    if (!_formatKnown && _text) {
+        _format = _text->GetText();
+        _formatKnown = true;
+    }
+    if (auto* text = _text.Get()) text->SetText(UI::FormatNumbers(_format, {UI::Tweens::RoundHalfEven(speed)}));
+    if (auto* fill = _fill.Get()) fill->SetFillAmount(_maxFill * std::clamp(speed / _maxSpeed, 0.0f, 1.0f));
+}
+
+} // namespace Frostmere
+
+namespace Frostmere::UI {
+
+void TicketMultiplierWidget::Setup(TweenButton* plus, TweenButton* minus, std::vector<Engine::GameObject*> states,
+                                   Engine::Text* ticketCount, Engine::Text* multiplierLabel) {
+    _plusButton = plus;
+    _minusButton = minus;
+    _states = std::move(states);
+    _ticketCount = ticketCount;
+    _multiplierLabel = multiplierLabel;
+}
+
+float TicketMultiplierWidget::Opacity() {
+    auto* group = GetGameObject().GetComponent<Engine::CanvasGroup>();
+    return group ? group->Alpha() : 1.0f;
+}
+
+void TicketMultiplierWidget::Bind(ITicketMultiplierService* service) {
+    if (service != _service) {
+        Unbind();
+        _lastMultiplier = -1;
+        _service = service;
+        if (_service) _changedId = _service->Changed().Add([this] { Refresh(); });
+    }
+    Refresh();
+}
+
+void TicketMultiplierWidget::Unbind() {
+    if (_service) _service->Changed().Remove(_changedId);
+    _service = nullptr;
+}
+
+void TicketMultiplierWidget::Refresh() {
+    const int current = _service ? _service->CurrentMultiplier() : 1;
+    for (std::size_t i = 0; i < _states.size(); ++i) _states[i]->SetActive(current == static_cast<int>(i) + 1);
+    if (auto* plus = _plusButton.Get()) plus->SetInteractable(_service && _service->CanIncrease());
+    if (auto* minus = _minusButton.Get()) minus->SetInteractable(_service && _service->CanDecrease());
+    if (auto* count = _ticketCount.Get()) count->SetText(std::to_string(current));
+    if (auto* label = _multiplierLabel.Get()) label->SetText("x" + std::to_string(current));
+    _lastMultiplier = current;
+}
+
+void TicketMultiplierWidget::OnEnable() {
+    if (auto* plus = _plusButton.Get())
+        _plusId = plus->_onClick.AddListener([this] {
+            if (_service) _service->Increase();
+            Bounce();
+        });
+    if (auto* minus = _minusButton.Get())
+        _minusId = minus->_onClick.AddListener([this] {
+            if (_service) _service->Decrease();
+            Bounce();
+        });
+    _lastMultiplier = -1;
+    _launched = false;
+    _fadeTween.Kill();
+    if (auto* group = GetGameObject().GetComponent<Engine::CanvasGroup>()) group->SetAlpha(1);
+    EventBus<SlingshotLaunchForceChangedEvent>::Register(this, &TicketMultiplierWidget::OnForceChanged);
+    EventBus<SlingshotLaunchedEvent>::Register(this, &TicketMultiplierWidget::OnLaunched);
+}
+
+void TicketMultiplierWidget::OnDisable() {
+    if (auto* plus = _plusButton.Get()) plus->_onClick.RemoveListener(_plusId);
+    if (auto* minus = _minusButton.Get()) minus->_onClick.RemoveListener(_minusId);
+    EventBus<SlingshotLaunchForceChangedEvent>::Deregister(this, &TicketMultiplierWidget::OnForceChanged);
+    EventBus<SlingshotLaunchedEvent>::Deregister(this, &TicketMultiplierWidget::OnLaunched);
+    _fadeTween.Kill();
+    _bounceTween.Kill(true);
+    Unbind();
+}
+
+void TicketMultiplierWidget::HideNow() {
+    _fadeTween.Kill();
+    auto* group = GetGameObject().GetComponent<Engine::CanvasGroup>();
+    if (!group) group = &GetGameObject().AddComponent<Engine::CanvasGroup>();
+    group->SetAlpha(0);
+}
+
+void TicketMultiplierWidget::FadeIn() {
+    auto* group = GetGameObject().GetComponent<Engine::CanvasGroup>();
+    if (!group || group->Alpha() >= 1 || _fadeTween.IsActive()) return;
+    auto* tweens = Tweens::Of(*this);
+    if (!tweens) {
+        group->SetAlpha(1);
+        return;
+    }
+    _fadeTween = Tweens::Alpha(*tweens, *group, 1, _fadeInDuration).SetClock(Engine::TweenClock::Real);
+}
+
+void TicketMultiplierWidget::Bounce() {
+    auto* tweens = Tweens::Of(*this);
+    if (!tweens) return;
+    _bounceTween.Kill(true);
+    _bounceTween = Tweens::PunchScale(*tweens, GetGameObject(), Engine::Vector3(_bounceStrength), _bounceDuration)
+                       .SetClock(Engine::TweenClock::Real);
+}
+
+void TicketMultiplierWidget::OnForceChanged(const SlingshotLaunchForceChangedEvent& e) {
+    if (_launched) return;
+    if (glm::length(e.launchForce) > 0)
+        HideNow();
+    else
+        FadeIn();
+}
+
+void TicketMultiplierWidget::OnLaunched(const SlingshotLaunchedEvent& e) {
+    _launched = e.isSuccess;
+    if (e.isSuccess)
+        HideNow();
+    else
+        FadeIn();
+}
+
+void SlingshotUI::Construct(IGameFlow* gameManager, const TicketsFeatureConfig* ticketsFeatureConfig,
+                            const IAttemptTracker* attemptTracker, const ILevelsProgressionTracker* levelsProgressionTracker,
+                            ITicketMultiplierService* ticketMultiplierService) {
+    _gameManager = gameManager;
+    _ticketsFeatureConfig = ticketsFeatureConfig;
+    _attemptTracker = attemptTracker;
+    _levelsProgressionTracker = levelsProgressionTracker;
+    _ticketMultiplierService = ticketMultiplierService;
+}
+
+void SlingshotUI::Inject(Engine::Container& container) {
+    Construct(container.TryResolve<IGameFlow>(), container.TryResolve<TicketsFeatureConfig>(),
+              container.TryResolve<IAttemptTracker>(), container.TryResolve<ILevelsProgressionTracker>(),
+              container.TryResolve<ITicketMultiplierService>());
+}
+
+void SlingshotUI::Setup(Engine::GameObject* ticketsBlock, TicketMultiplierWidget* widget, SpeedometerUI* speedometer) {
+    _ticketsGO = ticketsBlock;
+    _ticketMultiplierWidget = widget;
+    _launchSpeedometer = speedometer;
+}
+
+void SlingshotUI::onClickBack() {
+    if (_gameManager) _gameManager->SetState(GameState::Menu, false);
+}
+
+void SlingshotUI::OnEnable() {
+    const int level = _levelsProgressionTracker ? _levelsProgressionTracker->OverallLevelNumber() : 1;
+    _isTicketsFeatureActive = _ticketsFeatureConfig && _ticketsFeatureConfig->IsTicketsFeatureActive(level);
+    const int attempts = _attemptTracker ? _attemptTracker->TotalAttempts() : 0;
+    if (_ticketsGO) _ticketsGO->SetActive(attempts > 0 && _isTicketsFeatureActive);
+    RefreshWidgetSlot();
+    if (_ticketMultiplierService) _changedId = _ticketMultiplierService->Changed().Add([this] { RefreshWidgetSlot(); });
+    if (_launchSpeedometer) _launchSpeedometer->SetSpeed(0);
+    EventBus<SlingshotLaunchForceChangedEvent>::Register(this, &SlingshotUI::OnForceChanged);
+}
+
+void SlingshotUI::OnDisable() {
+    if (_ticketMultiplierService) _ticketMultiplierService->Changed().Remove(_changedId);
+    EventBus<SlingshotLaunchForceChangedEvent>::Deregister(this, &SlingshotUI::OnForceChanged);
+}
+
+void SlingshotUI::RefreshWidgetSlot() {
+    if (!_ticketMultiplierWidget) return;
+    const bool shown = _isTicketsFeatureActive && _ticketMultiplierService && _ticketMultiplierService->IsAvailable();
+    _ticketMultiplierWidget->GetGameObject().SetActive(shown);
+    if (shown) _ticketMultiplierWidget->Bind(_ticketMultiplierService);
+}
+
+void SlingshotUI::OnForceChanged(const SlingshotLaunchForceChangedEvent& e) {
+    const float x = e.launchForce.x;
+    const float y = e.launchForce.y > 0 ? 0 : e.launchForce.y;
+    if (_launchSpeedometer) _launchSpeedometer->SetSpeed(std::max(0.0f, 100.0f * std::sqrt(x * x + y * y)));
+}
+
+} // namespace Frostmere::UI

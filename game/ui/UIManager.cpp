@@ -1,0 +1,164 @@
+#include "game/ui/UIManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/di/Container.h"
+#include "engine/tween/TweenManager.h"
+#include "game/shell/currencies/Currency.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/LevelEvents.h"
+#include "game/shell/events/RunEvents.h"
+#include "game/shell/overlays/TransitionManager.h"
+#include "game/ui/CurrenciesHUD.h"
+#include "game/ui/IGameFlow.h"
+#include "game/ui/PopupManager.h"
+#include "game/ui/UiTweens.h"
+#include "game/ui/WindowBase.h"
+
+#include <algorithm>
+
+namespace Frostmere::UI {
+
+void UIManager::Construct(IGameFlow* gameManager, PopupManager* popupManager) {
+    _gameManager = gameManager;
+    _popupManager = popupManager;
+}
+
+void UIManager::Inject(Engine::Container& container) {
+    Construct(container.TryResolve<IGameFlow>(), container.TryResolve<PopupManager>());
+}
+
+void UIManager::SetLayers(Engine::GameObject* screens, Engine::GameObject* popups, Engine::GameObject* overlay) {
+    _screensLayer = screens;
+    _popupsLayer = popups;
+    _overlayLayer = overlay;
+}
+
+void UIManager::SetDefaultCurrencies(Currency* income, Currency* tickets) {
+    _defaultIncomeCurrency = income;
+    _defaultTicketCurrency = tickets;
+}
+
+void UIManager::Awake() {
+    std::vector<Engine::GameObject*> parents;
+    for (auto* layer : {_screensLayer.Get(), _popupsLayer.Get(), _overlayLayer.Get()})
+        if (layer) parents.push_back(layer);
+    if (parents.empty()) parents.push_back(&GetGameObject());
+    for (auto* parent : parents)
+        for (auto& child : parent->Children())
+            if (auto* window = child->GetComponent<WindowBase>(); window && !window->IsIndependent())
+                _windows.push_back(window);
+}
+
+void UIManager::OnEnable() {
+    SetState(_gameManager ? _gameManager->CurrentState() : GameState::Menu);
+    if (_defaultTicketCurrency) {
+        _ticketsBalance = _defaultTicketCurrency->Value();
+        _ticketsSubscription = _defaultTicketCurrency->OnUpdated.Add([this](int value, bool) { OnTicketsUpdated(value); });
+    }
+    EventBus<GameStateChangedEvent>::Register(this, &UIManager::OnGameStateChanged);
+    EventBus<SlingshotLaunchedEvent>::Register(this, &UIManager::OnSlingshotLaunched);
+    EventBus<LevelLoadingEndEvent>::Register(this, &UIManager::OnLevelLoadingEnd);
+}
+
+void UIManager::OnDisable() {
+    if (_defaultTicketCurrency && _ticketsSubscription) _defaultTicketCurrency->OnUpdated.Remove(_ticketsSubscription);
+    _ticketsSubscription = 0;
+    EventBus<GameStateChangedEvent>::Deregister(this, &UIManager::OnGameStateChanged);
+    EventBus<SlingshotLaunchedEvent>::Deregister(this, &UIManager::OnSlingshotLaunched);
+    EventBus<LevelLoadingEndEvent>::Deregister(this, &UIManager::OnLevelLoadingEnd);
+}
+
+void UIManager::SetState(GameState state) {
+    WindowBase* last = nullptr;
+    for (auto* window : _windows) {
+        window->SetActive(state);
+        if (window->MatchesState(state)) last = window;
+    }
+    const bool popupOverrides = _popupManager && _popupManager->CurrentPopup() &&
+                                _popupManager->CurrentPopup()->HasCurrencyOverride();
+    if (last && !popupOverrides) UpdateCurrencies(&last->Currencies(), false);
+}
+
+void UIManager::UpdateCurrencies(const std::vector<Currency*>* currencies, bool forceCurrencies) {
+    std::vector<Currency*> replaced;
+    if (currencies && !forceCurrencies && _incomeSource) {
+        Currency* soft = _incomeSource->IncomeSoftCurrency();
+        if (soft && soft != _defaultIncomeCurrency) {
+            replaced = *currencies;
+            std::replace(replaced.begin(), replaced.end(), _defaultIncomeCurrency, soft);
+            currencies = &replaced;
+        }
+    }
+    if (_currenciesHUD) _currenciesHUD->SetActiveCurrencies(currencies);
+}
+
+void UIManager::RestoreWindowCurrencies() {
+    if (!_gameManager) return;
+    const GameState state = _gameManager->CurrentState();
+    WindowBase* bound = nullptr;
+    for (auto* window : _windows)
+        if (window->MatchesState(state)) bound = window;
+    if (bound) UpdateCurrencies(&bound->Currencies(), false);
+}
+
+void UIManager::GoToPreviousState() {
+    if (_gameManager) _gameManager->SetState(_previousState, false);
+}
+
+void UIManager::onClickRestart() {
+    if (_gameManager) _gameManager->Restart(true, false);
+}
+
+void UIManager::onClickRestart(bool fromGame) {
+    if (_gameManager) _gameManager->Restart(true, fromGame);
+}
+
+void UIManager::onClickShop() {
+    if (_gameManager) _gameManager->SetState(GameState::Shop, false);
+}
+
+void UIManager::OpenIAPStore(float delay, std::string source) {
+    auto open = [this, source] {
+        if (_gameManager) _gameManager->SetState(GameState::IAPStore, false);
+        if (_activateStore) _activateStore(source);
+    };
+    auto* tweens = Tweens::Of(*this);
+    if (delay > 0 && tweens)
+        tweens->DelayedCall(delay, open).SetTarget(Engine::Ref<Engine::Object>(this));
+    else
+        open();
+}
+
+void UIManager::OnGameStateChanged(const GameStateChangedEvent& e) {
+    if (e.previousState != e.state) _previousState = e.previousState;
+    SetState(e.state);
+    if (e.state == GameState::Menu && _outOfTicketsPending) {
+        _outOfTicketsPending = false;
+        if (_popupManager) _popupManager->Enqueue(PopupId("OutOfTickets"), "main_menu");
+    }
+}
+
+void UIManager::OnTicketsUpdated(int value) {
+    if (value > 0) {
+        _outOfTicketsPending = false;
+    } else if (_ticketsBalance > 0) {
+        _outOfTicketsPending = _showPopupAfterLastTicket && _showPopupAfterLastTicket() && !EventLevelActive();
+    }
+    _ticketsBalance = value;
+}
+
+void UIManager::OnSlingshotLaunched(const SlingshotLaunchedEvent& e) {
+    if (e.isSuccess) return;
+    std::string reason = EventLevelActive() ? "auto" : "inside_level";
+    auto enqueue = [this, reason] {
+        if (_popupManager) _popupManager->Enqueue(PopupId("OutOfTickets"), reason);
+    };
+    if (auto* tweens = Tweens::Of(*this))
+        tweens->DelayedCall(1.0f, enqueue).SetTarget(Engine::Ref<Engine::Object>(this));
+    else
+        enqueue();
+}
+
+void UIManager::OnLevelLoadingEnd(const LevelLoadingEndEvent&) { TransitionManager::FadeOut(1); }
+
+} // namespace Frostmere::UI

@@ -1,0 +1,14 @@
+#include "game/ui/WindowBase.h"
+
+#include "engine/di/Container.h"
+#include "game/ui/UIManager.h"
+
+namespace Frostmere::UI {
+
+void WindowBase::Inject(Engine::Container& container) { Construct(container.TryResolve<UIManager>()); }
+
+void WindowBase::Close() {
+    if (_uiManager) _uiManager->GoToPreviousState();
+}
+
+} // namespace Frostmere::UI

@@ -1,0 +1,265 @@
+// Windows with counted layer hiding, the popup queue and the currency bar's counting.
+#include "UiTestFixture.h"
+
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/shell/currencies/Currency.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/ShellEvents.h"
+#include "game/shell/storage/LocalStorage.h"
+#include "game/ui/CurrencyLabel.h"
+#include "game/ui/PopupManager.h"
+#include "game/ui/TweenWindow.h"
+#include "game/ui/UILayerManager.h"
+
+#include <string>
+#include <vector>
+
+using namespace Frostmere;
+using namespace Frostmere::UI;
+
+namespace {
+
+class LayerTest : public UiTestFixture {
+protected:
+    LayerTest() {
+        auto& root = Rect(nullptr, "Layers");
+        screens = &Rect(&root, "Screens");
+        overlay = &Rect(&root, "CurrencyOverlay");
+        manager = &root.AddComponent<UILayerManager>();
+        manager->SetLayerRoot(UILayer::Screen, screens);
+        manager->SetLayerRoot(UILayer::CurrencyOverlay, overlay);
+    }
+    TweenWindow& Window(const char* name, std::vector<UILayer> layers) {
+        auto& o = Rect(nullptr, name);
+        o.SetActive(false);
+        auto& w = o.AddComponent<TweenWindow>();
+        w.SetHideLayers(std::move(layers));
+        return w;
+    }
+    Engine::GameObject* screens;
+    Engine::GameObject* overlay;
+    UILayerManager* manager;
+};
+
+TEST_F(LayerTest, NestedWindowsHideALayerUntilTheLastOneCloses) {
+    auto& a = Window("A", {UILayer::Screen, UILayer::CurrencyOverlay});
+    auto& b = Window("B", {UILayer::Screen});
+    a.SetActive(true);
+    b.SetActive(true);
+    EXPECT_FALSE(screens->ActiveSelf());
+    EXPECT_FALSE(overlay->ActiveSelf());
+    EXPECT_EQ(manager->HideCount(UILayer::Screen), 2);
+
+    a.SetActive(false);
+    Step(0.3);
+    EXPECT_FALSE(screens->ActiveSelf()) << "B still hides the screens";
+    EXPECT_TRUE(overlay->ActiveSelf());
+    b.SetActive(false, true);
+    EXPECT_TRUE(screens->ActiveSelf());
+    UILayerManager::Restore({UILayer::Screen});
+    EXPECT_EQ(manager->HideCount(UILayer::Screen), 0) << "a further restore stays at 0";
+}
+
+TEST_F(LayerTest, ADelayedShowHidesItsLayersWhenTheDelayHasPassed) {
+    auto& a = Window("A", {UILayer::Screen});
+    a.SetActive(true, 0.5f, false);
+    EXPECT_TRUE(screens->ActiveSelf());
+    Step(0.3);
+    EXPECT_TRUE(screens->ActiveSelf());
+    Step(0.3);
+    EXPECT_FALSE(screens->ActiveSelf());
+    EXPECT_TRUE(a.GetGameObject().ActiveSelf());
+}
+
+TEST_F(LayerTest, ShowAndHideCallbacksComeInOrderAndOnlyOnce) {
+    auto& w = Window("W", {});
+    std::vector<std::string> calls;
+    w.OnBeginShow.Add([&] { calls.push_back("beginShow"); });
+    w.OnShowed.Add([&] { calls.push_back("showed"); });
+    w.OnBeginHide.Add([&] { calls.push_back("beginHide"); });
+    w.OnHided.Add([&] { calls.push_back("hided"); });
+    w.OnHideComplete.Add([&] { calls.push_back("hideComplete"); });
+    w.SetActive(true);
+    w.SetActive(true); // already on its way: nothing
+    Step(0.3);
+    EXPECT_TRUE(w.IsActive());
+    w.SetActive(false);
+    Step(0.05);
+    w.SetActive(false); // still active: starts the hide over
+    Step(0.3);
+    EXPECT_FALSE(w.GetGameObject().ActiveSelf());
+    EXPECT_EQ(calls, (std::vector<std::string>{"beginShow", "showed", "beginHide", "beginHide", "hided", "hideComplete"}));
+
+    calls.clear();
+    w.SetActive(true, true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"beginShow"})) << "an immediate show never reports the animation's end";
+    EXPECT_FLOAT_EQ(w.CanvasGroup().Alpha(), 1.0f);
+}
+
+TEST_F(LayerTest, AWindowDestroyedWhileShownGivesItsLayersBack) {
+    auto& a = Window("A", {UILayer::Screen});
+    a.SetActive(true);
+    EXPECT_FALSE(screens->ActiveSelf());
+    runtime.Destroy(a.GetGameObject());
+    Step(1.0 / 60.0);
+    EXPECT_TRUE(screens->ActiveSelf());
+}
+
+class TestPopup : public PopupBase {};
+
+class PopupTest : public UiTestFixture {
+protected:
+    PopupTest() {
+        auto& layers = Rect(nullptr, "Layers");
+        screens = &Rect(&layers, "Screens");
+        layers.AddComponent<UILayerManager>().SetLayerRoot(UILayer::Screen, screens);
+
+        auto& root = Rect(nullptr, "Popups");
+        root.SetActive(false);
+        auto& dimObject = Rect(&root, "Dim");
+        dim = &dimObject.AddComponent<Engine::Image>();
+        dim->SetColor({0, 0, 0, 1});
+        for (const char* id : {"A", "B", "C"}) {
+            auto& o = Rect(&root, id);
+            auto& p = o.AddComponent<TestPopup>();
+            p.SetPopupId(id);
+            p.SetHideLayers({UILayer::Screen});
+            popups.push_back(&p);
+        }
+        auto& unnamed = Rect(&root, "Unnamed");
+        unnamed.AddComponent<TestPopup>();
+        manager = &root.AddComponent<PopupManager>();
+        manager->SetDim(dim);
+        root.SetActive(true);
+        EventBus<PopupShownEvent>::Register(this, [this](const PopupShownEvent& e) { shown.push_back(e.Name + ":" + e.Reason); });
+    }
+    ~PopupTest() override { EventBus<PopupShownEvent>::Deregister(this); }
+    std::string Current() const { return manager->CurrentPopup() ? manager->CurrentPopup()->GetPopupId().ToString() : "-"; }
+
+    Engine::GameObject* screens;
+    Engine::Image* dim;
+    std::vector<TestPopup*> popups;
+    PopupManager* manager;
+    std::vector<std::string> shown;
+};
+
+TEST_F(PopupTest, QueuedPopupsFollowEachOtherAfterEachHideBehindOneBackdrop) {
+    for (auto* p : popups) EXPECT_FALSE(p->GetGameObject().ActiveSelf()) << "registered popups start hidden";
+    manager->Enqueue("A", "main_menu");
+    manager->Enqueue("B");
+    manager->Enqueue("C", "inside_level");
+    manager->Enqueue("B"); // already queued: keeps its place
+    manager->Enqueue("Missing");
+    EXPECT_EQ(Current(), "A");
+    EXPECT_EQ(manager->QueueLength(), 2u);
+    Step(0.3);
+    EXPECT_NEAR(dim->GetColor().a, 0.75f, 1e-3);
+    EXPECT_FALSE(screens->ActiveSelf());
+
+    std::vector<std::string> order{Current()};
+    for (int i = 0; i < 3; ++i) {
+        manager->CloseTop();
+        EXPECT_EQ(Current(), order.back()) << "the popup stays current until its hide has ended";
+        Step(0.3);
+        order.push_back(Current());
+        if (i < 2) {
+            EXPECT_TRUE(dim->GetGameObject().ActiveSelf()) << "the backdrop stays up between popups";
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "C", "-"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"A:main_menu", "C:inside_level"})) << "empty reasons are not reported";
+    Step(0.3);
+    EXPECT_FALSE(dim->GetGameObject().ActiveSelf());
+    EXPECT_TRUE(screens->ActiveSelf());
+}
+
+TEST_F(PopupTest, ShowOnTopHidesTheCurrentPopupAndBringsItBackAfterwards) {
+    manager->Enqueue("A");
+    manager->Enqueue("C");
+    Step(0.3);
+    manager->ShowOnTop("B", false);
+    Step(0.3);
+    EXPECT_EQ(Current(), "B");
+    EXPECT_FALSE(popups[0]->GetGameObject().ActiveSelf());
+    popups[1]->Close();
+    Step(0.3);
+    EXPECT_EQ(Current(), "A");
+    popups[0]->Close();
+    Step(0.3);
+    EXPECT_EQ(Current(), "C");
+
+    manager->ShowOnTop("A", true);
+    Step(0.3);
+    EXPECT_TRUE(popups[2]->IsActive()) << "kept visible under the backdrop";
+    EXPECT_FALSE(popups[2]->CanvasGroup().BlocksRaycasts());
+    popups[0]->Close();
+    Step(0.3);
+    EXPECT_EQ(Current(), "C");
+    EXPECT_TRUE(popups[2]->CanvasGroup().BlocksRaycasts());
+}
+
+TEST_F(PopupTest, APopupDestroyedWhileShownLetsTheQueueGoOnAndItsLayersComeBack) {
+    manager->Enqueue("A");
+    manager->Enqueue("B");
+    Step(0.3);
+    EXPECT_FALSE(screens->ActiveSelf());
+    runtime.Destroy(popups[0]->GetGameObject());
+    Step(0.3);
+    EXPECT_EQ(Current(), "B");
+    popups[1]->Close();
+    Step(0.5);
+    EXPECT_EQ(Current(), "-");
+    EXPECT_TRUE(screens->ActiveSelf()) << "both popups gave the screens back";
+    EXPECT_FALSE(dim->GetGameObject().ActiveSelf());
+}
+
+TEST_F(PopupTest, ABackdropTapIsIgnoredByAPopupThatForbidsIt) {
+    popups[0]->SetAllowBackgroundClose(false);
+    manager->Enqueue("A");
+    Step(0.3);
+    manager->CloseTop();
+    Step(0.3);
+    EXPECT_EQ(Current(), "A");
+    EXPECT_THROW(manager->GetPopup<PopupManager>("A"), std::bad_cast);
+    EXPECT_EQ(manager->GetPopup<TestPopup>("A"), popups[0]);
+}
+
+class CurrencyLabelTest : public UiTestFixture {
+protected:
+    CurrencyLabelTest() {
+        coins.SetValue(100, false, true);
+        auto& o = Rect(nullptr, "Coins");
+        text = &Rect(&o, "Value").AddComponent<Engine::Text>();
+        auto& icon = Rect(&o, "Icon");
+        label = &o.AddComponent<CurrencyLabel>();
+        label->Setup(&coins, text, &icon.AddComponent<Engine::Image>(), &icon);
+        label->OnEnable(); // the setup came after the object woke
+    }
+    Currency coins{"_coins_test", "Coins"};
+    Engine::Text* text;
+    CurrencyLabel* label;
+};
+
+TEST_F(CurrencyLabelTest, LandingIconsStepTheNumberAndTheFinalUpdateCountsOnToTheBalance) {
+    EXPECT_EQ(text->GetText(), "100");
+    EXPECT_EQ(coins.IconRectTransform(), label);
+    coins.AddValue(20, true); // a grant credits silently
+    EXPECT_EQ(text->GetText(), "100");
+    for (int amount : {5, 5})
+        coins.NotifyIconLanded(amount);
+    EXPECT_EQ(text->GetText(), "110") << "a landing adds its share at once";
+    coins.Update();
+    Step(0.5);
+    const int midway = std::stoi(text->GetText());
+    EXPECT_GT(midway, 110);
+    EXPECT_LT(midway, 120);
+    Step(0.6);
+    EXPECT_EQ(text->GetText(), "120");
+
+    coins.SetValue(40, false, false);
+    Step(0.3); // a count down takes a quarter of the time
+    EXPECT_EQ(text->GetText(), "40");
+}
+
+} // namespace
