@@ -16,6 +16,7 @@
 #include "game/shell/audio/AudioExtension.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RiderEvents.h"
+#include "game/shell/haptics/ContinuousHaptic.h"
 #include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/utility/Extensions.h"
 
@@ -26,6 +27,9 @@
 namespace Frostmere::Player::Modules {
 
 using Collectables = Runtime::Features::Collectables::BoosterCollectableEvent;
+
+PlayerBoosterModule::PlayerBoosterModule() = default;
+PlayerBoosterModule::~PlayerBoosterModule() = default;
 
 void PlayerBoosterModule::Configure(IRunUpgrades* upgrades, IConsumableBoosterService* doubleBooster) {
     if (_upgrades && _upgradeId) _upgrades->OnUpgradeUpdated().Remove(_upgradeId);
@@ -88,7 +92,17 @@ void PlayerBoosterModule::OnInit() {
         EventBus<Collectables>::Register(this, &PlayerBoosterModule::OnBoosterCollected);
         _subscribed = true;
     }
+    _haptic = std::make_unique<Haptic::ContinuousHaptic>(-1.0f, 0.1f);
+    _haptic->SetAmplitude(_amplitude);
+    _haptic->SetFrequency(_frequency);
     ApplyLevel(BoosterLevel(), true);
+}
+
+void PlayerBoosterModule::Update() {
+    // Headless runs and tests have no haptics front end.
+    if (!_haptic || !HapticFeedback::IsInitialized()) return;
+    if (_boostTimeLeft > 0) _haptic->Play();
+    else _haptic->Stop();
 }
 
 void PlayerBoosterModule::OnDestroy() {
@@ -98,6 +112,7 @@ void PlayerBoosterModule::OnDestroy() {
     _upgradeId = 0;
     if (_boostAction) static_cast<Engine::InputAction*>(_boostAction)->RemoveCallback(_boostCallback);
     _boostAction = nullptr;
+    if (_haptic && HapticFeedback::IsInitialized()) _haptic->Stop();
 }
 
 void PlayerBoosterModule::OnUpgradeUpdated(UpgradeType type, int level, bool immediately) {

@@ -6,6 +6,7 @@
 #include "game/shell/types/BoosterState.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace Engine {
@@ -22,6 +23,9 @@ enum class UpgradeType : int;
 
 namespace Frostmere::Runtime::Features::Collectables {
 struct BoosterCollectableEvent;
+}
+namespace Frostmere::Haptic {
+class ContinuousHaptic;
 }
 
 namespace Frostmere::Player {
@@ -94,7 +98,10 @@ public:
     void OnCrash() override;
     void OnStop() override;
     void FixedUpdate() override;
+    void Update() override;
     void OnDestroy() override;
+    PlayerBoosterModule();
+    ~PlayerBoosterModule() override;
     const char* TypeName() const override { return "PlayerBoosterModule"; }
 
 private:
@@ -128,6 +135,8 @@ private:
     int _boostCallback = 0;
     void* _boostAction = nullptr;
     bool _subscribed = false;
+    // The boost's own stepped vibration while pushing.
+    std::unique_ptr<Haptic::ContinuousHaptic> _haptic;
 };
 
 } // namespace Frostmere::Player::Modules
