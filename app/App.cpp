@@ -118,7 +118,7 @@ void Application::LaunchGame() {
 
 // The run in the game scene and, with --autoplay N, the bot that plays N runs and quits.
 void Application::AddRun() {
-    Frostmere::AddRunToGame(*_launch);
+    Frostmere::AddRunToGame(*_launch, _options.autoplayRuns == 0);
     if (_options.autoplayRuns > 0) Frostmere::AddAutoplayToGame(*_launch, _options.autoplayRuns, _options.seed);
 }
 

@@ -16,6 +16,7 @@ void BM_HeadlessRun(benchmark::State& state) {
     for (auto _ : state) {
         RunTesting::RunWorld world(1, false);
         world.host->LoadNow(level);
+        world.Frames(2); // the level's colliders are built, as after a level load
         auto& driver = world.AddDriver(1, 1);
         const double before = world.runtime->GetTime().GameSeconds();
         const auto start = std::chrono::steady_clock::now();

@@ -60,7 +60,7 @@ StoredRunAttempts::~StoredRunAttempts() {
 int StoredRunAttempts::TotalAttempts() const { return LocalStorage::GetInt("o_try", 0); }
 
 void StoredRunAttempts::OnGameStateChanged(const GameStateChangedEvent& e) {
-    if (e.state == GameState::Play) LocalStorage::SetInt("o_try", TotalAttempts() + 1);
+    if (_counting && e.state == GameState::Play) LocalStorage::SetInt("o_try", TotalAttempts() + 1);
 }
 
 int StoredRunCurrency::Value() const { return LocalStorage::GetInt(_id, _default); }

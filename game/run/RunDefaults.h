@@ -117,9 +117,12 @@ public:
     StoredRunAttempts(const StoredRunAttempts&) = delete;
     StoredRunAttempts& operator=(const StoredRunAttempts&) = delete;
     int TotalAttempts() const override;
+    // Off while the attempt tracker of the counters counts the same key.
+    void SetCounting(bool counting) { _counting = counting; }
 
 private:
     void OnGameStateChanged(const GameStateChangedEvent& e);
+    bool _counting = true;
 };
 
 // A balance under its identifier in the key-value store, optionally with a fountain that

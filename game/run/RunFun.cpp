@@ -36,6 +36,7 @@
 #include "game/shell/composition/CurrencyAssets.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/run/GameManager.h"
+#include "game/run/LevelPickupsBridge.h"
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/LevelEvents.h"
@@ -179,8 +180,11 @@ void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContex
     if (!runtime.Components().Contains("CurrencyCollectable")) Collectables::RegisterCollectables(runtime.Components());
     if (!scene.player || !scene.gameManager) return;
     auto services = std::make_shared<RunFunServices>(scene.player, *scene.gameManager, runtime.GetTime());
+    Currencies* currencies = context.currencies ? &context.currencies->Lookup() : nullptr;
+    auto bridge = std::make_shared<LevelPickupsBridge>(services->collectables, currencies);
     // Level scenes take the same registry and rider from the scope.
-    builder.Scope().AddSceneComponent([services](Engine::ContainerBuilder& c) {
+    builder.Scope().AddSceneComponent([services, bridge](Engine::ContainerBuilder& c) {
+        c.RegisterInstance(*bridge).As<Frostmere::ICollectablesService>();
         c.RegisterInstance(services->collectables).As<Collectables::ICollectablesService>().AsSelf();
         c.RegisterInstance(services->rider).As<IPlayerEntity>();
         c.RegisterInstance(services->collector).AsSelf();
@@ -200,7 +204,7 @@ void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContex
     Engine::GameObject& root = builder.CreateRoot("Fun");
     root.AddComponent<RunFunHost>().SetServices(services, scene.gameManager);
     auto& pickups = root.AddComponent<RunHillPickups>();
-    pickups.Construct(&services->collectables, context.currencies ? &context.currencies->Lookup() : nullptr);
+    pickups.Construct(&services->collectables, currencies);
 }
 
 void RunHillPickups::Inject(Engine::Container& container) {

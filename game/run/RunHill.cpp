@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/render/TerrainRenderer.h"
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainCollider.h"
 #include "engine/terrain/TerrainData.h"
@@ -15,11 +16,12 @@ namespace Frostmere {
 HillDescription RunHill::Describe(int overallIndex) {
     HillDescription hill;
     const int i = std::max(overallIndex, 0) % 3;
-    hill.length = 420.0f + 120.0f * static_cast<float>(i);
+    // Gentle grades, as on the shipped levels: the launch carries the ride.
+    hill.length = 340.0f + 100.0f * static_cast<float>(i);
     hill.finishZ = hill.length - 60.0f;
-    hill.startGrade = 0.72f - 0.04f * static_cast<float>(i);
-    hill.endGrade = 0.14f;
-    for (float z = 70.0f + 10.0f * static_cast<float>(i); z < hill.finishZ - 20.0f; z += 90.0f) hill.kickers.push_back(z);
+    hill.startGrade = 0.11f;
+    hill.endGrade = 0.17f + 0.01f * static_cast<float>(i);
+    for (float z = 120.0f + 10.0f * static_cast<float>(i); z < hill.finishZ - 20.0f; z += 80.0f) hill.kickers.push_back(z);
     for (float z = 100.0f; z < hill.finishZ; z += 100.0f) hill.checkpoints.push_back(z);
     return hill;
 }
@@ -46,30 +48,42 @@ float RunHill::HeightAt(const HillDescription& hill, float z) {
 
 Engine::GameObject& RunHill::Build(Engine::Scene& scene, HillDescription& hill) {
     Engine::GameObject& root = scene.CreateObject("Hill");
-    Engine::GameObject& object = root.CreateChild("Terrain");
-    const float length = hill.length;
-    const int resolution = std::clamp(static_cast<int>(length / 2.0f) + 1, 33, 1025);
-    const int xResolution = resolution; // the terrain grid is square
-    const float bottom = HeightAt(hill, length + StartZ) - 20.0f;
+    // Square tiles a metre apart: terrain grids are square, and a narrow hill in one grid would
+    // carry far more samples across than along it.
+    const float tile = hill.width;
+    const int resolution = static_cast<int>(tile) + 1;
+    const int tiles = static_cast<int>(std::ceil(hill.length / tile));
+    const float bottom = HeightAt(hill, StartZ + tile * static_cast<float>(tiles)) - 20.0f;
     const float top = hill.startHeight + hill.kickerHeight + 5.0f;
     const float sizeY = top - bottom;
-    auto data = std::make_shared<Engine::TerrainData>();
-    data->SetSize({hill.width, sizeY, length});
-    std::vector<float> heights(static_cast<std::size_t>(resolution) * xResolution);
-    for (int zi = 0; zi < resolution; ++zi) {
-        const float z = StartZ + length * static_cast<float>(zi) / static_cast<float>(resolution - 1);
-        const float h = (HeightAt(hill, z) - bottom) / sizeY;
-        for (int xi = 0; xi < xResolution; ++xi) {
-            // Raised banks keep a rider who drifts to the side on the hill.
-            const float x = hill.width * (static_cast<float>(xi) / static_cast<float>(xResolution - 1) - 0.5f);
-            const float bank = std::max(0.0f, std::abs(x) - hill.width * 0.38f);
-            heights[static_cast<std::size_t>(zi) * xResolution + xi] = std::min(1.0f, h + 0.08f * bank * bank / sizeY);
+    for (int t = 0; t < tiles; ++t) {
+        const float z0 = StartZ + tile * static_cast<float>(t);
+        auto data = std::make_shared<Engine::TerrainData>();
+        data->SetSize({tile, sizeY, tile});
+        std::vector<float> heights(static_cast<std::size_t>(resolution) * resolution);
+        for (int zi = 0; zi < resolution; ++zi) {
+            const float h = (HeightAt(hill, z0 + tile * static_cast<float>(zi) / static_cast<float>(resolution - 1)) - bottom) / sizeY;
+            for (int xi = 0; xi < resolution; ++xi) {
+                // Raised banks keep a rider who drifts to the side on the hill.
+                const float x = tile * (static_cast<float>(xi) / static_cast<float>(resolution - 1) - 0.5f);
+                const float bank = std::max(0.0f, std::abs(x) - hill.width * 0.38f);
+                heights[static_cast<std::size_t>(zi) * resolution + xi] = std::min(1.0f, h + 0.08f * bank * bank / sizeY);
+            }
         }
+        Engine::TerrainMeshData look;
+        look.heights = heights;
+        look.resolution = resolution;
+        look.size = {tile, sizeY, tile};
+        look.alphamapResolution = 1;
+        look.alphamap = {1, 0, 0, 0};
+        look.layers[0].color = {0.86f, 0.9f, 1.0f, 1};
+        data->SetHeights(resolution, std::move(heights));
+        Engine::GameObject& object = root.CreateChild("Terrain" + std::to_string(t));
+        object.GetTransform().SetPosition({-tile * 0.5f, bottom, z0});
+        object.AddComponent<Engine::Terrain>().SetTerrainData(data);
+        object.AddComponent<Engine::TerrainCollider>();
+        object.AddComponent<Engine::TerrainRenderer>().SetData(look);
     }
-    data->SetHeights(resolution, std::move(heights));
-    object.GetTransform().SetPosition({-hill.width * 0.5f, bottom, StartZ});
-    object.AddComponent<Engine::Terrain>().SetTerrainData(data);
-    object.AddComponent<Engine::TerrainCollider>();
     hill.slingshotPosition.y = HeightAt(hill, hill.slingshotPosition.z);
     return root;
 }

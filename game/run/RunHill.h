@@ -15,7 +15,7 @@ namespace Frostmere {
 struct HillDescription {
     float width = 64.0f;
     float length = 520.0f;
-    float startHeight = 220.0f;
+    float startHeight = 100.0f;
     float startGrade = 0.7f;  // drop per metre at the top
     float endGrade = 0.12f;   // and at the bottom
     float finishZ = 480.0f;

@@ -23,6 +23,7 @@
 #include "game/run/RunDefaults.h"
 #include "game/run/RunFun.h"
 #include "game/run/RunHill.h"
+#include "game/run/RunLevelBinding.h"
 #include "game/run/SlingshotController.h"
 #include "game/run/player/PlayerController.h"
 #include "game/run/player/PlayerPhysicsBody.h"
@@ -34,6 +35,7 @@
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/events/EventBus.h"
+#include "game/shell/counters/PlayerProvider.h"
 #include "game/shell/events/LevelEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 
@@ -91,6 +93,20 @@ void RunCameraFollow::LateUpdate() {
     GetTransform().LookAt(_smoothed + Vector3(0, 1.0f, 6.0f));
 }
 
+void RunFlowStandIn::Update() {
+    if (!_manager) return;
+    const GameState state = _manager->GetGameState();
+    const double now = GetTime().GameSeconds();
+    if (state != _seen) {
+        _seen = state;
+        _since = now;
+    }
+    if (state == GameState::Menu && _level && _level->HasLoadedLevel() && now - _since > 0.5)
+        _manager->SetState(GameState::Slingshot, false);
+    else if (state == GameState::GameOver && now - _since > 2.0)
+        _manager->Restart(false, false);
+}
+
 void RunLevelHost::LoadNow(int overallIndex) {
     if (_hill) Engine::Destroy(*_hill);
     HillDescription hill = RunHill::Describe(overallIndex);
@@ -119,7 +135,7 @@ PlayerController& RunSceneBuilder::BuildRider(Engine::GameObject& parent, const 
     Engine::GameObject& rider = parent.CreateChild("Rider");
     rider.SetLayer(RunLayers::Rider);
     auto& body = rider.AddComponent<Engine::Rigidbody>();
-    body.SetMass(1.0f);
+    body.SetMass(10.0f);
     body.SetKinematic(true);
     body.SetSleepingAllowed(false);
     body.SetInterpolation(Engine::RigidbodyInterpolation::Interpolate);
@@ -197,7 +213,9 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root, const RunServices& ser
 
     Engine::GameObject& cameraObject = root.CreateChild("MainCamera");
     cameraObject.SetTag("MainCamera");
-    cameraObject.AddComponent<Engine::Camera>();
+    auto& camera = cameraObject.AddComponent<Engine::Camera>();
+    camera.backgroundColor = Engine::Color(0.62f, 0.78f, 0.95f, 1);
+    camera.farClipPlane = 700;
     cameraObject.AddComponent<RunCameraFollow>().SetTarget(scene.player);
     cameraObject.GetTransform().SetPosition({0, 5, -8});
     scene.camera = &cameraObject.GetTransform();
@@ -216,21 +234,37 @@ namespace {
 
 class PlayerInstaller final : public Engine::IInstaller {
 public:
-    explicit PlayerInstaller(RunServices* services) : _services(services) {}
-    void Install(Engine::ContainerBuilder& builder) override { builder.RegisterInstance(*_services).AsSelf(); }
+    PlayerInstaller(RunServices* services, Engine::GameObject& rider) : _services(services), _rider(&rider) {}
+    void Install(Engine::ContainerBuilder& builder) override {
+        builder.RegisterInstance(*_services).AsSelf();
+        builder.RegisterInstance(std::make_unique<PlayerProvider>(Engine::Ref<Engine::GameObject>(_rider)))
+            .As<IPlayerProvider>();
+    }
 
 private:
     RunServices* _services;
+    Engine::GameObject* _rider;
+};
+
+// The stand-ins and the switches that may point past them, alive as long as the launch.
+struct RunComposition {
+    explicit RunComposition(Engine::InputSystem* input) : defaults(input) {}
+    RunDefaults defaults;
+    SwitchableRunLevel level{defaults.level};
+    SwitchableRunProgress progress{defaults.progress};
+    SwitchableRunAttempts attempts{defaults.attempts};
+    SwitchableRunWallet wallet{defaults.wallet};
+    SwitchableRunAnalytics analytics{defaults.analytics};
 };
 
 } // namespace
 
-void AddRunToGame(LaunchContext& context) {
+void AddRunToGame(LaunchContext& context, bool flowStandIn) {
     // The stand-ins live with the launch context, which outlives the game scene and the runtime.
-    auto defaults = std::make_shared<std::unique_ptr<RunDefaults>>();
+    auto defaults = std::make_shared<std::unique_ptr<RunComposition>>();
     auto services = std::make_shared<RunServices>();
     const std::filesystem::path data = context.paths.data;
-    context.gameScene.push_back([defaults, services, data, &context](GameSceneBuilder& builder) {
+    context.gameScene.push_back([defaults, services, data, flowStandIn, &context](GameSceneBuilder& builder) {
         if (!LocalStorage::HasStore()) {
             // Until start-up opens the saved values itself.
             try {
@@ -240,17 +274,33 @@ void AddRunToGame(LaunchContext& context) {
                 LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(":memory:"));
             }
         }
-        *defaults = std::make_unique<RunDefaults>(builder.Scene().GetRuntime().GetSystem<Engine::InputSystem>());
-        RunDefaults& d = **defaults;
+        *defaults = std::make_unique<RunComposition>(builder.Scene().GetRuntime().GetSystem<Engine::InputSystem>());
+        RunComposition& composition = **defaults;
+        RunDefaults& d = composition.defaults;
         *services = d.Services();
+        services->level = &composition.level;
+        services->progress = &composition.progress;
+        services->attempts = &composition.attempts;
+        services->wallet = &composition.wallet;
+        services->analytics = &composition.analytics;
         Engine::GameObject& root = builder.CreateRoot("Run");
         auto& host = root.AddComponent<RunLevelHost>();
         host.SetLevel(&d.level);
         d.level.SetLoader([&host](int index) { host.RequestLoad(index); });
+        auto& binder = root.AddComponent<RunLevelBinder>();
+        binder.Set(&composition.level, &composition.progress, &composition.attempts, &host, &d.attempts);
+        binder.SetWallet(&composition.wallet);
+        binder.SetAnalytics(&composition.analytics);
         RunScene scene = RunSceneBuilder::Build(root, *services);
         AddFunToGame(builder, scene, context);
-        builder.Scope().SetInstaller(FeatureInstaller::Player, std::make_unique<PlayerInstaller>(services.get()));
-        builder.Scope().AddSceneComponent([scene](Engine::ContainerBuilder& c) {
+        if (flowStandIn) {
+            auto& flow = root.AddComponent<RunFlowStandIn>();
+            flow.SetGameManager(scene.gameManager);
+            flow.SetLevel(services->level);
+        }
+        builder.Scope().SetInstaller(FeatureInstaller::Player, std::make_unique<PlayerInstaller>(services.get(), scene.player->GetGameObject()));
+        builder.Scope().AddSceneComponent([scene, &composition](Engine::ContainerBuilder& c) {
+            RegisterRunAnalyticsSource(c, *scene.gameManager, composition.level);
             c.RegisterInstance(*scene.gameManager).As<Runtime::Core::Services::IGameStateTracker>().AsSelf();
             c.RegisterInstance(*scene.player).AsSelf();
             c.RegisterInstance(*scene.slingshot).AsSelf();

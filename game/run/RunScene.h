@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "game/run/RunServices.h"
+#include "game/shell/types/GameState.h"
 
 #include <memory>
 
@@ -76,6 +77,21 @@ private:
     bool _hasPending = false;
 };
 
+// Until the main menu and the end screens are in the scene: opens the slingshot once a level is
+// ready and restarts a while after the run has ended, as their buttons would.
+class RunFlowStandIn final : public Engine::Component {
+public:
+    void SetGameManager(GameManager* manager) { _manager = manager; }
+    void SetLevel(const IRunLevel* level) { _level = level; }
+    void Update() override;
+
+private:
+    GameManager* _manager = nullptr;
+    const IRunLevel* _level = nullptr;
+    double _since = 0;
+    GameState _seen = GameState::None;
+};
+
 class RunSceneBuilder {
 public:
     // Builds everything under `root` (which should still be inactive) and constructs it with
@@ -87,6 +103,7 @@ public:
 
 // The game scene's part of the run: the player installer's registrations, the run's scene
 // components and the stand-ins for what is not in the scene yet.
-void AddRunToGame(LaunchContext& context);
+// With `flowStandIn` the run opens and restarts itself (no menu or end screens yet).
+void AddRunToGame(LaunchContext& context, bool flowStandIn = true);
 
 } // namespace Frostmere

@@ -22,8 +22,9 @@ public:
 
     struct Settings {
         Engine::Vector2 range{4.0f, 6.0f};
-        float forceBase = 3.0f;
-        float forceGrowthValue = 1.0f;
+        // Launch impulses in newton-seconds per metre of pull, for a rider of 10 kg.
+        float forceBase = 56.0f;
+        float forceGrowthValue = 4.0f;
         float forceSubstepMultiplier = 1.0f;
     };
     void Configure(const Settings& settings) {

@@ -11,7 +11,7 @@ brindle_library(NAME game_run_collectables
   PUBLIC_DEPS game_shell engine_core engine_di engine_render engine_audio nlohmann_json::nlohmann_json)
 
 set(GAME_RUN_FUN_SOURCES
-  RunFun.cpp
+  RunFun.cpp LevelPickupsBridge.cpp
   player/modules/PlayerAirTimeModule.cpp player/modules/PlayerAirborneTricksModule.cpp
   player/modules/PlayerBoosterModule.cpp player/booster/RocketBoosterVisual.cpp
   player/tricks/Ease.cpp player/tricks/TrickExtensions.cpp player/tricks/TrickInstance.cpp player/tricks/TrickSO.cpp

@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
 #include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "engine/ui/Text.h"
 #include "game/shell/currencies/Currency.h"
 #include "game/ui/CurrenciesHUD.h"
@@ -137,8 +138,9 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         level.GetRectTransform()->Stretch({10, 10, 4, 6});
         menu.SetLevelLabel(&level);
 
-        auto& play = kit.Button(m, "Play", "PLAY", Palette::Green, Palette::GreenShade, {400, 140}, 72);
-        ScreenKit::Place(play.GetGameObject(), Bottom, {0, 70}, {400, 140}, {0.5f, 0});
+        // Low and wide, so the rider on the slingshot stays in view above it.
+        auto& play = kit.Button(m, "Play", "PLAY", Palette::Green, Palette::GreenShade, {420, 140}, 72);
+        ScreenKit::Place(play.GetGameObject(), Bottom, {0, 30}, {420, 140}, {0.5f, 0});
         OnClick(play, [&menu] { menu.onClickPlay(); });
 
         auto& store = kit.Button(m, "Store", "STORE", Palette::Blue, Palette::BlueShade, {190, 100}, 36);
@@ -299,9 +301,17 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& score = scorePanel.AddComponent<GameOverScoreWindow>();
         score.SetHiddenScale({0.8f, 0.8f});
         GameOverScoreWindow::Parts parts;
-        parts.finalScore = &RewardLine(kit, scorePanel, "Coins", "coin", -120);
-        parts.bonus = &RewardLine(kit, scorePanel, "AirBonus", "coin", -196);
-        parts.finalGems = &RewardLine(kit, scorePanel, "Gems", "gem", -272);
+        // The lines stack, so a run without air time leaves no gap.
+        auto& lines = kit.Rect(scorePanel, "Lines");
+        ScreenKit::Place(lines, Top, {0, -116}, {460, 230}, {0.5f, 1});
+        auto& stack = lines.AddComponent<Engine::VerticalLayoutGroup>();
+        stack.SetSpacing(8);
+        stack.SetChildAlignment(Engine::TextAnchor::UpperCenter);
+        stack.SetChildControlSize(false, false);
+        stack.SetChildForceExpand(false, false);
+        parts.finalScore = &RewardLine(kit, lines, "Coins", "coin", 0);
+        parts.bonus = &RewardLine(kit, lines, "AirBonus", "coin", 0);
+        parts.finalGems = &RewardLine(kit, lines, "Gems", "gem", 0);
         auto& rvText = kit.Label(scorePanel, "Multiplier", "x3", 96, Palette::Gold);
         ScreenKit::Place(rvText.GetGameObject(), Center, {180, 60}, {200, 120});
         parts.rvText = &rvText;

@@ -5,6 +5,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/ProceduralSprites.h"
 #include "engine/ui/SpriteAtlas.h"
+#include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/shell/composition/CurrencyAssets.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
@@ -70,6 +71,10 @@ void AddUiToGame(LaunchContext& context) {
             currencies = {&lookup.Coins(), &lookup.Gems(), &lookup.Tickets()};
         }
         GameScreens screens = BuildGameScreens(root, kit, currencies);
+        auto eventLevel = [] { return Runtime::Features::Levels::ITimeLimitedEventLevelsManager::IsEventActive(); };
+        screens.uiManager->SetEventLevelActive(eventLevel);
+        screens.menu->SetEventLevelActive(eventLevel);
+        screens.gameOver->SetEventLevelActive(eventLevel);
         // The builder wakes its roots after the scope has injected them.
         root.SetActive(false);
 

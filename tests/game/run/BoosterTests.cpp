@@ -153,17 +153,21 @@ TEST(Booster, ACrashOrAStopEndsThePushAtOnce) {
 }
 
 TEST(Booster, TheRidersBoostPushesTheSledForward) {
-    RunTesting::RunWorld world;
-    PlayerBoosterModule* booster = nullptr;
-    ASSERT_TRUE(world.run.player->TryGetModule(booster));
-    EXPECT_EQ(booster->State(), BoosterState::Available);
-    world.run.gameManager->SetState(GameState::Slingshot, false);
-    EventBus<SlingshotLaunchedEvent>::Raise(SlingshotLaunchedEvent(true, {0, 6}));
-    ASSERT_EQ(world.run.gameManager->GetGameState(), GameState::Play);
-    world.Frames(60);
-    const float before = world.run.player->Velocity().z;
-    world.input->Scripted().SetButton("Player/Boost", true);
-    world.Frames(3);
-    EXPECT_EQ(booster->Uses(), 1);
-    EXPECT_GT(world.run.player->Velocity().z, before + 5.0f);
+    // Two identical rides; only one of them boosts.
+    float speeds[2] = {0, 0};
+    for (int boosted = 0; boosted < 2; ++boosted) {
+        RunTesting::RunWorld world;
+        PlayerBoosterModule* booster = nullptr;
+        ASSERT_TRUE(world.run.player->TryGetModule(booster));
+        EXPECT_EQ(booster->State(), BoosterState::Available);
+        world.run.gameManager->SetState(GameState::Slingshot, false);
+        EventBus<SlingshotLaunchedEvent>::Raise(SlingshotLaunchedEvent(true, {0, 6}));
+        ASSERT_EQ(world.run.gameManager->GetGameState(), GameState::Play);
+        world.Frames(30);
+        if (boosted) world.input->Scripted().SetButton("Player/Boost", true);
+        world.Frames(30);
+        EXPECT_EQ(booster->Uses(), boosted);
+        speeds[boosted] = world.run.player->Velocity().z;
+    }
+    EXPECT_GT(speeds[1], speeds[0] + 1.0f);
 }

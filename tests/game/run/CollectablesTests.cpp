@@ -12,6 +12,7 @@
 #include "game/run/collectables/IEventRunKeyProvider.h"
 #include "game/run/collectables/LevelCollectablesPersistenceService.h"
 #include "game/shell/audio/AudioClipAsset.h"
+#include "game/shell/currencies/Currencies.h"
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/events/CurrencyEvents.h"
 #include "game/shell/events/EventBus.h"
@@ -253,3 +254,4 @@ TEST(Collectables, AnEventGiftStaysTakenForItsEventRun) {
     }
     EventBus<GiftCollectableCollectedEvent>::Deregister(&gifts);
 }
+

@@ -144,3 +144,23 @@ TEST_F(RiderModulesTest, AFlightPredictionThatHitsAtOnceReportsStepZero) {
     EXPECT_EQ(info.Step, -1);
     EXPECT_EQ(info.StepFraction, 1.0f);
 }
+
+TEST_F(RiderModulesTest, ACheckerThatStartsOnTheGroundReportsOnceSilently) {
+    Engine::GameObject& probe = scene.CreateObject("Probe");
+    probe.SetActive(false);
+    probe.GetTransform().SetPosition({5, 0.1f, 5});
+    auto& checker = probe.AddComponent<GroundChecker>();
+    checker.SetGroundLayerMask(1);
+    checker.SetRadius(0.3f);
+    std::vector<bool> entered;
+    int left = 0;
+    checker.OnEntered.Add([&](Engine::Collider*, bool silent) { entered.push_back(silent); });
+    checker.OnLeft.Add([&](bool) { ++left; });
+    probe.SetActive(true);
+    Frames(10);
+    EXPECT_EQ(entered, (std::vector<bool>{true}));
+    EXPECT_EQ(left, 0);
+    probe.GetTransform().SetPosition({5, 5, 5});
+    Frames(2);
+    EXPECT_EQ(left, 1);
+}

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 using namespace Frostmere;
@@ -41,7 +42,7 @@ TEST(RunEndToEnd, ALaunchedRunStopsPaysAndRestartsToTheMenu) {
 
     ASSERT_TRUE(world.FramesUntil([&] { return manager.GetGameState() == GameState::GameOver; }, 60 * 120));
     const float score = manager.Score();
-    EXPECT_GT(score, 70.0f) << "a first launch reaches the first kicker";
+    EXPECT_GT(score, 120.0f) << "a first launch reaches the first kicker";
     const int coins = world.defaults->wallet.coins.Value();
     const int gems = world.defaults->wallet.gems.Value();
     EXPECT_EQ(coins, static_cast<int>(std::nearbyint(score)));
@@ -74,4 +75,49 @@ TEST(RunEndToEnd, TenScriptedRunsEndInTheSameStateTwice) {
     EXPECT_EQ(a, b);
     ASSERT_EQ(first.size(), 11u);
     EXPECT_NE(first.back().find("simulated"), std::string::npos);
+}
+
+
+namespace {
+// One full-pull launch straight down the first hill; the distance and the ride's ground changes.
+struct Ride {
+    float distance = 0;
+    int groundChanges = 0;
+    bool crashed = false;
+};
+Ride RideWithUpgrades(int level) {
+    RunTesting::RunWorld world(3);
+    world.defaults->upgrades.SetLevel(UpgradeType::Sled, level);
+    world.defaults->upgrades.SetLevel(UpgradeType::Slingshot, level);
+    GameManager& manager = *world.run.gameManager;
+    world.Frames(30);
+    manager.SetState(GameState::Slingshot, false);
+    world.input->Scripted().Set("Player/Move", {0, -1});
+    world.Frames(5);
+    world.input->Scripted().Release("Player/Move");
+    world.Frames(2);
+    Ride ride;
+    bool grounded = world.run.player->IsGrounded();
+    for (int frame = 0; manager.GetGameState() == GameState::Play && frame < 60 * 200; ++frame) {
+        world.Frames(1);
+        if (world.run.player->IsGrounded() != grounded) ++ride.groundChanges;
+        grounded = world.run.player->IsGrounded();
+    }
+    ride.distance = manager.Score();
+    ride.crashed = world.run.player->IsCrashed();
+    return ride;
+}
+} // namespace
+
+TEST(RunEndToEnd, StrongerUpgradesReachVisiblyFurtherOnASteadyRide) {
+    const Ride first = RideWithUpgrades(1);
+    const Ride strong = RideWithUpgrades(11);
+    EXPECT_GT(first.distance, 120.0f) << "the first launch reaches the first kicker";
+    std::printf("rides: %.1f m and %.1f m (%d, %d ground changes)\n", first.distance, strong.distance, first.groundChanges, strong.groundChanges);
+    EXPECT_GT(strong.distance, first.distance + 50.0f);
+    for (const Ride& ride : {first, strong}) {
+        EXPECT_FALSE(ride.crashed);
+        // Landings and take-offs at the kickers, not a sled that chatters on the snow.
+        EXPECT_LT(ride.groundChanges, 20);
+    }
 }

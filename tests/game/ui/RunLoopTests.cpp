@@ -152,7 +152,7 @@ TEST(RunLoop, TheMenuThePullTheRideAndTheScoreWindowTwiceOver) {
             const int earned = coins.Value() - before;
             EXPECT_GT(earned, 0);
             frames(60 * 3);
-            EXPECT_EQ(text("UI/Safe/Screens/GameOver/Score/Coins/Value"), std::to_string(earned)) << "counted up";
+            EXPECT_EQ(text("UI/Safe/Screens/GameOver/Score/Lines/Coins/Value"), std::to_string(earned)) << "counted up";
             EXPECT_EQ(text("UI/Safe/Currencies/Coins/Value"), std::to_string(before)) << "the bar waits for the collect";
             ASSERT_TRUE(driver.Click("UI/Safe/Screens/GameOver/Score/Continue"));
             frames(90);

@@ -173,7 +173,7 @@ protected:
         ui.Refresh();
         ui.Render(0);
         ui.SetBackend(nullptr);
-        raster.WritePng(std::filesystem::current_path() / name);
+        raster.WritePng(std::filesystem::path(BRINDLE_SCREENSHOT_DIR) / name);
         return raster;
     }
     Engine::GameObject* Find(const char* path) { return scene.Find(path); }

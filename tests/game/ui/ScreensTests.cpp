@@ -97,10 +97,10 @@ TEST_F(Screens, ThePlayerPlaysTheLoopTwiceWithClicksAndTheBarShowsTheNewBalances
         game.Stop(coins, gems, 120, 3, round == 0 ? 15.0f : 0.0f);
         Step(0.4);
         ASSERT_TRUE(Shown("UI/Safe/Screens/GameOver/Score"));
-        EXPECT_EQ(Shown("UI/Safe/Screens/GameOver/Score/AirBonus"), round == 0) << "the air line only with air time";
+        EXPECT_EQ(Shown("UI/Safe/Screens/GameOver/Score/Lines/AirBonus"), round == 0) << "the air line only with air time";
         Step(3.0); // the count-ups
-        EXPECT_EQ(Text("UI/Safe/Screens/GameOver/Score/Coins/Value"), "120");
-        EXPECT_EQ(Text("UI/Safe/Screens/GameOver/Score/Gems/Value"), "+3");
+        EXPECT_EQ(Text("UI/Safe/Screens/GameOver/Score/Lines/Coins/Value"), "120");
+        EXPECT_EQ(Text("UI/Safe/Screens/GameOver/Score/Lines/Gems/Value"), "+3");
         EXPECT_EQ(Text("UI/Safe/Currencies/Coins/Value"), std::to_string(coinsBefore)) << "silent until collected";
 
         ASSERT_TRUE(driver.Click(Continue));
@@ -222,12 +222,12 @@ TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
     Step(3.5);
     {
         auto image = Screenshot("screen-score.png");
-        ExpectApart({"UI/Safe/Screens/GameOver/Score/Header", "UI/Safe/Screens/GameOver/Score/Coins",
-                     "UI/Safe/Screens/GameOver/Score/AirBonus", "UI/Safe/Screens/GameOver/Score/Gems", Continue,
+        ExpectApart({"UI/Safe/Screens/GameOver/Score/Header", "UI/Safe/Screens/GameOver/Score/Lines/Coins",
+                     "UI/Safe/Screens/GameOver/Score/Lines/AirBonus", "UI/Safe/Screens/GameOver/Score/Lines/Gems", Continue,
                      "UI/Safe/Currencies/Coins", "UI/Safe/Currencies/Gems"});
         ExpectTextsFit("UI/Safe/Screens/GameOver/Score");
-        EXPECT_EQ(Text("UI/Safe/Screens/GameOver/Score/AirBonus/Value"), "Air bonus: +20");
-        const auto line = ScreenRect(ui, Find("UI/Safe/Screens/GameOver/Score/Coins/Value"));
+        EXPECT_EQ(Text("UI/Safe/Screens/GameOver/Score/Lines/AirBonus/Value"), "Air bonus: +20");
+        const auto line = ScreenRect(ui, Find("UI/Safe/Screens/GameOver/Score/Lines/Coins/Value"));
         EXPECT_GT(Ink(image, line, Palette::Paper), 300) << "the coins number on the panel";
         const auto panel = ScreenRect(ui, Find("UI/Safe/Screens/GameOver/Score"));
         EXPECT_LT(Distance(image.PixelAt(static_cast<int>(panel.x + 20), static_cast<int>(panel.y + panel.height / 2)),
@@ -266,7 +266,7 @@ TEST_F(Screens, AWatchedVideoTriplesTheCoinsAndTheContinueCollectsThem) {
     EXPECT_EQ(videos.locations, (std::vector<std::string>{"RV_TripleCoins"}));
     videos.pending(true);
     Step(2.5);
-    EXPECT_EQ(Text("UI/Safe/Screens/GameOver/Score/Coins/Value"), "300");
+    EXPECT_EQ(Text("UI/Safe/Screens/GameOver/Score/Lines/Coins/Value"), "300");
     EXPECT_EQ(coins.Value(), 250 + 300) << "the base and the extra, both silent until collected";
     EXPECT_EQ(Text("UI/Safe/Currencies/Coins/Value"), "250");
     ASSERT_TRUE(driver.Click(Continue));
