@@ -220,7 +220,8 @@ void RunHillPickups::OnDisable() {
 
 void RunHillPickups::OnLevelLoaded(const LevelLoadingEndEvent& e) {
     // Level scenes bring their own pickups; the built-in hills get theirs here.
-    if (GetScene().FindComponent<RunLevelHost>(true) == nullptr) return;
+    auto* host = GetScene().FindComponent<RunLevelHost>(true);
+    if (!host || !host->Enabled()) return; // the levels feature is in charge
     Build(e.overallIndex);
 }
 
