@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/InputSystem.h"
 #include "game/run/GameManager.h"
+#include "game/run/RunFun.h"
 #include "game/run/player/PlayerController.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/storage/LocalStorage.h"
@@ -20,6 +21,7 @@ namespace Frostmere {
 
 namespace {
 constexpr const char* MoveAction = "Player/Move";
+constexpr const char* BoostAction = "Player/Boost";
 
 std::uint64_t Fnv(std::uint64_t hash, const std::string& text) {
     for (unsigned char c : text) {
@@ -31,8 +33,19 @@ std::uint64_t Fnv(std::uint64_t hash, const std::string& text) {
 } // namespace
 
 std::string AutoplayResult::Line(int run) const {
-    return fmt::format("run {}: level {}, distance {:.1f} m, coins {}, gems {}, ended {}", run, level, distance, coins,
-                       gems, ending);
+    return fmt::format("run {}: level {}, distance {:.1f} m, coins {}, gems {}, ended {}, picked {} coins, air {:.1f} s "
+                       "(+{} coins), boosts {}",
+                       run, level, distance, coins, gems, ending, pickedCoins, airSeconds, airReward, boosts);
+}
+
+AutoplayDriver::AutoplayDriver() : _fun(std::make_unique<RunFunStats>()) {}
+AutoplayDriver::~AutoplayDriver() = default;
+
+void AutoplayDriver::FillFun(AutoplayResult& result) const {
+    result.pickedCoins = _fun->coinsPicked;
+    result.airSeconds = _fun->airSeconds;
+    result.airReward = _fun->airReward;
+    result.boosts = _fun->boosts;
 }
 
 void AutoplayDriver::Configure(GameManager& manager, Engine::InputSystem& input, const RunServices& services,
@@ -94,6 +107,8 @@ void AutoplayDriver::Update() {
         _coinsBefore = _services.wallet ? _services.wallet->Coins().Value() : 0;
         _gemsBefore = _services.wallet ? _services.wallet->Gems().Value() : 0;
         _stopped = _finish = _crashed = false;
+        _fun->Reset();
+        _boostFired = false;
         break;
     case Phase::Pulling: {
         const double t = now - _phaseStart;
@@ -120,6 +135,7 @@ void AutoplayDriver::Update() {
         if (now - _runStart > _options.maxRunSeconds) {
             _input->Scripted().Release(MoveAction);
             _results.push_back({_stopLevel, _manager->Score(), 0, 0, "timeout"});
+            FillFun(_results.back());
             if (_options.print) _options.print(_results.back().Line(static_cast<int>(_results.size())));
             _manager->Restart(true, true);
             _phase = Phase::WaitMenu;
@@ -128,6 +144,12 @@ void AutoplayDriver::Update() {
             break;
         }
         if (now >= _nextSteer) {
+            // One boost a run, once the sled is well under way; the press is let go a steer later.
+            if (!_boostFired && now - _runStart > 2.0) {
+                _boostFired = _input->Scripted().SetButton(BoostAction, true);
+            } else {
+                _input->Scripted().Release(BoostAction);
+            }
             Steer();
             _nextSteer = now + 0.4;
         }
@@ -139,6 +161,7 @@ void AutoplayDriver::Update() {
         r.distance = _stopDistance;
         r.coins = (_services.wallet ? _services.wallet->Coins().Value() : 0) - _coinsBefore;
         r.gems = (_services.wallet ? _services.wallet->Gems().Value() : 0) - _gemsBefore;
+        FillFun(r);
         r.ending = _finish ? "finish" : (_manager->LostOffTerrain() ? "off_terrain" : (_crashed ? "crash" : "stop"));
         _results.push_back(r);
         if (_options.print) _options.print(r.Line(static_cast<int>(_results.size())));
@@ -159,13 +182,16 @@ void AutoplayDriver::Finish() {
 }
 
 std::string AutoplayDriver::Summary() const {
-    int coins = 0, gems = 0;
+    int coins = 0, gems = 0, picked = 0;
+    float air = 0;
     for (const auto& r : _results) {
         coins += r.coins;
         gems += r.gems;
+        picked += r.pickedCoins;
+        air += r.airSeconds;
     }
-    return fmt::format("autoplay: {} runs, coins {}, gems {}, simulated {:.1f} s", _results.size(), coins, gems,
-                       GetTime().GameSeconds());
+    return fmt::format("autoplay: {} runs, coins {}, gems {}, coins collected {}, air time {:.1f} s, simulated {:.1f} s",
+                       _results.size(), coins, gems, picked, air, GetTime().GameSeconds());
 }
 
 std::uint64_t AutoplayDriver::StateHash() const {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ class InputSystem;
 namespace Frostmere {
 
 class GameManager;
+class RunFunStats;
 struct LaunchContext;
 
 struct AutoplayResult {
@@ -26,6 +28,10 @@ struct AutoplayResult {
     int coins = 0;
     int gems = 0;
     std::string ending; // "stop", "crash", "finish", "off_terrain", "timeout"
+    int pickedCoins = 0;   // coin pickups collected during the run
+    float airSeconds = 0;  // time in the air over all flights
+    int airReward = 0;     // the air-time coins of those flights
+    int boosts = 0;
     std::string Line(int run) const;
 };
 
@@ -48,6 +54,8 @@ public:
     std::uint64_t StateHash() const;
     std::string Summary() const;
 
+    AutoplayDriver();
+    ~AutoplayDriver() override;
     void OnDestroy() override;
     void Update() override;
 
@@ -74,6 +82,10 @@ private:
     std::uint64_t _stopId = 0, _crashId = 0;
     std::vector<AutoplayResult> _results;
     bool _done = false;
+    // Pickups, flights and boosts of the current run; the scripted input fires the booster once.
+    std::unique_ptr<RunFunStats> _fun;
+    bool _boostFired = false;
+    void FillFun(AutoplayResult& result) const;
 };
 
 // Adds the bot to the game scene: it starts once the first level has loaded.

@@ -23,6 +23,7 @@
 #include "game/run/GameOverProcessor.h"
 #include "game/run/GroundChecker.h"
 #include "game/run/RunDefaults.h"
+#include "game/run/RunFun.h"
 #include "game/run/RunHill.h"
 #include "game/run/RunLevelBinding.h"
 #include "game/run/SlingshotController.h"
@@ -173,6 +174,7 @@ PlayerController& RunSceneBuilder::BuildRider(Engine::GameObject& parent, const 
     friction.SetUpgrades(services.upgrades);
     modules.CreateChild("RigidbodyState").AddComponent<PlayerRigidbodyStateModule>();
     modules.CreateChild("Stabilizator").AddComponent<PlayerStabilizatorModule>();
+    AddFunModules(rider, modules, services);
     AddSledModel(rider);
 
     auto& controller = rider.AddComponent<PlayerController>();
@@ -264,7 +266,7 @@ void AddRunToGame(LaunchContext& context, bool flowStandIn) {
     auto defaults = std::make_shared<std::unique_ptr<RunComposition>>();
     auto services = std::make_shared<RunServices>();
     const std::filesystem::path data = context.paths.data;
-    context.gameScene.push_back([defaults, services, data, flowStandIn](GameSceneBuilder& builder) {
+    context.gameScene.push_back([defaults, services, data, flowStandIn, &context](GameSceneBuilder& builder) {
         if (!LocalStorage::HasStore()) {
             // Until start-up opens the saved values itself.
             try {
@@ -299,6 +301,7 @@ void AddRunToGame(LaunchContext& context, bool flowStandIn) {
         binder.SetWallet(&composition.wallet);
         binder.SetAnalytics(&composition.analytics);
         RunScene scene = RunSceneBuilder::Build(root, *services);
+        AddFunToGame(builder, scene, context);
         if (flowStandIn) {
             auto& flow = root.AddComponent<RunFlowStandIn>();
             flow.SetGameManager(scene.gameManager);

@@ -1,0 +1,335 @@
+#include "game/run/RunFun.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/di/Container.h"
+#include "engine/di/ContainerBuilder.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelComposer.h"
+#include "engine/render/Primitives.h"
+#include "game/run/RunHill.h"
+#include "game/run/RunScene.h"
+#include "game/run/RunServices.h"
+#include "game/run/collectables/BoosterCollectable.h"
+#include "game/run/collectables/CollectableEvents.h"
+#include "game/run/collectables/CollectableSounds.h"
+#include "game/run/collectables/CollectablesRegistration.h"
+#include "game/run/collectables/CollectablesService.h"
+#include "game/run/collectables/CurrencyCollectableComboService.h"
+#include "game/run/collectables/GiftCurrencyCollectable.h"
+#include "game/run/collectables/LevelCollectablesPersistenceService.h"
+#include "game/run/collectables/MagnetCollectable.h"
+#include "game/run/mechanics/PlayerLifetimeScope.h"
+#include "game/run/mechanics/PlayerMagnetVisual.h"
+#include "game/run/mechanics/PlayerSubsystemFacade.h"
+#include "game/run/player/PlayerController.h"
+#include "game/run/player/booster/RocketBoosterVisual.h"
+#include "game/run/player/modules/PlayerAirTimeModule.h"
+#include "game/run/player/modules/PlayerAirborneTricksModule.h"
+#include "game/run/player/modules/PlayerBoosterModule.h"
+#include "game/shell/composition/GameLauncher.h"
+#include "game/shell/composition/SceneLifetimeScope.h"
+#include "game/shell/composition/CurrencyAssets.h"
+#include "game/shell/currencies/Currencies.h"
+#include "game/run/GameManager.h"
+#include "game/run/LevelPickupsBridge.h"
+#include "game/shell/currencies/Currency.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/LevelEvents.h"
+#include "game/shell/events/RiderEvents.h"
+#include "game/shell/vfx/IPlayerEntity.h"
+
+#include <memory>
+
+namespace Frostmere {
+
+namespace Collectables = Runtime::Features::Collectables;
+namespace PlayerFeature = Runtime::Features::Player;
+using Engine::Vector3;
+
+namespace {
+
+// The rider as the pickups and mechanics see it: where its active body is.
+class RiderEntity final : public IPlayerEntity {
+public:
+    explicit RiderEntity(PlayerController* controller) : _controller(controller) {}
+    Vector3 Position() const override { return _controller ? _controller->Position() : Vector3(0); }
+
+private:
+    PlayerController* _controller;
+};
+
+Engine::MaterialPtr PickupMaterial() {
+    static Engine::MaterialPtr material = [] {
+        auto m = std::make_shared<Engine::Material>(Engine::ShaderKind::Lit);
+        m->SetColor(Engine::Color(1, 1, 1, 1));
+        return m;
+    }();
+    return material;
+}
+
+Engine::MeshPtr PickupMesh(const std::string& kind) {
+    static std::map<std::string, Engine::MeshPtr> meshes;
+    auto& mesh = meshes[kind];
+    if (mesh) return mesh;
+    Engine::ModelComposer composer;
+    const Engine::Quaternion upright = Engine::Math::EulerDegrees({90, 0, 0});
+    if (kind == "coin") {
+        composer.Add("Coin", Engine::Primitives::Cylinder(0.35f, 0.08f, 16), {0, 0, 0}, Engine::Color(1, 0.8f, 0.15f),
+                     Vector3(1), upright);
+    } else if (kind == "booster") {
+        composer.Add("Tube", Engine::Primitives::Cylinder(0.2f, 0.7f, 12), {0, 0, 0}, Engine::Color(0.85f, 0.85f, 0.9f),
+                     Vector3(1), upright);
+        composer.Add("Nose", Engine::Primitives::Cone(0.2f, 0.35f, 12), {0, 0, 0.52f}, Engine::Color(0.9f, 0.15f, 0.1f),
+                     Vector3(1), upright);
+    } else if (kind == "magnet") {
+        composer.Add("Left", Engine::Primitives::Box({0.18f, 0.6f, 0.18f}), {-0.25f, 0, 0}, Engine::Color(0.85f, 0.1f, 0.1f));
+        composer.Add("Right", Engine::Primitives::Box({0.18f, 0.6f, 0.18f}), {0.25f, 0, 0}, Engine::Color(0.2f, 0.3f, 0.9f));
+        composer.Add("Bridge", Engine::Primitives::Box({0.68f, 0.18f, 0.18f}), {0, 0.3f, 0}, Engine::Color(0.6f, 0.6f, 0.6f));
+    } else {
+        composer.Add("Box", Engine::Primitives::Box({0.7f, 0.7f, 0.7f}), {0, 0, 0}, Engine::Color(0.2f, 0.75f, 0.3f));
+        composer.Add("Ribbon", Engine::Primitives::Box({0.74f, 0.74f, 0.14f}), {0, 0, 0}, Engine::Color(0.95f, 0.2f, 0.2f));
+    }
+    mesh = composer.BuildMesh();
+    return mesh;
+}
+
+template <typename T>
+T& AddPickup(Engine::GameObject& root, const std::string& name, const std::string& kind, const Vector3& position,
+             const SerializableGuid& id) {
+    Engine::GameObject& object = root.CreateChild(name);
+    object.GetTransform().SetPosition(position);
+    Engine::GameObject& visual = object.CreateChild("Visual");
+    visual.AddComponent<Engine::MeshRenderer>(PickupMesh(kind), PickupMaterial());
+    auto& pickup = object.AddComponent<T>();
+    pickup.SetID(id);
+    pickup._visuals._mesh = &visual;
+    return pickup;
+}
+
+SerializableGuid HillKey(int overallIndex) { return SerializableGuid(0x52554e48u, static_cast<std::uint32_t>(overallIndex), 0, 1); }
+
+SerializableGuid PickupId(int overallIndex, std::uint32_t kind, std::uint32_t n) {
+    return SerializableGuid(0x50494b50u, static_cast<std::uint32_t>(overallIndex), kind, n);
+}
+
+} // namespace
+
+void AddFunModules(Engine::GameObject& rider, Engine::GameObject& modules, const RunServices& services) {
+    using namespace Player::Modules;
+    modules.CreateChild("AirTime").AddComponent<PlayerAirTimeModule>();
+    modules.CreateChild("AirborneTricks").AddComponent<PlayerAirborneTricksModule>();
+    auto& booster = modules.CreateChild("Booster").AddComponent<PlayerBoosterModule>();
+    booster.Configure(services.upgrades);
+    auto& rockets = rider.CreateChild("Rockets").AddComponent<Player::RocketBoosterVisual>();
+    rockets.Build();
+    booster.SetVisual(&rockets);
+}
+
+struct RunFunServices {
+    RunFunServices(PlayerController* player, GameManager& manager, Engine::Time& time)
+        : rider(player), combo([&time] { return time.GameSeconds(); }), collector(manager, collectables, rider),
+          magnet(manager, collectables, collector, rider, time) {}
+    Collectables::CollectablesService collectables;
+    RiderEntity rider;
+    Collectables::CurrencyCollectableComboService combo;
+    PlayerFeature::Mechanics::PlayerCollectableCollectorSystem collector;
+    PlayerFeature::Mechanics::PlayerMagnetSystem magnet;
+};
+
+void RunFunHost::SetServices(std::shared_ptr<RunFunServices> services, GameManager* manager) {
+    _services = std::move(services);
+    _manager = Engine::Ref<Engine::Component>(static_cast<Engine::Component*>(manager));
+}
+
+void RunFunHost::Awake() {
+    if (!_services || _initialised) return;
+    _initialised = true;
+    _services->combo.Initialize();
+    _services->collector.Initialize();
+    _services->magnet.Initialize();
+    _services->collector.SetActive(true);
+    _services->collector.SetConfig({});
+    // Off until a magnet pickup is taken.
+    _services->magnet.SetConfig({});
+}
+
+void RunFunHost::FixedUpdate() {
+    if (!_initialised) return;
+    _services->collector.FixedTick();
+    _services->magnet.FixedTick();
+}
+
+void RunFunHost::OnDestroy() {
+    if (!_initialised) return;
+    _initialised = false;
+    _services->combo.Dispose();
+    // The game manager may have gone first when the scene ends; then there is nothing to leave.
+    if (_manager.Get()) {
+        _services->magnet.Dispose();
+        _services->collector.Dispose();
+    }
+}
+
+void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContext& context) {
+    Engine::Runtime& runtime = builder.Scene().GetRuntime();
+    if (!runtime.Components().Contains("CurrencyCollectable")) Collectables::RegisterCollectables(runtime.Components());
+    if (!scene.player || !scene.gameManager) return;
+    auto services = std::make_shared<RunFunServices>(scene.player, *scene.gameManager, runtime.GetTime());
+    Currencies* currencies = context.currencies ? &context.currencies->Lookup() : nullptr;
+    auto bridge = std::make_shared<LevelPickupsBridge>(services->collectables, currencies);
+    // Level scenes take the same registry and rider from the scope.
+    builder.Scope().AddSceneComponent([services, bridge](Engine::ContainerBuilder& c) {
+        c.RegisterInstance(*bridge).As<Frostmere::ICollectablesService>();
+        c.RegisterInstance(services->collectables).As<Collectables::ICollectablesService>().AsSelf();
+        c.RegisterInstance(services->rider).As<IPlayerEntity>();
+        c.RegisterInstance(services->collector).AsSelf();
+        c.RegisterInstance(services->magnet).AsSelf();
+    });
+    // A soft glow around the rider while the magnet is on.
+    Engine::GameObject& glow = scene.player->GetGameObject().CreateChild("MagnetGlow");
+    glow.GetTransform().SetLocalPosition({0, 0.7f, 0});
+    Engine::ModelComposer sphere;
+    sphere.Add("Glow", Engine::Primitives::Sphere(1.1f), {0, 0, 0}, Engine::Color(0.55f, 0.75f, 1.0f));
+    glow.AddComponent<Engine::MeshRenderer>(sphere.BuildMesh(), PickupMaterial());
+    glow.SetActive(false);
+    auto& visual = scene.player->GetGameObject().AddComponent<PlayerFeature::Mechanics::PlayerMagnetVisual>();
+    visual._visual = &glow;
+    visual.Construct(&services->magnet);
+
+    Engine::GameObject& root = builder.CreateRoot("Fun");
+    root.AddComponent<RunFunHost>().SetServices(services, scene.gameManager);
+    auto& pickups = root.AddComponent<RunHillPickups>();
+    pickups.Construct(&services->collectables, currencies);
+}
+
+void RunHillPickups::Inject(Engine::Container& container) {
+    if (!_collectables) Construct(container.TryResolve<Collectables::ICollectablesService>(), container.TryResolve<Currencies>());
+}
+
+void RunHillPickups::OnEnable() { EventBus<LevelLoadingEndEvent>::Register(this, &RunHillPickups::OnLevelLoaded); }
+
+void RunHillPickups::OnDisable() {
+    EventBus<LevelLoadingEndEvent>::Deregister(this, &RunHillPickups::OnLevelLoaded);
+    Clear();
+}
+
+void RunHillPickups::OnLevelLoaded(const LevelLoadingEndEvent& e) {
+    // Level scenes bring their own pickups; the built-in hills get theirs here.
+    auto* host = GetScene().FindComponent<RunLevelHost>(true);
+    if (!host || !host->Enabled()) return; // the levels feature is in charge
+    Build(e.overallIndex);
+}
+
+void RunHillPickups::Clear() {
+    if (auto* root = _root.Get()) {
+        if (_collectables) {
+            std::vector<Collectables::CollectableBase*> pickups;
+            root->GetComponentsInChildren(pickups, true);
+            for (auto* pickup : pickups) _collectables->Unregister(*pickup);
+        }
+        Engine::Destroy(*root);
+    }
+    _root = nullptr;
+}
+
+void RunHillPickups::Build(int overallIndex) {
+    Clear();
+    _overallIndex = overallIndex;
+    const HillDescription hill = RunHill::Describe(overallIndex);
+    Engine::GameObject& root = GetScene().CreateObject("Pickups");
+    _root = &root;
+    auto at = [&hill](float x, float z, float lift) { return Vector3(x, RunHill::HeightAt(hill, z) + lift, z); };
+
+    std::vector<Collectables::CollectableBase*> pickups;
+    // Coin lines down the middle of the slope, where the ride goes, clear of the kickers.
+    std::uint32_t n = 0;
+    for (float z = 20.0f; z < hill.finishZ - 10.0f; z += 4.0f) {
+        bool nearKicker = false;
+        for (float k : hill.kickers) nearKicker |= z > k - hill.kickerLength - 2.0f && z < k + 6.0f;
+        if (nearKicker || static_cast<int>(z / 40.0f) % 2 == 1) continue;
+        ++n;
+        pickups.push_back(&AddPickup<Collectables::CurrencyCollectable>(root, "Coin_" + std::to_string(n), "coin",
+                                                                        at(0, z, 0.8f), PickupId(overallIndex, 1, n)));
+    }
+    // Coins in the air beyond each kicker, for a good jump.
+    for (std::size_t k = 0; k < hill.kickers.size(); ++k)
+        for (int i = 1; i <= 3; ++i) {
+            ++n;
+            const float z = hill.kickers[k] + 10.0f * static_cast<float>(i);
+            pickups.push_back(&AddPickup<Collectables::CurrencyCollectable>(
+                root, "AirCoin_" + std::to_string(n), "coin", at(0, z, 2.5f + static_cast<float>(i)), PickupId(overallIndex, 1, n)));
+        }
+    pickups.push_back(&AddPickup<Runtime::Features::Magnet::MagnetCollectable>(root, "Magnet", "magnet", at(0, 60, 0.9f),
+                                                                               PickupId(overallIndex, 2, 1)));
+    pickups.push_back(&AddPickup<Collectables::BoosterCollectable>(root, "Booster", "booster", at(0, 170, 0.9f),
+                                                                   PickupId(overallIndex, 3, 1)));
+    auto& gift = AddPickup<Collectables::GiftCurrencyCollectable>(root, "Gift", "gift", at(0, 260, 0.6f),
+                                                                  PickupId(overallIndex, 4, 1));
+    gift._amount = 25;
+    pickups.push_back(&gift);
+
+    // The pickups' currencies; then they are restored and registered as a level's pickup service would.
+    for (auto* pickup : pickups)
+        if (auto* currency = dynamic_cast<Collectables::CurrencyCollectable*>(pickup)) {
+            if (_currencies) currency->SetCurrency(&_currencies->Get(currency->CurrencyId()));
+            currency->_collectAudioSettings._audioAsset = Collectables::CollectableSounds::Get("coin");
+            currency->_collectAudioSettings._altAudioAsset = Collectables::CollectableSounds::Get("chime");
+        }
+    Collectables::LevelCollectablesPersistenceService persistence;
+    const SerializableGuid key = HillKey(overallIndex);
+    auto state = std::make_shared<Collectables::LevelCollectablesState>(persistence.LoadState(key));
+    for (auto* pickup : pickups) {
+        const bool collected = state->IsCollected(pickup->ID());
+        pickup->RestoreState(collected);
+        if (!collected)
+            pickup->OnCollected().Add([state, key](Collectables::ICollectable& c) {
+                state->Add(c.ID());
+                Collectables::LevelCollectablesPersistenceService().SaveState(key, *state);
+            });
+        if (_collectables) _collectables->Register(*pickup);
+    }
+}
+
+RunFunStats::RunFunStats() {
+    EventBus<CurrencyCollectableCollectedEvent>::Register(this, &RunFunStats::OnCollected);
+    EventBus<AirTimeEndedEvent>::Register(this, &RunFunStats::OnAirTimeEnded);
+    EventBus<BoosterStateChangedEvent>::Register(this, &RunFunStats::OnBooster);
+    EventBus<AirTrickPerformedEvent>::Register(this, &RunFunStats::OnTrick);
+}
+
+RunFunStats::~RunFunStats() {
+    EventBus<CurrencyCollectableCollectedEvent>::Deregister(this, &RunFunStats::OnCollected);
+    EventBus<AirTimeEndedEvent>::Deregister(this, &RunFunStats::OnAirTimeEnded);
+    EventBus<BoosterStateChangedEvent>::Deregister(this, &RunFunStats::OnBooster);
+    EventBus<AirTrickPerformedEvent>::Deregister(this, &RunFunStats::OnTrick);
+}
+
+void RunFunStats::Reset() {
+    coinsPicked = 0;
+    airSeconds = 0;
+    airReward = 0;
+    boosts = 0;
+    tricks = 0;
+}
+
+void RunFunStats::OnCollected(const CurrencyCollectableCollectedEvent& e) {
+    if (e.currency && e.currency->ID() == "_coins") coinsPicked += e.count;
+}
+
+void RunFunStats::OnAirTimeEnded(const AirTimeEndedEvent& e) {
+    airSeconds += e.duration;
+    airReward += e.reward;
+}
+
+void RunFunStats::OnBooster(const BoosterStateChangedEvent& e) {
+    if (e.state == BoosterState::Active) ++boosts;
+}
+
+void RunFunStats::OnTrick() { ++tricks; }
+
+} // namespace Frostmere

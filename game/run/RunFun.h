@@ -1,0 +1,105 @@
+#pragma once
+// The fun of a run in the game scene: air time, tricks and the booster on the rider, the pickup
+// collector and coin magnet in the rider's own scope, the pickup registry and combo sound, and
+// pickups along the built-in hills. Also the per-run tally the autoplay reports.
+#include "engine/core/Component.h"
+#include "engine/di/IInjectable.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Engine {
+class GameObject;
+}
+
+namespace Frostmere {
+
+class Currencies;
+class GameManager;
+class GameSceneBuilder;
+struct LaunchContext;
+struct LevelLoadingEndEvent;
+struct RunScene;
+struct RunServices;
+struct AirTimeEndedEvent;
+struct BoosterStateChangedEvent;
+struct CurrencyCollectableCollectedEvent;
+
+namespace Runtime::Features::Collectables {
+class ICollectablesService;
+}
+
+// The air-time, tricks and booster modules under the rider's modules object, and the rockets.
+void AddFunModules(Engine::GameObject& rider, Engine::GameObject& modules, const RunServices& services);
+// The registry, the combo sound, the collector and the magnet, and the hills' pickups. They are
+// made and driven here, and also registered with the scene's scope for level scenes to use.
+void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContext& context);
+
+struct RunFunServices;
+
+// Owns the run's pickup registry and mechanics, starts them when the scene wakes and ticks the
+// collector and the magnet every physics step.
+class RunFunHost final : public Engine::Component {
+public:
+    void SetServices(std::shared_ptr<RunFunServices> services, GameManager* manager);
+    RunFunServices* Services() const { return _services.get(); }
+    void Awake() override;
+    void FixedUpdate() override;
+    void OnDestroy() override;
+    const char* TypeName() const override { return "RunFunHost"; }
+
+private:
+    std::shared_ptr<RunFunServices> _services;
+    Engine::Ref<Engine::Component> _manager; // the game manager
+    bool _initialised = false;
+};
+
+// Pickups along a built-in hill: coin lines between the kickers, a magnet, a booster and a gift,
+// remembered per hill like a level's.
+class RunHillPickups final : public Engine::Component, public Engine::IInjectable {
+public:
+    void Inject(Engine::Container& container) override;
+    void Construct(Runtime::Features::Collectables::ICollectablesService* collectables, Currencies* currencies = nullptr) {
+        _collectables = collectables;
+        _currencies = currencies;
+    }
+    void Build(int overallIndex);
+    void OnEnable() override;
+    void OnDisable() override;
+    const char* TypeName() const override { return "RunHillPickups"; }
+
+private:
+    void OnLevelLoaded(const LevelLoadingEndEvent& e);
+    void Clear();
+
+    Runtime::Features::Collectables::ICollectablesService* _collectables = nullptr;
+    Currencies* _currencies = nullptr;
+    Engine::Ref<Engine::GameObject> _root;
+    int _overallIndex = -1;
+};
+
+// What a run gathered: coins picked up, seconds in the air, the air-time reward and boosts.
+class RunFunStats {
+public:
+    RunFunStats();
+    ~RunFunStats();
+    RunFunStats(const RunFunStats&) = delete;
+    RunFunStats& operator=(const RunFunStats&) = delete;
+
+    void Reset();
+    int coinsPicked = 0;
+    float airSeconds = 0;
+    int airReward = 0;
+    int boosts = 0;
+    int tricks = 0;
+
+private:
+    void OnCollected(const CurrencyCollectableCollectedEvent& e);
+    void OnAirTimeEnded(const AirTimeEndedEvent& e);
+    void OnBooster(const BoosterStateChangedEvent& e);
+    void OnTrick();
+};
+
+} // namespace Frostmere

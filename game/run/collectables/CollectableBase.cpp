@@ -1,0 +1,38 @@
+#include "game/run/collectables/CollectableBase.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/di/Container.h"
+#include "game/shell/vfx/VFXService.h"
+
+namespace Frostmere::Runtime::Features::Collectables {
+
+Engine::Vector3 CollectableBase::Position() const { return GetTransform().Position(); }
+
+void CollectableBase::SetPosition(const Engine::Vector3& position) { GetTransform().SetPosition(position); }
+
+float CollectableBase::Radius() const { return _radius * GetTransform().LocalScale().x; }
+
+bool CollectableBase::IsActive() const { return GetGameObject().ActiveInHierarchy(); }
+
+void CollectableBase::Collect(IPlayerEntity& player, bool alt) {
+    if (_isCollected) return;
+    _isCollected = true;
+    OnCollect(alt);
+    OnCollect(player);
+    _onCollected(*this);
+}
+
+void CollectableBase::RestoreState(bool isCollected) {
+    _isCollected = isCollected;
+    GetGameObject().SetActive(!isCollected);
+}
+
+void CollectableBase::Inject(Engine::Container& container) { Construct(container.TryResolve<Core::VFXService>()); }
+
+void CollectableBase::Construct(Core::VFXService* vfxService) { _visuals.Initialize(GetGameObject(), vfxService); }
+
+void CollectableBase::Update() { _visuals.Update(GetTime().DeltaTime()); }
+
+} // namespace Frostmere::Runtime::Features::Collectables

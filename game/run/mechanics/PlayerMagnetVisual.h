@@ -1,0 +1,44 @@
+#pragma once
+// Shows the magnet's state: a glow around the rider while it is on, faded in and out over half a
+// second (the strength a screen vignette would follow).
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/di/IInjectable.h"
+
+#include <cstdint>
+
+namespace Frostmere::Runtime::Features::Player::Mechanics {
+
+class PlayerMagnetSystem;
+
+class PlayerMagnetVisual final : public Engine::Component, public Engine::IInjectable {
+public:
+    static constexpr float FadeDuration = 0.5f;
+
+    Engine::Ref<Engine::GameObject> _visual;
+    float _maxVignetteIntensity = 0.6f;
+
+    void Inject(Engine::Container& container) override;
+    void Construct(PlayerMagnetSystem* magnetSystem);
+    void SetActive(bool isActive);
+    void SetVignette(float value);
+    float VignetteIntensity() const { return _vignetteIntensity; }
+    float VignetteAlpha() const { return _maxVignetteIntensity * _vignetteIntensity; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+    const char* TypeName() const override { return "PlayerMagnetVisual"; }
+
+private:
+    void Subscribe();
+    void Unsubscribe();
+
+    PlayerMagnetSystem* _magnetSystem = nullptr;
+    std::uint64_t _stateId = 0;
+    float _vignetteIntensity = 0;
+    float _from = 0, _to = 0, _elapsed = FadeDuration;
+};
+
+} // namespace Frostmere::Runtime::Features::Player::Mechanics
