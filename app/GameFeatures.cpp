@@ -29,7 +29,10 @@
 #include "game/levels/LevelsFeature.h"
 #include "game/world/WorldFeature.h"
 #include "game/world/CamerasManager.h"
+#include "game/run/RunDefaults.h"
+#include "game/run/RunServices.h"
 #include "game/run/player/PlayerController.h"
+#include "game/world/FogController.h"
 #include "game/run/player/modules/PlayerFrictionModule.h"
 #include "game/world/PlayerParticlesController.h"
 #include "game/world/SledSpray.h"
@@ -69,9 +72,30 @@ namespace {
 
 // The run brings a camera of its own for tests and tools; in the game the world's camera rig
 // frames the ride, the rider steers relative to that camera, and the world's spray follows the sled.
+// The run's haptics and fog, in the game: the shell's haptics and the world's fog controller.
+class GameRunFeedback final : public IRunFeedback {
+public:
+    FogController* fog = nullptr;
+    void HapticLight() override { HapticFeedback::Light(); }
+    void HapticHeavy() override { HapticFeedback::Heavy(); }
+    void PlaySound(const std::string&) override {}
+    void ShowRatingPrompt() override {}
+    void UpdateFogDensity(float distance) override {
+        if (fog) fog->UpdateDensity(distance);
+    }
+};
+
 class RunCameraLink final : public Engine::Component, public Engine::IInjectable {
 public:
+    void OnDestroy() override {
+        if (_silent && _silent->forward == &_feedback) _silent->forward = nullptr;
+    }
     void Inject(Engine::Container& container) override {
+        if (auto* services = container.TryResolve<RunServices>())
+            if ((_silent = dynamic_cast<SilentRunFeedback*>(services->feedback))) {
+                _feedback.fog = container.TryResolve<FogController>();
+                _silent->forward = &_feedback;
+            }
         auto* cameras = container.TryResolve<CamerasManager>();
         auto* player = container.TryResolve<PlayerController>();
         if (!cameras || !player || !cameras->Main) return;
@@ -83,6 +107,10 @@ public:
         if (auto* friction = player->GetGameObject().GetComponentInChildren<Player::Modules::PlayerFrictionModule>(true))
             friction->SetSurfaceEffects(&AddSledSpray(friction->GetGameObject()));
     }
+
+private:
+    GameRunFeedback _feedback;
+    SilentRunFeedback* _silent = nullptr;
 };
 
 } // namespace

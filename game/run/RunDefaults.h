@@ -170,16 +170,33 @@ public:
     int starts = 0, completions = 0, fails = 0;
 };
 
+// Records what the run asks for; in the game it also passes everything on to the real feedback.
 class SilentRunFeedback final : public IRunFeedback {
 public:
-    void HapticLight() override { ++lightHaptics; }
-    void HapticHeavy() override { ++heavyHaptics; }
-    void PlaySound(const std::string& id) override { sounds.push_back(id); }
-    void ShowRatingPrompt() override { ++ratingPrompts; }
-    void UpdateFogDensity(float distance) override { fogDistance = distance; }
+    void HapticLight() override {
+        ++lightHaptics;
+        if (forward) forward->HapticLight();
+    }
+    void HapticHeavy() override {
+        ++heavyHaptics;
+        if (forward) forward->HapticHeavy();
+    }
+    void PlaySound(const std::string& id) override {
+        sounds.push_back(id);
+        if (forward) forward->PlaySound(id);
+    }
+    void ShowRatingPrompt() override {
+        ++ratingPrompts;
+        if (forward) forward->ShowRatingPrompt();
+    }
+    void UpdateFogDensity(float distance) override {
+        fogDistance = distance;
+        if (forward) forward->UpdateFogDensity(distance);
+    }
     int lightHaptics = 0, heavyHaptics = 0, ratingPrompts = 0;
     float fogDistance = 0;
     std::vector<std::string> sounds;
+    IRunFeedback* forward = nullptr;
 };
 
 class NoRunOffers final : public IRunOffers {
