@@ -177,11 +177,13 @@ int Application::Run() {
     _runtime->NotifyQuit();
     // Waiting flows unwind while the objects and systems they use still exist.
     if (auto* scheduler = _runtime->GetSystem<Engine::TaskScheduler>()) _runtime->RemoveSystem(*scheduler);
-    _runtime.reset();
-    _features.reset();
+    // Scenes first, then what the features keep for them (it points into both), then the engine.
+    _runtime->DestroyScenes();
     Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Deregister(this);
     Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Deregister(this);
     _launch.reset();
+    _features.reset();
+    _runtime.reset();
     Engine::Log::Shutdown();
     return 0;
 }

@@ -76,6 +76,9 @@ public:
     bool IsPaused() const { return _paused; }
     // Sends OnApplicationQuit once; the caller then destroys the runtime.
     void NotifyQuit();
+    // Destroys every scene now, while the systems still run; for shutdown, so that what outlives
+    // the scenes but not the systems can go in between.
+    void DestroyScenes() { _scenes->DestroyAll(); }
 
     std::size_t LiveComponentCount(TickKind kind) const;
 
