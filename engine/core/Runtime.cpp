@@ -157,15 +157,53 @@ void Runtime::DestroyImmediate(GameObject& object) {
 
 void Runtime::FlushDestroyed() {
     // OnDestroy may ask for more destruction; keep going until the queue is empty.
-    for (std::size_t i = 0; i < _destroyQueue.size(); ++i) {
-        Object* o = _destroyQueue[i].Get();
-        if (!o) continue;
-        if (auto* go = dynamic_cast<GameObject*>(o))
-            DestroyNow(*go);
-        else if (auto* c = dynamic_cast<Component*>(o))
-            DestroyNow(*c);
+    while (!_destroyQueue.empty()) {
+        std::vector<Ref<Object>> batch;
+        batch.swap(_destroyQueue);
+        DestroyBatch(batch);
     }
-    _destroyQueue.clear();
+}
+
+void Runtime::DestroyBatch(const std::vector<Ref<Object>>& batch) {
+    // In phases over the whole batch: everything is disabled, then told it is destroyed, and
+    // only then freed, so a callback may still reach any other object that goes with it.
+    for (const auto& ref : batch) {
+        Object* o = ref.Get();
+        if (auto* go = dynamic_cast<GameObject*>(o)) {
+            go->MarkDestroyRequested();
+            go->RefreshHierarchy();
+        } else if (auto* c = dynamic_cast<Component*>(o)) {
+            c->MarkDestroyRequested();
+            c->RefreshActivity();
+        }
+    }
+    for (const auto& ref : batch) {
+        Object* o = ref.Get();
+        if (auto* go = dynamic_cast<GameObject*>(o)) {
+            CallOnDestroy(*go);
+        } else if (auto* c = dynamic_cast<Component*>(o)) {
+            if (c->_destroyed) continue;
+            c->_destroyed = true;
+            if (c->_awoken) Guarded(*c, "OnDestroy", [c] { c->OnDestroy(); });
+        }
+    }
+    for (const auto& ref : batch) {
+        Object* o = ref.Get();
+        if (auto* go = dynamic_cast<GameObject*>(o)) {
+            std::unique_ptr<GameObject> owned = go->Detach();
+            owned.reset();
+        } else if (auto* c = dynamic_cast<Component*>(o)) {
+            auto& list = c->_gameObject->_components;
+            auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+            if (it != list.end()) list.erase(it);
+        }
+    }
+}
+
+void Runtime::DestroyAllOf(std::vector<GameObject*> roots) {
+    std::vector<Ref<Object>> batch;
+    for (GameObject* root : roots) batch.emplace_back(root);
+    DestroyBatch(batch);
 }
 
 void Runtime::CallOnDestroy(GameObject& object) {

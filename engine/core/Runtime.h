@@ -95,6 +95,10 @@ private:
     void RunPendingStarts();
     void Tick(TickKind kind);
     void FlushDestroyed();
+    void DestroyBatch(const std::vector<Ref<Object>>& batch);
+    // Destroys these objects now, in one batch (scene teardown).
+    void DestroyAllOf(std::vector<GameObject*> roots);
+    friend class SceneManager;
     void DestroyNow(GameObject& object);
     void DestroyNow(Component& component);
     static void CallOnDestroy(GameObject& object);

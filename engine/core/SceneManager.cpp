@@ -120,10 +120,14 @@ void SceneManager::DontDestroyOnLoad(GameObject& object) { MoveGameObjectToScene
 
 void SceneManager::DestroyAll() {
     // Last loaded first, so that later scenes can still reach the ones they were built on.
-    for (auto it = _scenes.rbegin(); it != _scenes.rend(); ++it) {
-        Scene& scene = **it;
-        while (!scene._roots.empty()) _runtime->DestroyImmediate(*scene._roots.back());
-    }
+    // One batch over every scene: all objects are disabled and destroyed before any is freed.
+    std::vector<GameObject*> roots;
+    for (auto it = _scenes.rbegin(); it != _scenes.rend(); ++it)
+        for (auto r = (*it)->_roots.rbegin(); r != (*it)->_roots.rend(); ++r) roots.push_back(r->get());
+    _runtime->DestroyAllOf(roots);
+    // Anything made during the teardown goes too.
+    for (auto& scene : _scenes)
+        while (!scene->_roots.empty()) _runtime->DestroyImmediate(*scene->_roots.back());
     _scenes.clear();
     _active = _persistent = nullptr;
 }

@@ -7,6 +7,8 @@
 #include "engine/input/InputDeviceState.h"
 #include "engine/input/ScriptedInput.h"
 
+#include <memory>
+
 #include <cstdint>
 #include <map>
 
@@ -39,6 +41,9 @@ public:
     InputActionAsset& Actions() { return _actions; }
     InputAction* FindAction(std::string_view path) const { return _actions.FindAction(path); }
     ScriptedInput& Scripted() { return _scripted; }
+    // Expires when the system goes: holders of action callbacks that may outlive it check it
+    // before they unhook.
+    std::weak_ptr<const void> Lifetime() const { return _lifetime; }
     const InputDeviceState& Devices() const { return _devices; }
     std::size_t GamepadCount() const { return _devices.GamepadCount(); }
     void SetScreenSize(Vector2 size) { _settings.screenSize = size; }
@@ -49,6 +54,7 @@ public:
     void Evaluate();
 
 private:
+    std::shared_ptr<const int> _lifetime = std::make_shared<const int>(0);
     void OpenGamepad(int deviceIndex);
     void CloseGamepad(int instanceId);
 

@@ -103,6 +103,7 @@ void LoggedRunAnalytics::LevelFail(const RunInfo& info) {
 ActionMapStickInput::ActionMapStickInput(Engine::InputSystem* input, float dragRadiusPixels)
     : _input(input), _dragRadius(std::max(dragRadiusPixels, 1.0f)) {
     if (!_input) return;
+    _inputLifetime = _input->Lifetime();
     auto bind = [this](const char* path, auto callback) {
         Engine::InputAction* action = _input->FindAction(path);
         if (!action) return;
@@ -134,6 +135,8 @@ ActionMapStickInput::ActionMapStickInput(Engine::InputSystem* input, float dragR
 }
 
 ActionMapStickInput::~ActionMapStickInput() {
+    // The input system may already be gone at shutdown, and its actions with it.
+    if (_inputLifetime.expired()) return;
     for (auto& [action, id] : _callbacks) static_cast<Engine::InputAction*>(action)->RemoveCallback(id);
 }
 

@@ -231,6 +231,7 @@ private:
     void OnPointer();
 
     Engine::InputSystem* _input;
+    std::weak_ptr<const void> _inputLifetime;
     float _dragRadius;
     CallbackList<bool> _pressed;
     CallbackList<Engine::Vector2> _moved;

@@ -132,9 +132,10 @@ TEST_F(LifecycleTest, DestroyDuringWalkIsDeferredAndKeepsTheWalkSound) {
     };
     Frame();
     EXPECT_FALSE(bRef);
-    // b and c still got this frame's update; their teardown came at the end of the frame.
+    // b and c still got this frame's update; their teardown came at the end of the frame, all
+    // of it disabled before any of it was destroyed.
     std::vector<std::string> tail(g_events.end() - 4, g_events.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"b:OnDisable", "b:OnDestroy", "c:OnDisable", "c:OnDestroy"}));
+    EXPECT_EQ(tail, (std::vector<std::string>{"b:OnDisable", "c:OnDisable", "b:OnDestroy", "c:OnDestroy"}));
     g_events.clear();
     Frame();
     EXPECT_EQ(g_events, (std::vector<std::string>{"a:FixedUpdate", "a:Update", "a:LateUpdate"}));
@@ -185,6 +186,31 @@ TEST_F(LifecycleTest, UnloadedSceneIsDestroyedAtEndOfFrame) {
     Frame();
     EXPECT_FALSE(ref);
     EXPECT_EQ(runtime.Scenes().GetSceneByName("Other"), nullptr);
+}
+
+TEST_F(LifecycleTest, TeardownDisablesEverythingBeforeAnythingIsDestroyed) {
+    // A reaches into B when it is disabled; they go down together with their scene, in either order.
+    struct Listener : Component {
+        Recorder* other = nullptr;
+        std::string seen;
+        void OnDisable() override {
+            if (other) seen = other->id;
+            g_events.push_back("listener:OnDisable");
+        }
+    };
+    Scene& level = runtime.Scenes().CreateScene("Level");
+    auto& b = level.CreateObject("b").AddComponent<Recorder>("b");
+    auto& listener = level.CreateObject("a").AddComponent<Listener>();
+    listener.other = &b;
+    Frame();
+    g_events.clear();
+    runtime.Scenes().UnloadScene(level);
+    Frame();
+    const auto destroyB = std::find(g_events.begin(), g_events.end(), "b:OnDestroy");
+    const auto disableA = std::find(g_events.begin(), g_events.end(), "listener:OnDisable");
+    ASSERT_NE(destroyB, g_events.end());
+    ASSERT_NE(disableA, g_events.end());
+    EXPECT_LT(disableA, destroyB);
 }
 
 TEST_F(LifecycleTest, ThrowingCallbackIsLoggedAndOthersStillRun) {
