@@ -126,9 +126,10 @@ TEST_F(LifecycleTest, DestroyDuringWalkIsDeferredAndKeepsTheWalkSound) {
     Recorder& b = Make("b");
     Recorder& c = Make("c");
     Ref<GameObject> bRef(&b.GetGameObject());
+    Ref<Component> cRef(&c);
     a.onUpdate = [&](Recorder&) {
         if (bRef) Destroy(*bRef);
-        Destroy(c); // a component alone
+        if (cRef) Destroy(*cRef); // a component alone
     };
     Frame();
     EXPECT_FALSE(bRef);

@@ -246,4 +246,5 @@ TEST_F(Mechanics, TheGlowFollowsTheMagnet) {
     EXPECT_FLOAT_EQ(visual.VignetteIntensity(), 1.0f);
     tracker.Set(GameState::GameOver);
     EXPECT_FALSE(glow.ActiveSelf());
+    runtime.DestroyScenes(); // the glow lets go of the fixture's magnet while it still exists
 }

@@ -236,6 +236,8 @@ protected:
         label->Setup(&coins, text, &icon.AddComponent<Engine::Image>(), &icon);
         label->OnEnable(); // the setup came after the object woke
     }
+    // The label lets go of the currency when it goes, so it goes first.
+    ~CurrencyLabelTest() override { runtime.DestroyScenes(); }
     Currency coins{"_coins_test", "Coins"};
     Engine::Text* text;
     CurrencyLabel* label;
