@@ -1,5 +1,6 @@
 #include "game/ui/GameScreens.h"
 
+#include "engine/ui/Shadow.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -131,6 +132,10 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
     {
         auto& m = menu.GetGameObject();
         auto& title = kit.Label(m, "Title", "Brindlehop", 96, Palette::Paper);
+        // White on snow needs an edge to read.
+        auto& edge = title.GetGameObject().AddComponent<Engine::Outline>();
+        edge.SetEffectColor({0.14f, 0.20f, 0.31f, 0.9f});
+        edge.SetEffectDistance({3, -3});
         ScreenKit::Place(title.GetGameObject(), Top, {0, -110}, {900, 130}, {0.5f, 1});
         auto& levelPill = kit.Pill(m, "LevelPill", {300, 64});
         ScreenKit::Place(levelPill, Top, {0, -250}, {300, 64}, {0.5f, 1});
