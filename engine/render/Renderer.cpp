@@ -32,6 +32,18 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 constexpr int MeshFloats = 12;      // position 3, normal 3, uv 2, colour 4
+
+// Position, normal, uv and colour of the bound vertex buffer, in attribute slots 0 to 3.
+void BindMeshAttributes() {
+    const GLsizei stride = MeshFloats * sizeof(float);
+    const GLint sizes[4] = {3, 3, 2, 4};
+    std::size_t offset = 0;
+    for (GLuint a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        offset += static_cast<std::size_t>(sizes[a]) * sizeof(float);
+    }
+}
 constexpr int InstanceFloats = 20;  // matrix 16, colour 4
 constexpr int BillboardFloats = 9;  // position 3, uv 2, colour 4
 
@@ -365,14 +377,7 @@ struct Renderer::Device {
             glBindVertexArray(gpu.vao);
             glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
-            const GLsizei stride = MeshFloats * sizeof(float);
-            const GLint sizes[4] = {3, 3, 2, 4};
-            std::size_t offset = 0;
-            for (GLuint a = 0; a < 4; ++a) {
-                glEnableVertexAttribArray(a);
-                glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
-                offset += static_cast<std::size_t>(sizes[a]) * sizeof(float);
-            }
+            BindMeshAttributes();
         } else {
             glBindVertexArray(gpu.vao);
             glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
@@ -464,14 +469,7 @@ struct Renderer::Device {
         glBindVertexArray(vao.vao);
         glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
-        const GLsizei stride = MeshFloats * sizeof(float);
-        const GLint sizes[4] = {3, 3, 2, 4};
-        std::size_t offset = 0;
-        for (GLuint a = 0; a < 4; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
-            offset += static_cast<std::size_t>(sizes[a]) * sizeof(float);
-        }
+        BindMeshAttributes();
         glBindBuffer(GL_ARRAY_BUFFER, gpuBuffer.vbo);
         for (GLuint a = 4; a <= 8; ++a) {
             glEnableVertexAttribArray(a);
