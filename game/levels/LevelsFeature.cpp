@@ -15,6 +15,8 @@
 #include "game/levels/LevelLoadingScreen.h"
 #include "game/levels/LevelsContent.h"
 #include "game/levels/LevelsInstaller.h"
+#include "game/levels/LevelsManager.h"
+#include "game/shell/composition/CoreServicesInstaller.h"
 #include "game/levels/LevelsRegistration.h"
 #include "game/levels/TimeLimitedEventLevelsManager.h"
 #include "game/shell/composition/GameLauncher.h"
@@ -77,42 +79,45 @@ Engine::TaskScheduler& Scheduler(Engine::Runtime& runtime) {
 
 } // namespace
 
-void AddToGame(LaunchContext& context) {
-    context.startup.push_back([&context](Engine::GameObject& startup) {
-        auto& runtime = startup.GetScene().GetRuntime();
-        RegisterLevelComponents(runtime.Components());
-        runtime.Scenes().AddSceneFolder(context.paths.content / "scenes");
-        if (std::filesystem::is_directory(GeneratedScenesFolder())) runtime.Scenes().AddSceneFolder(GeneratedScenesFolder());
-        auto& assets = Assets(runtime, context);
-        auto& holder = runtime.AddSystem<CatalogLoaderHolder>();
-        holder.loader = std::make_unique<AssetCatalogLoader>(assets);
-        for (const auto& child : startup.Children())
-            if (auto* step = child->GetComponent<AssetCatalogPreloadModule>()) {
-                step->Loader = holder.loader.get();
-                step->EnsureDownloadPopup = [&runtime, &assets] {
-                    Downloading::LevelDownloadPopup::EnsureInstance(runtime, &assets);
-                };
-            }
+void LevelsFeature::AddStartupSteps(Engine::GameObject& startup, LaunchContext& context) {
+    auto& runtime = startup.GetScene().GetRuntime();
+    RegisterLevelComponents(runtime.Components());
+    runtime.Scenes().AddSceneFolder(context.paths.content / "scenes");
+    if (std::filesystem::is_directory(GeneratedScenesFolder())) runtime.Scenes().AddSceneFolder(GeneratedScenesFolder());
+    auto& assets = Assets(runtime, context);
+    auto& holder = runtime.AddSystem<CatalogLoaderHolder>();
+    holder.loader = std::make_unique<AssetCatalogLoader>(assets);
+    for (const auto& child : startup.Children())
+        if (auto* step = child->GetComponent<AssetCatalogPreloadModule>()) {
+            step->Loader = holder.loader.get();
+            step->EnsureDownloadPopup = [&runtime, &assets] {
+                Downloading::LevelDownloadPopup::EnsureInstance(runtime, &assets);
+            };
+        }
+}
+
+void LevelsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
+    auto& runtime = builder.Scene().GetRuntime();
+    LevelsEnvironment environment{Assets(runtime, context), Scheduler(runtime),
+                                  Engine::DeviceInfo::ApplicationVersion()};
+    builder.SetInstaller(std::make_unique<LevelsInstaller>(Downloading::LevelDownloadConfig{}, environment));
+    // Stands on the levels installer's services, whose slot comes before the core services.
+    builder.CoreServices().SetRow(CoreServiceRow::LevelsManager, [](Engine::ContainerBuilder& b) {
+        b.Register<LevelsManager>(Engine::Lifetime::Single)
+            .As<ILevelsManager, ILevelsProgressionTracker, Engine::IInitializable, Engine::IDisposable>();
     });
-    context.gameScene.push_back([&context](GameSceneBuilder& builder) {
-        auto& runtime = builder.Scene().GetRuntime();
-        LevelsEnvironment environment{Assets(runtime, context), Scheduler(runtime),
-                                      Engine::DeviceInfo::ApplicationVersion()};
-        builder.Scope().SetInstaller(FeatureInstaller::Levels,
-                                     std::make_unique<LevelsInstaller>(Downloading::LevelDownloadConfig{}, environment));
-        Downloading::LevelDownloadPopup::EnsureInstance(runtime, &environment.assets);
-        auto& root = builder.CreateRoot("Levels");
-        auto& screen = root.CreateChild("LevelLoadingScreen").AddComponent<LevelLoadingScreen>();
-        auto& events = root.CreateChild("TimeLimitedEventLevelsManager").AddComponent<TimeLimitedEventLevelsManager>();
-        builder.Scope().AddSceneComponent([&screen](Engine::ContainerBuilder& b) { b.RegisterInstance(screen).AsSelf(); });
-        builder.Scope().AddSceneComponent([&runtime](Engine::ContainerBuilder& b) {
-            b.Register<GameSeams>(Engine::Lifetime::Single,
-                                  [&runtime](Engine::Container& c) { return std::make_unique<GameSeams>(runtime, c); })
-                .As<ILoadingOverlay, IMusicTrackSwitch>();
-        });
-        builder.Scope().AddSceneComponent([&events](Engine::ContainerBuilder& b) {
-            b.RegisterInstance(events).AsSelf().As<ITimeLimitedEventLevelsManager>();
-        });
+    Downloading::LevelDownloadPopup::EnsureInstance(runtime, &environment.assets);
+    auto& root = builder.CreateRoot("Levels");
+    auto& screen = root.CreateChild("LevelLoadingScreen").AddComponent<LevelLoadingScreen>();
+    auto& events = root.CreateChild("TimeLimitedEventLevelsManager").AddComponent<TimeLimitedEventLevelsManager>();
+    builder.Scope().AddSceneComponent([&screen](Engine::ContainerBuilder& b) { b.RegisterInstance(screen).AsSelf(); });
+    builder.Scope().AddSceneComponent([&runtime](Engine::ContainerBuilder& b) {
+        b.Register<GameSeams>(Engine::Lifetime::Single,
+                              [&runtime](Engine::Container& c) { return std::make_unique<GameSeams>(runtime, c); })
+            .As<ILoadingOverlay, IMusicTrackSwitch>();
+    });
+    builder.Scope().AddSceneComponent([&events](Engine::ContainerBuilder& b) {
+        b.RegisterInstance(events).AsSelf().As<ITimeLimitedEventLevelsManager>();
     });
 }
 

@@ -1,4 +1,5 @@
 #include "game/run/AutoplayDriver.h"
+#include "game/run/RunFeature.h"
 
 #include "engine/core/Time.h"
 #include "engine/core/GameObject.h"
@@ -206,8 +207,10 @@ std::uint64_t AutoplayDriver::StateHash() const {
     return hash;
 }
 
-void AddAutoplayToGame(LaunchContext& context, int runs, std::uint64_t seed) {
-    context.gameScene.push_back([runs, seed](GameSceneBuilder& builder) {
+void AutoplayFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
+    {
+        const int runs = _runs;
+        const std::uint64_t seed = _seed;
         auto* manager = builder.Scene().FindComponent<GameManager>(true);
         auto* input = builder.Scene().GetRuntime().GetSystem<Engine::InputSystem>();
         if (!manager || !input) return;
@@ -220,7 +223,7 @@ void AddAutoplayToGame(LaunchContext& context, int runs, std::uint64_t seed) {
             std::fflush(stdout);
         };
         root.AddComponent<AutoplayDriver>().Configure(*manager, *input, manager->Services(), options);
-    });
+    }
 }
 
 } // namespace Frostmere

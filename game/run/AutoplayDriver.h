@@ -89,6 +89,5 @@ private:
 };
 
 // Adds the bot to the game scene: it starts once the first level has loaded.
-void AddAutoplayToGame(LaunchContext& context, int runs, std::uint64_t seed);
 
 } // namespace Frostmere

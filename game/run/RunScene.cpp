@@ -25,6 +25,7 @@
 #include "game/run/RunDefaults.h"
 #include "game/run/RunFun.h"
 #include "game/run/RunHill.h"
+#include "game/run/RunFeature.h"
 #include "game/run/RunLevelBinding.h"
 #include "game/run/SlingshotController.h"
 #include "game/run/player/PlayerController.h"
@@ -40,6 +41,8 @@
 #include "game/shell/counters/PlayerProvider.h"
 #include "game/shell/events/LevelEvents.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/shell/types/IRideLinks.h"
+#include "engine/di/Container.h"
 
 #include <exception>
 #include <filesystem>
@@ -232,6 +235,78 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root, const RunServices& ser
     return scene;
 }
 
+class RunWorldLinks::Feedback final : public IRunFeedback {
+public:
+    Feedback(IHaptics& haptics, IFogDensity& fog) : _haptics(haptics), _fog(fog) {}
+    void HapticLight() override { _haptics.Light(); }
+    void HapticHeavy() override { _haptics.Heavy(); }
+    void PlaySound(const std::string&) override {}
+    void ShowRatingPrompt() override {}
+    void UpdateFogDensity(float distance) override { _fog.UpdateDensity(distance); }
+
+private:
+    IHaptics& _haptics;
+    IFogDensity& _fog;
+};
+
+void RunWorldLinks::Set(const RunScene& scene, SilentRunFeedback& feedback) {
+    _scene = scene;
+    _silent = &feedback;
+}
+
+void RunWorldLinks::Inject(Engine::Container& container) {
+    Engine::Transform& camera = container.Resolve<IRideCamera>().CameraTransform();
+    if (_scene.camera && &camera != _scene.camera) {
+        _scene.camera->GetGameObject().SetActive(false);
+        if (_scene.player) _scene.player->SetCamera(&camera);
+    }
+    if (_scene.player)
+        if (auto* friction = _scene.player->GetGameObject().GetComponentInChildren<Player::Modules::PlayerFrictionModule>(true))
+            friction->SetSurfaceEffects(container.Resolve<ISledSurfaceEffects>().AttachTo(friction->GetGameObject()));
+    _feedback = std::make_unique<Feedback>(container.Resolve<IHaptics>(), container.Resolve<IFogDensity>());
+    if (_silent) _silent->forward = _feedback.get();
+}
+
+void RunWorldLinks::OnDestroy() {
+    if (_silent && _silent->forward == _feedback.get()) _silent->forward = nullptr;
+}
+
+namespace {
+
+class OwnRideCamera final : public IRideCamera {
+public:
+    explicit OwnRideCamera(Engine::Transform& camera) : _camera(camera) {}
+    Engine::Transform& CameraTransform() override { return _camera; }
+
+private:
+    Engine::Transform& _camera;
+};
+
+class NoSledSurfaceEffects final : public ISledSurfaceEffects {
+public:
+    ISurfaceEffects* AttachTo(Engine::GameObject&) override { return nullptr; }
+};
+
+class NoFog final : public IFogDensity {
+public:
+    void UpdateDensity(float) override {}
+};
+
+class NoHaptics final : public IHaptics {
+public:
+    void Light() override {}
+    void Heavy() override {}
+};
+
+} // namespace
+
+void AddRunWorldDefaults(Engine::ContainerBuilder& builder, Engine::Transform& ownCamera) {
+    builder.RegisterInstance(std::make_unique<OwnRideCamera>(ownCamera)).As<IRideCamera>();
+    builder.RegisterInstance(std::make_unique<NoSledSurfaceEffects>()).As<ISledSurfaceEffects>();
+    builder.RegisterInstance(std::make_unique<NoFog>()).As<IFogDensity>();
+    builder.RegisterInstance(std::make_unique<NoHaptics>()).As<IHaptics>();
+}
+
 namespace {
 
 class PlayerInstaller final : public Engine::IInstaller {
@@ -248,6 +323,8 @@ private:
     Engine::GameObject* _rider;
 };
 
+} // namespace
+
 // The stand-ins and the switches that may point past them, alive as long as the launch.
 struct RunComposition {
     explicit RunComposition(Engine::InputSystem* input) : defaults(input) {}
@@ -257,16 +334,17 @@ struct RunComposition {
     SwitchableRunAttempts attempts{defaults.attempts};
     SwitchableRunWallet wallet{defaults.wallet};
     SwitchableRunAnalytics analytics{defaults.analytics};
+    RunServices services;
 };
 
-} // namespace
+RunFeature::RunFeature(bool flowStandIn) : _flowStandIn(flowStandIn) {}
+RunFeature::~RunFeature() = default;
 
-void AddRunToGame(LaunchContext& context, bool flowStandIn) {
-    // The stand-ins live with the launch context, which outlives the game scene and the runtime.
-    auto defaults = std::make_shared<std::unique_ptr<RunComposition>>();
-    auto services = std::make_shared<RunServices>();
-    const std::filesystem::path data = context.paths.data;
-    context.gameScene.push_back([defaults, services, data, flowStandIn, &context](GameSceneBuilder& builder) {
+void RunFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
+    {
+        const std::filesystem::path data = context.paths.data;
+        const bool flowStandIn = _flowStandIn;
+        auto* defaults = &_composition;
         if (!LocalStorage::HasStore()) {
             // Until start-up opens the saved values itself.
             try {
@@ -286,6 +364,7 @@ void AddRunToGame(LaunchContext& context, bool flowStandIn) {
             return ui->Raycast({p.x, ui->ScreenSize().y - p.y}) != nullptr;
         });
         RunDefaults& d = composition.defaults;
+        RunServices* services = &composition.services;
         *services = d.Services();
         services->level = &composition.level;
         services->progress = &composition.progress;
@@ -301,13 +380,16 @@ void AddRunToGame(LaunchContext& context, bool flowStandIn) {
         binder.SetWallet(&composition.wallet);
         binder.SetAnalytics(&composition.analytics);
         RunScene scene = RunSceneBuilder::Build(root, *services);
+        root.AddComponent<RunWorldLinks>().Set(scene, d.feedback);
+        Engine::Transform& ownCamera = *scene.camera;
+        builder.Scope().AddDefault([&ownCamera](Engine::ContainerBuilder& c) { AddRunWorldDefaults(c, ownCamera); });
         AddFunToGame(builder, scene, context);
         if (flowStandIn) {
             auto& flow = root.AddComponent<RunFlowStandIn>();
             flow.SetGameManager(scene.gameManager);
             flow.SetLevel(services->level);
         }
-        builder.Scope().SetInstaller(FeatureInstaller::Player, std::make_unique<PlayerInstaller>(services.get(), scene.player->GetGameObject()));
+        builder.SetInstaller(std::make_unique<PlayerInstaller>(services, scene.player->GetGameObject()));
         builder.Scope().AddSceneComponent([scene, &composition](Engine::ContainerBuilder& c) {
             RegisterRunAnalyticsSource(c, *scene.gameManager, composition.level);
             c.RegisterInstance(*scene.gameManager).As<Runtime::Core::Services::IGameStateTracker>().AsSelf();
@@ -316,7 +398,7 @@ void AddRunToGame(LaunchContext& context, bool flowStandIn) {
             c.RegisterInstance(*scene.processor).AsSelf();
         });
         host.RequestLoad(d.level.OverallLevelIndex());
-    });
+    }
 }
 
 } // namespace Frostmere

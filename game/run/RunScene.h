@@ -3,6 +3,7 @@
 // slingshot, the rider (a sled and a rider made of primitives, with its modules), a follow
 // camera, and the host that loads the hills while no levels feature is in the scene.
 #include "engine/core/Component.h"
+#include "engine/di/IInjectable.h"
 #include "engine/core/Math.h"
 #include "game/run/RunServices.h"
 #include "game/shell/types/GameState.h"
@@ -10,8 +11,10 @@
 #include <memory>
 
 namespace Engine {
+class ContainerBuilder;
 class GameObject;
 class Scene;
+class Transform;
 } // namespace Engine
 
 namespace Frostmere {
@@ -21,6 +24,7 @@ class GameManager;
 class GameOverProcessor;
 class GroundChecker;
 class PlayerController;
+class SilentRunFeedback;
 class SlingshotController;
 struct LaunchContext;
 struct RunDefaults;
@@ -92,6 +96,25 @@ private:
     GameState _seen = GameState::None;
 };
 
+// Points the run at the world around it when the scope injects it: the camera that frames the
+// ride (the run's own stays on when nobody brings one), the effects under the sled, the fog and
+// the haptics.
+class RunWorldLinks final : public Engine::Component, public Engine::IInjectable {
+public:
+    void Set(const RunScene& scene, SilentRunFeedback& feedback);
+    void Inject(Engine::Container& container) override;
+    void OnDestroy() override;
+
+private:
+    class Feedback;
+    RunScene _scene;
+    SilentRunFeedback* _silent = nullptr;
+    std::unique_ptr<Feedback> _feedback;
+};
+
+// The run's quiet stand-ins for the world's links: its own camera, no effects, no fog, no haptics.
+void AddRunWorldDefaults(Engine::ContainerBuilder& builder, Engine::Transform& ownCamera);
+
 class RunSceneBuilder {
 public:
     // Builds everything under `root` (which should still be inactive) and constructs it with
@@ -100,10 +123,5 @@ public:
     // The rider under `parent`; returns its controller.
     static PlayerController& BuildRider(Engine::GameObject& parent, const RunServices& services, GroundChecker*& checker);
 };
-
-// The game scene's part of the run: the player installer's registrations, the run's scene
-// components and the stand-ins for what is not in the scene yet.
-// With `flowStandIn` the run opens and restarts itself (no menu or end screens yet).
-void AddRunToGame(LaunchContext& context, bool flowStandIn = true);
 
 } // namespace Frostmere

@@ -10,6 +10,7 @@ namespace Frostmere {
 
 class Currency;
 class Currencies;
+class RestorableCurrency;
 
 class CurrencyAssets final : public ICurrencyTransactionSink {
 public:
@@ -20,6 +21,8 @@ public:
 
     const std::vector<Currency*>& All() const { return _all; }
     Currencies& Lookup() { return *_lookup; }
+    // The tickets, which refill over time.
+    RestorableCurrency& Tickets() { return *_tickets; }
 
     void OnRefillTransaction(const CurrencyRefillTransaction& transaction) override;
 
@@ -27,6 +30,7 @@ private:
     std::vector<std::unique_ptr<Currency>> _owned;
     std::vector<Currency*> _all;
     std::unique_ptr<Currencies> _lookup;
+    RestorableCurrency* _tickets = nullptr;
 };
 
 } // namespace Frostmere

@@ -37,7 +37,7 @@ TEST(GameLaunchTest, StartUpEndsOnTheFirstShippedLevel) {
         context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
         ASSERT_TRUE(context.paths.CreateFolders());
         context.headless = true;
-        Runtime::Features::Levels::AddToGame(context);
+        context.Add<Runtime::Features::Levels::LevelsFeature>();
 
         std::vector<LevelLoadingEndEvent> ends;
         EventBus<LevelLoadingEndEvent>::Register(&ends, [&ends](const LevelLoadingEndEvent& e) { ends.push_back(e); });
