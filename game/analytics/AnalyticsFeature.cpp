@@ -4,13 +4,42 @@
 #include "engine/core/Runtime.h"
 #include "engine/services/AnalyticsSink.h"
 #include "game/analytics/AnalyticsApplicationEvents.h"
+#include "engine/core/Log.h"
+#include "engine/di/ContainerBuilder.h"
 #include "game/analytics/AnalyticsInstaller.h"
+#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/LevelAnalytics.h"
+#include "game/run/RunInterfaces.h"
 #include "game/analytics/AppLoadingAnalytics.h"
 #include "game/analytics/AssetCatalogAnalytics.h"
 #include "game/analytics/SdkAnalyticsProvider.h"
 #include "game/shell/composition/GameLauncher.h"
 
+#include <exception>
+
 namespace Frostmere::Analytics {
+namespace {
+
+// The run's level events go to the facade; analytics never stop a run.
+class FacadeRunAnalytics final : public IRunAnalytics {
+public:
+    void LevelStart(const RunInfo& info) override { Send([&] { GameAnalyticsService::Level().LevelStart(info); }); }
+    void LevelCompleted(const RunInfo& info) override { Send([&] { GameAnalyticsService::Level().LevelCompleted(info); }); }
+    void LevelFail(const RunInfo& info) override { Send([&] { GameAnalyticsService::Level().LevelFail(info); }); }
+
+private:
+    template <typename F>
+    static void Send(F&& f) {
+        if (!GameAnalyticsService::IsReady()) return;
+        try {
+            f();
+        } catch (const std::exception& e) {
+            Engine::Log::WarningOnce("run.analytics", "[Run] Run analytics failed: {}", e.what());
+        }
+    }
+};
+
+} // namespace
 
 AnalyticsFeature::AnalyticsFeature() = default;
 AnalyticsFeature::~AnalyticsFeature() = default;
@@ -31,6 +60,9 @@ void AnalyticsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& 
     options.batchMode = context.headless;
     builder.SetInstaller(std::make_unique<AnalyticsInstaller>(*_sink, options));
     builder.CreateRoot("ApplicationAnalytics").AddComponent<AnalyticsApplicationEvents>();
+    builder.Scope().AddSceneComponent([](Engine::ContainerBuilder& b) {
+        b.Register<FacadeRunAnalytics>(Engine::Lifetime::Single).As<IRunAnalytics>();
+    });
 }
 
 } // namespace Frostmere::Analytics

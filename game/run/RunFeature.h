@@ -4,24 +4,18 @@
 #include "game/shell/composition/GameFeature.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace Frostmere {
-
-struct RunComposition;
 
 class RunFeature final : public GameFeature {
 public:
     // With `flowStandIn` the run opens and restarts itself (no menu or end screens).
     explicit RunFeature(bool flowStandIn = true);
-    ~RunFeature() override;
     FeatureInstaller Slot() const override { return FeatureInstaller::Player; }
     void AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) override;
 
 private:
     bool _flowStandIn;
-    // The stand-ins outlive the game scene that uses them.
-    std::unique_ptr<RunComposition> _composition;
 };
 
 // Plays `runs` runs with a seeded bot, prints a line for each and quits.

@@ -1,6 +1,5 @@
 #include "game/run/RunScene.h"
 
-#include "engine/ui/UiSystem.h"
 
 #include "engine/core/Time.h"
 #include "engine/core/GameObject.h"
@@ -8,7 +7,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/di/ContainerBuilder.h"
-#include "engine/di/IInstaller.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -18,15 +16,12 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelComposer.h"
 #include "engine/render/Primitives.h"
-#include "engine/storage/KeyValueStore.h"
 #include "game/run/GameManager.h"
 #include "game/run/GameOverProcessor.h"
 #include "game/run/GroundChecker.h"
 #include "game/run/RunDefaults.h"
 #include "game/run/RunFun.h"
 #include "game/run/RunHill.h"
-#include "game/run/RunFeature.h"
-#include "game/run/RunLevelBinding.h"
 #include "game/run/SlingshotController.h"
 #include "game/run/player/PlayerController.h"
 #include "game/run/player/PlayerPhysicsBody.h"
@@ -35,10 +30,7 @@
 #include "game/run/player/modules/PlayerFrictionModule.h"
 #include "game/run/player/modules/PlayerRigidbodyStateModule.h"
 #include "game/run/player/modules/PlayerStabilizatorModule.h"
-#include "game/shell/composition/GameLauncher.h"
-#include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/events/EventBus.h"
-#include "game/shell/counters/PlayerProvider.h"
 #include "game/shell/events/LevelEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/shell/types/IRideLinks.h"
@@ -106,10 +98,27 @@ void RunFlowStandIn::Update() {
         _seen = state;
         _since = now;
     }
-    if (state == GameState::Menu && _level && _level->HasLoadedLevel() && now - _since > 0.5)
+    const IRunLevel* level = _manager->Level();
+    if (state == GameState::Menu && level && level->HasLoadedLevel() && now - _since > 0.5)
         _manager->SetState(GameState::Slingshot, false);
     else if (state == GameState::GameOver && now - _since > 2.0)
         _manager->Restart(false, false);
+}
+
+void RunLevelHost::Inject(Engine::Container& container) {
+    Construct(container.Resolve<DefaultRunLevel>(), container.Resolve<IRunLevel>());
+}
+
+void RunLevelHost::Construct(DefaultRunLevel& level, const IRunLevel& inPlay) {
+    _level = &level;
+    _level->SetLoader([this](int index) { RequestLoad(index); });
+    // The hills are the level only while no feature has brought its own.
+    const bool inCharge = &inPlay == static_cast<const IRunLevel*>(&level);
+    SetEnabled(inCharge);
+}
+
+void RunLevelHost::Start() {
+    if (_loadOnStart && _level && !_hill && !_hasPending) RequestLoad(_level->OverallLevelIndex());
 }
 
 void RunLevelHost::LoadNow(int overallIndex) {
@@ -134,8 +143,7 @@ void RunLevelHost::Update() {
     LoadNow(_pending);
 }
 
-PlayerController& RunSceneBuilder::BuildRider(Engine::GameObject& parent, const RunServices& services,
-                                              GroundChecker*& checker) {
+PlayerController& RunSceneBuilder::BuildRider(Engine::GameObject& parent, GroundChecker*& checker) {
     using namespace Player::Modules;
     Engine::GameObject& rider = parent.CreateChild("Rider");
     rider.SetLayer(RunLayers::Rider);
@@ -169,25 +177,22 @@ PlayerController& RunSceneBuilder::BuildRider(Engine::GameObject& parent, const 
     crashSettings.propsMask = 1u << RunLayers::Props;
     crashSettings.triggerIgnoreLayers = 1u << RunLayers::Pickups;
     crash.Configure(crashSettings);
-    crash.SetFeedback(services.feedback);
 
     Engine::GameObject& modules = rider.CreateChild("Modules");
     modules.CreateChild("Controls").AddComponent<PlayerControlsModule>();
-    auto& friction = modules.CreateChild("Friction").AddComponent<PlayerFrictionModule>();
-    friction.SetUpgrades(services.upgrades);
+    modules.CreateChild("Friction").AddComponent<PlayerFrictionModule>();
     modules.CreateChild("RigidbodyState").AddComponent<PlayerRigidbodyStateModule>();
     modules.CreateChild("Stabilizator").AddComponent<PlayerStabilizatorModule>();
-    AddFunModules(rider, modules, services);
+    AddFunModules(rider, modules);
     AddSledModel(rider);
 
     auto& controller = rider.AddComponent<PlayerController>();
     controller.SetGroundChecker(checker);
     controller.SetColliders({&sledCollider, &torsoCollider});
-    controller.Construct(services.input, services.improvedDetection);
     return controller;
 }
 
-RunScene RunSceneBuilder::Build(Engine::GameObject& root, const RunServices& services) {
+RunScene RunSceneBuilder::Build(Engine::GameObject& root) {
     RunScene scene;
     Engine::GameObject& slingshotObject = root.CreateChild("Slingshot");
     slingshotObject.GetTransform().SetPosition({0, 0, 2});
@@ -199,9 +204,8 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root, const RunServices& ser
     slingshotObject.CreateChild("Poles").AddComponent<Engine::MeshRenderer>(poles.BuildMesh(), VertexColourMaterial());
     scene.slingshot = &slingshotObject.AddComponent<SlingshotController>();
     scene.slingshot->SetPlayerPosition(&holder.GetTransform());
-    scene.slingshot->Construct(services);
 
-    scene.player = &BuildRider(holder, services, scene.groundChecker);
+    scene.player = &BuildRider(holder, scene.groundChecker);
 
     Engine::GameObject& processorObject = root.CreateChild("GameOverProcessor");
     Engine::GameObject& flag = processorObject.CreateChild("Flag");
@@ -214,7 +218,6 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root, const RunServices& ser
     line.SetGroundMask(1u << RunLayers::Ground);
     scene.processor = &processorObject.AddComponent<GameOverProcessor>();
     scene.processor->SetMarkers(&flag, &bestFlag, &line);
-    scene.processor->Construct(services);
 
     Engine::GameObject& cameraObject = root.CreateChild("MainCamera");
     cameraObject.SetTag("MainCamera");
@@ -231,27 +234,7 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root, const RunServices& ser
 
     scene.gameManager = &root.AddComponent<GameManager>();
     scene.gameManager->SetScene(scene.processor, scene.slingshot, scene.player, scene.camera);
-    scene.gameManager->Construct(services);
     return scene;
-}
-
-class RunWorldLinks::Feedback final : public IRunFeedback {
-public:
-    Feedback(IHaptics& haptics, IFogDensity& fog) : _haptics(haptics), _fog(fog) {}
-    void HapticLight() override { _haptics.Light(); }
-    void HapticHeavy() override { _haptics.Heavy(); }
-    void PlaySound(const std::string&) override {}
-    void ShowRatingPrompt() override {}
-    void UpdateFogDensity(float distance) override { _fog.UpdateDensity(distance); }
-
-private:
-    IHaptics& _haptics;
-    IFogDensity& _fog;
-};
-
-void RunWorldLinks::Set(const RunScene& scene, SilentRunFeedback& feedback) {
-    _scene = scene;
-    _silent = &feedback;
 }
 
 void RunWorldLinks::Inject(Engine::Container& container) {
@@ -263,12 +246,6 @@ void RunWorldLinks::Inject(Engine::Container& container) {
     if (_scene.player)
         if (auto* friction = _scene.player->GetGameObject().GetComponentInChildren<Player::Modules::PlayerFrictionModule>(true))
             friction->SetSurfaceEffects(container.Resolve<ISledSurfaceEffects>().AttachTo(friction->GetGameObject()));
-    _feedback = std::make_unique<Feedback>(container.Resolve<IHaptics>(), container.Resolve<IFogDensity>());
-    if (_silent) _silent->forward = _feedback.get();
-}
-
-void RunWorldLinks::OnDestroy() {
-    if (_silent && _silent->forward == _feedback.get()) _silent->forward = nullptr;
 }
 
 namespace {
@@ -305,100 +282,6 @@ void AddRunWorldDefaults(Engine::ContainerBuilder& builder, Engine::Transform& o
     builder.RegisterInstance(std::make_unique<NoSledSurfaceEffects>()).As<ISledSurfaceEffects>();
     builder.RegisterInstance(std::make_unique<NoFog>()).As<IFogDensity>();
     builder.RegisterInstance(std::make_unique<NoHaptics>()).As<IHaptics>();
-}
-
-namespace {
-
-class PlayerInstaller final : public Engine::IInstaller {
-public:
-    PlayerInstaller(RunServices* services, Engine::GameObject& rider) : _services(services), _rider(&rider) {}
-    void Install(Engine::ContainerBuilder& builder) override {
-        builder.RegisterInstance(*_services).AsSelf();
-        builder.RegisterInstance(std::make_unique<PlayerProvider>(Engine::Ref<Engine::GameObject>(_rider)))
-            .As<IPlayerProvider>();
-    }
-
-private:
-    RunServices* _services;
-    Engine::GameObject* _rider;
-};
-
-} // namespace
-
-// The stand-ins and the switches that may point past them, alive as long as the launch.
-struct RunComposition {
-    explicit RunComposition(Engine::InputSystem* input) : defaults(input) {}
-    RunDefaults defaults;
-    SwitchableRunLevel level{defaults.level};
-    SwitchableRunProgress progress{defaults.progress};
-    SwitchableRunAttempts attempts{defaults.attempts};
-    SwitchableRunWallet wallet{defaults.wallet};
-    SwitchableRunAnalytics analytics{defaults.analytics};
-    RunServices services;
-};
-
-RunFeature::RunFeature(bool flowStandIn) : _flowStandIn(flowStandIn) {}
-RunFeature::~RunFeature() = default;
-
-void RunFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
-    {
-        const std::filesystem::path data = context.paths.data;
-        const bool flowStandIn = _flowStandIn;
-        auto* defaults = &_composition;
-        if (!LocalStorage::HasStore()) {
-            // Until start-up opens the saved values itself.
-            try {
-                LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(data / "prefs.sqlite"));
-            } catch (const std::exception& e) {
-                Engine::Log::Warning("[Run] Saved values could not be opened ({}); keeping them in memory", e.what());
-                LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(":memory:"));
-            }
-        }
-        *defaults = std::make_unique<RunComposition>(builder.Scene().GetRuntime().GetSystem<Engine::InputSystem>());
-        RunComposition& composition = **defaults;
-        // Presses on screen controls (menu, HUD buttons) are not pulls or steering.
-        Engine::Runtime& runtime = builder.Scene().GetRuntime();
-        composition.defaults.input.SetPointerBlocker([&runtime](Engine::Vector2 p) {
-            auto* ui = runtime.GetSystem<Engine::UiSystem>();
-            if (!ui) return false;
-            return ui->Raycast({p.x, ui->ScreenSize().y - p.y}) != nullptr;
-        });
-        RunDefaults& d = composition.defaults;
-        RunServices* services = &composition.services;
-        *services = d.Services();
-        services->level = &composition.level;
-        services->progress = &composition.progress;
-        services->attempts = &composition.attempts;
-        services->wallet = &composition.wallet;
-        services->analytics = &composition.analytics;
-        Engine::GameObject& root = builder.CreateRoot("Run");
-        auto& host = root.AddComponent<RunLevelHost>();
-        host.SetLevel(&d.level);
-        d.level.SetLoader([&host](int index) { host.RequestLoad(index); });
-        auto& binder = root.AddComponent<RunLevelBinder>();
-        binder.Set(&composition.level, &composition.progress, &composition.attempts, &host, &d.attempts);
-        binder.SetWallet(&composition.wallet);
-        binder.SetAnalytics(&composition.analytics);
-        RunScene scene = RunSceneBuilder::Build(root, *services);
-        root.AddComponent<RunWorldLinks>().Set(scene, d.feedback);
-        Engine::Transform& ownCamera = *scene.camera;
-        builder.Scope().AddDefault([&ownCamera](Engine::ContainerBuilder& c) { AddRunWorldDefaults(c, ownCamera); });
-        AddFunToGame(builder, scene, context);
-        if (flowStandIn) {
-            auto& flow = root.AddComponent<RunFlowStandIn>();
-            flow.SetGameManager(scene.gameManager);
-            flow.SetLevel(services->level);
-        }
-        builder.SetInstaller(std::make_unique<PlayerInstaller>(services, scene.player->GetGameObject()));
-        builder.Scope().AddSceneComponent([scene, &composition](Engine::ContainerBuilder& c) {
-            RegisterRunAnalyticsSource(c, *scene.gameManager, composition.level);
-            c.RegisterInstance(*scene.gameManager).As<Runtime::Core::Services::IGameStateTracker>().AsSelf();
-            c.RegisterInstance(*scene.player).AsSelf();
-            c.RegisterInstance(*scene.slingshot).AsSelf();
-            c.RegisterInstance(*scene.processor).AsSelf();
-        });
-        host.RequestLoad(d.level.OverallLevelIndex());
-    }
 }
 
 } // namespace Frostmere
