@@ -57,6 +57,7 @@ CoreServicesInstaller::CoreServicesInstaller(Engine::HttpClient& http, ServerTim
                                     [](Engine::Container& c) {
                                         return std::make_unique<PlaytimeService>(c.Resolve<Engine::Time>());
                                     })
+            .AsSelf()
             .As<IPlaytimeService, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
     });
     SetRow(Row::DailyResetClock,
