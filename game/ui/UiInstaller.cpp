@@ -31,13 +31,15 @@ void GameOverInstaller::Install(Engine::ContainerBuilder& builder) {
     builder
         .Register<TripleItProvider>(Engine::Lifetime::Single,
                                     [config](Engine::Container& c) {
-                                        auto* currencies = c.TryResolve<Currencies>();
+                                        auto& currencies = c.Resolve<Currencies>();
+                                        // Optional until the perks and the rewarded videos land: no
+                                        // automatic tripling, and no advert to triple with.
                                         return std::make_unique<TripleItProvider>(
                                             c.TryResolve<IAutoTriplePerk>(), c.TryResolve<IRewardedVideos>(), config,
-                                            currencies ? &currencies->Coins() : nullptr,
-                                            currencies ? &currencies->Gems() : nullptr);
+                                            &currencies.Coins(), &currencies.Gems());
                                     })
-        .As<ITripleItProvider>();
+        .As<ITripleItProvider>()
+        .Needs<Currencies>();
     builder.Register<StandardGameOverAnimation>(Engine::Lifetime::Single).As<IGameOverAnimationStrategy>();
 }
 
@@ -82,7 +84,9 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
         // The screens reach the run's game manager through this view of it.
         b.Register<GameManagerFlow>(Engine::Lifetime::Single, [](Engine::Container& c) {
              return std::make_unique<GameManagerFlow>(c.Resolve<GameManager>());
-         }).As<IGameFlow>();
+         })
+            .As<IGameFlow>()
+            .Needs<GameManager>();
         b.RegisterInstance(*screens.uiManager).AsSelf();
         b.RegisterInstance(*screens.popupManager).AsSelf();
         b.RegisterInstance(*screens.windowManager).AsSelf();

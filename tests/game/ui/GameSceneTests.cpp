@@ -11,6 +11,7 @@
 #include "game/levels/LevelsFeature.h"
 #include "game/run/RunFeature.h"
 #include "game/shell/composition/GameLauncher.h"
+#include "game/shell/feature/ShellFeature.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
 #include "game/shell/storage/LocalStorage.h"
@@ -41,6 +42,7 @@ TEST(GameScene, TheComposedSceneShowsTheMenuAndItsPlayButtonStartsTheLaunch) {
         context.paths.CreateFolders();
         context.headless = true;
         Frostmere::GameLauncher::OpenStorage(runtime, context);
+        context.Add<Frostmere::ShellFeature>();
         context.Add<Frostmere::Runtime::Features::Levels::LevelsFeature>();
         context.Add<Frostmere::RunFeature>();
         context.Add<Frostmere::UI::UiFeature>();
