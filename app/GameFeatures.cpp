@@ -1,6 +1,7 @@
 #include "app/GameFeatures.h"
 
 #include "game/analytics/AnalyticsFeature.h"
+#include "game/config/ConfigFeature.h"
 #include "game/levels/LevelsFeature.h"
 #include "game/notifications/NotificationsFeature.h"
 #include "game/run/RunFeature.h"
@@ -14,6 +15,7 @@ namespace App {
 using namespace Frostmere;
 
 void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
+    context.Add<Runtime::Database::ConfigFeature>();
     context.Add<Analytics::AnalyticsFeature>();
     context.Add<Notifications::NotificationsFeature>();
     context.Add<ShellFeature>();

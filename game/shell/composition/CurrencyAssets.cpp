@@ -1,6 +1,5 @@
 #include "game/shell/composition/CurrencyAssets.h"
 
-#include "game/config/DatabaseController.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/currencies/CurrencyManager.h"
 #include "game/shell/currencies/RestorableCurrency.h"
@@ -10,15 +9,6 @@
 namespace Frostmere {
 namespace {
 
-using Runtime::Database::DatabaseController;
-
-// Ticket tuning reads the "Economy" data set on every use, so a remote override applies at once.
-RestorableCurrency::IntSetting EconomyInt(const char* item, int fallback) {
-    return [item, fallback] {
-        const int value = DatabaseController::GetInt("Economy", item, "value");
-        return value > 0 ? value : fallback;
-    };
-}
 
 // Every asset label of the static lookup, with the currency that carries it.
 struct CurrencyEntry {
@@ -38,6 +28,14 @@ constexpr CurrencyEntry Entries[] = {
 };
 
 } // namespace
+
+// Read on every use, so a new value applies at once; a value that is not positive reads as the fallback.
+RestorableCurrency::IntSetting CurrencyAssets::EconomyInt(const char* item, int fallback) {
+    return [this, item, fallback] {
+        const int value = _economy ? _economy(item) : 0;
+        return value > 0 ? value : fallback;
+    };
+}
 
 CurrencyAssets::CurrencyAssets() {
     for (const auto& e : Entries) {

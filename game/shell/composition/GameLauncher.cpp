@@ -5,10 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/net/HttpClient.h"
-#include "engine/remoteconfig/RemoteConfigService.h"
 #include "engine/tween/TweenManager.h"
-#include "game/config/DatabaseController.h"
-#include "game/config/DatabaseManifest.h"
 #include "game/shell/clocks/EarlyServerTimeFetcher.h"
 #include "engine/async/TaskScheduler.h"
 #include "game/shell/composition/ApplicationEventsRelay.h"
@@ -45,30 +42,6 @@ ServerTimeSettings TimeSettings(const LaunchContext& context) {
     ServerTimeSettings settings;
     settings.address = context.services.timeServer;
     return settings;
-}
-
-// Keeps the remote configuration alive beside the registry that reads it; systems added later
-// go away first, so the registry never outlives it.
-struct RemoteConfigHolder final : Engine::ISystem {
-    std::unique_ptr<Engine::RemoteConfigService> service;
-};
-
-// The data registry and the remote configuration it waits for.
-void LoadDataScene(Engine::Runtime& runtime, const LaunchContext& context) {
-    using Runtime::Database::DatabaseController;
-    if (runtime.GetSystem<DatabaseController>()) return;
-    Engine::RemoteConfigSettings remote;
-    remote.filePath = context.services.remoteConfigFile;
-    remote.url = context.services.remoteConfigUrl;
-    remote.downloadFolder = context.paths.cache / "remote";
-    auto& holder = runtime.AddSystem<RemoteConfigHolder>();
-    holder.service = std::make_unique<Engine::RemoteConfigService>(remote, &Http(runtime));
-    auto& remoteConfig = *holder.service;
-    Runtime::Database::DatabaseSettings settings;
-    settings.readyTimeoutSeconds = context.services.remoteConfigTimeoutSeconds;
-    runtime.AddSystem<DatabaseController>(Runtime::Database::DatabaseManifest::Load(context.paths.content / "data"),
-                                          remoteConfig, settings);
-    remoteConfig.Start();
 }
 
 } // namespace
@@ -114,9 +87,8 @@ PreloadManager& GameLauncher::Launch(Engine::Runtime& runtime, LaunchContext& co
     auto& catalog = AddStep<AssetCatalogPreloadModule>(startup, "AssetCatalog", LoadType::Preload, 0);
     catalog.CatalogAnalytics = context.catalogAnalytics;
 
-    auto& database = AddStep<VMDatabasePreloadModule>(startup, "VMDatabase", LoadType::Preload, 10);
-    database.LoadDataScene = [&runtime, &context] { LoadDataScene(runtime, context); };
-    database.IsInitialized = [] { return Runtime::Database::DatabaseController::IsInitialized(); };
+    // The data feature brings the registry up and tells when it is ready.
+    AddStep<VMDatabasePreloadModule>(startup, "VMDatabase", LoadType::Preload, 10);
 
     auto& serverTime = AddStep<ServerTimePreloadModule>(startup, "ServerTime", LoadType::Preload, 30);
     serverTime.Bootstrap = [&runtime, &context] { EarlyServerTimeFetcher::Bootstrap(Http(runtime), TimeSettings(context)); };
