@@ -206,6 +206,7 @@ void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContex
 }
 
 void RunHillPickups::Inject(Engine::Container& container) {
+    // Optional: a hill built without the registry or the currencies still has its pickups to ride through.
     if (!_collectables) Construct(container.TryResolve<Collectables::ICollectablesService>(), container.TryResolve<Currencies>());
 }
 
