@@ -33,7 +33,7 @@ EconomyAnalytics::EconomyAnalytics(AnalyticsContext context) : _context(context)
             [&provider](std::int32_t value, bool) { provider.SetHardCurrency(fmt::format("{}", value)); });
         provider.SetHardCurrency(fmt::format("{}", _diamonds->Value()));
     }
-    EventBus<CurrencyTransactionEvent>::Register(this, &EconomyAnalytics::OnCurrencyTransaction);
+    _subscriptions.push_back(EventBus<CurrencyTransactionEvent>::Register(this, &EconomyAnalytics::OnCurrencyTransaction));
     _registered = true;
 }
 
@@ -43,7 +43,7 @@ void EconomyAnalytics::Dispose() {
     if (!_registered) return;
     if (_coins) _coins->OnUpdated.Remove(_coinsSubscription);
     if (_diamonds) _diamonds->OnUpdated.Remove(_diamondsSubscription);
-    EventBus<CurrencyTransactionEvent>::Deregister(this, &EconomyAnalytics::OnCurrencyTransaction);
+    _subscriptions.clear();
     _registered = false;
 }
 

@@ -4,6 +4,10 @@
 #include "game/analytics/AnalyticsContext.h"
 #include "game/analytics/VirtualCurrencyTransactionAnalyticsData.h"
 
+#include "engine/core/Connection.h"
+
+#include <vector>
+
 namespace Frostmere::Analytics {
 
 class EconomyAnalytics {
@@ -28,6 +32,7 @@ private:
     CallbackList<std::int32_t, bool>::Id _coinsSubscription = 0;
     CallbackList<std::int32_t, bool>::Id _diamondsSubscription = 0;
     bool _registered = false;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere::Analytics

@@ -50,8 +50,8 @@ void GameManager::OnEnable() {
         _crashId = _playerController->OnCrashed.Add([] { EventBus<PlayerCrushEvent>::Raise(); });
         _stopId = _playerController->OnStopped.Add([this](bool finish) { OnPlayerStopped(finish); });
     }
-    EventBus<LevelLoadingEndEvent>::Register(this, &GameManager::OnLevelLoaded);
-    EventBus<SlingshotLaunchedEvent>::Register(this, &GameManager::OnLaunched);
+    _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &GameManager::OnLevelLoaded));
+    _subscriptions.push_back(EventBus<SlingshotLaunchedEvent>::Register(this, &GameManager::OnLaunched));
     if (_gameOverProcessor) {
         _coinsId = _gameOverProcessor->OnCoinsThrown.Add([this](const GameOverInfo& info) { OnCoinsThrown(info); });
         _bestId = _gameOverProcessor->OnBestScoreUpdated.Add([this](float value) {
@@ -66,8 +66,7 @@ void GameManager::OnDisable() {
         _playerController->OnCrashed.Remove(_crashId);
         _playerController->OnStopped.Remove(_stopId);
     }
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &GameManager::OnLevelLoaded);
-    EventBus<SlingshotLaunchedEvent>::Deregister(this, &GameManager::OnLaunched);
+    _subscriptions.clear();
     if (_gameOverProcessor) {
         _gameOverProcessor->OnCoinsThrown.Remove(_coinsId);
         _gameOverProcessor->OnBestScoreUpdated.Remove(_bestId);

@@ -211,10 +211,10 @@ void RunHillPickups::Inject(Engine::Container& container) {
     if (!_collectables) Construct(container.TryResolve<Collectables::ICollectablesService>(), container.TryResolve<Currencies>());
 }
 
-void RunHillPickups::OnEnable() { EventBus<LevelLoadingEndEvent>::Register(this, &RunHillPickups::OnLevelLoaded); }
+void RunHillPickups::OnEnable() { _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &RunHillPickups::OnLevelLoaded)); }
 
 void RunHillPickups::OnDisable() {
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &RunHillPickups::OnLevelLoaded);
+    _subscriptions.clear();
     Clear();
 }
 
@@ -296,17 +296,14 @@ void RunHillPickups::Build(int overallIndex) {
 }
 
 RunFunStats::RunFunStats() {
-    EventBus<CurrencyCollectableCollectedEvent>::Register(this, &RunFunStats::OnCollected);
-    EventBus<AirTimeEndedEvent>::Register(this, &RunFunStats::OnAirTimeEnded);
-    EventBus<BoosterStateChangedEvent>::Register(this, &RunFunStats::OnBooster);
-    EventBus<AirTrickPerformedEvent>::Register(this, &RunFunStats::OnTrick);
+    _subscriptions.push_back(EventBus<CurrencyCollectableCollectedEvent>::Register(this, &RunFunStats::OnCollected));
+    _subscriptions.push_back(EventBus<AirTimeEndedEvent>::Register(this, &RunFunStats::OnAirTimeEnded));
+    _subscriptions.push_back(EventBus<BoosterStateChangedEvent>::Register(this, &RunFunStats::OnBooster));
+    _subscriptions.push_back(EventBus<AirTrickPerformedEvent>::Register(this, &RunFunStats::OnTrick));
 }
 
 RunFunStats::~RunFunStats() {
-    EventBus<CurrencyCollectableCollectedEvent>::Deregister(this, &RunFunStats::OnCollected);
-    EventBus<AirTimeEndedEvent>::Deregister(this, &RunFunStats::OnAirTimeEnded);
-    EventBus<BoosterStateChangedEvent>::Deregister(this, &RunFunStats::OnBooster);
-    EventBus<AirTrickPerformedEvent>::Deregister(this, &RunFunStats::OnTrick);
+    _subscriptions.clear();
 }
 
 void RunFunStats::Reset() {

@@ -35,11 +35,11 @@ void SlingshotController::Inject(Engine::Container& container) {
 void SlingshotController::Awake() { SetForce(_services.upgrades ? _services.upgrades->Level(UpgradeType::Slingshot) : 1, false); }
 
 void SlingshotController::OnEnable() {
-    EventBus<GameStateChangedEvent>::Register(this, &SlingshotController::OnGameStateChanged);
+    _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &SlingshotController::OnGameStateChanged));
 }
 
 void SlingshotController::OnDisable() {
-    EventBus<GameStateChangedEvent>::Deregister(this, &SlingshotController::OnGameStateChanged);
+    _subscriptions.clear();
     Bind(false);
 }
 

@@ -49,8 +49,8 @@ void GameOverUI::Subscribe() {
             if (!alive.expired()) OnCoinsThrown(std::move(info));
         });
     }
-    EventBus<LevelLoadingEndEvent>::Register(this, &GameOverUI::OnLevelLoad);
-    EventBus<GameStateChangedEvent>::Register(this, &GameOverUI::HandleGameStateChange);
+    _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &GameOverUI::OnLevelLoad));
+    _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &GameOverUI::HandleGameStateChange));
 }
 
 void GameOverUI::OnEnable() {
@@ -70,8 +70,7 @@ void GameOverUI::OnDisable() {
 }
 
 void GameOverUI::OnDestroy() {
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &GameOverUI::OnLevelLoad);
-    EventBus<GameStateChangedEvent>::Deregister(this, &GameOverUI::HandleGameStateChange);
+    _subscriptions.clear();
     _alive.reset();
 }
 

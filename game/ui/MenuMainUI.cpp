@@ -49,13 +49,13 @@ void MenuMainUI::Awake() {
         _levelLabelFormat = label->GetText();
         label->SetText("");
     }
-    EventBus<LevelLoadingEndEvent>::Register(this, &MenuMainUI::OnLevelLoadingEnd);
+    _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &MenuMainUI::OnLevelLoadingEnd));
     UpdateElements();
 }
 
 void MenuMainUI::OnDestroy() {
     WindowBaseOf<MenuMainUI>::OnDestroy();
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &MenuMainUI::OnLevelLoadingEnd);
+    _subscriptions.clear();
 }
 
 void MenuMainUI::OnEnable() {

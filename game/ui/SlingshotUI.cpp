@@ -94,15 +94,14 @@ void TicketMultiplierWidget::OnEnable() {
     _launched = false;
     _fadeTween.Kill();
     if (auto* group = GetGameObject().GetComponent<Engine::CanvasGroup>()) group->SetAlpha(1);
-    EventBus<SlingshotLaunchForceChangedEvent>::Register(this, &TicketMultiplierWidget::OnForceChanged);
-    EventBus<SlingshotLaunchedEvent>::Register(this, &TicketMultiplierWidget::OnLaunched);
+    _subscriptions.push_back(EventBus<SlingshotLaunchForceChangedEvent>::Register(this, &TicketMultiplierWidget::OnForceChanged));
+    _subscriptions.push_back(EventBus<SlingshotLaunchedEvent>::Register(this, &TicketMultiplierWidget::OnLaunched));
 }
 
 void TicketMultiplierWidget::OnDisable() {
     if (auto* plus = _plusButton.Get()) plus->_onClick.RemoveListener(_plusId);
     if (auto* minus = _minusButton.Get()) minus->_onClick.RemoveListener(_minusId);
-    EventBus<SlingshotLaunchForceChangedEvent>::Deregister(this, &TicketMultiplierWidget::OnForceChanged);
-    EventBus<SlingshotLaunchedEvent>::Deregister(this, &TicketMultiplierWidget::OnLaunched);
+    _subscriptions.clear();
     _fadeTween.Kill();
     _bounceTween.Kill(true);
     Unbind();
@@ -184,12 +183,12 @@ void SlingshotUI::OnEnable() {
     RefreshWidgetSlot();
     if (_ticketMultiplierService) _changedId = _ticketMultiplierService->Changed().Add([this] { RefreshWidgetSlot(); });
     if (_launchSpeedometer) _launchSpeedometer->SetSpeed(0);
-    EventBus<SlingshotLaunchForceChangedEvent>::Register(this, &SlingshotUI::OnForceChanged);
+    _subscriptions.push_back(EventBus<SlingshotLaunchForceChangedEvent>::Register(this, &SlingshotUI::OnForceChanged));
 }
 
 void SlingshotUI::OnDisable() {
     if (_ticketMultiplierService) _ticketMultiplierService->Changed().Remove(_changedId);
-    EventBus<SlingshotLaunchForceChangedEvent>::Deregister(this, &SlingshotUI::OnForceChanged);
+    _subscriptions.clear();
 }
 
 void SlingshotUI::RefreshWidgetSlot() {

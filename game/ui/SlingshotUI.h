@@ -4,6 +4,7 @@
 // button returns to the menu.
 #include "game/ui/TweenButton.h"
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Ref.h"
 #include "engine/di/IInjectable.h"
 #include "engine/tween/Tween.h"
@@ -81,6 +82,7 @@ private:
     int _lastMultiplier = -1;
     bool _launched = false;
     Engine::Tween _fadeTween, _bounceTween;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 class SlingshotUI final : public Engine::Component, public Engine::IInjectable {
@@ -112,6 +114,7 @@ private:
     ITicketMultiplierService* _ticketMultiplierService = nullptr;
     bool _isTicketsFeatureActive = false;
     std::uint64_t _changedId = 0;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere::UI

@@ -13,7 +13,7 @@ LastSessionDateService::LastSessionDateService(IServerTimeProvider& serverTime, 
 LastSessionDateService::~LastSessionDateService() { Dispose(); }
 
 void LastSessionDateService::Start() {
-    EventBus<GameStateChangedEvent>::Register(this, &LastSessionDateService::OnGameStateChanged);
+    _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &LastSessionDateService::OnGameStateChanged));
     if (TryCapture()) return;
     _validSubscription = _serverTime.OnServerTimeValidChanged().Add([this](bool valid) {
         if (valid && TryCapture()) StopWaiting();
@@ -21,7 +21,7 @@ void LastSessionDateService::Start() {
 }
 
 void LastSessionDateService::Dispose() {
-    EventBus<GameStateChangedEvent>::Deregister(this, &LastSessionDateService::OnGameStateChanged);
+    _subscriptions.clear();
     StopWaiting();
 }
 

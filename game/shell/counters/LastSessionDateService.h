@@ -4,6 +4,9 @@
 #include "game/shell/clocks/IServerTimeProvider.h"
 #include "game/shell/counters/ILastSessionDateStorage.h"
 
+#include "engine/core/Connection.h"
+
+#include <vector>
 #include "engine/di/EntryPoints.h"
 
 namespace Frostmere {
@@ -34,6 +37,7 @@ private:
     bool _captured = false;
     std::optional<DateTime> _previous;
     std::uint64_t _validSubscription = 0;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere

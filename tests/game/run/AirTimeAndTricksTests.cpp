@@ -1,3 +1,4 @@
+#include "engine/core/Connection.h"
 #include "engine/core/Random.h"
 #include "game/run/player/modules/PlayerAirTimeModule.h"
 #include "game/run/player/modules/PlayerAirborneTricksModule.h"
@@ -30,15 +31,12 @@ struct AirTimeEvents {
     std::vector<AirTimeUpdatedEvent> updates;
     std::vector<AirTimeEndedEvent> ends;
     AirTimeEvents() {
-        EventBus<AirTimeUpdatedEvent>::Register(this, &AirTimeEvents::OnUpdated);
-        EventBus<AirTimeEndedEvent>::Register(this, &AirTimeEvents::OnEnded);
-    }
-    ~AirTimeEvents() {
-        EventBus<AirTimeUpdatedEvent>::Deregister(this, &AirTimeEvents::OnUpdated);
-        EventBus<AirTimeEndedEvent>::Deregister(this, &AirTimeEvents::OnEnded);
+        heard.push_back(EventBus<AirTimeUpdatedEvent>::Register(this, &AirTimeEvents::OnUpdated));
+        heard.push_back(EventBus<AirTimeEndedEvent>::Register(this, &AirTimeEvents::OnEnded));
     }
     void OnUpdated(const AirTimeUpdatedEvent& e) { updates.push_back(e); }
     void OnEnded(const AirTimeEndedEvent& e) { ends.push_back(e); }
+    std::vector<Engine::Connection> heard;
 };
 
 // A straight flight from startZ to endZ in steps of 0.02 s, then a grounded step.

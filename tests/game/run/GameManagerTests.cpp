@@ -24,24 +24,19 @@ namespace {
 struct Journal {
     std::vector<std::string> entries;
     Journal() {
-        EventBus<RestartEvent>::Register(this, [this](const RestartEvent& e) {
+        heard.push_back(EventBus<RestartEvent>::Register(this, [this](const RestartEvent& e) {
             entries.push_back(std::string("restart ") + ToString(e.startType));
-        });
-        EventBus<RunEndedEvent>::Register(this, [this](const RunEndedEvent& e) {
+        }));
+        heard.push_back(EventBus<RunEndedEvent>::Register(this, [this](const RunEndedEvent& e) {
             entries.push_back("run_end " + std::to_string(static_cast<int>(e.runInfo.Progress)) +
                               (e.isCompleted ? " completed" : ""));
-        });
-        EventBus<GameStateChangedEvent>::Register(this, [this](const GameStateChangedEvent& e) {
+        }));
+        heard.push_back(EventBus<GameStateChangedEvent>::Register(this, [this](const GameStateChangedEvent& e) {
             entries.push_back("state " + std::to_string(static_cast<int>(e.state)));
-        });
-        EventBus<LevelCompletedEvent>::Register(this, [this](const LevelCompletedEvent&) { entries.push_back("completed"); });
+        }));
+        heard.push_back(EventBus<LevelCompletedEvent>::Register(this, [this](const LevelCompletedEvent&) { entries.push_back("completed"); }));
     }
-    ~Journal() {
-        EventBus<RestartEvent>::Deregister(this);
-        EventBus<RunEndedEvent>::Deregister(this);
-        EventBus<GameStateChangedEvent>::Deregister(this);
-        EventBus<LevelCompletedEvent>::Deregister(this);
-    }
+    std::vector<Engine::Connection> heard;
 };
 
 class GameManagerTest : public ::testing::Test {
@@ -158,9 +153,9 @@ TEST_F(GameManagerTest, SetStateToTheCurrentStateStillNotifies) {
         EXPECT_EQ(t.CurrentState, GameState::Menu);
         EXPECT_EQ(t.PreviousState, GameState::Menu);
     });
-    EventBus<GameStateChangedEvent>::Register(this, [&](const GameStateChangedEvent&) { ++events; });
+    auto heard = EventBus<GameStateChangedEvent>::Register(this, [&](const GameStateChangedEvent&) { ++events; });
     manager.SetState(GameState::Menu, false);
-    EventBus<GameStateChangedEvent>::Deregister(this);
+    heard.Release();
     EXPECT_EQ(transitions, 1);
     EXPECT_EQ(events, 1);
 }

@@ -132,9 +132,8 @@ protected:
         manager = &root.AddComponent<PopupManager>();
         manager->SetDim(dim);
         root.SetActive(true);
-        EventBus<PopupShownEvent>::Register(this, [this](const PopupShownEvent& e) { shown.push_back(e.Name + ":" + e.Reason); });
+        heard = EventBus<PopupShownEvent>::Register(this, [this](const PopupShownEvent& e) { shown.push_back(e.Name + ":" + e.Reason); });
     }
-    ~PopupTest() override { EventBus<PopupShownEvent>::Deregister(this); }
     std::string Current() const { return manager->CurrentPopup() ? manager->CurrentPopup()->GetPopupId().ToString() : "-"; }
 
     Engine::GameObject* screens;
@@ -142,6 +141,7 @@ protected:
     std::vector<TestPopup*> popups;
     PopupManager* manager;
     std::vector<std::string> shown;
+    Engine::Connection heard;
 };
 
 TEST_F(PopupTest, QueuedPopupsFollowEachOtherAfterEachHideBehindOneBackdrop) {

@@ -88,10 +88,8 @@ void PlayerBoosterModule::OnInit() {
     _rigidbody = _playerController ? _playerController->Rigidbody() : nullptr;
     _loopSound = Runtime::Features::Collectables::CollectableSounds::Get("booster");
     if (!_boostAction && _playerController) BindInput(GetRuntime().GetSystem<Engine::InputSystem>());
-    if (!_subscribed) {
-        EventBus<Collectables>::Register(this, &PlayerBoosterModule::OnBoosterCollected);
-        _subscribed = true;
-    }
+    if (!_boosterCollected.Connected())
+        _boosterCollected = EventBus<Collectables>::Register(this, &PlayerBoosterModule::OnBoosterCollected);
     _haptic = std::make_unique<Haptic::ContinuousHaptic>(-1.0f, 0.1f);
     _haptic->SetAmplitude(_amplitude);
     _haptic->SetFrequency(_frequency);
@@ -106,8 +104,7 @@ void PlayerBoosterModule::Update() {
 }
 
 void PlayerBoosterModule::OnDestroy() {
-    if (_subscribed) EventBus<Collectables>::Deregister(this, &PlayerBoosterModule::OnBoosterCollected);
-    _subscribed = false;
+    _boosterCollected.Release();
     if (_upgrades && _upgradeId) _upgrades->OnUpgradeUpdated().Remove(_upgradeId);
     _upgradeId = 0;
     if (_boostAction) static_cast<Engine::InputAction*>(_boostAction)->RemoveCallback(_boostCallback);

@@ -2,6 +2,7 @@
 // The rider's rocket booster: a strong forward kick and then a steady push for a while. Its
 // duration and force grow with the booster upgrade; each launch grants one charge (two with the
 // double-booster perk); a booster pickup fires a free boost at the pickup's own level.
+#include "engine/core/Connection.h"
 #include "game/run/player/PlayerControllerModule.h"
 #include "game/shell/types/BoosterState.h"
 
@@ -134,7 +135,7 @@ private:
     std::uint64_t _upgradeId = 0;
     int _boostCallback = 0;
     void* _boostAction = nullptr;
-    bool _subscribed = false;
+    Engine::Connection _boosterCollected;
     // The boost's own stepped vibration while pushing.
     std::unique_ptr<Haptic::ContinuousHaptic> _haptic;
 };
