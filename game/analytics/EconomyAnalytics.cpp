@@ -41,8 +41,8 @@ EconomyAnalytics::~EconomyAnalytics() { Dispose(); }
 
 void EconomyAnalytics::Dispose() {
     if (!_registered) return;
-    if (_coins) _coins->OnUpdated.Remove(_coinsSubscription);
-    if (_diamonds) _diamonds->OnUpdated.Remove(_diamondsSubscription);
+    _coinsSubscription.Release();
+    _diamondsSubscription.Release();
     _subscriptions.clear();
     _registered = false;
 }

@@ -29,8 +29,8 @@ private:
     AnalyticsContext _context;
     Currency* _coins = nullptr;
     Currency* _diamonds = nullptr;
-    CallbackList<std::int32_t, bool>::Id _coinsSubscription = 0;
-    CallbackList<std::int32_t, bool>::Id _diamondsSubscription = 0;
+    Engine::Connection _coinsSubscription;
+    Engine::Connection _diamondsSubscription;
     bool _registered = false;
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };

@@ -103,7 +103,8 @@ private:
     float _lvlWidth = 256.0f;
     float _outOfBoundsTime = 0;
     bool _lostOffTerrain = false;
-    std::uint64_t _crashId = 0, _stopId = 0, _coinsId = 0, _bestId = 0;
+    Engine::Connection _crashConnection, _stopConnection, _coinsConnection, _bestConnection;
+    Engine::Connection _positionUpdated;
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 

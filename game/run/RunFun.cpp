@@ -235,6 +235,7 @@ void RunHillPickups::Clear() {
         Engine::Destroy(*root);
     }
     _root = nullptr;
+    _collected.clear();
 }
 
 void RunHillPickups::Build(int overallIndex) {
@@ -287,10 +288,10 @@ void RunHillPickups::Build(int overallIndex) {
         const bool collected = state->IsCollected(pickup->ID());
         pickup->RestoreState(collected);
         if (!collected)
-            pickup->OnCollected().Add([state, key](Collectables::ICollectable& c) {
+            _collected.push_back(pickup->OnCollected().Add([state, key](Collectables::ICollectable& c) {
                 state->Add(c.ID());
                 Collectables::LevelCollectablesPersistenceService().SaveState(key, *state);
-            });
+            }));
         if (_collectables) _collectables->Register(*pickup);
     }
 }

@@ -80,6 +80,7 @@ private:
     Currencies* _currencies = nullptr;
     Engine::Ref<Engine::GameObject> _root;
     int _overallIndex = -1;
+    std::vector<Engine::Connection> _collected; // the built pickups' saves
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 

@@ -82,7 +82,7 @@ private:
     float _ropeWeight = 3.0f;
     float _ropeDamping = 10.0f;
     float _loopVolume = 0;
-    std::uint64_t _pressId = 0, _moveId = 0, _upgradeId = 0;
+    Engine::Connection _pressConnection, _moveConnection, _upgradeConnection;
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 

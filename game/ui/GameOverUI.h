@@ -64,8 +64,7 @@ private:
     IGameFlow* _gameManager = nullptr;
     const ILevelsProgressionTracker* _levelsProgressionTracker = nullptr;
     ITicketMultiplierService* _ticketMultiplierService = nullptr;
-    std::uint64_t _collectedId = 0, _resetCollectedId = 0;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    Engine::Connection _collectedConnection, _resetCollectedConnection;
     bool _subscribed = false;
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };

@@ -94,6 +94,7 @@ private:
     std::function<void()> _openRegularChest;
     std::function<bool()> _shopHasNotification;
     std::vector<IRightPanelButton*> _rightPanelButtons;
+    std::vector<Engine::Connection> _arrangeRequests;
     bool _rightPanelCollected = false;
     bool _rightPanelArrangeDirty = false;
     int _visibleCount = 0;

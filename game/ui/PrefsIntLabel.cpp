@@ -28,7 +28,7 @@ void PrefsIntLabel::OnEnable() {
 }
 
 void PrefsIntLabel::OnDisable() {
-    if (_prefsInt) _prefsInt->OnUpdated.Remove(_subscription);
+    _subscription.Release();
 }
 
 void PrefsIntLabel::SetText(int value, bool immedietly) {

@@ -59,13 +59,13 @@ void TicketMultiplierWidget::Bind(ITicketMultiplierService* service) {
         Unbind();
         _lastMultiplier = -1;
         _service = service;
-        if (_service) _changedId = _service->Changed().Add([this] { Refresh(); });
+        if (_service) _changedConnection = _service->Changed().Add([this] { Refresh(); });
     }
     Refresh();
 }
 
 void TicketMultiplierWidget::Unbind() {
-    if (_service) _service->Changed().Remove(_changedId);
+    _changedConnection.Release();
     _service = nullptr;
 }
 
@@ -181,13 +181,13 @@ void SlingshotUI::OnEnable() {
     const int attempts = _attemptTracker ? _attemptTracker->TotalAttempts() : 0;
     if (_ticketsGO) _ticketsGO->SetActive(attempts > 0 && _isTicketsFeatureActive);
     RefreshWidgetSlot();
-    if (_ticketMultiplierService) _changedId = _ticketMultiplierService->Changed().Add([this] { RefreshWidgetSlot(); });
+    if (_ticketMultiplierService) _changedConnection = _ticketMultiplierService->Changed().Add([this] { RefreshWidgetSlot(); });
     if (_launchSpeedometer) _launchSpeedometer->SetSpeed(0);
     _subscriptions.push_back(EventBus<SlingshotLaunchForceChangedEvent>::Register(this, &SlingshotUI::OnForceChanged));
 }
 
 void SlingshotUI::OnDisable() {
-    if (_ticketMultiplierService) _ticketMultiplierService->Changed().Remove(_changedId);
+    _changedConnection.Release();
     _subscriptions.clear();
 }
 

@@ -77,7 +77,7 @@ private:
     std::vector<Engine::GameObject*> _states;
     Engine::Ref<Engine::Text> _ticketCount, _multiplierLabel;
     ITicketMultiplierService* _service = nullptr;
-    std::uint64_t _changedId = 0;
+    Engine::Connection _changedConnection;
     int _plusId = 0, _minusId = 0;
     int _lastMultiplier = -1;
     bool _launched = false;
@@ -113,7 +113,7 @@ private:
     const ILevelsProgressionTracker* _levelsProgressionTracker = nullptr;
     ITicketMultiplierService* _ticketMultiplierService = nullptr;
     bool _isTicketsFeatureActive = false;
-    std::uint64_t _changedId = 0;
+    Engine::Connection _changedConnection;
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 

@@ -61,8 +61,7 @@ void UIManager::OnEnable() {
 }
 
 void UIManager::OnDisable() {
-    if (_defaultTicketCurrency && _ticketsSubscription) _defaultTicketCurrency->OnUpdated.Remove(_ticketsSubscription);
-    _ticketsSubscription = 0;
+    _ticketsSubscription.Release();
     _subscriptions.clear();
 }
 

@@ -96,7 +96,7 @@ private:
     GameState _previousState = GameState::None;
     int _ticketsBalance = 0;
     bool _outOfTicketsPending = false;
-    CallbackList<int, bool>::Id _ticketsSubscription = 0;
+    Engine::Connection _ticketsSubscription;
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 

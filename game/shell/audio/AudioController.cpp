@@ -14,8 +14,8 @@ AudioController::AudioController() {
 }
 
 AudioController::~AudioController() {
-    Settings::OnMusicUpdated.Remove(_music);
-    Settings::OnSFXUpdated.Remove(_sound);
+    _music.Release();
+    _sound.Release();
 }
 
 void AudioController::OnFirstLevelLoaded() {

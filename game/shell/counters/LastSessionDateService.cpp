@@ -26,9 +26,7 @@ void LastSessionDateService::Dispose() {
 }
 
 void LastSessionDateService::StopWaiting() {
-    if (_validSubscription == 0) return;
-    _serverTime.OnServerTimeValidChanged().Remove(_validSubscription);
-    _validSubscription = 0;
+    _validSubscription.Release();
 }
 
 void LastSessionDateService::OnGameStateChanged(const GameStateChangedEvent& event) {

@@ -68,7 +68,7 @@ TEST_F(LoadFlowTest, ALevelChangeRunsItsStepsInOrder) {
     fixture.downloads.log = &order;
     fixture.downloads.sizes["level_2"] = 5000;
     auto manager = fixture.MakeManager();
-    manager->OnLevelChanged().Add([this](int, int) { order.push_back("changed"); });
+    auto onLevelChanged = manager->OnLevelChanged().Add([this](int, int) { order.push_back("changed"); });
 
     manager->Initialize();
     ASSERT_TRUE(fixture.RunUntil([&] { return Ended(); }));

@@ -154,9 +154,9 @@ TEST(Tricks, ASequenceCompletesTrickByTrickAndALandingClearsTheRest) {
     auto run = [&](bool landAfterFirst) {
         started = completed = cleared = 0;
         TricksProcessor processor(nullptr, random);
-        processor.OnTricksStarted.Add([&] { ++started; });
-        processor.OnTrickCompleted.Add([&](const TrickInstance&) { ++completed; });
-        processor.OnTricksCleared.Add([&] { ++cleared; });
+        auto onTricksStarted = processor.OnTricksStarted.Add([&] { ++started; });
+        auto onTrickCompleted = processor.OnTrickCompleted.Add([&](const TrickInstance&) { ++completed; });
+        auto onTricksCleared = processor.OnTricksCleared.Add([&] { ++cleared; });
         processor.Add(sequence, 0.5f, 10.0); // each trick lasts 0.5 s
         for (double t = 10.0; t < 12.0 && processor.IsBusy(); t += 0.02) {
             processor.Update(t);

@@ -73,10 +73,10 @@ public:
         state = persistence.LoadState(key);
         for (ICollectable* pickup : pickups) {
             pickup->RestoreState(state.IsCollected(pickup->ID()));
-            pickup->OnCollected().Add([this, &persistence, key](ICollectable& c) {
+            tracked.push_back(pickup->OnCollected().Add([this, &persistence, key](ICollectable& c) {
                 state.Add(c.ID());
                 persistence.SaveState(key, state);
-            });
+            }));
         }
     }
 
@@ -85,6 +85,7 @@ public:
     std::unique_ptr<Engine::Runtime> runtime;
     Engine::Scene* scene = nullptr;
     LevelCollectablesState state;
+    std::vector<Engine::Connection> tracked;
     StillPlayer player;
 };
 

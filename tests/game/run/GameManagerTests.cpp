@@ -132,7 +132,7 @@ TEST_F(GameManagerTest, FinishingANormalLevelLoadsTheNextOnTheRetryAndStartsItAs
 TEST_F(GameManagerTest, FinishingAnEventLevelStopsAsAnOrdinaryRunAndSelectsNothing) {
     world.defaults->level.eventActive = true;
     bool stoppedWithFinish = true;
-    manager.OnStopped.Add([&](bool finish, Engine::Vector3, Engine::Vector3) { stoppedWithFinish = finish; });
+    auto onStopped = manager.OnStopped.Add([&](bool finish, Engine::Vector3, Engine::Vector3) { stoppedWithFinish = finish; });
     Journal journal;
     world.Frames(5);
     Launch();
@@ -147,7 +147,7 @@ TEST_F(GameManagerTest, FinishingAnEventLevelStopsAsAnOrdinaryRunAndSelectsNothi
 
 TEST_F(GameManagerTest, SetStateToTheCurrentStateStillNotifies) {
     int transitions = 0, events = 0;
-    manager.OnGameStateChanged().Add([&](const GameManager::GameStateTransition& t) {
+    auto onGameStateChanged = manager.OnGameStateChanged().Add([&](const GameManager::GameStateTransition& t) {
         ++transitions;
         EXPECT_EQ(events, 0) << "the tracker's callback comes before the event";
         EXPECT_EQ(t.CurrentState, GameState::Menu);

@@ -152,7 +152,7 @@ TEST(RunPointerInputTest, PressesOnScreenControlsAreNotPulls) {
     auto& input = Engine::InstallInput(runtime, settings);
     Frostmere::ActionMapStickInput stick(&input);
     int presses = 0;
-    stick.OnStickPressed().Add([&](bool pressed) { presses += pressed ? 1 : 0; });
+    auto onStickPressed = stick.OnStickPressed().Add([&](bool pressed) { presses += pressed ? 1 : 0; });
     bool overControl = true;
     stick.SetPointerBlocker([&](Engine::Vector2) { return overControl; });
 

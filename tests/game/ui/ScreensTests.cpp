@@ -194,7 +194,7 @@ TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
     const auto area = ScreenRect(ui, Find("UI/Safe/Screens/Hud/StickArea"));
     const Engine::Vector2 touch{area.x + area.width * 0.4f, ui.ScreenSize().y - (area.y + area.height * 0.6f)};
     std::vector<Engine::Vector2> sent;
-    screens.stick->events.OnUpdated.Add([&](Engine::Vector2 v) { sent.push_back(v); });
+    auto onUpdated = screens.stick->events.OnUpdated.Add([&](Engine::Vector2 v) { sent.push_back(v); });
     driver.Down(touch);
     driver.Move(touch + Engine::Vector2(2 * screens.stick->_range, 0));
     ASSERT_FALSE(sent.empty());

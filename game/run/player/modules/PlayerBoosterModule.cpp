@@ -32,12 +32,11 @@ PlayerBoosterModule::PlayerBoosterModule() = default;
 PlayerBoosterModule::~PlayerBoosterModule() = default;
 
 void PlayerBoosterModule::Configure(IRunUpgrades* upgrades, IConsumableBoosterService* doubleBooster) {
-    if (_upgrades && _upgradeId) _upgrades->OnUpgradeUpdated().Remove(_upgradeId);
+    _upgradeConnection.Release();
     _upgrades = upgrades;
     _doubleBoosterService = doubleBooster;
-    _upgradeId = 0;
     if (_upgrades)
-        _upgradeId = _upgrades->OnUpgradeUpdated().Add(
+        _upgradeConnection = _upgrades->OnUpgradeUpdated().Add(
             [this](UpgradeType type, int level, bool immediately) { OnUpgradeUpdated(type, level, immediately); });
 }
 
@@ -105,8 +104,7 @@ void PlayerBoosterModule::Update() {
 
 void PlayerBoosterModule::OnDestroy() {
     _boosterCollected.Release();
-    if (_upgrades && _upgradeId) _upgrades->OnUpgradeUpdated().Remove(_upgradeId);
-    _upgradeId = 0;
+    _upgradeConnection.Release();
     if (_boostAction) static_cast<Engine::InputAction*>(_boostAction)->RemoveCallback(_boostCallback);
     _boostAction = nullptr;
     if (_haptic && HapticFeedback::IsInitialized()) _haptic->Stop();

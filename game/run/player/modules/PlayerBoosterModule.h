@@ -2,9 +2,10 @@
 // The rider's rocket booster: a strong forward kick and then a steady push for a while. Its
 // duration and force grow with the booster upgrade; each launch grants one charge (two with the
 // double-booster perk); a booster pickup fires a free boost at the pickup's own level.
-#include "engine/core/Connection.h"
 #include "game/run/player/PlayerControllerModule.h"
 #include "game/shell/types/BoosterState.h"
+
+#include "engine/core/Connection.h"
 
 #include <cstdint>
 #include <memory>
@@ -132,7 +133,7 @@ private:
     int _uses = 0;
     int _usesPerSession = 0;
     bool _inRun = false;
-    std::uint64_t _upgradeId = 0;
+    Engine::Connection _upgradeConnection;
     int _boostCallback = 0;
     void* _boostAction = nullptr;
     Engine::Connection _boosterCollected;
