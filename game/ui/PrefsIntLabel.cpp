@@ -105,7 +105,7 @@ namespace Frostmere {
 void HapticToggle::Awake() {
     Toggle::Awake();
     _state = IsOn();
-    OnValueChanged.AddListener([this](bool value) { OnValueChange(value); });
+    OnValueChanged.AddPersistentListener([this](bool value) { OnValueChange(value); });
 }
 
 void HapticToggle::OnValueChange(bool value) {

@@ -81,12 +81,12 @@ void TicketMultiplierWidget::Refresh() {
 
 void TicketMultiplierWidget::OnEnable() {
     if (auto* plus = _plusButton.Get())
-        _plusId = plus->_onClick.AddListener([this] {
+        _plusClick = plus->_onClick.AddListener([this] {
             if (_service) _service->Increase();
             Bounce();
         });
     if (auto* minus = _minusButton.Get())
-        _minusId = minus->_onClick.AddListener([this] {
+        _minusClick = minus->_onClick.AddListener([this] {
             if (_service) _service->Decrease();
             Bounce();
         });
@@ -99,8 +99,8 @@ void TicketMultiplierWidget::OnEnable() {
 }
 
 void TicketMultiplierWidget::OnDisable() {
-    if (auto* plus = _plusButton.Get()) plus->_onClick.RemoveListener(_plusId);
-    if (auto* minus = _minusButton.Get()) minus->_onClick.RemoveListener(_minusId);
+    _plusClick.Release();
+    _minusClick.Release();
     _subscriptions.clear();
     _fadeTween.Kill();
     _bounceTween.Kill(true);

@@ -78,7 +78,7 @@ private:
     Engine::Ref<Engine::Text> _ticketCount, _multiplierLabel;
     ITicketMultiplierService* _service = nullptr;
     Engine::Connection _changedConnection;
-    int _plusId = 0, _minusId = 0;
+    Engine::Connection _plusClick, _minusClick;
     int _lastMultiplier = -1;
     bool _launched = false;
     Engine::Tween _fadeTween, _bounceTween;
