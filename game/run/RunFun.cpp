@@ -303,9 +303,7 @@ RunFunStats::RunFunStats() {
     _subscriptions.push_back(EventBus<AirTrickPerformedEvent>::Register(this, &RunFunStats::OnTrick));
 }
 
-RunFunStats::~RunFunStats() {
-    _subscriptions.clear();
-}
+RunFunStats::~RunFunStats() = default;
 
 void RunFunStats::Reset() {
     coinsPicked = 0;

@@ -13,10 +13,7 @@ AudioController::AudioController() {
     _firstLevelLoaded = EventBus<LevelLoadingEndEvent>::Register(this, &AudioController::OnFirstLevelLoaded);
 }
 
-AudioController::~AudioController() {
-    _music.Release();
-    _sound.Release();
-}
+AudioController::~AudioController() = default;
 
 void AudioController::OnFirstLevelLoaded() {
     _firstLevelLoaded.Release();
