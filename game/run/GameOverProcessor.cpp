@@ -59,9 +59,9 @@ void GameOverProcessor::Inject(Engine::Container& c) {
               c.Resolve<ITicketMultiplier>(), c.Resolve<IRunFeedback>());
 }
 
-void GameOverProcessor::OnEnable() { EventBus<AirTimeEndedEvent>::Register(this, &GameOverProcessor::OnAirTimeEnded); }
+void GameOverProcessor::OnEnable() { _subscriptions.push_back(EventBus<AirTimeEndedEvent>::Register(this, &GameOverProcessor::OnAirTimeEnded)); }
 
-void GameOverProcessor::OnDisable() { EventBus<AirTimeEndedEvent>::Deregister(this, &GameOverProcessor::OnAirTimeEnded); }
+void GameOverProcessor::OnDisable() { _subscriptions.clear(); }
 
 void GameOverProcessor::OnDestroy() { *_alive = false; }
 

@@ -6,6 +6,8 @@
 #include "engine/di/Deps.h"
 #include "game/run/RunInterfaces.h"
 
+#include "engine/core/Connection.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -122,6 +124,7 @@ public:
 
 private:
     void OnGameStateChanged(const GameStateChangedEvent& e);
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 class LoggedRunAnalytics : public IRunAnalytics {

@@ -15,8 +15,7 @@ namespace Frostmere {
 using Engine::Vector2;
 
 void SlingshotController::Construct(const Services& services) {
-    if (_upgradeId && _upgrades) _upgrades->OnUpgradeUpdated().Remove(_upgradeId);
-    _upgradeId = 0;
+    _upgradeConnection.Release();
     Bind(false);
     _level = &services.level;
     _upgrades = &services.upgrades;
@@ -27,7 +26,7 @@ void SlingshotController::Construct(const Services& services) {
     _input = &services.input;
     _feedback = &services.feedback;
     _hapticsDevice = &services.haptics;
-    _upgradeId = _upgrades->OnUpgradeUpdated().Add([this](UpgradeType type, int value, bool immediately) {
+    _upgradeConnection = _upgrades->OnUpgradeUpdated().Add([this](UpgradeType type, int value, bool immediately) {
         if (type == UpgradeType::Sled) SetForce(_upgrades->Level(UpgradeType::Slingshot), false);
         else if (type == UpgradeType::Slingshot) SetForce(value, immediately);
     });
@@ -43,17 +42,16 @@ void SlingshotController::Inject(Engine::Container& c) {
 void SlingshotController::Awake() { SetForce(_upgrades ? _upgrades->Level(UpgradeType::Slingshot) : 1, false); }
 
 void SlingshotController::OnEnable() {
-    EventBus<GameStateChangedEvent>::Register(this, &SlingshotController::OnGameStateChanged);
+    _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &SlingshotController::OnGameStateChanged));
 }
 
 void SlingshotController::OnDisable() {
-    EventBus<GameStateChangedEvent>::Deregister(this, &SlingshotController::OnGameStateChanged);
+    _subscriptions.clear();
     Bind(false);
 }
 
 void SlingshotController::OnDestroy() {
-    if (_upgradeId && _upgrades) _upgrades->OnUpgradeUpdated().Remove(_upgradeId);
-    _upgradeId = 0;
+    _upgradeConnection.Release();
 }
 
 void SlingshotController::OnGameStateChanged(const GameStateChangedEvent& e) { Bind(e.state == GameState::Slingshot); }
@@ -61,12 +59,11 @@ void SlingshotController::OnGameStateChanged(const GameStateChangedEvent& e) { B
 void SlingshotController::Bind(bool bind) {
     if (!_input) return;
     if (bind) {
-        if (!_pressId) _pressId = _input->OnStickPressed().Add([this](bool pressed) { Press(pressed); });
-        if (!_moveId) _moveId = _input->OnStickMoved().Add([this](Vector2 move) { Move(move); });
+        if (!_pressConnection.Connected()) _pressConnection = _input->OnStickPressed().Add([this](bool pressed) { Press(pressed); });
+        if (!_moveConnection.Connected()) _moveConnection = _input->OnStickMoved().Add([this](Vector2 move) { Move(move); });
     } else {
-        if (_pressId) _input->OnStickPressed().Remove(_pressId);
-        if (_moveId) _input->OnStickMoved().Remove(_moveId);
-        _pressId = _moveId = 0;
+        _pressConnection.Release();
+        _moveConnection.Release();
     }
 }
 

@@ -33,7 +33,7 @@ TEST(WholeGame, EveryScopeOfTheGameBuildsWithAllItNeeds) {
     TestSupport::TempDir dir;
     Engine::LogCapture log;
     bool complete = false;
-    EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
+    Engine::Connection completion = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
     {
         LaunchContext context;
         Engine::Runtime runtime;
@@ -76,7 +76,7 @@ TEST(WholeGame, EveryScopeOfTheGameBuildsWithAllItNeeds) {
         runtime.Frame(1.0 / 60.0);
         runtime.DestroyScenes();
     }
-    EventBus<PreloadingCompleteEvent>::Deregister(&complete);
+    completion.Release();
     for (const auto& line : log.Lines())
         EXPECT_NE(line.level, Engine::LogLevel::Error) << "error: " << line.text;
 }
