@@ -45,6 +45,11 @@ void BindMeshAttributes() {
     }
 }
 constexpr int InstanceFloats = 20;  // matrix 16, colour 4
+
+// Floats one instance takes on the GPU: a matrix and a colour, or the buffer's own records.
+int GpuInstanceFloats(const InstanceBuffer& buffer) {
+    return buffer.FloatsPerRecord() > 0 ? buffer.FloatsPerRecord() : InstanceFloats;
+}
 constexpr int BillboardFloats = 9;  // position 3, uv 2, colour 4
 
 template <typename T>
@@ -137,6 +142,7 @@ struct Renderer::Device {
     struct GpuInstancedVao {
         GLuint vao = 0;
         std::uint32_t meshVersion = 0;
+        int floats = 0;
     };
     struct Uniform {
         std::string name;
@@ -464,29 +470,38 @@ struct Renderer::Device {
         }
         if (gpuBuffer.version != buffer.Version()) return 0;
         auto& vao = instancedVaos[{buffer.Id(), cpuMesh.Id()}];
-        if (vao.vao && vao.meshVersion == cpuMesh.Version()) return vao.vao;
+        const int floats = GpuInstanceFloats(buffer);
+        if (vao.vao && vao.meshVersion == cpuMesh.Version() && vao.floats == floats) return vao.vao;
         if (!vao.vao) glGenVertexArrays(1, &vao.vao);
         glBindVertexArray(vao.vao);
         glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
         BindMeshAttributes();
         glBindBuffer(GL_ARRAY_BUFFER, gpuBuffer.vbo);
+        const GLuint used = static_cast<GLuint>((floats + 3) / 4);
         for (GLuint a = 4; a <= 8; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
+            if (a - 4 < used) {
+                glEnableVertexAttribArray(a);
+                glVertexAttribDivisor(a, 1);
+            } else {
+                glDisableVertexAttribArray(a);
+            }
         }
         vao.meshVersion = cpuMesh.Version();
+        vao.floats = floats;
         return vao.vao;
     }
 
     GLuint InstanceVbo(const InstanceBuffer& buffer) const { return instanceBuffers.at(buffer.Id()).vbo; }
 
-    // Points the instance attributes at a run of the buffer (GL 3.3 has no base instance).
-    static void PointInstances(std::size_t firstInstance) {
-        const GLsizei stride = InstanceFloats * sizeof(float);
-        const std::size_t base = firstInstance * InstanceFloats * sizeof(float);
-        for (GLuint a = 0; a < 5; ++a)
-            glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+    // Points the instance attributes at a run of the buffer (GL 3.3 has no base instance),
+    // four floats an attribute.
+    static void PointInstances(std::size_t firstInstance, int floats) {
+        const GLsizei stride = floats * static_cast<GLsizei>(sizeof(float));
+        const std::size_t base = firstInstance * static_cast<std::size_t>(floats) * sizeof(float);
+        for (int a = 0; a * 4 < floats; ++a)
+            glVertexAttribPointer(4 + static_cast<GLuint>(a), std::min(4, floats - a * 4), GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(base + static_cast<std::size_t>(a) * 4 * sizeof(float)));
     }
 
     void BindTexture(int unit, const TexturePtr& texture) {
@@ -672,6 +687,10 @@ void Renderer::PrepareFrame(float interpolation) {
         if (it != _device->instanceBuffers.end() && it->second.version == buffer->Version()) return;
         for (const auto& upload : f.instanceUploads)
             if (upload.first == buffer) return;
+        if (buffer->FloatsPerRecord() > 0) {
+            f.instanceUploads.emplace_back(buffer, buffer->Records());
+            return;
+        }
         std::vector<float> data(buffer->Count() * InstanceFloats);
         for (std::size_t i = 0; i < buffer->Count(); ++i) {
             float* v = &data[i * InstanceFloats];
@@ -917,7 +936,7 @@ void Renderer::Render(float interpolation) {
                 indexCount = std::min<GLsizei>(indexCount, mesh->indexCount - static_cast<GLsizei>(firstIndex));
             }
             if (instances == 0 || indexCount <= 0) return;
-            Device::PointInstances(first);
+            Device::PointInstances(first, GpuInstanceFloats(buffer));
             const std::size_t indexSize = mesh->indexType == GL_UNSIGNED_SHORT ? 2 : 4;
             glDrawElementsInstanced(GL_TRIANGLES, indexCount, mesh->indexType,
                                     reinterpret_cast<void*>(firstIndex * indexSize), static_cast<GLsizei>(instances));
