@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -21,6 +22,7 @@ struct State {
     std::function<void()> work;
     std::atomic<bool> done{false};
     std::mutex mutex;
+    std::condition_variable finished;
     std::vector<std::function<void()>> continuations;  // guarded by mutex until done
     std::shared_ptr<State> dependency;                 // kept so Complete() can rethrow in order
     std::exception_ptr error;
@@ -44,7 +46,7 @@ struct State {
             done.store(true, std::memory_order_release);
             next.swap(continuations);
         }
-        done.notify_all();
+        finished.notify_all();
         for (auto& n : next) n();
     }
 };
@@ -60,7 +62,10 @@ bool JobHandle::IsCompleted() const { return !_state || _state->done.load(std::m
 
 void JobHandle::Complete() {
     if (!_state) return;
-    _state->done.wait(false, std::memory_order_acquire);
+    if (!_state->done.load(std::memory_order_acquire)) {
+        std::unique_lock lock(_state->mutex);
+        _state->finished.wait(lock, [this] { return _state->done.load(std::memory_order_acquire); });
+    }
     // The dependency's failure comes first: this job saw its unfinished result.
     for (Jobs::State* s = _state.get(); s; s = s->dependency.get()) {
         if (s->error) {
