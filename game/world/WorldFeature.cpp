@@ -15,6 +15,7 @@
 #include "game/world/LevelFinish.h"
 #include "game/world/WorldRegistration.h"
 #include "game/world/WorldSound.h"
+#include "game/world/grass/DistanceBasedDetail.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -116,6 +117,10 @@ void AddWorldToGame(LaunchContext& context) {
             b.RegisterInstance(fog).AsSelf();
             b.RegisterInstance(std::make_unique<FogRangeOverride>(fog)).As<IFogRangeOverride>();
         });
+        // Levels' detail objects register with the one manager, which picks their levels
+        // before each camera draws.
+        auto& detail = root.CreateChild("DistanceBasedLODManager").AddComponent<DistanceBasedLODManager>();
+        builder.Scope().AddSceneComponent([&detail](Engine::ContainerBuilder& b) { b.RegisterInstance(detail).AsSelf(); });
     });
 }
 
