@@ -1,5 +1,6 @@
 #include "game/world/grass/GrassPatchRenderer.h"
 
+#include "game/world/grass/GrassRenderers.h"
 #include "game/world/grass/GrassRendering.h"
 
 #include "engine/core/GameObject.h"
@@ -123,7 +124,7 @@ void GrassPatchRenderer::DrawLiveChunks() {
 void GrassPatchRenderer::LogStats() const {
     const int chunks = _streaming ? _streaming->LiveChunkCount() : 0;
     const int patches = _streaming ? _streaming->LivePatchCount() : 0;
-    Engine::Log::Info("[GrassPatchRenderer] {} live chunks, {:L} patches.", chunks, patches);
+    Engine::Log::Info("[GrassPatchRenderer] {} live chunks, {} patches.", chunks, FormatCount(patches));
 }
 
 } // namespace Frostmere

@@ -2,6 +2,7 @@
 
 #include "game/world/grass/DistanceBasedDetail.h"
 #include "game/world/grass/GrassPatchRenderer.h"
+#include "game/world/grass/GrassRenderers.h"
 #include "game/world/grass/GrassRendering.h"
 
 #include "engine/core/ComponentRegistry.h"
@@ -64,6 +65,42 @@ void RegisterGrassComponents(Engine::ComponentRegistry& registry) {
         r._grassMaterial = ReadGrassMaterial(j);
     });
 
+    registry.Register<GrassBladeRenderer>("GrassBladeRenderer", [](GrassBladeRenderer& r, const json& j, Engine::SceneReadContext&) {
+        r._density = std::min(Float(j, "density", r._density), 64.0f);
+        r._maxDrawDistance = Float(j, "maxDrawDistance", r._maxDrawDistance);
+        r._segmentCount = std::clamp(Int(j, "segmentCount", r._segmentCount), 2, 16);
+        r._heightVariation = Float(j, "heightVariation", r._heightVariation);
+        r._bladeHeight = Float(j, "bladeHeight", r._bladeHeight);
+        r._bladeWidth = Float(j, "bladeWidth", r._bladeWidth);
+        r._layer2BladeHeight = Float(j, "layer2BladeHeight", r._layer2BladeHeight);
+        r._layer2BladeWidth = Float(j, "layer2BladeWidth", r._layer2BladeWidth);
+        r._minBladeHeight = Float(j, "minBladeHeight", r._minBladeHeight);
+        r._windDirection = Vec2(j, "windDirection", r._windDirection);
+        r._windSpeed = Float(j, "windSpeed", r._windSpeed);
+        r._windStrength = Float(j, "windStrength", r._windStrength);
+        r._minNormalY = Float(j, "minNormalY", r._minNormalY);
+        r._suppressedLayerIndex = Int(j, "suppressedLayerIndex", r._suppressedLayerIndex);
+        r._layer2FadeStart = Float(j, "layer2FadeStart", r._layer2FadeStart);
+        r._layer2FadeEnd = Float(j, "layer2FadeEnd", r._layer2FadeEnd);
+        r._grassMaterial = ReadGrassMaterial(j);
+    });
+    registry.Register<GrassShellsRenderer>("GrassShellsRenderer", [](GrassShellsRenderer& r, const json& j, Engine::SceneReadContext&) {
+        r._meshResolution = std::clamp(Int(j, "meshResolution", r._meshResolution), 2, 512);
+        r._shellCount = std::clamp(Int(j, "shellCount", r._shellCount), 0, 64);
+        r._shellHeight = Float(j, "shellHeight", r._shellHeight);
+        r._windDirection = Vec2(j, "windDirection", r._windDirection);
+        r._windSpeed = Float(j, "windSpeed", r._windSpeed);
+        r._windStrength = Float(j, "windStrength", r._windStrength);
+        r._grassMaterial = ReadGrassMaterial(j);
+    });
+    registry.Register<GrassFurRenderer>("GrassFurRenderer", [](GrassFurRenderer& r, const json& j, Engine::SceneReadContext&) {
+        r._shellCount = std::clamp(Int(j, "shellCount", r._shellCount), 0, 64);
+        r._grassMaterial = ReadGrassMaterial(j);
+    });
+    registry.Register<GrassTerrainSplatmapBinder>("GrassTerrainSplatmapBinder",
+                                                  [](GrassTerrainSplatmapBinder& b, const json& j, Engine::SceneReadContext&) {
+                                                      b._sourceMaterial = ReadGrassMaterial(j);
+                                                  });
     registry.Register<DistanceBasedLOD>("DistanceBasedLOD", [](DistanceBasedLOD& lod, const json& j, Engine::SceneReadContext& ctx) {
         lod._fallbackExtents = glm::max(Engine::Fields::Vec3(j, "extents", lod._fallbackExtents), Engine::Vector3(0));
         if (!j.contains("lods") || !j["lods"].is_array()) return;
