@@ -193,7 +193,7 @@ TEST_F(RendererTest, IndirectArgsPickARunOfInstances) {
     field.SetInstances(matrices);
     _runtime.Frame(1.0 / 60);
     EXPECT_EQ(_renderer->Stats().instances, 100u);
-    field.SetIndirectArgs(IndirectDrawArgs{0, 30, 0, 90});
+    field.SetIndirectArgs(IndirectDrawArgs{0, 30, 0, 0, 90});
     _runtime.Frame(1.0 / 60);
     EXPECT_EQ(_renderer->Stats().instances, 10u) << "clamped to the buffer";
 
@@ -205,7 +205,7 @@ TEST_F(RendererTest, IndirectArgsPickARunOfInstances) {
     auto material = std::make_shared<Material>(ShaderKind::Instanced);
     const Bounds bounds{{-6, -6, 19}, {6, 6, 21}};
     _renderer->DrawMeshInstanced(mesh, material, buffer, bounds, 0, IndirectDrawArgs{0, 40, 0, 0});
-    _renderer->DrawMeshInstanced(mesh, material, buffer, bounds, 0, IndirectDrawArgs{0, 40, 0, 40});
+    _renderer->DrawMeshInstanced(mesh, material, buffer, bounds, 0, IndirectDrawArgs{0, 40, 0, 0, 40});
     _renderer->DrawMeshInstanced(mesh, material, buffer, {{-6, -6, -21}, {6, 6, -19}});  // behind: culled
     field.SetEnabled(false);
     _runtime.Frame(1.0 / 60);

@@ -21,6 +21,9 @@
 #include "game/levels/LevelsRegistration.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/world/grass/DistanceBasedDetail.h"
+#include "game/world/grass/GrassRegistration.h"
+#include "engine/di/LifetimeScope.h"
 
 #include "TestSupport.h"
 
@@ -47,6 +50,15 @@ std::vector<std::string> ShippedLevelNames() {
     return names;
 }
 
+// What the game scene offers level scenes here: the manager their detail objects join.
+class GameScope final : public Engine::LifetimeScope {
+public:
+    DistanceBasedLODManager* detail = nullptr;
+
+protected:
+    void Configure(Engine::ContainerBuilder& builder) override { builder.RegisterInstance(*detail).AsSelf(); }
+};
+
 struct LevelWorld {
     TestSupport::TempDir dir;
     Engine::Runtime runtime;
@@ -56,6 +68,12 @@ struct LevelWorld {
         Engine::InstallPhysics(runtime);
         Engine::RegisterTerrainComponents(runtime.Components());
         RegisterLevelComponents(runtime.Components());
+        RegisterGrassComponents(runtime.Components());
+        auto& game = runtime.Scenes().CreateScene("Game").CreateObject("GameScope");
+        game.SetActive(false);
+        auto& scope = game.AddComponent<GameScope>();
+        scope.detail = &game.AddComponent<DistanceBasedLODManager>();
+        game.SetActive(true);
         runtime.Scenes().AddSceneFolder(GeneratedScenesFolder());
         assets = &runtime.AddSystem<Engine::AssetLoader>(runtime, nullptr, Engine::AssetLoaderSettings{});
     }
