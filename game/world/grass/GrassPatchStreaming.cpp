@@ -1,5 +1,6 @@
 #include "game/world/grass/GrassPatchStreaming.h"
 
+#include "engine/core/Log.h"
 #include "engine/terrain/TerrainData.h"
 
 #include <algorithm>
@@ -39,8 +40,17 @@ void GrassPatchStreaming::InitializeGrid(const GrassPatchSettings& settings, std
     _spacing = 1.0f / std::sqrt(std::max(settings._density, 0.01f));
 
     const float c = std::max(settings._chunkSize, 1.0f);
-    const int alongX = std::max(1, static_cast<int>(std::ceil(_terrainSize.x / c)));
-    const int alongZ = std::max(1, static_cast<int>(std::ceil(_terrainSize.z / c)));
+    // A level from outside may ask for more than memory holds: such a terrain stays bare.
+    const double slotsX = std::ceil(static_cast<double>(_terrainSize.x) / c), slotsZ = std::ceil(static_cast<double>(_terrainSize.z) / c);
+    const double perChunk = std::floor(std::min<double>(c, _terrainSize.x) / _spacing + 1) * std::floor(std::min<double>(c, _terrainSize.z) / _spacing + 1);
+    if (!(slotsX * slotsZ <= MaxSlots) || !(perChunk <= MaxCandidatesPerChunk)) {
+        Engine::Log::WarningOnce("grass-grid", "[GrassPatchRenderer] A terrain of {} x {} m in {} m chunks is too much grass; left bare",
+                                 _terrainSize.x, _terrainSize.z, c);
+        _terrain.reset();
+        return;
+    }
+    const int alongX = std::max(1, static_cast<int>(slotsX));
+    const int alongZ = std::max(1, static_cast<int>(slotsZ));
     _slots.resize(static_cast<std::size_t>(alongX) * static_cast<std::size_t>(alongZ));
     for (int ix = 0; ix < alongX; ++ix)
         for (int iz = 0; iz < alongZ; ++iz) {

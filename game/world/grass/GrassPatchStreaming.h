@@ -83,6 +83,8 @@ struct GrassDraw {
 
 class GrassPatchStreaming {
 public:
+    static constexpr double MaxSlots = 1 << 16;
+    static constexpr double MaxCandidatesPerChunk = 1 << 22;
     using Clock = std::function<double()>;  // real seconds, for the collection budget
     GrassPatchStreaming(Engine::JobSystem& jobs, Clock realTime);
     ~GrassPatchStreaming();

@@ -297,6 +297,21 @@ TEST_F(GrassStreamingFixture, AChunkWithNoPatchesStaysBuiltAndIsNeverDrawn) {
     EXPECT_EQ(s.BuildingCount(), 0);
 }
 
+TEST_F(GrassStreamingFixture, AGridTooBigForMemoryLeavesTheTerrainBare) {
+    const struct {
+        float size, chunk, density;
+        bool slots;
+    } cases[] = {{100, 32, 10, true}, {100, 0, 10, true}, {60000, 0.5f, 1, false}, {60000, 60000, 64, false}, {2000, 1000, 1, true}};
+    for (const auto& c : cases) {
+        GrassPatchSettings settings;
+        settings._chunkSize = c.chunk;
+        settings._density = c.density;
+        auto s = MakeStreaming();
+        s.InitializeGrid(settings, MakeTerrain(c.size), {0, 0, 0}, 0);
+        EXPECT_EQ(s.HasSlots(), c.slots) << c.size << " m in " << c.chunk << " m chunks";
+    }
+}
+
 TEST(GrassCulling, ChunkBoxesAgainstDistanceAndTheView) {
     // A camera at 2 m looking along +z with a 60° view.
     Engine::Camera camera;
