@@ -278,9 +278,14 @@ GlDevice::GpuTexture* GlDevice::GetTexture(const TexturePtr& texture) {
         if (!gpu.depth) glGenRenderbuffers(1, &gpu.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, gpu.depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, texture->Width(), texture->Height());
+        // A target first sampled in the middle of a pass (before any camera drew into it) must
+        // not steal that pass's draws: put the pass's frame buffer back.
+        GLint drawing = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawing);
         glBindFramebuffer(GL_FRAMEBUFFER, gpu.fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu.texture, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gpu.depth);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawing));
     }
     gpu.width = texture->Width();
     gpu.height = texture->Height();
