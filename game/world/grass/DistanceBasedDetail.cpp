@@ -92,14 +92,10 @@ void DistanceBasedLODManager::UnregisterLOD(DistanceBasedLOD& lod) {
 
 void DistanceBasedLODManager::OnEnable() {
     if (auto* renderer = GetRuntime().GetSystem<Engine::Renderer>())
-        _callback = renderer->AddBeginCameraRendering([this](Engine::Camera& camera) { PreRender(camera); });
+        _beforeRendering = renderer->AddBeginCameraRendering([this](Engine::Camera& camera) { PreRender(camera); });
 }
 
-void DistanceBasedLODManager::OnDisable() {
-    if (auto* renderer = GetRuntime().GetSystem<Engine::Renderer>(); renderer && _callback)
-        renderer->RemoveBeginCameraRendering(_callback);
-    _callback = 0;
-}
+void DistanceBasedLODManager::OnDisable() { _beforeRendering.Release(); }
 
 void DistanceBasedLODManager::PreRender(const Engine::Camera& camera) {
     std::erase_if(_lods, [](const auto& r) { return !r; });
@@ -164,8 +160,8 @@ void SpeedBoneChain::Awake() {
     _captured = true;
 }
 
-void SpeedBoneChain::OnEnable() { EventBus<SpeedChangedEvent>::Register(this, &SpeedBoneChain::OnSpeedChanged); }
-void SpeedBoneChain::OnDisable() { EventBus<SpeedChangedEvent>::Deregister(this, &SpeedBoneChain::OnSpeedChanged); }
+void SpeedBoneChain::OnEnable() { _speed = EventBus<SpeedChangedEvent>::Register(this, &SpeedBoneChain::OnSpeedChanged); }
+void SpeedBoneChain::OnDisable() { _speed.Release(); }
 void SpeedBoneChain::OnSpeedChanged(const SpeedChangedEvent& e) { SetSpeed(e.speed); }
 
 void SpeedBoneChain::SetSpeed(float speed) {

@@ -4,6 +4,7 @@
 // distance scale that keeps a minimum apparent size, and bone chains that bend with speed.
 #include "engine/core/Bounds.h"
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -77,7 +78,7 @@ public:
 
 private:
     std::vector<Engine::Ref<DistanceBasedLOD>> _lods;
-    int _callback = 0;
+    Engine::Connection _beforeRendering;
 };
 
 // Turns to face the camera while within 100 m of it.
@@ -143,6 +144,7 @@ private:
     std::vector<float> _lean;
     float _targetLean = 0;
     bool _captured = false;
+    Engine::Connection _speed;
 };
 
 } // namespace Frostmere
