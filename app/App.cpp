@@ -10,6 +10,7 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/CameraComponents.h"
 #include "engine/input/InputInstall.h"
+#include "engine/jobs/JobSystem.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/spline/SplineRegistration.h"
@@ -90,6 +91,8 @@ void Application::InstallEngine() {
     _runtime->AddSystem<Engine::TaskScheduler>(*_runtime);
     _runtime->AddSystem<Engine::TweenManager>(*_runtime);
     _runtime->AddSystem<Engine::HttpClient>();
+    // Worker threads start on the first job (grass and detail levels when frames are drawn).
+    _runtime->AddSystem<Engine::JobSystem>();
 }
 
 void Application::LaunchGame() {
