@@ -2,6 +2,7 @@
 
 #include "game/world/ActionCamera.h"
 #include "game/world/FinishFX.h"
+#include "game/world/HillRegistration.h"
 #include "game/world/ParallaxCamera.h"
 #include "game/world/TrailCleaner.h"
 #include "game/world/grass/GrassRegistration.h"
@@ -36,6 +37,7 @@ void RegisterWorldComponents(Engine::ComponentRegistry& registry) {
                                       });
     registry.Register<TrailCleaner>("TrailCleaner");
     RegisterGrassComponents(registry);
+    RegisterHillComponents(registry);
     registry.Register<ParallaxCamera>("ParallaxCamera",
                                       [](ParallaxCamera& p, const nlohmann::json& j, Engine::SceneReadContext& ctx) {
                                           p._parallax = Engine::Fields::Vec3(j, "parallax", p._parallax);

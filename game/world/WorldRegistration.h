@@ -6,8 +6,8 @@ class ComponentRegistry;
 
 namespace Frostmere {
 
-// "FinishFX", "FinishFirework", "TrailCleaner", "ParallaxCamera", "ActionCamera", and the grass
-// and distance-detail components (grass/GrassRegistration.h).
+// "FinishFX", "FinishFirework", "TrailCleaner", "ParallaxCamera", "ActionCamera", the grass
+// and distance-detail components (grass/GrassRegistration.h) and the hill's hazards and movers.
 void RegisterWorldComponents(Engine::ComponentRegistry& registry);
 
 } // namespace Frostmere
