@@ -110,7 +110,7 @@ void Application::LaunchGame() {
     Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Register(this, [](const Frostmere::GameStateChangedEvent& e) {
         Engine::Log::Info("[App] Game state: {}", Frostmere::ToString(e.state));
     });
-    _features = std::make_unique<GameFeatures>(*_runtime, *_launch, _options.headless);
+    _features = std::make_unique<GameFeatures>(*_runtime, *_launch, _options.headless, _options.devPanelPage);
     _features->BeforeLaunch();
     AddRun();
     _features->AfterRunAdded(*_launch);

@@ -63,6 +63,10 @@
 #include "game/shell/settings/WindowFrameRateTarget.h"
 #include "game/shell/startup/PreloadModules.h"
 #include "game/shell/vfx/VFXService.h"
+#if BRINDLE_DEV_TOOLS
+#include "game/devtools/DevToolsFeature.h"
+#endif
+#include "engine/core/Log.h"
 
 namespace App {
 
@@ -119,13 +123,19 @@ void GameFeatures::AfterRunAdded(LaunchContext& context) {
     context.gameScene.push_back([](GameSceneBuilder& b) { b.CreateRoot("RunCameraLink").AddComponent<RunCameraLink>(); });
 }
 
-GameFeatures::GameFeatures(Engine::Runtime& runtime, LaunchContext& context, bool headless) {
+GameFeatures::GameFeatures(Engine::Runtime& runtime, LaunchContext& context, bool headless,
+                           std::optional<std::string> devPanelPage) {
     // Settings and counters read the saved values, so storage opens before any feature.
     GameLauncher::OpenStorage(runtime, context);
     AddAnalytics(runtime, context);
     AddShellServices(runtime, context, headless);
     Runtime::Features::Levels::AddToGame(context);
     AddWorldToGame(context);
+#if BRINDLE_DEV_TOOLS
+    _devTools = std::make_shared<Runtime::Cheats::DevToolsFeature>(runtime, context, std::move(devPanelPage));
+#else
+    if (devPanelPage) Engine::Log::Info("[App] This build has no developer tools");
+#endif
 }
 
 GameFeatures::~GameFeatures() { AudioManager::Shutdown(); }

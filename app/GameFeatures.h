@@ -2,6 +2,8 @@
 // The features of this build and what each adds to start-up and to the game scene. The app owns
 // the process-wide services they share (the analytics sink, the notification service).
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace Engine {
 class Runtime;
@@ -26,7 +28,8 @@ namespace App {
 
 class GameFeatures {
 public:
-    GameFeatures(Engine::Runtime& runtime, Frostmere::LaunchContext& context, bool headless);
+    GameFeatures(Engine::Runtime& runtime, Frostmere::LaunchContext& context, bool headless,
+                 std::optional<std::string> devPanelPage = {});
     ~GameFeatures();
     GameFeatures(const GameFeatures&) = delete;
     GameFeatures& operator=(const GameFeatures&) = delete;
@@ -48,6 +51,7 @@ private:
     std::unique_ptr<Engine::IHapticDevice> _haptics;
     std::unique_ptr<Engine::DeviceInfo> _device;
     std::unique_ptr<Frostmere::WindowFrameRateTarget> _frameRate;
+    std::shared_ptr<void> _devTools; // only in builds with the developer tools
 };
 
 } // namespace App

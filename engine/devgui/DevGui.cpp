@@ -42,6 +42,7 @@ DevGui::DevGui(IDevGuiHost* host, SdlEventPump* events, Vector2 headlessSize)
 }
 
 DevGui::~DevGui() {
+    if (_onDestroy) _onDestroy();
     if (_subscription && _events) _events->Unsubscribe(_subscription);
     ImGui::SetCurrentContext(static_cast<ImGuiContext*>(_context));
     if (_rendererReady) ImGui_ImplOpenGL3_Shutdown();
@@ -53,6 +54,13 @@ int DevGui::AddPanel(std::string name, std::function<void()> draw) {
     _panels.push_back({_nextId, std::move(name), std::move(draw)});
     return _nextId++;
 }
+
+int DevGui::AddOverlay(std::string name, std::function<void()> draw) {
+    _panels.push_back({_nextId, std::move(name), std::move(draw), true});
+    return _nextId++;
+}
+
+void DevGui::MakeCurrent() const { ImGui::SetCurrentContext(static_cast<ImGuiContext*>(_context)); }
 
 void DevGui::RemovePanel(int id) {
     std::erase_if(_panels, [id](const Panel& p) { return p.id == id; });
@@ -91,6 +99,10 @@ void DevGui::DrawFrame() {
     // Copy: a panel may add or remove panels.
     std::vector<Panel> panels = _panels;
     for (auto& panel : panels) {
+        if (panel.bare) {
+            panel.draw();
+            continue;
+        }
         if (ImGui::Begin(panel.name.c_str())) panel.draw();
         ImGui::End();
     }

@@ -816,6 +816,8 @@ void Renderer::Render(float interpolation) {
     _stats.instances = 0;
     _stats.particles = f.billboards.size() / BillboardFloats / 6;
     _stats.cameras = static_cast<int>(f.passes.size());
+    _stats.uiBatches = 0;
+    _stats.programs = static_cast<int>(d.programs.size());
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -967,6 +969,7 @@ void Renderer::Render(float interpolation) {
                 d.BindTexture(0, batch.texture);
                 glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size()));
                 ++_stats.drawCalls;
+                ++_stats.uiBatches;
             }
         }
         f.ui.clear();
@@ -975,6 +978,10 @@ void Renderer::Render(float interpolation) {
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    if (_overlay) {
+        _overlay();
+        glBindFramebuffer(GL_FRAMEBUFFER, d.mainFbo);
+    }
 
     if (!_window->IsHeadless()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, d.mainFbo);

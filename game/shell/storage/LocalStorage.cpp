@@ -255,4 +255,9 @@ CallbackList<>::Id LocalStorage::AddOnCleared(std::function<void()> callback) {
 void LocalStorage::RemoveOnCleared(CallbackList<>::Id id) { GetState().cleared.Remove(id); }
 void LocalStorage::RaiseCleared() { GetState().cleared(); }
 
+void LocalStorage::DeleteAllAndRaiseCleared() {
+    Store().DeleteAll();
+    RaiseCleared();
+}
+
 } // namespace Frostmere

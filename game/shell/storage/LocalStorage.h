@@ -66,6 +66,8 @@ public:
     static CallbackList<>::Id AddOnCleared(std::function<void()> callback);
     static void RemoveOnCleared(CallbackList<>::Id id);
     static void RaiseCleared();
+    // Forgets every value in one committed step, then tells the subscribers of the wipe.
+    static void DeleteAllAndRaiseCleared();
 
     // The date-time text form, shared with tests and tools.
     static std::string FormatDateTime(DateTime value);
