@@ -23,7 +23,7 @@
 #include "game/devtools/HapticsCheats.h"
 #include "game/devtools/LevelCheats.h"
 #include "game/devtools/MenuDebug.h"
-#include "game/devtools/PanelInput.h"
+#include "game/devtools/EnginePanelInput.h"
 #include "game/devtools/PerformanceStatsCheats.h"
 #include "game/levels/ILevelDownloadService.h"
 #include "game/levels/ILevelsManager.h"
@@ -41,66 +41,6 @@
 
 namespace Frostmere::Runtime::Cheats {
 namespace {
-
-using Engine::InputControl;
-using Engine::InputDevice;
-
-// The panel's view of the engine's input.
-class EnginePanelInput final : public IPanelInput {
-public:
-    explicit EnginePanelInput(Engine::Runtime& runtime) : _runtime(runtime) {}
-    PointerState Pointer() const override {
-        PointerState state;
-        auto* input = _runtime.GetSystem<Engine::InputSystem>();
-        if (!input) return state;
-        const auto& devices = input->Devices();
-        if (devices.Read({InputDevice::Touchscreen, InputControl::Kind::TouchPress}).x > 0.5f) {
-            state.down = state.touch = true;
-            state.position = devices.Read({InputDevice::Touchscreen, InputControl::Kind::TouchPosition});
-            return state;
-        }
-        state.down = devices.Read({InputDevice::Mouse, InputControl::Kind::MouseButton, 1}).x > 0.5f;
-        state.position = devices.Read({InputDevice::Mouse, InputControl::Kind::MousePosition});
-        return state;
-    }
-    bool KeyDown(int scancode) const {
-        auto* input = _runtime.GetSystem<Engine::InputSystem>();
-        return input && input->Devices().Read({InputDevice::Keyboard, InputControl::Kind::Key, scancode}).x > 0.5f;
-    }
-    Engine::Vector2 ScreenSize() const override {
-        if (auto* ui = _runtime.GetSystem<Engine::UiSystem>()) return ui->ScreenSize();
-        if (auto* renderer = _runtime.GetSystem<Engine::Renderer>())
-            return {static_cast<float>(renderer->GetWindow().Width()), static_cast<float>(renderer->GetWindow().Height())};
-        return {1280, 720};
-    }
-    Engine::Rect SafeArea() const override {
-        auto* ui = _runtime.GetSystem<Engine::UiSystem>();
-        return ui ? ui->SafeAreaRect() : Engine::Rect{};
-    }
-    void BlockGame() override {
-        _blocked = true;
-        if (auto* ui = _runtime.GetSystem<Engine::UiSystem>()) ui->Events().SetBlocked(true);
-        if (auto* input = _runtime.GetSystem<Engine::InputSystem>())
-            if (auto* map = input->Actions().FindMap("Player"); map && map->Enabled()) {
-                map->Disable();
-                _disabledPlayerMap = true;
-            }
-    }
-    void UnblockGame() override {
-        _blocked = false;
-        if (_disabledPlayerMap)
-            if (auto* input = _runtime.GetSystem<Engine::InputSystem>())
-                if (auto* map = input->Actions().FindMap("Player")) map->Enable();
-        _disabledPlayerMap = false;
-        if (auto* ui = _runtime.GetSystem<Engine::UiSystem>()) ui->Events().SetBlocked(false);
-    }
-    bool IsGameBlocked() const override { return _blocked; }
-
-private:
-    Engine::Runtime& _runtime;
-    bool _blocked = false;
-    bool _disabledPlayerMap = false;
-};
 
 // The engine's own counters under the names the performance page asks for.
 class EngineCounters final : public PerformanceStats::IEngineCounters {
@@ -161,8 +101,6 @@ private:
     std::int64_t _allocatedInFrame = 0;
 };
 
-constexpr int ScancodeF1 = 58;
-constexpr int ScancodeGrave = 53;
 
 } // namespace
 
@@ -196,7 +134,7 @@ struct DevToolsFeature::State {
     void Update() {
         counters.Refresh();
         fps.Update(runtime.GetTime().UnscaledDeltaTime());
-        const bool keyDown = input.KeyDown(ScancodeF1) || input.KeyDown(ScancodeGrave);
+        const bool keyDown = input.KeyDown(EnginePanelInput::ScancodeF1) || input.KeyDown(EnginePanelInput::ScancodeGrave);
         if (keyDown && !keyWasDown) panel.Toggle();
         keyWasDown = keyDown;
         const PointerState pointer = input.Pointer();

@@ -1,5 +1,6 @@
 // The panel's shell: the unlock gesture, the pages, input blocking and drag scrolling.
 #include "game/devtools/CheatManager.h"
+#include "game/devtools/EnginePanelInput.h"
 #include "game/devtools/MenuDebug.h"
 
 #include "DevToolsTestSupport.h"
@@ -7,6 +8,12 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/devgui/DevGui.h"
+#include "engine/input/InputActionMap.h"
+#include "engine/input/InputInstall.h"
+#include "engine/input/InputSystem.h"
+#include "engine/ui/UiSystem.h"
+
+#include <SDL.h>
 #include "game/ui/PopupManager.h"
 
 #include <gtest/gtest.h>
@@ -221,4 +228,45 @@ TEST(CheatPanel, DrawsTheListAndTheOpenPageInAnImGuiFrame) {
     panel.SelectCategory("AB");
     gui.DrawFrame();
     EXPECT_EQ(page.draws, 1);
+}
+
+TEST(CheatPanel, WhileShownTheMenuAndThePlayerActionsGetNoInput) {
+    Engine::Runtime runtime;
+    Engine::InputSettings settings;
+    settings.headless = true;
+    auto& input = Engine::InstallInput(runtime, settings);
+    auto& ui = runtime.AddSystem<Engine::UiSystem>(runtime);
+    Engine::InputActionMap* player = input.Actions().FindMap("Player");
+    ASSERT_NE(player, nullptr);
+    EnginePanelInput engineInput(runtime);
+    CheatManager panel(engineInput);
+
+    panel.Show();
+    EXPECT_FALSE(player->Enabled());
+    EXPECT_TRUE(ui.Events().IsBlocked());
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.x = 440;
+    press.button.y = 30;
+    input.HandleEvent(press);
+    EXPECT_TRUE(engineInput.Pointer().down);
+    panel.Hide();
+    panel.Update();
+    panel.Update();
+    EXPECT_FALSE(player->Enabled()) << "the closing tap is still down";
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    input.HandleEvent(release);
+    panel.Update();
+    EXPECT_TRUE(player->Enabled());
+    EXPECT_FALSE(ui.Events().IsBlocked());
+
+    // A map the game had switched off itself stays off.
+    player->Disable();
+    panel.Show();
+    panel.Hide();
+    panel.Update();
+    panel.Update();
+    EXPECT_FALSE(player->Enabled());
 }
