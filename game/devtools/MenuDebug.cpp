@@ -1,5 +1,6 @@
 #include "game/devtools/MenuDebug.h"
 
+#include "engine/core/Log.h"
 #include "game/devtools/CheatManager.h"
 #include "game/run/IGameStateTracker.h"
 #include "game/ui/PopupManager.h"
@@ -43,7 +44,10 @@ void MenuDebug::TrackUnlockGesture(Engine::Vector2 position, Engine::Vector2 scr
         if (_unlockProgress == 0) _unlockStartTime = now;
         ++_unlockProgress;
     }
-    if (_unlockProgress == static_cast<int>(UnlockSequence.size())) _unlocked = true;
+    if (_unlockProgress == static_cast<int>(UnlockSequence.size())) {
+        _unlocked = true;
+        Engine::Log::Info("[MenuDebug] Unlocked");
+    }
 }
 
 void MenuDebug::DrawGUI(Engine::Vector2 screen, Engine::Vector2 safeMin) {
