@@ -420,13 +420,17 @@ int CheatManager::Toolbar(int selected, const std::vector<std::string>& labels, 
     const float n = static_cast<float>(labels.size());
     const float width = (ImGui::GetContentRegionAvail().x - U(8) - U(8) * (n - 1)) / n;
     int result = selected;
+    // Four tabs share the row: their labels take the smaller font so that each fits on one line.
+    if (g_fonts) PushFont(g_fonts->section);
     for (std::size_t i = 0; i < labels.size(); ++i) {
         if (i > 0) ImGui::SameLine(0, U(8));
         ButtonLook look = StandardLook();
         // The selected tab reads as pressed.
         if (static_cast<int>(i) == selected) look.normal = look.hover = {ColSectionBar, ColAccentLine};
+        look.padLeft = 4;
         if (GradientButton(labels[i], ImVec2(width, U(height)), look)) result = static_cast<int>(i);
     }
+    if (g_fonts) PopFont();
     return result;
 }
 
