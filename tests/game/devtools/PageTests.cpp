@@ -10,7 +10,13 @@
 
 #include "../shell/ShellTestSupport.h"
 #include "DevToolsTestSupport.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "game/config/DataSetConfig.h"
+#include "game/levels/ILevelDownloadService.h"
+#include "game/levels/LevelsConfig.h"
+#include "game/run/GameManager.h"
 #include "game/run/GameOverProcessor.h"
 #include "game/shell/clocks/DebugClockOffsets.h"
 #include "game/shell/clocks/GameTime.h"
@@ -21,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 using namespace Frostmere;
 using namespace Frostmere::Runtime::Cheats;
@@ -132,6 +139,61 @@ TEST(LevelsPage, NumberedSceneNamesSortByNumber) {
     EXPECT_TRUE(LevelCheats::CompareLevelNames("level_9", "level_12"));
     EXPECT_FALSE(LevelCheats::CompareLevelNames("level_12", "level_9"));
     EXPECT_EQ(LevelCheats::ExtractNumber("level_x"), INT_MAX);
+}
+
+namespace {
+namespace Dl = Frostmere::Runtime::Features::Levels::Downloading;
+class FakeDownloads final : public Dl::ILevelDownloadService {
+public:
+    std::vector<std::string> asked;
+    std::map<std::string, std::int64_t, std::less<>> sizes;
+    int LookaheadCount() const override { return 0; }
+    Dl::LevelDownloadState State() const override { return {}; }
+    Engine::Task<std::int64_t> GetDownloadSizeAsync(std::string scene) override {
+        asked.push_back(scene);
+        if (scene == "level_40") throw std::runtime_error("offline");
+        sizes[scene] = 3 * 1048576;
+        co_return sizes[scene];
+    }
+    bool TryGetCachedDownloadSize(std::string_view scene, std::int64_t& size) const override {
+        const auto it = sizes.find(scene);
+        if (it == sizes.end()) return false;
+        size = it->second;
+        return true;
+    }
+    Engine::Task<> DownloadAsync(std::string) override { co_return; }
+    void RequestPrefetch(const std::vector<std::string>&) override {}
+    void RequestDownload(std::string) override {}
+    void RequestRetry() override {}
+};
+} // namespace
+
+TEST(LevelsPage, ListsTheLevelListThenCatalogOnlyScenesOnce) {
+    Engine::Runtime runtime;
+    auto& game = runtime.Scenes().CreateScene("Game").CreateObject("GameManager").AddComponent<GameManager>();
+    DevToolsTest::FakeLevels levels;
+    FakeDownloads downloads;
+    using Frostmere::Runtime::Features::Levels::LevelsConfig;
+    LevelInfo a, b;
+    a.SceneName = "level_1";
+    b.SceneName = "level_2";
+    LevelsConfig::SetLevels({a, b});
+    LevelCheats page(game, levels, downloads, [] {
+        return std::vector<std::string>{"level_12", "level_2", "level_9", "level_3a", "level_", "menu", "level_40", "level_9"};
+    });
+    std::vector<std::string> rows;
+    for (const auto& row : page.Rows()) rows.push_back(row.displayName);
+    EXPECT_EQ(rows, (std::vector<std::string>{"level_1", "level_2", "level_9 (not in CSV)", "level_12 (not in CSV)",
+                                              "level_40 (not in CSV)"}));
+    EXPECT_TRUE(page.Rows()[2].extra);
+    // Sizes are asked one after the other in that order; a failure ends the walk.
+    EXPECT_EQ(downloads.asked, (std::vector<std::string>{"level_9", "level_12", "level_40"}));
+    levels.count = 0;
+    EXPECT_EQ(page.HeaderText(), "Overall: 0   Index: 0   Loop: 0");
+    levels.count = 5;
+    levels.overall = 12;
+    EXPECT_EQ(page.HeaderText(), "Overall: 12   Index: 2   Loop: 2");
+    LevelsConfig::Reset();
 }
 
 TEST(ProgressCheats, EachCheatDoesWhatItSays) {
