@@ -135,7 +135,8 @@ struct DevToolsFeature::State {
         counters.Refresh();
         fps.Update(runtime.GetTime().UnscaledDeltaTime());
         const bool keyDown = input.KeyDown(EnginePanelInput::ScancodeF1) || input.KeyDown(EnginePanelInput::ScancodeGrave);
-        if (keyDown && !keyWasDown) panel.Toggle();
+        // Not while a text field of the panel takes the keys.
+        if (keyDown && !keyWasDown && !(gui && gui->WantsKeyboard())) panel.Toggle();
         keyWasDown = keyDown;
         const PointerState pointer = input.Pointer();
         if (pointer.down && !pointerWasDown && menu.current && !panel.IsActive())
