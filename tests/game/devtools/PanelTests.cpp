@@ -1,6 +1,7 @@
 // The panel's shell: the unlock gesture, the pages, input blocking and drag scrolling.
 #include "game/devtools/CheatManager.h"
 #include "game/devtools/EnginePanelInput.h"
+#include "game/devtools/PerformanceStats.h"
 #include "game/devtools/MenuDebug.h"
 
 #include "DevToolsTestSupport.h"
@@ -269,4 +270,19 @@ TEST(CheatPanel, WhileShownTheMenuAndThePlayerActionsGetNoInput) {
     panel.Update();
     panel.Update();
     EXPECT_FALSE(player->Enabled());
+}
+
+TEST(CheatPanel, TheFrameRateOverlayDrawsOnlyWhenSwitchedOn) {
+    Engine::DevGui gui(nullptr, nullptr, {490, 900});
+    PerformanceStats::FpsCounterOverlay overlay;
+    overlay.Update(1.0f / 60);
+    gui.AddOverlay("fps", [&] { overlay.DrawGUI(900, 0, 0); });
+    gui.SetVisible(true);
+    gui.DrawFrame();
+    EXPECT_EQ(gui.LastVertexCount(), 0);
+    overlay.Enabled = true;
+    gui.DrawFrame();
+    gui.DrawFrame();
+    EXPECT_GT(gui.LastVertexCount(), 0);
+    EXPECT_EQ(overlay.Text(), "60 FPS (16.7 ms)");
 }
