@@ -219,8 +219,12 @@ void RegisterMovers(Engine::ComponentRegistry& r) {
         m.lookAhead = std::clamp(Float(j, "lookAhead", m.lookAhead), 0.0f, 1.0f);
         Link(ctx, j, "path", m.path);
     });
-    r.Register<Utils::FakeRolling>("FakeRolling", [](Utils::FakeRolling& f, const json& j, SceneReadContext&) {
-        f.Reset();
+    r.Register<Utils::FakeRolling>("FakeRolling", [](Utils::FakeRolling& f, const json& j, SceneReadContext& ctx) {
+        const std::string method = String(j, "updateMethod", "Update");
+        f._updateMethod = method == "FixedUpdate" ? Engine::SplineUpdateMethod::FixedUpdate
+                          : method == "LateUpdate" ? Engine::SplineUpdateMethod::LateUpdate
+                                                   : Engine::SplineUpdateMethod::Update;
+        Link(ctx, j, "rigidbody", f._rigidbody);
         f._radius = std::max(0.01f, Float(j, "radius", f._radius));
     });
     r.Register<Vehicles::WheelsController>("WheelsController", [](Vehicles::WheelsController& w, const json& j, SceneReadContext& ctx) {

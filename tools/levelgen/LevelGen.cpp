@@ -93,6 +93,8 @@ struct Recipe {
     std::string scope = "Level";
     bool theme = true;
     bool grass = false;  // a grass environment: grass over the hill, snow left in patches
+    json hazards;        // what moves on the hill: railway, highway, gondola, animals, snowballs...
+    std::vector<std::pair<float, float>> shelves; // (z, half length): level strips across the valley
 };
 
 // The hill: a smoothed slope profile along z, gentle rolls, banks that rise at the sides.
@@ -148,8 +150,19 @@ public:
                             (0.5f + 0.5f * track);
         const float cross = 0.35f * std::sin(x / 9.0f + z / 29.0f + _phase[2]) * (1.0f - track * 0.8f) +
                             0.9f * std::sin(x / 21.0f + _phase[3]) * std::sin(z / 53.0f + _phase[4]) * (1 - track);
-        return Base(z) + bank + rolls + cross;
+        const float h = Base(z) + bank + rolls + cross;
+        return Shelved(h, z);
     }
+
+    // Level strips across the valley (a railway's or a road's bed), eased in over 8 m.
+    float Shelved(float h, float z) const {
+        for (const auto& [zc, half] : _r.shelves) {
+            const float w = 1.0f - Smooth((std::abs(z - zc) - half) / 8.0f);
+            if (w > 0) h += (ShelfHeight(zc) - h) * w;
+        }
+        return h;
+    }
+    float ShelfHeight(float zc) const { return Base(zc); }
 
 private:
     const Recipe& _r;
@@ -215,7 +228,356 @@ Recipe ReadRecipe(const json& j) {
     r.scope = j.value("scope", std::string("Level"));
     r.theme = j.value("theme", true);
     r.grass = j.value("environment", std::string("snow")) == "grass";
+    r.hazards = j.value("hazards", json::object());
+    // Railways and highways lie on level shelves cut across the valley.
+    for (const char* kind : {"railway", "highway"})
+        if (r.hazards.contains(kind)) r.shelves.emplace_back(r.hazards[kind].value("at", 0.5f) * r.length, kind[0] == 'r' ? 4.0f : 6.5f);
     return r;
+}
+
+// --- What moves on the hill ---------------------------------------------------------------
+// Each placement reads its own recipe entry under "hazards"; art is primitives, as for props.
+
+constexpr int RiderLayerMask = 1 << 2;
+constexpr int TrafficLayer = 12;
+constexpr int PropsLayer = 9;
+
+json Visual(const std::string& name, json position, const char* shape, json size, json colour, json rotation = nullptr) {
+    json o = Object(name, position, json::array({Component("LevelProp", {{"shape", shape}, {"size", size}, {"color", colour}})}));
+    if (!rotation.is_null()) o["rotation"] = rotation;
+    return o;
+}
+
+json Layered(json o, int layer) {
+    o["layer"] = layer;
+    return o;
+}
+
+// A start trigger across the track, some way before a hazard.
+json StartTrigger(const std::string& name, const Hill& hill, float z, const std::string& target) {
+    return Object(name, Vec(0, hill.Height(0, z) + 2, z),
+                  json::array({Component("BoxCollider", {{"size", Vec(2 * TrackHalfWidth + 8, 8, 4)}, {"isTrigger", true}}),
+                               Component("HazardTrigger", {{"targets", json::array({target})}, {"riderLayers", RiderLayerMask}})}));
+}
+
+void PlaceRailway(const Recipe& r, const Hill& hill, json& roots) {
+    const json& spec = r.hazards["railway"];
+    const float zc = spec.value("at", 0.5f) * r.length, y = hill.ShelfHeight(zc);
+    const int wagons = std::clamp(spec.value("wagons", 3), 1, 8);
+    const float length = 9.0f, gap = 0.6f, startX = -TileWidth / 2 + 2;
+    json children = json::array();
+    // Rails and sleepers, drawn only: the sled runs over them.
+    for (float dz : {-0.75f, 0.75f}) children.push_back(Visual("Rail", Vec(0, 0.08f, dz), "box", Vec(TileWidth, 0.12f, 0.12f), Rgba(0.35f, 0.33f, 0.32f)));
+    children.push_back(Visual("Bed", Vec(0, 0.02f, 0), "box", Vec(TileWidth, 0.04f, 2.6f), Rgba(0.45f, 0.38f, 0.32f)));
+    // The train: a kinematic body moved by position, its wagons behind the locomotive.
+    json cars = json::array(), wagonPaths = json::array();
+    for (int i = 0; i < wagons; ++i) {
+        const bool loco = i == 0;
+        const json colour = loco ? Rgba(0.78f, 0.16f, 0.14f) : (i % 2 ? Rgba(0.20f, 0.42f, 0.30f) : Rgba(0.52f, 0.36f, 0.22f));
+        const std::string name = "Wagon_" + std::to_string(i + 1);
+        json parts = json::array({Visual("Body", Vec(0, 2.0f, 0), "box", Vec(2.8f, 2.6f, length), colour),
+                                  Visual("Roof", Vec(0, 3.45f, 0), "box", Vec(3.0f, 0.3f, length + 0.2f), Rgba(0.25f, 0.25f, 0.28f))});
+        for (float wz : {-length / 3, length / 3})
+            for (float wx : {-1.2f, 1.2f})
+                parts.push_back(Visual("Wheel", Vec(wx, 0.55f, wz), "cylinder", Vec(1.0f, 0.3f, 1.0f), Rgba(0.12f, 0.12f, 0.14f), Vec(0, 0, 90)));
+        if (loco) parts.push_back(Visual("Chimney", Vec(0, 4.0f, length / 2 - 1.2f), "cylinder", Vec(0.7f, 1.1f, 0.7f), Rgba(0.15f, 0.15f, 0.17f)));
+        cars.push_back(Layered(Object(name, Vec(0, 0, -(length + gap) * static_cast<float>(i)),
+                              json::array({Component("WagonController", {{"wagonType", loco ? 0 : (i % 2 ? 1 : 2)}}),
+                                           Component("BoxCollider", {{"size", Vec(2.8f, 3.2f, length)}, {"center", Vec(0, 1.9f, 0)}})}),
+                              parts), PropsLayer));
+        wagonPaths.push_back("Railway/Train/" + name);
+    }
+    cars.push_back(Object("Rumble", Vec(0, 2, 0), json::array({Component("AudioSource", {{"clip", "slide_snow"}, {"loop", true}, {"spatialBlend", 1}, {"maxDistance", 160}, {"pitch", 0.5f}})})));
+    json train = Layered(Object("Train", Vec(startX, 0, 0),
+                        json::array({Component("Rigidbody", {{"isKinematic", true}, {"useGravity", false}}),
+                                     Component("TrainController", {{"speed", spec.value("speed", 24.0f)}, {"wagons", wagonPaths},
+                                                                   {"whistleSound", "whoosh"}, {"audioSource", "Railway/Train/Rumble"}})}),
+                        cars), PropsLayer);
+    train["rotation"] = Vec(0, 90, 0);
+    children.push_back(train);
+    // The crossing: a post at each side of the track, with two lamps, a bell and a barrier arm.
+    json posts = json::array(), postPaths = json::array();
+    for (int side = 0; side < 2; ++side) {
+        const float x = side == 0 ? -(TrackHalfWidth + 1.5f) : TrackHalfWidth + 1.5f;
+        const float z = side == 0 ? -3.2f : 3.2f;
+        const std::string name = side == 0 ? "PostLeft" : "PostRight";
+        const std::string path = "Railway/Crossing/" + name;
+        json lamps = json::array();
+        for (int l = 0; l < 2; ++l) {
+            json lamp = Visual("Lamp_" + std::to_string(l + 1), Vec(l == 0 ? -0.35f : 0.35f, 3.3f, 0.2f), "sphere", Vec(0.35f, 0.35f, 0.35f), Rgba(1.0f, 0.15f, 0.1f));
+            lamp["active"] = false;
+            lamps.push_back(lamp);
+        }
+        json arm = Object("Barrier", Vec(0.3f, 1.2f, 0), json::array(),
+                          json::array({Visual("Arm", Vec(0, 0, 6.5f), "box", Vec(0.18f, 0.18f, 13.0f), Rgba(0.95f, 0.95f, 0.95f)),
+                                       Visual("Stripe", Vec(0, 0, 9.0f), "box", Vec(0.2f, 0.2f, 2.0f), Rgba(0.9f, 0.1f, 0.1f))}));
+        arm["rotation"] = Vec(0, -90, 0);
+        json parts = json::array({Visual("Pole", Vec(0, 1.7f, 0), "cylinder", Vec(0.22f, 3.4f, 0.22f), Rgba(0.85f, 0.85f, 0.85f)),
+                                  Visual("Board", Vec(0, 3.3f, 0.05f), "box", Vec(1.3f, 0.6f, 0.1f), Rgba(0.1f, 0.1f, 0.1f)), arm,
+                                  Object("Bell", Vec(0, 3.6f, 0), json::array({Component("AudioSource", {{"clip", "chime"}, {"loop", true}, {"spatialBlend", 1}, {"maxDistance", 90}})}))});
+        for (auto& l : lamps) parts.push_back(l);
+        json signalLamps = json::array({path + "/Lamp_1", path + "/Lamp_2"});
+        json post = Object(name, Vec(x, 0, z),
+                           json::array({Component("RailCrossSignalController", {{"signals", signalLamps}, {"signalDuration", 0.5f},
+                                                                                {"barrier", path + "/Barrier"}, {"barrierDuration", 1.0f},
+                                                                                {"audioSource", path + "/Bell"}})}),
+                           parts);
+        // The right post faces the other way, so its arm closes towards the track too.
+        post["rotation"] = Vec(0, side == 0 ? 90 : -90, 0);
+        posts.push_back(post);
+        postPaths.push_back(path);
+    }
+    children.push_back(Object("Crossing", Vec(0, 0, 0), json::array({Component("RailCrossController", {{"train", "Railway/Train"}, {"signals", postPaths}})}), posts));
+    roots.push_back(Object("Railway", Vec(0, y, zc), json::array(), children));
+    roots.push_back(StartTrigger("RailwayTrigger", hill, zc - spec.value("triggerDistance", 75.0f), "Railway/Crossing"));
+}
+
+void PlaceHighway(const Recipe& r, const Hill& hill, json& roots) {
+    const json& spec = r.hazards["highway"];
+    const float zc = spec.value("at", 0.5f) * r.length, y = hill.ShelfHeight(zc);
+    const int count = std::clamp(spec.value("cars", 4), 1, 12);
+    const float half = TileWidth / 2 - 3;
+    // One closed loop: the near lane runs +x, the far lane back.
+    json points = json::array();
+    for (float x = -half; x <= half + 0.1f; x += 20) points.push_back({{"position", Vec(x, 0.05f, -2.2f)}});
+    for (float x = half; x >= -half - 0.1f; x -= 20) points.push_back({{"position", Vec(x, 0.05f, 2.2f)}});
+    json children = json::array({Object("Road", Vec(0, 0, 0), json::array({Component("Spline", {{"closed", true}, {"points", points}})}),
+                                        json::array({Visual("Asphalt", Vec(0, 0.02f, 0), "box", Vec(TileWidth, 0.05f, 8.5f), Rgba(0.22f, 0.22f, 0.24f)),
+                                                     Visual("Line", Vec(0, 0.05f, 0), "box", Vec(TileWidth, 0.06f, 0.18f), Rgba(0.95f, 0.85f, 0.3f))}))});
+    const json colours = json::array({Rgba(0.85f, 0.20f, 0.18f), Rgba(0.18f, 0.38f, 0.80f), Rgba(0.95f, 0.78f, 0.20f), Rgba(0.25f, 0.62f, 0.35f), Rgba(0.92f, 0.92f, 0.94f)});
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "Car_" + std::to_string(i + 1), path = "Highway/" + name;
+        json body = Object("Body", Vec(0, 0, 0), json::array(),
+                           json::array({Visual("Shell", Vec(0, 0.75f, 0), "box", Vec(1.9f, 0.8f, 4.2f), colours[static_cast<std::size_t>(i) % colours.size()]),
+                                        Visual("Cabin", Vec(0, 1.45f, -0.3f), "box", Vec(1.6f, 0.6f, 2.2f), Rgba(0.55f, 0.70f, 0.85f))}));
+        json wheels = json::array(), wheelPaths = json::array();
+        int w = 0;
+        for (float wz : {-1.35f, 1.35f})
+            for (float wx : {-0.95f, 0.95f}) {
+                const std::string wn = "Wheel_" + std::to_string(++w);
+                json wheel = Object(wn, Vec(wx, 0.36f, wz), json::array(),
+                                    json::array({Visual("Tyre", Vec(0, 0, 0), "cylinder", Vec(0.72f, 0.3f, 0.72f), Rgba(0.1f, 0.1f, 0.1f), Vec(0, 0, 90))}));
+                wheels.push_back(wheel);
+                wheelPaths.push_back(path + "/" + wn);
+            }
+        json parts = json::array({body, Object("Bumper", Vec(0, 0.7f, 2.2f)),
+                                  Object("Engine", Vec(0, 0.6f, 1.2f), json::array({Component("AudioSource", {{"clip", "booster"}, {"loop", true}, {"playOnAwake", true}, {"spatialBlend", 1}, {"maxDistance", 70}, {"volume", 0.4f}})}))});
+        for (auto& wh : wheels) parts.push_back(wh);
+        json car = Layered(Object(name, Vec(0, 0, 0),
+                                  json::array({Component("SplineFollower", {{"spline", "Highway/Road"}, {"followSpeed", 0}, {"percent", static_cast<float>(i) / static_cast<float>(count)}}),
+                                               Component("Rigidbody", {{"isKinematic", true}, {"useGravity", false}}),
+                                               Component("BoxCollider", {{"size", Vec(1.9f, 1.5f, 4.2f)}, {"center", Vec(0, 0.8f, 0)}}),
+                                               Component("CarController", {{"maxSpeed", spec.value("speed", 18.0f)}, {"hornSound", "click"},
+                                                                           {"trafficLayers", 1 << TrafficLayer}, {"frontBumper", path + "/Bumper"},
+                                                                           {"body", path + "/Body"}, {"engineAudio", path + "/Engine"}}),
+                                               Component("WheelsController", {{"wheels", wheelPaths}, {"radius", 0.36f}})}),
+                                  parts),
+                           TrafficLayer);
+        children.push_back(car);
+    }
+    // Parked by the road: a car with hazard lights and a police car, both answering a knock.
+    for (int p = 0; p < 2; ++p) {
+        const bool police = p == 1;
+        const float x = police ? TrackHalfWidth + 6 : -(TrackHalfWidth + 6);
+        const std::string name = police ? "PoliceCar" : "ParkedCar", path = "Highway/" + name;
+        json lights = json::array();
+        for (int l = 0; l < 2; ++l) {
+            json lamp = Visual("Light_" + std::to_string(l + 1), police ? Vec(l == 0 ? -0.4f : 0.4f, 1.9f, -0.3f) : Vec(l == 0 ? -0.8f : 0.8f, 0.8f, 2.12f),
+                               "sphere", Vec(0.3f, 0.3f, 0.3f), police ? (l == 0 ? Rgba(0.2f, 0.3f, 1.0f) : Rgba(1.0f, 0.1f, 0.1f)) : Rgba(1.0f, 0.6f, 0.1f));
+            lamp["active"] = false;
+            lights.push_back(lamp);
+        }
+        json parts = json::array({Visual("Shell", Vec(0, 0.75f, 0), "box", Vec(1.9f, 0.8f, 4.2f), police ? Rgba(0.95f, 0.95f, 0.97f) : Rgba(0.40f, 0.30f, 0.55f)),
+                                  Visual("Cabin", Vec(0, 1.45f, -0.3f), "box", Vec(1.6f, 0.6f, 2.2f), police ? Rgba(0.1f, 0.1f, 0.15f) : Rgba(0.55f, 0.70f, 0.85f))});
+        for (auto& l : lights) parts.push_back(l);
+        json parked = Layered(Object(name, Vec(x, 0, police ? 6.5f : -6.5f),
+                                     json::array({Component("BoxCollider", {{"size", Vec(1.9f, 1.5f, 4.2f)}, {"center", Vec(0, 0.8f, 0)}}),
+                                                  Component(police ? "PoliceCarCollisionFx" : "CarCollisionFx",
+                                                            {{"hitSound", "land_thump"}, {"light1", path + "/Light_1"}, {"light2", path + "/Light_2"}})}),
+                                     parts),
+                              PropsLayer);
+        parked["rotation"] = Vec(0, 90, 0);
+        children.push_back(parked);
+    }
+    roots.push_back(Object("Highway", Vec(0, y, zc), json::array({Component("HighwayController")}), children));
+}
+
+json GondolaCabin(const std::string& name, const json& colour) {
+    json body = Object("Body", Vec(0, 0, 0), json::array(),
+                       json::array({Visual("Hanger", Vec(0, -0.9f, 0), "cylinder", Vec(0.12f, 1.8f, 0.12f), Rgba(0.2f, 0.2f, 0.22f)),
+                                    Visual("Cab", Vec(0, -2.7f, 0), "box", Vec(2.0f, 1.9f, 2.0f), colour),
+                                    Visual("Window", Vec(0, -2.4f, 1.01f), "box", Vec(1.6f, 0.7f, 0.05f), Rgba(0.6f, 0.8f, 0.95f)),
+                                    Visual("Roof", Vec(0, -1.65f, 0), "box", Vec(2.2f, 0.2f, 2.2f), Rgba(0.2f, 0.2f, 0.22f))}));
+    return Layered(Object(name, Vec(0, 0, 0),
+                          json::array({Component("BoxCollider", {{"size", Vec(2, 2, 2)}, {"center", Vec(0, -2.7f, 0)}}),
+                                       Component("GondolaColisionFx", {{"hitSound", "land_thump"}, {"cabinBody", name + "/Body"}})}),
+                          json::array({body})),
+                   PropsLayer);
+}
+
+void PlaceGondola(const Recipe& r, const Hill& hill, json& roots) {
+    const json& spec = r.hazards["gondola"];
+    const float zc = spec.value("at", 0.5f) * r.length, height = spec.value("height", 26.0f);
+    const float x0 = TileWidth / 2 - 6, z0 = zc - 24, z1 = zc + 24;
+    const float y0 = hill.Height(x0, z0) + height, y1 = hill.Height(-x0, z1) + height;
+    const float dx = -2 * x0, dy = y1 - y0, dz = z1 - z0, len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const float yaw = std::atan2(dx, dz) * 180 / Pi, pitch = -std::asin(dy / len) * 180 / Pi;
+    json children = json::array();
+    for (int end = 0; end < 2; ++end) {
+        const float x = end == 0 ? x0 : -x0, z = end == 0 ? z0 : z1, top = end == 0 ? y0 : y1, g = hill.Height(x, z);
+        children.push_back(Object(end == 0 ? "StationA" : "StationB", Vec(x, top, z), json::array(),
+                                  json::array({Visual("Tower", Vec(0, (g - top) / 2, 0), "cylinder", Vec(0.8f, top - g, 0.8f), Rgba(0.35f, 0.36f, 0.40f)),
+                                               Visual("Wheelhouse", Vec(0, 0.6f, 0), "box", Vec(3.5f, 1.6f, 3.5f), Rgba(0.55f, 0.22f, 0.18f))})));
+    }
+    children.push_back(Visual("Cable", Vec(0, y0 + dy / 2 + 0.1f, zc), "box", Vec(0.06f, 0.06f, len), Rgba(0.1f, 0.1f, 0.1f), Vec(pitch, yaw, 0)));
+    children.back()["position"] = Vec(0, y0 + dy / 2 + 0.1f, zc);
+    json special = GondolaCabin("SpecialCabin", Rgba(0.95f, 0.75f, 0.15f));
+    special["active"] = false;
+    children.push_back(special);
+    json cabin = GondolaCabin("Cabin", Rgba(0.80f, 0.20f, 0.20f));
+    roots.push_back(Object("Gondola", Vec(0, 0, 0),
+                           json::array({Component("Gondola", {{"cabin", cabin}, {"spawnPoint", "Gondola/StationA"}, {"targetPoint", "Gondola/StationB"},
+                                                              {"specials", json::array({"Gondola/SpecialCabin"})}, {"speed", spec.value("speed", 5.0f)},
+                                                              {"spawnInterval", spec.value("interval", 10.0f)}})}),
+                           children));
+}
+
+void PlaceAnimals(const Recipe& r, const Hill& hill, Rng& rng, json& roots) {
+    const json& list = r.hazards["animals"];
+    json children = json::array(), paths = json::array();
+    int n = 0;
+    for (const auto& a : list) {
+        const float z = a.value("at", 0.5f) * r.length, x = a.value("x", 0.0f);
+        const bool walks = a.value("walk", false), deer = a.value("kind", std::string("deer")) == "deer";
+        const std::string name = (deer ? "Deer_" : "Sheep_") + std::to_string(++n);
+        const json coat = deer ? Rgba(0.55f, 0.36f, 0.20f) : Rgba(0.95f, 0.94f, 0.90f);
+        json parts = json::array({Visual("Torso", Vec(0, 1.1f, 0), "box", Vec(0.7f, 0.7f, 1.5f), coat),
+                                  Visual("Head", Vec(0, 1.65f, 0.85f), "box", Vec(0.4f, 0.45f, 0.55f), deer ? coat : Rgba(0.2f, 0.2f, 0.2f))});
+        for (float lz : {-0.55f, 0.55f})
+            for (float lx : {-0.25f, 0.25f}) parts.push_back(Visual("Leg", Vec(lx, 0.4f, lz), "cylinder", Vec(0.14f, 0.8f, 0.14f), Rgba(0.3f, 0.22f, 0.15f)));
+        if (deer)
+            for (float ax : {-0.18f, 0.18f}) parts.push_back(Visual("Antler", Vec(ax, 2.05f, 0.75f), "cone", Vec(0.12f, 0.6f, 0.12f), Rgba(0.85f, 0.8f, 0.7f)));
+        json components = json::array({Component("Rigidbody", {{"isKinematic", true}, {"mass", 40}}),
+                                       Component("BoxCollider", {{"size", Vec(0.8f, 1.6f, 1.8f)}, {"center", Vec(0, 0.9f, 0)}}),
+                                       Component("SphereCollider", {{"radius", 1.3f}, {"center", Vec(0, 1.0f, 0)}, {"isTrigger", true}}),
+                                       Component("HitableAnimal", {{"playerLayers", RiderLayerMask}, {"hitSound", "land_thump"}})});
+        if (walks) {
+            json waypoints = json::array();
+            const int count = a.value("waypoints", 3);
+            for (int w = 0; w < count; ++w) {
+                const float wx = x + rng.Range(-6, 6), wz = z + rng.Range(-8, 8);
+                const std::string wn = name + "_W" + std::to_string(w + 1);
+                paths.push_back(Object(wn, Vec(wx, hill.Height(wx, wz), wz)));
+                waypoints.push_back("Animals/Paths/" + wn);
+            }
+            components.push_back(Component("WalkableAnimal", {{"waypoints", waypoints}, {"walkSpeed", deer ? 2.2f : 1.4f},
+                                                              {"pathType", a.value("pingPong", false) ? "PingPong" : "Loop"}, {"groundLayers", 1}}));
+        }
+        json o = Layered(Object(name, Vec(x, hill.Height(x, z), z), components, parts), PropsLayer);
+        o["rotation"] = Vec(0, Round(rng.Range(0, 360), 1), 0);
+        children.push_back(o);
+    }
+    children.push_back(Object("Paths", nullptr, json::array(), paths));
+    roots.push_back(Object("Animals", nullptr, json::array({Component("AnimalsController")}), children));
+}
+
+void PlaceSnowballs(const Recipe& r, const Hill& hill, json& roots) {
+    const json& spec = r.hazards["snowballs"];
+    const float zc = spec.value("at", 0.5f) * r.length;
+    const int count = std::clamp(spec.value("count", 2), 1, 6);
+    json children = json::array();
+    for (int i = 0; i < count; ++i) {
+        const float side = i % 2 == 0 ? 1.0f : -1.0f, radius = 1.3f + 0.2f * static_cast<float>(i % 3);
+        const std::string name = "Snowball_" + std::to_string(i + 1), path = "Snowballs/" + name;
+        // The track comes down the bank and crosses the sled track on a slant; its points follow the ground.
+        json points = json::array();
+        for (int k = 0; k <= 12; ++k) {
+            const float t = static_cast<float>(k) / 12.0f;
+            const float x = side * (48 - 70 * t), z = zc - 26 + 30 * t + 4 * static_cast<float>(i);
+            points.push_back({{"position", Vec(x, hill.Height(x, z) + radius, z)}});
+        }
+        children.push_back(Object(name + "_Track", Vec(0, 0, 0), json::array({Component("Spline", {{"points", points}})})));
+        json pieces = json::array();
+        for (int p = 0; p < 6; ++p) {
+            const float a = static_cast<float>(p) * Pi / 3;
+            pieces.push_back(Object("Piece_" + std::to_string(p + 1), Vec(std::cos(a) * radius * 0.5f, (p % 2 ? 0.3f : -0.3f) * radius, std::sin(a) * radius * 0.5f),
+                                    json::array({Component("Rigidbody", {{"mass", 2}}), Component("SphereCollider", {{"radius", radius * 0.4f}}),
+                                                 Component("LevelProp", {{"shape", "sphere"}, {"size", Vec(radius * 0.8f, radius * 0.8f, radius * 0.8f)}, {"color", Rgba(0.96f, 0.97f, 1)}})})));
+        }
+        json pieceRoot = Object("Pieces", Vec(0, 0, 0), json::array(), pieces);
+        pieceRoot["active"] = false;
+        children.push_back(Layered(Object(name, Vec(0, 0, 0),
+                                  json::array({Component("SplineFollower", {{"spline", "Snowballs/" + name + "_Track"}, {"followSpeed", spec.value("speed", 16.0f)}, {"faceDirection", false}}),
+                                               Component("Rigidbody", {{"isKinematic", true}, {"useGravity", false}}),
+                                               Component("SphereCollider", {{"radius", radius}}),
+                                               Component("SphereCollider", {{"radius", radius + 0.4f}, {"isTrigger", true}}),
+                                               Component("SnowballController", {{"fractured", path + "/Pieces"}, {"destructionSound", "land_thump"}}),
+                                               Component("FakeRolling", {{"radius", radius}})}),
+                                  json::array({Visual("Ball", Vec(0, 0, 0), "sphere", Vec(2 * radius, 2 * radius, 2 * radius), Rgba(0.96f, 0.97f, 1)), pieceRoot})),
+                                   PropsLayer));
+    }
+    roots.push_back(Object("Snowballs", nullptr, json::array({Component("SnowballsController")}), children));
+    roots.push_back(StartTrigger("SnowballsTrigger", hill, zc - spec.value("triggerDistance", 60.0f), "Snowballs"));
+}
+
+void PlaceFlyer(const Recipe& r, const Hill& hill, json& roots) {
+    const json& spec = r.hazards["flyer"];
+    const float zc = spec.value("at", 0.5f) * r.length, y = hill.Base(zc) + spec.value("height", 55.0f);
+    json points = json::array();
+    for (int k = 0; k < 10; ++k) {
+        const float a = static_cast<float>(k) * 2 * Pi / 10;
+        points.push_back({{"position", Vec(std::cos(a) * 80, (k % 3) * 4.0f, std::sin(a) * 140)}});
+    }
+    json plane = Object("Plane", Vec(0, 0, 0), json::array({Component("PlaneMoveBySpline", {{"path", "Sky/Route"}, {"speed", 24}})}),
+                        json::array({Visual("Fuselage", Vec(0, 0, 0), "box", Vec(1.2f, 1.2f, 6.0f), Rgba(0.9f, 0.9f, 0.92f)),
+                                     Visual("Wings", Vec(0, 0.1f, 0.4f), "box", Vec(9.0f, 0.15f, 1.4f), Rgba(0.85f, 0.2f, 0.2f)),
+                                     Visual("Tail", Vec(0, 0.9f, -2.6f), "box", Vec(0.15f, 1.4f, 1.0f), Rgba(0.85f, 0.2f, 0.2f))}));
+    roots.push_back(Object("Sky", Vec(0, y, zc), json::array(),
+                           json::array({Object("Route", Vec(0, 0, 0), json::array({Component("Spline", {{"closed", true}, {"points", points}})})), plane})));
+}
+
+void PlaceGong(const Recipe& r, const Hill& hill, json& roots) {
+    const json& spec = r.hazards["gong"];
+    const float z = spec.value("at", 0.9f) * r.length, x = spec.value("x", TrackHalfWidth - 3);
+    json frame = json::array({Visual("PostL", Vec(-1.4f, 1.5f, 0), "cylinder", Vec(0.2f, 3.0f, 0.2f), Rgba(0.45f, 0.25f, 0.12f)),
+                              Visual("PostR", Vec(1.4f, 1.5f, 0), "cylinder", Vec(0.2f, 3.0f, 0.2f), Rgba(0.45f, 0.25f, 0.12f)),
+                              Visual("Beam", Vec(0, 3.0f, 0), "box", Vec(3.2f, 0.22f, 0.22f), Rgba(0.45f, 0.25f, 0.12f)),
+                              Object("Pivot", Vec(0, 2.9f, 0), json::array(),
+                                     json::array({Visual("Disc", Vec(0, -1.2f, 0), "cylinder", Vec(1.9f, 0.12f, 1.9f), Rgba(0.85f, 0.65f, 0.2f), Vec(90, 0, 0))}))});
+    roots.push_back(Layered(Object("Gong", Vec(x, hill.Height(x, z), z),
+                                   json::array({Component("BoxCollider", {{"size", Vec(2.0f, 2.0f, 0.4f)}, {"center", Vec(0, 1.7f, 0)}}),
+                                                Component("GongCollisionFx", {{"sound", "chime"}, {"gong", "Gong/Pivot"}})}),
+                                   frame),
+                            PropsLayer));
+}
+
+// Boulders by the track: their colliders are boxes fitted to the rock's mesh.
+void PlaceBoulders(const Recipe& r, const Hill& hill, Rng& rng, json& roots) {
+    const int count = std::clamp(r.hazards.value("boulders", 0), 0, 12);
+    json children = json::array();
+    for (int i = 0; i < count; ++i) {
+        const float side = i % 2 == 0 ? -1.0f : 1.0f, z = r.length * (0.15f + 0.7f * static_cast<float>(i + 1) / static_cast<float>(count + 1));
+        const float x = side * (TrackHalfWidth - 1.5f), s = rng.Range(1.6f, 2.4f);
+        const std::string name = "Boulder_" + std::to_string(i + 1);
+        children.push_back(Layered(Object(name, Vec(x, hill.Height(x, z) - 0.2f, z),
+                                          json::array({Component("LevelProp", {{"shape", "rock"}, {"size", Vec(s, s * 0.8f, s)}, {"color", Rgba(0.55f, 0.55f, 0.58f)}}),
+                                                       Component("MeshToBoxColliderGenerator", {{"id", StableGuid(r.name + "/boulder/" + std::to_string(i + 1))}})})),
+                                   PropsLayer));
+    }
+    roots.push_back(Object("Boulders", nullptr, json::array(), children));
+}
+
+void PlaceHazards(const Recipe& r, const Hill& hill, json& roots) {
+    if (!r.hazards.is_object() || r.hazards.empty()) return;
+    Rng rng(r.seed * 17 + 3);
+    if (r.hazards.contains("railway")) PlaceRailway(r, hill, roots);
+    if (r.hazards.contains("highway")) PlaceHighway(r, hill, roots);
+    if (r.hazards.contains("gondola")) PlaceGondola(r, hill, roots);
+    if (r.hazards.contains("animals")) PlaceAnimals(r, hill, rng, roots);
+    if (r.hazards.contains("snowballs")) PlaceSnowballs(r, hill, roots);
+    if (r.hazards.contains("flyer")) PlaceFlyer(r, hill, roots);
+    if (r.hazards.contains("gong")) PlaceGong(r, hill, roots);
+    if (r.hazards.contains("boulders")) PlaceBoulders(r, hill, rng, roots);
 }
 
 json BuildLevel(const Recipe& r) {
@@ -463,6 +825,7 @@ json BuildLevel(const Recipe& r) {
         roots.push_back(Object("FarForest", nullptr, json::array(), groups));
     }
     roots.push_back(Object("Rocks", nullptr, json::array({Component("LevelPropField", {{"shape", "rock"}, {"color", Rgba(1, 1, 1)}, {"instances", rocks}})})));
+    PlaceHazards(r, hill, roots);
     return json{{"objects", roots}};
 }
 

@@ -24,6 +24,11 @@
 #include "game/world/grass/DistanceBasedDetail.h"
 #include "game/world/grass/GrassPatchRenderer.h"
 #include "game/world/grass/GrassRegistration.h"
+#include "game/world/HillRegistration.h"
+#include "game/shell/counters/PlayerProvider.h"
+#include "game/shell/types/IRideLinks.h"
+#include "engine/audio/AudioInstall.h"
+#include "engine/spline/SplineRegistration.h"
 #include "engine/di/LifetimeScope.h"
 
 #include "TestSupport.h"
@@ -51,13 +56,24 @@ std::vector<std::string> ShippedLevelNames() {
     return names;
 }
 
-// What the game scene offers level scenes here: the manager their detail objects join.
+class NoHaptics final : public IHaptics {
+public:
+    void Light() override {}
+    void Heavy() override {}
+};
+
+// What the game scene offers level scenes here: the manager their detail objects join, the
+// rider the hazards listen for and the haptics the animals tap.
 class GameScope final : public Engine::LifetimeScope {
 public:
     DistanceBasedLODManager* detail = nullptr;
 
 protected:
-    void Configure(Engine::ContainerBuilder& builder) override { builder.RegisterInstance(*detail).AsSelf(); }
+    void Configure(Engine::ContainerBuilder& builder) override {
+        builder.RegisterInstance(*detail).AsSelf();
+        builder.RegisterInstance(std::make_unique<PlayerProvider>(Engine::Ref<Engine::GameObject>())).As<IPlayerProvider>();
+        builder.RegisterInstance(std::make_unique<NoHaptics>()).As<IHaptics>();
+    }
 };
 
 struct LevelWorld {
@@ -71,6 +87,9 @@ struct LevelWorld {
         Engine::RegisterTerrainComponents(runtime.Components());
         RegisterLevelComponents(runtime.Components());
         RegisterGrassComponents(runtime.Components());
+        RegisterHillComponents(runtime.Components());
+        Engine::RegisterSplineComponents(runtime.Components());
+        Engine::RegisterAudioComponents(runtime.Components());
         auto& game = runtime.Scenes().CreateScene("Game").CreateObject("GameScope");
         game.SetActive(false);
         auto& scope = game.AddComponent<GameScope>();
