@@ -1,7 +1,6 @@
 // Each hazard in its generated level, rendered headless from where the rider meets it. The
 // pictures go to the build folder for a look; the checks keep the hazards in front of the camera.
-#include "game/levels/LevelsRegistration.h"
-#include "game/world/WorldRegistration.h"
+#include "game/world/HillLevelLoader.h"
 #include "game/world/animals/Animals.h"
 #include "game/world/colliders/MeshToBoxColliderGenerator.h"
 #include "game/world/movers/Movers.h"
@@ -44,26 +43,9 @@ protected:
         settings.height = 270;
         _renderer = &_runtime.AddSystem<Engine::Renderer>(_runtime, settings);
         if (!_renderer->HasContext()) GTEST_SKIP() << "no GL on this machine";
-        _runtime.AddSystem<Engine::TweenManager>(_runtime);
-        _physics = &Engine::InstallPhysics(_runtime);
-        auto& r = _runtime.Components();
-        Engine::RegisterTerrainComponents(r);
-        Engine::RegisterSplineComponents(r);
-        Engine::RegisterAudioComponents(r);
-        Engine::RegisterRenderComponents(r);
-        Runtime::Features::Levels::RegisterLevelComponents(r);
-        RegisterWorldComponents(r);
-        auto document = Engine::SceneFile::Read(std::filesystem::path(BRINDLE_SCENES_DIR) / (level + ".scene.json"));
-        ASSERT_TRUE(document.has_value()) << level;
-        // The level's own scope needs the game scene; the pictures do not.
-        auto& objects = (*document)["objects"];
-        objects.erase(std::remove_if(objects.begin(), objects.end(), [](const nlohmann::json& o) { return o.value("name", "") == "LevelScope"; }),
-                      objects.end());
-        _scene = &_runtime.Scenes().CreateScene(level);
-        Engine::SceneFile::Instantiate(*document, *_scene);
-        auto& camera = _scene->CreateObject("Main Camera");
-        camera.SetTag("MainCamera");
-        _camera = &camera.AddComponent<Engine::Camera>();
+        _scene = Testing::LoadLevelAlone(_runtime, BRINDLE_SCENES_DIR, level, _camera);
+        ASSERT_NE(_scene, nullptr) << level;
+        _physics = _runtime.GetSystem<Engine::PhysicsWorld>();
         _camera->backgroundColor = {0.5f, 0.68f, 0.92f, 1};
         _camera->farClipPlane = 700;
         EventBus<LevelLoadingEndEvent>::Raise();
