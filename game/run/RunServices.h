@@ -6,6 +6,7 @@
 #include "game/shell/storage/CallbackList.h"
 #include "game/shell/types/LevelInfo.h"
 #include "game/shell/types/RunInfo.h"
+#include "game/shell/types/UpgradeType.h"
 
 #include <functional>
 #include <string>
@@ -44,8 +45,6 @@ public:
     virtual void GameOver(float distance) = 0;
     virtual void Finish(float distance) = 0;
 };
-
-enum class UpgradeType : int { Slingshot = 0, Sled = 1, Income = 2, Booster = 3 };
 
 class IRunUpgrades {
 public:

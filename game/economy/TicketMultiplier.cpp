@@ -1,0 +1,220 @@
+#include "game/economy/TicketMultiplier.h"
+
+#include "engine/core/Log.h"
+#include "game/config/DataJson.h"
+#include "game/config/DatabaseController.h"
+#include "game/config/JsonDocument.h"
+#include "game/economy/EconomyMath.h"
+#include "game/shell/counters/AttemptTracker.h"
+#include "game/shell/currencies/Currency.h"
+#include "game/shell/storage/LocalStorage.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <limits>
+
+namespace Frostmere::Runtime::Features::Economy {
+
+using Runtime::Database::DatabaseController;
+using Runtime::Database::DataJson;
+using Runtime::Database::JsonDocument;
+
+namespace {
+
+bool ReadBool(const nlohmann::json& document, const char* name, std::string& problem) {
+    auto it = document.find(name);
+    if (it == document.end()) return false;
+    if (!it->is_boolean()) {
+        if (problem.empty()) problem = std::string(name) + " is not true or false";
+        return false;
+    }
+    return it->get<bool>();
+}
+
+std::optional<std::int32_t> ReadInt(const nlohmann::json& tier, const char* name, std::int64_t low, std::int64_t high) {
+    auto it = tier.find(name);
+    if (it == tier.end() || !it->is_number_integer()) return std::nullopt;
+    const auto value = it->is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                                      it->get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()))
+                                                : it->get<std::int64_t>();
+    if (value < low || value > high) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+} // namespace
+
+std::optional<TicketsMultiplierRemoteData> TicketsMultiplierRemoteData::FromJson(const nlohmann::json& document,
+                                                                                  std::string* problemOut) {
+    if (!document.is_object()) return std::nullopt;
+    std::string problem;
+    TicketsMultiplierRemoteData data;
+    data.Enabled = ReadBool(document, "Enabled", problem);
+    data.EndScreenEnabled = ReadBool(document, "EndScreenEnabled", problem);
+    if (auto tiers = document.find("Tiers"); tiers != document.end() && !tiers->is_null()) {
+        if (!tiers->is_array()) {
+            if (problem.empty()) problem = "Tiers is not a list";
+        } else {
+            for (const auto& tier : *tiers) {
+                auto tickets = tier.is_object() ? ReadInt(tier, "Tickets", 0, ::Frostmere::Economy::MaxAmount) : std::nullopt;
+                auto multiplier = tier.is_object() ? ReadInt(tier, "Multiplier", 1, MaxMultiplier) : std::nullopt;
+                if (!tickets || !multiplier) {
+                    if (problem.empty()) problem = "a tier without Tickets of 0 or more and a Multiplier of 1 to 100: " + tier.dump();
+                    continue;
+                }
+                data.Tiers.push_back({*tickets, *multiplier});
+            }
+        }
+    }
+    if (problemOut) *problemOut = problem;
+    return data;
+}
+
+TicketsMultiplierConfig::TicketsMultiplierConfig(std::string dataSetId)
+    : _source([id = std::move(dataSetId)]() -> std::optional<TicketsMultiplierRemoteData> {
+          const nlohmann::json* document = nullptr;
+          if (const auto* typed = DatabaseController::TryGetData<DataJson<JsonDocument>>(id)) document = &typed->ParsedData().Value;
+          if (!document) {
+              Engine::Log::WarningOnce("TicketsMultiplier.missing:" + id,
+                                       "[TicketMultiplier] No data set \"{}\" yet; the multiplier is off", id);
+              return std::nullopt;
+          }
+          // Parsed once per built document; a remote replacement is a new document.
+          static thread_local const nlohmann::json* cachedFor = nullptr;
+          static thread_local std::optional<TicketsMultiplierRemoteData> cached;
+          if (cachedFor != document) {
+              std::string problem;
+              cached = TicketsMultiplierRemoteData::FromJson(*document, &problem);
+              cachedFor = document;
+              if (!cached)
+                  Engine::Log::Error("[TicketMultiplier] Data set \"{}\" is not an object; the multiplier is off", id);
+              else if (!problem.empty())
+                  Engine::Log::Error("[TicketMultiplier] Data set \"{}\": {} (left out)", id, problem);
+          }
+          return cached;
+      }) {}
+
+bool TicketsMultiplierConfig::IsEnabled() const {
+    auto data = RemoteData();
+    return data && data->Enabled;
+}
+
+bool TicketsMultiplierConfig::IsEndScreenEnabled() const {
+    auto data = RemoteData();
+    return data && data->EndScreenEnabled;
+}
+
+std::vector<TicketsMultiplierTier> TicketsMultiplierConfig::Tiers() const {
+    auto data = RemoteData();
+    return data ? data->Tiers : std::vector<TicketsMultiplierTier>{};
+}
+
+std::int32_t TicketsMultiplierConfig::UnlockTickets() const {
+    std::int32_t lowest = ::Frostmere::Economy::MaxAmount;
+    for (const auto& tier : Tiers()) lowest = std::min(lowest, tier.Tickets);
+    return lowest;
+}
+
+std::int32_t TicketsMultiplierConfig::MaxMultiplierFor(std::int32_t tickets) const {
+    std::int32_t best = 1;
+    for (const auto& tier : Tiers())
+        if (tier.Tickets <= tickets) best = std::max(best, tier.Multiplier);
+    return best;
+}
+
+bool TicketMultiplierState::Unlocked() const { return LocalStorage::GetBool(UnlockedKey, false); }
+void TicketMultiplierState::SetUnlocked(bool value) { LocalStorage::SetBool(UnlockedKey, value); }
+std::int32_t TicketMultiplierState::ReachedMultiplier() const { return LocalStorage::GetInt(ReachedMultiplierKey, 1); }
+void TicketMultiplierState::SetReachedMultiplier(std::int32_t value) { LocalStorage::SetInt(ReachedMultiplierKey, value); }
+
+TicketMultiplierService::TicketMultiplierService(const TicketsMultiplierConfig& config, Currency& tickets,
+                                                 const IAttemptTracker* attempts, TicketMultiplierState& state,
+                                                 std::function<bool()> isEventLevelActive)
+    : _config(config), _tickets(tickets), _attemptTracker(attempts), _state(state),
+      _isEventLevelActive(std::move(isEventLevelActive)) {
+    RefreshUnlock();
+    _balanceBinding = _tickets.OnUpdated.Add([this](std::int32_t, bool) {
+        RefreshUnlock();
+        _changed();
+    });
+}
+
+TicketMultiplierService::~TicketMultiplierService() { _tickets.OnUpdated.Remove(_balanceBinding); }
+
+std::int32_t TicketMultiplierService::Balance() const { return _tickets.Value(); }
+
+void TicketMultiplierService::SetUnlocked(bool value) const {
+    if (value == _state.Unlocked()) return;
+    _state.SetUnlocked(value);
+    if (!value) {
+        _selected = 1;
+        _state.SetReachedMultiplier(1);
+    }
+}
+
+void TicketMultiplierService::RefreshUnlock() const {
+    const std::int32_t t = Balance();
+    if (t <= 0) {
+        SetUnlocked(false);
+        return;
+    }
+    if (_config.IsEnabled() && t >= _config.UnlockTickets()) {
+        SetUnlocked(true);
+        const std::int32_t reached = std::max(_state.ReachedMultiplier(), _config.MaxMultiplierFor(t));
+        if (reached != _state.ReachedMultiplier()) _state.SetReachedMultiplier(reached);
+    }
+}
+
+bool TicketMultiplierService::IsEligible() const {
+    RefreshUnlock();
+    return _state.Unlocked();
+}
+
+std::int32_t TicketMultiplierService::MaxMultiplier() const {
+    RefreshUnlock();
+    const std::int32_t reached = _state.ReachedMultiplier();
+    if (reached <= 0) return 1;
+    return std::min(reached, std::max(1, Balance()));
+}
+
+bool TicketMultiplierService::IsAvailable() const {
+    return _config.IsEnabled() && IsEligible() && Balance() > 1 && !(_isEventLevelActive && _isEventLevelActive()) &&
+           _attemptTracker && _attemptTracker->TotalAttempts() > 0;
+}
+
+int TicketMultiplierService::CurrentMultiplier() const {
+    if (!IsAvailable()) return 1;
+    return std::clamp(std::max(_selected, MinMultiplier), MinMultiplier, MaxMultiplier());
+}
+
+void TicketMultiplierService::Increase() {
+    const std::int32_t current = CurrentMultiplier();
+    if (current >= MaxMultiplier()) return;
+    _selected = current + 1;
+    _changed();
+}
+
+void TicketMultiplierService::Decrease() {
+    const std::int32_t current = CurrentMultiplier();
+    if (current < 2) return;
+    _selected = current - 1;
+    _changed();
+}
+
+void TicketMultiplierService::SetSelected(std::int32_t value) {
+    _selected = value;
+    _changed();
+}
+
+void TicketMultiplierService::BeginRun() {
+    _isActiveForRun = _config.IsEnabled() && IsEligible();
+    _runMultiplier = CurrentMultiplier();
+}
+
+bool TicketMultiplierService::IsEndScreenEnabled() const { return _config.IsEnabled() && _config.IsEndScreenEnabled(); }
+
+std::int32_t TicketMultiplierService::BonusAmount(std::int32_t baseAmount, std::int32_t multiplier) {
+    return ::Frostmere::Economy::SaturatingMultiply(std::max(0, multiplier - 1), baseAmount);
+}
+
+} // namespace Frostmere::Runtime::Features::Economy
