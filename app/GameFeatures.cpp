@@ -26,6 +26,7 @@
 #include "game/analytics/AppLoadingAnalytics.h"
 #include "game/analytics/AssetCatalogAnalytics.h"
 #include "game/analytics/SdkAnalyticsProvider.h"
+#include "game/economy/EconomyFeature.h"
 #include "game/levels/LevelsFeature.h"
 #include "game/world/WorldFeature.h"
 #include "game/world/CamerasManager.h"
@@ -125,6 +126,7 @@ GameFeatures::GameFeatures(Engine::Runtime& runtime, LaunchContext& context, boo
     AddAnalytics(runtime, context);
     AddShellServices(runtime, context, headless);
     Runtime::Features::Levels::AddToGame(context);
+    Runtime::Features::Economy::AddToGame(context);
     AddWorldToGame(context);
 }
 

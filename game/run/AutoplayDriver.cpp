@@ -11,6 +11,8 @@
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/storage/LocalStorage.h"
 
+#include "engine/di/Container.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -34,8 +36,8 @@ std::uint64_t Fnv(std::uint64_t hash, const std::string& text) {
 
 std::string AutoplayResult::Line(int run) const {
     return fmt::format("run {}: level {}, distance {:.1f} m, coins {}, gems {}, ended {}, picked {} coins, air {:.1f} s "
-                       "(+{} coins), boosts {}",
-                       run, level, distance, coins, gems, ending, pickedCoins, airSeconds, airReward, boosts);
+                       "(+{} coins), boosts {}, upgrades {}",
+                       run, level, distance, coins, gems, ending, pickedCoins, airSeconds, airReward, boosts, upgrades);
 }
 
 AutoplayDriver::AutoplayDriver() : _fun(std::make_unique<RunFunStats>()) {}
@@ -63,9 +65,33 @@ void AutoplayDriver::Configure(GameManager& manager, Engine::InputSystem& input,
         });
         _crashId = player->OnCrashed.Add([this] { _crashed = true; });
     }
+    _thrownId = manager.OnCoinsThrown.Add([this](const GameOverInfo& info) { _thrown = info; });
+}
+
+// The economy is not in every build of the run: without it the bot only plays.
+void AutoplayDriver::Inject(Engine::Container& container) { _shopper = container.TryResolve<IAutoplayShopper>(); }
+
+std::string AutoplayDriver::UpgradeLevels() const {
+    IRunUpgrades* u = _services.upgrades;
+    if (!u) return "none";
+    return fmt::format("slingshot {} sled {} income {} rocket {}", u->Level(UpgradeType::Slingshot),
+                       u->Level(UpgradeType::Sled), u->Level(UpgradeType::Income), u->Level(UpgradeType::Booster));
+}
+
+void AutoplayDriver::CollectRewards() {
+    auto thrown = std::move(_thrown);
+    _thrown.reset();
+    if (!thrown || !_services.wallet || !_services.ticketMultiplier || !_services.ticketMultiplier->IsEndScreenEnabled())
+        return;
+    IRunWallet& wallet = *_services.wallet;
+    IRunCurrency& income = wallet.IncomeCurrency() ? *wallet.IncomeCurrency() : wallet.Coins();
+    const int coins = thrown->CoinsCount + thrown->MultiplierBonusCoins + static_cast<int>(std::nearbyint(thrown->AirTimeReward));
+    if (coins > 0) income.AddValue(coins, false);
+    if (const int gems = thrown->GemsCount + thrown->MultiplierBonusGems; gems > 0) wallet.Gems().AddValue(gems, false);
 }
 
 void AutoplayDriver::OnDestroy() {
+    if (_manager) _manager->OnCoinsThrown.Remove(_thrownId);
     if (!_manager) return;
     if (auto* player = _manager->GetPlayerController()) {
         player->OnStopped.Remove(_stopId);
@@ -95,7 +121,13 @@ void AutoplayDriver::Update() {
             break;
         }
         if (now - _phaseStart < 0.5) break;
+        if (_options.buyUpgrades && _shopper && !_shopped) {
+            _shopped = true;
+            const std::string bought = _shopper->BuyBetweenRuns();
+            if (!bought.empty() && _options.print) _options.print("  menu: " + bought);
+        }
         // The main menu's play button.
+        _shopped = false;
         _manager->SetState(GameState::Slingshot, false);
         _phase = Phase::Pulling;
         _phaseStart = now;
@@ -107,6 +139,7 @@ void AutoplayDriver::Update() {
         _coinsBefore = _services.wallet ? _services.wallet->Coins().Value() : 0;
         _gemsBefore = _services.wallet ? _services.wallet->Gems().Value() : 0;
         _stopped = _finish = _crashed = false;
+        _thrown.reset();
         _fun->Reset();
         _boostFired = false;
         break;
@@ -134,8 +167,9 @@ void AutoplayDriver::Update() {
         }
         if (now - _runStart > _options.maxRunSeconds) {
             _input->Scripted().Release(MoveAction);
-            _results.push_back({_stopLevel, _manager->Score(), 0, 0, "timeout"});
+            _results.push_back({_stopLevel, _manager->Score(), 0, 0, "timeout", 0, 0, 0, 0, {}});
             FillFun(_results.back());
+            _results.back().upgrades = UpgradeLevels();
             if (_options.print) _options.print(_results.back().Line(static_cast<int>(_results.size())));
             _manager->Restart(true, true);
             _phase = Phase::WaitMenu;
@@ -156,7 +190,9 @@ void AutoplayDriver::Update() {
         break;
     case Phase::Ended: {
         if (now - _phaseStart < 1.0) break;
+        CollectRewards();
         AutoplayResult r;
+        r.upgrades = UpgradeLevels();
         r.level = _stopLevel;
         r.distance = _stopDistance;
         r.coins = (_services.wallet ? _services.wallet->Coins().Value() : 0) - _coinsBefore;

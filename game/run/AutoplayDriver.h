@@ -3,11 +3,14 @@
 // "Player" action map (pull, release, steer), does what the menu and end screens would (play,
 // restart), and reports one line a run and a summary.
 #include "engine/core/Component.h"
+#include "engine/di/IInjectable.h"
+#include "game/run/GameOverInfo.h"
 #include "game/run/RunServices.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +25,14 @@ class GameManager;
 class RunFunStats;
 struct LaunchContext;
 
+// Spends what the runs earned between them, as a player would in the menu (the economy offers it).
+class IAutoplayShopper {
+public:
+    virtual ~IAutoplayShopper() = default;
+    // What was bought, for the log; empty when nothing was.
+    virtual std::string BuyBetweenRuns() = 0;
+};
+
 struct AutoplayResult {
     int level = 0;
     float distance = 0;
@@ -32,10 +43,11 @@ struct AutoplayResult {
     float airSeconds = 0;  // time in the air over all flights
     int airReward = 0;     // the air-time coins of those flights
     int boosts = 0;
+    std::string upgrades; // the levels the run rode with
     std::string Line(int run) const;
 };
 
-class AutoplayDriver final : public Engine::Component {
+class AutoplayDriver final : public Engine::Component, public Engine::IInjectable {
 public:
     struct Options {
         int runs = 1;
@@ -44,6 +56,8 @@ public:
         std::function<void(const std::string&)> print;
         bool quitWhenDone = true;
         float maxRunSeconds = 240.0f;
+        // Buy the cheapest affordable upgrade in the menu before each run.
+        bool buyUpgrades = true;
     };
 
     void Configure(GameManager& manager, Engine::InputSystem& input, const RunServices& services, Options options);
@@ -58,11 +72,15 @@ public:
     ~AutoplayDriver() override;
     void OnDestroy() override;
     void Update() override;
+    void Inject(Engine::Container& container) override;
 
 private:
     enum class Phase { WaitMenu, Pulling, Riding, Ended };
     void Steer();
     void Finish();
+    std::string UpgradeLevels() const;
+    // The end screen's collect, when the end screen pays the run.
+    void CollectRewards();
 
     GameManager* _manager = nullptr;
     Engine::InputSystem* _input = nullptr;
@@ -79,7 +97,10 @@ private:
     bool _stopped = false, _finish = false, _crashed = false;
     float _stopDistance = 0;
     int _stopLevel = 0;
-    std::uint64_t _stopId = 0, _crashId = 0;
+    std::uint64_t _stopId = 0, _crashId = 0, _thrownId = 0;
+    IAutoplayShopper* _shopper = nullptr;
+    bool _shopped = false;
+    std::optional<GameOverInfo> _thrown;
     std::vector<AutoplayResult> _results;
     bool _done = false;
     // Pickups, flights and boosts of the current run; the scripted input fires the booster once.

@@ -8,6 +8,7 @@
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainData.h"
 #include "game/run/GameOverProcessor.h"
+#include "game/run/IUpgradeShowcase.h"
 #include "game/run/RunRecords.h"
 #include "game/run/SlingshotController.h"
 #include "game/run/player/PlayerController.h"
@@ -29,6 +30,21 @@ void GameManager::Construct(const RunServices& services) { _services = services;
 
 void GameManager::Inject(Engine::Container& container) {
     if (auto* services = container.TryResolve<RunServices>()) Construct(*services);
+    // The showcase belongs to the economy; without it a level-up goes straight back to the menu.
+    _showcase = container.TryResolve<IUpgradeShowcase>();
+}
+
+void GameManager::OnUpgradeLevelUp(const Upgrades::UpgradeLevelUpEvent& e) {
+    _levelUpFlow.Start([this, e](Engine::CancellationToken token) { return LevelUpFlow(e, token); }, _lifetime.Token());
+}
+
+// The lease keeps the cycle's completion back until the showcase is over, however the flow ends.
+Engine::Task<> GameManager::LevelUpFlow(Upgrades::UpgradeLevelUpEvent e, Engine::CancellationToken token) {
+    std::unique_ptr<Upgrades::CycleCompleteHandle::Lease> lease;
+    if (e.handle) lease = e.handle->Acquire();
+    SetState(GameState::LevelUp, false);
+    if (_showcase) co_await _showcase->Play(e.upgradeInfo, token);
+    SetState(GameState::Menu, false);
 }
 
 void GameManager::SetScene(GameOverProcessor* processor, SlingshotController* slingshot, PlayerController* player,
@@ -51,6 +67,7 @@ void GameManager::OnEnable() {
         _stopId = _playerController->OnStopped.Add([this](bool finish) { OnPlayerStopped(finish); });
     }
     EventBus<LevelLoadingEndEvent>::Register(this, &GameManager::OnLevelLoaded);
+    EventBus<Upgrades::UpgradeLevelUpEvent>::Register(this, &GameManager::OnUpgradeLevelUp);
     EventBus<SlingshotLaunchedEvent>::Register(this, &GameManager::OnLaunched);
     if (_gameOverProcessor) {
         _coinsId = _gameOverProcessor->OnCoinsThrown.Add([this](const GameOverInfo& info) { OnCoinsThrown(info); });
@@ -67,6 +84,8 @@ void GameManager::OnDisable() {
         _playerController->OnStopped.Remove(_stopId);
     }
     EventBus<LevelLoadingEndEvent>::Deregister(this, &GameManager::OnLevelLoaded);
+    EventBus<Upgrades::UpgradeLevelUpEvent>::Deregister(this, &GameManager::OnUpgradeLevelUp);
+    _levelUpFlow.Cancel();
     EventBus<SlingshotLaunchedEvent>::Deregister(this, &GameManager::OnLaunched);
     if (_gameOverProcessor) {
         _gameOverProcessor->OnCoinsThrown.Remove(_coinsId);

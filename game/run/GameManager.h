@@ -5,6 +5,7 @@
 // analytics and the hill-helper offer before the end screens hear of it.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/async/FlowSlot.h"
 #include "engine/di/IInjectable.h"
 #include "game/run/GameOverInfo.h"
 #include "game/run/IGameStateTracker.h"
@@ -21,6 +22,10 @@
 namespace Frostmere {
 
 struct LevelLoadingEndEvent;
+class IUpgradeShowcase;
+namespace Upgrades {
+struct UpgradeLevelUpEvent;
+}
 struct SlingshotLaunchedEvent;
 class GameOverProcessor;
 class PlayerController;
@@ -74,6 +79,8 @@ private:
         float x, z, width, length;
     };
     void OnLevelLoaded(const LevelLoadingEndEvent& e);
+    void OnUpgradeLevelUp(const Upgrades::UpgradeLevelUpEvent& e);
+    Engine::Task<> LevelUpFlow(Upgrades::UpgradeLevelUpEvent e, Engine::CancellationToken token);
     void OnLaunched(const SlingshotLaunchedEvent& e);
     void OnPlayerStopped(bool finish);
     void OnPositionUpdated(float value);
@@ -83,6 +90,9 @@ private:
     bool EventActive() const { return _services.level && _services.level->IsEventActive(); }
 
     RunServices _services;
+    IUpgradeShowcase* _showcase = nullptr;
+    Engine::FlowSlot _levelUpFlow;
+    Engine::CancellationSource _lifetime;
     GameOverProcessor* _gameOverProcessor = nullptr;
     SlingshotController* _slingshootController = nullptr;
     PlayerController* _playerController = nullptr;

@@ -180,7 +180,20 @@ void RunLevelBinder::Set(SwitchableRunLevel* level, SwitchableRunProgress* progr
     _host = host;
 }
 
+void SwitchableRunUpgrades::SetTarget(IRunUpgrades& target) {
+    _target->OnUpgradeUpdated().Remove(_relay);
+    _target = &target;
+    Follow();
+    for (UpgradeType type : {UpgradeType::Slingshot, UpgradeType::Sled, UpgradeType::Income, UpgradeType::Booster})
+        _updated(type, _target->Level(type), true);
+}
+
 void RunLevelBinder::Inject(Engine::Container& container) {
+    // The economy is not in every build of the run (its own tests, tools).
+    if (auto* upgrades = container.TryResolve<IRunUpgrades>(); upgrades && _upgrades) _upgrades->SetTarget(*upgrades);
+    if (auto* multiplier = container.TryResolve<ITicketMultiplier>(); multiplier && _multiplier)
+        _multiplier->SetTarget(*multiplier);
+    if (auto* tickets = container.TryResolve<ITicketsFeature>(); tickets && _tickets) _tickets->SetTarget(*tickets);
     if (auto* manager = container.TryResolve<Levels::ILevelsManager>(); manager && _level) {
         _adapters->level = std::make_unique<LevelsManagerRunLevel>(*manager);
         _level->SetTarget(*_adapters->level);

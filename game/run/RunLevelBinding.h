@@ -91,6 +91,56 @@ private:
     IRunAnalytics* _target;
 };
 
+// The economy's upgrades, ticket multiplier and tickets switch when it is in the scene.
+class SwitchableRunUpgrades final : public IRunUpgrades {
+public:
+    explicit SwitchableRunUpgrades(IRunUpgrades& fallback) : _target(&fallback) { Follow(); }
+    // Announces every level of the new target at once, so readers catch up.
+    void SetTarget(IRunUpgrades& target);
+    int Level(UpgradeType type) const override { return _target->Level(type); }
+    int CycleSize(UpgradeType type) const override { return _target->CycleSize(type); }
+    CallbackList<UpgradeType, int, bool>& OnUpgradeUpdated() override { return _updated; }
+    int SledCount() const override { return _target->SledCount(); }
+    void SelectSled(int id) override { _target->SelectSled(id); }
+
+private:
+    void Follow() {
+        // Either side may go first at shutdown: the relay checks that this one is still here.
+        _relay = _target->OnUpgradeUpdated().Add([this, alive = std::weak_ptr<bool>(_alive)](UpgradeType t, int level, bool now) {
+            if (!alive.expired()) _updated(t, level, now);
+        });
+    }
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    IRunUpgrades* _target;
+    CallbackList<UpgradeType, int, bool> _updated;
+    CallbackList<UpgradeType, int, bool>::Id _relay = 0;
+};
+
+class SwitchableTicketMultiplier final : public ITicketMultiplier {
+public:
+    explicit SwitchableTicketMultiplier(ITicketMultiplier& fallback) : _target(&fallback) {}
+    void SetTarget(ITicketMultiplier& target) { _target = &target; }
+    int CurrentMultiplier() const override { return _target->CurrentMultiplier(); }
+    void BeginRun() override { _target->BeginRun(); }
+    int RunMultiplier() const override { return _target->RunMultiplier(); }
+    void ResetRun() override { _target->ResetRun(); }
+    bool IsEndScreenEnabled() const override { return _target->IsEndScreenEnabled(); }
+
+private:
+    ITicketMultiplier* _target;
+};
+
+class SwitchableTicketsFeature final : public ITicketsFeature {
+public:
+    explicit SwitchableTicketsFeature(ITicketsFeature& fallback) : _target(&fallback) {}
+    void SetTarget(ITicketsFeature& target) { _target = &target; }
+    bool IsTicketsFeatureEnabled() const override { return _target->IsTicketsFeatureEnabled(); }
+    int TicketsFeatureActivationLevel() const override { return _target->TicketsFeatureActivationLevel(); }
+
+private:
+    ITicketsFeature* _target;
+};
+
 // Looks for the levels manager, the level progress service, the attempt tracker and the
 // currencies when the scope is built; with the levels manager found, the built-in hills stay unloaded.
 class RunLevelBinder final : public Engine::Component, public Engine::IInjectable {
@@ -101,6 +151,11 @@ public:
              StoredRunAttempts* fallbackAttempts);
     void SetWallet(SwitchableRunWallet* wallet) { _wallet = wallet; }
     void SetAnalytics(SwitchableRunAnalytics* analytics) { _analytics = analytics; }
+    void SetEconomy(SwitchableRunUpgrades* upgrades, SwitchableTicketMultiplier* multiplier, SwitchableTicketsFeature* tickets) {
+        _upgrades = upgrades;
+        _multiplier = multiplier;
+        _tickets = tickets;
+    }
     void Inject(Engine::Container& container) override;
     bool Bound() const { return _bound; }
 
@@ -113,6 +168,9 @@ private:
     StoredRunAttempts* _fallbackAttempts = nullptr;
     SwitchableRunWallet* _wallet = nullptr;
     SwitchableRunAnalytics* _analytics = nullptr;
+    SwitchableRunUpgrades* _upgrades = nullptr;
+    SwitchableTicketMultiplier* _multiplier = nullptr;
+    SwitchableTicketsFeature* _tickets = nullptr;
     std::unique_ptr<Adapters> _adapters;
     bool _bound = false;
 };

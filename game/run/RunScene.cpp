@@ -257,6 +257,9 @@ struct RunComposition {
     SwitchableRunAttempts attempts{defaults.attempts};
     SwitchableRunWallet wallet{defaults.wallet};
     SwitchableRunAnalytics analytics{defaults.analytics};
+    SwitchableRunUpgrades upgrades{defaults.upgrades};
+    SwitchableTicketMultiplier ticketMultiplier{defaults.ticketMultiplier};
+    SwitchableTicketsFeature ticketsFeature{defaults.ticketsFeature};
 };
 
 } // namespace
@@ -292,6 +295,9 @@ void AddRunToGame(LaunchContext& context, bool flowStandIn) {
         services->attempts = &composition.attempts;
         services->wallet = &composition.wallet;
         services->analytics = &composition.analytics;
+        services->upgrades = &composition.upgrades;
+        services->ticketMultiplier = &composition.ticketMultiplier;
+        services->ticketsFeature = &composition.ticketsFeature;
         Engine::GameObject& root = builder.CreateRoot("Run");
         auto& host = root.AddComponent<RunLevelHost>();
         host.SetLevel(&d.level);
@@ -300,6 +306,7 @@ void AddRunToGame(LaunchContext& context, bool flowStandIn) {
         binder.Set(&composition.level, &composition.progress, &composition.attempts, &host, &d.attempts);
         binder.SetWallet(&composition.wallet);
         binder.SetAnalytics(&composition.analytics);
+        binder.SetEconomy(&composition.upgrades, &composition.ticketMultiplier, &composition.ticketsFeature);
         RunScene scene = RunSceneBuilder::Build(root, *services);
         AddFunToGame(builder, scene, context);
         if (flowStandIn) {

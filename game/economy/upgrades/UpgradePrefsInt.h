@@ -3,7 +3,7 @@
 // next level in soft or hard currency or for a rewarded video, and the cycles of levels after
 // which its look changes.
 #include "game/config/DatabasePath.h"
-#include "game/economy/upgrades/CycleCompleteHandle.h"
+#include "game/shell/events/UpgradeEvents.h"
 #include "game/shell/currencies/CurrencyType.h"
 #include "game/shell/storage/PrefsInt.h"
 #include "game/shell/types/UpgradeType.h"

@@ -1,4 +1,4 @@
-#include "game/economy/upgrades/CycleCompleteHandle.h"
+#include "game/shell/events/UpgradeEvents.h"
 
 namespace Frostmere::Upgrades {
 
