@@ -180,7 +180,7 @@ void AddToGame(LaunchContext& context) {
         sled.catalogue = &k.sleds;
         sled.name = "SledPreloadModule";
     });
-    context.gameScene.push_back([ensure](GameSceneBuilder& b) {
+    context.gameScene.push_back([ensure, content = context.paths.content](GameSceneBuilder& b) {
         EconomyKeepings& k = ensure();
         b.Scope().SetInstaller(FeatureInstaller::Economy, std::make_unique<EconomyInstaller>(k));
         b.CoreServices().SetRow(CoreServiceRow::PerkManager, [](Engine::ContainerBuilder& c) {
@@ -192,7 +192,7 @@ void AddToGame(LaunchContext& context) {
                 .AsSelf()
                 .As<Engine::IInitializable, Engine::IDisposable>();
         });
-        ::Frostmere::UI::AddUpgradeCards(b, k.upgradesManager);
+        ::Frostmere::UI::AddUpgradeCards(b, k.upgradesManager, content);
     });
 }
 
