@@ -274,3 +274,34 @@ TEST(CycleCompleteHandles, CompleteWhenTheLastLeaseGoes) {
     EXPECT_EQ(completed, 1);
     EXPECT_FALSE(handle->IsAcquired());
 }
+
+TEST(StorageSteps, AStepThatGivesUpLeavesNothingAndInnerStepsJoinTheOuter) {
+    ShellTest::TempStorage storage;
+    LocalStorage::SetInt("a", 1);
+    {
+        LocalStorage::Transaction outer;
+        LocalStorage::SetInt("a", 2);
+        {
+            LocalStorage::Transaction inner;
+            LocalStorage::SetInt("b", 5);
+            EXPECT_TRUE(inner.Commit()); // joins the outer step
+        }
+        // No commit: nothing of the step stays.
+    }
+    EXPECT_EQ(LocalStorage::GetInt("a", 0), 1);
+    EXPECT_FALSE(LocalStorage::HasKey("b"));
+    {
+        LocalStorage::Transaction outer;
+        LocalStorage::SetInt("a", 3);
+        { LocalStorage::Transaction inner; } // gave up: the whole step fails
+        EXPECT_FALSE(outer.Commit());
+    }
+    EXPECT_EQ(LocalStorage::GetInt("a", 0), 1);
+    {
+        LocalStorage::Transaction step;
+        LocalStorage::SetInt("a", 4);
+        EXPECT_TRUE(step.Commit());
+    }
+    storage.Reopen();
+    EXPECT_EQ(LocalStorage::GetInt("a", 0), 4);
+}
