@@ -5,6 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/di/ContainerBuilder.h"
 #include "engine/di/EntryPoints.h"
+#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/MetaAnalytics.h"
 #include "game/config/DatabaseController.h"
 #include "game/economy/CollectTargetRegistry.h"
 #include "game/economy/EconomyKeepings.h"
@@ -149,6 +151,12 @@ void EconomyInstaller::Install(Engine::ContainerBuilder& builder) {
     builder.Register<UpgradeLooks>(Lifetime::Single, [&k](Engine::Container&) {
         return std::make_unique<UpgradeLooks>(k.upgradesManager);
     }).AsSelf().As<Engine::IInitializable>();
+    builder.Register<EconomyAnalyticsSource>(Lifetime::Single, [&k](Engine::Container& c) {
+        return std::make_unique<EconomyAnalyticsSource>(k.upgradesManager, k.skins, c.Resolve<TicketMultiplierService>());
+    }).As<Analytics::IEconomyAnalyticsSource>();
+    builder.Register<AutoTriplePerk>(Lifetime::Single, [](Engine::Container& c) {
+        return std::make_unique<AutoTriplePerk>(c.Resolve<Perks::Base::PerkManager>());
+    }).As<Runtime::UI::GameOver::IAutoTriplePerk>();
     builder.Register<CheapestUpgradeBuyer>(Lifetime::Single, [&k](Engine::Container&) {
         return std::make_unique<CheapestUpgradeBuyer>(k.upgradesManager);
     }).As<IAutoplayShopper>();
@@ -182,6 +190,10 @@ void AddToGame(LaunchContext& context) {
     });
     context.gameScene.push_back([ensure, content = context.paths.content](GameSceneBuilder& b) {
         EconomyKeepings& k = ensure();
+        // A change of skin goes to analytics once the facade is up.
+        k.skins.SetEquippedListener([](std::int32_t oldSkin, std::int32_t newSkin) {
+            if (auto* meta = Analytics::GameAnalyticsService::MetaOrNull()) meta->TrackSkinEquipped(oldSkin, newSkin);
+        });
         b.Scope().SetInstaller(FeatureInstaller::Economy, std::make_unique<EconomyInstaller>(k));
         b.CoreServices().SetRow(CoreServiceRow::PerkManager, [](Engine::ContainerBuilder& c) {
             c.Register<Perks::Base::PerkManager>(Lifetime::Single,

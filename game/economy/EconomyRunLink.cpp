@@ -73,6 +73,11 @@ void UpgradeLooks::OnUpdated(UpgradeType type, std::int32_t, bool immediately) {
         Upgrades::UpgradeLevelUpEvent(info, type == UpgradeType::Booster ? nullptr : handle));
 }
 
+Analytics::UpgradeLevels EconomyAnalyticsSource::CurrentUpgradeLevels() const {
+    const UpgradesInfo info = UpgradesInfo::Generate(_manager);
+    return {info.Slingshot, info.Sled, info.Income, info.Booster};
+}
+
 std::string CheapestUpgradeBuyer::BuyBetweenRuns() {
     UpgradePrefsInt* cheapest = nullptr;
     std::int32_t best = 0;

@@ -2,6 +2,9 @@
 // The economy as the run reads it: the active upgrade levels and the sled catalogue, the ticket
 // multiplier and the tickets switch; and the looks' level-ups that ask for the showcase.
 #include "engine/di/EntryPoints.h"
+#include "game/analytics/AnalyticsSources.h"
+#include "game/economy/perks/PerkManager.h"
+#include "game/ui/TripleItProvider.h"
 #include "game/economy/TicketMultiplier.h"
 #include "game/economy/customization/Catalogues.h"
 #include "game/economy/upgrades/UpgradesManager.h"
@@ -101,6 +104,35 @@ public:
 private:
     Engine::TaskScheduler& _scheduler;
     std::function<void(const std::string&)> _setText;
+};
+
+// What analytics attach of the economy: the four levels, the skin worn, the run's multiplier.
+class EconomyAnalyticsSource final : public Analytics::IEconomyAnalyticsSource {
+public:
+    EconomyAnalyticsSource(const UpgradesManager& manager, const Customization::SkinsDatabase& skins,
+                           const TicketMultiplierService& multiplier)
+        : _manager(manager), _skins(skins), _multiplier(multiplier) {}
+    Analytics::UpgradeLevels CurrentUpgradeLevels() const override;
+    std::int32_t SelectedSkin() const override { return _skins.GetSelected(); }
+    bool IsTicketMultiplierActiveForRun() const override { return _multiplier.IsActiveForRun(); }
+    std::int32_t RunTicketMultiplier() const override { return _multiplier.RunMultiplier(); }
+
+private:
+    const UpgradesManager& _manager;
+    const Customization::SkinsDatabase& _skins;
+    const TicketMultiplierService& _multiplier;
+};
+
+// The end screen's automatic tripling runs while the perk has time left.
+class AutoTriplePerk final : public Runtime::UI::GameOver::IAutoTriplePerk {
+public:
+    explicit AutoTriplePerk(const Perks::Base::PerkManager& perks) : _perks(perks) {}
+    std::chrono::seconds TimeLeft() const override {
+        return std::chrono::duration_cast<std::chrono::seconds>(_perks.GetTimeLeft(Perks::PerkId::AutoTripleCoins));
+    }
+
+private:
+    const Perks::Base::PerkManager& _perks;
 };
 
 // The bot's shopping: the cheapest upgrade it can pay for in coins, one a break.

@@ -66,7 +66,7 @@ public:
     void SetReachedMultiplier(std::int32_t value);
 };
 
-class TicketMultiplierService final : public UI::ITicketMultiplierService {
+class TicketMultiplierService final : public ::Frostmere::UI::ITicketMultiplierService {
 public:
     static constexpr std::int32_t MinMultiplier = 1;
 
