@@ -1,11 +1,13 @@
-// A buyer killed at random moments must never lose coins without getting the skin, nor get the
-// skin without paying: coins plus the prices of the skins owned stay what they were.
+// A buyer killed at random moments must never lose coins without getting the skin or the upgrade
+// level, nor get them without paying: coins plus the prices of what is owned stay what they were.
 #include "game/economy/customization/Catalogues.h"
+#include "game/economy/upgrades/UpgradePrefsInt.h"
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/shell/storage/PrefsInt.h"
 #include "engine/storage/KeyValueStore.h"
 
+#include "EconomyTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +29,25 @@ constexpr int Budget = 1000000;
 constexpr int SkinCount = 12;
 
 int PriceOf(int id) { return 100 + 37 * id; }
+int LevelPrice(int level) { return 40 + 3 * level; }
+constexpr int MaxLevel = 30;
 
 struct Shop {
     Currency coins{"_coins", "Coins"};
     std::unique_ptr<SkinsDatabase> skins;
+    EconomyTest::PriceTables prices;
+    UpgradeGroupState shared;
+    std::unique_ptr<UpgradePrefsInt> sled;
     Shop() {
+        prices.Fill("Upgrades", "sled", MaxLevel, LevelPrice);
+        UpgradePrefsInt::Settings s;
+        s.id = "upgrade_sled";
+        s.name = "Sled";
+        s.upgradeType = UpgradeType::Sled;
+        s.softCurrency = &coins;
+        s.upgradesConfig._file = "Upgrades";
+        s.upgradesConfig._property = "sled";
+        sled = std::make_unique<UpgradePrefsInt>(s, shared, prices);
         std::vector<std::unique_ptr<SkinData>> items;
         for (int id = 0; id < SkinCount; ++id) {
             ItemData::Fields f;
@@ -49,6 +65,7 @@ struct Shop {
         long long worth = coins.Value();
         for (auto* skin : skins->Data())
             if (skin->IsPurchased()) worth += skin->Price();
+        for (int level = 1; level < sled->Value(); ++level) worth += LevelPrice(level);
         return worth;
     }
 };
@@ -64,11 +81,15 @@ void OpenStore(const std::filesystem::path& folder) {
     if (write(ackFd, &ready, 1) != 1) _exit(2);
     for (std::int64_t n = 1;; ++n) {
         bool bought = false;
-        for (auto* skin : shop.skins->Data())
-            if (!skin->IsPurchased()) {
-                bought = skin->Purchase("kill", "kill", "test");
-                break;
-            }
+        if (n % 2 == 0 && shop.sled->Value() < MaxLevel)
+            bought = shop.sled->Purchase(CurrencyType::Soft, {}, "kill", "test");
+        if (!bought) {
+            for (auto* skin : shop.skins->Data())
+                if (!skin->IsPurchased()) {
+                    bought = skin->Purchase("kill", "kill", "test");
+                    break;
+                }
+        }
         if (!bought) {
             // Everything owned: give it all back in one step and go round again.
             LocalStorage::Transaction refund;
@@ -76,6 +97,8 @@ void OpenStore(const std::filesystem::path& folder) {
                 skin->Lock();
                 shop.coins.AddValue(skin->Price(), false);
             }
+            for (int level = 1; level < shop.sled->Value(); ++level) shop.coins.AddValue(LevelPrice(level), false);
+            shop.sled->SetValue(1, false, false);
             if (!refund.Commit()) _exit(3);
         }
         if (write(ackFd, &n, sizeof n) != sizeof n) _exit(2);
@@ -84,7 +107,7 @@ void OpenStore(const std::filesystem::path& folder) {
 
 } // namespace
 
-TEST(PurchaseKillTest, ASkinIsBoughtAndPaidForOrNeither) {
+TEST(PurchaseKillTest, ASkinOrAnUpgradeIsBoughtAndPaidForOrNeither) {
     TestSupport::TempDir dir;
     OpenStore(dir.Path());
     LocalStorage::SetInt("_coins", Budget);
