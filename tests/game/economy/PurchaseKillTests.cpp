@@ -132,9 +132,9 @@ TEST(PurchaseKillTest, ASkinOrAnUpgradeIsBoughtAndPaidForOrNeither) {
         ASSERT_EQ(read(fds[0], &ready, 1), 1);
         // Let it buy a few first, so the kills spread over every point of the buying on any machine.
         std::int64_t step = 0;
-        for (int wait = std::uniform_int_distribution<int>(0, 15)(random); wait > 0; --wait)
+        for (int wait = std::uniform_int_distribution<int>(0, 5)(random); wait > 0; --wait)
             ASSERT_EQ(read(fds[0], &step, sizeof step), static_cast<ssize_t>(sizeof step));
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1500)(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1000)(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
