@@ -146,6 +146,7 @@ void AutoplayDriver::Update() {
     case Phase::Pulling: {
         const double t = now - _phaseStart;
         if (state == GameState::Play) {
+            _refusedPulls = 0;
             _phase = Phase::Riding;
             _runStart = now;
             _nextSteer = now + 0.5;
@@ -155,7 +156,15 @@ void AutoplayDriver::Update() {
         if (t < 0.3) _input->Scripted().Set(MoveAction, {_aim * 0.5f, -_pull * 0.4f});
         else if (t < 0.8) _input->Scripted().Set(MoveAction, {_aim, -_pull});
         else _input->Scripted().Release(MoveAction); // letting go launches
-        if (t > 3.0) _phaseStart = now; // a refused launch: pull again
+        if (t > 3.0) {
+            // A refused launch: pull again; out of tickets, the bot cannot wait for the refill.
+            _phaseStart = now;
+            if (++_refusedPulls >= 5) {
+                _input->Scripted().Release(MoveAction);
+                if (_options.print) _options.print("  launch refused five times (out of tickets?); stopping");
+                Finish();
+            }
+        }
         break;
     }
     case Phase::Riding:

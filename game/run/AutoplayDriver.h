@@ -100,6 +100,7 @@ private:
     std::uint64_t _stopId = 0, _crashId = 0, _thrownId = 0;
     IAutoplayShopper* _shopper = nullptr;
     bool _shopped = false;
+    int _refusedPulls = 0;
     std::optional<GameOverInfo> _thrown;
     std::vector<AutoplayResult> _results;
     bool _done = false;
