@@ -16,8 +16,6 @@ EconomyRunUpgrades::EconomyRunUpgrades(UpgradesManager& manager, Customization::
     });
 }
 
-EconomyRunUpgrades::~EconomyRunUpgrades() { _manager.OnUpgradeUpdated.Remove(_relay); }
-
 int EconomyRunUpgrades::Level(UpgradeType type) const {
     UpgradePrefsInt* upgrade = _manager.GetUpgradeByType(type);
     return upgrade ? upgrade->Value() : 1;
@@ -38,11 +36,6 @@ UpgradeLooks::UpgradeLooks(UpgradesManager& manager) : _manager(manager) {
         [this](UpgradeType type, std::int32_t level, bool immediately) { OnUpdated(type, level, immediately); });
     _cycleId = _manager.OnUpgradeCycleComplete.Add(
         [this](UpgradeType type, std::shared_ptr<Upgrades::CycleCompleteHandle> handle) { OnCycleComplete(type, handle); });
-}
-
-UpgradeLooks::~UpgradeLooks() {
-    _manager.OnUpgradeUpdated.Remove(_updatedId);
-    _manager.OnUpgradeCycleComplete.Remove(_cycleId);
 }
 
 int UpgradeLooks::VisualLevel(UpgradeType type) const {

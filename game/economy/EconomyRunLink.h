@@ -25,7 +25,7 @@ namespace Frostmere::Runtime::Features::Economy {
 class EconomyRunUpgrades final : public IRunUpgrades {
 public:
     EconomyRunUpgrades(UpgradesManager& manager, Customization::SledsDatabase& sleds);
-    ~EconomyRunUpgrades() override;
+    ~EconomyRunUpgrades() override = default;
     EconomyRunUpgrades(const EconomyRunUpgrades&) = delete;
     EconomyRunUpgrades& operator=(const EconomyRunUpgrades&) = delete;
     // An empty slot reads as the first level, so the run still rides.
@@ -39,7 +39,7 @@ private:
     UpgradesManager& _manager;
     Customization::SledsDatabase& _sleds;
     CallbackList<UpgradeType, int, bool> _updated;
-    CallbackList<UpgradeType, std::int32_t, bool>::Id _relay = 0;
+    Engine::Connection _relay;
 };
 
 class EconomyRunTicketMultiplier final : public ITicketMultiplier {
@@ -72,7 +72,7 @@ class UpgradeLooks final : public Engine::IInitializable {
 public:
     static constexpr int AvailableVisualLevels = 4;
     explicit UpgradeLooks(UpgradesManager& manager);
-    ~UpgradeLooks() override;
+    ~UpgradeLooks() override = default;
     void Initialize() override {}
     UpgradeLooks(const UpgradeLooks&) = delete;
     UpgradeLooks& operator=(const UpgradeLooks&) = delete;
@@ -89,8 +89,7 @@ private:
     };
     UpgradesManager& _manager;
     std::map<UpgradeType, Look> _looks;
-    CallbackList<UpgradeType, std::int32_t, bool>::Id _updatedId = 0;
-    CallbackList<UpgradeType, std::shared_ptr<Upgrades::CycleCompleteHandle>>::Id _cycleId = 0;
+    Engine::Connection _updatedId, _cycleId;
 };
 
 // Shows the level-up window's line for the new look for a moment of real time.

@@ -83,13 +83,13 @@ TicketMultiplierService::TicketMultiplierService(const TicketsMultiplierConfig& 
     : _config(config), _tickets(tickets), _attemptTracker(attempts), _state(state),
       _isEventLevelActive(std::move(isEventLevelActive)) {
     RefreshUnlock();
-    _balanceBinding = _tickets.OnUpdated.Add([this](std::int32_t, bool) {
+    _balanceConnection = _tickets.OnUpdated.Add([this](std::int32_t, bool) {
         RefreshUnlock();
         _changed();
     });
 }
 
-TicketMultiplierService::~TicketMultiplierService() { _tickets.OnUpdated.Remove(_balanceBinding); }
+TicketMultiplierService::~TicketMultiplierService() = default;
 
 std::int32_t TicketMultiplierService::Balance() const { return _tickets.Value(); }
 

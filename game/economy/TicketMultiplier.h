@@ -107,7 +107,7 @@ private:
     std::int32_t _runMultiplier = 1;
     bool _isActiveForRun = false;
     CallbackList<> _changed;
-    CallbackList<std::int32_t, bool>::Id _balanceBinding = 0;
+    Engine::Connection _balanceConnection; // last: released first
 };
 
 } // namespace Frostmere::Runtime::Features::Economy

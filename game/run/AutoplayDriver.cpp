@@ -58,14 +58,14 @@ void AutoplayDriver::Configure(GameManager& manager, Engine::InputSystem& input,
     _options = std::move(options);
     _random.seed(_options.seed);
     if (auto* player = manager.GetPlayerController()) {
-        _stopId = player->OnStopped.Add([this](bool finish) {
+        _stopConnection = player->OnStopped.Add([this](bool finish) {
             _stopped = true;
             _finish = finish;
             _stopDistance = _manager->Score();
         });
-        _crashId = player->OnCrashed.Add([this] { _crashed = true; });
+        _crashConnection = player->OnCrashed.Add([this] { _crashed = true; });
     }
-    _thrownId = manager.OnCoinsThrown.Add([this](const GameOverInfo& info) { _thrown = info; });
+    _thrownConnection = manager.OnCoinsThrown.Add([this](const GameOverInfo& info) { _thrown = info; });
 }
 
 // The economy is not in every build of the run: without it the bot only plays.
@@ -91,12 +91,9 @@ void AutoplayDriver::CollectRewards() {
 }
 
 void AutoplayDriver::OnDestroy() {
-    if (_manager) _manager->OnCoinsThrown.Remove(_thrownId);
-    if (!_manager) return;
-    if (auto* player = _manager->GetPlayerController()) {
-        player->OnStopped.Remove(_stopId);
-        player->OnCrashed.Remove(_crashId);
-    }
+    _thrownConnection.Release();
+    _stopConnection.Release();
+    _crashConnection.Release();
 }
 
 void AutoplayDriver::Steer() {

@@ -181,7 +181,7 @@ void RunLevelBinder::Set(SwitchableRunLevel* level, SwitchableRunProgress* progr
 }
 
 void SwitchableRunUpgrades::SetTarget(IRunUpgrades& target) {
-    _target->OnUpgradeUpdated().Remove(_relay);
+    _relay.Release();
     _target = &target;
     Follow();
     for (UpgradeType type : {UpgradeType::Slingshot, UpgradeType::Sled, UpgradeType::Income, UpgradeType::Booster})

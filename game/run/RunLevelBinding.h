@@ -105,15 +105,11 @@ public:
 
 private:
     void Follow() {
-        // Either side may go first at shutdown: the relay checks that this one is still here.
-        _relay = _target->OnUpgradeUpdated().Add([this, alive = std::weak_ptr<bool>(_alive)](UpgradeType t, int level, bool now) {
-            if (!alive.expired()) _updated(t, level, now);
-        });
+        _relay = _target->OnUpgradeUpdated().Add([this](UpgradeType t, int level, bool now) { _updated(t, level, now); });
     }
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     IRunUpgrades* _target;
     CallbackList<UpgradeType, int, bool> _updated;
-    CallbackList<UpgradeType, int, bool>::Id _relay = 0;
+    Engine::Connection _relay;
 };
 
 class SwitchableTicketMultiplier final : public ITicketMultiplier {

@@ -51,9 +51,9 @@ private:
     std::uint64_t _generation = 0; // a pending cycle step of an older generation does nothing
     int _upgradeIndex = 0;
     std::vector<IUpgradeCard*> _upgradeCards;
-    std::vector<CallbackList<>::Id> _subscriptions;
     Engine::Component& _owner;
     std::mt19937_64 _random;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere::UI

@@ -50,7 +50,7 @@ void MenuMainUI::Awake() {
         _levelLabelFormat = label->GetText();
         label->SetText("");
     }
-    EventBus<LevelLoadingEndEvent>::Register(this, &MenuMainUI::OnLevelLoadingEnd);
+    _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &MenuMainUI::OnLevelLoadingEnd));
     UpdateElements();
 }
 
@@ -75,9 +75,8 @@ void MenuMainUI::ShowHolder(bool shown) {
 }
 
 void MenuMainUI::SetUpUpgradeCards() {
-    for (std::size_t i = 0; i < _upgradeCards.size(); ++i) _upgradeCards[i]->OnNotUpgraded().Remove(_cardRefusals[i]);
-    _upgradeCards.clear();
     _cardRefusals.clear();
+    _upgradeCards.clear();
     _upgradesAttention.reset();
     Engine::GameObject* holder = _actualBoosterController ? _actualBoosterController->UpgradesHolder() : nullptr;
     if (!holder) return;
@@ -107,11 +106,11 @@ void MenuMainUI::Update() {
 }
 
 void MenuMainUI::OnDestroy() {
-    for (std::size_t i = 0; i < _upgradeCards.size(); ++i) _upgradeCards[i]->OnNotUpgraded().Remove(_cardRefusals[i]);
+    _cardRefusals.clear();
     _upgradeCards.clear();
     _upgradesAttention.reset();
     WindowBaseOf<MenuMainUI>::OnDestroy();
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &MenuMainUI::OnLevelLoadingEnd);
+    _subscriptions.clear();
 }
 
 void MenuMainUI::OnEnable() {
@@ -189,7 +188,8 @@ void MenuMainUI::CollectRightPanel() {
     walk(*_offersArea);
     std::stable_sort(_rightPanelButtons.begin(), _rightPanelButtons.end(),
                      [](auto* a, auto* b) { return a->Prio() > b->Prio(); });
-    for (auto* button : _rightPanelButtons) button->ArrangeRequested().Add([this] { _rightPanelArrangeDirty = true; });
+    for (auto* button : _rightPanelButtons)
+        _arrangeRequests.push_back(button->ArrangeRequested().Add([this] { _rightPanelArrangeDirty = true; }));
 }
 
 void MenuMainUI::LateUpdate() {

@@ -1,6 +1,7 @@
 #pragma once
 // The main menu, the window of the Menu state: the level number, the play, store, skins-shop
 // and chest buttons, and the right panel of feature buttons that it arranges once a frame.
+#include "engine/core/Connection.h"
 #include "engine/ui/Text.h"
 #include "game/shell/currencies/CurrencyType.h"
 #include "game/ui/IUpgradeCard.h"
@@ -105,14 +106,16 @@ private:
     std::function<void()> _openRegularChest;
     std::function<bool()> _shopHasNotification;
     std::vector<IRightPanelButton*> _rightPanelButtons;
+    std::vector<Engine::Connection> _arrangeRequests;
     bool _rightPanelCollected = false;
     bool _rightPanelArrangeDirty = false;
     int _visibleCount = 0;
     IMenuBoosterController* _actualBoosterController = nullptr;
     std::vector<IUpgradeCard*> _upgradeCards;
-    std::vector<CallbackList<CurrencyType>::Id> _cardRefusals;
+    std::vector<Engine::Connection> _cardRefusals;
     std::unique_ptr<UpgradeCardsAttention> _upgradesAttention;
     bool _firstFrameSeen = false;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 // The window of the LevelUp state, shown during an upgrade's showcase.

@@ -13,7 +13,6 @@ UpgradeCardsAttention::UpgradeCardsAttention(std::vector<IUpgradeCard*> cards, E
 
 UpgradeCardsAttention::~UpgradeCardsAttention() {
     StopTween();
-    for (std::size_t i = 0; i < _upgradeCards.size(); ++i) _upgradeCards[i]->OnUpgraded().Remove(_subscriptions[i]);
 }
 
 void UpgradeCardsAttention::StopTween() { ++_generation; }

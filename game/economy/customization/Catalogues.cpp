@@ -77,7 +77,7 @@ Catalogue<Item>::Catalogue(std::vector<std::unique_ptr<Item>> items, ITemplateLo
         _ordered.push_back(item);
         item->_catalogue = this;
         if (loader) item->SetLoader(loader);
-        item->OnSelected.Add([this](const Look& look) { OnSelected(look); });
+        _forwards.push_back(item->OnSelected.Add([this](const Look& look) { OnSelected(look); }));
     }
 }
 

@@ -95,6 +95,7 @@ private:
     std::vector<Item*> _ordered;
     std::map<std::int32_t, Item*> _byId;
     EquippedListener _equipped;
+    std::vector<Engine::Connection> _forwards; // last: released first
 };
 
 using SkinsDatabase = Catalogue<SkinData>;

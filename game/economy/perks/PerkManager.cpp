@@ -74,13 +74,13 @@ void PerkManager::ClearAll() {
 void PerkManager::Initialize() {
     if (_subscribed) return;
     _subscribed = true;
-    EventBus<PerkGrantedEvent>::Register(this, &PerkManager::OnPerkGranted);
+    _granted = EventBus<PerkGrantedEvent>::Register(this, &PerkManager::OnPerkGranted);
 }
 
 void PerkManager::Dispose() {
     if (!_subscribed) return;
     _subscribed = false;
-    EventBus<PerkGrantedEvent>::Deregister(this, &PerkManager::OnPerkGranted);
+    _granted.Release();
 }
 
 void PerkManager::OnPerkGranted(const PerkGrantedEvent& e) { Grant(e.FeatureId, e.Duration); }

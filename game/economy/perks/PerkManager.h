@@ -1,6 +1,7 @@
 #pragma once
 // Perks the player owns for a while (timers on the shared timer service) or for good (a
 // permanent source says so). Grants add time; every grant and clearing is announced.
+#include "engine/core/Connection.h"
 #include "engine/di/EntryPoints.h"
 #include "game/shell/events/IEvent.h"
 
@@ -71,6 +72,7 @@ private:
     ITimerService& _timers;
     std::map<std::string, std::function<bool()>> _permanentSources;
     bool _subscribed = false;
+    Engine::Connection _granted;
 };
 
 } // namespace Frostmere::Runtime::Features::Perks::Base

@@ -33,8 +33,6 @@ namespace Frostmere::UI {
 
 namespace {
 
-enum Subscription { Updated, Cycle, Currency_, Soft, Restart };
-
 void Show(Engine::GameObject* object, bool shown) {
     if (object && object->ActiveSelf() != shown) object->SetActive(shown);
 }
@@ -102,19 +100,19 @@ void UpgradeCard::Initialise() {
     _initialised = true;
     if (!_manager) return;
     auto mine = [this](UpgradeType type) { return type == _upgradeType; };
-    _subscriptions.emplace_back(Updated, _manager->OnUpgradeUpdated.Add([this, mine](UpgradeType t, std::int32_t v, bool now) {
+    _subscriptions.push_back(_manager->OnUpgradeUpdated.Add([this, mine](UpgradeType t, std::int32_t v, bool now) {
         if (mine(t)) OnLevelUpdated(v, now);
     }));
-    _subscriptions.emplace_back(Cycle, _manager->OnUpgradeCycleComplete.Add(
+    _subscriptions.push_back(_manager->OnUpgradeCycleComplete.Add(
                                            [this, mine](UpgradeType t, std::shared_ptr<Upgrades::CycleCompleteHandle> h) {
                                                if (mine(t)) OnCycle(std::move(h));
                                            }));
     auto refresh = [this, mine](UpgradeType t) {
         if (mine(t)) UpdateState();
     };
-    _subscriptions.emplace_back(Currency_, _manager->OnUpgradeActiveCurrencyChanged.Add(refresh));
-    _subscriptions.emplace_back(Soft, _manager->OnUpgradeSoftCurrencyUpdated.Add(refresh));
-    _subscriptions.emplace_back(Restart, _manager->OnUpgradeRestart.Add(refresh));
+    _subscriptions.push_back(_manager->OnUpgradeActiveCurrencyChanged.Add(refresh));
+    _subscriptions.push_back(_manager->OnUpgradeSoftCurrencyUpdated.Add(refresh));
+    _subscriptions.push_back(_manager->OnUpgradeRestart.Add(refresh));
     if (UpgradePrefsInt* upgrade = ActiveSO()) {
         upgrade->Init();
         OnLevelUpdated(upgrade->Value(), true);
@@ -123,28 +121,19 @@ void UpgradeCard::Initialise() {
     }
     SetText(_parts.levelLabel, std::to_string(ActiveSO() ? ActiveSO()->Value() : 0));
     for (TweenButton* button : {_parts.purchaseButton, _parts.cardButton, _parts.purchaseButtonHard, _parts.purchaseButtonAds})
-        if (button) button->_onClick.AddListener([this, button] { PurchaseWith(button); });
+        if (button) _subscriptions.push_back(button->_onClick.AddListener([this, button] { PurchaseWith(button); }));
     UpdateState();
 }
 
 void UpgradeCard::OnDestroy() {
     *_alive = false;
-    if (_manager)
-        for (auto [which, id] : _subscriptions) switch (which) {
-            case Updated: _manager->OnUpgradeUpdated.Remove(id); break;
-            case Cycle: _manager->OnUpgradeCycleComplete.Remove(id); break;
-            case Currency_: _manager->OnUpgradeActiveCurrencyChanged.Remove(id); break;
-            case Soft: _manager->OnUpgradeSoftCurrencyUpdated.Remove(id); break;
-            default: _manager->OnUpgradeRestart.Remove(id); break;
-            }
     _subscriptions.clear();
     DropHandle();
 }
 
 void UpgradeCard::DropHandle() {
-    if (_cycleHandle) _cycleHandle->OnComplete.Remove(_cycleCompleteId);
+    _cycleCompleteId.Release();
     _cycleHandle.reset();
-    _cycleCompleteId = 0;
 }
 
 void UpgradeCard::OnLevelUpdated(std::int32_t value, bool immediately) {
@@ -164,7 +153,7 @@ void UpgradeCard::OnCycle(std::shared_ptr<Upgrades::CycleCompleteHandle> handle)
     _cycleCompleteId = _cycleHandle->OnComplete.Add([this, alive] {
         if (alive.expired() || !*alive.lock()) return;
         auto keep = _cycleHandle; // dropping it here must not free the list being walked
-        DropHandle();
+        _cycleHandle.reset();
         if (UpgradePrefsInt* upgrade = ActiveSO()) SetPoints(upgrade->Value(), false);
     });
 }
@@ -324,7 +313,7 @@ void MenuBoosterController::Enable(int levelIndex) {
         _refusedId = _card->OnNotUpgraded().Add([this](CurrencyType type) {
             if (type == CurrencyType::Hard && _uiManager) _uiManager->OpenIAPStore(0.5f, "button_click");
         });
-    EventBus<GameStateChangedEvent>::Register(this, [this](const GameStateChangedEvent& e) {
+    _stateChanged = EventBus<GameStateChangedEvent>::Register(this, [this](const GameStateChangedEvent& e) {
         if (e.state == GameState::Menu) TryShow();
     });
     TryShow();
@@ -333,9 +322,9 @@ void MenuBoosterController::Enable(int levelIndex) {
 void MenuBoosterController::Disable() {
     if (!_enabled) return;
     _enabled = false;
-    if (_activeBooster) _activeBooster->OnUpgraded.Remove(_upgradedId);
-    if (_card) _card->OnNotUpgraded().Remove(_refusedId);
-    EventBus<GameStateChangedEvent>::Deregister(this);
+    _upgradedId.Release();
+    _refusedId.Release();
+    _stateChanged.Release();
     _activeBooster = nullptr;
 }
 

@@ -88,13 +88,15 @@ private:
     const Engine::SpriteAtlas* _sprites = nullptr;
     bool _initialised = false;
     std::shared_ptr<Upgrades::CycleCompleteHandle> _cycleHandle;
-    CallbackList<>::Id _cycleCompleteId = 0;
+
     std::uint64_t _buttonDelayGeneration = 0;
     std::function<void()> _pendingReenable;
     CallbackList<> _onUpgraded;
     CallbackList<CurrencyType> _onNotUpgraded;
-    std::vector<std::pair<int, std::uint64_t>> _subscriptions; // (which event, id)
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    // Last: released first.
+    Engine::Connection _cycleCompleteId;
+    std::vector<Engine::Connection> _subscriptions;
 };
 
 // The booster card's slide-in panel: shown after the first launch unless the booster is at its
@@ -124,9 +126,8 @@ private:
     const IAttemptTracker* _attemptTracker = nullptr;
     int _levelIndex = 0;
     UpgradePrefsInt* _activeBooster = nullptr;
-    CallbackList<std::int32_t, std::int32_t, std::int32_t>::Id _upgradedId = 0;
-    CallbackList<CurrencyType>::Id _refusedId = 0;
     bool _enabled = false;
+    Engine::Connection _upgradedId, _refusedId, _stateChanged;
 };
 
 // Builds the cards into the main menu once the screens exist and hands the menu its booster

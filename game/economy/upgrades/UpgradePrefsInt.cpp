@@ -53,7 +53,6 @@ UpgradePrefsInt::UpgradePrefsInt(Settings settings, UpgradeGroupState& shared, c
 
 UpgradePrefsInt::~UpgradePrefsInt() {
     Shutdown();
-    EventBus<RestartEvent>::Deregister(this, &UpgradePrefsInt::OnRestartEvent);
 }
 
 std::int32_t UpgradePrefsInt::IndexInCycleOf(std::int32_t level, std::int32_t cycleSize) {
@@ -107,19 +106,18 @@ void UpgradePrefsInt::OnSessionStart() {
     if (_bound) return;
     _bound = true;
     _levelBinding = OnUpdated.Add([this](std::int32_t level, bool) { OnUpgraded(level, IndexInCycle(), _s.cycleSize); });
-    EventBus<RestartEvent>::Register(this, &UpgradePrefsInt::OnRestartEvent);
+    _restartBinding = EventBus<RestartEvent>::Register(this, &UpgradePrefsInt::OnRestartEvent);
 }
 
 void UpgradePrefsInt::OnSessionEnd() { Shutdown(); }
 
 void UpgradePrefsInt::Shutdown() {
     if (_bound) {
-        OnUpdated.Remove(_levelBinding);
-        EventBus<RestartEvent>::Deregister(this, &UpgradePrefsInt::OnRestartEvent);
+        _levelBinding.Release();
+        _restartBinding.Release();
         _bound = false;
     }
-    if (_softBinding && _s.softCurrency) _s.softCurrency->OnUpdated.Remove(_softBinding);
-    _softBinding = 0;
+    _softBinding.Release();
     _initialized = false;
 }
 

@@ -145,9 +145,9 @@ private:
     CurrencyType _purchaseCurrencyType = CurrencyType::Soft;
     bool _initialized = false;
     bool _bound = false;
-    CallbackList<std::int32_t, bool>::Id _levelBinding = 0;
-    CallbackList<std::int32_t, bool>::Id _softBinding = 0;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    // Last: released first.
+    Engine::Connection _levelBinding, _restartBinding, _softBinding;
 };
 
 } // namespace Frostmere

@@ -5,11 +5,6 @@
 
 namespace Frostmere {
 
-// The currencies outlive the economy.
-UpgradesManager::~UpgradesManager() {
-    for (auto& [currency, id] : _currencyRelays) currency->OnUpdated.Remove(id);
-}
-
 UpgradesManager::Set UpgradesManager::Build(const std::vector<UpgradePrefsInt*>& list) {
     Set set;
     for (UpgradePrefsInt* entry : list) {
@@ -34,15 +29,15 @@ UpgradePrefsInt* UpgradesManager::GetUpgradeByType(UpgradeType type) const {
 void UpgradesManager::SetupUpgradeCallbacks(UpgradePrefsInt& upgrade) {
     if (!_wiredUpgrades.insert(&upgrade).second) return;
     const UpgradeType type = upgrade.Type();
-    upgrade.OnUpdated.Add([this, type](std::int32_t value, bool immediately) { OnUpgradeUpdated(type, value, immediately); });
-    upgrade.OnCycleComplete.Add(
-        [this, type](std::shared_ptr<Upgrades::CycleCompleteHandle> handle) { OnUpgradeCycleComplete(type, handle); });
+    _relays.push_back(upgrade.OnUpdated.Add(
+        [this, type](std::int32_t value, bool immediately) { OnUpgradeUpdated(type, value, immediately); }));
+    _relays.push_back(upgrade.OnCycleComplete.Add(
+        [this, type](std::shared_ptr<Upgrades::CycleCompleteHandle> handle) { OnUpgradeCycleComplete(type, handle); }));
     if (upgrade.Strategy() == UpgradeStrategy::Upgrades && upgrade.SoftCurrency())
-        _currencyRelays.emplace_back(upgrade.SoftCurrency(),
-                                     upgrade.SoftCurrency()->OnUpdated.Add(
-                                         [this, type](std::int32_t, bool) { OnUpgradeSoftCurrencyUpdated(type); }));
-    upgrade.ActivePurchaseCurrencyChanged.Add([this, type] { OnUpgradeActiveCurrencyChanged(type); });
-    upgrade.OnRestart.Add([this, type] { OnUpgradeRestart(type); });
+        _relays.push_back(
+            upgrade.SoftCurrency()->OnUpdated.Add([this, type](std::int32_t, bool) { OnUpgradeSoftCurrencyUpdated(type); }));
+    _relays.push_back(upgrade.ActivePurchaseCurrencyChanged.Add([this, type] { OnUpgradeActiveCurrencyChanged(type); }));
+    _relays.push_back(upgrade.OnRestart.Add([this, type] { OnUpgradeRestart(type); }));
 }
 
 void UpgradesManager::SetUpgrades(const std::vector<UpgradePrefsInt*>& upgrades) {

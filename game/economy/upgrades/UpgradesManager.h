@@ -19,7 +19,7 @@ public:
                                                          UpgradeType::Booster};
 
     UpgradesManager() = default;
-    ~UpgradesManager() override;
+    ~UpgradesManager() override = default;
     UpgradesManager(const UpgradesManager&) = delete;
     UpgradesManager& operator=(const UpgradesManager&) = delete;
 
@@ -54,7 +54,7 @@ private:
     Set _defaultUpgrades;
     Set _activeUpgrades;
     std::set<UpgradePrefsInt*> _wiredUpgrades;
-    std::vector<std::pair<Currency*, CallbackList<std::int32_t, bool>::Id>> _currencyRelays;
+    std::vector<Engine::Connection> _relays; // last: released first
 };
 
 // The four active levels at one moment, for analytics.

@@ -52,12 +52,13 @@ std::unique_ptr<Item> MakeItem(int id, int index, int price, Currency* currency,
 class Catalogues : public ::testing::Test {
 protected:
     Catalogues() {
-        EventBus<CurrencyTransactionEvent>::Register(this, [this](const CurrencyTransactionEvent& e) { spends.push_back(e); });
+        subscription = EventBus<CurrencyTransactionEvent>::Register(this, [this](const CurrencyTransactionEvent& e) { spends.push_back(e); });
     }
     ~Catalogues() override { EventBus<CurrencyTransactionEvent>::Deregister(this); }
     ShellTest::TempStorage storage;
     Currency coins{"_coins", "Coins"};
     std::vector<CurrencyTransactionEvent> spends;
+    Engine::Connection subscription;
 };
 
 } // namespace
@@ -92,7 +93,7 @@ TEST_F(Catalogues, PurchaseSpendsOnceSelectsAndSurvivesARestart) {
     items.push_back(MakeItem<SledData>(4, 2, 50, &coins, true));
     SledsDatabase sleds(std::move(items), &loader);
     std::vector<std::string> selected;
-    sleds.OnSelected.Add([&](const SledLook& look) { selected.push_back(look.id); });
+    auto keep2 = sleds.OnSelected.Add([&](const SledLook& look) { selected.push_back(look.id); });
     coins.SetValue(299, true, true);
 
     SledData& racer = *sleds.Find(3);

@@ -32,7 +32,7 @@ protected:
             set.push_back(owned.back().get());
         }
         manager.Init(set);
-        EventBus<Upgrades::UpgradeLevelUpEvent>::Register(this, [this](const Upgrades::UpgradeLevelUpEvent& e) {
+        subscription = EventBus<Upgrades::UpgradeLevelUpEvent>::Register(this, [this](const Upgrades::UpgradeLevelUpEvent& e) {
             levelUps.push_back(e);
             if (e.handle) showcase = e.handle->Acquire(); // the game manager holds it while it shows
         });
@@ -44,6 +44,7 @@ protected:
     std::vector<UpgradePrefsInt*> set;
     std::vector<Upgrades::UpgradeLevelUpEvent> levelUps;
     std::unique_ptr<Upgrades::CycleCompleteHandle::Lease> showcase;
+    Engine::Connection subscription;
 };
 
 } // namespace
@@ -53,7 +54,7 @@ TEST_F(Link, TheRunReadsTheActiveLevelsAndHearsTheirChanges) {
     Customization::SledsDatabase sleds(std::move(sledItems));
     EconomyRunUpgrades run(manager, sleds);
     std::vector<std::pair<UpgradeType, int>> heard;
-    run.OnUpgradeUpdated().Add([&](UpgradeType type, int level, bool) { heard.emplace_back(type, level); });
+    auto keep2 = run.OnUpgradeUpdated().Add([&](UpgradeType type, int level, bool) { heard.emplace_back(type, level); });
     coins.SetValue(1000, true, true);
     ASSERT_TRUE(manager.Sled()->Purchase(CurrencyType::Soft, {}, "b", "m"));
     EXPECT_EQ(run.Level(UpgradeType::Sled), 2);
@@ -79,8 +80,9 @@ TEST_F(Link, ACompletedCycleHoldsUntilTheShowcaseOfTheNewLookEnds) {
     slingshot.SetValue(5, true, true);
     coins.SetValue(1000, true, true);
     int completed = 0;
-    manager.OnUpgradeCycleComplete.Add([&](UpgradeType, std::shared_ptr<Upgrades::CycleCompleteHandle> handle) {
-        handle->OnComplete.Add([&] { ++completed; });
+    std::vector<Engine::Connection> completions;
+    auto keep3 = manager.OnUpgradeCycleComplete.Add([&](UpgradeType, std::shared_ptr<Upgrades::CycleCompleteHandle> handle) {
+        completions.push_back(handle->OnComplete.Add([&] { ++completed; }));
     });
     ASSERT_TRUE(slingshot.Purchase(CurrencyType::Soft, {}, "b", "m"));
     ASSERT_EQ(levelUps.size(), 1u);

@@ -21,7 +21,7 @@ protected:
     Perks() : clock(DateTime::FromParts(2024, 3, 10, 12, 0, 0)) {
         GameTime::Reload();
         TimersManager::DestroyInstance();
-        EventBus<PerkChangedEvent>::Register(this, [this](const PerkChangedEvent& e) { changes.push_back(e.PerkId); });
+        subscription = EventBus<PerkChangedEvent>::Register(this, [this](const PerkChangedEvent& e) { changes.push_back(e.PerkId); });
     }
     ~Perks() override {
         EventBus<PerkChangedEvent>::Deregister(this);
@@ -39,6 +39,7 @@ protected:
     ShellTest::FakeClock clock;
     TimerService timers;
     std::vector<std::string> changes;
+    Engine::Connection subscription;
 };
 
 } // namespace

@@ -66,7 +66,7 @@ TEST_F(Multiplier, UnlocksByTiersAndFollowsTheBalance) {
 TEST_F(Multiplier, ChoiceIsClampedAndFrozenForTheRun) {
     auto service = Make();
     int changed = 0;
-    service->Changed().Add([&] { ++changed; });
+    auto keep1 = service->Changed().Add([&] { ++changed; });
     tickets.SetValue(12, false, true);
     changed = 0;
     service->Decrease();

@@ -16,10 +16,11 @@ namespace {
 
 struct Spends {
     Spends() {
-        EventBus<CurrencyTransactionEvent>::Register(this, [this](const CurrencyTransactionEvent& e) { seen.push_back(e); });
+        subscription = EventBus<CurrencyTransactionEvent>::Register(this, [this](const CurrencyTransactionEvent& e) { seen.push_back(e); });
     }
     ~Spends() { EventBus<CurrencyTransactionEvent>::Deregister(this); }
     std::vector<CurrencyTransactionEvent> seen;
+    Engine::Connection subscription;
 };
 
 class Upgrades : public ::testing::Test, protected EconomyTest::Fixture {
@@ -95,11 +96,11 @@ TEST_F(Upgrades, SoftPurchaseSpendsRaisesTheTransactionAndCompletesCyclesBeforeT
     Spends spends;
     int levelAtCycle = -1;
     std::vector<int> upgraded;
-    slingshot.OnCycleComplete.Add([&](std::shared_ptr<CycleCompleteHandle> h) {
+    auto keep2 = slingshot.OnCycleComplete.Add([&](std::shared_ptr<CycleCompleteHandle> h) {
         ASSERT_TRUE(h);
         levelAtCycle = slingshot.Value();
     });
-    slingshot.OnUpgraded.Add([&](int level, int index, int cycle) { upgraded.insert(upgraded.end(), {level, index, cycle}); });
+    auto keep3 = slingshot.OnUpgraded.Add([&](int level, int index, int cycle) { upgraded.insert(upgraded.end(), {level, index, cycle}); });
 
     EXPECT_TRUE(slingshot.Purchase(CurrencyType::Soft, {}, "buy", "mainMenu"));
     EXPECT_EQ(levelAtCycle, 5);
@@ -130,7 +131,7 @@ TEST_F(Upgrades, SoftPurchaseSpendsRaisesTheTransactionAndCompletesCyclesBeforeT
     prices.Fill("Upgrades", "booster", 2, [](int) { return 5; });
     auto& rocket = Make(booster);
     int cycles = 0;
-    rocket.OnCycleComplete.Add([&](auto) { ++cycles; });
+    auto keep4 = rocket.OnCycleComplete.Add([&](auto) { ++cycles; });
     EXPECT_TRUE(rocket.Purchase(CurrencyType::Soft, {}, "b", "m"));
     EXPECT_EQ(rocket.Value(), 1);
     EXPECT_EQ(cycles, 0);
@@ -174,8 +175,8 @@ TEST_F(Upgrades, AGroupSwitchesTheUpgradeJustBoughtToHardUntilSomethingIsAfforda
     auto& slingshot = Make(Soft("slingshot", UpgradeType::Slingshot, "main"));
     auto& sled = Make(Soft("sled", UpgradeType::Sled, "main"));
     std::vector<std::string> changes;
-    slingshot.ActivePurchaseCurrencyChanged.Add([&] { changes.push_back("slingshot"); });
-    sled.ActivePurchaseCurrencyChanged.Add([&] { changes.push_back("sled"); });
+    auto keep5 = slingshot.ActivePurchaseCurrencyChanged.Add([&] { changes.push_back("slingshot"); });
+    auto keep6 = sled.ActivePurchaseCurrencyChanged.Add([&] { changes.push_back("sled"); });
     coins.SetValue(101, false, true); // the slingshot exactly; the sled costs 201
     EXPECT_TRUE(slingshot.Purchase(CurrencyType::Soft, {}, "b", "m"));
     EXPECT_EQ(slingshot.ActiveCurrencyType(), CurrencyType::Hard);
@@ -224,11 +225,11 @@ TEST_F(Upgrades, ManagerSetsRelaysAndSnapshots) {
     EXPECT_EQ(manager.Sled(), &sledB);
 
     std::vector<std::string> seen;
-    manager.OnUpgradeUpdated.Add([&](UpgradeType t, int level, bool immediately) {
+    auto keep7 = manager.OnUpgradeUpdated.Add([&](UpgradeType t, int level, bool immediately) {
         seen.push_back(fmt::format("updated {} {} {}", static_cast<int>(t), level, immediately));
     });
-    manager.OnUpgradeActiveCurrencyChanged.Add([&](UpgradeType t) { seen.push_back(fmt::format("currency {}", static_cast<int>(t))); });
-    manager.OnUpgradeSoftCurrencyUpdated.Add([&](UpgradeType t) { seen.push_back(fmt::format("soft {}", static_cast<int>(t))); });
+    auto keep8 = manager.OnUpgradeActiveCurrencyChanged.Add([&](UpgradeType t) { seen.push_back(fmt::format("currency {}", static_cast<int>(t))); });
+    auto keep9 = manager.OnUpgradeSoftCurrencyUpdated.Add([&](UpgradeType t) { seen.push_back(fmt::format("soft {}", static_cast<int>(t))); });
 
     // An event set without every type is refused and the current set stays.
     manager.SetUpgrades({&slingshot, &sledA, &income});
@@ -263,7 +264,7 @@ TEST_F(Upgrades, ManagerSetsRelaysAndSnapshots) {
 TEST(CycleCompleteHandles, CompleteWhenTheLastLeaseGoes) {
     auto handle = CycleCompleteHandle::Create();
     int completed = 0;
-    handle->OnComplete.Add([&] { ++completed; });
+    auto keep10 = handle->OnComplete.Add([&] { ++completed; });
     auto a = handle->Acquire();
     auto b = handle->Acquire();
     EXPECT_TRUE(handle->IsAcquired());
