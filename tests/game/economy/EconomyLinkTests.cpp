@@ -8,6 +8,7 @@
 #include "game/economy/EconomyRunLink.h"
 #include "game/economy/ui/UpgradeCards.h"
 #include "game/shell/events/EventBus.h"
+#include "game/ui/TweenButton.h"
 
 #include "EconomyTestSupport.h"
 
@@ -158,4 +159,47 @@ TEST(CollectTargets, TheLastRegisteredLivingTargetWins) {
     EXPECT_FALSE(registry.TryGetTarget(&other, target));
     registry.UnregisterTarget(&coin, a);
     EXPECT_FALSE(registry.TryGetTarget(&coin, target));
+}
+
+TEST_F(Link, ACardBuysItsLevelLightsItsPointsAndSaysWhenItCannot) {
+    Engine::Runtime runtime;
+    Engine::Scene& scene = runtime.Scenes().CreateScene("Menu");
+    Engine::GameObject& root = scene.CreateObject("Card");
+    UpgradeCard::Parts parts;
+    for (int i = 0; i < 5; ++i) parts.upgradePoints.push_back(&root.CreateChild("Point" + std::to_string(i)));
+    parts.purchaseButton = &root.CreateChild("BuySoft").AddComponent<UI::TweenButton>();
+    parts.purchaseButtonHard = &root.CreateChild("BuyHard").AddComponent<UI::TweenButton>();
+    parts.cardButton = &root.AddComponent<UI::TweenButton>();
+    parts.levelCircle = &root.CreateChild("Circle");
+    auto& card = root.AddComponent<UpgradeCard>();
+    card.Setup(manager, UpgradeType::Sled, parts, nullptr);
+    auto lit = [&] {
+        int n = 0;
+        for (auto* point : parts.upgradePoints) n += point->ActiveSelf() ? 1 : 0;
+        return n;
+    };
+    std::vector<std::string> heard;
+    auto upgraded = card.OnUpgraded().Add([&] { heard.push_back("upgraded"); });
+    auto refused = card.OnNotUpgraded().Add([&](CurrencyType type) { heard.push_back("refused " + std::to_string(static_cast<int>(type))); });
+
+    EXPECT_EQ(lit(), 1);
+    EXPECT_FALSE(card.EnoughtSoftCurrency());
+    card.PurchaseWith(parts.cardButton); // no coins: the card refuses in soft currency
+    coins.SetValue(10, false, true);
+    EXPECT_TRUE(card.EnoughtSoftCurrency());
+    card.PurchaseWith(parts.purchaseButton);
+    EXPECT_EQ(manager.Sled()->Value(), 2);
+    EXPECT_EQ(lit(), 2);
+    // Without a group the sled offers its next level for gems right after its own step.
+    EXPECT_EQ(manager.Sled()->ActiveCurrencyType(), CurrencyType::Hard);
+    EXPECT_FALSE(parts.purchaseButton->GetGameObject().ActiveSelf());
+    EXPECT_TRUE(parts.purchaseButtonHard->GetGameObject().ActiveSelf());
+    EXPECT_EQ(card.FormatHardButtonText(UpgradeCard::DefaultHardFormat), "UPGRADE\n<sprite=0>20");
+    card.PurchaseWith(parts.cardButton); // the card buys in its active currency: no gems
+    EXPECT_EQ(heard, (std::vector<std::string>{"refused 0", "upgraded", "refused 1"}));
+    gems.SetValue(20, false, true);
+    card.PurchaseWith(parts.cardButton);
+    EXPECT_EQ(manager.Sled()->Value(), 3);
+    EXPECT_EQ(gems.Value(), 0);
+    root.SetActive(false);
 }
