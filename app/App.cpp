@@ -19,9 +19,6 @@
 #include "engine/render/TestScene.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiInstall.h"
-#include "game/run/AutoplayDriver.h"
-#include "game/run/RunScene.h"
-#include "game/ui/UiInstaller.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
@@ -109,20 +106,11 @@ void Application::LaunchGame() {
     // One line per state change: the log then tells the story of a session.
     _subscriptions.push_back(Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Register(
         this, [](const Frostmere::GameStateChangedEvent& e) { Engine::Log::Info("[App] Game state: {}", Frostmere::ToString(e.state)); }));
-    _features = std::make_unique<GameFeatures>(*_runtime, *_launch, _options.headless);
-    _features->BeforeLaunch();
-    AddRun();
-    _features->AfterRunAdded(*_launch);
-    Frostmere::GameLauncher::Launch(*_runtime, *_launch);
-    _features->AfterLaunch();
-}
-
-// The run in the game scene and, with --autoplay N, the bot that plays N runs and quits.
-void Application::AddRun() {
-    // The screens drive the run (menu, launch, HUD, end screens), so its stand-in flow stays off.
-    Frostmere::AddRunToGame(*_launch, false);
-    Frostmere::UI::AddUiToGame(*_launch);
-    if (_options.autoplayRuns > 0) Frostmere::AddAutoplayToGame(*_launch, _options.autoplayRuns, _options.seed);
+    FeatureOptions features;
+    features.autoplayRuns = _options.autoplayRuns;
+    features.seed = _options.seed;
+    AddGameFeatures(*_launch, features);
+    Frostmere::GameLauncher::Start(*_runtime, *_launch);
 }
 
 void Application::InstallRenderer() {
@@ -180,7 +168,6 @@ int Application::Run() {
     _runtime->DestroyScenes();
     _subscriptions.clear();
     _launch.reset();
-    _features.reset();
     _runtime.reset();
     Engine::Log::Shutdown();
     return 0;

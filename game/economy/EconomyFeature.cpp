@@ -172,40 +172,45 @@ void EconomyInstaller::Install(Engine::ContainerBuilder& builder) {
         .As<IUpgradeShowcase>();
 }
 
-void AddToGame(LaunchContext& context) {
-    // Made on first use, once the currencies exist; kept until the launch ends.
-    auto keepings = std::make_shared<std::unique_ptr<EconomyKeepings>>();
-    auto ensure = [keepings, &context]() -> EconomyKeepings& {
-        if (!*keepings) *keepings = std::make_unique<EconomyKeepings>(context.currencies->Lookup());
-        return **keepings;
-    };
-    context.startup.push_back([ensure](Engine::GameObject& startup) {
-        EconomyKeepings& k = ensure();
-        auto& skin = startup.CreateChild("Skin").AddComponent<CataloguePreloadModule<Customization::SkinsDatabase>>();
-        skin.catalogue = &k.skins;
-        skin.name = "SkinPreloadModule";
-        auto& sled = startup.CreateChild("Sled").AddComponent<CataloguePreloadModule<Customization::SledsDatabase>>();
-        sled.catalogue = &k.sleds;
-        sled.name = "SledPreloadModule";
+EconomyFeature::EconomyFeature() = default;
+EconomyFeature::~EconomyFeature() = default;
+
+EconomyKeepings& EconomyFeature::Keepings(LaunchContext& context) {
+    if (!_keepings) _keepings = std::make_unique<EconomyKeepings>(context.currencies->Lookup());
+    return *_keepings;
+}
+
+void EconomyFeature::Prepare(Engine::Runtime&, LaunchContext& context) {
+    EconomyKeepings& k = Keepings(context);
+    // A change of skin goes to analytics once the facade is up.
+    k.skins.SetEquippedListener([](std::int32_t oldSkin, std::int32_t newSkin) {
+        if (auto* meta = Analytics::GameAnalyticsService::MetaOrNull()) meta->TrackSkinEquipped(oldSkin, newSkin);
     });
-    context.gameScene.push_back([ensure, content = context.paths.content](GameSceneBuilder& b) {
-        EconomyKeepings& k = ensure();
-        // A change of skin goes to analytics once the facade is up.
-        k.skins.SetEquippedListener([](std::int32_t oldSkin, std::int32_t newSkin) {
-            if (auto* meta = Analytics::GameAnalyticsService::MetaOrNull()) meta->TrackSkinEquipped(oldSkin, newSkin);
-        });
-        b.Scope().SetInstaller(FeatureInstaller::Economy, std::make_unique<EconomyInstaller>(k));
-        b.CoreServices().SetRow(CoreServiceRow::PerkManager, [](Engine::ContainerBuilder& c) {
-            c.Register<Perks::Base::PerkManager>(Lifetime::Single,
-                                                 [](Engine::Container& container) {
-                                                     return std::make_unique<Perks::Base::PerkManager>(
-                                                         container.Resolve<ITimerService>());
-                                                 })
-                .AsSelf()
-                .As<Engine::IInitializable, Engine::IDisposable>();
-        });
-        ::Frostmere::UI::AddUpgradeCards(b, k.upgradesManager, content);
+}
+
+void EconomyFeature::AddStartupSteps(Engine::GameObject& startup, LaunchContext& context) {
+    EconomyKeepings& k = Keepings(context);
+    auto& skin = startup.CreateChild("Skin").AddComponent<CataloguePreloadModule<Customization::SkinsDatabase>>();
+    skin.catalogue = &k.skins;
+    skin.name = "SkinPreloadModule";
+    auto& sled = startup.CreateChild("Sled").AddComponent<CataloguePreloadModule<Customization::SledsDatabase>>();
+    sled.catalogue = &k.sleds;
+    sled.name = "SledPreloadModule";
+}
+
+void EconomyFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
+    EconomyKeepings& k = Keepings(context);
+    builder.SetInstaller(std::make_unique<EconomyInstaller>(k));
+    builder.CoreServices().SetRow(CoreServiceRow::PerkManager, [](Engine::ContainerBuilder& c) {
+        c.Register<Perks::Base::PerkManager>(Lifetime::Single,
+                                             [](Engine::Container& container) {
+                                                 return std::make_unique<Perks::Base::PerkManager>(
+                                                     container.Resolve<ITimerService>());
+                                             })
+            .AsSelf()
+            .As<Engine::IInitializable, Engine::IDisposable>();
     });
+    ::Frostmere::UI::AddUpgradeCards(builder, k.upgradesManager, context.paths.content);
 }
 
 } // namespace Frostmere::Runtime::Features::Economy

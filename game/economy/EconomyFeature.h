@@ -3,12 +3,10 @@
 // catalogues, the tier table), its installer, its core service row (perks), the skin and sled
 // start-up steps and the menu's upgrade cards.
 #include "engine/di/IInstaller.h"
+#include "game/shell/composition/GameFeature.h"
 
 #include <memory>
 
-namespace Frostmere {
-struct LaunchContext;
-}
 
 namespace Frostmere::Runtime::Features::Economy {
 
@@ -25,6 +23,18 @@ private:
     EconomyKeepings& _keepings;
 };
 
-void AddToGame(LaunchContext& context);
+class EconomyFeature final : public GameFeature {
+public:
+    EconomyFeature();
+    ~EconomyFeature() override;
+    FeatureInstaller Slot() const override { return FeatureInstaller::Economy; }
+    void Prepare(Engine::Runtime& runtime, LaunchContext& context) override;
+    void AddStartupSteps(Engine::GameObject& startup, LaunchContext& context) override;
+    void AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) override;
+
+private:
+    EconomyKeepings& Keepings(LaunchContext& context);
+    std::unique_ptr<EconomyKeepings> _keepings;
+};
 
 } // namespace Frostmere::Runtime::Features::Economy

@@ -10,7 +10,7 @@
 #include "game/economy/upgrades/UpgradesManager.h"
 #include "game/run/AutoplayDriver.h"
 #include "game/run/IUpgradeShowcase.h"
-#include "game/run/RunServices.h"
+#include "game/run/RunInterfaces.h"
 #include "game/shell/currencies/TicketsFeatureConfig.h"
 
 #include <map>

@@ -6,7 +6,7 @@
 #include "engine/core/Connection.h"
 #include "engine/di/IInjectable.h"
 #include "game/run/GameOverInfo.h"
-#include "game/run/RunServices.h"
+#include "game/run/RunInterfaces.h"
 
 #include <cstdint>
 #include <functional>
@@ -61,7 +61,13 @@ public:
         bool buyUpgrades = true;
     };
 
-    void Configure(GameManager& manager, Engine::InputSystem& input, const RunServices& services, Options options);
+    void Configure(GameManager& manager, Engine::InputSystem& input, IRunLevel& level, IRunWallet& wallet, Options options);
+    // In the game scene: configured with these when the scope injects it.
+    void SetUp(Engine::InputSystem& input, Options options) {
+        _input = &input;
+        _options = std::move(options);
+    }
+    void Inject(Engine::Container& container) override;
 
     bool Done() const { return _done; }
     const std::vector<AutoplayResult>& Results() const { return _results; }
@@ -73,7 +79,6 @@ public:
     ~AutoplayDriver() override;
     void OnDestroy() override;
     void Update() override;
-    void Inject(Engine::Container& container) override;
 
 private:
     enum class Phase { WaitMenu, Pulling, Riding, Ended };
@@ -85,7 +90,14 @@ private:
 
     GameManager* _manager = nullptr;
     Engine::InputSystem* _input = nullptr;
-    RunServices _services;
+    IRunLevel* _level = nullptr;
+    IRunWallet* _wallet = nullptr;
+    IRunUpgrades* _upgrades = nullptr;
+    ITicketMultiplier* _multiplier = nullptr;
+    IAutoplayShopper* _shopper = nullptr;
+    bool _shopped = false;
+    int _refusedPulls = 0;
+    std::optional<GameOverInfo> _thrown;
     Options _options;
     std::mt19937_64 _random;
     Phase _phase = Phase::WaitMenu;
@@ -99,10 +111,6 @@ private:
     float _stopDistance = 0;
     int _stopLevel = 0;
     Engine::Connection _stopConnection, _crashConnection, _thrownConnection;
-    IAutoplayShopper* _shopper = nullptr;
-    bool _shopped = false;
-    int _refusedPulls = 0;
-    std::optional<GameOverInfo> _thrown;
     std::vector<AutoplayResult> _results;
     bool _done = false;
     // Pickups, flights and boosts of the current run; the scripted input fires the booster once.
@@ -112,6 +120,5 @@ private:
 };
 
 // Adds the bot to the game scene: it starts once the first level has loaded.
-void AddAutoplayToGame(LaunchContext& context, int runs, std::uint64_t seed);
 
 } // namespace Frostmere

@@ -4,14 +4,15 @@
 // or reaching the finish ends the run; a stop goes to the run processor, GameOver, the run-end
 // analytics and the hill-helper offer before the end screens hear of it.
 #include "engine/core/Component.h"
+#include "engine/async/FlowSlot.h"
 #include "engine/core/Connection.h"
 #include "engine/core/Math.h"
-#include "engine/async/FlowSlot.h"
 #include "engine/di/IInjectable.h"
 #include "game/run/GameOverInfo.h"
 #include "game/run/IGameStateTracker.h"
 #include "game/run/ProgressTracker.h"
-#include "game/run/RunServices.h"
+#include "game/run/RunInterfaces.h"
+#include "game/shell/types/IRideLinks.h"
 #include "game/shell/storage/CallbackList.h"
 #include "game/shell/types/GameState.h"
 #include "game/shell/types/LevelStartType.h"
@@ -42,7 +43,8 @@ public:
     // (finish, position, camera forward): the stop as the end screens receive it.
     CallbackList<bool, Engine::Vector3, Engine::Vector3> OnStopped;
 
-    void Construct(const RunServices& services);
+    void Construct(IRunLevel& level, IRunUpgrades& upgrades, IRunAnalytics& analytics, IRunOffers& offers,
+                   IHaptics& haptics, IFogDensity& fog);
     void Inject(Engine::Container& container) override;
     void SetScene(GameOverProcessor* processor, SlingshotController* slingshot, PlayerController* player,
                   Engine::Transform* camera);
@@ -59,7 +61,8 @@ public:
     GameState GetGameState() const override { return _state; }
     CallbackList<const GameStateTransition&>& OnGameStateChanged() override { return _onGameStateChanged; }
     PlayerController* GetPlayerController() const { return _playerController; }
-    const RunServices& Services() const { return _services; }
+    // The level in play; null before the scope has injected the manager.
+    IRunLevel* Level() const { return _level; }
     float LevelWidth() const { return _lvlWidth; }
     float Score() const { return _score; }
     float ScoreClamped() const { return _scoreClamped; }
@@ -88,12 +91,17 @@ private:
     void Finish();
     void RunEnd();
     float LevelLength() const;
-    bool EventActive() const { return _services.level && _services.level->IsEventActive(); }
+    bool EventActive() const { return _level && _level->IsEventActive(); }
 
-    RunServices _services;
+    IRunLevel* _level = nullptr;
+    IRunUpgrades* _upgrades = nullptr;
+    IRunAnalytics* _analytics = nullptr;
+    IRunOffers* _offers = nullptr;
     IUpgradeShowcase* _showcase = nullptr;
     Engine::FlowSlot _levelUpFlow;
     Engine::CancellationSource _lifetime;
+    IHaptics* _haptics = nullptr;
+    IFogDensity* _fog = nullptr;
     GameOverProcessor* _gameOverProcessor = nullptr;
     SlingshotController* _slingshootController = nullptr;
     PlayerController* _playerController = nullptr;

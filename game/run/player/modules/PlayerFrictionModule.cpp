@@ -8,7 +8,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/terrain/Terrain.h"
-#include "game/run/RunServices.h"
+#include "engine/di/Container.h"
+#include "game/run/RunInterfaces.h"
 #include "game/run/player/PlayerController.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
@@ -18,6 +19,8 @@
 #include <numeric>
 
 namespace Frostmere::Player::Modules {
+
+void PlayerFrictionModule::Inject(Engine::Container& container) { SetUpgrades(&container.Resolve<IRunUpgrades>()); }
 
 namespace {
 bool EqualsIgnoreCase(const std::string& a, const char* b) {
