@@ -2,6 +2,7 @@
 
 #include "app/GameFeatures.h"
 #include "app/PhysicsPoseSource.h"
+#include "app/ScriptedTaps.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -10,6 +11,8 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/CameraComponents.h"
 #include "engine/input/InputInstall.h"
+#include "engine/jobs/JobSystem.h"
+#include "engine/input/InputSystem.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/spline/SplineRegistration.h"
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 #include <thread>
 
@@ -90,6 +94,8 @@ void Application::InstallEngine() {
     _runtime->AddSystem<Engine::TaskScheduler>(*_runtime);
     _runtime->AddSystem<Engine::TweenManager>(*_runtime);
     _runtime->AddSystem<Engine::HttpClient>();
+    // Worker threads start on the first job (grass and detail levels when frames are drawn).
+    _runtime->AddSystem<Engine::JobSystem>();
 }
 
 void Application::LaunchGame() {
@@ -109,6 +115,7 @@ void Application::LaunchGame() {
     FeatureOptions features;
     features.autoplayRuns = _options.autoplayRuns;
     features.seed = _options.seed;
+    features.devPanelPage = _options.devPanelPage;
     AddGameFeatures(*_launch, features);
     Frostmere::GameLauncher::Start(*_runtime, *_launch);
 }
@@ -136,6 +143,8 @@ void Application::MainLoop() {
     auto previous = Clock::now();
     // --frames counts from the end of start-up.
     std::int64_t frame = 0;
+    std::optional<ScriptedTaps> gesture;
+    if (_options.devGesture) gesture.emplace(ScriptedTaps::UnlockGesture(_options.width, _options.height));
     while (!_runtime->IsQuitRequested() && !g_stopSignal) {
         if (_options.frames && _startupComplete && frame >= *_options.frames) break;
         double delta = HeadlessFrameSeconds;
@@ -149,6 +158,8 @@ void Application::MainLoop() {
             previous = now;
         }
         const bool counting = _startupComplete;
+        if (gesture && counting)
+            if (auto* input = _runtime->GetSystem<Engine::InputSystem>(); input && !gesture->Step(*input)) gesture.reset();
         _runtime->Frame(delta);
         if (counting) ++frame;
     }

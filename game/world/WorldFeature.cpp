@@ -20,6 +20,7 @@
 #include "game/world/LevelFinish.h"
 #include "game/world/WorldRegistration.h"
 #include "game/world/WorldSound.h"
+#include "game/world/grass/DistanceBasedDetail.h"
 
 #include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
@@ -141,6 +142,10 @@ void WorldFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
         b.RegisterInstance(fog).AsSelf().As<IFogDensity>();
         b.RegisterInstance(std::make_unique<FogRangeOverride>(fog)).As<IFogRangeOverride>();
     });
+    // Levels' detail objects register with the one manager, which picks their levels
+    // before each camera draws.
+    auto& detail = root.CreateChild("DistanceBasedLODManager").AddComponent<DistanceBasedLODManager>();
+    builder.Scope().AddSceneComponent([&detail](Engine::ContainerBuilder& b) { b.RegisterInstance(detail).AsSelf(); });
 }
 
 } // namespace Frostmere

@@ -85,8 +85,11 @@ bool PlayerFrictionModule::TryGetIceFactor(float& iceFactor, EnvironmentType& en
     if (!world->Raycast(origin, Engine::Vector3(0, -1, 0), hit, 2.0f, SURFACE_MASK) || !hit.collider) return false;
     const Engine::GameObject& object = hit.collider->GetGameObject();
     if (EqualsIgnoreCase(object.Tag(), "Grass")) environment = EnvironmentType::Grass;
-    if (const auto* terrain = object.GetComponent<Engine::Terrain>())
-        iceFactor = 1.0f - terrain->SampleAlphamap(origin)[0];
+    if (const auto* terrain = object.GetComponent<Engine::Terrain>()) {
+        // Snow (layer 0) and grass (layer 2) grip; the rest is slick.
+        const auto weights = terrain->SampleAlphamap(origin);
+        iceFactor = std::max(0.0f, 1.0f - weights[0] - weights[2]);
+    }
     else
         iceFactor = object.CompareTag("Ice") ? 1.0f : 0.0f;
     return true;
