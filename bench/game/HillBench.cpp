@@ -43,9 +43,13 @@ struct Hill {
         // Mid-hill, where the hazards are.
         if (auto* railway = scene->Find("Railway")) camera->GetTransform().SetPosition(railway->GetTransform().Position() + Engine::Vector3(0, 3, -20));
         EventBus<LevelLoadingEndEvent>::Raise();
+        Start();
+        for (int i = 0; i < 30; ++i) runtime.Frame(0.02);
+    }
+    // The train sets off and the armed snowball rolls, as when the rider reaches them.
+    void Start() {
         if (auto* o = scene->Find("Railway/Crossing")) o->GetComponent<Runtime::Features::LevelsDesign::Train::RailCrossController>()->LaunchTrain();
         if (auto* o = scene->Find("Snowballs")) o->GetComponent<Runtime::Features::LevelsDesign::Snowballs::SnowballsController>()->Follow();
-        for (int i = 0; i < 30; ++i) runtime.Frame(0.02);
     }
 };
 
@@ -56,7 +60,16 @@ void Frame(benchmark::State& state, const char* level) {
         state.SkipWithError("level scene missing");
         return;
     }
-    for (auto _ : state) hill.runtime.Frame(0.02);
+    int frames = 0;
+    for (auto _ : state) {
+        // Every 8 simulated seconds a new start, so the train and a snowball are always on the move.
+        if (++frames % 400 == 0) {
+            state.PauseTiming();
+            hill.Start();
+            state.ResumeTiming();
+        }
+        hill.runtime.Frame(0.02);
+    }
     state.counters["bodies"] = hill.runtime.GetSystem<Engine::PhysicsWorld>()->BodyCount();
 }
 
