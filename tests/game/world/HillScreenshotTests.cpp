@@ -87,7 +87,7 @@ TEST_F(HillShots, TrainAtTheCrossing) {
     crossing->LaunchTrain();
     Frames(100);
     const Vector3 c = railway->GetTransform().Position();
-    LookFrom(2, c.z - 28, c + Vector3(-6, 2, 0));
+    LookFrom(11, c.z - 11, c + Vector3(-14, 1.5f, 0));
     Shot("hill_train_crossing");
     EXPECT_TRUE(crossing->_trainController->IsRunning());
 }
@@ -112,7 +112,7 @@ TEST_F(HillShots, GondolaOverhead) {
     Frames(60);
     const Vector3 a = Find("Gondola/StationA")->GetTransform().Position(), b = Find("Gondola/StationB")->GetTransform().Position();
     const Vector3 mid = (a + b) * 0.5f;
-    LookFrom(0, mid.z - 45, mid + Vector3(0, -4, 0));
+    LookFrom(0, mid.z - 75, mid + Vector3(0, -12, 0));
     Shot("hill_gondola");
 }
 
