@@ -16,6 +16,9 @@
 #include "game/shell/composition/CurrencyAssets.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
+#include "game/shell/events/ShellEvents.h"
 #include "game/shell/startup/PreloadManager.h"
 #include "game/shell/startup/PreloadModules.h"
 #include "game/shell/storage/LocalStorage.h"
@@ -75,6 +78,10 @@ LaunchContext::~LaunchContext() = default;
 
 void GameLauncher::OpenStorage(Engine::Runtime& runtime, LaunchContext& context) {
     if (!LocalStorage::HasStore()) Persistence::Start(context.paths);
+    // The clean points: the database's backup follows the end of start-up and of every run.
+    static const int checkpoints = 0;
+    EventBus<PreloadingCompleteEvent>::Register(&checkpoints, std::function<void()>([] { LocalStorage::Checkpoint(); }));
+    EventBus<RunEndedEvent>::Register(&checkpoints, std::function<void()>([] { LocalStorage::Checkpoint(); }));
     if (!context.currencies) context.currencies = std::make_unique<CurrencyAssets>();
     if (auto* tweens = runtime.GetSystem<Engine::TweenManager>())
         LocalStorage::SetDelayedCaller([tweens](float seconds, std::function<void()> callback) {

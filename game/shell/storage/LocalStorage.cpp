@@ -18,6 +18,7 @@ struct State {
     std::shared_ptr<Engine::KeyValueStore> store;
     LocalStorage::DelayedCaller delayedCaller;
     CallbackList<> cleared;
+    CallbackList<bool> savingChanged;
 };
 
 State& GetState() {
@@ -31,15 +32,15 @@ Engine::KeyValueStore& Store() {
     return *store;
 }
 
-// A failed write (a full disk) is logged and play goes on; the value stays as it was.
+// The store never throws for a disk that refuses writes (it holds them and says so once); this
+// guard keeps anything else from ending play.
 template <typename F>
 void Write(std::string_view key, F&& write) {
     auto& store = Store();
     try {
         write(store);
     } catch (const std::exception& e) {
-        Engine::Log::ErrorOnce(fmt::format("LocalStorage.write:{}", key), "[LocalStorage] Could not write \"{}\": {}",
-                               key, e.what());
+        Engine::Log::ErrorOnce("LocalStorage.write", "[LocalStorage] Could not write \"{}\": {}", key, e.what());
     }
 }
 
@@ -108,8 +109,28 @@ std::optional<TimeSpan> ParseTimeSpan(std::string_view text) {
 
 } // namespace
 
-void LocalStorage::SetStore(std::shared_ptr<Engine::KeyValueStore> store) { GetState().store = std::move(store); }
+void LocalStorage::SetStore(std::shared_ptr<Engine::KeyValueStore> store) {
+    auto& state = GetState();
+    if (state.store) state.store->SetSavingListener({});
+    state.store = std::move(store);
+    if (state.store) state.store->SetSavingListener([](bool saving) { GetState().savingChanged(saving); });
+}
 bool LocalStorage::HasStore() { return GetState().store != nullptr; }
+
+LocalStorage::Transaction::Transaction() : _store(GetState().store), _transaction(Store()) {}
+
+bool LocalStorage::IsSaving() { return !GetState().store || GetState().store->IsSaving(); }
+CallbackList<bool>::Id LocalStorage::AddOnSavingChanged(std::function<void(bool)> callback) {
+    return GetState().savingChanged.Add(std::move(callback));
+}
+void LocalStorage::RemoveOnSavingChanged(CallbackList<bool>::Id id) { GetState().savingChanged.Remove(id); }
+
+void LocalStorage::Checkpoint() {
+    auto& store = GetState().store;
+    if (!store) return;
+    store->RetryHeldWrites();
+    store->Backup();
+}
 void LocalStorage::SetDelayedCaller(DelayedCaller caller) { GetState().delayedCaller = std::move(caller); }
 
 void LocalStorage::SetInt(std::string_view key, std::int32_t value) {
