@@ -217,6 +217,12 @@ const char* Reason(int code) {
     }
 }
 
+// The machine's own word (a full disk shows as an I/O error of the journal's shared memory).
+std::string WithSystemError(sqlite3* db, std::string message) {
+    if (const int error = sqlite3_system_errno(db); error != 0) message += std::string(" (") + std::strerror(error) + ")";
+    return message;
+}
+
 std::string Describe(int code, const std::string& message) {
     const char* reason = Reason(code);
     return reason ? std::string(reason) + ": " + message : message;
@@ -248,12 +254,8 @@ std::filesystem::path KeyValueStore::DamagedPath(const std::filesystem::path& fi
 
 KeyValueStore::KeyValueStore(const std::filesystem::path& file) : _file(file), _inMemory(file == ":memory:") { Open(); }
 
-KeyValueStore::~KeyValueStore() {
-    if (!_held.empty() || _heldClear) RetryHeldWrites();
-    if (!_held.empty() || _heldClear)
-        Log::Error("[KeyValueStore] {} progress change(s) could not be saved to {} before quitting", _held.size(),
-                   _file.string());
-}
+// A last try; what the disk still refuses was announced when saving stopped.
+KeyValueStore::~KeyValueStore() { RetryHeldWrites(); }
 
 std::unique_ptr<KeyValueStore::Connection> KeyValueStore::Connect(bool writable, const std::string& name,
                                                                   std::string& error, int& code) const {
@@ -263,7 +265,7 @@ std::unique_ptr<KeyValueStore::Connection> KeyValueStore::Connect(bool writable,
     code = sqlite3_open_v2(name.c_str(), &c->db, flags, nullptr);
     auto fail = [&](int failed) {
         code = failed;
-        error = c->db ? sqlite3_errmsg(c->db) : sqlite3_errstr(failed);
+        error = c->db ? WithSystemError(c->db, sqlite3_errmsg(c->db)) : sqlite3_errstr(failed);
         return nullptr;
     };
     if (code != SQLITE_OK) return fail(code);
@@ -457,7 +459,7 @@ bool KeyValueStore::WriteToFile(std::string_view key, const std::optional<Value>
 
 std::string KeyValueStore::LastError() const {
     if (!_db || !_writable) return "the file is not open for writing";
-    return Describe(sqlite3_extended_errcode(_db->db), sqlite3_errmsg(_db->db));
+    return Describe(sqlite3_extended_errcode(_db->db), WithSystemError(_db->db, sqlite3_errmsg(_db->db)));
 }
 
 void KeyValueStore::Write(std::string_view key, std::optional<Value> value) {

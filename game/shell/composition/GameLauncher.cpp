@@ -7,6 +7,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/remoteconfig/RemoteConfigService.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UiSystem.h"
 #include "game/config/DatabaseController.h"
 #include "game/config/DatabaseManifest.h"
 #include "game/shell/clocks/EarlyServerTimeFetcher.h"
@@ -19,6 +20,7 @@
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
 #include "game/shell/events/ShellEvents.h"
+#include "game/shell/overlays/SaveProblemNotice.h"
 #include "game/shell/startup/PreloadManager.h"
 #include "game/shell/startup/PreloadModules.h"
 #include "game/shell/storage/LocalStorage.h"
@@ -137,6 +139,7 @@ Engine::Scene* GameLauncher::BuildGameScene(Engine::Runtime& runtime, LaunchCont
     auto core = std::make_unique<CoreServicesInstaller>(Http(runtime), TimeSettings(context));
     GameSceneBuilder builder(game, scope, *core);
     builder.CreateRoot("ApplicationEvents").AddComponent<ApplicationEventsRelay>();
+    SaveProblemNotice::AddTo(game, runtime.GetSystem<Engine::UiSystem>());
     for (auto& contribute : context.gameScene) contribute(builder);
     scope.SetInstaller(FeatureInstaller::CoreServices, std::move(core));
     root.SetActive(true);

@@ -19,6 +19,7 @@ struct State {
     LocalStorage::DelayedCaller delayedCaller;
     CallbackList<> cleared;
     CallbackList<bool> savingChanged;
+    bool recordsFailing = false;
 };
 
 State& GetState() {
@@ -113,13 +114,34 @@ void LocalStorage::SetStore(std::shared_ptr<Engine::KeyValueStore> store) {
     auto& state = GetState();
     if (state.store) state.store->SetSavingListener({});
     state.store = std::move(store);
-    if (state.store) state.store->SetSavingListener([](bool saving) { GetState().savingChanged(saving); });
+    state.recordsFailing = false;
+    if (state.store)
+        state.store->SetSavingListener([](bool saving) {
+            auto& s = GetState();
+            if (saving) s.recordsFailing = false;
+            // A record file that failed first has already been announced.
+            if (saving || !s.recordsFailing) s.savingChanged(saving);
+        });
 }
 bool LocalStorage::HasStore() { return GetState().store != nullptr; }
 
 LocalStorage::Transaction::Transaction() : _store(GetState().store), _transaction(Store()) {}
 
-bool LocalStorage::IsSaving() { return !GetState().store || GetState().store->IsSaving(); }
+bool LocalStorage::IsSaving() {
+    const auto& state = GetState();
+    return !state.recordsFailing && (!state.store || state.store->IsSaving());
+}
+
+void LocalStorage::ReportSaveFailed(std::string_view what, std::string_view error) {
+    auto& state = GetState();
+    if (state.recordsFailing) return;
+    const bool announced = !IsSaving();
+    state.recordsFailing = true;
+    if (announced) return;
+    Engine::Log::Error("[LocalStorage] Progress cannot be saved ({}: {}); it is kept in memory and saved again later",
+                       what, error);
+    state.savingChanged(false);
+}
 CallbackList<bool>::Id LocalStorage::AddOnSavingChanged(std::function<void(bool)> callback) {
     return GetState().savingChanged.Add(std::move(callback));
 }

@@ -83,6 +83,9 @@ public:
     static bool IsSaving();
     static CallbackList<bool>::Id AddOnSavingChanged(std::function<void(bool saving)> callback);
     static void RemoveOnSavingChanged(CallbackList<bool>::Id id);
+    // A save outside the database failed (a record file); the first such failure of a session
+    // that the database has not already announced is logged and heard, later ones are quiet.
+    static void ReportSaveFailed(std::string_view what, std::string_view error);
     // A clean point: the database's backup is brought up to date and held writes are retried.
     static void Checkpoint();
 

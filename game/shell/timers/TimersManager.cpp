@@ -1,5 +1,7 @@
 #include "game/shell/timers/TimersManager.h"
 
+#include "game/shell/storage/LocalStorage.h"
+
 #include "engine/core/Log.h"
 #include "engine/storage/RecordFile.h"
 #include "game/shell/clocks/GameTime.h"
@@ -90,7 +92,8 @@ void TimersManager::SaveNow() {
     try {
         Engine::RecordFile::Write(FilePath(), TimersFile::Encode(records), IsReadable);
     } catch (const std::exception& e) {
-        Engine::Log::Error("[Timers Manager]: Save failed. Error: {}", e.what());
+        // The timers stay in memory and go out with the next save.
+        LocalStorage::ReportSaveFailed("the timers file", e.what());
     }
 }
 
