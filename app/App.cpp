@@ -183,9 +183,10 @@ int Application::Run() {
     Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Deregister(this);
     _launch.reset();
     _features.reset();
+    const int exitCode = _runtime->ExitCode();
     _runtime.reset();
     Engine::Log::Shutdown();
-    return 0;
+    return exitCode;
 }
 
 } // namespace App
