@@ -15,6 +15,7 @@
 #include "game/shell/events/LevelEvents.h"
 #include "game/shell/events/RiderEvents.h"
 #include "game/shell/events/RunEvents.h"
+#include "game/shell/storage/LocalStorage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,14 +214,19 @@ void GameManager::Finish() {
     if (_services.level && _playerController) _services.level->Finish(_playerController->GetPosition());
     if (_playerController) _playerController->Stop(!eventLevel);
     if (!eventLevel) {
-        if (_services.level) _services.level->SetNextLevel();
-        EventBus<LevelCompletedEvent>::Raise();
+        // The level advance and the reward (granted by the listeners) are one step on disk.
+        LocalStorage::RunInTransaction([this] {
+            if (_services.level) _services.level->SetNextLevel();
+            EventBus<LevelCompletedEvent>::Raise();
+        });
     }
 }
 
 void GameManager::OnPlayerStopped(bool finish) {
     const Vector3 position = _playerController ? _playerController->GetPosition() : Vector3(0);
     const Vector3 direction = _camera ? _camera->Forward() : Engine::Math::Forward;
+    // The run's rewards, records and counters reach the disk as one step.
+    LocalStorage::Transaction transaction;
     if (_gameOverProcessor) {
         // A failing reward step must not keep the stop from the end screens.
         try {
@@ -232,6 +238,7 @@ void GameManager::OnPlayerStopped(bool finish) {
     }
     SetState(GameState::GameOver, false);
     RunEnd();
+    transaction.Commit();
     auto announce = [this, finish, position, direction] { OnStopped(finish, position, direction); };
     if (_services.offers) _services.offers->TryProposeOffer(announce);
     else announce();

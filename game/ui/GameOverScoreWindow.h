@@ -127,6 +127,10 @@ public:
     void SetOverallLevelIndex(int index) { _overallLevelIndex = index; }
     int GemsAmount() const { return _gemsAmount; }
 
+    // The level-complete reward: coins and the listed values back to their defaults, the gems
+    // granted. It runs inside the level finish's transaction; Do shows it (and grants it if
+    // nothing did since the last Do).
+    void Grant();
     void Do(Engine::Vector3 position, Engine::Vector3 direction);
     void Collect();
     void Continue();
@@ -141,6 +145,7 @@ private:
     Parts _parts;
     GameplayVirtualCurrencyAnalyticsBatcher* _analyticsBatcher = nullptr;
     int _gemsAmount = 0;
+    bool _granted = false;
     std::string _gemsFormat, _levelCompletedFormat;
     int _overallLevelIndex = 0;
     Engine::Vector3 _position{0, 0, 0};

@@ -1,5 +1,7 @@
 #include "game/ui/GameOverUI.h"
 
+#include "game/shell/events/RiderEvents.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/di/Container.h"
 #include "game/shell/audio/AudioExtension.h"
@@ -50,6 +52,7 @@ void GameOverUI::Subscribe() {
         });
     }
     EventBus<LevelLoadingEndEvent>::Register(this, &GameOverUI::OnLevelLoad);
+    EventBus<LevelCompletedEvent>::Register(this, &GameOverUI::OnLevelCompleted);
     EventBus<GameStateChangedEvent>::Register(this, &GameOverUI::HandleGameStateChange);
 }
 
@@ -71,6 +74,7 @@ void GameOverUI::OnDisable() {
 
 void GameOverUI::OnDestroy() {
     EventBus<LevelLoadingEndEvent>::Deregister(this, &GameOverUI::OnLevelLoad);
+    EventBus<LevelCompletedEvent>::Deregister(this, &GameOverUI::OnLevelCompleted);
     EventBus<GameStateChangedEvent>::Deregister(this, &GameOverUI::HandleGameStateChange);
     _alive.reset();
 }
@@ -97,6 +101,11 @@ void GameOverUI::Restart(bool transition) {
 }
 
 void GameOverUI::OnLevelLoad(const LevelLoadingEndEvent& e) { LevelLoaded(e.overallIndex); }
+
+// Raised inside the level finish's transaction: the reward commits with the level advance.
+void GameOverUI::OnLevelCompleted() {
+    if (!EventLevelActive() && _resetWindow) _resetWindow->Grant();
+}
 
 void GameOverUI::LevelLoaded(int overallIndex) {
     if (_resetWindow) _resetWindow->SetOverallLevelIndex(overallIndex);

@@ -125,7 +125,9 @@ void LocalStorage::SetStore(std::shared_ptr<Engine::KeyValueStore> store) {
 }
 bool LocalStorage::HasStore() { return GetState().store != nullptr; }
 
-LocalStorage::Transaction::Transaction() : _store(GetState().store), _transaction(Store()) {}
+LocalStorage::Transaction::Transaction() : _store(GetState().store) {
+    if (_store) _transaction.emplace(*_store);
+}
 
 bool LocalStorage::IsSaving() {
     const auto& state = GetState();

@@ -62,14 +62,15 @@ public:
     // Writes that belong together (a run's end, a level finish, a grant) go through one of
     // these: a kill leaves all of them or none. Scopes nest into the outermost one; leaving a
     // scope without Commit() (an exception) rolls all of it back.
+    // Without a store there is nothing to join and the scope does nothing.
     class Transaction {
     public:
         Transaction();
-        bool Commit() { return _transaction.Commit(); }
+        bool Commit() { return !_transaction || _transaction->Commit(); }
 
     private:
         std::shared_ptr<Engine::KeyValueStore> _store;
-        Engine::KeyValueStore::Transaction _transaction;
+        std::optional<Engine::KeyValueStore::Transaction> _transaction;
     };
     // Runs the work in one transaction; false when its writes are held in memory, not on disk.
     template <typename F>
