@@ -42,10 +42,8 @@ void TimersManager::Load() {
     const auto path = FilePath();
     if (!Engine::RecordFile::Exists(path)) return;
     auto read = Engine::RecordFile::Read(path, IsReadable);
-    if (!read) {
-        Engine::Log::Error("[Timers Manager]: the timers file cannot be read; starting without timers");
-        return;
-    }
+    // The record file has said once that neither copy reads; the timers start empty.
+    if (!read) return;
     auto records = TimersFile::Decode(read->bytes);
     const DateTime now = GameTime::Now();
     _timers.clear();

@@ -326,3 +326,17 @@ TEST(DataSetConfig, CheatOverrideNeedsTheExactSuffix) {
     dataSet->MarkAsCheatOverride();
     EXPECT_EQ(dataSet->RemoteFileName(), "Levels Override");
 }
+
+TEST_F(Registry, ADownloadFolderThatIsALinkElsewhereIsNotReadFrom) {
+    // The link leads to a folder holding a file that would pass every other check.
+    const auto elsewhere = dir.Path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::ofstream(elsewhere / "economy.csv") << "id,value\ncoins,666\n";
+    remote.downloadFolder = dir.Path() / "linked-downloads";
+    std::filesystem::create_directory_symlink(elsewhere, remote.downloadFolder);
+    remote.values = {{"fileConfig_economy", R"({"Economy": "economy.csv"})"}};
+    dataSets.Add(Csv("Economy", "Economy", "economy"));
+    Build();
+    EXPECT_EQ(DatabaseController::GetInt("Economy", "coins", "value"), 5);
+    EXPECT_TRUE(log.Contains("is outside the download folder"));
+}
