@@ -73,6 +73,21 @@ void LoadDataScene(Engine::Runtime& runtime, const LaunchContext& context) {
     remoteConfig.Start();
 }
 
+// The clean points: the database's backup follows the end of start-up and of every run.
+class StorageCheckpoints final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "StorageCheckpoints"; }
+    void Awake() override {
+        _subscriptions.push_back(EventBus<PreloadingCompleteEvent>::Register(this, &StorageCheckpoints::Checkpoint));
+        _subscriptions.push_back(EventBus<RunEndedEvent>::Register(this, &StorageCheckpoints::Checkpoint));
+    }
+    void OnDestroy() override { _subscriptions.clear(); }
+
+private:
+    void Checkpoint() { LocalStorage::Checkpoint(); }
+    std::vector<Engine::Connection> _subscriptions; // last: released first
+};
+
 } // namespace
 
 LaunchContext::LaunchContext() = default;
@@ -80,10 +95,6 @@ LaunchContext::~LaunchContext() = default;
 
 void GameLauncher::OpenStorage(Engine::Runtime& runtime, LaunchContext& context) {
     if (!LocalStorage::HasStore()) Persistence::Start(context.paths);
-    // The clean points: the database's backup follows the end of start-up and of every run.
-    static const int checkpoints = 0;
-    EventBus<PreloadingCompleteEvent>::Register(&checkpoints, std::function<void()>([] { LocalStorage::Checkpoint(); }));
-    EventBus<RunEndedEvent>::Register(&checkpoints, std::function<void()>([] { LocalStorage::Checkpoint(); }));
     if (!context.currencies) context.currencies = std::make_unique<CurrencyAssets>();
     if (auto* tweens = runtime.GetSystem<Engine::TweenManager>())
         LocalStorage::SetDelayedCaller([tweens](float seconds, std::function<void()> callback) {
@@ -141,6 +152,7 @@ Engine::Scene* GameLauncher::BuildGameScene(Engine::Runtime& runtime, LaunchCont
     GameSceneBuilder builder(game, scope, *core);
     builder.CreateRoot("ApplicationEvents").AddComponent<ApplicationEventsRelay>();
     SaveProblemNotice::AddTo(game, runtime.GetSystem<Engine::UiSystem>());
+    builder.CreateRoot("StorageCheckpoints").AddComponent<StorageCheckpoints>();
     for (auto& contribute : context.gameScene) contribute(builder);
     scope.SetInstaller(FeatureInstaller::CoreServices, std::move(core));
     root.SetActive(true);

@@ -17,7 +17,7 @@ void SaveProblemNotice::Awake() {
     Show(!LocalStorage::IsSaving());
 }
 
-void SaveProblemNotice::OnDestroy() { LocalStorage::RemoveOnSavingChanged(_subscription); }
+void SaveProblemNotice::OnDestroy() { _subscription.Release(); }
 
 void SaveProblemNotice::Show(bool show) {
     if (Banner) Banner->SetActive(show);

@@ -2,7 +2,7 @@
 // A banner above everything else while the game cannot save progress (a full or read-only disk).
 // It hides again once saving works; the progress itself is held in memory meanwhile.
 #include "engine/core/Component.h"
-#include "game/shell/storage/CallbackList.h"
+#include "engine/core/Connection.h"
 
 namespace Engine {
 class GameObject;
@@ -30,8 +30,8 @@ public:
 
 private:
     void Show(bool show);
-    CallbackList<bool>::Id _subscription = 0;
     bool _shown = false;
+    Engine::Connection _subscription; // last: released first
 };
 
 } // namespace Frostmere

@@ -4,6 +4,7 @@
 // PreloadingCompleteEvent once.
 #include "engine/async/Task.h"
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
@@ -62,6 +63,7 @@ private:
     bool _isLevelLoaded = false;
     bool _noLevel = false;
     bool _complete = false;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere

@@ -144,10 +144,9 @@ void LocalStorage::ReportSaveFailed(std::string_view what, std::string_view erro
                        what, error);
     state.savingChanged(false);
 }
-CallbackList<bool>::Id LocalStorage::AddOnSavingChanged(std::function<void(bool)> callback) {
+Engine::Connection LocalStorage::AddOnSavingChanged(std::function<void(bool)> callback) {
     return GetState().savingChanged.Add(std::move(callback));
 }
-void LocalStorage::RemoveOnSavingChanged(CallbackList<bool>::Id id) { GetState().savingChanged.Remove(id); }
 
 void LocalStorage::Checkpoint() {
     auto& store = GetState().store;
@@ -294,10 +293,9 @@ bool LocalStorage::TryGetTimer(std::string_view key, float& secondsLeft, std::fu
 
 void LocalStorage::DeleteTimer(std::string_view key) { DeleteKey(TimerKey(key)); }
 
-CallbackList<>::Id LocalStorage::AddOnCleared(std::function<void()> callback) {
+Engine::Connection LocalStorage::AddOnCleared(std::function<void()> callback) {
     return GetState().cleared.Add(std::move(callback));
 }
-void LocalStorage::RemoveOnCleared(CallbackList<>::Id id) { GetState().cleared.Remove(id); }
 void LocalStorage::RaiseCleared() { GetState().cleared(); }
 
 } // namespace Frostmere

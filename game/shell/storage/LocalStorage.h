@@ -82,8 +82,7 @@ public:
 
     // False while the disk refuses writes (they are held in memory and retried).
     static bool IsSaving();
-    static CallbackList<bool>::Id AddOnSavingChanged(std::function<void(bool saving)> callback);
-    static void RemoveOnSavingChanged(CallbackList<bool>::Id id);
+    static Engine::Connection AddOnSavingChanged(std::function<void(bool saving)> callback);
     // A save outside the database failed (a record file); the first such failure of a session
     // that the database has not already announced is logged and heard, later ones are quiet.
     static void ReportSaveFailed(std::string_view what, std::string_view error);
@@ -91,8 +90,7 @@ public:
     static void Checkpoint();
 
     // The progress-wipe signal.
-    static CallbackList<>::Id AddOnCleared(std::function<void()> callback);
-    static void RemoveOnCleared(CallbackList<>::Id id);
+    static Engine::Connection AddOnCleared(std::function<void()> callback);
     static void RaiseCleared();
 
     // The date-time text form, shared with tests and tools.
