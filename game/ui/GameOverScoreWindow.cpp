@@ -53,8 +53,10 @@ void GameOverScoreWindow::Construct(GameplayVirtualCurrencyAnalyticsBatcher* ana
 }
 
 void GameOverScoreWindow::Inject(Engine::Container& container) {
-    Construct(container.TryResolve<GameplayVirtualCurrencyAnalyticsBatcher>(), container.TryResolve<ITripleItProvider>(),
-              container.TryResolve<IGameOverAnimationStrategy>(), container.TryResolve<Currencies>());
+    // Optional: the currency batch is reported only when analytics is in the game, and the income
+    // upgrade's soft currency only exists once the economy brings it (the coins are paid until then).
+    Construct(container.TryResolve<GameplayVirtualCurrencyAnalyticsBatcher>(), &container.Resolve<ITripleItProvider>(),
+              &container.Resolve<IGameOverAnimationStrategy>(), &container.Resolve<Currencies>());
     SetIncomeCurrencySource(container.TryResolve<IIncomeCurrencySource>());
 }
 
@@ -265,6 +267,7 @@ void GameOverScoreWindow::OnDestroy() {
 }
 
 void GameOverResetWindow::Inject(Engine::Container& container) {
+    // Optional: the currency batch is reported only when analytics is in the game.
     Construct(container.TryResolve<GameplayVirtualCurrencyAnalyticsBatcher>());
 }
 
@@ -280,14 +283,14 @@ void GameOverResetWindow::Do(Engine::Vector3 position, Engine::Vector3 direction
     if (_parts.levelCompletedText)
         _parts.levelCompletedText->SetText(FormatNumbers(_levelCompletedFormat, {_overallLevelIndex + 1}));
     SetActive(true);
-    if (!_granted) Grant();
-    _granted = false;
+    Grant();
     // The fountain rises a little ahead of the rider.
     _position = position + 3.0f * direction;
     After(*this, 0.5f, [this] { Animate(); });
 }
 
 void GameOverResetWindow::Grant() {
+    if (_granted) return;
     // The values change silently; the window's animation shows them later.
     LocalStorage::RunInTransaction([this] {
         if (_parts.coins) _parts.coins->SetValue(0, true, false);

@@ -128,9 +128,10 @@ public:
     int GemsAmount() const { return _gemsAmount; }
 
     // The level-complete reward: coins and the listed values back to their defaults, the gems
-    // granted. It runs inside the level finish's transaction; Do shows it (and grants it if
-    // nothing did since the last Do).
+    // granted. Once per finish, whichever comes first of the finish's event and Do, both inside
+    // the finish's transaction; NewRun arms it for the next finish.
     void Grant();
+    void NewRun() { _granted = false; }
     void Do(Engine::Vector3 position, Engine::Vector3 direction);
     void Collect();
     void Continue();

@@ -27,7 +27,8 @@ void GameOverUI::Construct(IGameFlow* gameManager, const ILevelsProgressionTrack
 }
 
 void GameOverUI::Inject(Engine::Container& container) {
-    Construct(container.TryResolve<IGameFlow>(), container.TryResolve<ILevelsProgressionTracker>(),
+    // Optional until the tickets feature lands: no tickets counter or multiplier then.
+    Construct(&container.Resolve<IGameFlow>(), &container.Resolve<ILevelsProgressionTracker>(),
               container.TryResolve<ITicketMultiplierService>());
 }
 
@@ -108,6 +109,7 @@ void GameOverUI::LevelLoaded(int overallIndex) {
 void GameOverUI::HandleGameStateChange(const GameStateChangedEvent& e) {
     if (e.state != GameState::GameOver) {
         if (_gameOverTweenWindow) _gameOverTweenWindow->SetActive(e.state);
+        if (e.state == GameState::Play && _resetWindow) _resetWindow->NewRun();
         return;
     }
     if (e.previousState == GameState::IAPStore && _scoreWindow) _scoreWindow->SetActive(true);

@@ -25,10 +25,10 @@ void SaveProblemNotice::Show(bool show) {
     _shown = show;
 }
 
-SaveProblemNotice& SaveProblemNotice::AddTo(Engine::Scene& scene, Engine::UiSystem* ui) {
-    Engine::GameObject& root = scene.CreateObject("SaveProblemNotice");
-    auto& notice = root.AddComponent<SaveProblemNotice>();
+SaveProblemNotice& SaveProblemNotice::AddTo(Engine::GameObject& object, Engine::UiSystem* ui) {
+    auto& notice = object.AddComponent<SaveProblemNotice>();
     if (ui) {
+        Engine::Scene& scene = object.GetScene();
         Engine::UiBuilder ub(ui->DefaultFont(), ui->Icons());
         // Above the loading overlay, so it shows from the first frame of the game scene.
         auto& canvas = ub.CreateCanvas(scene, "SaveProblemBanner", {1080, 1920}, 0.5f, 2000, 0);

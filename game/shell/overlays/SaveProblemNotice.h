@@ -6,7 +6,6 @@
 
 namespace Engine {
 class GameObject;
-class Scene;
 class UiSystem;
 } // namespace Engine
 
@@ -25,8 +24,8 @@ public:
     void OnDestroy() override;
     bool IsShown() const { return _shown; }
 
-    // The banner's canvas and the notice that shows it, in the given scene.
-    static SaveProblemNotice& AddTo(Engine::Scene& scene, Engine::UiSystem* ui);
+    // The notice on the given object, and its banner's canvas in the object's scene.
+    static SaveProblemNotice& AddTo(Engine::GameObject& object, Engine::UiSystem* ui);
 
 private:
     void Show(bool show);
