@@ -707,4 +707,5 @@ bool KeyValueStore::Backup() {
     return true;
 }
 
+
 } // namespace Engine
