@@ -243,7 +243,7 @@ private:
     bool _pointerDown = false;
     bool _pressIgnored = false;
     std::function<bool(Engine::Vector2)> _blocked;
-    std::vector<std::pair<void*, int>> _callbacks; // (action, callback id)
+    std::vector<Engine::Connection> _callbacks;
 };
 
 // One of each stand-in, wired to each other.
