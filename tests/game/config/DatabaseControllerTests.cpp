@@ -83,7 +83,7 @@ TEST_F(Registry, LookupsBeforeTheBuildReadAsMissing) {
     EXPECT_EQ(DatabaseController::TryGetDataSet("Economy"), nullptr);
 
     int raised = 0;
-    DatabaseController::SubscribeInitialized([&] { ++raised; });
+    Engine::Connection initialized = DatabaseController::SubscribeInitialized([&] { ++raised; });
     remote.BecomeReady();
     registry->Tick(0.1);
     registry->Tick(0.2);
@@ -159,7 +159,7 @@ TEST_F(Registry, PathsOutsideTheDownloadFolderAreRefused) {
         SCOPED_TRACE(path);
         log.Clear();
         registry.reset();
-        remote = ConfigTests::FakeRemoteConfig{};
+        remote.Reset();
         remote.downloadFolder = dir.Path() / "downloads";
         remote.values = {{"fileConfig_economy", nlohmann::json{{"Economy", path}}.dump()}};
         dataSets = {};
