@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -211,9 +212,13 @@ Lighting LightingFor(const std::string& kind) {
             Rgba(0.50f, 0.68f, 0.92f), 0.85f, 0.0035f};
 }
 
+// A recipe names a file and sizes a hill: both are checked before anything is built.
 Recipe ReadRecipe(const json& j) {
     Recipe r;
     r.name = j.at("name").get<std::string>();
+    const bool nameOk = !r.name.empty() && r.name.size() <= 64 &&
+                        r.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") == std::string::npos;
+    if (!nameOk) throw std::invalid_argument("a recipe's name must be 1-64 of a-z, 0-9, _ and -");
     r.seed = j.value("seed", 1u);
     r.length = j.value("length", 300.0f);
     for (const auto& s : j.value("slope", json::array({json::array({0.0, 0.12}), json::array({1.0, 0.12})})))
@@ -228,10 +233,21 @@ Recipe ReadRecipe(const json& j) {
     r.scope = j.value("scope", std::string("Level"));
     r.theme = j.value("theme", true);
     r.grass = j.value("environment", std::string("snow")) == "grass";
+    if (!(r.length >= 50 && r.length <= 5000)) throw std::invalid_argument("a recipe's length must be 50-5000 m");
+    if (r.slope.empty() || r.slope.size() > 64) throw std::invalid_argument("a recipe needs 1-64 slope points");
+    for (const auto& [at, grade] : r.slope)
+        if (!std::isfinite(at) || !std::isfinite(grade) || std::abs(grade) > 2) throw std::invalid_argument("a slope point is out of range");
+    if (!std::isfinite(r.undulation) || std::abs(r.undulation) > 10 || !std::isfinite(r.trees) || r.trees < 0 || r.trees > 10)
+        throw std::invalid_argument("a recipe's undulation or trees are out of range");
+    for (const json* list : {&r.ramps, &r.coinLines, &r.ice, &r.gifts})
+        if (!list->is_array() || list->size() > 256) throw std::invalid_argument("a recipe's lists must be arrays of at most 256");
     r.hazards = j.value("hazards", json::object());
+    if (!r.hazards.is_object() || r.hazards.size() > 16) throw std::invalid_argument("a recipe's hazards must be an object of at most 16");
+    if (r.hazards.contains("animals") && (!r.hazards["animals"].is_array() || r.hazards["animals"].size() > 64))
+        throw std::invalid_argument("a recipe's animals must be an array of at most 64");
     // Railways and highways lie on level shelves cut across the valley.
     for (const char* kind : {"railway", "highway"})
-        if (r.hazards.contains(kind)) r.shelves.emplace_back(r.hazards[kind].value("at", 0.5f) * r.length, kind[0] == 'r' ? 4.0f : 6.5f);
+        if (r.hazards.contains(kind)) r.shelves.emplace_back(std::clamp(r.hazards[kind].value("at", 0.5f), 0.0f, 1.1f) * r.length, kind[0] == 'r' ? 4.0f : 6.5f);
     return r;
 }
 
@@ -241,6 +257,9 @@ Recipe ReadRecipe(const json& j) {
 constexpr int RiderLayerMask = 1 << 2;
 constexpr int TrafficLayer = 12;
 constexpr int PropsLayer = 9;
+
+// Where along the level a hazard stands: a fraction of its length, kept on the hill.
+float AtOf(const json& spec, float fallback) { return std::clamp(spec.value("at", fallback), 0.0f, 1.1f); }
 
 json Visual(const std::string& name, json position, const char* shape, json size, json colour, json rotation = nullptr) {
     json o = Object(name, position, json::array({Component("LevelProp", {{"shape", shape}, {"size", size}, {"color", colour}})}));
@@ -262,7 +281,7 @@ json StartTrigger(const std::string& name, const Hill& hill, float z, const std:
 
 void PlaceRailway(const Recipe& r, const Hill& hill, json& roots) {
     const json& spec = r.hazards["railway"];
-    const float zc = spec.value("at", 0.5f) * r.length, y = hill.ShelfHeight(zc);
+    const float zc = AtOf(spec, 0.5f) * r.length, y = hill.ShelfHeight(zc);
     const int wagons = std::clamp(spec.value("wagons", 3), 1, 8);
     const float length = 9.0f, gap = 0.6f, startX = -TileWidth / 2 + 2;
     json children = json::array();
@@ -334,7 +353,7 @@ void PlaceRailway(const Recipe& r, const Hill& hill, json& roots) {
 
 void PlaceHighway(const Recipe& r, const Hill& hill, json& roots) {
     const json& spec = r.hazards["highway"];
-    const float zc = spec.value("at", 0.5f) * r.length, y = hill.ShelfHeight(zc);
+    const float zc = AtOf(spec, 0.5f) * r.length, y = hill.ShelfHeight(zc);
     const int count = std::clamp(spec.value("cars", 4), 1, 12);
     const float half = TileWidth / 2 - 3;
     // One closed loop: the near lane runs +x, the far lane back.
@@ -417,7 +436,7 @@ json GondolaCabin(const std::string& name, const json& colour) {
 
 void PlaceGondola(const Recipe& r, const Hill& hill, json& roots) {
     const json& spec = r.hazards["gondola"];
-    const float zc = spec.value("at", 0.5f) * r.length, height = spec.value("height", 26.0f);
+    const float zc = AtOf(spec, 0.5f) * r.length, height = spec.value("height", 26.0f);
     const float x0 = TileWidth / 2 - 6, z0 = zc - 24, z1 = zc + 24;
     const float y0 = hill.Height(x0, z0) + height, y1 = hill.Height(-x0, z1) + height;
     const float dx = -2 * x0, dy = y1 - y0, dz = z1 - z0, len = std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -447,7 +466,7 @@ void PlaceAnimals(const Recipe& r, const Hill& hill, Rng& rng, json& roots) {
     json children = json::array(), paths = json::array();
     int n = 0;
     for (const auto& a : list) {
-        const float z = a.value("at", 0.5f) * r.length, x = a.value("x", 0.0f);
+        const float z = AtOf(a, 0.5f) * r.length, x = a.value("x", 0.0f);
         const bool walks = a.value("walk", false), deer = a.value("kind", std::string("deer")) == "deer";
         const std::string name = (deer ? "Deer_" : "Sheep_") + std::to_string(++n);
         const json coat = deer ? Rgba(0.55f, 0.36f, 0.20f) : Rgba(0.95f, 0.94f, 0.90f);
@@ -463,7 +482,7 @@ void PlaceAnimals(const Recipe& r, const Hill& hill, Rng& rng, json& roots) {
                                        Component("HitableAnimal", {{"playerLayers", RiderLayerMask}, {"hitSound", "land_thump"}})});
         if (walks) {
             json waypoints = json::array();
-            const int count = a.value("waypoints", 3);
+            const int count = std::clamp(a.value("waypoints", 3), 1, 16);
             for (int w = 0; w < count; ++w) {
                 const float wx = x + rng.Range(-6, 6), wz = z + rng.Range(-8, 8);
                 const std::string wn = name + "_W" + std::to_string(w + 1);
@@ -483,7 +502,7 @@ void PlaceAnimals(const Recipe& r, const Hill& hill, Rng& rng, json& roots) {
 
 void PlaceSnowballs(const Recipe& r, const Hill& hill, json& roots) {
     const json& spec = r.hazards["snowballs"];
-    const float zc = spec.value("at", 0.5f) * r.length;
+    const float zc = AtOf(spec, 0.5f) * r.length;
     const int count = std::clamp(spec.value("count", 2), 1, 6);
     json children = json::array();
     for (int i = 0; i < count; ++i) {
@@ -522,7 +541,7 @@ void PlaceSnowballs(const Recipe& r, const Hill& hill, json& roots) {
 
 void PlaceFlyer(const Recipe& r, const Hill& hill, json& roots) {
     const json& spec = r.hazards["flyer"];
-    const float zc = spec.value("at", 0.5f) * r.length, y = hill.Base(zc) + spec.value("height", 55.0f);
+    const float zc = AtOf(spec, 0.5f) * r.length, y = hill.Base(zc) + spec.value("height", 55.0f);
     json points = json::array();
     for (int k = 0; k < 10; ++k) {
         const float a = static_cast<float>(k) * 2 * Pi / 10;
@@ -538,7 +557,7 @@ void PlaceFlyer(const Recipe& r, const Hill& hill, json& roots) {
 
 void PlaceGong(const Recipe& r, const Hill& hill, json& roots) {
     const json& spec = r.hazards["gong"];
-    const float z = spec.value("at", 0.9f) * r.length, x = spec.value("x", TrackHalfWidth - 3);
+    const float z = AtOf(spec, 0.9f) * r.length, x = spec.value("x", TrackHalfWidth - 3);
     json frame = json::array({Visual("PostL", Vec(-1.4f, 1.5f, 0), "cylinder", Vec(0.2f, 3.0f, 0.2f), Rgba(0.45f, 0.25f, 0.12f)),
                               Visual("PostR", Vec(1.4f, 1.5f, 0), "cylinder", Vec(0.2f, 3.0f, 0.2f), Rgba(0.45f, 0.25f, 0.12f)),
                               Visual("Beam", Vec(0, 3.0f, 0), "box", Vec(3.2f, 0.22f, 0.22f), Rgba(0.45f, 0.25f, 0.12f)),
@@ -851,6 +870,7 @@ bool Write(const std::filesystem::path& file, const json& document) {
 
 } // namespace
 
+#ifndef LEVELGEN_NO_MAIN
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: levelgen <recipes.json> <output folder>\n";
@@ -866,11 +886,17 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out);
     int written = 0;
     for (const auto& entry : recipes["levels"]) {
-        const Recipe recipe = ReadRecipe(entry);
-        if (!Write(out / (recipe.name + ".scene.json"), BuildLevel(recipe))) return 1;
+        try {
+            const Recipe recipe = ReadRecipe(entry);
+            if (!Write(out / (recipe.name + ".scene.json"), BuildLevel(recipe))) return 1;
+        } catch (const std::exception& e) {
+            std::cerr << "levelgen: recipe " << written + 1 << " of " << argv[1] << ": " << e.what() << "\n";
+            return 1;
+        }
         ++written;
     }
     if (!Write(out / "theme_winter_scenery.scene.json", WinterScenery())) return 1;
     std::cout << "levelgen: " << written << " levels in " << out.string() << "\n";
     return 0;
 }
+#endif
