@@ -34,6 +34,7 @@
 #include "game/run/player/modules/PlayerFrictionModule.h"
 #include "game/run/player/modules/PlayerRigidbodyStateModule.h"
 #include "game/run/player/modules/PlayerStabilizatorModule.h"
+#include "game/run/sounds/RunSounds.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/events/EventBus.h"
@@ -175,6 +176,7 @@ PlayerController& RunSceneBuilder::BuildRider(Engine::GameObject& parent, const 
     modules.CreateChild("RigidbodyState").AddComponent<PlayerRigidbodyStateModule>();
     modules.CreateChild("Stabilizator").AddComponent<PlayerStabilizatorModule>();
     AddFunModules(rider, modules, services);
+    AddRunSounds(rider, modules, *checker);
     AddSledModel(rider);
 
     auto& controller = rider.AddComponent<PlayerController>();
