@@ -100,16 +100,15 @@ void Application::LaunchGame() {
     _launch->paths = _paths;
     _launch->services = Frostmere::ServiceSettings::Load(_paths.config);
     _launch->headless = _options.headless;
-    Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Register(this, [this] {
+    _subscriptions.push_back(Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Register(this, [this] {
         _startupComplete = true;
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _processStart).count();
         Engine::Log::Info("[App] Start-up complete in {:.0f} ms ({} frames), peak memory {} MB", ms,
                           _runtime->GetTime().FrameCount(), PeakResidentMegabytes());
-    });
+    }));
     // One line per state change: the log then tells the story of a session.
-    Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Register(this, [](const Frostmere::GameStateChangedEvent& e) {
-        Engine::Log::Info("[App] Game state: {}", Frostmere::ToString(e.state));
-    });
+    _subscriptions.push_back(Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Register(
+        this, [](const Frostmere::GameStateChangedEvent& e) { Engine::Log::Info("[App] Game state: {}", Frostmere::ToString(e.state)); }));
     _features = std::make_unique<GameFeatures>(*_runtime, *_launch, _options.headless);
     _features->BeforeLaunch();
     AddRun();
@@ -179,8 +178,7 @@ int Application::Run() {
     if (auto* scheduler = _runtime->GetSystem<Engine::TaskScheduler>()) _runtime->RemoveSystem(*scheduler);
     // Scenes first, then what the features keep for them (it points into both), then the engine.
     _runtime->DestroyScenes();
-    Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Deregister(this);
-    Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Deregister(this);
+    _subscriptions.clear();
     _launch.reset();
     _features.reset();
     _runtime.reset();

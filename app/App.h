@@ -2,9 +2,11 @@
 // Owns the engine runtime for one run of the program and drives its main loop.
 #include "app/LaunchOptions.h"
 #include "engine/core/ApplicationPaths.h"
+#include "engine/core/Connection.h"
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace Engine {
 class Runtime;
@@ -41,6 +43,7 @@ private:
     Engine::Renderer* _renderer = nullptr; // owned by the runtime
     bool _startupComplete = false;
     std::chrono::steady_clock::time_point _processStart = std::chrono::steady_clock::now();
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace App

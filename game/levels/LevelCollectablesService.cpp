@@ -49,7 +49,7 @@ void LevelCollectablesService::OnEnable() {
         const bool collected = _currentState.IsCollected(pickup->ID());
         pickup->RestoreState(collected);
         if (!collected)
-            _subscriptions.emplace_back(ref, pickup->OnCollected().Add([this](ICollectable& c) { OnCollected(c); }));
+            _subscriptions.push_back(pickup->OnCollected().Add([this](ICollectable& c) { OnCollected(c); }));
         if (_collectablesService) _collectablesService->Register(*pickup);
     }
 }
@@ -57,11 +57,9 @@ void LevelCollectablesService::OnEnable() {
 void LevelCollectablesService::OnDisable() {
     if (!_enabled) return;
     _enabled = false;
-    LocalStorage::RemoveOnCleared(_cleared);
-    // Pickups of an unloading scene may already be gone.
-    for (auto& [ref, id] : _subscriptions)
-        if (auto* pickup = dynamic_cast<ICollectable*>(ref.Get())) pickup->OnCollected().Remove(id);
-    _subscriptions.clear();
+    _cleared.Release();
+    _subscriptions.clear(); // pickups of an unloading scene may already be gone: that is fine
+
     if (_collectablesService)
         for (auto* pickup : Collectables()) _collectablesService->Unregister(*pickup);
 }

@@ -218,13 +218,9 @@ void LevelsManager::OnLocalStorageCleared() {
 void LevelsManager::Initialize() {
     LoadLevel();
     _clearedSubscription = LocalStorage::AddOnCleared([this] { OnLocalStorageCleared(); });
-    _subscribed = true;
 }
 
-void LevelsManager::Dispose() {
-    if (_subscribed) LocalStorage::RemoveOnCleared(_clearedSubscription);
-    _subscribed = false;
-}
+void LevelsManager::Dispose() { _clearedSubscription.Release(); }
 
 void LevelsManager::Restart() {
     if (auto* controller = CurrentLoadedLevelController()) controller->Restart();

@@ -29,7 +29,6 @@ std::optional<DateTime> FromUnix(std::int64_t seconds) {
 
 NotificationsManager::~NotificationsManager() {
     *_alive = false;
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &NotificationsManager::OnLevelLoadingEnd);
 }
 
 void NotificationsManager::Inject(Engine::Container& container) {
@@ -52,12 +51,12 @@ void NotificationsManager::Start() {
     // The intent check waits for the next level load; it does not hold up the start.
     _waitingForLevel = true;
     _levelLoaded = false;
-    EventBus<LevelLoadingEndEvent>::Register(this, &NotificationsManager::OnLevelLoadingEnd);
+    _levelLoadingEnd = EventBus<LevelLoadingEndEvent>::Register(this, &NotificationsManager::OnLevelLoadingEnd);
 }
 
 void NotificationsManager::OnDestroy() {
     _waitingForLevel = false;
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &NotificationsManager::OnLevelLoadingEnd);
+    _levelLoadingEnd.Release();
 }
 
 void NotificationsManager::OnLevelLoadingEnd() { _levelLoaded = true; }
@@ -65,7 +64,7 @@ void NotificationsManager::OnLevelLoadingEnd() { _levelLoaded = true; }
 void NotificationsManager::Update() {
     if (!_waitingForLevel || !_levelLoaded) return;
     _waitingForLevel = false;
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &NotificationsManager::OnLevelLoadingEnd);
+    _levelLoadingEnd.Release();
     CheckIntent();
 }
 

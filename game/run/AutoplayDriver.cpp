@@ -56,21 +56,18 @@ void AutoplayDriver::Configure(GameManager& manager, Engine::InputSystem& input,
     _options = std::move(options);
     _random.seed(_options.seed);
     if (auto* player = manager.GetPlayerController()) {
-        _stopId = player->OnStopped.Add([this](bool finish) {
+        _stopConnection = player->OnStopped.Add([this](bool finish) {
             _stopped = true;
             _finish = finish;
             _stopDistance = _manager->Score();
         });
-        _crashId = player->OnCrashed.Add([this] { _crashed = true; });
+        _crashConnection = player->OnCrashed.Add([this] { _crashed = true; });
     }
 }
 
 void AutoplayDriver::OnDestroy() {
-    if (!_manager) return;
-    if (auto* player = _manager->GetPlayerController()) {
-        player->OnStopped.Remove(_stopId);
-        player->OnCrashed.Remove(_crashId);
-    }
+    _stopConnection.Release();
+    _crashConnection.Release();
 }
 
 void AutoplayDriver::Steer() {

@@ -3,6 +3,7 @@
 // "Player" action map (pull, release, steer), does what the menu and end screens would (play,
 // restart), and reports one line a run and a summary.
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "game/run/RunServices.h"
 
 #include <cstdint>
@@ -79,7 +80,7 @@ private:
     bool _stopped = false, _finish = false, _crashed = false;
     float _stopDistance = 0;
     int _stopLevel = 0;
-    std::uint64_t _stopId = 0, _crashId = 0;
+    Engine::Connection _stopConnection, _crashConnection;
     std::vector<AutoplayResult> _results;
     bool _done = false;
     // Pickups, flights and boosts of the current run; the scripted input fires the booster once.

@@ -42,19 +42,19 @@ void GameManager::SetScene(GameOverProcessor* processor, SlingshotController* sl
 void GameManager::Awake() {
     _defaultFixedTimeStep = GetTime().FixedDeltaTime();
     if (_slingshootController) _slingshotPosition = _slingshootController->GetTransform().Position();
-    _progressTracker.OnPositionUpdated.Add([this](float value) { OnPositionUpdated(value); });
+    _positionUpdated = _progressTracker.OnPositionUpdated.Add([this](float value) { OnPositionUpdated(value); });
 }
 
 void GameManager::OnEnable() {
     if (_playerController) {
-        _crashId = _playerController->OnCrashed.Add([] { EventBus<PlayerCrushEvent>::Raise(); });
-        _stopId = _playerController->OnStopped.Add([this](bool finish) { OnPlayerStopped(finish); });
+        _crashConnection = _playerController->OnCrashed.Add([] { EventBus<PlayerCrushEvent>::Raise(); });
+        _stopConnection = _playerController->OnStopped.Add([this](bool finish) { OnPlayerStopped(finish); });
     }
-    EventBus<LevelLoadingEndEvent>::Register(this, &GameManager::OnLevelLoaded);
-    EventBus<SlingshotLaunchedEvent>::Register(this, &GameManager::OnLaunched);
+    _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &GameManager::OnLevelLoaded));
+    _subscriptions.push_back(EventBus<SlingshotLaunchedEvent>::Register(this, &GameManager::OnLaunched));
     if (_gameOverProcessor) {
-        _coinsId = _gameOverProcessor->OnCoinsThrown.Add([this](const GameOverInfo& info) { OnCoinsThrown(info); });
-        _bestId = _gameOverProcessor->OnBestScoreUpdated.Add([this](float value) {
+        _coinsConnection = _gameOverProcessor->OnCoinsThrown.Add([this](const GameOverInfo& info) { OnCoinsThrown(info); });
+        _bestConnection = _gameOverProcessor->OnBestScoreUpdated.Add([this](float value) {
             const float score = std::max(0.0f, value);
             EventBus<BestScoreChangedEvent>::Raise(BestScoreChangedEvent(score, LevelLength()));
         });
@@ -63,14 +63,13 @@ void GameManager::OnEnable() {
 
 void GameManager::OnDisable() {
     if (_playerController) {
-        _playerController->OnCrashed.Remove(_crashId);
-        _playerController->OnStopped.Remove(_stopId);
+        _crashConnection.Release();
+        _stopConnection.Release();
     }
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &GameManager::OnLevelLoaded);
-    EventBus<SlingshotLaunchedEvent>::Deregister(this, &GameManager::OnLaunched);
+    _subscriptions.clear();
     if (_gameOverProcessor) {
-        _gameOverProcessor->OnCoinsThrown.Remove(_coinsId);
-        _gameOverProcessor->OnBestScoreUpdated.Remove(_bestId);
+        _coinsConnection.Release();
+        _bestConnection.Release();
     }
 }
 

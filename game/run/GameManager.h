@@ -4,6 +4,7 @@
 // or reaching the finish ends the run; a stop goes to the run processor, GameOver, the run-end
 // analytics and the hill-helper offer before the end screens hear of it.
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Math.h"
 #include "engine/di/IInjectable.h"
 #include "game/run/GameOverInfo.h"
@@ -102,7 +103,9 @@ private:
     float _lvlWidth = 256.0f;
     float _outOfBoundsTime = 0;
     bool _lostOffTerrain = false;
-    std::uint64_t _crashId = 0, _stopId = 0, _coinsId = 0, _bestId = 0;
+    Engine::Connection _crashConnection, _stopConnection, _coinsConnection, _bestConnection;
+    Engine::Connection _positionUpdated;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere

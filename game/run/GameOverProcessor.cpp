@@ -50,9 +50,9 @@ void GameOverProcessor::Inject(Engine::Container& container) {
     if (auto* services = container.TryResolve<RunServices>()) Construct(*services);
 }
 
-void GameOverProcessor::OnEnable() { EventBus<AirTimeEndedEvent>::Register(this, &GameOverProcessor::OnAirTimeEnded); }
+void GameOverProcessor::OnEnable() { _subscriptions.push_back(EventBus<AirTimeEndedEvent>::Register(this, &GameOverProcessor::OnAirTimeEnded)); }
 
-void GameOverProcessor::OnDisable() { EventBus<AirTimeEndedEvent>::Deregister(this, &GameOverProcessor::OnAirTimeEnded); }
+void GameOverProcessor::OnDisable() { _subscriptions.clear(); }
 
 void GameOverProcessor::OnDestroy() { *_alive = false; }
 

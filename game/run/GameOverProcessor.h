@@ -3,6 +3,7 @@
 // the rating prompt, the coins and gems with the ticket multiplier's bonus, granted at once and
 // thrown from the fountains, and the record for the end screens.
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Math.h"
 #include "engine/di/IInjectable.h"
 #include "game/run/GameOverInfo.h"
@@ -82,6 +83,7 @@ private:
     int _airTimeReward = 0;
     std::string _loadedPositionScope;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere

@@ -50,11 +50,11 @@ void MemoryRunUpgrades::SetLevel(UpgradeType type, int level, bool immediately) 
 }
 
 StoredRunAttempts::StoredRunAttempts() {
-    EventBus<GameStateChangedEvent>::Register(this, &StoredRunAttempts::OnGameStateChanged);
+    _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &StoredRunAttempts::OnGameStateChanged));
 }
 
 StoredRunAttempts::~StoredRunAttempts() {
-    EventBus<GameStateChangedEvent>::Deregister(this, &StoredRunAttempts::OnGameStateChanged);
+    _subscriptions.clear();
 }
 
 int StoredRunAttempts::TotalAttempts() const { return LocalStorage::GetInt("o_try", 0); }

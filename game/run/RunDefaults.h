@@ -4,6 +4,8 @@
 // feature, logged analytics, and the stick read straight from the "Player" action map.
 #include "game/run/RunServices.h"
 
+#include "engine/core/Connection.h"
+
 #include <memory>
 #include <vector>
 
@@ -123,6 +125,7 @@ public:
 private:
     void OnGameStateChanged(const GameStateChangedEvent& e);
     bool _counting = true;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 // A balance under its identifier in the key-value store, optionally with a fountain that

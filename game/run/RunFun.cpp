@@ -211,10 +211,10 @@ void RunHillPickups::Inject(Engine::Container& container) {
     if (!_collectables) Construct(container.TryResolve<Collectables::ICollectablesService>(), container.TryResolve<Currencies>());
 }
 
-void RunHillPickups::OnEnable() { EventBus<LevelLoadingEndEvent>::Register(this, &RunHillPickups::OnLevelLoaded); }
+void RunHillPickups::OnEnable() { _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &RunHillPickups::OnLevelLoaded)); }
 
 void RunHillPickups::OnDisable() {
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &RunHillPickups::OnLevelLoaded);
+    _subscriptions.clear();
     Clear();
 }
 
@@ -235,6 +235,7 @@ void RunHillPickups::Clear() {
         Engine::Destroy(*root);
     }
     _root = nullptr;
+    _collected.clear();
 }
 
 void RunHillPickups::Build(int overallIndex) {
@@ -287,27 +288,22 @@ void RunHillPickups::Build(int overallIndex) {
         const bool collected = state->IsCollected(pickup->ID());
         pickup->RestoreState(collected);
         if (!collected)
-            pickup->OnCollected().Add([state, key](Collectables::ICollectable& c) {
+            _collected.push_back(pickup->OnCollected().Add([state, key](Collectables::ICollectable& c) {
                 state->Add(c.ID());
                 Collectables::LevelCollectablesPersistenceService().SaveState(key, *state);
-            });
+            }));
         if (_collectables) _collectables->Register(*pickup);
     }
 }
 
 RunFunStats::RunFunStats() {
-    EventBus<CurrencyCollectableCollectedEvent>::Register(this, &RunFunStats::OnCollected);
-    EventBus<AirTimeEndedEvent>::Register(this, &RunFunStats::OnAirTimeEnded);
-    EventBus<BoosterStateChangedEvent>::Register(this, &RunFunStats::OnBooster);
-    EventBus<AirTrickPerformedEvent>::Register(this, &RunFunStats::OnTrick);
+    _subscriptions.push_back(EventBus<CurrencyCollectableCollectedEvent>::Register(this, &RunFunStats::OnCollected));
+    _subscriptions.push_back(EventBus<AirTimeEndedEvent>::Register(this, &RunFunStats::OnAirTimeEnded));
+    _subscriptions.push_back(EventBus<BoosterStateChangedEvent>::Register(this, &RunFunStats::OnBooster));
+    _subscriptions.push_back(EventBus<AirTrickPerformedEvent>::Register(this, &RunFunStats::OnTrick));
 }
 
-RunFunStats::~RunFunStats() {
-    EventBus<CurrencyCollectableCollectedEvent>::Deregister(this, &RunFunStats::OnCollected);
-    EventBus<AirTimeEndedEvent>::Deregister(this, &RunFunStats::OnAirTimeEnded);
-    EventBus<BoosterStateChangedEvent>::Deregister(this, &RunFunStats::OnBooster);
-    EventBus<AirTrickPerformedEvent>::Deregister(this, &RunFunStats::OnTrick);
-}
+RunFunStats::~RunFunStats() = default;
 
 void RunFunStats::Reset() {
     coinsPicked = 0;

@@ -15,12 +15,11 @@ namespace Frostmere {
 using Engine::Vector2;
 
 void SlingshotController::Construct(const RunServices& services) {
-    if (_upgradeId && _services.upgrades) _services.upgrades->OnUpgradeUpdated().Remove(_upgradeId);
-    _upgradeId = 0;
+    _upgradeConnection.Release();
     Bind(false);
     _services = services;
     if (_services.upgrades) {
-        _upgradeId = _services.upgrades->OnUpgradeUpdated().Add([this](UpgradeType type, int value, bool immediately) {
+        _upgradeConnection = _services.upgrades->OnUpgradeUpdated().Add([this](UpgradeType type, int value, bool immediately) {
             if (type == UpgradeType::Sled) SetForce(_services.upgrades->Level(UpgradeType::Slingshot), false);
             else if (type == UpgradeType::Slingshot) SetForce(value, immediately);
         });
@@ -35,17 +34,16 @@ void SlingshotController::Inject(Engine::Container& container) {
 void SlingshotController::Awake() { SetForce(_services.upgrades ? _services.upgrades->Level(UpgradeType::Slingshot) : 1, false); }
 
 void SlingshotController::OnEnable() {
-    EventBus<GameStateChangedEvent>::Register(this, &SlingshotController::OnGameStateChanged);
+    _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &SlingshotController::OnGameStateChanged));
 }
 
 void SlingshotController::OnDisable() {
-    EventBus<GameStateChangedEvent>::Deregister(this, &SlingshotController::OnGameStateChanged);
+    _subscriptions.clear();
     Bind(false);
 }
 
 void SlingshotController::OnDestroy() {
-    if (_upgradeId && _services.upgrades) _services.upgrades->OnUpgradeUpdated().Remove(_upgradeId);
-    _upgradeId = 0;
+    _upgradeConnection.Release();
 }
 
 void SlingshotController::OnGameStateChanged(const GameStateChangedEvent& e) { Bind(e.state == GameState::Slingshot); }
@@ -53,12 +51,11 @@ void SlingshotController::OnGameStateChanged(const GameStateChangedEvent& e) { B
 void SlingshotController::Bind(bool bind) {
     if (!_services.input) return;
     if (bind) {
-        if (!_pressId) _pressId = _services.input->OnStickPressed().Add([this](bool pressed) { Press(pressed); });
-        if (!_moveId) _moveId = _services.input->OnStickMoved().Add([this](Vector2 move) { Move(move); });
+        if (!_pressConnection.Connected()) _pressConnection = _services.input->OnStickPressed().Add([this](bool pressed) { Press(pressed); });
+        if (!_moveConnection.Connected()) _moveConnection = _services.input->OnStickMoved().Add([this](Vector2 move) { Move(move); });
     } else {
-        if (_pressId) _services.input->OnStickPressed().Remove(_pressId);
-        if (_moveId) _services.input->OnStickMoved().Remove(_moveId);
-        _pressId = _moveId = 0;
+        _pressConnection.Release();
+        _moveConnection.Release();
     }
 }
 

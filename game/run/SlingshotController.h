@@ -3,11 +3,13 @@
 // release a valid pull becomes a launch force that grows with the slingshot and sled upgrades,
 // tickets are checked and spent, and SlingshotLaunchedEvent goes out.
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Math.h"
 #include "engine/di/IInjectable.h"
 #include "game/run/RunServices.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Frostmere {
 
@@ -80,7 +82,8 @@ private:
     float _ropeWeight = 3.0f;
     float _ropeDamping = 10.0f;
     float _loopVolume = 0;
-    std::uint64_t _pressId = 0, _moveId = 0, _upgradeId = 0;
+    Engine::Connection _pressConnection, _moveConnection, _upgradeConnection;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere

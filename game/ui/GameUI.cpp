@@ -34,20 +34,19 @@ void GameUI::Setup(Engine::GameObject* boosterButton, FillProgressBar* speedomet
 
 void GameUI::Awake() {
     // The booster button follows the booster for the HUD's whole life, shown or not.
-    EventBus<BoosterStateChangedEvent>::Register(this, &GameUI::OnBoosterStateChanged);
+    _boosterState = EventBus<BoosterStateChangedEvent>::Register(this, &GameUI::OnBoosterStateChanged);
     UpdateCountryCode();
 }
 
-void GameUI::OnDestroy() { EventBus<BoosterStateChangedEvent>::Deregister(this, &GameUI::OnBoosterStateChanged); }
+void GameUI::OnDestroy() { _boosterState.Release(); }
 
 void GameUI::OnEnable() {
-    EventBus<SpeedChangedEvent>::Register(this, &GameUI::UpdateSpeedometer);
-    EventBus<ScoreChangedEvent>::Register(this, &GameUI::OnScoreUpdate);
+    _subscriptions.push_back(EventBus<SpeedChangedEvent>::Register(this, &GameUI::UpdateSpeedometer));
+    _subscriptions.push_back(EventBus<ScoreChangedEvent>::Register(this, &GameUI::OnScoreUpdate));
 }
 
 void GameUI::OnDisable() {
-    EventBus<SpeedChangedEvent>::Deregister(this, &GameUI::UpdateSpeedometer);
-    EventBus<ScoreChangedEvent>::Deregister(this, &GameUI::OnScoreUpdate);
+    _subscriptions.clear();
 }
 
 void GameUI::UpdateCountryCode() {

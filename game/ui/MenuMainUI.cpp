@@ -49,13 +49,13 @@ void MenuMainUI::Awake() {
         _levelLabelFormat = label->GetText();
         label->SetText("");
     }
-    EventBus<LevelLoadingEndEvent>::Register(this, &MenuMainUI::OnLevelLoadingEnd);
+    _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &MenuMainUI::OnLevelLoadingEnd));
     UpdateElements();
 }
 
 void MenuMainUI::OnDestroy() {
     WindowBaseOf<MenuMainUI>::OnDestroy();
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &MenuMainUI::OnLevelLoadingEnd);
+    _subscriptions.clear();
 }
 
 void MenuMainUI::OnEnable() {
@@ -125,7 +125,8 @@ void MenuMainUI::CollectRightPanel() {
     walk(*_offersArea);
     std::stable_sort(_rightPanelButtons.begin(), _rightPanelButtons.end(),
                      [](auto* a, auto* b) { return a->Prio() > b->Prio(); });
-    for (auto* button : _rightPanelButtons) button->ArrangeRequested().Add([this] { _rightPanelArrangeDirty = true; });
+    for (auto* button : _rightPanelButtons)
+        _arrangeRequests.push_back(button->ArrangeRequested().Add([this] { _rightPanelArrangeDirty = true; }));
 }
 
 void MenuMainUI::LateUpdate() {

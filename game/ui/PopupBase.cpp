@@ -34,7 +34,7 @@ void PopupBase::Awake() {
 
 void PopupBase::OnDestroy() {
     TweenWindow::OnDestroy();
-    OnHideComplete.Remove(_hideSubscription);
+    _hideSubscription.Release();
     // A popup destroyed while current must not hold the queue for ever.
     if (auto* manager = Manager()) manager->OnPopupDestroyed(*this);
 }

@@ -55,17 +55,14 @@ void UIManager::OnEnable() {
         _ticketsBalance = _defaultTicketCurrency->Value();
         _ticketsSubscription = _defaultTicketCurrency->OnUpdated.Add([this](int value, bool) { OnTicketsUpdated(value); });
     }
-    EventBus<GameStateChangedEvent>::Register(this, &UIManager::OnGameStateChanged);
-    EventBus<SlingshotLaunchedEvent>::Register(this, &UIManager::OnSlingshotLaunched);
-    EventBus<LevelLoadingEndEvent>::Register(this, &UIManager::OnLevelLoadingEnd);
+    _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &UIManager::OnGameStateChanged));
+    _subscriptions.push_back(EventBus<SlingshotLaunchedEvent>::Register(this, &UIManager::OnSlingshotLaunched));
+    _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &UIManager::OnLevelLoadingEnd));
 }
 
 void UIManager::OnDisable() {
-    if (_defaultTicketCurrency && _ticketsSubscription) _defaultTicketCurrency->OnUpdated.Remove(_ticketsSubscription);
-    _ticketsSubscription = 0;
-    EventBus<GameStateChangedEvent>::Deregister(this, &UIManager::OnGameStateChanged);
-    EventBus<SlingshotLaunchedEvent>::Deregister(this, &UIManager::OnSlingshotLaunched);
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &UIManager::OnLevelLoadingEnd);
+    _ticketsSubscription.Release();
+    _subscriptions.clear();
 }
 
 void UIManager::SetState(GameState state) {

@@ -16,6 +16,7 @@
 #include "game/world/WorldRegistration.h"
 #include "game/world/WorldSound.h"
 
+#include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -63,8 +64,8 @@ public:
 // fireworks (code-built ones when the level placed none) and the finish cheer.
 class LevelFinishLink final : public Engine::Component {
 public:
-    void OnEnable() override { EventBus<LevelLoadingEndEvent>::Register(this, &LevelFinishLink::OnLevelLoaded); }
-    void OnDisable() override { EventBus<LevelLoadingEndEvent>::Deregister(this, &LevelFinishLink::OnLevelLoaded); }
+    void OnEnable() override { _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &LevelFinishLink::OnLevelLoaded)); }
+    void OnDisable() override { _subscriptions.clear(); }
     const char* TypeName() const override { return "LevelFinishLink"; }
 
 private:
@@ -96,6 +97,7 @@ private:
             if (auto* h = ref.Get()) h->effects.Restart();
         };
     }
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace

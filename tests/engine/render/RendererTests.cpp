@@ -16,6 +16,8 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <stb/stb_image.h>
 
 #include <array>
@@ -171,16 +173,35 @@ TEST_F(RendererTest, MainCameraAndBeginCameraCallbacks) {
     box.GetTransform().SetPosition({0, 0, 5});
     box.AddComponent<MeshRenderer>(Primitives::Box(), std::make_shared<Material>(ShaderKind::Unlit));
     std::vector<const Camera*> seen;
-    const int id = _renderer->AddBeginCameraRendering([&](Camera& c) {
+    Connection beforeRendering = _renderer->AddBeginCameraRendering([&](Camera& c) {
         seen.push_back(&c);
         box.SetActive(&c != &textureCamera);
     });
     _runtime.Frame(1.0 / 60);
     EXPECT_EQ(seen, (std::vector<const Camera*>{&textureCamera, &screen, &tagged}));
     EXPECT_EQ(_renderer->Stats().drawCalls, 2) << "the box hidden for the texture camera only";
-    _renderer->RemoveBeginCameraRendering(id);
+    beforeRendering.Release();
     _runtime.Frame(1.0 / 60);
     EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(RendererTest, ACameraCallbackWhoseListenerIsGoneIsNeverCalled) {
+    _scene.CreateObject("Screen").AddComponent<Camera>();
+    struct Listener {
+        Listener(Renderer& r, int& calls) : before(r.AddBeginCameraRendering([&calls](Camera&) { ++calls; })) {}
+        Connection before;
+    };
+    int killerCalls = 0, victimCalls = 0;
+    std::unique_ptr<Listener> victim;
+    // The first callback destroys a listener that comes after it in the same camera's walk.
+    Connection killer = _renderer->AddBeginCameraRendering([&](Camera&) {
+        ++killerCalls;
+        victim.reset();
+    });
+    victim = std::make_unique<Listener>(*_renderer, victimCalls);
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(killerCalls, 1);
+    EXPECT_EQ(victimCalls, 0);
 }
 
 TEST_F(RendererTest, IndirectArgsPickARunOfInstances) {

@@ -40,10 +40,10 @@ TEST(GameLaunchTest, StartUpEndsOnTheFirstShippedLevel) {
         Runtime::Features::Levels::AddToGame(context);
 
         std::vector<LevelLoadingEndEvent> ends;
-        EventBus<LevelLoadingEndEvent>::Register(&ends, [&ends](const LevelLoadingEndEvent& e) { ends.push_back(e); });
+        auto ended = EventBus<LevelLoadingEndEvent>::Register(&ends, [&ends](const LevelLoadingEndEvent& e) { ends.push_back(e); });
         GameLauncher::Launch(runtime, context);
         for (int i = 0; i < 600 && ends.empty(); ++i) runtime.Frame(1.0 / 60.0);
-        EventBus<LevelLoadingEndEvent>::Deregister(&ends);
+        ended.Release();
 
         if (ends.size() != 1u)
             for (const auto& line : log.Lines()) std::printf("log: %s\n", line.text.c_str());

@@ -154,8 +154,8 @@ TEST_F(RiderModulesTest, ACheckerThatStartsOnTheGroundReportsOnceSilently) {
     checker.SetRadius(0.3f);
     std::vector<bool> entered;
     int left = 0;
-    checker.OnEntered.Add([&](Engine::Collider*, bool silent) { entered.push_back(silent); });
-    checker.OnLeft.Add([&](bool) { ++left; });
+    auto onEntered = checker.OnEntered.Add([&](Engine::Collider*, bool silent) { entered.push_back(silent); });
+    auto onLeft = checker.OnLeft.Add([&](bool) { ++left; });
     probe.SetActive(true);
     Frames(10);
     EXPECT_EQ(entered, (std::vector<bool>{true}));

@@ -165,9 +165,9 @@ TEST_F(PlayerControllerTest, InactiveModulesGetNoHooksButAreFound) {
 TEST_F(PlayerControllerTest, RestartAnnouncesTheStopEvenWhenAlreadyStopped) {
     Build(true);
     std::vector<std::pair<bool, bool>> seen;
-    EventBus<StopStateChangedEvent>::Register(this, [&](const StopStateChangedEvent& e) { seen.emplace_back(e.stopped, e.finished); });
+    auto heard = EventBus<StopStateChangedEvent>::Register(this, [&](const StopStateChangedEvent& e) { seen.emplace_back(e.stopped, e.finished); });
     player->Restart();
-    EventBus<StopStateChangedEvent>::Deregister(this);
+    heard.Release();
     EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}}));
 }
 
@@ -178,12 +178,12 @@ TEST_F(PlayerControllerTest, VerticalSpeedIsTheWorldUpPartOfTheVelocity) {
     player->Rigidbody()->GetTransform().SetPosition({0, 30, 0});
     player->Rigidbody()->SetVelocity({0, -3, 4});
     float speed = 0, vertical = 0;
-    EventBus<SpeedChangedEvent>::Register(this, [&](const SpeedChangedEvent& e) {
+    auto heard = EventBus<SpeedChangedEvent>::Register(this, [&](const SpeedChangedEvent& e) {
         speed = e.speed;
         vertical = e.verticalSpeed;
     });
     Frames(1);
-    EventBus<SpeedChangedEvent>::Deregister(this);
+    heard.Release();
     EXPECT_NEAR(speed, 5.0f, 0.05f);
     EXPECT_NEAR(vertical, -3.0f, 0.05f);
 }

@@ -24,7 +24,7 @@ namespace {
 TEST(GameScene, TheComposedSceneShowsTheMenuAndItsPlayButtonStartsTheLaunch) {
     TestSupport::TempDir dir;
     std::vector<Frostmere::GameState> states;
-    Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Register(
+    auto heard = Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Register(
         &states, [&](const Frostmere::GameStateChangedEvent& e) { states.push_back(e.state); });
     {
         // The context holds the services the scene uses: it goes last.
@@ -58,7 +58,6 @@ TEST(GameScene, TheComposedSceneShowsTheMenuAndItsPlayButtonStartsTheLaunch) {
         ASSERT_TRUE(driver.Click("UI/Safe/Screens/Launch/Back"));
         EXPECT_EQ(states.back(), Frostmere::GameState::Menu);
     }
-    Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Deregister(&states);
     Frostmere::LocalStorage::SetStore(nullptr);
 }
 

@@ -5,6 +5,8 @@
 #include "game/run/player/PlayerControllerModule.h"
 #include "game/shell/types/BoosterState.h"
 
+#include "engine/core/Connection.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -131,10 +133,10 @@ private:
     int _uses = 0;
     int _usesPerSession = 0;
     bool _inRun = false;
-    std::uint64_t _upgradeId = 0;
+    Engine::Connection _upgradeConnection;
     int _boostCallback = 0;
     void* _boostAction = nullptr;
-    bool _subscribed = false;
+    Engine::Connection _boosterCollected;
     // The boost's own stepped vibration while pushing.
     std::unique_ptr<Haptic::ContinuousHaptic> _haptic;
 };

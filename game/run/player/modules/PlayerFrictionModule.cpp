@@ -64,8 +64,7 @@ void PlayerFrictionModule::OnInit() {
 }
 
 void PlayerFrictionModule::OnDestroy() {
-    if (_upgrades && _upgradeSubscription) _upgrades->OnUpgradeUpdated().Remove(_upgradeSubscription);
-    _upgradeSubscription = 0;
+    _upgradeSubscription.Release();
 }
 
 bool PlayerFrictionModule::TryGetIceFactor(float& iceFactor) const {

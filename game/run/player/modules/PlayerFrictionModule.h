@@ -5,6 +5,8 @@
 #include "game/shell/types/EnvironmentType.h"
 #include "game/shell/types/ISurfaceEffects.h"
 
+#include "engine/core/Connection.h"
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -60,7 +62,7 @@ private:
     Engine::Transform* _transform = nullptr;
     float _friction = 0.5f;
     std::deque<float> _verticalVelocityQueue;
-    std::uint64_t _upgradeSubscription = 0;
+    Engine::Connection _upgradeSubscription;
 };
 
 } // namespace Frostmere::Player::Modules
