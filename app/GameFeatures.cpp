@@ -142,6 +142,8 @@ void GameFeatures::AddShellServices(Engine::Runtime& runtime, LaunchContext& con
     _device = std::make_unique<Engine::DeviceInfo>();
     auto* renderer = runtime.GetSystem<Engine::Renderer>();
     if (renderer) _frameRate = std::make_unique<WindowFrameRateTarget>(renderer->GetWindow(), *_device);
+    // Headless runs keep the size they were asked for.
+    if (renderer && !headless) _display = std::make_unique<WindowDisplayTarget>(renderer->GetWindow());
     RegisterShellComponents(runtime.Components());
     ShellServicesSetup setup;
     setup.runtime = &runtime;
@@ -149,6 +151,7 @@ void GameFeatures::AddShellServices(Engine::Runtime& runtime, LaunchContext& con
     setup.tweens = runtime.GetSystem<Engine::TweenManager>();
     setup.haptics = _haptics.get();
     setup.frameRate = _frameRate.get();
+    setup.display = _display.get();
     setup.content = context.paths.content;
     setup.deviceRegion = [device = _device.get()] { return device->Region(); };
     ConfigureShellServices(setup);

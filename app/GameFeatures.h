@@ -14,6 +14,7 @@ class Renderer;
 
 namespace Frostmere {
 struct LaunchContext;
+class WindowDisplayTarget;
 class WindowFrameRateTarget;
 namespace Analytics {
 class SdkAnalyticsProvider;
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<Engine::IHapticDevice> _haptics;
     std::unique_ptr<Engine::DeviceInfo> _device;
     std::unique_ptr<Frostmere::WindowFrameRateTarget> _frameRate;
+    std::unique_ptr<Frostmere::WindowDisplayTarget> _display;
 };
 
 } // namespace App

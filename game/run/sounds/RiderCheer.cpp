@@ -23,8 +23,10 @@ void PlayerAirSound::OnInit() {
     _isCrashed = false;
 }
 
-void PlayerAirSound::OnEnable() { EventBus<CrashStateChangedEvent>::Register(this, &PlayerAirSound::OnCrashStateChanged); }
-void PlayerAirSound::OnDisable() { EventBus<CrashStateChangedEvent>::Deregister(this, &PlayerAirSound::OnCrashStateChanged); }
+void PlayerAirSound::OnEnable() {
+    _crashState = EventBus<CrashStateChangedEvent>::Register(this, &PlayerAirSound::OnCrashStateChanged);
+}
+void PlayerAirSound::OnDisable() { _crashState.Release(); }
 
 void PlayerAirSound::OnCrashStateChanged(const CrashStateChangedEvent& e) {
     if (!e.crashed) return;

@@ -3,6 +3,7 @@
 // short one at once, or the long one after a random delay for very long flights), and a heavy
 // vibration at every crash.
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Ref.h"
 #include "game/run/player/PlayerControllerModule.h"
 
@@ -73,6 +74,7 @@ private:
     int _starts = 0;
     double _pendingStart = -1;
     bool _isCrashed = false;
+    Engine::Connection _crashState;
 };
 
 class PlayerHapticModule final : public PlayerControllerModule {

@@ -63,20 +63,14 @@ void SleddingSounds::Awake() {
     _rigidbody = GetGameObject().GetComponentInParent<Engine::Rigidbody>();
     _playerController = GetGameObject().GetComponentInParent<PlayerController>();
     if (_groundChecker)
-        _enterSubscription =
-            _groundChecker->OnEntered.Add([this](Engine::Collider* collider, bool silent) { OnGroundEnter(collider, silent); });
+        _groundEnter = _groundChecker->OnEntered.Add([this](Engine::Collider* collider, bool silent) { OnGroundEnter(collider, silent); });
 }
 
-void SleddingSounds::OnDestroy() {
-    if (_groundChecker && _enterSubscription) _groundChecker->OnEntered.Remove(_enterSubscription);
-    _enterSubscription = 0;
+void SleddingSounds::OnEnable() {
+    _environmentChanged = EventBus<EnvironmentChangedEvent>::Register(this, &SleddingSounds::OnEnvironmentChanged);
 }
 
-void SleddingSounds::OnEnable() { EventBus<EnvironmentChangedEvent>::Register(this, &SleddingSounds::OnEnvironmentChanged); }
-
-void SleddingSounds::OnDisable() {
-    EventBus<EnvironmentChangedEvent>::Deregister(this, &SleddingSounds::OnEnvironmentChanged);
-}
+void SleddingSounds::OnDisable() { _environmentChanged.Release(); }
 
 void SleddingSounds::OnEnvironmentChanged(const EnvironmentChangedEvent& e) { SetEnvironment(e.environment); }
 

@@ -3,6 +3,7 @@
 // the speed and the ice under the runners, whose clips follow the surface, and which fade while
 // the sled flies; and a landing thump scaled by how hard the sled hits.
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "game/shell/types/EnvironmentType.h"
@@ -90,7 +91,6 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
     void FixedUpdate() override;
     void Update() override;
 
@@ -108,7 +108,8 @@ private:
     double _landSoundTime = -1000;
     int _landCount = 0;
     float _lastLandVolume = 0;
-    std::uint64_t _enterSubscription = 0;
+    Engine::Connection _groundEnter;
+    Engine::Connection _environmentChanged; // last: released first
 };
 
 } // namespace Frostmere

@@ -14,6 +14,7 @@ class TweenManager;
 
 namespace Frostmere {
 
+class IDisplayTarget;
 class IFrameRateTarget;
 
 struct ShellServicesSetup {
@@ -22,6 +23,7 @@ struct ShellServicesSetup {
     Engine::TweenManager* tweens = nullptr;
     Engine::IHapticDevice* haptics = nullptr;
     IFrameRateTarget* frameRate = nullptr;
+    IDisplayTarget* display = nullptr;
     // The shipped content folder; the audio configuration is config/AudioManagerConfig.json in it.
     std::filesystem::path content;
     std::function<void()> subscribeRemoteConfig;
