@@ -22,6 +22,7 @@
 #include "game/ui/SlingshotUI.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WindowManager.h"
+#include "game/ui/settings/SettingsUI.h"
 
 namespace Frostmere::Runtime::UI::GameOver {
 
@@ -78,7 +79,9 @@ void AddUiToGame(LaunchContext& context) {
         // The builder wakes its roots after the scope has injected them.
         root.SetActive(false);
 
-        scope.AddSceneComponent([screens](Engine::ContainerBuilder& b) {
+        SettingsLinks links{context.services.supportAddress, context.services.privacyPolicyUrl, context.services.termsUrl};
+        scope.AddSceneComponent([screens, links](Engine::ContainerBuilder& b) {
+            b.RegisterInstance(std::make_unique<SettingsLinks>(links)).AsSelf();
             // The screens reach the run's game manager through this view of it.
             b.Register<GameManagerFlow>(Engine::Lifetime::Single, [](Engine::Container& c) {
                  return std::make_unique<GameManagerFlow>(c.Resolve<GameManager>());

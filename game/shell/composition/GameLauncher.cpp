@@ -126,6 +126,7 @@ Engine::Scene* GameLauncher::BuildGameScene(Engine::Runtime& runtime, LaunchCont
         if (auto* tweens = runtime.GetSystem<Engine::TweenManager>()) b.RegisterInstance(*tweens).AsSelf();
         b.RegisterInstance(Http(runtime)).AsSelf();
         if (context.currencies) b.RegisterInstance(context.currencies->Lookup()).AsSelf();
+        b.RegisterInstance(context.device).AsSelf();
     });
     auto core = std::make_unique<CoreServicesInstaller>(Http(runtime), TimeSettings(context));
     GameSceneBuilder builder(game, scope, *core);

@@ -2,6 +2,7 @@
 // Builds the launch scene (the start-up manager and its steps) and, when start-up asks for it,
 // the game scene with its root scope. Both are assembled in code; level scenes are files.
 #include "engine/core/ApplicationPaths.h"
+#include "engine/services/DeviceInfo.h"
 #include "game/shell/composition/ServiceSettings.h"
 
 #include <functional>
@@ -56,6 +57,8 @@ struct LaunchContext {
     ~LaunchContext();
     Engine::ApplicationPaths paths;
     ServiceSettings services;
+    // What the game reads of the device, and its checked link opener.
+    Engine::DeviceInfo device;
     bool headless = false;
     std::vector<StartupContribution> startup;
     std::vector<GameSceneContribution> gameScene;

@@ -23,7 +23,6 @@ struct ShellServicesSetup {
     Engine::TweenManager* tweens = nullptr;
     Engine::IHapticDevice* haptics = nullptr;
     IFrameRateTarget* frameRate = nullptr;
-    IDisplayTarget* display = nullptr;
     // The shipped content folder; the audio configuration is config/AudioManagerConfig.json in it.
     std::filesystem::path content;
     std::function<void()> subscribeRemoteConfig;
@@ -31,6 +30,8 @@ struct ShellServicesSetup {
     std::function<std::string()> deviceRegion;
     // Asks the publisher for the player's country; it calls back with the code once known.
     std::function<void(std::function<void(std::string)>)> requestCountryCode;
+    // The desktop window for full screen and window size; none where the display is fixed.
+    IDisplayTarget* display = nullptr;
 };
 
 void ConfigureShellServices(const ShellServicesSetup& setup);
