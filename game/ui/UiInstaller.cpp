@@ -23,6 +23,7 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/WindowManager.h"
 #include "game/ui/settings/SettingsUI.h"
+#include "game/ui/tutorials/RunHints.h"
 
 namespace Frostmere::Runtime::UI::GameOver {
 
@@ -72,6 +73,7 @@ void AddUiToGame(LaunchContext& context) {
             currencies = {&lookup.Coins(), &lookup.Gems(), &lookup.Tickets()};
         }
         GameScreens screens = BuildGameScreens(root, kit, currencies);
+        BuildRunHints(kit, screens);
         auto eventLevel = [] { return Runtime::Features::Levels::ITimeLimitedEventLevelsManager::IsEventActive(); };
         screens.uiManager->SetEventLevelActive(eventLevel);
         screens.menu->SetEventLevelActive(eventLevel);
