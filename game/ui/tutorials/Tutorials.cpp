@@ -5,7 +5,7 @@
 #include "engine/di/Container.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
-#include "game/run/RunServices.h"
+#include "game/run/RunInterfaces.h"
 #include "game/run/player/TutorialManagerLegacy.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RiderEvents.h"
@@ -73,8 +73,7 @@ void TutorialGroup::OnDisable() {
     if (current) current->SetActive(false);
 }
 
-// The input the on-screen stick feeds, as the stick takes it: a scene without it has no stick to teach.
-void MoveTutorial::Inject(Engine::Container& container) { Construct(container.TryResolve<InputManager>()); }
+void MoveTutorial::Inject(Engine::Container& container) { Construct(&container.Resolve<InputManager>()); }
 
 void MoveTutorial::OnEnable() {
     Tutorial::OnEnable();
@@ -124,7 +123,7 @@ void MoveTutorial::Update() {
             {_swing * std::sin(6.2831853f * _animationTime / _period), hand->AnchoredPosition().y});
 }
 
-void BoosterTutorial::Inject(Engine::Container& container) { Construct(container.Resolve<RunServices>().upgrades); }
+void BoosterTutorial::Inject(Engine::Container& container) { Construct(&container.Resolve<IRunUpgrades>()); }
 
 void BoosterTutorial::OnEnable() {
     Tutorial::OnEnable();

@@ -14,7 +14,9 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTestDriver.h"
 #include "game/levels/LevelsFeature.h"
-#include "game/run/RunScene.h"
+#include "game/run/RunFeature.h"
+#include "game/shell/feature/ShellFeature.h"
+#include "game/ui/UiFeature.h"
 #include "game/run/player/TutorialManagerLegacy.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
@@ -22,7 +24,6 @@
 #include "game/shell/events/RiderEvents.h"
 #include "game/shell/input/InputManager.h"
 #include "game/shell/storage/LocalStorage.h"
-#include "game/ui/UiInstaller.h"
 #include "game/ui/tutorials/Tutorials.h"
 #include "tests/TestSupport.h"
 
@@ -51,16 +52,12 @@ struct Start {
         context.paths.CreateFolders();
         context.headless = true;
         GameLauncher::OpenStorage(runtime, context);
-        context.gameScene.push_back([this](GameSceneBuilder& b) {
-            auto& o = b.CreateRoot("Input");
-            o.AddComponent<Engine::PlayerInput>();
-            inputManager = &o.AddComponent<InputManager>();
-            b.Scope().AddSceneComponent([this](Engine::ContainerBuilder& c) { c.RegisterInstance(*inputManager).AsSelf(); });
-        });
-        Runtime::Features::Levels::AddToGame(context);
-        AddRunToGame(context);
-        UI::AddUiToGame(context);
+        context.Add<ShellFeature>();
+        context.Add<Runtime::Features::Levels::LevelsFeature>();
+        context.Add<RunFeature>();
+        context.Add<UI::UiFeature>();
         scene = GameLauncher::BuildGameScene(runtime, context);
+        inputManager = scene->Find("Input")->GetComponent<InputManager>();
         Frames(30);
     }
     ~Start() { LocalStorage::SetStore(nullptr); }

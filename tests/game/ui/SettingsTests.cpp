@@ -5,6 +5,8 @@
 #include "engine/storage/KeyValueStore.h"
 #include "tests/TestSupport.h"
 #include "game/shell/settings/DisplaySettings.h"
+#include "game/shell/utility/MetricSystemUtility.h"
+#include "game/ui/ProgressBar.h"
 #include "game/shell/settings/IFrameRateTarget.h"
 #include "game/shell/settings/Settings.h"
 #include "game/shell/storage/LocalStorage.h"
@@ -182,6 +184,27 @@ TEST_F(SettingsScreenTest, TheGearSitsInTheRowFromHalfAsWideAsHighAndLowerOnNarr
         EXPECT_EQ(gear->AnchoredPosition(), c.position) << c.screen.x;
         EXPECT_EQ(gear->AnchorMin(), Engine::Vector2(1, 1));
     }
+}
+
+} // namespace ScreenTest
+
+namespace ScreenTest {
+
+TEST_F(SettingsScreenTest, AnImperialPlayerReadsMilesUnderTheMphLabel) {
+    game.Launch();
+    Step(0.5);
+    auto text = [&](const char* path) { return Find(path)->GetComponent<Engine::Text>()->GetText(); };
+    game.Ride(100, 50);
+    EXPECT_EQ(text("UI/Safe/Screens/Hud/Speed/Unit"), "km/h");
+    EXPECT_EQ(text("UI/Safe/Screens/Hud/Speed/Value"), "50");
+    const float fill = screens.hud->GetGameObject().GetComponentInChildren<FillProgressBar>()->Value01();
+    Utility::MetricSystemUtility::SetIsImperial(true);
+    screens.hud->UpdateCountryCode();
+    game.Ride(100, 50);
+    EXPECT_EQ(text("UI/Safe/Screens/Hud/Speed/Unit"), "mph");
+    EXPECT_EQ(text("UI/Safe/Screens/Hud/Speed/Value"), "31");
+    EXPECT_NEAR(screens.hud->GetGameObject().GetComponentInChildren<FillProgressBar>()->Value01(), fill, 1e-5f);
+    Utility::MetricSystemUtility::Reset();
 }
 
 } // namespace ScreenTest
