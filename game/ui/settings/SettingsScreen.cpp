@@ -115,13 +115,14 @@ SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, E
     // The menu's gear, placed by the shape of the safe area.
     auto& area = kit.Stretch(menu, "SettingsArea");
     auto& gear = kit.RoundButton(area, "Settings", "gear", Palette::Blue, Palette::BlueShade, 96);
-    ScreenKit::Place(gear.GetGameObject(), TopLeft, {24, -24}, {96, 96}, {0, 1});
+    // Clear of the very corner, which the developer gesture taps.
+    ScreenKit::Place(gear.GetGameObject(), TopLeft, {24, -130}, {96, 96}, {0, 1});
     OnClick(gear, [&popup] { popup.Show("main_menu"); });
     auto& placement = area.AddComponent<SettingsButtonController>();
     placement._settingsButton = Engine::RectTransform::Of(gear.GetGameObject());
     placement._anchor = TopLeft;
-    placement._inRowPosition = {24, -24};
-    placement._loweredPosition = {24, -140};
+    placement._inRowPosition = {24, -130};
+    placement._loweredPosition = {24, -240};
     return s;
 }
 
