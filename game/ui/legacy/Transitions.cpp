@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputControl.h"
 #include "engine/input/InputSystem.h"
@@ -192,7 +193,17 @@ void Window::OnTimeUpdate(float alpha) {
     Fade::OnTimeUpdate(alpha);
 }
 
-void WindowsManager::Add(Window& window) { _openedWindows.push_back(&window); }
+void WindowsManager::EnsureListener(Engine::Runtime& runtime) {
+    if (_listener.Get()) return;
+    Engine::SceneManager& scenes = runtime.Scenes();
+    Engine::GameObject& object = scenes.PersistentScene().CreateObject("windows_manager_listener");
+    _listener = &object.AddComponent<WindowsManagerListener>();
+}
+
+void WindowsManager::Add(Window& window) {
+    EnsureListener(window.GetScene().GetRuntime());
+    _openedWindows.push_back(&window);
+}
 
 void WindowsManager::Remove(Window& window) {
     auto it = std::find(_openedWindows.begin(), _openedWindows.end(), &window);

@@ -11,6 +11,10 @@
 #include "game/shell/storage/CallbackList.h"
 
 #include <list>
+
+namespace Engine {
+class Runtime;
+}
 #include <optional>
 
 namespace Frostmere {
@@ -123,7 +127,10 @@ public:
     static const std::list<Window*>& OpenedWindows() { return _openedWindows; }
 
 private:
+    // At the first use: a hidden object that outlives scene changes and hears the back key.
+    static void EnsureListener(Engine::Runtime& runtime);
     static inline std::list<Window*> _openedWindows;
+    static inline Engine::Ref<Engine::Component> _listener;
 };
 
 // Raises the back key's press once per press, for the windows manager.

@@ -80,6 +80,10 @@ TEST_F(LegacyTest, TheBackKeyClosesOnlyTheNewestWindowAndOnlyWhenItAllows) {
     second.TurnOn(false);
     second.m_closeOnBackPressed = false;
     ASSERT_EQ(WindowsManager::OpenedWindows().size(), 2u);
+    auto* listener = runtime.Scenes().PersistentScene().Find("windows_manager_listener");
+    ASSERT_NE(listener, nullptr);
+    listener->GetComponent<WindowsManagerListener>()->OnEscapePressedEvent(); // the back key
+    EXPECT_EQ(WindowsManager::OpenedWindows().size(), 2u) << "the newest refuses; the older stays too";
     WindowsManager::CloseLastWindow();
     EXPECT_EQ(WindowsManager::OpenedWindows().size(), 2u) << "the newest refuses; the older stays too";
     second.HideBack(); // its own button
