@@ -187,7 +187,7 @@ bool WorldNative::OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWra
                              : PhysicMaterial::Combine(m0.StaticFriction(), m1.StaticFriction(), frictionMode);
     float bounce = PhysicMaterial::Combine(m0.Bounciness(), m1.Bounciness(), bounceMode);
 
-    if (world->_modifier) {
+    if (world->_modifier || !world->_modifiers.empty()) {
         ContactModification mod;
         mod.colliderA = c0;
         mod.colliderB = c1;
@@ -195,7 +195,10 @@ bool WorldNative::OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWra
         mod.normal = n;
         mod.friction = friction;
         mod.bounciness = bounce;
-        world->_modifier(mod);
+        mod.separation = cp.getDistance();
+        mod.modifiable = (c0 && c0->ModifiableContacts()) || (c1 && c1->ModifiableContacts());
+        if (world->_modifier) world->_modifier(mod);
+        for (const auto& [id, modifier] : world->_modifiers) modifier(mod);
         friction = std::isfinite(mod.friction) ? std::max(0.0f, mod.friction) : friction;
         bounce = std::isfinite(mod.bounciness) ? std::clamp(mod.bounciness, 0.0f, 1.0f) : bounce;
         if (mod.ignore) cp.m_distance1 = 1e30f; // beyond the processing threshold: the solver skips it
@@ -860,6 +863,15 @@ void PhysicsWorld::PrepareForQuery() const {
     self->Rebuild();
     self->SyncColliders();
     self->Rebuild();
+}
+
+std::uint64_t PhysicsWorld::AddContactModifier(std::function<void(ContactModification&)> modifier) {
+    _modifiers.emplace_back(++_nextModifierId, std::move(modifier));
+    return _nextModifierId;
+}
+
+void PhysicsWorld::RemoveContactModifier(std::uint64_t id) {
+    std::erase_if(_modifiers, [id](const auto& entry) { return entry.first == id; });
 }
 
 void PhysicsWorld::FixedStep(float dt) {

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace Engine {
 
@@ -50,6 +52,8 @@ struct ContactModification {
     Vector3 normal{0, 1, 0}; // from B towards A
     float friction = 0;
     float bounciness = 0;
+    float separation = 0; // positive while the shapes are still apart
+    bool modifiable = false; // either collider asked for modifiable contacts
     bool ignore = false;
 };
 
@@ -99,6 +103,9 @@ public:
 
     // Called for every contact point made or refreshed during a step, before the solver.
     void SetContactModifier(std::function<void(ContactModification&)> modifier) { _modifier = std::move(modifier); }
+    // More hooks beside that one, each called in the order added; the id removes it again.
+    std::uint64_t AddContactModifier(std::function<void(ContactModification&)> modifier);
+    void RemoveContactModifier(std::uint64_t id);
 
     // Counts for tests and the developer panel.
     int BodyCount() const;
@@ -130,6 +137,8 @@ private:
     std::array<std::uint32_t, Layers::Count> _layerMasks;
     std::shared_ptr<PhysicMaterial> _defaultMaterial;
     std::function<void(ContactModification&)> _modifier;
+    std::vector<std::pair<std::uint64_t, std::function<void(ContactModification&)>>> _modifiers;
+    std::uint64_t _nextModifierId = 0;
     std::int64_t _stepCount = 0;
     std::unique_ptr<PhysicsDetail::WorldNative> _native;
 };

@@ -6,7 +6,10 @@ class ComponentRegistry;
 
 namespace Frostmere {
 
-// "FinishFX", "FinishFirework", "TrailCleaner", "ParallaxCamera", "ActionCamera".
+// "FinishFX", "FinishFirework", "TrailCleaner", "ParallaxCamera", "ActionCamera", and the props and
+// triggers: "Booster", "RampBooster", "FlagAnimation", "HighscoreFlagTrigger", "TriggerEvents",
+// "OnCollisionTrigger", "TextureChanger", "IceFactorModifier", "ConstantRotation", "ConstantWaving",
+// "ConstantForce", "JointFixer", "GhostCollisionCatcher".
 void RegisterWorldComponents(Engine::ComponentRegistry& registry);
 
 } // namespace Frostmere

@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/terrain/Terrain.h"
 #include "game/run/RunServices.h"
+#include "game/world/SurfaceModifiers.h"
 #include "game/run/player/PlayerController.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
@@ -87,6 +88,8 @@ bool PlayerFrictionModule::TryGetIceFactor(float& iceFactor, EnvironmentType& en
         iceFactor = 1.0f - terrain->SampleAlphamap(origin)[0];
     else
         iceFactor = object.CompareTag("Ice") ? 1.0f : 0.0f;
+    if (object.Layer() == SPECIAL_LAYER)
+        if (const auto* modifier = object.GetComponent<IceFactorModifier>()) iceFactor = modifier->Apply(iceFactor);
     return true;
 }
 
