@@ -881,9 +881,17 @@ void PhysicsWorld::FixedStep(float dt) {
     Rebuild(); // colliders whose scale changed
     auto& n = *_native;
     // Bullet only sweeps convex bodies; ours are compounds, so fast bodies are swept here.
+    // The swept point is the middle of the body's shapes: its centre of mass may sit outside them
+    // (a sled's is set below it), and a sphere swept from there would start inside the ground.
+    auto middle = [](const BodyNative& bn) {
+        if (!bn.compound || bn.children.empty()) return bn.body->getCenterOfMassPosition();
+        btVector3 lo, hi;
+        bn.compound->getAabb(btTransform::getIdentity(), lo, hi);
+        return bn.body->getWorldTransform() * ((lo + hi) * 0.5f);
+    };
     for (Rigidbody* body : n.bodies) {
         BodyNative& bn = *body->_native;
-        bn.sweepStart = bn.body->getCenterOfMassPosition();
+        bn.sweepStart = middle(bn);
         bn.velocityBefore = bn.body->getLinearVelocity();
         bn.angularVelocityBefore = bn.body->getAngularVelocity();
     }
@@ -893,19 +901,25 @@ void PhysicsWorld::FixedStep(float dt) {
         BodyNative& bn = *body->_native;
         if (!bn.inWorld || body->IsKinematic() || body->DetectionMode() != CollisionDetectionMode::Continuous) continue;
         btRigidBody& rb = *bn.body;
-        const btVector3 motion = rb.getCenterOfMassPosition() - bn.sweepStart;
+        const btVector3 end = middle(bn);
+        const btVector3 motion = end - bn.sweepStart;
         const float threshold = rb.getCcdMotionThreshold();
         if (threshold <= 0 || motion.length2() <= threshold * threshold) continue;
         SweepBack sweep(n, rb, motion);
         btSphereShape sphere(rb.getCcdSweptSphereRadius());
         const btTransform from(btQuaternion::getIdentity(), bn.sweepStart);
-        const btTransform to(btQuaternion::getIdentity(), bn.sweepStart + motion);
+        const btTransform to(btQuaternion::getIdentity(), end);
         n.world.convexSweepTest(&sphere, from, to, sweep, 0);
-        if (!sweep.hasHit() || sweep.m_closestHitFraction >= 1) continue;
+        // A start already touching is the solver's to resolve; only a pass through is stopped.
+        if (!sweep.hasHit() || sweep.m_closestHitFraction >= 1 || sweep.m_closestHitFraction <= 0) continue;
         btTransform clamped = rb.getWorldTransform();
-        clamped.setOrigin(bn.sweepStart + motion * sweep.m_closestHitFraction);
+        clamped.setOrigin(clamped.getOrigin() + motion * (sweep.m_closestHitFraction - 1));
         rb.setWorldTransform(clamped);
         rb.setInterpolationWorldTransform(clamped);
+        // What is left of the velocity runs along the surface it met.
+        const btVector3 normal = sweep.m_hitNormalWorld.normalized();
+        const btVector3 v = rb.getLinearVelocity();
+        rb.setLinearVelocity(v - normal * std::min<btScalar>(0, v.dot(normal)));
     }
     SyncOut();
     GatherContacts();

@@ -8,6 +8,8 @@
 #include "game/run/GameManager.h"
 #include "game/run/RunFun.h"
 #include "game/run/player/PlayerController.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/LevelEvents.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/storage/LocalStorage.h"
 
@@ -22,6 +24,8 @@ namespace Frostmere {
 namespace {
 constexpr const char* MoveAction = "Player/Move";
 constexpr const char* BoostAction = "Player/Boost";
+// Deeper than a sled sinks into the snow at a hard landing.
+constexpr float BelowTerrainTolerance = 0.25f;
 
 std::uint64_t Fnv(std::uint64_t hash, const std::string& text) {
     for (unsigned char c : text) {
@@ -34,8 +38,9 @@ std::uint64_t Fnv(std::uint64_t hash, const std::string& text) {
 
 std::string AutoplayResult::Line(int run) const {
     return fmt::format("run {}: level {}, distance {:.1f} m, coins {}, gems {}, ended {}, picked {} coins, air {:.1f} s "
-                       "(+{} coins), boosts {}",
-                       run, level, distance, coins, gems, ending, pickedCoins, airSeconds, airReward, boosts);
+                       "(+{} coins), boosts {}, ramp air {:.1f} s, below terrain {}",
+                       run, level, distance, coins, gems, ending, pickedCoins, airSeconds, airReward, boosts, rampAirSeconds,
+                       belowTerrain ? "yes" : "no");
 }
 
 AutoplayDriver::AutoplayDriver() : _fun(std::make_unique<RunFunStats>()) {}
@@ -46,6 +51,42 @@ void AutoplayDriver::FillFun(AutoplayResult& result) const {
     result.airSeconds = _fun->airSeconds;
     result.airReward = _fun->airReward;
     result.boosts = _fun->boosts;
+    result.rampAirSeconds = _rampAir;
+    result.belowTerrain = _belowTerrain;
+}
+
+void AutoplayDriver::OnEnable() { EventBus<RampJumpedEvent>::Register(this, &AutoplayDriver::OnRampJumped); }
+void AutoplayDriver::OnDisable() { EventBus<RampJumpedEvent>::Deregister(this, &AutoplayDriver::OnRampJumped); }
+
+void AutoplayDriver::OnRampJumped() {
+    if (_phase != Phase::Riding || _rampFlight != RampFlight::Waiting) return;
+    _rampFlight = RampFlight::Jumped;
+    _rampTime = GetTime().GameSeconds();
+}
+
+// The flight off the first ramp, and whether the rider ever sank under the hill.
+void AutoplayDriver::WatchRide(double now) {
+    PlayerController* player = _manager->GetPlayerController();
+    if (!player) return;
+    const float depth = _manager->DepthBelowTerrain(player->GetPosition());
+    if (depth > BelowTerrainTolerance) _belowTerrain = true;
+    const bool grounded = player->IsGrounded();
+    switch (_rampFlight) {
+    case RampFlight::Jumped:
+        if (!grounded) {
+            _rampFlight = RampFlight::Flying;
+            _rampTime = now;
+        } else if (now - _rampTime > 1.0) {
+            _rampFlight = RampFlight::Done; // rolled off the edge without leaving the snow
+        }
+        break;
+    case RampFlight::Flying:
+        _rampAir = static_cast<float>(now - _rampTime);
+        if (grounded) _rampFlight = RampFlight::Done;
+        break;
+    default:
+        break;
+    }
 }
 
 void AutoplayDriver::Configure(GameManager& manager, Engine::InputSystem& input, const RunServices& services,
@@ -109,6 +150,9 @@ void AutoplayDriver::Update() {
         _stopped = _finish = _crashed = false;
         _fun->Reset();
         _boostFired = false;
+        _rampFlight = RampFlight::Waiting;
+        _rampAir = 0;
+        _belowTerrain = false;
         break;
     case Phase::Pulling: {
         const double t = now - _phaseStart;
@@ -126,6 +170,7 @@ void AutoplayDriver::Update() {
         break;
     }
     case Phase::Riding:
+        WatchRide(now);
         if (_stopped || state == GameState::GameOver) {
             _input->Scripted().Release(MoveAction);
             _phase = Phase::Ended;

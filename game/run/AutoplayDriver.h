@@ -32,6 +32,8 @@ struct AutoplayResult {
     float airSeconds = 0;  // time in the air over all flights
     int airReward = 0;     // the air-time coins of those flights
     int boosts = 0;
+    float rampAirSeconds = 0; // the flight off the first ramp or kicker the rider met
+    bool belowTerrain = false; // the rider was ever under the terrain surface
     std::string Line(int run) const;
 };
 
@@ -56,12 +58,17 @@ public:
 
     AutoplayDriver();
     ~AutoplayDriver() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
     void Update() override;
 
 private:
     enum class Phase { WaitMenu, Pulling, Riding, Ended };
+    enum class RampFlight { Waiting, Jumped, Flying, Done };
     void Steer();
+    void OnRampJumped();
+    void WatchRide(double now);
     void Finish();
 
     GameManager* _manager = nullptr;
@@ -85,6 +92,10 @@ private:
     // Pickups, flights and boosts of the current run; the scripted input fires the booster once.
     std::unique_ptr<RunFunStats> _fun;
     bool _boostFired = false;
+    RampFlight _rampFlight = RampFlight::Waiting;
+    double _rampTime = 0;
+    float _rampAir = 0;
+    bool _belowTerrain = false;
     void FillFun(AutoplayResult& result) const;
 };
 
