@@ -304,7 +304,7 @@ json BuildLevel(const Recipe& r) {
                                             Component("LevelTerrainView")})));
     }
 
-    // Ramps and kickers: a surface that leaves the snow flush (no lip), bends up evenly and ends in
+    // Ramps and kickers: a surface that leaves the snow with no lip, bends up evenly and ends in
     // a launch edge, with side walls and a back face down into the snow. One triangle mesh, so
     // the collider's top is continuous with the terrain; a ramp booster sits under the edge.
     json props = json::array();
@@ -312,11 +312,14 @@ json BuildLevel(const Recipe& r) {
     for (const auto& p : r.ramps) {
         const bool kicker = p.value("kind", std::string("ramp")) == "kicker";
         const float zc = p.value("at", 0.5f) * r.length, x = p.value("x", 0.0f);
-        const float len = kicker ? 7.0f : 12.0f, width = p.value("width", kicker ? 5.0f : 8.0f), lift = p.value("height", kicker ? 1.0f : 2.2f);
+        const float len = kicker ? 7.0f : 12.0f, width = p.value("width", kicker ? 8.0f : 12.0f), lift = p.value("height", kicker ? 1.0f : 2.2f);
         const float z0 = zc - len / 2, y0 = ground(x, z0);
         constexpr int Along = 24, Across = 6;
         constexpr float Sink = 0.6f; // how far the walls reach into the snow
-        auto lift_at = [&](float s) { return lift * s * s; }; // s in 0..1 along the ramp
+        // s in 0..1 along the ramp. The surface starts a little under the snow and comes out of
+        // it at a shallow angle, so the sled never meets the mesh's front edge.
+        constexpr float Start = 0.06f;
+        auto lift_at = [&](float s) { return (lift + Start) * s * s - Start; };
         json vertices = json::array(), indices = json::array();
         auto vertex = [&](float lx, float y, float lz) {
             for (float v : {lx, y - y0, lz}) vertices.push_back(Round(v, 1e-4f));
