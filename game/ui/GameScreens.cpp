@@ -275,7 +275,7 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         ScreenKit::Place(unit.GetGameObject(), Left, {150, 16}, {110, 50}, {0, 0.5f});
         auto& gauge = speedPill.AddComponent<FillProgressBar>();
         gauge.SetFillImage(&fill);
-        gauge._maxValue = 60;
+        gauge._maxValue = GameUI::GaugeFullSpeed * GameUI::MetresPerSecondToKmh;
         gauge.SetLabel(&speedValue);
 
         auto& boost = kit.RoundButton(h, "Boost", "arrow_up", Palette::Orange, Palette::OrangeShade, 170, "");

@@ -62,8 +62,16 @@ void GameUI::onClickBoost() {
     if (_gameManager) _gameManager->Boost();
 }
 
+float GameUI::DisplaySpeed(float metresPerSecond, bool imperial) {
+    return metresPerSecond * (imperial ? MetresPerSecondToMph : MetresPerSecondToKmh);
+}
+
 void GameUI::UpdateSpeedometer(const SpeedChangedEvent& e) {
-    if (_speedometer) _speedometer->SetValue(e.speed);
+    if (!_speedometer) return;
+    const bool imperial = Utility::MetricSystemUtility::IsImperial();
+    // The gauge fills at the same real speed in either unit.
+    _speedometer->_maxValue = DisplaySpeed(GaugeFullSpeed, imperial);
+    _speedometer->SetValue(DisplaySpeed(e.speed, imperial));
 }
 
 void GameUI::OnScoreUpdate(const ScoreChangedEvent& e) {

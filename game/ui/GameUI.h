@@ -32,6 +32,12 @@ class IGameFlow;
 
 class GameUI final : public Engine::Component, public Engine::IInjectable {
 public:
+    static constexpr float MetresPerSecondToKmh = 3.6f;
+    static constexpr float MetresPerSecondToMph = 2.2369363f;
+    static constexpr float GaugeFullSpeed = 40.0f; // m/s at which the speed gauge is full
+    // A speed in m/s in the unit the gauge shows: km/h, or mph for imperial players.
+    static float DisplaySpeed(float metresPerSecond, bool imperial);
+
     const char* TypeName() const override { return "GameUI"; }
     void Construct(IGameFlow* gameManager) { _gameManager = gameManager; }
     void Inject(Engine::Container& container) override;

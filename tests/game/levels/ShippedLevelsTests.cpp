@@ -19,6 +19,7 @@
 #include "game/levels/LevelVisuals.h"
 #include "game/levels/LevelsContent.h"
 #include "game/levels/LevelsRegistration.h"
+#include "game/world/WorldRegistration.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/shell/storage/LocalStorage.h"
 
@@ -56,6 +57,7 @@ struct LevelWorld {
         Engine::InstallPhysics(runtime);
         Engine::RegisterTerrainComponents(runtime.Components());
         RegisterLevelComponents(runtime.Components());
+        RegisterWorldComponents(runtime.Components());
         runtime.Scenes().AddSceneFolder(GeneratedScenesFolder());
         assets = &runtime.AddSystem<Engine::AssetLoader>(runtime, nullptr, Engine::AssetLoaderSettings{});
     }
