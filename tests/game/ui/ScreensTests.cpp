@@ -209,7 +209,7 @@ TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
                      "UI/Safe/Screens/Hud/Restart", "UI/Safe/Currencies/Coins"});
         ExpectTextsFit("UI/Safe/Screens/Hud");
         EXPECT_EQ(Text("UI/Safe/Screens/Hud/Distance/Value"), "342m");
-        EXPECT_EQ(Text("UI/Safe/Screens/Hud/Speed/Value"), "30");
+        EXPECT_EQ(Text("UI/Safe/Screens/Hud/Speed/Value"), "108"); // 30 m/s in km/h
         const auto fill = ScreenRect(ui, Find("UI/Safe/Screens/Hud/Speed/Fill"));
         EXPECT_LT(Distance(image.PixelAt(static_cast<int>(fill.x + fill.width * 0.25f), static_cast<int>(fill.y + fill.height / 2)),
                            Palette::Green), 0.2f) << "the gauge is half full";
