@@ -189,3 +189,15 @@ TEST(InputAction, UnknownControlsAreRefusedByName) {
     EXPECT_EQ(asset.FindAction("Test/Fire"), &action);
     EXPECT_EQ(asset.FindAction("Fire"), nullptr);
 }
+
+TEST_F(InputTest, EscapeAndGamepadBPressCancel) {
+    auto* cancel = input.Actions().FindAction("UI/Cancel");
+    ASSERT_NE(cancel, nullptr);
+    int presses = 0;
+    cancel->OnStarted([&presses](const Engine::InputCallbackContext&) { ++presses; });
+    Key(SDL_SCANCODE_ESCAPE, true);
+    Key(SDL_SCANCODE_ESCAPE, false); // within one frame: the press still counts
+    PadButton(2, SDL_CONTROLLER_BUTTON_B, true);
+    PadButton(2, SDL_CONTROLLER_BUTTON_B, false);
+    EXPECT_EQ(presses, 2);
+}
