@@ -8,8 +8,9 @@
 #include "game/run/GameManager.h"
 #include "game/run/RunFun.h"
 #include "game/run/player/PlayerController.h"
-#include "game/shell/events/EventBus.h"
-#include "game/shell/events/LevelEvents.h"
+#include "game/world/Boosters.h"
+
+#include "engine/physics/MeshCollider.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/storage/LocalStorage.h"
 
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <vector>
 
 namespace Frostmere {
 
@@ -55,37 +58,40 @@ void AutoplayDriver::FillFun(AutoplayResult& result) const {
     result.belowTerrain = _belowTerrain;
 }
 
-void AutoplayDriver::OnEnable() { EventBus<RampJumpedEvent>::Register(this, &AutoplayDriver::OnRampJumped); }
-void AutoplayDriver::OnDisable() { EventBus<RampJumpedEvent>::Deregister(this, &AutoplayDriver::OnRampJumped); }
-
-void AutoplayDriver::OnRampJumped() {
-    if (_phase != Phase::Riding || _rampFlight != RampFlight::Waiting) return;
-    _rampFlight = RampFlight::Jumped;
-    _rampTime = GetTime().GameSeconds();
+// The launch edge of the first ramp or kicker on the hill: the far end of its surface.
+float AutoplayDriver::FirstRampEdge() const {
+    float edge = std::numeric_limits<float>::infinity();
+    auto& scenes = GetRuntime().Scenes();
+    for (std::size_t i = 0; i < scenes.SceneCount(); ++i) {
+        std::vector<RampBooster*> boosters;
+        scenes.SceneAt(i).FindComponents(boosters, true);
+        for (auto* booster : boosters) {
+            Engine::GameObject* ramp = booster->GetGameObject().Parent();
+            auto* surface = ramp ? ramp->GetComponent<Engine::MeshCollider>() : nullptr;
+            if (!surface || !surface->Mesh()) continue;
+            float far = -std::numeric_limits<float>::infinity();
+            for (const auto& v : surface->Mesh()->vertices) far = std::max(far, ramp->GetTransform().TransformPoint(v).z);
+            edge = std::min(edge, far);
+        }
+    }
+    return edge;
 }
 
-// The flight off the first ramp, and whether the rider ever sank under the hill.
+// The flight over the first ramp's edge, and whether the rider ever sank under the hill.
 void AutoplayDriver::WatchRide(double now) {
     PlayerController* player = _manager->GetPlayerController();
     if (!player) return;
-    const float depth = _manager->DepthBelowTerrain(player->GetPosition());
-    if (depth > BelowTerrainTolerance) _belowTerrain = true;
+    const Engine::Vector3 p = player->GetPosition();
+    if (_manager->DepthBelowTerrain(p) > BelowTerrainTolerance) _belowTerrain = true;
     const bool grounded = player->IsGrounded();
-    switch (_rampFlight) {
-    case RampFlight::Jumped:
-        if (!grounded) {
-            _rampFlight = RampFlight::Flying;
-            _rampTime = now;
-        } else if (now - _rampTime > 1.0) {
-            _rampFlight = RampFlight::Done; // rolled off the edge without leaving the snow
-        }
-        break;
-    case RampFlight::Flying:
-        _rampAir = static_cast<float>(now - _rampTime);
-        if (grounded) _rampFlight = RampFlight::Done;
-        break;
-    default:
-        break;
+    if (!grounded && !_flying) {
+        _flying = true;
+        _flightStart = now;
+        _flightStartZ = p.z;
+    } else if (grounded && _flying) {
+        _flying = false;
+        if (_flightStartZ <= _rampEdge + 0.5f && p.z > _rampEdge && _rampAir == 0)
+            _rampAir = static_cast<float>(now - _flightStart);
     }
 }
 
@@ -150,8 +156,8 @@ void AutoplayDriver::Update() {
         _stopped = _finish = _crashed = false;
         _fun->Reset();
         _boostFired = false;
-        _rampFlight = RampFlight::Waiting;
         _rampAir = 0;
+        _flying = false;
         _belowTerrain = false;
         break;
     case Phase::Pulling: {
@@ -161,6 +167,7 @@ void AutoplayDriver::Update() {
             _runStart = now;
             _nextSteer = now + 0.5;
             _stopLevel = _services.level ? _services.level->OverallLevelIndex() + 1 : 1;
+            _rampEdge = FirstRampEdge();
             break;
         }
         if (t < 0.3) _input->Scripted().Set(MoveAction, {_aim * 0.5f, -_pull * 0.4f});

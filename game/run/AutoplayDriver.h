@@ -32,7 +32,7 @@ struct AutoplayResult {
     float airSeconds = 0;  // time in the air over all flights
     int airReward = 0;     // the air-time coins of those flights
     int boosts = 0;
-    float rampAirSeconds = 0; // the flight off the first ramp or kicker the rider met
+    float rampAirSeconds = 0; // the flight over the first ramp's or kicker's edge
     bool belowTerrain = false; // the rider was ever under the terrain surface
     std::string Line(int run) const;
 };
@@ -58,16 +58,13 @@ public:
 
     AutoplayDriver();
     ~AutoplayDriver() override;
-    void OnEnable() override;
-    void OnDisable() override;
     void OnDestroy() override;
     void Update() override;
 
 private:
     enum class Phase { WaitMenu, Pulling, Riding, Ended };
-    enum class RampFlight { Waiting, Jumped, Flying, Done };
     void Steer();
-    void OnRampJumped();
+    float FirstRampEdge() const;
     void WatchRide(double now);
     void Finish();
 
@@ -92,8 +89,10 @@ private:
     // Pickups, flights and boosts of the current run; the scripted input fires the booster once.
     std::unique_ptr<RunFunStats> _fun;
     bool _boostFired = false;
-    RampFlight _rampFlight = RampFlight::Waiting;
-    double _rampTime = 0;
+    float _rampEdge = 0;
+    bool _flying = false;
+    double _flightStart = 0;
+    float _flightStartZ = 0;
     float _rampAir = 0;
     bool _belowTerrain = false;
     void FillFun(AutoplayResult& result) const;

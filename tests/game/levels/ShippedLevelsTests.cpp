@@ -24,6 +24,7 @@
 #include "game/shell/storage/LocalStorage.h"
 
 #include "TestSupport.h"
+#include "tests/game/levels/LevelWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -36,41 +37,8 @@
 using namespace Frostmere;
 using namespace Frostmere::Runtime::Features::Levels;
 
-namespace {
-
-std::vector<std::string> ShippedLevelNames() {
-    std::ifstream in(std::filesystem::path(BRINDLE_SOURCE_DIR) / "content/data/Levels.csv");
-    std::vector<std::string> names;
-    std::string line;
-    std::getline(in, line); // header
-    while (std::getline(in, line))
-        if (!line.empty()) names.push_back(line.substr(0, line.find(',')));
-    return names;
-}
-
-struct LevelWorld {
-    TestSupport::TempDir dir;
-    Engine::Runtime runtime;
-    Engine::AssetLoader* assets = nullptr;
-    LevelWorld() {
-        LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(dir.Path() / "prefs.db"));
-        Engine::InstallPhysics(runtime);
-        Engine::RegisterTerrainComponents(runtime.Components());
-        RegisterLevelComponents(runtime.Components());
-        RegisterWorldComponents(runtime.Components());
-        runtime.Scenes().AddSceneFolder(GeneratedScenesFolder());
-        assets = &runtime.AddSystem<Engine::AssetLoader>(runtime, nullptr, Engine::AssetLoaderSettings{});
-    }
-    ~LevelWorld() { LocalStorage::SetStore(nullptr); }
-    LevelController* Load(const std::string& name, Engine::Scene*& scene) {
-        scene = assets->LoadScene(name);
-        if (!scene) return nullptr;
-        auto* scope = scene->RootObjects().front()->GetComponent<LevelLifetimeScope>();
-        return scope && scope->GetContainer() ? scope->GetContainer()->TryResolve<LevelController>() : nullptr;
-    }
-};
-
-} // namespace
+using LevelTesting::LevelWorld;
+using LevelTesting::ShippedLevelNames;
 
 TEST(ShippedLevelsTest, EveryListedLevelHasARecipeAndTheyGrow) {
     const auto names = ShippedLevelNames();
