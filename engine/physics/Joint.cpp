@@ -5,6 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/JointBuilder.h"
 #include "engine/physics/detail/PhysicsNative.h"
 
 namespace Engine {
@@ -61,5 +62,17 @@ void Joint::SetEnableCollision(bool enable) {
 }
 
 bool Joint::IsActive() const { return _native->constraint != nullptr; }
+
+void FixedJoint::BuildConstraint(PhysicsDetail::JointBuilder& builder) const {
+    builder.SixAxis(Vector3(0, 1, 0), Vector3(0, 0, 0), Vector3(0, 0, 0));
+}
+
+void HingeJoint::BuildConstraint(PhysicsDetail::JointBuilder& builder) const {
+    builder.Hinge(_useLimits ? &_limits : nullptr);
+}
+
+void CharacterJoint::BuildConstraint(PhysicsDetail::JointBuilder& builder) const {
+    builder.SixAxis(_swingAxis, Vector3(_lowTwist, -_swing1, -_swing2), Vector3(_highTwist, _swing1, _swing2));
+}
 
 } // namespace Engine

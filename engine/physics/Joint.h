@@ -13,6 +13,8 @@ namespace Engine {
 class PhysicsWorld;
 namespace PhysicsDetail {
 struct JointNative;
+struct WorldNative;
+class JointBuilder;
 }
 
 struct JointLimits {
@@ -45,6 +47,10 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend struct PhysicsDetail::WorldNative;
+    // Says which constraint this joint is; called once both of its bodies are in the world.
+    virtual void BuildConstraint(PhysicsDetail::JointBuilder& builder) const = 0;
+
     Ref<Rigidbody> _connectedBody;
     Vector3 _anchor{0, 0, 0};
     Vector3 _axis{1, 0, 0};
@@ -57,6 +63,9 @@ private:
 class FixedJoint : public Joint {
 public:
     const char* TypeName() const override { return "FixedJoint"; }
+
+private:
+    void BuildConstraint(PhysicsDetail::JointBuilder& builder) const override;
 };
 
 // Rotation about the axis only, optionally between limits.
@@ -72,6 +81,8 @@ public:
     const char* TypeName() const override { return "HingeJoint"; }
 
 private:
+    void BuildConstraint(PhysicsDetail::JointBuilder& builder) const override;
+
     JointLimits _limits;
     bool _useLimits = false;
 };
@@ -99,6 +110,8 @@ public:
     const char* TypeName() const override { return "CharacterJoint"; }
 
 private:
+    void BuildConstraint(PhysicsDetail::JointBuilder& builder) const override;
+
     Vector3 _swingAxis{0, 1, 0};
     float _lowTwist = -20;
     float _highTwist = 70;

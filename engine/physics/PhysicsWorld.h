@@ -124,14 +124,8 @@ public:
     void JointChanged(Joint& joint);
 
 private:
+    // Building, stepping and contacts live on the native side.
     friend struct PhysicsDetail::WorldNative;
-    void Rebuild();
-    void SyncIn(float dt);
-    void SyncColliders();
-    void PrepareForQuery() const;
-    void SyncOut();
-    void GatherContacts();
-    void DispatchContacts();
 
     PhysicsSettings _settings;
     std::array<std::uint32_t, Layers::Count> _layerMasks;

@@ -29,6 +29,10 @@ class MeshRenderer;
 class InstancedRenderer;
 class ParticleSystem;
 class TerrainRenderer;
+namespace RenderDetail {
+class GlDevice;
+struct Frame;
+}
 
 struct RenderStats {
     double prepareSeconds = 0;  // engine CPU work: culling, sorting, uniforms and buffer data
@@ -115,15 +119,12 @@ public:
     void PrepareFrame(float interpolation);
 
 private:
-    struct Device;
-    struct Frame;
     void RegisterExisting();
-    Matrix4 WorldMatrix(const GameObject& object, float interpolation) const;
 
     Runtime* _runtime;
     std::unique_ptr<Window> _window;
-    std::unique_ptr<Device> _device;
-    std::unique_ptr<Frame> _frame;
+    std::unique_ptr<RenderDetail::GlDevice> _device;
+    std::unique_ptr<RenderDetail::Frame> _frame;
     ShaderValues _globals;
     const IPoseSource* _poseSource = nullptr;
     std::vector<Camera*> _cameras;

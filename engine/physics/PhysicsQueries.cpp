@@ -1,0 +1,226 @@
+// Queries: rays, sphere casts and overlaps against the world as the components have it now.
+#include "engine/physics/detail/WorldNative.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+using namespace PhysicsDetail;
+
+namespace {
+
+constexpr float MaxQueryDistance = 1e5f; // Bullet's trees lose precision on longer rays
+
+bool SeesTriggers(QueryTriggerInteraction t, const PhysicsSettings& s) {
+    return t == QueryTriggerInteraction::Collide || (t == QueryTriggerInteraction::UseGlobal && s.queriesHitTriggers);
+}
+
+bool ProxyPasses(const btBroadphaseProxy* handle, std::uint32_t mask, bool triggers) {
+    const Proxy* p = ProxyOf(static_cast<const btCollisionObject*>(handle->m_clientObject));
+    if (!p || (p->layerBits & mask) == 0) return false;
+    if (p->kind == ProxyKind::Body && p->body && !p->body->IsActiveAndEnabled()) return false;
+    return triggers || !p->trigger;
+}
+
+bool ColliderPasses(const Collider* c, std::uint32_t mask, bool triggers) {
+    if (!c) return false;
+    if ((Layers::Mask(c->GetGameObject().Layer()) & mask) == 0) return false;
+    return triggers || !c->IsTrigger();
+}
+
+Collider* HitCollider(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* info, int& triangle) {
+    const Proxy* p = ProxyOf(object);
+    if (!p) return nullptr;
+    const int index = info ? info->m_triangleIndex : -1;
+    triangle = p->kind == ProxyKind::Body ? -1 : (info ? index : -1);
+    return WorldNative::ColliderAt(p, p->kind == ProxyKind::Body ? index : -1);
+}
+
+struct RayBase : btCollisionWorld::RayResultCallback {
+    RayBase(const Vector3& origin, const Vector3& direction, float maxDistance, std::uint32_t layerMask, bool seesTriggers)
+        : mask(layerMask), triggers(seesTriggers), length(std::min(maxDistance, MaxQueryDistance)), from(ToBt(origin)),
+          to(ToBt(origin + glm::normalize(direction) * length)) {}
+    std::uint32_t mask = 0;
+    bool triggers = true;
+    float length = 0;
+    btVector3 from, to;
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return ProxyPasses(proxy, mask, triggers); }
+    // Fills hit from a Bullet result; false when the collider is filtered out.
+    bool Read(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace, RaycastHit& hit) const {
+        int triangle = -1;
+        Collider* c = HitCollider(r.m_collisionObject, r.m_localShapeInfo, triangle);
+        if (!ColliderPasses(c, mask, triggers)) return false;
+        const btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        hit.point = ToGlm(from.lerp(to, r.m_hitFraction));
+        hit.normal = glm::normalize(ToGlm(normal));
+        hit.distance = r.m_hitFraction * length;
+        hit.collider = c;
+        hit.rigidbody = c->AttachedRigidbody();
+        hit.triangleIndex = triangle;
+        return true;
+    }
+};
+
+struct ClosestRay : RayBase {
+    using RayBase::RayBase;
+    RaycastHit best;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        RaycastHit hit;
+        if (!Read(r, normalInWorldSpace, hit)) return m_closestHitFraction;
+        best = hit;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        return r.m_hitFraction;
+    }
+};
+
+struct AllRay : RayBase {
+    using RayBase::RayBase;
+    std::span<RaycastHit> out;
+    int count = 0;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        RaycastHit hit;
+        if (out.empty() || !Read(r, normalInWorldSpace, hit)) return m_closestHitFraction;
+        m_collisionObject = r.m_collisionObject;
+        if (count < static_cast<int>(out.size())) {
+            out[static_cast<std::size_t>(count++)] = hit;
+        } else {
+            auto farthest = std::max_element(out.begin(), out.end(),
+                                             [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+            if (hit.distance < farthest->distance) *farthest = hit;
+        }
+        return m_closestHitFraction; // keep going: we want every hit
+    }
+};
+
+struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
+    std::uint32_t mask = 0;
+    bool triggers = true;
+    float length = 0;
+    RaycastHit best;
+    bool found = false;
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return ProxyPasses(proxy, mask, triggers); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        // Colliders the sphere starts inside are not hits, as with a ray starting inside.
+        if (r.m_hitFraction <= 0) return m_closestHitFraction;
+        int triangle = -1;
+        Collider* c = HitCollider(r.m_hitCollisionObject, r.m_localShapeInfo, triangle);
+        if (!ColliderPasses(c, mask, triggers)) return m_closestHitFraction;
+        const btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        best.point = ToGlm(r.m_hitPointLocal);
+        best.normal = glm::normalize(ToGlm(normal));
+        best.distance = r.m_hitFraction * length;
+        best.collider = c;
+        best.rigidbody = c->AttachedRigidbody();
+        best.triangleIndex = triangle;
+        found = true;
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+};
+
+struct OverlapCollect : btCollisionWorld::ContactResultCallback {
+    std::uint32_t mask = 0;
+    bool triggers = true;
+    std::span<Collider*> out;
+    int count = 0;
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return ProxyPasses(proxy, mask, triggers); }
+    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int i0,
+                             const btCollisionObjectWrapper* w1, int, int i1) override {
+        const bool firstIsOther = ProxyOf(w0->getCollisionObject()) != nullptr;
+        const Proxy* p = ProxyOf(firstIsOther ? w0->getCollisionObject() : w1->getCollisionObject());
+        if (!p) return 0;
+        Collider* c = WorldNative::ColliderAt(p, p->kind == ProxyKind::Body ? (firstIsOther ? i0 : i1) : -1);
+        if (!ColliderPasses(c, mask, triggers)) return 0;
+        const auto used = out.first(static_cast<std::size_t>(count));
+        if (std::find(used.begin(), used.end(), c) != used.end()) return 0;
+        if (count < static_cast<int>(out.size())) out[static_cast<std::size_t>(count++)] = c;
+        return 0;
+    }
+};
+
+bool ValidRay(const Vector3& origin, const Vector3& direction, float maxDistance) {
+    return Math::IsFinite(origin) && Math::IsFinite(direction) && glm::length(direction) > 1e-12f &&
+           !std::isnan(maxDistance) && maxDistance > 0;
+}
+
+} // namespace
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                           std::uint32_t layerMask, QueryTriggerInteraction triggers) const {
+    if (!ValidRay(origin, direction, maxDistance)) return false;
+    _native->PrepareForQuery();
+    ClosestRay cb(origin, direction, maxDistance, layerMask, SeesTriggers(triggers, _settings));
+    _native->world.rayTest(cb.from, cb.to, cb);
+    if (!cb.hasHit()) return false;
+    hit = cb.best;
+    return true;
+}
+
+int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, std::span<RaycastHit> hits,
+                             float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction triggers) const {
+    if (hits.empty() || !ValidRay(origin, direction, maxDistance)) return 0;
+    _native->PrepareForQuery();
+    AllRay cb(origin, direction, maxDistance, layerMask, SeesTriggers(triggers, _settings));
+    cb.out = hits;
+    _native->world.rayTest(cb.from, cb.to, cb);
+    std::sort(hits.begin(), hits.begin() + cb.count,
+              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return cb.count;
+}
+
+bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                              float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction triggers) const {
+    if (!ValidRay(origin, direction, maxDistance) || !std::isfinite(radius) || radius <= 0) return false;
+    _native->PrepareForQuery();
+    const float length = std::min(maxDistance, MaxQueryDistance);
+    btSphereShape sphere(radius);
+    const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+    const btTransform to(btQuaternion::getIdentity(), ToBt(origin + glm::normalize(direction) * length));
+    ClosestSweep cb;
+    cb.mask = layerMask;
+    cb.triggers = SeesTriggers(triggers, _settings);
+    cb.length = length;
+    _native->world.convexSweepTest(&sphere, from, to, cb, 0);
+    if (!cb.found) return false;
+    hit = cb.best;
+    return true;
+}
+
+int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results,
+                                std::uint32_t layerMask, QueryTriggerInteraction triggers) const {
+    if (results.empty() || !Math::IsFinite(center) || !std::isfinite(radius) || radius <= 0) return 0;
+    _native->PrepareForQuery();
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    OverlapCollect cb;
+    cb.mask = layerMask;
+    cb.triggers = SeesTriggers(triggers, _settings);
+    cb.out = results;
+    _native->world.contactTest(&probe, cb);
+    return cb.count;
+}
+
+int PhysicsWorld::RaycastBatch(std::span<const RaycastCommand> commands, std::span<RaycastHit> hits) const {
+    // Bullet's ray walk shares one stack per world, so the batch runs here, one ray after another.
+    int count = 0;
+    const std::size_t n = std::min(commands.size(), hits.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const RaycastCommand& c = commands[i];
+        hits[i] = RaycastHit{};
+        if (Raycast(c.origin, c.direction, hits[i], c.maxDistance, c.layerMask, c.triggers)) ++count;
+        else hits[i] = RaycastHit{};
+    }
+    return count;
+}
+
+Vector3 PhysicsWorld::ClosestPoint(const Collider& collider, const Vector3& point) const {
+    _native->PrepareForQuery();
+    return collider.ClosestPoint(point);
+}
+
+} // namespace Engine

@@ -1,0 +1,178 @@
+#include "engine/render/detail/FramePreparation.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Frustum.h"
+#include "engine/render/InstancedRenderer.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TerrainRenderer.h"
+
+#include <algorithm>
+
+namespace Engine::RenderDetail {
+namespace {
+
+Matrix4 WorldMatrix(const GameObject& object, const IPoseSource* poseSource, float interpolation) {
+    const auto& t = object.GetTransform();
+    if (!poseSource) return t.LocalToWorld();
+    Vector3 p;
+    Quaternion q;
+    for (const GameObject* o = &object; o; o = o->Parent()) {
+        if (!poseSource->InterpolatedPose(*o, interpolation, p, q)) continue;
+        const auto& ot = o->GetTransform();
+        const Matrix4 pose = glm::translate(Matrix4(1), p) * glm::mat4_cast(q) * glm::scale(Matrix4(1), ot.LossyScale());
+        if (o == &object) return pose;
+        // A child of an interpolated body keeps its offset from that body.
+        return pose * glm::inverse(ot.LocalToWorld()) * t.LocalToWorld();
+    }
+    return t.LocalToWorld();
+}
+
+} // namespace
+
+DefaultMaterials::DefaultMaterials() {
+    particles.blend = BlendMode::Alpha;
+    ui.blend = BlendMode::Alpha;
+    // The engine's own materials are not tinted by global values.
+    particles.SetColor({1, 1, 1, 1});
+    ui.SetColor({1, 1, 1, 1});
+}
+
+void Frame::Begin(int width, int height, const SceneLighting& sceneLighting, const FrameSources& sources,
+                  const std::function<bool(const InstanceBuffer&)>& uploaded) {
+    passes.clear();
+    billboards.clear();
+    instanceUploads.clear();
+    frameWidth = width;
+    frameHeight = height;
+    lighting = sceneLighting;
+
+    const Light* light = nullptr;
+    for (auto* l : sources.lights)
+        if (!light || l->intensity > light->intensity) light = l;
+    lightColor = light ? Vector3(light->color.r, light->color.g, light->color.b) * light->intensity : Vector3(0);
+    lightDirection = light ? glm::normalize(light->GetTransform().Forward()) : Vector3(0, -1, 0);
+
+    // Instance data changes rarely; pack it here only for buffers whose GPU copy is stale.
+    auto pack = [&](const InstanceBufferPtr& buffer) {
+        if (uploaded(*buffer)) return;
+        for (const auto& upload : instanceUploads)
+            if (upload.first == buffer) return;
+        std::vector<float> data(buffer->Count() * InstanceFloats);
+        for (std::size_t i = 0; i < buffer->Count(); ++i) {
+            float* v = &data[i * InstanceFloats];
+            const float* m = glm::value_ptr(buffer->Matrices()[i]);
+            std::copy(m, m + 16, v);
+            const Color& c = buffer->Colors()[i];
+            v[16] = c.r;
+            v[17] = c.g;
+            v[18] = c.b;
+            v[19] = c.a;
+        }
+        instanceUploads.emplace_back(buffer, std::move(data));
+    };
+    for (auto* r : sources.instanced)
+        if (r->InstanceCount() > 0) pack(r->Buffer());
+    for (const auto& draw : immediate)
+        if (draw.buffer && draw.buffer->Count() > 0) pack(draw.buffer);
+}
+
+int Frame::AddPass(Camera& camera, const FrameSources& sources, float interpolation) {
+    int culled = 0;
+    Pass pass;
+    pass.camera = &camera;
+    pass.target = camera.targetTexture;
+    pass.width = pass.target ? pass.target->Width() : frameWidth;
+    pass.height = pass.target ? pass.target->Height() : frameHeight;
+    const auto& ct = camera.GetTransform();
+    pass.position = ct.Position();
+    const Matrix4 view = camera.ViewMatrix();
+    pass.viewProjection = camera.ProjectionMatrix(static_cast<float>(pass.width) / static_cast<float>(pass.height)) * view;
+    pass.clear = camera.backgroundColor;
+    pass.clearFlags = camera.clearFlags;
+    const Frustum frustum(pass.viewProjection);
+
+    auto push = [&](DrawKind kind, const Material* material, const Mesh* mesh, const InstanceBuffer* buffer,
+                    const std::optional<IndirectDrawArgs>& args, const Matrix4& model, const Bounds& world) {
+        if (!frustum.Intersects(world)) {
+            ++culled;
+            return;
+        }
+        const float distance = glm::length(world.Center() - pass.position);
+        DrawItem item{kind, material, mesh, buffer, args, model, distance};
+        if (material->blend == BlendMode::Opaque) pass.opaque.push_back(item);
+        else pass.transparent.push_back(item);
+    };
+
+    for (auto* r : sources.meshes) {
+        const auto& mesh = r->GetMesh();
+        if (!mesh || mesh->indices.empty() || !camera.Renders(r->GetGameObject().Layer())) continue;
+        const Matrix4 model = WorldMatrix(r->GetGameObject(), sources.poseSource, interpolation);
+        const Material* material = r->SharedMaterial() ? r->SharedMaterial().get() : &defaults.lit;
+        push(DrawKind::Mesh, material, mesh.get(), nullptr, std::nullopt, model, mesh->GetBounds().Transformed(model));
+    }
+    for (auto* t : sources.terrains) {
+        const auto& mesh = t->GetMesh();
+        if (!mesh || mesh->indices.empty() || !camera.Renders(t->GetGameObject().Layer())) continue;
+        const Matrix4 model = t->GetTransform().LocalToWorld();
+        push(DrawKind::Terrain, t->GetMaterial().get(), mesh.get(), nullptr, std::nullopt, model,
+             mesh->GetBounds().Transformed(model));
+    }
+    for (auto* r : sources.instanced) {
+        const auto& mesh = r->GetMesh();
+        if (!mesh || !r->GetMaterial() || r->InstanceCount() == 0 || !camera.Renders(r->GetGameObject().Layer())) continue;
+        const Matrix4 model = r->GetTransform().LocalToWorld();
+        push(DrawKind::Instanced, r->GetMaterial().get(), mesh.get(), r->Buffer().get(), r->IndirectArgs(), model,
+             r->LocalBounds().Transformed(model));
+    }
+    for (const auto& draw : immediate) {
+        if (!draw.mesh || !draw.material || !draw.buffer || draw.buffer->Count() == 0 || !camera.Renders(draw.layer))
+            continue;
+        push(DrawKind::Instanced, draw.material.get(), draw.mesh.get(), draw.buffer.get(), draw.args, Matrix4(1),
+             draw.bounds);
+    }
+    // Opaque by shader, then material, then mesh, to change state as little as possible.
+    std::sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.material->Shader() != b.material->Shader()) return a.material->Shader() < b.material->Shader();
+        if (a.material != b.material) return a.material < b.material;
+        return a.mesh < b.mesh;
+    });
+    // Transparent back to front, queue first.
+    std::sort(pass.transparent.begin(), pass.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+        return a.distance > b.distance;
+    });
+
+    // Billboards face the camera: build them with its right and up axes.
+    const Vector3 right = ct.Right(), up = ct.Up();
+    for (auto* ps : sources.particles) {
+        if (ps->ParticleCount() == 0 || !camera.Renders(ps->GetGameObject().Layer())) continue;
+        const Material* material = ps->material ? ps->material.get() : &defaults.particles;
+        const std::size_t first = billboards.size() / BillboardFloats;
+        const bool local = ps->main.simulationSpace == SimulationSpace::Local;
+        const Matrix4& m = ps->GetTransform().LocalToWorld();
+        for (const auto& p : ps->Particles()) {
+            const Vector3 c = local ? Vector3(m * Vector4(p.position, 1)) : p.position;
+            const Vector3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+            const Vector3 corners[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
+            const Vector2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            const int order[6] = {0, 1, 2, 0, 2, 3};
+            for (int k : order) {
+                const float v[BillboardFloats] = {corners[k].x, corners[k].y, corners[k].z, uvs[k].x, uvs[k].y,
+                                                  p.color.r,    p.color.g,    p.color.b,    p.color.a};
+                billboards.insert(billboards.end(), v, v + BillboardFloats);
+            }
+        }
+        const std::size_t count = billboards.size() / BillboardFloats - first;
+        // Systems sharing a material draw together.
+        if (!pass.billboards.empty() && pass.billboards.back().material == material)
+            pass.billboards.back().count += count;
+        else
+            pass.billboards.push_back({material, first, count});
+    }
+    passes.push_back(std::move(pass));
+    return culled;
+}
+
+} // namespace Engine::RenderDetail

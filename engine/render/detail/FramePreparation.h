@@ -1,0 +1,107 @@
+#pragma once
+// Private to engine/render: the CPU half of a frame. Every camera's view is culled, sorted into
+// draw lists, and its particles built as billboards; instance data is packed for the buffers
+// whose GPU copy is stale. The GL device then submits the prepared frame as it is.
+#include "engine/render/Camera.h"
+#include "engine/render/IPoseSource.h"
+#include "engine/render/InstanceBuffer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace Engine::RenderDetail {
+
+constexpr int InstanceFloats = 20;  // matrix 16, colour 4
+constexpr int BillboardFloats = 9;  // position 3, uv 2, colour 4
+
+enum class DrawKind : std::uint8_t { Mesh, Instanced, Terrain };
+
+struct DrawItem {
+    DrawKind kind;
+    const Material* material;
+    const Mesh* mesh;
+    const InstanceBuffer* buffer;
+    std::optional<IndirectDrawArgs> args;
+    Matrix4 model;
+    float distance;
+};
+
+struct ImmediateDraw {
+    MeshPtr mesh;
+    MaterialPtr material;
+    InstanceBufferPtr buffer;
+    Bounds bounds;
+    int layer;
+    std::optional<IndirectDrawArgs> args;
+};
+
+struct UiBatch {
+    std::vector<UiVertex> vertices;
+    TexturePtr texture;
+};
+
+// One camera's view of the frame.
+struct Pass {
+    Camera* camera = nullptr;
+    TexturePtr target;
+    int width = 0, height = 0;
+    Matrix4 viewProjection{1};
+    Vector3 position{0};
+    Color clear;
+    CameraClear clearFlags = CameraClear::SolidColor;
+    std::vector<DrawItem> opaque;
+    std::vector<DrawItem> transparent;
+    struct BillboardRun {
+        const Material* material;
+        std::size_t first, count;  // vertices
+    };
+    std::vector<BillboardRun> billboards;
+};
+
+// The components a frame is drawn from, as the renderer has them registered.
+struct FrameSources {
+    const std::vector<Light*>& lights;
+    const std::vector<MeshRenderer*>& meshes;
+    const std::vector<InstancedRenderer*>& instanced;
+    const std::vector<ParticleSystem*>& particles;
+    const std::vector<TerrainRenderer*>& terrains;
+    const IPoseSource* poseSource;
+};
+
+// Materials for what has none of its own.
+struct DefaultMaterials {
+    DefaultMaterials();
+    Material particles{ShaderKind::Particles};
+    Material ui{ShaderKind::Ui};
+    Material lit{ShaderKind::Lit};
+};
+
+struct Frame {
+    // Starts a frame: forgets the last one's passes, picks the light and packs the instance
+    // data of the buffers `uploaded` says the GPU does not hold yet.
+    void Begin(int width, int height, const SceneLighting& sceneLighting, const FrameSources& sources,
+               const std::function<bool(const InstanceBuffer&)>& uploaded);
+    // Adds the camera's pass; returns how many draws it culled.
+    int AddPass(Camera& camera, const FrameSources& sources, float interpolation);
+
+    std::vector<Pass> passes;
+    std::vector<float> billboards;
+    std::vector<std::pair<InstanceBufferPtr, std::vector<float>>> instanceUploads;
+    std::vector<ImmediateDraw> immediate;
+    std::vector<UiBatch> ui;
+    Vector3 lightDirection{0, -1, 0};
+    Vector3 lightColor{0};
+    SceneLighting lighting;
+    int frameWidth = 0, frameHeight = 0;
+    DefaultMaterials defaults;
+};
+
+} // namespace Engine::RenderDetail

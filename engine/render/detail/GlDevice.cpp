@@ -1,0 +1,589 @@
+#include "engine/render/detail/GlDevice.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/ShaderSources.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace Engine::RenderDetail {
+namespace {
+
+constexpr int MeshFloats = 12;  // position 3, normal 3, uv 2, colour 4
+
+// Position, normal, uv and colour of the bound vertex buffer, in attribute slots 0 to 3.
+void BindMeshAttributes() {
+    const GLsizei stride = MeshFloats * sizeof(float);
+    const GLint sizes[4] = {3, 3, 2, 4};
+    std::size_t offset = 0;
+    for (GLuint a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        offset += static_cast<std::size_t>(sizes[a]) * sizeof(float);
+    }
+}
+
+} // namespace
+
+void GlDevice::Create(bool isGles) {
+    gles = isGles;
+    glGenTextures(1, &white);
+    glBindTexture(GL_TEXTURE_2D, white);
+    const std::uint8_t px[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenVertexArrays(1, &dynamicVao);
+    glGenBuffers(1, &dynamicVbo);
+    glBindVertexArray(dynamicVao);
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo);
+    const GLsizei stride = BillboardFloats * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+}
+
+void GlDevice::DestroyAll() {
+    for (auto& [key, p] : programs) glDeleteProgram(p.id);
+    for (auto& [key, m] : meshes) DeleteMesh(m);
+    for (auto& [key, t] : textures) DeleteTexture(t);
+    for (auto& [key, b] : instanceBuffers) glDeleteBuffers(1, &b.vbo);
+    for (auto& [key, v] : instancedVaos) glDeleteVertexArrays(1, &v.vao);
+    programs.clear();
+    meshes.clear();
+    textures.clear();
+    instanceBuffers.clear();
+    instancedVaos.clear();
+    glDeleteTextures(1, &white);
+    glDeleteVertexArrays(1, &dynamicVao);
+    glDeleteBuffers(1, &dynamicVbo);
+    DeleteMain();
+}
+
+void GlDevice::DeleteMesh(const GpuMesh& m) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+}
+
+void GlDevice::DeleteTexture(const GpuTexture& t) {
+    glDeleteTextures(1, &t.texture);
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+}
+
+void GlDevice::DeleteMain() {
+    if (mainFbo) glDeleteFramebuffers(1, &mainFbo);
+    if (mainColor) glDeleteRenderbuffers(1, &mainColor);
+    if (mainDepth) glDeleteRenderbuffers(1, &mainDepth);
+    mainFbo = mainColor = mainDepth = 0;
+}
+
+// Drops GPU copies whose meshes and textures are gone.
+void GlDevice::Sweep() {
+    std::erase_if(meshes, [](const auto& entry) {
+        if (!entry.second.owner.expired()) return false;
+        DeleteMesh(entry.second);
+        return true;
+    });
+    std::erase_if(instanceBuffers, [](const auto& entry) {
+        if (!entry.second.owner.expired()) return false;
+        glDeleteBuffers(1, &entry.second.vbo);
+        return true;
+    });
+    std::erase_if(instancedVaos, [&](const auto& entry) {
+        if (instanceBuffers.count(entry.first.first) && meshes.count(entry.first.second)) return false;
+        glDeleteVertexArrays(1, &entry.second.vao);
+        return true;
+    });
+    std::erase_if(textures, [](const auto& entry) {
+        if (!entry.second.owner.expired()) return false;
+        DeleteTexture(entry.second);
+        return true;
+    });
+}
+
+void GlDevice::EnsureMain(int width, int height) {
+    if (mainFbo && mainWidth == width && mainHeight == height) return;
+    DeleteMain();
+    mainWidth = width;
+    mainHeight = height;
+    glGenFramebuffers(1, &mainFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);
+    glGenRenderbuffers(1, &mainColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, mainColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mainColor);
+    glGenRenderbuffers(1, &mainDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, mainDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, mainDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("[Render] The frame buffer is incomplete");
+}
+
+GLuint GlDevice::Compile(GLenum stage, const std::string& source, const std::string& name) {
+    const GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        Log::Error("[Render] Shader {} failed to compile: {}", name, log);
+    }
+    return shader;
+}
+
+GlDevice::Program* GlDevice::GetProgram(const Material& material) {
+    std::string key = ShaderKindName(material.Shader());
+    for (const auto& k : material.Keywords()) key += "|" + k;
+    auto it = programs.find(key);
+    if (it != programs.end()) return it->second.id ? &it->second : nullptr;
+
+    std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    if (material.Shader() == ShaderKind::Instanced) header += "#define INSTANCED 1\n";
+    for (const auto& k : material.Keywords()) {
+        // Keywords become preprocessor names; anything else would break the source.
+        if (!k.empty() && std::all_of(k.begin(), k.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
+            header += "#define " + k + " 1\n";
+    }
+    Program program;
+    const GLuint vs = Compile(GL_VERTEX_SHADER, header + ShaderSources::Vertex(material.Shader()), key);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, header + ShaderSources::Fragment(material.Shader()), key);
+    program.id = glCreateProgram();
+    glAttachShader(program.id, vs);
+    glAttachShader(program.id, fs);
+    glLinkProgram(program.id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(program.id, sizeof log, nullptr, log);
+        Log::Error("[Render] Shader {} failed to link: {}", key, log);
+        glDeleteProgram(program.id);
+        programs[key] = Program{};
+        return nullptr;
+    }
+    glUseProgram(program.id);
+    GLint count = 0;
+    glGetProgramiv(program.id, GL_ACTIVE_UNIFORMS, &count);
+    int unit = 0;
+    for (GLint i = 0; i < count; ++i) {
+        char name[128];
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program.id, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+        const GLint location = glGetUniformLocation(program.id, name);
+        const std::string n = name;
+        if (n.rfind("u_", 0) == 0) continue;
+        Uniform u{n, location, type, -1};
+        if (type == GL_SAMPLER_2D) {
+            u.unit = unit++;
+            glUniform1i(location, u.unit);
+        }
+        program.materialUniforms.push_back(u);
+    }
+    auto loc = [&](const char* n) { return glGetUniformLocation(program.id, n); };
+    program.model = loc("u_Model");
+    program.viewProjection = loc("u_ViewProjection");
+    program.cameraPosition = loc("u_CameraPosition");
+    program.lightDirection = loc("u_LightDirection");
+    program.lightColor = loc("u_LightColor");
+    program.ambient = loc("u_Ambient");
+    program.fogMode = loc("u_FogMode");
+    program.fogColor = loc("u_FogColor");
+    program.fogParams = loc("u_FogParams");
+    program.screenSize = loc("u_ScreenSize");
+    return &(programs[key] = program);
+}
+
+GlDevice::GpuMesh* GlDevice::GetMesh(const Mesh& mesh) {
+    auto& gpu = meshes[mesh.Id()];
+    if (gpu.vao && gpu.version == mesh.Version()) return &gpu;
+    if (!gpu.vao) {
+        glGenVertexArrays(1, &gpu.vao);
+        glGenBuffers(1, &gpu.vbo);
+        glGenBuffers(1, &gpu.ebo);
+        glBindVertexArray(gpu.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
+        BindMeshAttributes();
+    } else {
+        glBindVertexArray(gpu.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    }
+    std::vector<float> vertices(mesh.VertexCount() * MeshFloats);
+    for (std::size_t i = 0; i < mesh.VertexCount(); ++i) {
+        float* v = &vertices[i * MeshFloats];
+        const Vector3 p = mesh.positions[i];
+        const Vector3 n = i < mesh.normals.size() ? mesh.normals[i] : Vector3(0, 1, 0);
+        const Vector2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vector2(0);
+        const Color c = i < mesh.colors.size() ? mesh.colors[i] : Color();
+        const float values[MeshFloats] = {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, c.r, c.g, c.b, c.a};
+        std::copy(values, values + MeshFloats, v);
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    // Indices past the vertex array would read out of bounds on some drivers: drop the triangle.
+    std::vector<std::uint32_t> indices;
+    indices.reserve(mesh.indices.size());
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        if (mesh.indices[i] >= mesh.VertexCount() || mesh.indices[i + 1] >= mesh.VertexCount() ||
+            mesh.indices[i + 2] >= mesh.VertexCount())
+            continue;
+        indices.insert(indices.end(), mesh.indices.begin() + static_cast<std::ptrdiff_t>(i),
+                       mesh.indices.begin() + static_cast<std::ptrdiff_t>(i + 3));
+    }
+    if (mesh.GetIndexFormat() == IndexFormat::UInt16) {
+        std::vector<std::uint16_t> shorts(indices.begin(), indices.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * 2), shorts.data(), GL_STATIC_DRAW);
+        gpu.indexType = GL_UNSIGNED_SHORT;
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+        gpu.indexType = GL_UNSIGNED_INT;
+    }
+    gpu.indexCount = static_cast<GLsizei>(indices.size());
+    gpu.version = mesh.Version();
+    return &gpu;
+}
+
+GlDevice::GpuTexture* GlDevice::GetTexture(const TexturePtr& texture) {
+    auto& gpu = textures[texture->Id()];
+    gpu.owner = texture;
+    const bool sized = gpu.width == texture->Width() && gpu.height == texture->Height();
+    if (gpu.texture && gpu.version == texture->Version() && sized) return &gpu;
+    if (!gpu.texture) glGenTextures(1, &gpu.texture);
+    glBindTexture(GL_TEXTURE_2D, gpu.texture);
+    const bool linear = texture->filter == TextureFilter::Linear;
+    const bool mips = texture->mipmaps && !texture->IsRenderTarget();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    mips ? (linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : (linear ? GL_LINEAR : GL_NEAREST));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+    const GLint wrap = texture->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texture->IsRenderTarget() ? nullptr : texture->Pixels().data());
+    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+    if (texture->IsRenderTarget()) {
+        if (!gpu.fbo) glGenFramebuffers(1, &gpu.fbo);
+        if (!gpu.depth) glGenRenderbuffers(1, &gpu.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, gpu.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, texture->Width(), texture->Height());
+        glBindFramebuffer(GL_FRAMEBUFFER, gpu.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu.texture, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gpu.depth);
+    }
+    gpu.width = texture->Width();
+    gpu.height = texture->Height();
+    gpu.version = texture->Version();
+    return &gpu;
+}
+
+// The vertex array of a mesh drawn from an instance buffer, uploading what is stale.
+GLuint GlDevice::GetInstancedVao(const InstanceBuffer& buffer, const GpuMesh& mesh, const Mesh& cpuMesh,
+                                 const Frame& frame) {
+    auto& gpuBuffer = instanceBuffers[buffer.Id()];
+    if (!gpuBuffer.vbo) glGenBuffers(1, &gpuBuffer.vbo);
+    if (gpuBuffer.version != buffer.Version()) {
+        for (const auto& [owner, data] : frame.instanceUploads) {
+            if (owner.get() != &buffer) continue;
+            glBindBuffer(GL_ARRAY_BUFFER, gpuBuffer.vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+            gpuBuffer.version = buffer.Version();
+            gpuBuffer.owner = owner;
+        }
+    }
+    if (gpuBuffer.version != buffer.Version()) return 0;
+    auto& vao = instancedVaos[{buffer.Id(), cpuMesh.Id()}];
+    if (vao.vao && vao.meshVersion == cpuMesh.Version()) return vao.vao;
+    if (!vao.vao) glGenVertexArrays(1, &vao.vao);
+    glBindVertexArray(vao.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
+    BindMeshAttributes();
+    glBindBuffer(GL_ARRAY_BUFFER, gpuBuffer.vbo);
+    for (GLuint a = 4; a <= 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    vao.meshVersion = cpuMesh.Version();
+    return vao.vao;
+}
+
+// Points the instance attributes at a run of the buffer (GL 3.3 has no base instance).
+void GlDevice::PointInstances(std::size_t firstInstance) {
+    const GLsizei stride = InstanceFloats * sizeof(float);
+    const std::size_t base = firstInstance * InstanceFloats * sizeof(float);
+    for (GLuint a = 0; a < 5; ++a)
+        glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+}
+
+void GlDevice::BindTexture(int unit, const TexturePtr& texture) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glBindTexture(GL_TEXTURE_2D, texture ? GetTexture(texture)->texture : white);
+}
+
+void GlDevice::ApplyMaterial(const Program& program, const Material& material, const ShaderValues& globals) {
+    const auto& own = material.Values().All();
+    const auto& shared = globals.All();
+    for (const auto& u : program.materialUniforms) {
+        const ShaderValue* value = nullptr;
+        if (auto it = own.find(u.name); it != own.end()) value = &it->second;
+        else if (auto g = shared.find(u.name); g != shared.end()) value = &g->second;
+        switch (u.type) {
+        case GL_SAMPLER_2D: {
+            const auto* t = value ? std::get_if<TexturePtr>(value) : nullptr;
+            BindTexture(u.unit, t ? *t : nullptr);
+            break;
+        }
+        case GL_FLOAT: {
+            const auto* f = value ? std::get_if<float>(value) : nullptr;
+            glUniform1f(u.location, f ? *f : 0.0f);
+            break;
+        }
+        case GL_FLOAT_VEC2:
+        case GL_FLOAT_VEC3:
+        case GL_FLOAT_VEC4: {
+            const auto* v = value ? std::get_if<Vector4>(value) : nullptr;
+            // Colours default to white so an unset tint never blacks a surface out.
+            const Vector4 x = v ? *v : Vector4(1);
+            if (u.type == GL_FLOAT_VEC2) glUniform2f(u.location, x.x, x.y);
+            else if (u.type == GL_FLOAT_VEC3) glUniform3f(u.location, x.x, x.y, x.z);
+            else glUniform4f(u.location, x.x, x.y, x.z, x.w);
+            break;
+        }
+        case GL_FLOAT_MAT4: {
+            const auto* m = value ? std::get_if<Matrix4>(value) : nullptr;
+            const Matrix4 x = m ? *m : Matrix4(1);
+            glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(x));
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+void GlDevice::UploadDynamic(const float* data, std::size_t floats) {
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo);
+    const std::size_t bytes = floats * sizeof(float);
+    if (bytes > dynamicCapacity) {
+        dynamicCapacity = std::max(bytes, dynamicCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynamicCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+bool GlDevice::HasCurrent(const InstanceBuffer& buffer) const {
+    auto it = instanceBuffers.find(buffer.Id());
+    return it != instanceBuffers.end() && it->second.version == buffer.Version();
+}
+
+void GlDevice::Submit(const Frame& f, const ShaderValues& globals, RenderStats& stats) {
+    EnsureMain(f.frameWidth, f.frameHeight);
+    stats.drawCalls = 0;
+    stats.triangles = 0;
+    stats.instances = 0;
+    stats.particles = f.billboards.size() / BillboardFloats / 6;
+    stats.cameras = static_cast<int>(f.passes.size());
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Our view matrix mirrors z, so counter-clockwise faces reach the screen clockwise.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+
+    if (!f.billboards.empty()) UploadDynamic(f.billboards.data(), f.billboards.size());
+    // A stamp per pass, so each program is given the pass's camera and lights once.
+    int stamp = frameCount * 64;
+    for (const auto& pass : f.passes) DrawPass(pass, ++stamp, f, globals, stats);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);
+    glViewport(0, 0, f.frameWidth, f.frameHeight);
+    if (f.passes.empty()) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (!f.ui.empty()) DrawUi(f, globals, stats);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlDevice::DrawPass(const Pass& pass, int stamp, const Frame& f, const ShaderValues& globals, RenderStats& stats) {
+    const auto& fog = f.lighting.fog;
+    const int fogMode = fog.enabled ? static_cast<int>(fog.mode) : 0;
+    if (pass.target) {
+        auto* gpu = GetTexture(pass.target);
+        glBindFramebuffer(GL_FRAMEBUFFER, gpu->fbo);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);
+    }
+    glViewport(0, 0, pass.width, pass.height);
+    glDepthMask(GL_TRUE);
+    if (pass.clearFlags == CameraClear::SolidColor) {
+        glClearColor(pass.clear.r, pass.clear.g, pass.clear.b, pass.clear.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (pass.clearFlags == CameraClear::DepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    const Program* current = nullptr;
+    const Material* currentMaterial = nullptr;
+    auto use = [&](const Material& material) -> const Program* {
+        Program* program = GetProgram(material);
+        if (!program) return nullptr;
+        if (program != current) {
+            glUseProgram(program->id);
+            current = program;
+            currentMaterial = nullptr;
+        }
+        if (program->passStamp != stamp) {
+            Program* p = program;
+            p->passStamp = stamp;
+            glUniformMatrix4fv(p->viewProjection, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+            glUniform3f(p->cameraPosition, pass.position.x, pass.position.y, pass.position.z);
+            glUniform3f(p->lightDirection, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
+            glUniform3f(p->lightColor, f.lightColor.x, f.lightColor.y, f.lightColor.z);
+            const auto& a = f.lighting.ambientColor;
+            glUniform3f(p->ambient, a.r, a.g, a.b);
+            glUniform1i(p->fogMode, fogMode);
+            glUniform4f(p->fogColor, fog.color.r, fog.color.g, fog.color.b, fog.color.a);
+            glUniform3f(p->fogParams, fog.density, fog.startDistance, fog.endDistance);
+        }
+        if (&material != currentMaterial) {
+            ApplyMaterial(*program, material, globals);
+            currentMaterial = &material;
+            if (material.doubleSided) glDisable(GL_CULL_FACE);
+            else glEnable(GL_CULL_FACE);
+            if (material.blend == BlendMode::Opaque) {
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+            } else {
+                glEnable(GL_BLEND);
+                glDepthMask(GL_FALSE);
+                if (material.blend == BlendMode::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+                else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            }
+        }
+        return program;
+    };
+
+    auto draw = [&](const DrawItem& item) {
+        const Program* program = use(*item.material);
+        if (!program) return;
+        glUniformMatrix4fv(program->model, 1, GL_FALSE, glm::value_ptr(item.model));
+        auto* mesh = GetMesh(*item.mesh);
+        if (item.kind != DrawKind::Instanced) {
+            glBindVertexArray(mesh->vao);
+            glDrawElements(GL_TRIANGLES, mesh->indexCount, mesh->indexType, nullptr);
+            ++stats.drawCalls;
+            stats.triangles += static_cast<std::size_t>(mesh->indexCount / 3);
+            return;
+        }
+        const InstanceBuffer& buffer = *item.buffer;
+        const GLuint vao = GetInstancedVao(buffer, *mesh, *item.mesh, f);
+        if (!vao) return;
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, InstanceVbo(buffer));
+        const std::size_t count = buffer.Count();
+        std::size_t first = 0, instances = count;
+        GLsizei indexCount = mesh->indexCount;
+        std::size_t firstIndex = 0;
+        if (const auto& args = item.args) {
+            first = std::min<std::size_t>(args->firstInstance, count);
+            instances = std::min<std::size_t>(args->instanceCount, count - first);
+            if (args->indexCount) indexCount = std::min<GLsizei>(static_cast<GLsizei>(args->indexCount), mesh->indexCount);
+            firstIndex = std::min<std::size_t>(args->firstIndex, static_cast<std::size_t>(mesh->indexCount));
+            indexCount = std::min<GLsizei>(indexCount, mesh->indexCount - static_cast<GLsizei>(firstIndex));
+        }
+        if (instances == 0 || indexCount <= 0) return;
+        PointInstances(first);
+        const std::size_t indexSize = mesh->indexType == GL_UNSIGNED_SHORT ? 2 : 4;
+        glDrawElementsInstanced(GL_TRIANGLES, indexCount, mesh->indexType,
+                                reinterpret_cast<void*>(firstIndex * indexSize), static_cast<GLsizei>(instances));
+        ++stats.drawCalls;
+        stats.instances += instances;
+        stats.triangles += static_cast<std::size_t>(indexCount / 3) * instances;
+    };
+
+    for (const auto& item : pass.opaque) draw(item);
+    for (const auto& item : pass.transparent) draw(item);
+
+    for (const auto& run : pass.billboards) {
+        if (!use(*run.material)) continue;
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(dynamicVao);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+        ++stats.drawCalls;
+    }
+}
+
+// UI batches over the cameras' images, in pixels from the top-left corner.
+void GlDevice::DrawUi(const Frame& f, const ShaderValues& globals, RenderStats& stats) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (auto* program = GetProgram(f.defaults.ui)) {
+        glUseProgram(program->id);
+        glUniform2f(program->screenSize, static_cast<float>(f.frameWidth), static_cast<float>(f.frameHeight));
+        ApplyMaterial(*program, f.defaults.ui, globals);
+        glBindVertexArray(dynamicVao);
+        for (const auto& batch : f.ui) {
+            std::vector<float> v;
+            v.reserve(batch.vertices.size() * BillboardFloats);
+            for (const auto& u : batch.vertices) {
+                const float x[BillboardFloats] = {u.position.x, u.position.y, 0, u.uv.x, u.uv.y,
+                                                  u.color.r,    u.color.g,    u.color.b, u.color.a};
+                v.insert(v.end(), x, x + BillboardFloats);
+            }
+            if (v.empty()) continue;
+            UploadDynamic(v.data(), v.size());
+            BindTexture(0, batch.texture);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size()));
+            ++stats.drawCalls;
+        }
+    }
+    glEnable(GL_DEPTH_TEST);
+}
+
+void GlDevice::BlitToWindow(int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mainFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlDevice::Finish() { glFinish(); }
+
+void GlDevice::EndFrame() {
+    if (++frameCount % 120 == 0) Sweep();
+}
+
+bool GlDevice::ReadFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    if (!mainFbo) return false;
+    width = mainWidth;
+    height = mainHeight;
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mainFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL's rows start at the bottom; images start at the top.
+    rgba.resize(raw.size());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&raw[static_cast<std::size_t>(height - 1 - y) * row], row, &rgba[static_cast<std::size_t>(y) * row]);
+    return true;
+}
+
+} // namespace Engine::RenderDetail

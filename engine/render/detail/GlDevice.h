@@ -1,0 +1,111 @@
+#pragma once
+// Private to engine/render: everything that holds GL objects, and the GL half of a frame. Lives
+// only while the context does; every call needs the context current.
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ShaderValues.h"
+#include "engine/render/Texture.h"
+#include "engine/render/detail/FramePreparation.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine::RenderDetail {
+
+class GlDevice {
+public:
+    void Create(bool isGles);
+    void DestroyAll();
+
+    // Whether the GPU holds the buffer's current instance data.
+    bool HasCurrent(const InstanceBuffer& buffer) const;
+    // Draws every pass of the frame and its UI into the off-screen colour buffer; counts the
+    // draws, triangles, instances, particles and cameras into stats.
+    void Submit(const Frame& frame, const ShaderValues& globals, RenderStats& stats);
+    // Copies the off-screen colour buffer to the window's.
+    void BlitToWindow(int width, int height);
+    // Waits for the GPU, for frames nobody sees.
+    void Finish();
+    // Counts the frame; now and then drops GPU copies whose meshes and textures are gone.
+    void EndFrame();
+    // The last frame, RGBA, top row first. False when there is none.
+    bool ReadFrame(std::vector<std::uint8_t>& rgba, int& width, int& height);
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLenum indexType = GL_UNSIGNED_SHORT;
+        GLsizei indexCount = 0;
+        std::uint32_t version = 0;
+        std::weak_ptr<Mesh> owner;
+    };
+    struct GpuTexture {
+        GLuint texture = 0, fbo = 0, depth = 0;
+        int width = 0, height = 0;
+        std::uint32_t version = 0;
+        std::weak_ptr<Texture> owner;
+    };
+    struct GpuInstanceBuffer {
+        GLuint vbo = 0;
+        std::uint32_t version = ~0u;
+        std::weak_ptr<InstanceBuffer> owner;
+    };
+    // A mesh's vertices and an instance buffer bound together.
+    struct GpuInstancedVao {
+        GLuint vao = 0;
+        std::uint32_t meshVersion = 0;
+    };
+    struct Uniform {
+        std::string name;
+        GLint location;
+        GLenum type;
+        int unit;
+    };
+    struct Program {
+        GLuint id = 0;
+        std::vector<Uniform> materialUniforms;  // names not starting with u_
+        GLint model = -1, viewProjection = -1, cameraPosition = -1, lightDirection = -1, lightColor = -1,
+              ambient = -1, fogMode = -1, fogColor = -1, fogParams = -1, screenSize = -1;
+        int passStamp = -1;
+    };
+
+    static void DeleteMesh(const GpuMesh& m);
+    static void DeleteTexture(const GpuTexture& t);
+    void DeleteMain();
+    void Sweep();
+    void EnsureMain(int width, int height);
+    static GLuint Compile(GLenum stage, const std::string& source, const std::string& name);
+    Program* GetProgram(const Material& material);
+    GpuMesh* GetMesh(const Mesh& mesh);
+    GpuTexture* GetTexture(const TexturePtr& texture);
+    GLuint GetInstancedVao(const InstanceBuffer& buffer, const GpuMesh& mesh, const Mesh& cpuMesh, const Frame& frame);
+    GLuint InstanceVbo(const InstanceBuffer& buffer) const { return instanceBuffers.at(buffer.Id()).vbo; }
+    static void PointInstances(std::size_t firstInstance);
+    void BindTexture(int unit, const TexturePtr& texture);
+    void ApplyMaterial(const Program& program, const Material& material, const ShaderValues& globals);
+    void UploadDynamic(const float* data, std::size_t floats);
+    void DrawPass(const Pass& pass, int stamp, const Frame& frame, const ShaderValues& globals, RenderStats& stats);
+    void DrawUi(const Frame& frame, const ShaderValues& globals, RenderStats& stats);
+
+    bool gles = false;
+    std::unordered_map<std::string, Program> programs;
+    std::unordered_map<std::uint64_t, GpuMesh> meshes;
+    std::unordered_map<std::uint64_t, GpuTexture> textures;
+    std::unordered_map<std::uint64_t, GpuInstanceBuffer> instanceBuffers;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, GpuInstancedVao> instancedVaos;  // (buffer, mesh)
+    GLuint white = 0;
+    GLuint mainFbo = 0, mainColor = 0, mainDepth = 0;
+    int mainWidth = 0, mainHeight = 0;
+    GLuint dynamicVao = 0, dynamicVbo = 0;
+    std::size_t dynamicCapacity = 0;
+    int frameCount = 0;
+};
+
+} // namespace Engine::RenderDetail
