@@ -17,12 +17,9 @@ float IceFactorModifier::Apply(float ice) const {
     return std::clamp(v, 0.0f, 1.0f);
 }
 
-namespace {
-// The same for every catcher, so however many are enabled the effect is that of one.
-void DropGhostContacts(Engine::ContactModification& contact) {
+void GhostCollisionCatcher::DropGhostContacts(Engine::ContactModification& contact) {
     if (contact.modifiable && contact.separation > 0) contact.ignore = true;
 }
-} // namespace
 
 void GhostCollisionCatcher::OnEnable() {
     auto* world = GetRuntime().GetSystem<Engine::PhysicsWorld>();

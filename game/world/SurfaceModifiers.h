@@ -2,6 +2,7 @@
 // Surfaces that change how the sled meets them: ice that is more or less slippery than its
 // ground, and a catcher that drops ghost contacts (points still apart) on its colliders.
 #include "engine/core/Component.h"
+#include "engine/physics/PhysicsWorld.h"
 
 #include <cstdint>
 
@@ -20,6 +21,10 @@ public:
 
 class GhostCollisionCatcher final : public Engine::Component {
 public:
+    // The one handler all catchers share: a contact point still apart on a modifiable pair is
+    // dropped. The same however many catchers are enabled.
+    static void DropGhostContacts(Engine::ContactModification& contact);
+
     void OnEnable() override;
     void OnDisable() override;
     const char* TypeName() const override { return "GhostCollisionCatcher"; }
