@@ -10,8 +10,8 @@ using namespace PhysicsDetail;
 
 namespace {
 // The body's own shapes start most steps touching the snow they slide on: their sweeps stop only
-// motion that goes into a surface at more than 30 degrees.
-constexpr btScalar GrazingCosine = 0.5f;
+// motion that goes into a surface at more than about 20 degrees.
+constexpr btScalar GrazingCosine = 0.35f;
 
 // The first solid object a fast body's shape meets on its way, moving into it.
 struct SweepBack : btCollisionWorld::ClosestConvexResultCallback {
