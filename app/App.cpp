@@ -10,6 +10,7 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/CameraComponents.h"
 #include "engine/input/InputInstall.h"
+#include "engine/jobs/JobSystem.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/spline/SplineRegistration.h"
@@ -19,9 +20,6 @@
 #include "engine/render/TestScene.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiInstall.h"
-#include "game/run/AutoplayDriver.h"
-#include "game/run/RunScene.h"
-#include "game/ui/UiInstaller.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
@@ -93,6 +91,8 @@ void Application::InstallEngine() {
     _runtime->AddSystem<Engine::TaskScheduler>(*_runtime);
     _runtime->AddSystem<Engine::TweenManager>(*_runtime);
     _runtime->AddSystem<Engine::HttpClient>();
+    // Worker threads start on the first job (grass and detail levels when frames are drawn).
+    _runtime->AddSystem<Engine::JobSystem>();
 }
 
 void Application::LaunchGame() {
@@ -100,30 +100,20 @@ void Application::LaunchGame() {
     _launch->paths = _paths;
     _launch->services = Frostmere::ServiceSettings::Load(_paths.config);
     _launch->headless = _options.headless;
-    Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Register(this, [this] {
+    _subscriptions.push_back(Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Register(this, [this] {
         _startupComplete = true;
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _processStart).count();
         Engine::Log::Info("[App] Start-up complete in {:.0f} ms ({} frames), peak memory {} MB", ms,
                           _runtime->GetTime().FrameCount(), PeakResidentMegabytes());
-    });
+    }));
     // One line per state change: the log then tells the story of a session.
-    Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Register(this, [](const Frostmere::GameStateChangedEvent& e) {
-        Engine::Log::Info("[App] Game state: {}", Frostmere::ToString(e.state));
-    });
-    _features = std::make_unique<GameFeatures>(*_runtime, *_launch, _options.headless);
-    _features->BeforeLaunch();
-    AddRun();
-    _features->AfterRunAdded(*_launch);
-    Frostmere::GameLauncher::Launch(*_runtime, *_launch);
-    _features->AfterLaunch();
-}
-
-// The run in the game scene and, with --autoplay N, the bot that plays N runs and quits.
-void Application::AddRun() {
-    // The screens drive the run (menu, launch, HUD, end screens), so its stand-in flow stays off.
-    Frostmere::AddRunToGame(*_launch, false);
-    Frostmere::UI::AddUiToGame(*_launch);
-    if (_options.autoplayRuns > 0) Frostmere::AddAutoplayToGame(*_launch, _options.autoplayRuns, _options.seed);
+    _subscriptions.push_back(Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Register(
+        this, [](const Frostmere::GameStateChangedEvent& e) { Engine::Log::Info("[App] Game state: {}", Frostmere::ToString(e.state)); }));
+    FeatureOptions features;
+    features.autoplayRuns = _options.autoplayRuns;
+    features.seed = _options.seed;
+    AddGameFeatures(*_launch, features);
+    Frostmere::GameLauncher::Start(*_runtime, *_launch);
 }
 
 void Application::InstallRenderer() {
@@ -179,10 +169,8 @@ int Application::Run() {
     if (auto* scheduler = _runtime->GetSystem<Engine::TaskScheduler>()) _runtime->RemoveSystem(*scheduler);
     // Scenes first, then what the features keep for them (it points into both), then the engine.
     _runtime->DestroyScenes();
-    Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Deregister(this);
-    Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Deregister(this);
+    _subscriptions.clear();
     _launch.reset();
-    _features.reset();
     _runtime.reset();
     Engine::Log::Shutdown();
     return 0;

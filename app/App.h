@@ -2,9 +2,11 @@
 // Owns the engine runtime for one run of the program and drives its main loop.
 #include "app/LaunchOptions.h"
 #include "engine/core/ApplicationPaths.h"
+#include "engine/core/Connection.h"
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace Engine {
 class Runtime;
@@ -29,18 +31,17 @@ private:
     void InstallEngine();
     void InstallRenderer();
     void LaunchGame();
-    void AddRun();
     void MainLoop();
     void SaveScreenshot();
 
     LaunchOptions _options;
     Engine::ApplicationPaths _paths;
-    std::unique_ptr<Frostmere::LaunchContext> _launch; // outlives the runtime
-    std::unique_ptr<class GameFeatures> _features;     // outlives the runtime too
+    std::unique_ptr<Frostmere::LaunchContext> _launch; // with the features; outlives the runtime
     std::unique_ptr<Engine::Runtime> _runtime;
     Engine::Renderer* _renderer = nullptr; // owned by the runtime
     bool _startupComplete = false;
     std::chrono::steady_clock::time_point _processStart = std::chrono::steady_clock::now();
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace App

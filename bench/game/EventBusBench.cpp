@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <vector>
 
 using namespace Frostmere;
 
@@ -19,30 +20,27 @@ struct Listener {
 
 void RaiseWithTenBindings(benchmark::State& state) {
     std::array<Listener, 10> listeners;
-    for (auto& l : listeners) EventBus<SpeedChangedEvent>::Register(&l, &Listener::OnSpeed);
+    std::vector<Engine::Connection> connections;
+    for (auto& l : listeners) connections.push_back(EventBus<SpeedChangedEvent>::Register(&l, &Listener::OnSpeed));
     float speed = 0.0f;
     for (auto _ : state) {
         EventBus<SpeedChangedEvent>::Raise(SpeedChangedEvent(speed, 0.5f));
         speed += 1.0f;
     }
     benchmark::DoNotOptimize(listeners[0].total);
-    for (auto& l : listeners) EventBus<SpeedChangedEvent>::Deregister(&l, &Listener::OnSpeed);
 }
 BENCHMARK(RaiseWithTenBindings);
 
 // Five with the record and five without, as restart listeners are.
 void RaiseWithMixedBindings(benchmark::State& state) {
     std::array<Listener, 5> listeners;
+    std::vector<Engine::Connection> connections;
     for (auto& l : listeners) {
-        EventBus<SpeedChangedEvent>::Register(&l, &Listener::OnSpeed);
-        EventBus<SpeedChangedEvent>::Register(&l, &Listener::OnAny);
+        connections.push_back(EventBus<SpeedChangedEvent>::Register(&l, &Listener::OnSpeed));
+        connections.push_back(EventBus<SpeedChangedEvent>::Register(&l, &Listener::OnAny));
     }
     for (auto _ : state) EventBus<SpeedChangedEvent>::Raise(SpeedChangedEvent(1.0f, 0.0f));
     benchmark::DoNotOptimize(listeners[0].count);
-    for (auto& l : listeners) {
-        EventBus<SpeedChangedEvent>::Deregister(&l, &Listener::OnSpeed);
-        EventBus<SpeedChangedEvent>::Deregister(&l, &Listener::OnAny);
-    }
 }
 BENCHMARK(RaiseWithMixedBindings);
 

@@ -120,13 +120,11 @@ Camera* Renderer::MainCamera() const {
     return best;
 }
 
-int Renderer::AddBeginCameraRendering(std::function<void(Camera&)> callback) {
-    _beginCamera.emplace_back(_nextCallback, std::move(callback));
-    return _nextCallback++;
-}
-
-void Renderer::RemoveBeginCameraRendering(int id) {
-    std::erase_if(_beginCamera, [id](const auto& entry) { return entry.first == id; });
+Connection Renderer::AddBeginCameraRendering(std::function<void(Camera&)> callback) {
+    const int id = _nextCallback++;
+    _beginCamera.emplace_back(id, std::move(callback));
+    return _callbacksAlive.Make(
+        [this, id] { std::erase_if(_beginCamera, [id](const auto& entry) { return entry.first == id; }); });
 }
 
 void Renderer::SubmitUi(std::vector<UiVertex> triangles, TexturePtr texture) {
@@ -147,9 +145,12 @@ void Renderer::PrepareFrame(float interpolation) {
     _stats.culled = 0;
     for (Camera* camera : cameras) {
         if (!_beginCamera.empty()) {
-            // Copy: a callback may add or remove callbacks, or switch objects on and off.
+            // Copy: a callback may add or remove callbacks, or switch objects on and off; one
+            // removed meanwhile (its listener may be gone) is skipped.
             auto callbacks = _beginCamera;
-            for (auto& [id, callback] : callbacks) callback(*camera);
+            for (auto& [id, callback] : callbacks)
+                if (std::any_of(_beginCamera.begin(), _beginCamera.end(), [id = id](const auto& e) { return e.first == id; }))
+                    callback(*camera);
             if (std::find(_cameras.begin(), _cameras.end(), camera) == _cameras.end()) continue;
         }
         _stats.culled += f.AddPass(*camera, sources(), interpolation);

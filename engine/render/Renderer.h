@@ -4,6 +4,7 @@
 // on the CPU (culling, sorting, matrices, particle and instance data) and then submitted to
 // GL, and the two are timed apart. Scenes render into an off-screen colour buffer that is
 // copied to the window, so the last frame can be read back at any time.
+#include "engine/core/Connection.h"
 #include "engine/core/ISystem.h"
 #include "engine/render/IPoseSource.h"
 #include "engine/render/InstanceBuffer.h"
@@ -75,9 +76,8 @@ public:
     // "MainCamera", else the first (lowest depth) drawing to the screen. Null when none.
     Camera* MainCamera() const;
     // Called for each camera just before it is culled and drawn, every frame (level of
-    // detail switches, billboards). Returns an id for RemoveBeginCameraRendering.
-    int AddBeginCameraRendering(std::function<void(Camera&)> callback);
-    void RemoveBeginCameraRendering(int id);
+    // detail switches, billboards), while the returned connection is kept.
+    Connection AddBeginCameraRendering(std::function<void(Camera&)> callback);
 
     // GPU instancing is there whenever a context is (GL 3.3 and GLES 3.0 both have it).
     bool SupportsInstancing() const { return HasContext(); }
@@ -130,6 +130,7 @@ private:
     std::vector<Camera*> _cameras;
     std::vector<std::pair<int, std::function<void(Camera&)>>> _beginCamera;
     int _nextCallback = 1;
+    ConnectionToken _callbacksAlive;
     std::vector<Light*> _lights;
     std::vector<RenderSettings*> _settings;
     SceneLighting _defaultLighting;

@@ -1,6 +1,9 @@
 #pragma once
 // A list of listeners for a UI callback (a button's click, a toggle's change). Listeners may
-// add or remove listeners while it is being invoked.
+// add or remove listeners while it is being invoked; a listener removed meanwhile is not called.
+// Each listener is held by the connection AddListener returns.
+#include "engine/core/Connection.h"
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -12,15 +15,14 @@ class UiEvent {
 public:
     using Listener = std::function<void(Args...)>;
 
-    int AddListener(Listener listener) {
-        _listeners.emplace_back(++_next, std::move(listener));
-        return _next;
+    Connection AddListener(Listener listener) {
+        const int id = ++_next;
+        _listeners.emplace_back(id, std::move(listener));
+        return _token.Make([this, id] { RemoveListener(id); });
     }
-    void RemoveListener(int id) {
-        for (auto& entry : _listeners)
-            if (entry.first == id) entry.second = nullptr;
-        Compact();
-    }
+    // For a listener that lives exactly as long as the event's owner: the owner itself, or the
+    // scene wiring built with it. It stays until RemoveAllListeners.
+    void AddPersistentListener(Listener listener) { _listeners.emplace_back(++_next, std::move(listener)); }
     void RemoveAllListeners() {
         for (auto& entry : _listeners) entry.second = nullptr;
         Compact();
@@ -41,6 +43,11 @@ public:
     }
 
 private:
+    void RemoveListener(int id) {
+        for (auto& entry : _listeners)
+            if (entry.first == id) entry.second = nullptr;
+        Compact();
+    }
     // Removal inside an invocation waits until the outermost one ends.
     void Compact() {
         if (_depth == 0) std::erase_if(_listeners, [](auto& entry) { return !entry.second; });
@@ -49,6 +56,7 @@ private:
     std::vector<std::pair<int, Listener>> _listeners;
     int _next = 0;
     int _depth = 0;
+    ConnectionToken _token; // last: connections see the event gone before its listeners
 };
 
 } // namespace Engine

@@ -5,13 +5,13 @@
 namespace Frostmere::Analytics {
 
 void BoosterAnalyticsService::Initialize() {
-    EventBus<BoosterActivatedEvent>::Register(this, &BoosterAnalyticsService::OnBoosterActivated);
+    _subscriptions.push_back(EventBus<BoosterActivatedEvent>::Register(this, &BoosterAnalyticsService::OnBoosterActivated));
     _registered = true;
 }
 
 void BoosterAnalyticsService::Dispose() {
     if (!_registered) return;
-    EventBus<BoosterActivatedEvent>::Deregister(this, &BoosterAnalyticsService::OnBoosterActivated);
+    _subscriptions.clear();
     _registered = false;
 }
 

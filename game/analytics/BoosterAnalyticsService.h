@@ -3,6 +3,9 @@
 #include "game/analytics/IAnalyticsProvider.h"
 #include "game/shell/events/MetaEvents.h"
 
+#include "engine/core/Connection.h"
+
+#include <vector>
 #include "engine/di/Deps.h"
 #include "engine/di/EntryPoints.h"
 
@@ -21,6 +24,7 @@ private:
     void OnBoosterActivated(const BoosterActivatedEvent& e);
     IAnalyticsProvider& _provider;
     bool _registered = false;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere::Analytics

@@ -5,7 +5,7 @@
 namespace Frostmere::Analytics {
 
 BoosterUsageService::BoosterUsageService(IRunAnalyticsSource* gameManager) : _gameManager(gameManager) {
-    EventBus<BoosterStateChangedEvent>::Register(this, &BoosterUsageService::OnBoosterStateChanged);
+    _subscriptions.push_back(EventBus<BoosterStateChangedEvent>::Register(this, &BoosterUsageService::OnBoosterStateChanged));
     _registered = true;
 }
 
@@ -13,7 +13,7 @@ BoosterUsageService::~BoosterUsageService() { Dispose(); }
 
 void BoosterUsageService::Dispose() {
     if (!_registered) return;
-    EventBus<BoosterStateChangedEvent>::Deregister(this, &BoosterUsageService::OnBoosterStateChanged);
+    _subscriptions.clear();
     _registered = false;
 }
 

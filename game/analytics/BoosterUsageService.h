@@ -4,7 +4,10 @@
 #include "game/analytics/IAnalyticsProgressionProvider.h"
 #include "game/shell/events/RiderEvents.h"
 
+#include "engine/core/Connection.h"
+
 #include <map>
+#include <vector>
 
 namespace Frostmere::Analytics {
 
@@ -28,6 +31,7 @@ private:
     std::map<std::int32_t, std::int32_t> _boosterUsageData;
     IRunAnalyticsSource* _gameManager;
     bool _registered = false;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere::Analytics

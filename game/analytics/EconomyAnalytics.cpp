@@ -33,7 +33,7 @@ EconomyAnalytics::EconomyAnalytics(AnalyticsContext context) : _context(context)
             [&provider](std::int32_t value, bool) { provider.SetHardCurrency(fmt::format("{}", value)); });
         provider.SetHardCurrency(fmt::format("{}", _diamonds->Value()));
     }
-    EventBus<CurrencyTransactionEvent>::Register(this, &EconomyAnalytics::OnCurrencyTransaction);
+    _subscriptions.push_back(EventBus<CurrencyTransactionEvent>::Register(this, &EconomyAnalytics::OnCurrencyTransaction));
     _registered = true;
 }
 
@@ -41,9 +41,9 @@ EconomyAnalytics::~EconomyAnalytics() { Dispose(); }
 
 void EconomyAnalytics::Dispose() {
     if (!_registered) return;
-    if (_coins) _coins->OnUpdated.Remove(_coinsSubscription);
-    if (_diamonds) _diamonds->OnUpdated.Remove(_diamondsSubscription);
-    EventBus<CurrencyTransactionEvent>::Deregister(this, &EconomyAnalytics::OnCurrencyTransaction);
+    _coinsSubscription.Release();
+    _diamondsSubscription.Release();
+    _subscriptions.clear();
     _registered = false;
 }
 

@@ -4,6 +4,10 @@
 #include "game/analytics/AnalyticsContext.h"
 #include "game/analytics/VirtualCurrencyTransactionAnalyticsData.h"
 
+#include "engine/core/Connection.h"
+
+#include <vector>
+
 namespace Frostmere::Analytics {
 
 class EconomyAnalytics {
@@ -25,9 +29,10 @@ private:
     AnalyticsContext _context;
     Currency* _coins = nullptr;
     Currency* _diamonds = nullptr;
-    CallbackList<std::int32_t, bool>::Id _coinsSubscription = 0;
-    CallbackList<std::int32_t, bool>::Id _diamondsSubscription = 0;
+    Engine::Connection _coinsSubscription;
+    Engine::Connection _diamondsSubscription;
     bool _registered = false;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere::Analytics

@@ -56,8 +56,8 @@ GameAnalyticsService::~GameAnalyticsService() {
 }
 
 void GameAnalyticsService::Initialize() {
-    EventBus<LevelLoadingEndEvent>::Register(this, &GameAnalyticsService::UpdateActualRunInfo);
-    EventBus<RunEndedEvent>::Register(this, &GameAnalyticsService::UpdateActualRunInfo);
+    _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &GameAnalyticsService::UpdateActualRunInfo));
+    _subscriptions.push_back(EventBus<RunEndedEvent>::Register(this, &GameAnalyticsService::UpdateActualRunInfo));
     _registered = true;
     UpdateActualRunInfo();
     Statics& s = State();
@@ -69,8 +69,7 @@ void GameAnalyticsService::Initialize() {
 
 void GameAnalyticsService::Dispose() {
     if (!_registered) return;
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &GameAnalyticsService::UpdateActualRunInfo);
-    EventBus<RunEndedEvent>::Deregister(this, &GameAnalyticsService::UpdateActualRunInfo);
+    _subscriptions.clear();
     _registered = false;
     Statics& s = State();
     if (s.owner != this) return;

@@ -4,9 +4,11 @@
 // the provider's run descriptor is kept current (on every level load and run end).
 #include "game/analytics/AnalyticsContext.h"
 
+#include "engine/core/Connection.h"
 #include "engine/di/EntryPoints.h"
 
 #include <memory>
+#include <vector>
 
 namespace Frostmere::Analytics {
 
@@ -41,6 +43,7 @@ private:
 
     AnalyticsContext _context;
     bool _registered = false;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere::Analytics

@@ -11,8 +11,8 @@ namespace Frostmere::Analytics {
 GameplayVirtualCurrencyAnalyticsBatcher::~GameplayVirtualCurrencyAnalyticsBatcher() { Dispose(); }
 
 void GameplayVirtualCurrencyAnalyticsBatcher::Initialize() {
-    EventBus<RestartEvent>::Register(this, &GameplayVirtualCurrencyAnalyticsBatcher::OnRestart);
-    EventBus<CurrencyTransactionEvent>::Register(this, &GameplayVirtualCurrencyAnalyticsBatcher::OnCurrencyTransaction);
+    _subscriptions.push_back(EventBus<RestartEvent>::Register(this, &GameplayVirtualCurrencyAnalyticsBatcher::OnRestart));
+    _subscriptions.push_back(EventBus<CurrencyTransactionEvent>::Register(this, &GameplayVirtualCurrencyAnalyticsBatcher::OnCurrencyTransaction));
     _registered = true;
     Load();
 }
@@ -20,8 +20,7 @@ void GameplayVirtualCurrencyAnalyticsBatcher::Initialize() {
 void GameplayVirtualCurrencyAnalyticsBatcher::Dispose() {
     _waitingForReady = false;
     if (!_registered) return;
-    EventBus<RestartEvent>::Deregister(this, &GameplayVirtualCurrencyAnalyticsBatcher::OnRestart);
-    EventBus<CurrencyTransactionEvent>::Deregister(this, &GameplayVirtualCurrencyAnalyticsBatcher::OnCurrencyTransaction);
+    _subscriptions.clear();
     _registered = false;
 }
 

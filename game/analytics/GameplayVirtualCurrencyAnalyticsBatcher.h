@@ -7,9 +7,11 @@
 #include "game/analytics/VirtualCurrencyTransactionAnalyticsData.h"
 #include "game/shell/events/RunEvents.h"
 
+#include "engine/core/Connection.h"
 #include "engine/di/EntryPoints.h"
 
 #include <optional>
+#include <vector>
 
 namespace Frostmere::Analytics {
 
@@ -41,6 +43,7 @@ private:
     std::optional<VirtualCurrencyTransactionAnalyticsData> _batchedTransactionData;
     bool _waitingForReady = false;
     bool _registered = false;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere::Analytics

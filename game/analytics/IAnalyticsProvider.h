@@ -20,8 +20,7 @@ public:
     virtual const std::optional<RunInfo>& ActualRunInfo() const = 0;
     // May be null: progression calls are then skipped.
     virtual IAnalyticsProgressionProvider* ProgressionProvider() = 0;
-    virtual CallbackList<>::Id SubscribeUserIdChanged(std::function<void()> callback) = 0;
-    virtual void UnsubscribeUserIdChanged(CallbackList<>::Id id) = 0;
+    virtual Engine::Connection SubscribeUserIdChanged(std::function<void()> callback) = 0;
 
     virtual void LogEvent(std::string_view eventName, const AnalyticsParams& eventParams, bool timed = false) = 0;
     // Writes an event-like line to the log only.

@@ -91,10 +91,10 @@ MetaAnalytics::MetaAnalytics(AnalyticsContext context) : _context(context) {
                                          PREV_RUN_INFO_KEY);
         }
     }
-    EventBus<RunEndedEvent>::Register(this, &MetaAnalytics::OnRunEnded);
-    EventBus<TaskCompletedEvent>::Register(this, &MetaAnalytics::OnTaskCompleted);
-    EventBus<TaskResultsEvent>::Register(this, &MetaAnalytics::OnTaskResults);
-    EventBus<TaskClaimedEvent>::Register(this, &MetaAnalytics::OnTaskClaimed);
+    _subscriptions.push_back(EventBus<RunEndedEvent>::Register(this, &MetaAnalytics::OnRunEnded));
+    _subscriptions.push_back(EventBus<TaskCompletedEvent>::Register(this, &MetaAnalytics::OnTaskCompleted));
+    _subscriptions.push_back(EventBus<TaskResultsEvent>::Register(this, &MetaAnalytics::OnTaskResults));
+    _subscriptions.push_back(EventBus<TaskClaimedEvent>::Register(this, &MetaAnalytics::OnTaskClaimed));
     _registered = true;
 }
 
@@ -102,10 +102,7 @@ MetaAnalytics::~MetaAnalytics() { Dispose(); }
 
 void MetaAnalytics::Dispose() {
     if (!_registered) return;
-    EventBus<RunEndedEvent>::Deregister(this, &MetaAnalytics::OnRunEnded);
-    EventBus<TaskCompletedEvent>::Deregister(this, &MetaAnalytics::OnTaskCompleted);
-    EventBus<TaskResultsEvent>::Deregister(this, &MetaAnalytics::OnTaskResults);
-    EventBus<TaskClaimedEvent>::Deregister(this, &MetaAnalytics::OnTaskClaimed);
+    _subscriptions.clear();
     _registered = false;
 }
 

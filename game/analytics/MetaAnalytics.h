@@ -5,8 +5,11 @@
 #include "game/analytics/LocalNotificationStatus.h"
 #include "game/shell/events/RunEvents.h"
 
+#include "engine/core/Connection.h"
+
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Frostmere::Analytics {
 
@@ -61,6 +64,7 @@ private:
     AnalyticsContext _context;
     std::optional<RunInfo> _prevRunInfo;
     bool _registered = false;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 // The parameter block of the task events.

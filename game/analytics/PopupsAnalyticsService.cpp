@@ -5,13 +5,13 @@
 namespace Frostmere::Analytics {
 
 void PopupsAnalyticsService::Initialize() {
-    EventBus<PopupShownEvent>::Register(this, &PopupsAnalyticsService::OnPopupShown);
+    _subscriptions.push_back(EventBus<PopupShownEvent>::Register(this, &PopupsAnalyticsService::OnPopupShown));
     _registered = true;
 }
 
 void PopupsAnalyticsService::Dispose() {
     if (!_registered) return;
-    EventBus<PopupShownEvent>::Deregister(this, &PopupsAnalyticsService::OnPopupShown);
+    _subscriptions.clear();
     _registered = false;
 }
 

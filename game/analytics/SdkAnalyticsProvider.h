@@ -30,10 +30,9 @@ public:
     std::string UserId() override;
     const std::optional<RunInfo>& ActualRunInfo() const override { return _actualRunInfo; }
     IAnalyticsProgressionProvider* ProgressionProvider() override { return _progression.get(); }
-    CallbackList<>::Id SubscribeUserIdChanged(std::function<void()> callback) override {
+    Engine::Connection SubscribeUserIdChanged(std::function<void()> callback) override {
         return _userIdChanged.Add(std::move(callback));
     }
-    void UnsubscribeUserIdChanged(CallbackList<>::Id id) override { _userIdChanged.Remove(id); }
 
     void LogEvent(std::string_view eventName, const AnalyticsParams& eventParams, bool timed = false) override;
     void LogDebug(std::string_view eventName, const AnalyticsParams& eventParams = {}) override;

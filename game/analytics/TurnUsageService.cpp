@@ -17,7 +17,7 @@ bool ApproximatelyZero(float value) {
 } // namespace
 
 TurnUsageService::TurnUsageService(IRunAnalyticsSource* gameManager) : _gameManager(gameManager) {
-    EventBus<SteeredEvent>::Register(this, &TurnUsageService::OnSteered);
+    _subscriptions.push_back(EventBus<SteeredEvent>::Register(this, &TurnUsageService::OnSteered));
     _registered = true;
 }
 
@@ -25,7 +25,7 @@ TurnUsageService::~TurnUsageService() { Dispose(); }
 
 void TurnUsageService::Dispose() {
     if (!_registered) return;
-    EventBus<SteeredEvent>::Deregister(this, &TurnUsageService::OnSteered);
+    _subscriptions.clear();
     _registered = false;
 }
 

@@ -8,6 +8,8 @@
 namespace Frostmere::Runtime::Features::Levels {
 
 void LevelCollectablesService::Inject(Engine::Container& container) {
+    // Optional: without the run's pickup registry a level's pickups are only restored, and without
+    // the event levels every level is a normal one.
     Construct(container.TryResolve<ICollectablesService>(), container.Resolve<LevelCollectablesPersistenceService>(),
               container.Resolve<EventCollectablesPersistenceService>(),
               container.TryResolve<ITimeLimitedEventLevelsManager>(), container.Resolve<LevelController>());
@@ -49,7 +51,7 @@ void LevelCollectablesService::OnEnable() {
         const bool collected = _currentState.IsCollected(pickup->ID());
         pickup->RestoreState(collected);
         if (!collected)
-            _subscriptions.emplace_back(ref, pickup->OnCollected().Add([this](ICollectable& c) { OnCollected(c); }));
+            _subscriptions.push_back(pickup->OnCollected().Add([this](ICollectable& c) { OnCollected(c); }));
         if (_collectablesService) _collectablesService->Register(*pickup);
     }
 }
@@ -57,11 +59,9 @@ void LevelCollectablesService::OnEnable() {
 void LevelCollectablesService::OnDisable() {
     if (!_enabled) return;
     _enabled = false;
-    LocalStorage::RemoveOnCleared(_cleared);
-    // Pickups of an unloading scene may already be gone.
-    for (auto& [ref, id] : _subscriptions)
-        if (auto* pickup = dynamic_cast<ICollectable*>(ref.Get())) pickup->OnCollected().Remove(id);
-    _subscriptions.clear();
+    _cleared.Release();
+    _subscriptions.clear(); // pickups of an unloading scene may already be gone: that is fine
+
     if (_collectablesService)
         for (auto* pickup : Collectables()) _collectablesService->Unregister(*pickup);
 }

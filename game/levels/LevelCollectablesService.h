@@ -2,6 +2,7 @@
 // The pickups of a level scene: restores which were collected, remembers new collections per
 // level (or per event run for event-scoped levels) and registers them with the game.
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Ref.h"
 #include "engine/di/IInjectable.h"
 #include "game/levels/Collectables.h"
@@ -46,9 +47,9 @@ private:
     LevelCollectablesPersistenceService* _persistenceService = nullptr;
     EventCollectablesPersistenceService* _eventPersistenceService = nullptr;
     ITimeLimitedEventLevelsManager* _eventLevelsManager = nullptr;
-    std::vector<std::pair<Engine::Ref<Engine::Component>, CallbackList<ICollectable&>::Id>> _subscriptions;
-    CallbackList<>::Id _cleared = 0;
     bool _enabled = false;
+    Engine::Connection _cleared;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere::Runtime::Features::Levels

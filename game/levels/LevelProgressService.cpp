@@ -53,11 +53,11 @@ void LevelProgressService::Tick() {
 }
 
 void LevelProgressService::Initialize() {
-    EventBus<GameStateChangedEvent>::Register(this, &LevelProgressService::OnGameStateChanged);
+    _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &LevelProgressService::OnGameStateChanged));
 }
 
 void LevelProgressService::Dispose() {
-    EventBus<GameStateChangedEvent>::Deregister(this, &LevelProgressService::OnGameStateChanged);
+    _subscriptions.clear();
 }
 
 void LevelProgressService::OnGameStateChanged(const GameStateChangedEvent& event) {

@@ -1,6 +1,7 @@
 #pragma once
 // Follows the rider along the current level while the game is in Play and keeps the best
 // distance on this device, apart for the normal game and for event levels.
+#include "engine/core/Connection.h"
 #include "engine/di/EntryPoints.h"
 #include "game/levels/ILevelProgressService.h"
 #include "game/shell/types/GameState.h"
@@ -8,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Frostmere {
 struct GameStateChangedEvent;
@@ -52,6 +54,7 @@ private:
     float _progressDistance = 0;
     float _progressNormalized = 0;
     float _bestDistance = 0;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere::Runtime::Features::Levels

@@ -218,13 +218,9 @@ void LevelsManager::OnLocalStorageCleared() {
 void LevelsManager::Initialize() {
     LoadLevel();
     _clearedSubscription = LocalStorage::AddOnCleared([this] { OnLocalStorageCleared(); });
-    _subscribed = true;
 }
 
-void LevelsManager::Dispose() {
-    if (_subscribed) LocalStorage::RemoveOnCleared(_clearedSubscription);
-    _subscribed = false;
-}
+void LevelsManager::Dispose() { _clearedSubscription.Release(); }
 
 void LevelsManager::Restart() {
     if (auto* controller = CurrentLoadedLevelController()) controller->Restart();
@@ -319,6 +315,7 @@ Engine::Task<LevelController*> LevelsManager::LoadLevelAsync() {
     for (const auto& root : scene->RootObjects())
         if (auto* scope = root->GetComponent<LevelLifetimeScope>()) {
             auto* container = scope->GetContainer();
+            // Optional: a level scene without a controller is reported as not loaded.
             co_return container ? container->TryResolve<LevelController>() : nullptr;
         }
     co_return nullptr;

@@ -99,8 +99,7 @@ private:
     std::optional<LevelInfo> _debugLevelInfo;
     Engine::Ref<Engine::Component> _loadedController;
     CallbackList<int, int> _onLevelChanged;
-    CallbackList<>::Id _clearedSubscription = 0;
-    bool _subscribed = false;
+    Engine::Connection _clearedSubscription;
     // A running load stops at its next wait once the manager is gone.
     Engine::CancellationSource _lifetime;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

@@ -29,10 +29,10 @@ std::optional<DateTime> FromUnix(std::int64_t seconds) {
 
 NotificationsManager::~NotificationsManager() {
     *_alive = false;
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &NotificationsManager::OnLevelLoadingEnd);
 }
 
 void NotificationsManager::Inject(Engine::Container& container) {
+    // Optional: the run's descriptor only adds the level to the permission events' analytics.
     Construct(container.TryResolve<Analytics::IRunAnalyticsSource>(), container.Resolve<Engine::INotificationService>());
 }
 
@@ -52,12 +52,12 @@ void NotificationsManager::Start() {
     // The intent check waits for the next level load; it does not hold up the start.
     _waitingForLevel = true;
     _levelLoaded = false;
-    EventBus<LevelLoadingEndEvent>::Register(this, &NotificationsManager::OnLevelLoadingEnd);
+    _levelLoadingEnd = EventBus<LevelLoadingEndEvent>::Register(this, &NotificationsManager::OnLevelLoadingEnd);
 }
 
 void NotificationsManager::OnDestroy() {
     _waitingForLevel = false;
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &NotificationsManager::OnLevelLoadingEnd);
+    _levelLoadingEnd.Release();
 }
 
 void NotificationsManager::OnLevelLoadingEnd() { _levelLoaded = true; }
@@ -65,7 +65,7 @@ void NotificationsManager::OnLevelLoadingEnd() { _levelLoaded = true; }
 void NotificationsManager::Update() {
     if (!_waitingForLevel || !_levelLoaded) return;
     _waitingForLevel = false;
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &NotificationsManager::OnLevelLoadingEnd);
+    _levelLoadingEnd.Release();
     CheckIntent();
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/async/Task.h"
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/di/IInjectable.h"
 
 #include <memory>
@@ -62,6 +63,7 @@ private:
     bool _waitingForLevel = false;
     bool _levelLoaded = false;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    Engine::Connection _levelLoadingEnd;
 };
 
 } // namespace Frostmere::Notifications

@@ -3,7 +3,9 @@
 // "Player" action map (pull, release, steer), does what the menu and end screens would (play,
 // restart), and reports one line a run and a summary.
 #include "engine/core/Component.h"
-#include "game/run/RunServices.h"
+#include "engine/core/Connection.h"
+#include "engine/di/IInjectable.h"
+#include "game/run/RunInterfaces.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,7 +39,7 @@ struct AutoplayResult {
     std::string Line(int run) const;
 };
 
-class AutoplayDriver final : public Engine::Component {
+class AutoplayDriver final : public Engine::Component, public Engine::IInjectable {
 public:
     struct Options {
         int runs = 1;
@@ -48,7 +50,13 @@ public:
         float maxRunSeconds = 240.0f;
     };
 
-    void Configure(GameManager& manager, Engine::InputSystem& input, const RunServices& services, Options options);
+    void Configure(GameManager& manager, Engine::InputSystem& input, IRunLevel& level, IRunWallet& wallet, Options options);
+    // In the game scene: configured with these when the scope injects it.
+    void SetUp(Engine::InputSystem& input, Options options) {
+        _input = &input;
+        _options = std::move(options);
+    }
+    void Inject(Engine::Container& container) override;
 
     bool Done() const { return _done; }
     const std::vector<AutoplayResult>& Results() const { return _results; }
@@ -70,7 +78,8 @@ private:
 
     GameManager* _manager = nullptr;
     Engine::InputSystem* _input = nullptr;
-    RunServices _services;
+    IRunLevel* _level = nullptr;
+    IRunWallet* _wallet = nullptr;
     Options _options;
     std::mt19937_64 _random;
     Phase _phase = Phase::WaitMenu;
@@ -83,7 +92,7 @@ private:
     bool _stopped = false, _finish = false, _crashed = false;
     float _stopDistance = 0;
     int _stopLevel = 0;
-    std::uint64_t _stopId = 0, _crashId = 0;
+    Engine::Connection _stopConnection, _crashConnection;
     std::vector<AutoplayResult> _results;
     bool _done = false;
     // Pickups, flights and boosts of the current run; the scripted input fires the booster once.
@@ -99,6 +108,5 @@ private:
 };
 
 // Adds the bot to the game scene: it starts once the first level has loaded.
-void AddAutoplayToGame(LaunchContext& context, int runs, std::uint64_t seed);
 
 } // namespace Frostmere

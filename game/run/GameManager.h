@@ -4,12 +4,14 @@
 // or reaching the finish ends the run; a stop goes to the run processor, GameOver, the run-end
 // analytics and the hill-helper offer before the end screens hear of it.
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Math.h"
 #include "engine/di/IInjectable.h"
 #include "game/run/GameOverInfo.h"
 #include "game/run/IGameStateTracker.h"
 #include "game/run/ProgressTracker.h"
-#include "game/run/RunServices.h"
+#include "game/run/RunInterfaces.h"
+#include "game/shell/types/IRideLinks.h"
 #include "game/shell/storage/CallbackList.h"
 #include "game/shell/types/GameState.h"
 #include "game/shell/types/LevelStartType.h"
@@ -36,7 +38,8 @@ public:
     // (finish, position, camera forward): the stop as the end screens receive it.
     CallbackList<bool, Engine::Vector3, Engine::Vector3> OnStopped;
 
-    void Construct(const RunServices& services);
+    void Construct(IRunLevel& level, IRunUpgrades& upgrades, IRunAnalytics& analytics, IRunOffers& offers,
+                   IHaptics& haptics, IFogDensity& fog);
     void Inject(Engine::Container& container) override;
     void SetScene(GameOverProcessor* processor, SlingshotController* slingshot, PlayerController* player,
                   Engine::Transform* camera);
@@ -56,7 +59,8 @@ public:
     GameState GetGameState() const override { return _state; }
     CallbackList<const GameStateTransition&>& OnGameStateChanged() override { return _onGameStateChanged; }
     PlayerController* GetPlayerController() const { return _playerController; }
-    const RunServices& Services() const { return _services; }
+    // The level in play; null before the scope has injected the manager.
+    IRunLevel* Level() const { return _level; }
     float LevelWidth() const { return _lvlWidth; }
     float Score() const { return _score; }
     float ScoreClamped() const { return _scoreClamped; }
@@ -83,9 +87,14 @@ private:
     void Finish();
     void RunEnd();
     float LevelLength() const;
-    bool EventActive() const { return _services.level && _services.level->IsEventActive(); }
+    bool EventActive() const { return _level && _level->IsEventActive(); }
 
-    RunServices _services;
+    IRunLevel* _level = nullptr;
+    IRunUpgrades* _upgrades = nullptr;
+    IRunAnalytics* _analytics = nullptr;
+    IRunOffers* _offers = nullptr;
+    IHaptics* _haptics = nullptr;
+    IFogDensity* _fog = nullptr;
     GameOverProcessor* _gameOverProcessor = nullptr;
     SlingshotController* _slingshootController = nullptr;
     PlayerController* _playerController = nullptr;
@@ -106,7 +115,9 @@ private:
     float _lvlWidth = 256.0f;
     float _outOfBoundsTime = 0;
     bool _lostOffTerrain = false;
-    std::uint64_t _crashId = 0, _stopId = 0, _coinsId = 0, _bestId = 0;
+    Engine::Connection _crashConnection, _stopConnection, _coinsConnection, _bestConnection;
+    Engine::Connection _positionUpdated;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere

@@ -3,10 +3,11 @@
 // the rating prompt, the coins and gems with the ticket multiplier's bonus, granted at once and
 // thrown from the fountains, and the record for the end screens.
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Math.h"
 #include "engine/di/IInjectable.h"
 #include "game/run/GameOverInfo.h"
-#include "game/run/RunServices.h"
+#include "game/run/RunInterfaces.h"
 #include "game/shell/storage/CallbackList.h"
 
 #include <cstdint>
@@ -46,7 +47,8 @@ public:
     CallbackList<const GameOverInfo&> OnCoinsThrown;
     CallbackList<float> OnBestScoreUpdated;
 
-    void Construct(const RunServices& services);
+    void Construct(IRunLevel& level, IRunProgress& progress, IRunUpgrades& upgrades, IRunWallet& wallet,
+                   ITicketMultiplier& ticketMultiplier, IRunFeedback& feedback);
     void Inject(Engine::Container& container) override;
     void SetMarkers(Engine::GameObject* flag, Engine::GameObject* bestScoreFlag, BestScoreLine* line) {
         _flag = flag;
@@ -75,13 +77,19 @@ private:
     void OnAirTimeEnded(const AirTimeEndedEvent& e);
     void ApplyStoredFlagPosition();
 
-    RunServices _services;
+    IRunLevel* _level = nullptr;
+    IRunProgress* _progress = nullptr;
+    IRunUpgrades* _upgrades = nullptr;
+    IRunWallet* _wallet = nullptr;
+    ITicketMultiplier* _ticketMultiplier = nullptr;
+    IRunFeedback* _feedback = nullptr;
     Engine::GameObject* _flag = nullptr;
     Engine::GameObject* _bestScoreFlag = nullptr;
     BestScoreLine* _bestScoreLine = nullptr;
     int _airTimeReward = 0;
     std::string _loadedPositionScope;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere

@@ -53,7 +53,7 @@ void LevelPickupsBridge::Register(ICollectable& placeholder) {
     if (!stand) return;
     Collectables::CollectableBase* pickup = MakePickup(*stand, _currencies);
     pickup->SetCollected(stand->IsCollected());
-    pickup->OnCollected().Add([stand](Collectables::ICollectable&) { stand->Collect(); });
+    _collected.push_back(pickup->OnCollected().Add([stand](Collectables::ICollectable&) { stand->Collect(); }));
     _pickups.emplace(&placeholder, pickup);
     _collectables->Register(*pickup);
 }

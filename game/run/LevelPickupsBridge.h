@@ -5,7 +5,10 @@
 // remembers it.
 #include "game/levels/Collectables.h"
 
+#include "engine/core/Connection.h"
+
 #include <unordered_map>
+#include <vector>
 
 namespace Frostmere {
 
@@ -29,6 +32,7 @@ private:
     Runtime::Features::Collectables::ICollectablesService* _collectables;
     Currencies* _currencies;
     std::unordered_map<ICollectable*, Runtime::Features::Collectables::CollectableBase*> _pickups;
+    std::vector<Engine::Connection> _collected;
 };
 
 } // namespace Frostmere

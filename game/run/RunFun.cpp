@@ -13,7 +13,6 @@
 #include "engine/render/Primitives.h"
 #include "game/run/RunHill.h"
 #include "game/run/RunScene.h"
-#include "game/run/RunServices.h"
 #include "game/run/collectables/BoosterCollectable.h"
 #include "game/run/collectables/CollectableEvents.h"
 #include "game/run/collectables/CollectableSounds.h"
@@ -119,12 +118,11 @@ SerializableGuid PickupId(int overallIndex, std::uint32_t kind, std::uint32_t n)
 
 } // namespace
 
-void AddFunModules(Engine::GameObject& rider, Engine::GameObject& modules, const RunServices& services) {
+void AddFunModules(Engine::GameObject& rider, Engine::GameObject& modules) {
     using namespace Player::Modules;
     modules.CreateChild("AirTime").AddComponent<PlayerAirTimeModule>();
     modules.CreateChild("AirborneTricks").AddComponent<PlayerAirborneTricksModule>();
     auto& booster = modules.CreateChild("Booster").AddComponent<PlayerBoosterModule>();
-    booster.Configure(services.upgrades);
     auto& rockets = rider.CreateChild("Rockets").AddComponent<Player::RocketBoosterVisual>();
     rockets.Build();
     booster.SetVisual(&rockets);
@@ -208,13 +206,14 @@ void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContex
 }
 
 void RunHillPickups::Inject(Engine::Container& container) {
+    // Optional: a hill built without the registry or the currencies still has its pickups to ride through.
     if (!_collectables) Construct(container.TryResolve<Collectables::ICollectablesService>(), container.TryResolve<Currencies>());
 }
 
-void RunHillPickups::OnEnable() { EventBus<LevelLoadingEndEvent>::Register(this, &RunHillPickups::OnLevelLoaded); }
+void RunHillPickups::OnEnable() { _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &RunHillPickups::OnLevelLoaded)); }
 
 void RunHillPickups::OnDisable() {
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &RunHillPickups::OnLevelLoaded);
+    _subscriptions.clear();
     Clear();
 }
 
@@ -235,6 +234,7 @@ void RunHillPickups::Clear() {
         Engine::Destroy(*root);
     }
     _root = nullptr;
+    _collected.clear();
 }
 
 void RunHillPickups::Build(int overallIndex) {
@@ -287,27 +287,22 @@ void RunHillPickups::Build(int overallIndex) {
         const bool collected = state->IsCollected(pickup->ID());
         pickup->RestoreState(collected);
         if (!collected)
-            pickup->OnCollected().Add([state, key](Collectables::ICollectable& c) {
+            _collected.push_back(pickup->OnCollected().Add([state, key](Collectables::ICollectable& c) {
                 state->Add(c.ID());
                 Collectables::LevelCollectablesPersistenceService().SaveState(key, *state);
-            });
+            }));
         if (_collectables) _collectables->Register(*pickup);
     }
 }
 
 RunFunStats::RunFunStats() {
-    EventBus<CurrencyCollectableCollectedEvent>::Register(this, &RunFunStats::OnCollected);
-    EventBus<AirTimeEndedEvent>::Register(this, &RunFunStats::OnAirTimeEnded);
-    EventBus<BoosterStateChangedEvent>::Register(this, &RunFunStats::OnBooster);
-    EventBus<AirTrickPerformedEvent>::Register(this, &RunFunStats::OnTrick);
+    _subscriptions.push_back(EventBus<CurrencyCollectableCollectedEvent>::Register(this, &RunFunStats::OnCollected));
+    _subscriptions.push_back(EventBus<AirTimeEndedEvent>::Register(this, &RunFunStats::OnAirTimeEnded));
+    _subscriptions.push_back(EventBus<BoosterStateChangedEvent>::Register(this, &RunFunStats::OnBooster));
+    _subscriptions.push_back(EventBus<AirTrickPerformedEvent>::Register(this, &RunFunStats::OnTrick));
 }
 
-RunFunStats::~RunFunStats() {
-    EventBus<CurrencyCollectableCollectedEvent>::Deregister(this, &RunFunStats::OnCollected);
-    EventBus<AirTimeEndedEvent>::Deregister(this, &RunFunStats::OnAirTimeEnded);
-    EventBus<BoosterStateChangedEvent>::Deregister(this, &RunFunStats::OnBooster);
-    EventBus<AirTrickPerformedEvent>::Deregister(this, &RunFunStats::OnTrick);
-}
+RunFunStats::~RunFunStats() = default;
 
 void RunFunStats::Reset() {
     coinsPicked = 0;

@@ -3,12 +3,14 @@
 // collector and coin magnet in the rider's own scope, the pickup registry and combo sound, and
 // pickups along the built-in hills. Also the per-run tally the autoplay reports.
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/di/IInjectable.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Engine {
 class GameObject;
@@ -22,7 +24,6 @@ class GameSceneBuilder;
 struct LaunchContext;
 struct LevelLoadingEndEvent;
 struct RunScene;
-struct RunServices;
 struct AirTimeEndedEvent;
 struct BoosterStateChangedEvent;
 struct CurrencyCollectableCollectedEvent;
@@ -32,7 +33,7 @@ class ICollectablesService;
 }
 
 // The air-time, tricks and booster modules under the rider's modules object, and the rockets.
-void AddFunModules(Engine::GameObject& rider, Engine::GameObject& modules, const RunServices& services);
+void AddFunModules(Engine::GameObject& rider, Engine::GameObject& modules);
 // The registry, the combo sound, the collector and the magnet, and the hills' pickups. They are
 // made and driven here, and also registered with the scene's scope for level scenes to use.
 void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContext& context);
@@ -78,6 +79,8 @@ private:
     Currencies* _currencies = nullptr;
     Engine::Ref<Engine::GameObject> _root;
     int _overallIndex = -1;
+    std::vector<Engine::Connection> _collected; // the built pickups' saves
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 // What a run gathered: coins picked up, seconds in the air, the air-time reward and boosts.
@@ -100,6 +103,7 @@ private:
     void OnAirTimeEnded(const AirTimeEndedEvent& e);
     void OnBooster(const BoosterStateChangedEvent& e);
     void OnTrick();
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere

@@ -3,11 +3,14 @@
 // release a valid pull becomes a launch force that grows with the slingshot and sled upgrades,
 // tickets are checked and spent, and SlingshotLaunchedEvent goes out.
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Math.h"
 #include "engine/di/IInjectable.h"
-#include "game/run/RunServices.h"
+#include "game/run/RunInterfaces.h"
+#include "game/shell/types/IRideLinks.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Frostmere {
 
@@ -29,9 +32,20 @@ public:
     };
     void Configure(const Settings& settings) {
         _settings = settings;
-        SetForce(_services.upgrades ? _services.upgrades->Level(UpgradeType::Slingshot) : 1, false);
+        SetForce(_upgrades ? _upgrades->Level(UpgradeType::Slingshot) : 1, false);
     }
-    void Construct(const RunServices& services);
+    struct Services {
+        IRunLevel& level;
+        IRunUpgrades& upgrades;
+        ITicketsFeature& ticketsFeature;
+        ITicketMultiplier& ticketMultiplier;
+        IRunAttempts& attempts;
+        IRunWallet& wallet;
+        IRunStickInput& input;
+        IRunFeedback& feedback;
+        IHaptics& haptics;
+    };
+    void Construct(const Services& services);
     void Inject(Engine::Container& container) override;
 
     // Where the rider sits before the launch.
@@ -68,7 +82,15 @@ private:
     bool TicketsFeatureActive() const;
 
     Settings _settings;
-    RunServices _services;
+    IRunLevel* _level = nullptr;
+    IRunUpgrades* _upgrades = nullptr;
+    ITicketsFeature* _ticketsFeature = nullptr;
+    ITicketMultiplier* _ticketMultiplier = nullptr;
+    IRunAttempts* _attempts = nullptr;
+    IRunWallet* _wallet = nullptr;
+    IRunStickInput* _input = nullptr;
+    IRunFeedback* _feedback = nullptr;
+    IHaptics* _hapticsDevice = nullptr;
     Engine::Transform* _playerPosition = nullptr;
     float _forceMultiplier = 1.0f;
     Engine::Vector2 _direction{0, 0};
@@ -80,7 +102,8 @@ private:
     float _ropeWeight = 3.0f;
     float _ropeDamping = 10.0f;
     float _loopVolume = 0;
-    std::uint64_t _pressId = 0, _moveId = 0, _upgradeId = 0;
+    Engine::Connection _pressConnection, _moveConnection, _upgradeConnection;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere

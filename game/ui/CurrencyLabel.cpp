@@ -29,8 +29,8 @@ void CurrencyLabel::Show(int value) {
 void CurrencyLabel::OnEnable() {
     if (!_currency) return;
     SetText(_currency->ShownValue(), true);
-    _updatedId = _currency->OnUpdated.Add([this](int value, bool immediately) { SetText(value, immediately); });
-    _landedId = _currency->IconLanded.Add([this](int amount) { OnIconLanded(amount); });
+    _updatedConnection = _currency->OnUpdated.Add([this](int value, bool immediately) { SetText(value, immediately); });
+    _landedConnection = _currency->IconLanded.Add([this](int amount) { OnIconLanded(amount); });
     _currency->SetIconRectTransform(this);
     if (auto* icon = _icon.Get(); icon && _sprites && !_currency->Icon().empty())
         if (const auto* sprite = _sprites->Find(_currency->Icon())) icon->SetSprite(sprite);
@@ -38,8 +38,8 @@ void CurrencyLabel::OnEnable() {
 
 void CurrencyLabel::OnDisable() {
     if (!_currency) return;
-    _currency->OnUpdated.Remove(_updatedId);
-    _currency->IconLanded.Remove(_landedId);
+    _updatedConnection.Release();
+    _landedConnection.Release();
     _currency->UnsetIconRectTransform(this);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One currency in the bar: shows the balance, counts to a new balance, steps up as flying icons
 // land, and offers its icon to the currency as the place where flying icons go.
+#include "engine/core/Connection.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Image.h"
 #include "engine/core/GameObject.h"
@@ -58,7 +59,7 @@ private:
     const Engine::SpriteAtlas* _sprites = nullptr;
     int _value = 0;
     Engine::Tween _counterTween;
-    std::uint64_t _updatedId = 0, _landedId = 0;
+    Engine::Connection _updatedConnection, _landedConnection;
 };
 
 } // namespace Frostmere::UI

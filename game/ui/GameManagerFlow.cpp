@@ -3,9 +3,9 @@
 namespace Frostmere::UI {
 
 GameManagerFlow::GameManagerFlow(GameManager& gameManager) : _gameManager(&gameManager) {
-    _stoppedId = gameManager.OnStopped.Add(
+    _stoppedConnection = gameManager.OnStopped.Add(
         [this](bool finish, Engine::Vector3 position, Engine::Vector3 direction) { _stopped(finish, position, direction); });
-    _thrownId = gameManager.OnCoinsThrown.Add([this](const GameOverInfo& info) {
+    _thrownConnection = gameManager.OnCoinsThrown.Add([this](const GameOverInfo& info) {
         auto rewards = std::make_shared<GameOverRewards>();
         rewards->CoinsCount = info.CoinsCount;
         rewards->GemsCount = info.GemsCount;
@@ -15,12 +15,7 @@ GameManagerFlow::GameManagerFlow(GameManager& gameManager) : _gameManager(&gameM
     });
 }
 
-GameManagerFlow::~GameManagerFlow() {
-    if (auto* manager = _gameManager.Get()) {
-        manager->OnStopped.Remove(_stoppedId);
-        manager->OnCoinsThrown.Remove(_thrownId);
-    }
-}
+GameManagerFlow::~GameManagerFlow() = default;
 
 GameState GameManagerFlow::CurrentState() const {
     auto* manager = _gameManager.Get();

@@ -1,5 +1,6 @@
 #pragma once
 // The screens' view of the run's game manager.
+#include "engine/core/Connection.h"
 #include "engine/core/Ref.h"
 #include "game/run/GameManager.h"
 #include "game/ui/IGameFlow.h"
@@ -25,7 +26,7 @@ private:
     Engine::Ref<GameManager> _gameManager;
     CallbackList<bool, Engine::Vector3, Engine::Vector3> _stopped;
     CallbackList<std::shared_ptr<GameOverRewards>> _thrown;
-    std::uint64_t _stoppedId = 0, _thrownId = 0;
+    Engine::Connection _stoppedConnection, _thrownConnection;
 };
 
 } // namespace Frostmere::UI

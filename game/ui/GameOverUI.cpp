@@ -25,7 +25,8 @@ void GameOverUI::Construct(IGameFlow* gameManager, const ILevelsProgressionTrack
 }
 
 void GameOverUI::Inject(Engine::Container& container) {
-    Construct(container.TryResolve<IGameFlow>(), container.TryResolve<ILevelsProgressionTracker>(),
+    // Optional until the tickets feature lands: no tickets counter or multiplier then.
+    Construct(&container.Resolve<IGameFlow>(), &container.Resolve<ILevelsProgressionTracker>(),
               container.TryResolve<ITicketMultiplierService>());
 }
 
@@ -39,40 +40,34 @@ void GameOverUI::Subscribe() {
     if (_subscribed) return;
     _subscribed = true;
     if (_gameManager) {
-        // The game manager may go first when the scene ends: the callbacks check that this
-        // component is still there instead of being taken off a list that may be gone.
-        std::weak_ptr<bool> alive = _alive;
-        _gameManager->OnStopped().Add([this, alive](bool finish, Engine::Vector3 position, Engine::Vector3 direction) {
-            if (!alive.expired()) OnStop(finish, position, direction);
-        });
-        _gameManager->OnCoinsThrown().Add([this, alive](std::shared_ptr<GameOverRewards> info) {
-            if (!alive.expired()) OnCoinsThrown(std::move(info));
-        });
+        // The game manager may go first when the scene ends; its connections then let go quietly.
+        _subscriptions.push_back(_gameManager->OnStopped().Add(
+            [this](bool finish, Engine::Vector3 position, Engine::Vector3 direction) { OnStop(finish, position, direction); }));
+        _subscriptions.push_back(
+            _gameManager->OnCoinsThrown().Add([this](std::shared_ptr<GameOverRewards> info) { OnCoinsThrown(std::move(info)); }));
     }
-    EventBus<LevelLoadingEndEvent>::Register(this, &GameOverUI::OnLevelLoad);
-    EventBus<GameStateChangedEvent>::Register(this, &GameOverUI::HandleGameStateChange);
+    _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &GameOverUI::OnLevelLoad));
+    _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &GameOverUI::HandleGameStateChange));
 }
 
 void GameOverUI::OnEnable() {
-    if (_scoreWindow) _collectedId = _scoreWindow->OnCoinsCollected.Add([this] { OnClickScoreContinue(); });
-    if (_resetWindow) _resetCollectedId = _resetWindow->OnCollected.Add([this] { OnClickRestartWithTransition(); });
+    if (_scoreWindow) _collectedConnection = _scoreWindow->OnCoinsCollected.Add([this] { OnClickScoreContinue(); });
+    if (_resetWindow) _resetCollectedConnection = _resetWindow->OnCollected.Add([this] { OnClickRestartWithTransition(); });
 }
 
 void GameOverUI::OnDisable() {
     if (_scoreWindow) {
         _scoreWindow->SetActive(false, true);
-        _scoreWindow->OnCoinsCollected.Remove(_collectedId);
+        _collectedConnection.Release();
     }
     if (_resetWindow) {
         _resetWindow->SetActive(false, true);
-        _resetWindow->OnCollected.Remove(_resetCollectedId);
+        _resetCollectedConnection.Release();
     }
 }
 
 void GameOverUI::OnDestroy() {
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &GameOverUI::OnLevelLoad);
-    EventBus<GameStateChangedEvent>::Deregister(this, &GameOverUI::HandleGameStateChange);
-    _alive.reset();
+    _subscriptions.clear();
 }
 
 void GameOverUI::OnCoinsThrown(std::shared_ptr<GameOverRewards> info) {

@@ -3,11 +3,13 @@
 // takes its place when it is in the scene and the ticket multiplier's end screen is on), after a
 // finished level the level-complete window; the game-over window in every case; then the restart.
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/di/IInjectable.h"
 #include "game/ui/IGameFlow.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Frostmere {
 class AudioClipAsset;
@@ -62,9 +64,9 @@ private:
     IGameFlow* _gameManager = nullptr;
     const ILevelsProgressionTracker* _levelsProgressionTracker = nullptr;
     ITicketMultiplierService* _ticketMultiplierService = nullptr;
-    std::uint64_t _collectedId = 0, _resetCollectedId = 0;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    Engine::Connection _collectedConnection, _resetCollectedConnection;
     bool _subscribed = false;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere::UI

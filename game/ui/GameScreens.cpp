@@ -51,7 +51,7 @@ W& Window(ScreenKit& kit, Engine::GameObject& layer, const char* name, GameState
     return window;
 }
 
-void OnClick(TweenButton& button, std::function<void()> action) { button._onClick.AddListener(std::move(action)); }
+void OnClick(TweenButton& button, std::function<void()> action) { button._onClick.AddPersistentListener(std::move(action)); }
 
 CurrencyLabel& CurrencyChip(ScreenKit& kit, Engine::GameObject& bar, const char* name, Currency* currency,
                             std::string_view sprite) {
@@ -415,7 +415,7 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
 
         auto& manager = popups.AddComponent<PopupManager>();
         manager.SetDim(&dim);
-        dimButton.OnClick.AddListener([&manager] { manager.CloseTop(); });
+        dimButton.OnClick.AddPersistentListener([&manager] { manager.CloseTop(); });
         s.popupManager = &manager;
     }
 

@@ -21,7 +21,7 @@ namespace Frostmere::UI {
 
 using Engine::Vector2;
 
-void GameUI::Inject(Engine::Container& container) { Construct(container.TryResolve<IGameFlow>()); }
+void GameUI::Inject(Engine::Container& container) { Construct(&container.Resolve<IGameFlow>()); }
 
 void GameUI::Setup(Engine::GameObject* boosterButton, FillProgressBar* speedometer, Engine::Text* speedometerText,
                    std::array<std::string, 2> speedometerLabels, Engine::Text* distanceText) {
@@ -34,20 +34,19 @@ void GameUI::Setup(Engine::GameObject* boosterButton, FillProgressBar* speedomet
 
 void GameUI::Awake() {
     // The booster button follows the booster for the HUD's whole life, shown or not.
-    EventBus<BoosterStateChangedEvent>::Register(this, &GameUI::OnBoosterStateChanged);
+    _boosterState = EventBus<BoosterStateChangedEvent>::Register(this, &GameUI::OnBoosterStateChanged);
     UpdateCountryCode();
 }
 
-void GameUI::OnDestroy() { EventBus<BoosterStateChangedEvent>::Deregister(this, &GameUI::OnBoosterStateChanged); }
+void GameUI::OnDestroy() { _boosterState.Release(); }
 
 void GameUI::OnEnable() {
-    EventBus<SpeedChangedEvent>::Register(this, &GameUI::UpdateSpeedometer);
-    EventBus<ScoreChangedEvent>::Register(this, &GameUI::OnScoreUpdate);
+    _subscriptions.push_back(EventBus<SpeedChangedEvent>::Register(this, &GameUI::UpdateSpeedometer));
+    _subscriptions.push_back(EventBus<ScoreChangedEvent>::Register(this, &GameUI::OnScoreUpdate));
 }
 
 void GameUI::OnDisable() {
-    EventBus<SpeedChangedEvent>::Deregister(this, &GameUI::UpdateSpeedometer);
-    EventBus<ScoreChangedEvent>::Deregister(this, &GameUI::OnScoreUpdate);
+    _subscriptions.clear();
 }
 
 void GameUI::UpdateCountryCode() {
@@ -90,7 +89,7 @@ void GameUI::OnBoosterStateChanged(const BoosterStateChangedEvent& e) {
     Tweens::Scale(*tweens, *button, Engine::Vector3(1), 0.25f).SetEase(Engine::Ease::OutBack).SetClock(Engine::TweenClock::Game);
 }
 
-void OnScreenStick::Inject(Engine::Container& container) { Construct(container.TryResolve<InputManager>()); }
+void OnScreenStick::Inject(Engine::Container& container) { Construct(&container.Resolve<InputManager>()); }
 
 void OnScreenStick::Awake() {
     auto* rect = GetGameObject().GetComponent<Engine::RectTransform>();

@@ -1,6 +1,7 @@
 #pragma once
 // The run HUD of the Play state: the speed gauge with its unit, the distance, the booster
 // button that pops up while a boost is available, the restart button; and the on-screen stick.
+#include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -64,6 +65,8 @@ private:
     std::array<std::string, 2> _speedometerLabels{"mph", "km/h"};
     Engine::Ref<Engine::Text> _distanceText;
     IGameFlow* _gameManager = nullptr;
+    Engine::Connection _boosterState;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 class OnScreenStick final : public Engine::Component,

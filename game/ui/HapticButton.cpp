@@ -12,7 +12,7 @@ namespace Frostmere {
 
 void HapticButton::Awake() {
     Button::Awake();
-    OnClick.AddListener([this] {
+    OnClick.AddPersistentListener([this] {
         if (m_onClickSound) AudioExtension::Play(m_onClickSound, -1, -1);
         if (m_hapticType != Haptic::HapticType::None) HapticFeedback::Play(m_hapticType);
     });

@@ -31,8 +31,8 @@ void MenuMainUI::Construct(IGameFlow* gameManager, WindowManager* windowManager,
 
 void MenuMainUI::Inject(Engine::Container& container) {
     WindowBase::Inject(container);
-    Construct(container.TryResolve<IGameFlow>(), container.TryResolve<WindowManager>(),
-              container.TryResolve<IAttemptTracker>(), container.TryResolve<ILevelsProgressionTracker>());
+    Construct(&container.Resolve<IGameFlow>(), &container.Resolve<WindowManager>(),
+              &container.Resolve<IAttemptTracker>(), &container.Resolve<ILevelsProgressionTracker>());
 }
 
 void MenuMainUI::SetOffers(Engine::GameObject* area, Engine::ScrollRect* scroll, std::vector<Engine::Image*> scrollElements) {
@@ -49,13 +49,13 @@ void MenuMainUI::Awake() {
         _levelLabelFormat = label->GetText();
         label->SetText("");
     }
-    EventBus<LevelLoadingEndEvent>::Register(this, &MenuMainUI::OnLevelLoadingEnd);
+    _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &MenuMainUI::OnLevelLoadingEnd));
     UpdateElements();
 }
 
 void MenuMainUI::OnDestroy() {
     WindowBaseOf<MenuMainUI>::OnDestroy();
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &MenuMainUI::OnLevelLoadingEnd);
+    _subscriptions.clear();
 }
 
 void MenuMainUI::UpdateFeatureButtons() {
@@ -136,7 +136,8 @@ void MenuMainUI::CollectRightPanel() {
     walk(*_offersArea);
     std::stable_sort(_rightPanelButtons.begin(), _rightPanelButtons.end(),
                      [](auto* a, auto* b) { return a->Prio() > b->Prio(); });
-    for (auto* button : _rightPanelButtons) button->ArrangeRequested().Add([this] { _rightPanelArrangeDirty = true; });
+    for (auto* button : _rightPanelButtons)
+        _arrangeRequests.push_back(button->ArrangeRequested().Add([this] { _rightPanelArrangeDirty = true; }));
 }
 
 void MenuMainUI::LateUpdate() {

@@ -1,6 +1,7 @@
 #pragma once
 // The main menu, the window of the Menu state: the level number, the play, store, skins-shop
 // and chest buttons, and the right panel of feature buttons that it arranges once a frame.
+#include "engine/core/Connection.h"
 #include "engine/ui/Text.h"
 #include "game/ui/WindowBase.h"
 
@@ -101,9 +102,11 @@ private:
     Engine::Ref<Engine::GameObject> _storeButton, _skinsButton, _chestButton;
     std::function<bool()> _shopHasNotification;
     std::vector<IRightPanelButton*> _rightPanelButtons;
+    std::vector<Engine::Connection> _arrangeRequests;
     bool _rightPanelCollected = false;
     bool _rightPanelArrangeDirty = false;
     int _visibleCount = 0;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 // The window of the LevelUp state, shown during an upgrade's showcase.

@@ -26,7 +26,7 @@ void OutOfTicketsUI::OnEnable() {
 }
 
 void OutOfTicketsUI::OnDisable() {
-    if (_subscribed) _subscribed->OnUpdated.Remove(_subscription);
+    _subscription.Release();
     _subscribed = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The out-of-tickets popup and its panel, which turns from sad to happy when the tickets
 // balance rises above the balance at opening.
+#include "engine/core/Connection.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/ui/PopupBase.h"
@@ -42,7 +43,7 @@ private:
     Engine::Ref<Engine::Image> _penguinImage, _outlineMainImage, _outlineTriangleImage;
     Engine::Ref<Engine::Text> _messageText;
     Currency* _subscribed = nullptr;
-    std::uint64_t _subscription = 0;
+    Engine::Connection _subscription;
     int _ticketsAtOpen = 0;
     bool _happy = false;
 };

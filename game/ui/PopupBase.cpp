@@ -19,7 +19,7 @@ void PopupBase::AttachManager(PopupManager& manager) {
 }
 
 void PopupBase::Inject(Engine::Container& container) {
-    Construct(container.TryResolve<PopupManager>(), container.TryResolve<UIManager>());
+    Construct(&container.Resolve<PopupManager>(), &container.Resolve<UIManager>());
 }
 
 void PopupBase::SetCurrencyOverride(std::vector<Currency*> currencies) {
@@ -34,7 +34,7 @@ void PopupBase::Awake() {
 
 void PopupBase::OnDestroy() {
     TweenWindow::OnDestroy();
-    OnHideComplete.Remove(_hideSubscription);
+    _hideSubscription.Release();
     // A popup destroyed while current must not hold the queue for ever.
     if (auto* manager = Manager()) manager->OnPopupDestroyed(*this);
 }

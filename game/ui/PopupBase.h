@@ -1,6 +1,7 @@
 #pragma once
 // A modal popup with an id: shown one at a time through the PopupManager's queue, optionally
 // showing other currencies in the bar while it is current.
+#include "engine/core/Connection.h"
 #include "engine/di/IInjectable.h"
 #include "game/ui/PopupId.h"
 #include "game/ui/TweenWindow.h"
@@ -65,7 +66,7 @@ private:
     // Held weakly: the managers may go first when the scene ends.
     Engine::Ref<Engine::Component> _popupManager;
     Engine::Ref<Engine::Component> _uiManager;
-    CallbackList<>::Id _hideSubscription = 0;
+    Engine::Connection _hideSubscription;
 };
 
 template <typename T>

@@ -28,7 +28,7 @@ void PrefsIntLabel::OnEnable() {
 }
 
 void PrefsIntLabel::OnDisable() {
-    if (_prefsInt) _prefsInt->OnUpdated.Remove(_subscription);
+    _subscription.Release();
 }
 
 void PrefsIntLabel::SetText(int value, bool immedietly) {
@@ -105,7 +105,7 @@ namespace Frostmere {
 void HapticToggle::Awake() {
     Toggle::Awake();
     _state = IsOn();
-    OnValueChanged.AddListener([this](bool value) { OnValueChange(value); });
+    OnValueChanged.AddPersistentListener([this](bool value) { OnValueChange(value); });
 }
 
 void HapticToggle::OnValueChange(bool value) {

@@ -3,6 +3,7 @@
 // a two-object switch, a toggle with a click sound and haptic, a best-score bar and a text
 // that formats into its label.
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -39,7 +40,7 @@ private:
     Engine::Ref<Engine::Text> _label;
     PrefsInt* _prefsInt = nullptr;
     int _value = 0;
-    std::uint64_t _subscription = 0;
+    Engine::Connection _subscription;
 };
 
 class ImageToggle final : public Engine::Component {
@@ -54,7 +55,6 @@ private:
     bool _isActive = false;
     std::array<Engine::GameObject*, 2> _gameObjects{};
 };
-
 
 class BestScoreProgressBar final : public ProgressBar {
 public:

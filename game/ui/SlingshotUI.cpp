@@ -59,13 +59,13 @@ void TicketMultiplierWidget::Bind(ITicketMultiplierService* service) {
         Unbind();
         _lastMultiplier = -1;
         _service = service;
-        if (_service) _changedId = _service->Changed().Add([this] { Refresh(); });
+        if (_service) _changedConnection = _service->Changed().Add([this] { Refresh(); });
     }
     Refresh();
 }
 
 void TicketMultiplierWidget::Unbind() {
-    if (_service) _service->Changed().Remove(_changedId);
+    _changedConnection.Release();
     _service = nullptr;
 }
 
@@ -81,12 +81,12 @@ void TicketMultiplierWidget::Refresh() {
 
 void TicketMultiplierWidget::OnEnable() {
     if (auto* plus = _plusButton.Get())
-        _plusId = plus->_onClick.AddListener([this] {
+        _plusClick = plus->_onClick.AddListener([this] {
             if (_service) _service->Increase();
             Bounce();
         });
     if (auto* minus = _minusButton.Get())
-        _minusId = minus->_onClick.AddListener([this] {
+        _minusClick = minus->_onClick.AddListener([this] {
             if (_service) _service->Decrease();
             Bounce();
         });
@@ -94,15 +94,14 @@ void TicketMultiplierWidget::OnEnable() {
     _launched = false;
     _fadeTween.Kill();
     if (auto* group = GetGameObject().GetComponent<Engine::CanvasGroup>()) group->SetAlpha(1);
-    EventBus<SlingshotLaunchForceChangedEvent>::Register(this, &TicketMultiplierWidget::OnForceChanged);
-    EventBus<SlingshotLaunchedEvent>::Register(this, &TicketMultiplierWidget::OnLaunched);
+    _subscriptions.push_back(EventBus<SlingshotLaunchForceChangedEvent>::Register(this, &TicketMultiplierWidget::OnForceChanged));
+    _subscriptions.push_back(EventBus<SlingshotLaunchedEvent>::Register(this, &TicketMultiplierWidget::OnLaunched));
 }
 
 void TicketMultiplierWidget::OnDisable() {
-    if (auto* plus = _plusButton.Get()) plus->_onClick.RemoveListener(_plusId);
-    if (auto* minus = _minusButton.Get()) minus->_onClick.RemoveListener(_minusId);
-    EventBus<SlingshotLaunchForceChangedEvent>::Deregister(this, &TicketMultiplierWidget::OnForceChanged);
-    EventBus<SlingshotLaunchedEvent>::Deregister(this, &TicketMultiplierWidget::OnLaunched);
+    _plusClick.Release();
+    _minusClick.Release();
+    _subscriptions.clear();
     _fadeTween.Kill();
     _bounceTween.Kill(true);
     Unbind();
@@ -161,8 +160,9 @@ void SlingshotUI::Construct(IGameFlow* gameManager, const TicketsFeatureConfig* 
 }
 
 void SlingshotUI::Inject(Engine::Container& container) {
-    Construct(container.TryResolve<IGameFlow>(), container.TryResolve<TicketsFeatureConfig>(),
-              container.TryResolve<IAttemptTracker>(), container.TryResolve<ILevelsProgressionTracker>(),
+    // Optional until the tickets feature lands: no tickets counter or multiplier then.
+    Construct(&container.Resolve<IGameFlow>(), container.TryResolve<TicketsFeatureConfig>(),
+              &container.Resolve<IAttemptTracker>(), &container.Resolve<ILevelsProgressionTracker>(),
               container.TryResolve<ITicketMultiplierService>());
 }
 
@@ -182,14 +182,14 @@ void SlingshotUI::OnEnable() {
     const int attempts = _attemptTracker ? _attemptTracker->TotalAttempts() : 0;
     if (_ticketsGO) _ticketsGO->SetActive(attempts > 0 && _isTicketsFeatureActive);
     RefreshWidgetSlot();
-    if (_ticketMultiplierService) _changedId = _ticketMultiplierService->Changed().Add([this] { RefreshWidgetSlot(); });
+    if (_ticketMultiplierService) _changedConnection = _ticketMultiplierService->Changed().Add([this] { RefreshWidgetSlot(); });
     if (_launchSpeedometer) _launchSpeedometer->SetSpeed(0);
-    EventBus<SlingshotLaunchForceChangedEvent>::Register(this, &SlingshotUI::OnForceChanged);
+    _subscriptions.push_back(EventBus<SlingshotLaunchForceChangedEvent>::Register(this, &SlingshotUI::OnForceChanged));
 }
 
 void SlingshotUI::OnDisable() {
-    if (_ticketMultiplierService) _ticketMultiplierService->Changed().Remove(_changedId);
-    EventBus<SlingshotLaunchForceChangedEvent>::Deregister(this, &SlingshotUI::OnForceChanged);
+    _changedConnection.Release();
+    _subscriptions.clear();
 }
 
 void SlingshotUI::RefreshWidgetSlot() {

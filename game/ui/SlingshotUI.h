@@ -4,6 +4,7 @@
 // button returns to the menu.
 #include "game/ui/TweenButton.h"
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Ref.h"
 #include "engine/di/IInjectable.h"
 #include "engine/tween/Tween.h"
@@ -76,11 +77,12 @@ private:
     std::vector<Engine::GameObject*> _states;
     Engine::Ref<Engine::Text> _ticketCount, _multiplierLabel;
     ITicketMultiplierService* _service = nullptr;
-    std::uint64_t _changedId = 0;
-    int _plusId = 0, _minusId = 0;
+    Engine::Connection _changedConnection;
+    Engine::Connection _plusClick, _minusClick;
     int _lastMultiplier = -1;
     bool _launched = false;
     Engine::Tween _fadeTween, _bounceTween;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 class SlingshotUI final : public Engine::Component, public Engine::IInjectable {
@@ -111,7 +113,8 @@ private:
     const ILevelsProgressionTracker* _levelsProgressionTracker = nullptr;
     ITicketMultiplierService* _ticketMultiplierService = nullptr;
     bool _isTicketsFeatureActive = false;
-    std::uint64_t _changedId = 0;
+    Engine::Connection _changedConnection;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere::UI

@@ -35,7 +35,7 @@ void UIManager::Construct(IGameFlow* gameManager, PopupManager* popupManager) {
 }
 
 void UIManager::Inject(Engine::Container& container) {
-    Construct(container.TryResolve<IGameFlow>(), container.TryResolve<PopupManager>());
+    Construct(&container.Resolve<IGameFlow>(), &container.Resolve<PopupManager>());
 }
 
 void UIManager::SetLayers(Engine::GameObject* screens, Engine::GameObject* popups, Engine::GameObject* overlay) {
@@ -66,20 +66,17 @@ void UIManager::OnEnable() {
         _ticketsBalance = _defaultTicketCurrency->Value();
         _ticketsSubscription = _defaultTicketCurrency->OnUpdated.Add([this](int value, bool) { OnTicketsUpdated(value); });
     }
-    EventBus<GameStateChangedEvent>::Register(this, &UIManager::OnGameStateChanged);
-    EventBus<SlingshotLaunchedEvent>::Register(this, &UIManager::OnSlingshotLaunched);
+    _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &UIManager::OnGameStateChanged));
+    _subscriptions.push_back(EventBus<SlingshotLaunchedEvent>::Register(this, &UIManager::OnSlingshotLaunched));
+    _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &UIManager::OnLevelLoadingEnd));
     if (auto* cancel = CancelAction(*this)) _cancelBinding = cancel->OnStarted([this](const Engine::InputCallbackContext&) { Back(); });
-    EventBus<LevelLoadingEndEvent>::Register(this, &UIManager::OnLevelLoadingEnd);
 }
 
 void UIManager::OnDisable() {
-    if (_defaultTicketCurrency && _ticketsSubscription) _defaultTicketCurrency->OnUpdated.Remove(_ticketsSubscription);
-    _ticketsSubscription = 0;
-    EventBus<GameStateChangedEvent>::Deregister(this, &UIManager::OnGameStateChanged);
-    EventBus<SlingshotLaunchedEvent>::Deregister(this, &UIManager::OnSlingshotLaunched);
+    _ticketsSubscription.Release();
+    _subscriptions.clear();
     if (auto* cancel = CancelAction(*this); cancel && _cancelBinding) cancel->RemoveCallback(_cancelBinding);
     _cancelBinding = 0;
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &UIManager::OnLevelLoadingEnd);
 }
 
 bool UIManager::HasWindowFor(GameState state) const {

@@ -2,6 +2,7 @@
 // Shows the window of the current game state and hides the others, gives the currency bar that
 // window's currencies, remembers the previous state, serves the scene's restart, shop and store
 // buttons, and opens the out-of-tickets popup when the last ticket has gone.
+#include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -106,7 +107,8 @@ private:
     int _cancelBinding = 0;
     int _ticketsBalance = 0;
     bool _outOfTicketsPending = false;
-    CallbackList<int, bool>::Id _ticketsSubscription = 0;
+    Engine::Connection _ticketsSubscription;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere::UI

@@ -27,14 +27,13 @@ void CameraFxController::Awake() {
 }
 
 void CameraFxController::OnEnable() {
-    EventBus<BoosterStateChangedEvent>::Register(this, &CameraFxController::OnBoosterStateChanged);
-    EventBus<PlayerMagnetStateChangedEvent>::Register(this, &CameraFxController::OnMagnetStateChanged);
+    _subscriptions.push_back(EventBus<BoosterStateChangedEvent>::Register(this, &CameraFxController::OnBoosterStateChanged));
+    _subscriptions.push_back(EventBus<PlayerMagnetStateChangedEvent>::Register(this, &CameraFxController::OnMagnetStateChanged));
     if (_virtualCamera) _virtualCamera->followOffset = _baseOffset;
 }
 
 void CameraFxController::OnDisable() {
-    EventBus<BoosterStateChangedEvent>::Deregister(this, &CameraFxController::OnBoosterStateChanged);
-    EventBus<PlayerMagnetStateChangedEvent>::Deregister(this, &CameraFxController::OnMagnetStateChanged);
+    _subscriptions.clear();
     if (auto* wind = _windSound.Get()) wind->SetValue(0);
     if (auto* skydive = _skydiveSound.Get()) skydive->SetValue(0);
 }

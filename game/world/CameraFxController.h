@@ -7,6 +7,7 @@
 
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -15,6 +16,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace Frostmere {
 
@@ -65,6 +67,7 @@ private:
     Engine::VirtualCamera* _virtualCamera = nullptr;
     Engine::Color _windClearColor{1, 1, 1, 0};
     Engine::Vector3 _baseOffset{0};
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere

@@ -13,11 +13,11 @@
 namespace Frostmere {
 
 void CameraParticleController::OnEnable() {
-    EventBus<EnvironmentChangedEvent>::Register(this, &CameraParticleController::OnEnvironmentChanged);
+    _subscriptions.push_back(EventBus<EnvironmentChangedEvent>::Register(this, &CameraParticleController::OnEnvironmentChanged));
 }
 
 void CameraParticleController::OnDisable() {
-    EventBus<EnvironmentChangedEvent>::Deregister(this, &CameraParticleController::OnEnvironmentChanged);
+    _subscriptions.clear();
 }
 
 void CameraParticleController::OnEnvironmentChanged(const EnvironmentChangedEvent& e) { SetEnvironment(e.environment); }

@@ -5,6 +5,7 @@
 #include "game/world/EnvironmentParticlesPair.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Ref.h"
 #include "engine/render/ParticleSystem.h"
 
@@ -35,6 +36,7 @@ private:
 
     std::map<EnvironmentType, std::vector<Engine::Ref<Engine::ParticleSystem>>> _particles;
     bool _spawned = false;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere

@@ -14,6 +14,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -21,6 +22,7 @@
 #include "engine/render/Texture.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Frostmere {
 namespace {
@@ -33,8 +35,8 @@ class RiderViewTargets final : public Engine::Component {
 public:
     Engine::Ref<Engine::VirtualCamera> menu, slingshot, slingshotCut;
     Engine::Ref<InteractionAreaCamera> interactionArea;
-    void OnEnable() override { EventBus<PhysicsBodyChangedEvent>::Register(this, &RiderViewTargets::OnBody); }
-    void OnDisable() override { EventBus<PhysicsBodyChangedEvent>::Deregister(this, &RiderViewTargets::OnBody); }
+    void OnEnable() override { _subscriptions.push_back(EventBus<PhysicsBodyChangedEvent>::Register(this, &RiderViewTargets::OnBody)); }
+    void OnDisable() override { _subscriptions.clear(); }
     const char* TypeName() const override { return "RiderViewTargets"; }
 
 private:
@@ -48,6 +50,7 @@ private:
         // The area the rider disturbs is centred on the rider.
         if (auto* area = interactionArea.Get()) area->_additionalTargetFollow = body;
     }
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 Engine::VirtualCamera& AddView(Engine::GameObject& root, const char* name, float fov, const Vector3& offset,
@@ -149,6 +152,7 @@ CameraRig BuildCameraRig(Engine::GameObject& root) {
     rig.main = &mainObject.AddComponent<Engine::Camera>();
     rig.main->backgroundColor = {0.55f, 0.70f, 0.92f, 1};
     rig.main->farClipPlane = 900;
+    rig.main->cullingMask = ~(1u << InteractionLayer);
     auto& brain = mainObject.AddComponent<Engine::CameraBrain>();
     brain.defaultBlend = {Engine::CameraBlendStyle::EaseInOut, 0.8f, {}};
     mainObject.AddComponent<Engine::AudioListener>();
@@ -191,8 +195,8 @@ CameraRig BuildCameraRig(Engine::GameObject& root) {
     areaCamera.farClipPlane = 120;
     areaCamera.clearFlags = Engine::CameraClear::SolidColor;
     areaCamera.backgroundColor = {0, 0, 0, 0};
-    // Nothing is drawn into the area yet but its own layer: trails and grass marks use it.
-    areaCamera.cullingMask = 1u << 30;
+    // Only the area's own layer: the sled's trail marks that the grass reads.
+    areaCamera.cullingMask = 1u << InteractionLayer;
     rig.interactionArea = &area.AddComponent<InteractionAreaCamera>();
     rig.interactionArea->rt = Engine::Texture::CreateRenderTarget(256, 256);
     rig.interactionArea->_targetFollow = &mainObject;

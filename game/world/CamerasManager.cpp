@@ -20,13 +20,12 @@ std::array<Engine::VirtualCamera*, 4> CamerasManager::VirtualCameras() const {
 }
 
 void CamerasManager::OnEnable() {
-    EventBus<GameStateChangedEvent>::Register(this, &CamerasManager::OnGameStateChanged);
-    EventBus<PhysicsBodyChangedEvent>::Register(this, &CamerasManager::OnPhysicsBodyChanged);
+    _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &CamerasManager::OnGameStateChanged));
+    _subscriptions.push_back(EventBus<PhysicsBodyChangedEvent>::Register(this, &CamerasManager::OnPhysicsBodyChanged));
 }
 
 void CamerasManager::OnDisable() {
-    EventBus<GameStateChangedEvent>::Deregister(this, &CamerasManager::OnGameStateChanged);
-    EventBus<PhysicsBodyChangedEvent>::Deregister(this, &CamerasManager::OnPhysicsBodyChanged);
+    _subscriptions.clear();
 }
 
 void CamerasManager::OnGameStateChanged(const GameStateChangedEvent& e) { ApplyState(e); }

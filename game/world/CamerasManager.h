@@ -7,14 +7,15 @@
 
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Camera.h"
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace Frostmere {
-
 
 class CamerasManager final : public Engine::Component {
 public:
@@ -44,6 +45,7 @@ private:
     void OnPhysicsBodyChanged(const PhysicsBodyChangedEvent& e);
 
     std::optional<std::array<float, 4>> _originalFarClipPlanes;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere

@@ -15,12 +15,11 @@
 namespace Frostmere {
 
 LevelFinish::LevelFinish() {
-    EventBus<RestartEvent>::Register(this, std::function<void()>([this] { _playedThisRun = false; }));
+    _restart = EventBus<RestartEvent>::Register(this, std::function<void()>([this] { _playedThisRun = false; }));
 }
 
 LevelFinish::~LevelFinish() {
     _finishFade.Kill();
-    EventBus<RestartEvent>::Deregister(this);
 }
 
 float LevelFinish::Position() const {

@@ -4,6 +4,7 @@
 // move to the rider's side and play one after the other. Held by the level controller.
 #include "game/world/WorldSound.h"
 
+#include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -55,6 +56,7 @@ private:
     Engine::Tween _finishFade;
     bool _playedThisRun = false;
     int _plays = 0;
+    Engine::Connection _restart;
 };
 
 } // namespace Frostmere

@@ -17,11 +17,7 @@ void ParallaxCamera::OnEnable() {
         });
 }
 
-void ParallaxCamera::OnDisable() {
-    if (auto* renderer = GetRuntime().GetSystem<Engine::Renderer>(); renderer && _beforeRendering)
-        renderer->RemoveBeginCameraRendering(_beforeRendering);
-    _beforeRendering = 0;
-}
+void ParallaxCamera::OnDisable() { _beforeRendering.Release(); }
 
 void ParallaxCamera::Follow() {
     auto* reference = _referenceCamera.Get();

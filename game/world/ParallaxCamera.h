@@ -1,6 +1,7 @@
 #pragma once
 // Copies a reference camera with its position scaled per axis, for distant backdrops.
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Camera.h"
@@ -22,7 +23,7 @@ private:
     void Follow();
 
     Engine::Camera* _camera = nullptr;
-    int _beforeRendering = 0;
+    Engine::Connection _beforeRendering;
 };
 
 } // namespace Frostmere

@@ -8,6 +8,7 @@
 #include "game/world/TrailCleaner.h"
 #include "game/world/WorldProps.h"
 #include "game/world/WorldTriggers.h"
+#include "game/world/grass/GrassRegistration.h"
 
 #include "engine/render/MeshRenderer.h"
 
@@ -110,6 +111,7 @@ void RegisterWorldComponents(Engine::ComponentRegistry& registry) {
                                               Engine::Fields::String(j, "explosionSound", fx._explosionSoundClip);
                                       });
     registry.Register<TrailCleaner>("TrailCleaner");
+    RegisterGrassComponents(registry);
     RegisterPropComponents(registry);
     registry.Register<ParallaxCamera>("ParallaxCamera",
                                       [](ParallaxCamera& p, const nlohmann::json& j, Engine::SceneReadContext& ctx) {

@@ -24,10 +24,10 @@ bool TagMatches(const std::string& tag, const Engine::GameObject& object) { retu
 // ---- trigger relay ------------------------------------------------------------------------
 
 void TriggerEvents::OnEnable() {
-    if (_oncePerRun) EventBus<RestartEvent>::Register(this, &TriggerEvents::OnRestart);
+    if (_oncePerRun) _restart = EventBus<RestartEvent>::Register(this, &TriggerEvents::OnRestart);
 }
 
-void TriggerEvents::OnDisable() { EventBus<RestartEvent>::Deregister(this, &TriggerEvents::OnRestart); }
+void TriggerEvents::OnDisable() { _restart.Release(); }
 
 void TriggerEvents::OnRestart() { _enterTriggered = _exitTriggered = false; }
 
@@ -56,10 +56,10 @@ void OnCollisionTrigger::OnCollisionEnter(const Engine::Collision& collision) {
 
 void HighscoreFlagTrigger::OnEnable() {
     _triggerred = false;
-    EventBus<RestartEvent>::Register(this, &HighscoreFlagTrigger::OnRestart);
+    _restart = EventBus<RestartEvent>::Register(this, &HighscoreFlagTrigger::OnRestart);
 }
 
-void HighscoreFlagTrigger::OnDisable() { EventBus<RestartEvent>::Deregister(this, &HighscoreFlagTrigger::OnRestart); }
+void HighscoreFlagTrigger::OnDisable() { _restart.Release(); }
 
 void HighscoreFlagTrigger::OnRestart() { _triggerred = false; }
 

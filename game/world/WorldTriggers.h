@@ -6,6 +6,7 @@
 #include "game/world/WorldSound.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/Collider.h"
@@ -24,7 +25,6 @@ namespace Frostmere {
 class TriggerEvents final : public Engine::Component {
 public:
     using Listener = CallbackList<Engine::Collider&>::Callback;
-    using ListenerId = CallbackList<Engine::Collider&>::Id;
 
     std::string _tag;
     bool _oncePerRun = true;
@@ -34,10 +34,11 @@ public:
     bool _enterTriggered = false, _exitTriggered = false;
     int _enterTimes = 0, _exitTimes = 0;
 
-    ListenerId AddOnEnterListener(Listener listener) { return _onEnter.Add(std::move(listener)); }
-    void RemoveOnEnterListener(ListenerId id) { _onEnter.Remove(id); }
-    ListenerId AddOnExitListener(Listener listener) { return _onExit.Add(std::move(listener)); }
-    void RemoveOnExitListener(ListenerId id) { _onExit.Remove(id); }
+    // The listener stays until its connection is dropped or handed back to the Remove operation.
+    [[nodiscard]] Engine::Connection AddOnEnterListener(Listener listener) { return _onEnter.Add(std::move(listener)); }
+    static void RemoveOnEnterListener(Engine::Connection& listener) { listener.Release(); }
+    [[nodiscard]] Engine::Connection AddOnExitListener(Listener listener) { return _onExit.Add(std::move(listener)); }
+    static void RemoveOnExitListener(Engine::Connection& listener) { listener.Release(); }
     void SetTag(std::string tag) { _tag = std::move(tag); }
 
     void OnEnable() override;
@@ -48,6 +49,7 @@ public:
 
 private:
     void OnRestart();
+    Engine::Connection _restart;
     void Relay(Engine::Collider& other, bool& latch, int& times, const CallbackList<Engine::Collider&>& event);
 };
 
@@ -72,6 +74,7 @@ public:
 
 private:
     void OnRestart();
+    Engine::Connection _restart;
 };
 
 class FlagAnimation final : public Engine::Component {

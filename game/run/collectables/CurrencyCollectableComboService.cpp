@@ -13,13 +13,12 @@ CurrencyCollectableComboService::CurrencyCollectableComboService(Clock clock, Pl
 }
 
 void CurrencyCollectableComboService::Initialize() {
-    EventBus<RestartEvent>::Register(this, &CurrencyCollectableComboService::OnRestart);
-    EventBus<CurrencyCollectableCollectedEvent>::Register(this, &CurrencyCollectableComboService::Play);
+    _subscriptions.push_back(EventBus<RestartEvent>::Register(this, &CurrencyCollectableComboService::OnRestart));
+    _subscriptions.push_back(EventBus<CurrencyCollectableCollectedEvent>::Register(this, &CurrencyCollectableComboService::Play));
 }
 
 void CurrencyCollectableComboService::Dispose() {
-    EventBus<RestartEvent>::Deregister(this, &CurrencyCollectableComboService::OnRestart);
-    EventBus<CurrencyCollectableCollectedEvent>::Deregister(this, &CurrencyCollectableComboService::Play);
+    _subscriptions.clear();
 }
 
 void CurrencyCollectableComboService::OnRestart() {

@@ -1,11 +1,13 @@
 #pragma once
 // The rising pitch of quick successive currency pickups: each chain is per currency and per way
 // of collecting (collector or magnet), and a restart starts every chain again.
+#include "engine/core/Connection.h"
 #include "engine/di/EntryPoints.h"
 
 #include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace Frostmere {
 class AudioClipAsset;
@@ -35,6 +37,7 @@ private:
     Player _player;
     std::map<Key, double> _currencyCollectedTime;
     std::map<Key, int> _currencyCollectedPitch;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere::Runtime::Features::Collectables

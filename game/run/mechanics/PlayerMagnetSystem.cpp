@@ -27,14 +27,13 @@ void PlayerMagnetSystem::SetConfig(const PlayerMagnetConfig& config) {
 }
 
 void PlayerMagnetSystem::OnInitialize() {
-    _collectedId = _collectableCollectorSystem->OnCollected.Add([this](Collectables::ICollectable& c) { OnCollect(c); });
+    _collectedConnection = _collectableCollectorSystem->OnCollected.Add([this](Collectables::ICollectable& c) { OnCollect(c); });
 }
 
 void PlayerMagnetSystem::OnDispose() {
     _pulls.clear();
     _pulling = false;
-    if (_collectedId) _collectableCollectorSystem->OnCollected.Remove(_collectedId);
-    _collectedId = 0;
+    _collectedConnection.Release();
 }
 
 void PlayerMagnetSystem::UpdateActiveState() {

@@ -2,6 +2,7 @@
 // The coin magnet: once a magnet pickup is taken it pulls the coins within its radius into the
 // rider for the rest of the run, each in a quick pull over 0.3 s of physics steps, and collects
 // them on arrival.
+#include "engine/core/Connection.h"
 #include "engine/di/Deps.h"
 #include "engine/di/EntryPoints.h"
 #include "game/run/mechanics/PlayerMechanicsConfigs.h"
@@ -71,7 +72,7 @@ private:
     std::vector<Pull> _pulls;
     std::vector<Collectables::ICollectable*> _attractBuffer;
     bool _pulling = false; // the cancellation source of the running pulls exists
-    CallbackList<Collectables::ICollectable&>::Id _collectedId = 0;
+    Engine::Connection _collectedConnection;
 };
 
 } // namespace Frostmere::Runtime::Features::Player::Mechanics

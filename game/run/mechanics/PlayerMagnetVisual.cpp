@@ -10,6 +10,7 @@
 namespace Frostmere::Runtime::Features::Player::Mechanics {
 
 void PlayerMagnetVisual::Inject(Engine::Container& container) {
+    // Optional: a rider without the magnet mechanics never glows.
     if (!_magnetSystem) Construct(container.TryResolve<PlayerMagnetSystem>());
 }
 
@@ -20,12 +21,11 @@ void PlayerMagnetVisual::Construct(PlayerMagnetSystem* magnetSystem) {
 }
 
 void PlayerMagnetVisual::Subscribe() {
-    if (_magnetSystem && !_stateId) _stateId = _magnetSystem->OnStateChanged.Add([this](bool on) { SetActive(on); });
+    if (_magnetSystem && !_stateConnection.Connected()) _stateConnection = _magnetSystem->OnStateChanged.Add([this](bool on) { SetActive(on); });
 }
 
 void PlayerMagnetVisual::Unsubscribe() {
-    if (_magnetSystem && _stateId) _magnetSystem->OnStateChanged.Remove(_stateId);
-    _stateId = 0;
+    _stateConnection.Release();
 }
 
 void PlayerMagnetVisual::OnEnable() { Subscribe(); }

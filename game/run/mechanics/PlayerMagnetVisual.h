@@ -2,6 +2,7 @@
 // Shows the magnet's state: a glow around the rider while it is on, faded in and out over half a
 // second (the strength a screen vignette would follow).
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/di/IInjectable.h"
@@ -36,7 +37,7 @@ private:
     void Unsubscribe();
 
     PlayerMagnetSystem* _magnetSystem = nullptr;
-    std::uint64_t _stateId = 0;
+    Engine::Connection _stateConnection;
     float _vignetteIntensity = 0;
     float _from = 0, _to = 0, _elapsed = FadeDuration;
 };

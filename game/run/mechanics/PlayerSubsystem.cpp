@@ -3,7 +3,7 @@
 namespace Frostmere::Runtime::Features::Player {
 
 void PlayerSubsystem::Initialize() {
-    _stateId = _gameStateTracker->OnGameStateChanged().Add([this](const GameStateTransition& transition) {
+    _stateConnection = _gameStateTracker->OnGameStateChanged().Add([this](const GameStateTransition& transition) {
         _isGameInPlayMode = transition.CurrentState == GameState::Play;
         UpdateActiveState();
         OnGameStateChange(transition);
@@ -14,8 +14,7 @@ void PlayerSubsystem::Initialize() {
 }
 
 void PlayerSubsystem::Dispose() {
-    if (_stateId) _gameStateTracker->OnGameStateChanged().Remove(_stateId);
-    _stateId = 0;
+    _stateConnection.Release();
     OnDispose();
 }
 

@@ -39,7 +39,7 @@ protected:
 
 private:
     Core::Services::IGameStateTracker* _gameStateTracker;
-    CallbackList<const GameStateTransition&>::Id _stateId = 0;
+    Engine::Connection _stateConnection;
     bool _isActive = false;
 };
 

@@ -9,7 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/run/GroundChecker.h"
 #include "game/run/PhysicsUtility.h"
-#include "game/run/RunServices.h"
+#include "game/run/RunInterfaces.h"
 #include "game/shell/events/RiderEvents.h"
 #include "game/run/player/PlayerPhysicsBody.h"
 #include "game/run/player/TutorialManagerLegacy.h"
@@ -29,7 +29,7 @@ bool PlayerControllerModule::IsStopped() const { return !_playerController || _p
 } // namespace Player
 
 void PlayerController::Construct(IRunStickInput* input, bool improvedDetection) {
-    const bool bound = _moveId != 0;
+    const bool bound = _moveConnection.Connected();
     if (bound) OnDisable();
     _input = input;
     _isImprovedDetectionEnabled = improvedDetection;
@@ -37,7 +37,8 @@ void PlayerController::Construct(IRunStickInput* input, bool improvedDetection) 
 }
 
 void PlayerController::Inject(Engine::Container& container) {
-    if (auto* services = container.TryResolve<RunServices>()) Construct(services->input, services->improvedDetection);
+    // The improved stop and crash detection is the data set's remote variant, which the game plays.
+    Construct(&container.Resolve<IRunStickInput>(), true);
 }
 
 template <typename F>
@@ -52,26 +53,25 @@ void PlayerController::Awake() {
     _rigidbody = GetGameObject().GetComponent<Engine::Rigidbody>();
     _physicsBody = GetGameObject().GetComponent<PlayerPhysicsBody>();
     if (_groundChecker) {
-        _enteredId = _groundChecker->OnEntered.Add([this](Engine::Collider* c, bool silent) { OnGroundEnter(c, silent); });
-        _leftId = _groundChecker->OnLeft.Add([this](bool silent) { OnGroundLeave(silent); });
+        _enteredConnection = _groundChecker->OnEntered.Add([this](Engine::Collider* c, bool silent) { OnGroundEnter(c, silent); });
+        _leftConnection = _groundChecker->OnLeft.Add([this](bool silent) { OnGroundLeave(silent); });
     }
     GetGameObject().GetComponentsInChildren(_modules, true);
     for (auto* module : _modules) module->Init(*this);
 }
 
 void PlayerController::OnEnable() {
-    if (_input && _moveId == 0) _moveId = _input->OnStickMoved().Add([this](Engine::Vector2 v) { Move(v); });
+    if (_input && !_moveConnection.Connected()) _moveConnection = _input->OnStickMoved().Add([this](Engine::Vector2 v) { Move(v); });
 }
 
 void PlayerController::OnDisable() {
-    if (_input && _moveId != 0) _input->OnStickMoved().Remove(_moveId);
-    _moveId = 0;
+    _moveConnection.Release();
 }
 
 void PlayerController::OnDestroy() {
     if (_groundChecker) {
-        _groundChecker->OnEntered.Remove(_enteredId);
-        _groundChecker->OnLeft.Remove(_leftId);
+        _enteredConnection.Release();
+        _leftConnection.Release();
     }
 }
 

@@ -110,7 +110,7 @@ private:
     bool _isCrashed = false;
     bool _isStopped = true;
     bool _initialised = false;
-    std::uint64_t _enteredId = 0, _leftId = 0, _moveId = 0;
+    Engine::Connection _enteredConnection, _leftConnection, _moveConnection;
 };
 
 } // namespace Frostmere

@@ -10,17 +10,13 @@ namespace Frostmere {
 AudioController::AudioController() {
     _music = Settings::OnMusicUpdated.Add(&AudioController::OnMusicChanged);
     _sound = Settings::OnSFXUpdated.Add(&AudioController::OnSoundChanged);
-    EventBus<LevelLoadingEndEvent>::Register(this, &AudioController::OnFirstLevelLoaded);
+    _firstLevelLoaded = EventBus<LevelLoadingEndEvent>::Register(this, &AudioController::OnFirstLevelLoaded);
 }
 
-AudioController::~AudioController() {
-    Settings::OnMusicUpdated.Remove(_music);
-    Settings::OnSFXUpdated.Remove(_sound);
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &AudioController::OnFirstLevelLoaded);
-}
+AudioController::~AudioController() = default;
 
 void AudioController::OnFirstLevelLoaded() {
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &AudioController::OnFirstLevelLoaded);
+    _firstLevelLoaded.Release();
     if (Settings::SFX()) {
         AudioManager::SetSoundVolume(1, 1);
         AudioManager::SetAmbientVolume(1, 1);

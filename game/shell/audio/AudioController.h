@@ -3,6 +3,8 @@
 // the first level has loaded. One per process, made by the settings' start-up hook.
 #include "game/shell/storage/CallbackList.h"
 
+#include "engine/core/Connection.h"
+
 namespace Frostmere {
 
 class AudioController {
@@ -17,8 +19,9 @@ private:
     static void OnMusicChanged(bool on);
     static void OnSoundChanged(bool on);
 
-    CallbackList<bool>::Id _music = 0;
-    CallbackList<bool>::Id _sound = 0;
+    Engine::Connection _music;
+    Engine::Connection _sound;
+    Engine::Connection _firstLevelLoaded;
 };
 
 } // namespace Frostmere

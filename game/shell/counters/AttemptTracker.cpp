@@ -18,9 +18,9 @@ int AttemptTracker::PerLevelCount() {
     return 0;
 }
 
-void AttemptTracker::Start() { EventBus<GameStateChangedEvent>::Register(this, &AttemptTracker::OnGameStateChanged); }
+void AttemptTracker::Start() { _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &AttemptTracker::OnGameStateChanged)); }
 
-void AttemptTracker::Dispose() { EventBus<GameStateChangedEvent>::Deregister(this, &AttemptTracker::OnGameStateChanged); }
+void AttemptTracker::Dispose() { _subscriptions.clear(); }
 
 void AttemptTracker::OnGameStateChanged(const GameStateChangedEvent& event) {
     if (event.state == GameState::Play) OnRunStarted();

@@ -3,6 +3,9 @@
 // index in "prev_level").
 #include "game/shell/counters/ILevelsProgressionTracker.h"
 
+#include "engine/core/Connection.h"
+
+#include <vector>
 #include "engine/di/EntryPoints.h"
 
 namespace Frostmere {
@@ -33,6 +36,7 @@ private:
     const ILevelsProgressionTracker& _levels;
     int _currentLevelAttempts = 0;
     int _totalAttempts = 0;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere

@@ -12,9 +12,9 @@ void CoreRunCounterLocalStorage::Save(int totalCoreRuns) { LocalStorage::SetInt(
 CoreRunCounter::CoreRunCounter(ICoreRunCounterStorage& storage, std::function<bool()> isEventActive)
     : _storage(storage), _isEventActive(std::move(isEventActive)), _total(storage.Load()) {}
 
-void CoreRunCounter::Start() { EventBus<GameStateChangedEvent>::Register(this, &CoreRunCounter::OnGameStateChanged); }
+void CoreRunCounter::Start() { _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &CoreRunCounter::OnGameStateChanged)); }
 
-void CoreRunCounter::Dispose() { EventBus<GameStateChangedEvent>::Deregister(this, &CoreRunCounter::OnGameStateChanged); }
+void CoreRunCounter::Dispose() { _subscriptions.clear(); }
 
 void CoreRunCounter::OnGameStateChanged(const GameStateChangedEvent& event) {
     if (event.state == GameState::Play) OnRunStarted();

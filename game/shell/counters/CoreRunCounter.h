@@ -2,9 +2,11 @@
 // Runs started outside time-limited event levels ("core_runs"); every run is announced.
 #include "game/shell/storage/CallbackList.h"
 
+#include "engine/core/Connection.h"
 #include "engine/di/EntryPoints.h"
 
 #include <functional>
+#include <vector>
 
 namespace Frostmere {
 
@@ -52,6 +54,7 @@ private:
     int _total = 0;
     CallbackList<int> _counted;
     CallbackList<> _registered;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere

@@ -44,13 +44,11 @@ DailyCoreRunsService::DailyCoreRunsService(ICoreRunCounter& runs, const ITimePro
 DailyCoreRunsService::~DailyCoreRunsService() { Dispose(); }
 
 void DailyCoreRunsService::Start() {
-    if (_subscription == 0) _subscription = _runs.RunRegistered().Add([this] { OnRunRegistered(); });
+    if (!_subscription.Connected()) _subscription = _runs.RunRegistered().Add([this] { OnRunRegistered(); });
 }
 
 void DailyCoreRunsService::Dispose() {
-    if (_subscription == 0) return;
-    _runs.RunRegistered().Remove(_subscription);
-    _subscription = 0;
+    _subscription.Release();
 }
 
 DailyCoreRunsService::Entries DailyCoreRunsService::Parse(const std::string& text) {

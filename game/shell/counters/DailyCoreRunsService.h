@@ -3,6 +3,7 @@
 #include "game/shell/clocks/ITimeProvider.h"
 #include "game/shell/counters/CoreRunCounter.h"
 
+#include "engine/core/Connection.h"
 #include "engine/di/EntryPoints.h"
 
 #include <string>
@@ -62,7 +63,7 @@ private:
     const ITimeProvider& _time;
     IDailyCoreRunsStorage& _storage;
     Entries _days;
-    std::uint64_t _subscription = 0;
+    Engine::Connection _subscription;
 };
 
 } // namespace Frostmere

@@ -13,7 +13,7 @@ LastSessionDateService::LastSessionDateService(IServerTimeProvider& serverTime, 
 LastSessionDateService::~LastSessionDateService() { Dispose(); }
 
 void LastSessionDateService::Start() {
-    EventBus<GameStateChangedEvent>::Register(this, &LastSessionDateService::OnGameStateChanged);
+    _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &LastSessionDateService::OnGameStateChanged));
     if (TryCapture()) return;
     _validSubscription = _serverTime.OnServerTimeValidChanged().Add([this](bool valid) {
         if (valid && TryCapture()) StopWaiting();
@@ -21,14 +21,12 @@ void LastSessionDateService::Start() {
 }
 
 void LastSessionDateService::Dispose() {
-    EventBus<GameStateChangedEvent>::Deregister(this, &LastSessionDateService::OnGameStateChanged);
+    _subscriptions.clear();
     StopWaiting();
 }
 
 void LastSessionDateService::StopWaiting() {
-    if (_validSubscription == 0) return;
-    _serverTime.OnServerTimeValidChanged().Remove(_validSubscription);
-    _validSubscription = 0;
+    _validSubscription.Release();
 }
 
 void LastSessionDateService::OnGameStateChanged(const GameStateChangedEvent& event) {

@@ -4,6 +4,8 @@
 #include "game/shell/clocks/IServerTimeProvider.h"
 #include "game/shell/counters/ILastSessionDateStorage.h"
 
+#include <vector>
+#include "engine/core/Connection.h"
 #include "engine/di/EntryPoints.h"
 
 namespace Frostmere {
@@ -33,7 +35,8 @@ private:
     bool _verbose;
     bool _captured = false;
     std::optional<DateTime> _previous;
-    std::uint64_t _validSubscription = 0;
+    Engine::Connection _validSubscription;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere

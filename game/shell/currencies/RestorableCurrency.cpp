@@ -106,16 +106,16 @@ void RestorableCurrency::OnTimerCompleted(float secondsRemaining) {
 
 void RestorableCurrency::Bind(const std::shared_ptr<Timer>& timer) {
     Unbind();
-    _completedId = timer->OnCompleted.Add([this](float remaining) { OnTimerCompleted(remaining); });
-    _updatedId = timer->OnUpdated.Add([this](float remaining) { PublishRemaining(remaining); });
+    _completedConnection = timer->OnCompleted.Add([this](float remaining) { OnTimerCompleted(remaining); });
+    _updatedConnection = timer->OnUpdated.Add([this](float remaining) { PublishRemaining(remaining); });
     _bound = timer;
     PublishRemaining(timer->SecondsRemaining());
 }
 
 void RestorableCurrency::Unbind() {
     if (auto timer = _bound.lock()) {
-        timer->OnCompleted.Remove(_completedId);
-        timer->OnUpdated.Remove(_updatedId);
+        _completedConnection.Release();
+        _updatedConnection.Release();
     }
     _bound.reset();
 }

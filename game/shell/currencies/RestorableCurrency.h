@@ -4,6 +4,8 @@
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/currencies/CurrencyRefillTransaction.h"
 
+#include "engine/core/Connection.h"
+
 #include <functional>
 #include <memory>
 
@@ -52,7 +54,7 @@ private:
     std::string _timerKey;
     float _timerRemaining = 0;
     std::weak_ptr<Timer> _bound;
-    std::uint64_t _completedId = 0, _updatedId = 0;
+    Engine::Connection _completedConnection, _updatedConnection;
 };
 
 } // namespace Frostmere

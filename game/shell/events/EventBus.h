@@ -1,19 +1,23 @@
 #pragma once
 // The typed publish/subscribe channel: one bus per event record type, process-wide, main thread
-// only. Listeners bind a member function (with or without the record):
+// only. Listeners bind a member function (with or without the record) and keep the connection:
 //
-//     EventBus<RestartEvent>::Register(this, &Foo::OnRestart);
-//     EventBus<RestartEvent>::Deregister(this, &Foo::OnRestart);
+//     _onRestart = EventBus<RestartEvent>::Register(this, &Foo::OnRestart);
 //
-// A binding is identified by (target, method), so registering twice adds once and a fresh
-// Deregister finds it; the form without the record lives in its own set and is only removed by
-// the same form. Free functions are identified by their address, lambdas by an explicit key.
+// Dropping or releasing the connection unsubscribes, and a binding whose last connection has
+// gone is skipped even by a raise already under way, so a destroyed listener is never called.
+// A binding is identified by (target, method), so registering twice adds once (it stays until
+// its last connection goes) and a fresh Deregister finds it; the form without the record lives
+// in its own set and is only removed by the same form. Free functions are identified by their
+// address, lambdas by an explicit key.
 //
 // A raise copies the bindings with the record and calls them, and only then copies the bindings
 // without the record and calls those: a listener added or removed during the first walk does
 // not change it, but does change the second. Exceptions are not caught: they end the raise.
 #include "game/shell/events/EventBinding.h"
 #include "game/shell/events/IEvent.h"
+
+#include "engine/core/Connection.h"
 
 #include <cstdint>
 #include <cstring>
@@ -28,11 +32,19 @@ namespace Frostmere {
 
 namespace Detail {
 
+// One registration of a binding: the connections that hold it, and whether it has been cut off.
+struct BindingLife {
+    EventBindingId id;
+    std::uint32_t connections = 0;
+    bool severed = false; // its last connection went: even a raise under way skips it
+};
+
 template <typename... A>
 struct EventBinding {
     EventBindingId id;
     void (*invoke)(const EventBinding&, A...) = nullptr; // null: an empty binding, skipped
     std::shared_ptr<const std::function<void(A...)>> callable; // keyed callables only
+    std::shared_ptr<BindingLife> life;
 };
 
 // Each binding at most once; keeps registration order, and a binding added after a removal
@@ -40,8 +52,11 @@ struct EventBinding {
 template <typename... A>
 class EventBindingSet {
 public:
-    void Add(EventBinding<A...> binding) {
-        if (_index.contains(binding.id)) return;
+    // The registration the binding now has (a fresh one, or the one already there).
+    std::shared_ptr<BindingLife> Add(EventBinding<A...> binding) {
+        if (auto it = _index.find(binding.id); it != _index.end()) return _slots[it->second].binding.life;
+        binding.life = std::make_shared<BindingLife>();
+        binding.life->id = binding.id;
         std::uint32_t slot;
         if (!_free.empty()) {
             slot = _free.back();
@@ -52,6 +67,7 @@ public:
             _slots.push_back(Slot{std::move(binding), true});
         }
         _index.emplace(_slots[slot].binding.id, slot);
+        return _slots[slot].binding.life;
     }
     void Remove(const EventBindingId& id) {
         auto it = _index.find(id);
@@ -60,6 +76,17 @@ public:
         slot = Slot{};
         _free.push_back(it->second);
         _index.erase(it);
+    }
+    // A connection went; the last one of a registration removes it. A registration that was
+    // already removed (and maybe made again) is left alone.
+    void Release(BindingLife& life) {
+        if (life.connections > 0 && --life.connections > 0) return;
+        life.severed = true;
+        auto it = _index.find(life.id);
+        if (it != _index.end() && _slots[it->second].binding.life.get() == &life) {
+            const EventBindingId id = life.id; // removing may free `life`
+            Remove(id);
+        }
     }
     void CopyTo(std::vector<EventBinding<A...>>& out) const {
         out.reserve(_index.size());
@@ -155,27 +182,28 @@ public:
 
     // A member function taking the record (by value or const reference) or nothing.
     template <typename Target, typename M, typename = std::enable_if_t<std::is_member_function_pointer_v<M>>>
-    static void Register(Target* target, M method) {
-        AddOrRemove(target, method, true);
+    static Engine::Connection Register(Target* target, M method) {
+        return AddOrRemove(target, method, true);
     }
+    // Removes the binding whatever connections it has; a raise under way still calls it.
     template <typename Target, typename M, typename = std::enable_if_t<std::is_member_function_pointer_v<M>>>
     static void Deregister(Target* target, M method) {
-        AddOrRemove(target, method, false);
+        (void)AddOrRemove(target, method, false);
     }
 
     // Free functions, identified by their address.
-    static void Register(void (*function)(const T&)) { State().with.Add(MakeFunction(function)); }
-    static void Register(void (*function)()) { State().without.Add(MakeFunction(function)); }
+    static Engine::Connection Register(void (*function)(const T&)) { return Connect(State().with, MakeFunction(function)); }
+    static Engine::Connection Register(void (*function)()) { return Connect(State().without, MakeFunction(function)); }
     static void Deregister(void (*function)(const T&)) { State().with.Remove(MakeFunction(function).id); }
     static void Deregister(void (*function)()) { State().without.Remove(MakeFunction(function).id); }
 
     // Lambdas and other callables, identified by `key` (usually the owner's address): one per
     // key and form. Deregister(key) removes the key's callables of both forms.
-    static void Register(const void* key, std::function<void(const T&)> callable) {
-        State().with.Add(MakeKeyed<const T&>(key, std::move(callable)));
+    static Engine::Connection Register(const void* key, std::function<void(const T&)> callable) {
+        return Connect(State().with, MakeKeyed<const T&>(key, std::move(callable)));
     }
-    static void Register(const void* key, std::function<void()> callable) {
-        State().without.Add(MakeKeyed<>(key, std::move(callable)));
+    static Engine::Connection Register(const void* key, std::function<void()> callable) {
+        return Connect(State().without, MakeKeyed<>(key, std::move(callable)));
     }
     static void Deregister(const void* key) {
         State().with.Remove(KeyedId<const T&>(key));
@@ -188,12 +216,12 @@ public:
             typename Detail::EventCopyPool<const T&>::Lease copy(state.withCopies);
             state.with.CopyTo(copy.Items());
             for (const WithRecord& b : copy.Items())
-                if (b.invoke) b.invoke(b, record);
+                if (b.invoke && !b.life->severed) b.invoke(b, record);
         }
         typename Detail::EventCopyPool<>::Lease copy(state.withoutCopies);
         state.without.CopyTo(copy.Items());
         for (const WithoutRecord& b : copy.Items())
-            if (b.invoke) b.invoke(b);
+            if (b.invoke && !b.life->severed) b.invoke(b);
     }
     // A default record: numbers zero, flags false, texts and references empty.
     static void Raise() { Raise(T{}); }
@@ -210,8 +238,18 @@ private:
         return sets;
     }
 
+    // The connection holds the registration weakly: once the binding is gone from its set (or
+    // the sets themselves at exit), releasing does nothing.
+    template <typename... A>
+    static Engine::Connection Connect(Detail::EventBindingSet<A...>& set, Detail::EventBinding<A...> binding) {
+        std::shared_ptr<Detail::BindingLife> life = set.Add(std::move(binding));
+        ++life->connections;
+        Detail::BindingLife* raw = life.get();
+        return Engine::Connection(life, [&set, raw] { set.Release(*raw); });
+    }
+
     template <typename Target, typename M>
-    static void AddOrRemove(Target* target, M method, bool add) {
+    static Engine::Connection AddOrRemove(Target* target, M method, bool add) {
         using Traits = Detail::MemberTraits<M>;
         using C = typename Traits::Class;
         static_assert(std::is_base_of_v<C, Target> || std::is_same_v<C, Target>,
@@ -222,14 +260,17 @@ private:
             WithRecord b;
             b.id = EventBindingId::Of(object, method);
             if (object && method) b.invoke = &Detail::InvokeMember<C, M, const T&>;
-            add ? State().with.Add(std::move(b)) : State().with.Remove(b.id);
+            if (add) return Connect(State().with, std::move(b));
+            State().with.Remove(b.id);
         } else {
             static_assert(Traits::Arity == 0, "The method must take the event record or nothing");
             WithoutRecord b;
             b.id = EventBindingId::Of(object, method);
             if (object && method) b.invoke = &Detail::InvokeMember<C, M>;
-            add ? State().without.Add(std::move(b)) : State().without.Remove(b.id);
+            if (add) return Connect(State().without, std::move(b));
+            State().without.Remove(b.id);
         }
+        return {};
     }
 
     template <typename... A>

@@ -27,9 +27,9 @@ void InputManager::Awake() {
     _bindings.push_back(PlayerInputExtensions::Bind(*_playerInput, "Player/Jump", JumpPressed));
     _bindings.push_back(PlayerInputExtensions::Bind(*_playerInput, "Player/Boost", OnBoostPressed));
     _bindings.push_back(PlayerInputExtensions::Bind(*_playerInput, "Player/Move", *_stickEvents));
-    _stickEvents->OnPressed.Add([this] { StickPress(); });
-    _stickEvents->OnReleased.Add([this] { StickRelease(); });
-    _stickEvents->OnUpdated.Add([this](Engine::Vector2 v) { StickMove(v); });
+    _stickConnections.push_back(_stickEvents->OnPressed.Add([this] { StickPress(); }));
+    _stickConnections.push_back(_stickEvents->OnReleased.Add([this] { StickRelease(); }));
+    _stickConnections.push_back(_stickEvents->OnUpdated.Add([this](Engine::Vector2 v) { StickMove(v); }));
 }
 
 void InputManager::Unbind() {

@@ -2,6 +2,7 @@
 // The game scene's input: the actions of the map "Player" as plain events for the run and the
 // interface. The on-screen stick feeds the same stick events as the keyboard and gamepad.
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Math.h"
 #include "game/shell/input/PlayerInputExtensions.h"
 #include "game/shell/input/StickEvents.h"
@@ -43,6 +44,7 @@ private:
 
     Engine::PlayerInput* _playerInput = nullptr;
     std::unique_ptr<StickEvents> _stickEvents;
+    std::vector<Engine::Connection> _stickConnections;
     Engine::InputAction* _pointerPosition = nullptr;
     std::vector<PlayerInputBinding> _bindings;
 };

@@ -34,10 +34,10 @@ void LoadingScreenManager::Awake() {
     }
 }
 
-void LoadingScreenManager::OnEnable() { EventBus<LevelLoadingEndEvent>::Register(this, &LoadingScreenManager::OnLevelLoaded); }
+void LoadingScreenManager::OnEnable() { _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &LoadingScreenManager::OnLevelLoaded)); }
 
 void LoadingScreenManager::OnDisable() {
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &LoadingScreenManager::OnLevelLoaded);
+    _subscriptions.clear();
 }
 
 void LoadingScreenManager::OnDestroy() {

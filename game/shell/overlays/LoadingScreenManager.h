@@ -2,9 +2,11 @@
 // The fading loading overlay, callable from anywhere: FadeIn before a scene switch, FadeOut when
 // the level has loaded, after the overlay has been up for a least time of real time.
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/tween/Tween.h"
 
 #include <functional>
+#include <vector>
 
 namespace Engine {
 class Runtime;
@@ -44,6 +46,7 @@ private:
     static inline bool s_isVisible = false;
     static inline float s_shownAtTime = 0;
     static inline Engine::Runtime* s_runtime = nullptr;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere

@@ -21,7 +21,7 @@ const char* PhaseName(LoadType phase) { return phase == LoadType::Preload ? "pre
 } // namespace
 
 void PreloadManager::Awake() {
-    EventBus<LevelLoadingEndEvent>::Register(this, &PreloadManager::OnLevelLoadingEnd);
+    _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &PreloadManager::OnLevelLoadingEnd));
     _scheduler = GetRuntime().GetSystem<Engine::TaskScheduler>();
     if (!_scheduler) throw std::logic_error("PreloadManager needs the runtime's TaskScheduler");
     if (Analytics) Analytics->TrackLoadingStarted();
@@ -33,7 +33,7 @@ void PreloadManager::Awake() {
     RunStartup().Forget();
 }
 
-void PreloadManager::OnDestroy() { EventBus<LevelLoadingEndEvent>::Deregister(this, &PreloadManager::OnLevelLoadingEnd); }
+void PreloadManager::OnDestroy() { _subscriptions.clear(); }
 
 void PreloadManager::OnLevelLoadingEnd(const LevelLoadingEndEvent&) { _isLevelLoaded = true; }
 

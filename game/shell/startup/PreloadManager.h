@@ -4,6 +4,7 @@
 // PreloadingCompleteEvent once.
 #include "engine/async/Task.h"
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "game/shell/startup/PreloadModule.h"
@@ -55,6 +56,7 @@ private:
     std::vector<Engine::Ref<PreloadModule>> _modules;
     bool _isLevelLoaded = false;
     bool _complete = false;
+    std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
 } // namespace Frostmere

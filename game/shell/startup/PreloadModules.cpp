@@ -23,17 +23,13 @@ void HapticsPreloadModule::PreloadExplicit() {
 }
 
 void LevelPreloadModule::Awake() {
-    EventBus<LevelLoadingEndEvent>::Register(this, &LevelPreloadModule::OnLevelLoaded);
-    _subscribed = true;
+    _levelLoaded = EventBus<LevelLoadingEndEvent>::Register(this, &LevelPreloadModule::OnLevelLoaded);
 }
 
-void LevelPreloadModule::OnDestroy() {
-    if (_subscribed) EventBus<LevelLoadingEndEvent>::Deregister(this, &LevelPreloadModule::OnLevelLoaded);
-}
+void LevelPreloadModule::OnDestroy() { _levelLoaded.Release(); }
 
 void LevelPreloadModule::OnLevelLoaded() {
-    EventBus<LevelLoadingEndEvent>::Deregister(this, &LevelPreloadModule::OnLevelLoaded);
-    _subscribed = false;
+    _levelLoaded.Release();
     IsReady = true;
 }
 

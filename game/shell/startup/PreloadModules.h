@@ -1,6 +1,7 @@
 #pragma once
 // The start-up steps the game provides. Which of them the launch scene holds, and their order
 // and phase, is decided where the launch scene is built.
+#include "engine/core/Connection.h"
 #include "engine/async/Task.h"
 #include "game/shell/startup/PreloadModule.h"
 
@@ -44,7 +45,7 @@ public:
 
 private:
     void OnLevelLoaded();
-    bool _subscribed = false;
+    Engine::Connection _levelLoaded;
 };
 
 class DebugConsolePreloadModule final : public PreloadModule {

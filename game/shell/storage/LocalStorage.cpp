@@ -249,10 +249,9 @@ bool LocalStorage::TryGetTimer(std::string_view key, float& secondsLeft, std::fu
 
 void LocalStorage::DeleteTimer(std::string_view key) { DeleteKey(TimerKey(key)); }
 
-CallbackList<>::Id LocalStorage::AddOnCleared(std::function<void()> callback) {
+Engine::Connection LocalStorage::AddOnCleared(std::function<void()> callback) {
     return GetState().cleared.Add(std::move(callback));
 }
-void LocalStorage::RemoveOnCleared(CallbackList<>::Id id) { GetState().cleared.Remove(id); }
 void LocalStorage::RaiseCleared() { GetState().cleared(); }
 
 } // namespace Frostmere

@@ -63,8 +63,7 @@ public:
     static void DeleteTimer(std::string_view key);
 
     // The progress-wipe signal.
-    static CallbackList<>::Id AddOnCleared(std::function<void()> callback);
-    static void RemoveOnCleared(CallbackList<>::Id id);
+    static Engine::Connection AddOnCleared(std::function<void()> callback);
     static void RaiseCleared();
 
     // The date-time text form, shared with tests and tools.

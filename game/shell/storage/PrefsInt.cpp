@@ -22,7 +22,7 @@ PrefsInt::PrefsInt(std::string id, std::int32_t defaultValue) : _id(std::move(id
 
 PrefsInt::~PrefsInt() {
     if (_inSession) {
-        LocalStorage::RemoveOnCleared(_clearedSubscription);
+        _clearedSubscription.Release();
         auto& sessions = Sessions();
         sessions.erase(std::remove(sessions.begin(), sessions.end(), this), sessions.end());
     }
@@ -51,7 +51,7 @@ void PrefsInt::SessionStart() {
 
 void PrefsInt::SessionEnd() {
     if (!_inSession) return;
-    LocalStorage::RemoveOnCleared(_clearedSubscription);
+    _clearedSubscription.Release();
     _inSession = false;
     OnSessionEnd();
 }

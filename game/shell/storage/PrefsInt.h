@@ -66,7 +66,7 @@ private:
     std::function<std::int32_t()> _default;
     std::int32_t _value = -1;
     std::int32_t _shownValue = -1;
-    CallbackList<>::Id _clearedSubscription = 0;
+    Engine::Connection _clearedSubscription;
     bool _inSession = false;
 };
 

@@ -14,6 +14,8 @@
 #include "engine/ui/ToggleGroup.h"
 #include "engine/ui/UiTestDriver.h"
 
+#include <memory>
+
 using namespace Engine;
 
 namespace {
@@ -29,7 +31,7 @@ Button& ButtonAt(GameObject& parent, const char* name, Rect r, int& clicks) {
     Image& image = Box(parent, name, r);
     auto& button = image.GetGameObject().AddComponent<Button>();
     button.SetTargetGraphic(&image);
-    button.OnClick.AddListener([&clicks] { ++clicks; });
+    button.OnClick.AddPersistentListener([&clicks] { ++clicks; });
     return button;
 }
 
@@ -131,7 +133,7 @@ TEST_F(UiFixture, TogglesInAGroupKeepOneOnAndSliderFollowsThePointer) {
         toggles[i]->SetGroup(&group);
     }
     int changes = 0;
-    toggles[1]->OnValueChanged.AddListener([&](bool) { ++changes; });
+    auto onChanged = toggles[1]->OnValueChanged.AddListener([&](bool) { ++changes; });
     UiTestDriver driver(ui);
     driver.Click({150, 140});
     EXPECT_TRUE(toggles[1]->IsOn());
@@ -148,7 +150,7 @@ TEST_F(UiFixture, TogglesInAGroupKeepOneOnAndSliderFollowsThePointer) {
     slider.SetRange(0, 10);
     slider.SetWholeNumbers(true);
     float last = -1;
-    slider.OnValueChanged.AddListener([&](float v) { last = v; });
+    auto onSlid = slider.OnValueChanged.AddListener([&](float v) { last = v; });
     // The track runs from x = 12 to 412 (400 long) inside the slider's left edge.
     driver.Drag({212, 530}, {312, 530});
     EXPECT_EQ(slider.Value(), 8);
@@ -166,7 +168,7 @@ TEST_F(UiFixture, ScrollViewClampsAndSpringsBackAndDragCancelsTheButtonPress) {
     int clicks = 0;
     for (int i = 0; i < 10; ++i) {
         Button& row = builder.CreateButton(content->GetGameObject(), "Row" + std::to_string(i), "Row", Color(1, 1, 1, 1), 20);
-        row.OnClick.AddListener([&] { ++clicks; });
+        row.OnClick.AddPersistentListener([&] { ++clicks; });
         row.GetGameObject().AddComponent<LayoutElement>().SetPreferredSize(-1, 100);
     }
     UiTestDriver driver(ui);
@@ -294,4 +296,35 @@ TEST_F(UiFixture, APressAndReleaseWithinOneFrameStillClicks) {
     runtime.Frame(1.0 / 60);
     EXPECT_EQ(clicks, 4);
     ui.SetPointerSource(nullptr);
+}
+
+namespace {
+
+struct ClickCounter {
+    explicit ClickCounter(UiEvent<>& event) : clicked(event.AddListener([this] { ++clicks; })) {}
+    int clicks = 0;
+    Connection clicked;
+};
+
+} // namespace
+
+TEST(UiEventTest, ADestroyedListenerIsNeverCalledAndTheEventMayGoFirst) {
+    auto event = std::make_unique<UiEvent<>>();
+    std::unique_ptr<ClickCounter> later;
+    int firstCalls = 0;
+    Connection first = event->AddListener([&] {
+        ++firstCalls;
+        later.reset(); // destroys a listener later in this very invocation
+    });
+    later = std::make_unique<ClickCounter>(*event);
+    event->Invoke();
+    EXPECT_EQ(firstCalls, 1);
+    EXPECT_EQ(event->ListenerCount(), 1u);
+
+    Connection moved = std::move(first);
+    event->Invoke();
+    EXPECT_EQ(firstCalls, 2);
+    event.reset();
+    EXPECT_FALSE(moved.Connected());
+    moved.Release(); // the event is gone: nothing to touch
 }

@@ -66,7 +66,7 @@ inline void BuildSampleScreen(UiBuilder& b, Scene& scene, int& claims) {
 
     Button& claim = b.CreateButton(p, "Claim", "Claim", Green, 56);
     claim.GetGameObject().GetComponent<RectTransform>()->Place({0.5f, 0}, {1, 0}, {-20, 60}, {380, 150});
-    claim.OnClick.AddListener([&claims] { ++claims; });
+    claim.OnClick.AddPersistentListener([&claims] { ++claims; });
     Text* claimLabel = claim.GetGameObject().FindChild("Label")->GetComponent<Text>();
     claimLabel->GetGameObject().AddComponent<Outline>().SetEffectColor(Color(0, 0.35f, 0.1f, 0.6f));
     Button& close = b.CreateButton(p, "Close", "Later", Orange, 56);

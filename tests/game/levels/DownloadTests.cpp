@@ -34,8 +34,7 @@ struct FakeAnalytics final : Frostmere::Analytics::IAnalyticsProvider {
     std::string UserId() override { return {}; }
     const std::optional<Frostmere::RunInfo>& ActualRunInfo() const override { return run; }
     Frostmere::Analytics::IAnalyticsProgressionProvider* ProgressionProvider() override { return nullptr; }
-    Frostmere::CallbackList<>::Id SubscribeUserIdChanged(std::function<void()>) override { return 0; }
-    void UnsubscribeUserIdChanged(Frostmere::CallbackList<>::Id) override {}
+    Engine::Connection SubscribeUserIdChanged(std::function<void()>) override { return {}; }
     void LogEvent(std::string_view name, const Engine::AnalyticsParams& params, bool) override {
         if (name != "asset_catalog_interaction") return;
         EXPECT_EQ(Engine::AnalyticsParams::ToText(*params.Find("interaction")), "remote_level_download");

@@ -9,6 +9,7 @@
 #include "engine/terrain/TerrainRegistration.h"
 #include "game/levels/LevelController.h"
 #include "game/levels/LevelsConfig.h"
+#include "game/config/ConfigFeature.h"
 #include "game/levels/LevelsFeature.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/events/EventBus.h"
@@ -37,13 +38,14 @@ TEST(GameLaunchTest, StartUpEndsOnTheFirstShippedLevel) {
         context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
         ASSERT_TRUE(context.paths.CreateFolders());
         context.headless = true;
-        Runtime::Features::Levels::AddToGame(context);
+        context.Add<Runtime::Database::ConfigFeature>();
+        context.Add<Runtime::Features::Levels::LevelsFeature>();
 
         std::vector<LevelLoadingEndEvent> ends;
-        EventBus<LevelLoadingEndEvent>::Register(&ends, [&ends](const LevelLoadingEndEvent& e) { ends.push_back(e); });
+        auto ended = EventBus<LevelLoadingEndEvent>::Register(&ends, [&ends](const LevelLoadingEndEvent& e) { ends.push_back(e); });
         GameLauncher::Launch(runtime, context);
         for (int i = 0; i < 600 && ends.empty(); ++i) runtime.Frame(1.0 / 60.0);
-        EventBus<LevelLoadingEndEvent>::Deregister(&ends);
+        ended.Release();
 
         if (ends.size() != 1u)
             for (const auto& line : log.Lines()) std::printf("log: %s\n", line.text.c_str());

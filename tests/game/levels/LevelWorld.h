@@ -1,11 +1,13 @@
 #pragma once
 // The shipped level scenes, generated at build time, loaded into a runtime with physics, the
-// terrain and the level and world components.
+// terrain, the level and world components, and the game scene's detail manager.
 #include "engine/assets/AssetLoader.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/di/Container.h"
+#include "engine/di/ContainerBuilder.h"
+#include "engine/di/LifetimeScope.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/terrain/TerrainRegistration.h"
@@ -15,6 +17,7 @@
 #include "game/levels/LevelsRegistration.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/world/WorldRegistration.h"
+#include "game/world/grass/DistanceBasedDetail.h"
 #include "TestSupport.h"
 
 #include <filesystem>
@@ -38,16 +41,31 @@ inline std::vector<std::string> ShippedLevelNames() {
     return names;
 }
 
+// What the game scene offers level scenes here: the manager their detail objects join.
+class GameScope final : public Engine::LifetimeScope {
+public:
+    DistanceBasedLODManager* detail = nullptr;
+
+protected:
+    void Configure(Engine::ContainerBuilder& builder) override { builder.RegisterInstance(*detail).AsSelf(); }
+};
+
 struct LevelWorld {
     TestSupport::TempDir dir;
     Engine::Runtime runtime;
     Engine::AssetLoader* assets = nullptr;
+    DistanceBasedLODManager* detail = nullptr;
     LevelWorld() {
         LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(dir.Path() / "prefs.db"));
         Engine::InstallPhysics(runtime);
         Engine::RegisterTerrainComponents(runtime.Components());
         RegisterLevelComponents(runtime.Components());
-        RegisterWorldComponents(runtime.Components());
+        RegisterWorldComponents(runtime.Components()); // the grass and the props and triggers
+        auto& game = runtime.Scenes().CreateScene("Game").CreateObject("GameScope");
+        game.SetActive(false);
+        auto& scope = game.AddComponent<GameScope>();
+        detail = scope.detail = &game.AddComponent<DistanceBasedLODManager>();
+        game.SetActive(true);
         runtime.Scenes().AddSceneFolder(GeneratedScenesFolder());
         assets = &runtime.AddSystem<Engine::AssetLoader>(runtime, nullptr, Engine::AssetLoaderSettings{});
     }

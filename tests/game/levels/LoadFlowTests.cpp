@@ -40,22 +40,21 @@ protected:
     LevelsFixture fixture;
     Engine::LogCapture log;
     std::vector<std::string> order;
+    std::vector<Engine::Connection> heard;
 
     void SetUp() override {
         LevelsConfig::SetLevels(NumberedLevels(3));
         for (int i = 1; i <= 3; ++i) fixture.WriteScene("level_" + std::to_string(i), HandMadeLevel(-5.0f, 95.0f * i));
-        EventBus<LevelChangedEvent>::Register(this, [this](const LevelChangedEvent&) { order.push_back("LevelChanged"); });
-        EventBus<LevelLoadingStartEvent>::Register(this, [this](const LevelLoadingStartEvent&) { order.push_back("LoadingStart"); });
-        EventBus<LevelLoadingEndEvent>::Register(this, [this](const LevelLoadingEndEvent&) { order.push_back("LoadingEnd"); });
+        heard.push_back(EventBus<LevelChangedEvent>::Register(this, [this](const LevelChangedEvent&) { order.push_back("LevelChanged"); }));
+        heard.push_back(EventBus<LevelLoadingStartEvent>::Register(this, [this](const LevelLoadingStartEvent&) { order.push_back("LoadingStart"); }));
+        heard.push_back(EventBus<LevelLoadingEndEvent>::Register(this, [this](const LevelLoadingEndEvent&) { order.push_back("LoadingEnd"); }));
         fixture.runtime.Scenes().SceneLoaded.push_back([this](Engine::Scene&) { order.push_back("load"); });
         fixture.runtime.Scenes().SceneUnloading.push_back([this](Engine::Scene&) { order.push_back("unload"); });
     }
     void TearDown() override {
         if (HasFailure())
             for (const auto& line : log.Lines()) std::printf("log: %s\n", line.text.c_str());
-        EventBus<LevelChangedEvent>::Deregister(this);
-        EventBus<LevelLoadingStartEvent>::Deregister(this);
-        EventBus<LevelLoadingEndEvent>::Deregister(this);
+        heard.clear();
         LevelsConfig::Reset();
         ITimeLimitedEventLevelsManager::SetIsEventActive(false);
     }
@@ -69,7 +68,7 @@ TEST_F(LoadFlowTest, ALevelChangeRunsItsStepsInOrder) {
     fixture.downloads.log = &order;
     fixture.downloads.sizes["level_2"] = 5000;
     auto manager = fixture.MakeManager();
-    manager->OnLevelChanged().Add([this](int, int) { order.push_back("changed"); });
+    auto onLevelChanged = manager->OnLevelChanged().Add([this](int, int) { order.push_back("changed"); });
 
     manager->Initialize();
     ASSERT_TRUE(fixture.RunUntil([&] { return Ended(); }));
@@ -179,12 +178,12 @@ TEST_F(LoadFlowTest, EventLevelsKeepTheirOwnBestsAndPickups) {
     EXPECT_EQ(LocalStorage::GetFloat("best_score", 0), 65.0f); // from the slingshot at z = -5
 
     bool loadedAtStart = true;
-    EventBus<TimeLimitedEventLevelStartedEvent>::Register(this, [&](const TimeLimitedEventLevelStartedEvent& e) {
+    auto started = EventBus<TimeLimitedEventLevelStartedEvent>::Register(this, [&](const TimeLimitedEventLevelStartedEvent& e) {
         loadedAtStart = manager.IsLevelLoaded();
         EXPECT_EQ(e.eventRunKey, "run_1");
     });
     events.LoadEventLevel("run_1", {}, "event_winter", "event_music");
-    EventBus<TimeLimitedEventLevelStartedEvent>::Deregister(this);
+    started.Release();
     EXPECT_FALSE(loadedAtStart); // announced while the event scene still loads
     EXPECT_TRUE(ITimeLimitedEventLevelsManager::IsEventActive());
     ASSERT_TRUE(fixture.RunUntil(loaded));

@@ -22,6 +22,10 @@
 #include "game/world/WorldRegistration.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/world/grass/DistanceBasedDetail.h"
+#include "game/world/grass/GrassPatchRenderer.h"
+#include "game/world/grass/GrassRegistration.h"
+#include "engine/di/LifetimeScope.h"
 
 #include "TestSupport.h"
 #include "tests/game/levels/LevelWorld.h"
@@ -84,11 +88,31 @@ TEST(ShippedLevelsTest, LevelsKeepTheSceneContract) {
             for (auto* t : terrains) covered = covered || t->Contains({0, 0, z});
             EXPECT_TRUE(covered) << name << " at z " << z;
         }
+        // Snow levels' far trees join the detail manager while their scene lasts.
+        EXPECT_GT(world.detail->Count(), 0u) << name;
         world.runtime.Scenes().UnloadScene(*scene);
         world.runtime.Frame(1.0 / 60);
+        EXPECT_EQ(world.detail->Count(), 0u) << name;
     }
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0);
+}
+
+TEST(ShippedLevelsTest, GrassLevelsCoverTheirTilesButBuildNothingWhenNoFrameIsDrawn) {
+    LevelWorld world;
+    Engine::Scene* scene = nullptr;
+    ASSERT_NE(world.Load("level_3", scene), nullptr);
+    std::vector<Engine::Terrain*> terrains;
+    scene->FindComponents(terrains);
+    ASSERT_FALSE(terrains.empty());
+    for (auto* t : terrains) {
+        EXPECT_EQ(t->GetGameObject().Tag(), "Grass");
+        auto* grass = t->GetGameObject().GetComponent<GrassPatchRenderer>();
+        ASSERT_NE(grass, nullptr);
+        EXPECT_EQ(grass->_suppressedLayerIndex, 0) << "bare where snow is painted";
+        EXPECT_EQ(grass->Streaming(), nullptr) << "no renderer here: inert";
+    }
+    EXPECT_EQ(world.detail->Count(), 0u);
 }
 
 TEST(ShippedLevelsTest, ScreenshotsFromTheSlingshot) {

@@ -1,3 +1,4 @@
+#include "engine/core/Connection.h"
 #include "engine/core/Random.h"
 #include "game/run/player/modules/PlayerAirTimeModule.h"
 #include "game/run/player/modules/PlayerAirborneTricksModule.h"
@@ -30,15 +31,12 @@ struct AirTimeEvents {
     std::vector<AirTimeUpdatedEvent> updates;
     std::vector<AirTimeEndedEvent> ends;
     AirTimeEvents() {
-        EventBus<AirTimeUpdatedEvent>::Register(this, &AirTimeEvents::OnUpdated);
-        EventBus<AirTimeEndedEvent>::Register(this, &AirTimeEvents::OnEnded);
-    }
-    ~AirTimeEvents() {
-        EventBus<AirTimeUpdatedEvent>::Deregister(this, &AirTimeEvents::OnUpdated);
-        EventBus<AirTimeEndedEvent>::Deregister(this, &AirTimeEvents::OnEnded);
+        heard.push_back(EventBus<AirTimeUpdatedEvent>::Register(this, &AirTimeEvents::OnUpdated));
+        heard.push_back(EventBus<AirTimeEndedEvent>::Register(this, &AirTimeEvents::OnEnded));
     }
     void OnUpdated(const AirTimeUpdatedEvent& e) { updates.push_back(e); }
     void OnEnded(const AirTimeEndedEvent& e) { ends.push_back(e); }
+    std::vector<Engine::Connection> heard;
 };
 
 // A straight flight from startZ to endZ in steps of 0.02 s, then a grounded step.
@@ -156,9 +154,9 @@ TEST(Tricks, ASequenceCompletesTrickByTrickAndALandingClearsTheRest) {
     auto run = [&](bool landAfterFirst) {
         started = completed = cleared = 0;
         TricksProcessor processor(nullptr, random);
-        processor.OnTricksStarted.Add([&] { ++started; });
-        processor.OnTrickCompleted.Add([&](const TrickInstance&) { ++completed; });
-        processor.OnTricksCleared.Add([&] { ++cleared; });
+        auto onTricksStarted = processor.OnTricksStarted.Add([&] { ++started; });
+        auto onTrickCompleted = processor.OnTrickCompleted.Add([&](const TrickInstance&) { ++completed; });
+        auto onTricksCleared = processor.OnTricksCleared.Add([&] { ++cleared; });
         processor.Add(sequence, 0.5f, 10.0); // each trick lasts 0.5 s
         for (double t = 10.0; t < 12.0 && processor.IsBusy(); t += 0.02) {
             processor.Update(t);

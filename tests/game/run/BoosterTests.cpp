@@ -8,6 +8,8 @@
 #include "game/run/player/PlayerController.h"
 #include "tests/game/run/RunWorld.h"
 
+#include "engine/core/Connection.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -37,12 +39,12 @@ struct Booster {
         module._forceGrowthRate = 4.0f;
         module._upgradeDegradationFactor = 0.9f;
         module.Configure(&upgrades, &perk);
-        EventBus<BoosterStateChangedEvent>::Register(this, &Booster::OnState);
+        heard.push_back(EventBus<BoosterStateChangedEvent>::Register(this, &Booster::OnState));
         module.OnInit();
         states.clear();
     }
     ~Booster() {
-        EventBus<BoosterStateChangedEvent>::Deregister(this, &Booster::OnState);
+        heard.clear();
         module.OnDestroy();
     }
     void OnState(const BoosterStateChangedEvent& e) { states.push_back(e.state); }
@@ -52,6 +54,7 @@ struct Booster {
         for (int i = 0; i < 1000 && module.Step(0.02f) > 0; ++i) ++pushes;
         return pushes;
     }
+    std::vector<Engine::Connection> heard;
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -72,10 +73,10 @@ public:
         state = persistence.LoadState(key);
         for (ICollectable* pickup : pickups) {
             pickup->RestoreState(state.IsCollected(pickup->ID()));
-            pickup->OnCollected().Add([this, &persistence, key](ICollectable& c) {
+            tracked.push_back(pickup->OnCollected().Add([this, &persistence, key](ICollectable& c) {
                 state.Add(c.ID());
                 persistence.SaveState(key, state);
-            });
+            }));
         }
     }
 
@@ -84,6 +85,7 @@ public:
     std::unique_ptr<Engine::Runtime> runtime;
     Engine::Scene* scene = nullptr;
     LevelCollectablesState state;
+    std::vector<Engine::Connection> tracked;
     StillPlayer player;
 };
 
@@ -91,18 +93,15 @@ struct Heard {
     int transactions = 0, collected = 0;
     CurrencyTransactionEvent last;
     Heard() {
-        EventBus<CurrencyTransactionEvent>::Register(this, &Heard::OnTransaction);
-        EventBus<CurrencyCollectableCollectedEvent>::Register(this, &Heard::OnCollected);
-    }
-    ~Heard() {
-        EventBus<CurrencyTransactionEvent>::Deregister(this, &Heard::OnTransaction);
-        EventBus<CurrencyCollectableCollectedEvent>::Deregister(this, &Heard::OnCollected);
+        heard.push_back(EventBus<CurrencyTransactionEvent>::Register(this, &Heard::OnTransaction));
+        heard.push_back(EventBus<CurrencyCollectableCollectedEvent>::Register(this, &Heard::OnCollected));
     }
     void OnTransaction(const CurrencyTransactionEvent& e) {
         ++transactions;
         last = e;
     }
     void OnCollected(const CurrencyCollectableCollectedEvent&) { ++collected; }
+    std::vector<Engine::Connection> heard;
 };
 
 } // namespace
@@ -233,7 +232,7 @@ TEST(Collectables, AnEventGiftStaysTakenForItsEventRun) {
     TempDir folder;
     RunKey runKey;
     int gifts = 0;
-    EventBus<GiftCollectableCollectedEvent>::Register(&gifts, [&gifts](const GiftCollectableCollectedEvent&) { ++gifts; });
+    auto heardGifts = EventBus<GiftCollectableCollectedEvent>::Register(&gifts, [&gifts](const GiftCollectableCollectedEvent&) { ++gifts; });
     {
         Game game(folder.Path());
         auto& gift = game.AddCoin<GiftCurrencyCollectable>(CoinOne);
@@ -252,6 +251,5 @@ TEST(Collectables, AnEventGiftStaysTakenForItsEventRun) {
         game.runtime->Frame(0.02); // before its first frame it looks up its key
         EXPECT_EQ(gift.IsCollected(), runKey.key == "event_run_1") << key;
     }
-    EventBus<GiftCollectableCollectedEvent>::Deregister(&gifts);
 }
 

@@ -1,3 +1,4 @@
+#include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -65,12 +66,11 @@ protected:
         collector.SetActive(true);
         collector.SetConfig({});
         magnet.SetConfig({});
-        EventBus<PlayerMagnetStateChangedEvent>::Register(this, &Mechanics::OnMagnet);
-        EventBus<CurrencyCollectableCollectedEvent>::Register(this, &Mechanics::OnCoin);
+        heard.push_back(EventBus<PlayerMagnetStateChangedEvent>::Register(this, &Mechanics::OnMagnet));
+        heard.push_back(EventBus<CurrencyCollectableCollectedEvent>::Register(this, &Mechanics::OnCoin));
     }
     ~Mechanics() override {
-        EventBus<PlayerMagnetStateChangedEvent>::Deregister(this, &Mechanics::OnMagnet);
-        EventBus<CurrencyCollectableCollectedEvent>::Deregister(this, &Mechanics::OnCoin);
+        heard.clear();
         magnet.Dispose();
         collector.Dispose();
     }
@@ -117,6 +117,7 @@ protected:
     std::vector<bool> magnetEvents;
     std::vector<bool> altCollections;
     int count = 0;
+    std::vector<Engine::Connection> heard;
 };
 
 } // namespace

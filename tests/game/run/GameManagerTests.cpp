@@ -25,24 +25,19 @@ namespace {
 struct Journal {
     std::vector<std::string> entries;
     Journal() {
-        EventBus<RestartEvent>::Register(this, [this](const RestartEvent& e) {
+        heard.push_back(EventBus<RestartEvent>::Register(this, [this](const RestartEvent& e) {
             entries.push_back(std::string("restart ") + ToString(e.startType));
-        });
-        EventBus<RunEndedEvent>::Register(this, [this](const RunEndedEvent& e) {
+        }));
+        heard.push_back(EventBus<RunEndedEvent>::Register(this, [this](const RunEndedEvent& e) {
             entries.push_back("run_end " + std::to_string(static_cast<int>(e.runInfo.Progress)) +
                               (e.isCompleted ? " completed" : ""));
-        });
-        EventBus<GameStateChangedEvent>::Register(this, [this](const GameStateChangedEvent& e) {
+        }));
+        heard.push_back(EventBus<GameStateChangedEvent>::Register(this, [this](const GameStateChangedEvent& e) {
             entries.push_back("state " + std::to_string(static_cast<int>(e.state)));
-        });
-        EventBus<LevelCompletedEvent>::Register(this, [this](const LevelCompletedEvent&) { entries.push_back("completed"); });
+        }));
+        heard.push_back(EventBus<LevelCompletedEvent>::Register(this, [this](const LevelCompletedEvent&) { entries.push_back("completed"); }));
     }
-    ~Journal() {
-        EventBus<RestartEvent>::Deregister(this);
-        EventBus<RunEndedEvent>::Deregister(this);
-        EventBus<GameStateChangedEvent>::Deregister(this);
-        EventBus<LevelCompletedEvent>::Deregister(this);
-    }
+    std::vector<Engine::Connection> heard;
 };
 
 class GameManagerTest : public ::testing::Test {
@@ -169,7 +164,7 @@ TEST_F(GameManagerTest, FinishingANormalLevelLoadsTheNextOnTheRetryAndStartsItAs
 TEST_F(GameManagerTest, FinishingAnEventLevelStopsAsAnOrdinaryRunAndSelectsNothing) {
     world.defaults->level.eventActive = true;
     bool stoppedWithFinish = true;
-    manager.OnStopped.Add([&](bool finish, Engine::Vector3, Engine::Vector3) { stoppedWithFinish = finish; });
+    auto onStopped = manager.OnStopped.Add([&](bool finish, Engine::Vector3, Engine::Vector3) { stoppedWithFinish = finish; });
     Journal journal;
     world.Frames(5);
     Launch();
@@ -184,15 +179,15 @@ TEST_F(GameManagerTest, FinishingAnEventLevelStopsAsAnOrdinaryRunAndSelectsNothi
 
 TEST_F(GameManagerTest, SetStateToTheCurrentStateStillNotifies) {
     int transitions = 0, events = 0;
-    manager.OnGameStateChanged().Add([&](const GameManager::GameStateTransition& t) {
+    auto onGameStateChanged = manager.OnGameStateChanged().Add([&](const GameManager::GameStateTransition& t) {
         ++transitions;
         EXPECT_EQ(events, 0) << "the tracker's callback comes before the event";
         EXPECT_EQ(t.CurrentState, GameState::Menu);
         EXPECT_EQ(t.PreviousState, GameState::Menu);
     });
-    EventBus<GameStateChangedEvent>::Register(this, [&](const GameStateChangedEvent&) { ++events; });
+    auto heard = EventBus<GameStateChangedEvent>::Register(this, [&](const GameStateChangedEvent&) { ++events; });
     manager.SetState(GameState::Menu, false);
-    EventBus<GameStateChangedEvent>::Deregister(this);
+    heard.Release();
     EXPECT_EQ(transitions, 1);
     EXPECT_EQ(events, 1);
 }
@@ -201,7 +196,7 @@ TEST_F(GameManagerTest, SledOfTheLevelIndexAndRunProgressRounding) {
     world.defaults->level.SetLevelCount(5);
     world.defaults->level.SetOverallIndex(4);
     manager.Restart(false, false);
-    EXPECT_EQ(world.defaults->upgrades.selectedSled, 1) << "3 sleds, level index 4";
+    EXPECT_EQ(world.defaults->upgrades.SelectedSled(), 1) << "3 sleds, level index 4";
 
     // Progress is the clamped score as a whole percentage, halves to even.
     const float length = 1.0f / manager.GetProgress01ForWorldZ(1.0f);

@@ -38,7 +38,7 @@ TEST(Collectables, ALevelPlaceholderGetsTheRealPickupAndRecordsItsCollection) {
     placeholder.id = SerializableGuid(1, 0, 0, 1);
     placeholder.amount = 2;
     int recorded = 0;
-    placeholder.OnCollected().Add([&recorded](Frostmere::ICollectable&) { ++recorded; });
+    auto onCollected = placeholder.OnCollected().Add([&recorded](Frostmere::ICollectable&) { ++recorded; });
     bridge.Register(placeholder);
     bridge.Register(placeholder);
     ASSERT_EQ(service.Collectables().size(), 1u);

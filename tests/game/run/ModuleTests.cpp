@@ -7,7 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/run/GroundChecker.h"
 #include "game/run/PhysicsUtility.h"
-#include "game/run/RunDefaults.h"
+#include "RunFakes.h"
 #include "game/run/RunScene.h"
 #include "game/run/TriangleMath.h"
 #include "game/run/player/PlayerController.h"
@@ -57,7 +57,7 @@ protected:
     Engine::Runtime runtime;
     Engine::PhysicsWorld& world = Engine::InstallPhysics(runtime);
     Engine::Scene& scene = runtime.Scenes().CreateScene("Rider");
-    SilentRunFeedback feedback;
+    RunTesting::RecordingRunFeedback feedback;
     PlayerController* player = nullptr;
     PlayerCrashDetectionModule* crash = nullptr;
 
@@ -67,11 +67,10 @@ protected:
         floor.AddComponent<Engine::BoxCollider>().SetSize({400, 1, 400});
         Engine::GameObject& root = scene.CreateObject("Root");
         root.SetActive(false);
-        RunServices services;
-        services.feedback = &feedback;
         GroundChecker* checker = nullptr;
-        player = &RunSceneBuilder::BuildRider(root, services, checker);
+        player = &RunSceneBuilder::BuildRider(root, checker);
         crash = player->GetGameObject().GetComponent<PlayerCrashDetectionModule>();
+        crash->SetFeedback(&feedback);
         root.SetActive(true);
         Frames(3);
         player->Launch(Vector3(0));
@@ -154,8 +153,8 @@ TEST_F(RiderModulesTest, ACheckerThatStartsOnTheGroundReportsOnceSilently) {
     checker.SetRadius(0.3f);
     std::vector<bool> entered;
     int left = 0;
-    checker.OnEntered.Add([&](Engine::Collider*, bool silent) { entered.push_back(silent); });
-    checker.OnLeft.Add([&](bool) { ++left; });
+    auto onEntered = checker.OnEntered.Add([&](Engine::Collider*, bool silent) { entered.push_back(silent); });
+    auto onLeft = checker.OnLeft.Add([&](bool) { ++left; });
     probe.SetActive(true);
     Frames(10);
     EXPECT_EQ(entered, (std::vector<bool>{true}));

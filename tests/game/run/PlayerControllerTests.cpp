@@ -47,10 +47,9 @@ protected:
 
         Engine::GameObject& root = scene.CreateObject("Root");
         root.SetActive(false);
-        RunServices services;
-        services.improvedDetection = improvedDetection;
         GroundChecker* checker = nullptr;
-        player = &RunSceneBuilder::BuildRider(root, services, checker);
+        player = &RunSceneBuilder::BuildRider(root, checker);
+        player->Construct(nullptr, improvedDetection);
         Engine::GameObject& off = player->GetGameObject().CreateChild("Off");
         inactive = &off.AddComponent<CountingModule>();
         off.SetActive(false);
@@ -165,9 +164,9 @@ TEST_F(PlayerControllerTest, InactiveModulesGetNoHooksButAreFound) {
 TEST_F(PlayerControllerTest, RestartAnnouncesTheStopEvenWhenAlreadyStopped) {
     Build(true);
     std::vector<std::pair<bool, bool>> seen;
-    EventBus<StopStateChangedEvent>::Register(this, [&](const StopStateChangedEvent& e) { seen.emplace_back(e.stopped, e.finished); });
+    auto heard = EventBus<StopStateChangedEvent>::Register(this, [&](const StopStateChangedEvent& e) { seen.emplace_back(e.stopped, e.finished); });
     player->Restart();
-    EventBus<StopStateChangedEvent>::Deregister(this);
+    heard.Release();
     EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}}));
 }
 
@@ -178,12 +177,12 @@ TEST_F(PlayerControllerTest, VerticalSpeedIsTheWorldUpPartOfTheVelocity) {
     player->Rigidbody()->GetTransform().SetPosition({0, 30, 0});
     player->Rigidbody()->SetVelocity({0, -3, 4});
     float speed = 0, vertical = 0;
-    EventBus<SpeedChangedEvent>::Register(this, [&](const SpeedChangedEvent& e) {
+    auto heard = EventBus<SpeedChangedEvent>::Register(this, [&](const SpeedChangedEvent& e) {
         speed = e.speed;
         vertical = e.verticalSpeed;
     });
     Frames(1);
-    EventBus<SpeedChangedEvent>::Deregister(this);
+    heard.Release();
     EXPECT_NEAR(speed, 5.0f, 0.05f);
     EXPECT_NEAR(vertical, -3.0f, 0.05f);
 }

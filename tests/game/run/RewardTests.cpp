@@ -40,10 +40,11 @@ protected:
     GameOverProcessor& processor = *world.run.processor;
     std::optional<GameOverInfo> thrown;
     int bestUpdates = 0;
+    std::vector<Engine::Connection> heard;
 
     void SetUp() override {
-        processor.OnCoinsThrown.Add([this](const GameOverInfo& info) { thrown = info; });
-        processor.OnBestScoreUpdated.Add([this](float) { ++bestUpdates; });
+        heard.push_back(processor.OnCoinsThrown.Add([this](const GameOverInfo& info) { thrown = info; }));
+        heard.push_back(processor.OnBestScoreUpdated.Add([this](float) { ++bestUpdates; }));
         world.Frames(2);
     }
     void Stop(float score, int level = 0) {

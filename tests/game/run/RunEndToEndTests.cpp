@@ -19,9 +19,9 @@ namespace {
 struct StateLog {
     std::vector<GameState> states;
     StateLog() {
-        EventBus<GameStateChangedEvent>::Register(this, [this](const GameStateChangedEvent& e) { states.push_back(e.state); });
+        heard = EventBus<GameStateChangedEvent>::Register(this, [this](const GameStateChangedEvent& e) { states.push_back(e.state); });
     }
-    ~StateLog() { EventBus<GameStateChangedEvent>::Deregister(this); }
+    Engine::Connection heard;
 };
 
 } // namespace

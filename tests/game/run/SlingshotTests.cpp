@@ -19,20 +19,18 @@ protected:
     SlingshotController& slingshot = *world.run.slingshot;
     std::vector<SlingshotLaunchedEvent> launches;
     std::vector<Vector2> pulls;
+    std::vector<Engine::Connection> heard;
 
     void SetUp() override {
-        EventBus<SlingshotLaunchedEvent>::Register(this, [this](const SlingshotLaunchedEvent& e) { launches.push_back(e); });
-        EventBus<SlingshotLaunchForceChangedEvent>::Register(
-            this, [this](const SlingshotLaunchForceChangedEvent& e) { pulls.push_back(e.launchForce); });
+        heard.push_back(EventBus<SlingshotLaunchedEvent>::Register(this, [this](const SlingshotLaunchedEvent& e) { launches.push_back(e); }));
+        heard.push_back(EventBus<SlingshotLaunchForceChangedEvent>::Register(
+            this, [this](const SlingshotLaunchForceChangedEvent& e) { pulls.push_back(e.launchForce); }));
         SlingshotController::Settings settings;
         settings.range = {4, 6};
         slingshot.Configure(settings);
         world.Frames(20); // past the start-up guard
     }
-    void TearDown() override {
-        EventBus<SlingshotLaunchedEvent>::Deregister(this);
-        EventBus<SlingshotLaunchForceChangedEvent>::Deregister(this);
-    }
+    void TearDown() override { heard.clear(); }
     void Pull(Vector2 stick) {
         slingshot.Move(stick);
         slingshot.Press(false);
@@ -70,14 +68,14 @@ TEST_F(SlingshotTest, ReleaseRules) {
 TEST(SlingshotGuard, AReleaseBeforeAQuarterSecondOfGameTimeIsDropped) {
     RunTesting::RunWorld world(1, false);
     int launches = 0;
-    EventBus<SlingshotLaunchedEvent>::Register(&launches, [&](const SlingshotLaunchedEvent&) { ++launches; });
+    auto heard = EventBus<SlingshotLaunchedEvent>::Register(&launches, [&](const SlingshotLaunchedEvent&) { ++launches; });
     world.run.slingshot->Move({0, -1});
     world.run.slingshot->Release();
     EXPECT_EQ(launches, 0);
     world.Frames(20);
     world.run.slingshot->Move({0, -1});
     world.run.slingshot->Release();
-    EventBus<SlingshotLaunchedEvent>::Deregister(&launches);
+    heard.Release();
     EXPECT_EQ(launches, 1);
 }
 
@@ -154,7 +152,7 @@ TEST(RunPointerInputTest, PressesOnScreenControlsAreNotPulls) {
     auto& input = Engine::InstallInput(runtime, settings);
     Frostmere::ActionMapStickInput stick(&input);
     int presses = 0;
-    stick.OnStickPressed().Add([&](bool pressed) { presses += pressed ? 1 : 0; });
+    auto onStickPressed = stick.OnStickPressed().Add([&](bool pressed) { presses += pressed ? 1 : 0; });
     bool overControl = true;
     stick.SetPointerBlocker([&](Engine::Vector2) { return overControl; });
 

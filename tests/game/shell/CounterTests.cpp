@@ -90,7 +90,7 @@ TEST(DailyCoreRuns, KeepsTheSevenNewestPastDaysAndToday) {
     // Event-level runs count per day but not as core runs.
     eventActive = true;
     int counted = 0;
-    counter.CoreRunCounted().Add([&](int) { ++counted; });
+    auto onCoreRunCounted = counter.CoreRunCounted().Add([&](int) { ++counted; });
     counter.OnRunStarted();
     EXPECT_EQ(counted, 0);
     EXPECT_EQ(LocalStorage::GetInt("core_runs", 0), 1);

@@ -110,7 +110,7 @@ TEST_F(Refills, SilentGrantsLeaveTheTimerAndReachingTheMaximumRemovesIt) {
     tickets->SubValue(1, false);
     EXPECT_TRUE(HasTimer());
     std::vector<float> published;
-    tickets->OnTimerUpdated.Add([&](float s) { published.push_back(s); });
+    auto onTimerUpdated = tickets->OnTimerUpdated.Add([&](float s) { published.push_back(s); });
     tickets->AddValue(10, true); // silent, but past the maximum
     EXPECT_FALSE(HasTimer());
     EXPECT_EQ(published, std::vector<float>{0});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,10 +41,11 @@ protected:
 };
 
 TEST_F(EventBusTest, SameTargetAndMethodIsOneBinding) {
+    std::vector<Engine::Connection> held;
     using E = Ping<1>;
     Listener<E> a("a");
-    EventBus<E>::Register(&a, &Listener<E>::OnPing);
-    EventBus<E>::Register(&a, &Listener<E>::OnPing);
+    held.push_back(EventBus<E>::Register(&a, &Listener<E>::OnPing));
+    held.push_back(EventBus<E>::Register(&a, &Listener<E>::OnPing));
     EventBus<E>::Raise(E(5));
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a:5"}));
 
@@ -58,6 +60,7 @@ TEST_F(EventBusTest, SameTargetAndMethodIsOneBinding) {
 }
 
 TEST_F(EventBusTest, IdentityHoldsThroughBasePointers) {
+    std::vector<Engine::Connection> held;
     struct Base {
         virtual ~Base() = default;
         int padding = 0;
@@ -70,9 +73,9 @@ TEST_F(EventBusTest, IdentityHoldsThroughBasePointers) {
     struct Both : Other, Base {};
     using E = Ping<2>;
     Both both;
-    EventBus<E>::Register(&both, &Base::OnPing);
-    EventBus<E>::Register(&both, &Other::OnPing);
-    EventBus<E>::Register(static_cast<Base*>(&both), &Base::OnPing); // the same binding
+    held.push_back(EventBus<E>::Register(&both, &Base::OnPing));
+    held.push_back(EventBus<E>::Register(&both, &Other::OnPing));
+    held.push_back(EventBus<E>::Register(static_cast<Base*>(&both), &Base::OnPing)); // the same binding
     EventBus<E>::Raise();
     EXPECT_EQ(g_calls, (std::vector<std::string>{"base", "other"}));
     EventBus<E>::Deregister(static_cast<Base*>(&both), &Base::OnPing);
@@ -83,12 +86,13 @@ TEST_F(EventBusTest, IdentityHoldsThroughBasePointers) {
 }
 
 TEST_F(EventBusTest, BindingsWithTheRecordRunFirst) {
+    std::vector<Engine::Connection> held;
     using E = Ping<3>;
     Listener<E> a("a");
     Listener<E> b("b");
-    EventBus<E>::Register(&a, &Listener<E>::OnAny);
-    EventBus<E>::Register(&a, &Listener<E>::OnPing);
-    EventBus<E>::Register(&b, &Listener<E>::OnPingByValue);
+    held.push_back(EventBus<E>::Register(&a, &Listener<E>::OnAny));
+    held.push_back(EventBus<E>::Register(&a, &Listener<E>::OnPing));
+    held.push_back(EventBus<E>::Register(&b, &Listener<E>::OnPingByValue));
     EventBus<E>::Raise(E(1));
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a:1", "b:v1", "a:-"}));
     EventBus<E>::Deregister(&a, &Listener<E>::OnAny);
@@ -97,15 +101,16 @@ TEST_F(EventBusTest, BindingsWithTheRecordRunFirst) {
 }
 
 TEST_F(EventBusTest, ChangesDuringARaise) {
+    std::vector<Engine::Connection> held;
     using E = Ping<4>;
     Listener<E> first("first");
     Listener<E> later("later");
     Listener<E> added("added");
-    EventBus<E>::Register(&first, &Listener<E>::OnPing);
-    EventBus<E>::Register(&later, &Listener<E>::OnPing);
+    held.push_back(EventBus<E>::Register(&first, &Listener<E>::OnPing));
+    held.push_back(EventBus<E>::Register(&later, &Listener<E>::OnPing));
     first.onPing = [&] {
-        EventBus<E>::Register(&added, &Listener<E>::OnPing); // not in this raise's copy
-        EventBus<E>::Register(&added, &Listener<E>::OnAny);  // the second copy is taken later
+        held.push_back(EventBus<E>::Register(&added, &Listener<E>::OnPing)); // not in this raise's copy
+        held.push_back(EventBus<E>::Register(&added, &Listener<E>::OnAny));  // the second copy is taken later
         EventBus<E>::Deregister(&later, &Listener<E>::OnPing); // still in this raise's copy
         first.onPing = nullptr;
     };
@@ -121,12 +126,13 @@ TEST_F(EventBusTest, ChangesDuringARaise) {
 }
 
 TEST_F(EventBusTest, NestedRaiseRunsToItsEndFirst) {
+    std::vector<Engine::Connection> held;
     using E = Ping<5>;
     Listener<E> a("a");
     Listener<E> b("b");
-    EventBus<E>::Register(&a, &Listener<E>::OnPing);
-    EventBus<E>::Register(&b, &Listener<E>::OnPing);
-    EventBus<E>::Register(&b, &Listener<E>::OnAny);
+    held.push_back(EventBus<E>::Register(&a, &Listener<E>::OnPing));
+    held.push_back(EventBus<E>::Register(&b, &Listener<E>::OnPing));
+    held.push_back(EventBus<E>::Register(&b, &Listener<E>::OnAny));
     a.onPing = [&] {
         a.onPing = nullptr;
         EventBus<E>::Raise(E(2));
@@ -139,12 +145,13 @@ TEST_F(EventBusTest, NestedRaiseRunsToItsEndFirst) {
 }
 
 TEST_F(EventBusTest, AThrowingBindingEndsTheRaise) {
+    std::vector<Engine::Connection> held;
     using E = Ping<6>;
     Listener<E> thrower("thrower");
     Listener<E> after("after");
-    EventBus<E>::Register(&thrower, &Listener<E>::OnPing);
-    EventBus<E>::Register(&after, &Listener<E>::OnPing);
-    EventBus<E>::Register(&after, &Listener<E>::OnAny);
+    held.push_back(EventBus<E>::Register(&thrower, &Listener<E>::OnPing));
+    held.push_back(EventBus<E>::Register(&after, &Listener<E>::OnPing));
+    held.push_back(EventBus<E>::Register(&after, &Listener<E>::OnAny));
     thrower.onPing = [] { throw std::runtime_error("listener failed"); };
     EXPECT_THROW(EventBus<E>::Raise(E(1)), std::runtime_error);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"thrower:1"}));
@@ -161,15 +168,16 @@ TEST_F(EventBusTest, AThrowingBindingEndsTheRaise) {
 void FreePing(const Ping<7>& e) { g_calls.push_back("free:" + std::to_string(e.value)); }
 
 TEST_F(EventBusTest, FreeFunctionsKeyedCallablesAndEmptyBindings) {
+    std::vector<Engine::Connection> held;
     using E = Ping<7>;
     int owner = 0;
-    EventBus<E>::Register(&FreePing);
-    EventBus<E>::Register(&FreePing);
-    EventBus<E>::Register(&owner, [](const E& e) { g_calls.push_back("lambda:" + std::to_string(e.value)); });
-    EventBus<E>::Register(&owner, [] { g_calls.push_back("lambda:-"); });
+    held.push_back(EventBus<E>::Register(&FreePing));
+    held.push_back(EventBus<E>::Register(&FreePing));
+    held.push_back(EventBus<E>::Register(&owner, [](const E& e) { g_calls.push_back("lambda:" + std::to_string(e.value)); }));
+    held.push_back(EventBus<E>::Register(&owner, [] { g_calls.push_back("lambda:-"); }));
     // Empty bindings are kept and skipped.
-    EventBus<E>::Register(static_cast<Listener<E>*>(nullptr), &Listener<E>::OnPing);
-    EventBus<E>::Register(&g_calls, std::function<void(const E&)>{});
+    held.push_back(EventBus<E>::Register(static_cast<Listener<E>*>(nullptr), &Listener<E>::OnPing));
+    held.push_back(EventBus<E>::Register(&g_calls, std::function<void(const E&)>{}));
     EventBus<E>::Raise(E(3));
     EXPECT_EQ(g_calls, (std::vector<std::string>{"free:3", "lambda:3", "lambda:-"}));
 
@@ -183,12 +191,64 @@ TEST_F(EventBusTest, FreeFunctionsKeyedCallablesAndEmptyBindings) {
 }
 
 TEST_F(EventBusTest, RaiseWithoutARecordSendsADefaultOne) {
+    std::vector<Engine::Connection> held;
     using E = Ping<8>;
     Listener<E> a("a");
-    EventBus<E>::Register(&a, &Listener<E>::OnPing);
+    held.push_back(EventBus<E>::Register(&a, &Listener<E>::OnPing));
     EventBus<E>::Raise();
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a:0"}));
     EventBus<E>::Deregister(&a, &Listener<E>::OnPing);
+}
+
+TEST_F(EventBusTest, AConnectionHoldsTheBindingUntilItGoes) {
+    using E = Ping<9>;
+    auto first = std::make_unique<Listener<E>>("first");
+    auto later = std::make_unique<Listener<E>>("later");
+    Engine::Connection firstWith = EventBus<E>::Register(first.get(), &Listener<E>::OnPing);
+    Engine::Connection laterWith = EventBus<E>::Register(later.get(), &Listener<E>::OnPing);
+    Engine::Connection laterWithout = EventBus<E>::Register(later.get(), &Listener<E>::OnAny);
+    // A listener destroyed by an earlier one is skipped, even by the raise under way.
+    first->onPing = [&] {
+        laterWith.Release();
+        laterWithout.Release();
+        later.reset();
+    };
+    EventBus<E>::Raise(E(1));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"first:1"}));
+
+    // Moving hands the subscription over; the emptied handle releases nothing.
+    first->onPing = nullptr;
+    Engine::Connection moved = std::move(firstWith);
+    EXPECT_FALSE(firstWith.Connected());
+    firstWith.Release();
+    g_calls.clear();
+    EventBus<E>::Raise(E(2));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"first:2"}));
+
+    // Registering twice is one binding, held until its last connection goes.
+    Engine::Connection again = EventBus<E>::Register(first.get(), &Listener<E>::OnPing);
+    moved = Engine::Connection();
+    g_calls.clear();
+    EventBus<E>::Raise(E(3));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"first:3"}));
+    again.Release();
+    EXPECT_FALSE(again.Connected());
+    g_calls.clear();
+    EventBus<E>::Raise(E(4));
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(EventBusTest, AConnectionOutlivesAnExplicitDeregistration) {
+    using E = Ping<10>;
+    Listener<E> a("a");
+    Engine::Connection old = EventBus<E>::Register(&a, &Listener<E>::OnPing);
+    EventBus<E>::Deregister(&a, &Listener<E>::OnPing);
+    EXPECT_FALSE(old.Connected());
+    // The new registration is not the old connection's to end.
+    Engine::Connection current = EventBus<E>::Register(&a, &Listener<E>::OnPing);
+    old.Release();
+    EventBus<E>::Raise(E(1));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a:1"}));
 }
 
 } // namespace

@@ -44,8 +44,8 @@ GameStateChangedEvent g_stateChanged;
 TEST(EventRecordTest, DefaultRecordsAreEmpty) {
     g_runEnded = RunEndedEvent(RunInfo{3, LevelInfo(1, 2, "Hill", "1.0"), LevelStartType::Retry, 50.0f, 2}, true);
     g_stateChanged = GameStateChangedEvent(GameState::Play, GameState::Slingshot, true, true);
-    EventBus<RunEndedEvent>::Register(+[](const RunEndedEvent& e) { g_runEnded = e; });
-    EventBus<GameStateChangedEvent>::Register(+[](const GameStateChangedEvent& e) { g_stateChanged = e; });
+    auto runEnded = EventBus<RunEndedEvent>::Register(+[](const RunEndedEvent& e) { g_runEnded = e; });
+    auto stateChanged = EventBus<GameStateChangedEvent>::Register(+[](const GameStateChangedEvent& e) { g_stateChanged = e; });
     EventBus<RunEndedEvent>::Raise();
     EventBus<GameStateChangedEvent>::Raise();
 

@@ -233,7 +233,7 @@ TEST_F(OverlayTest, SafeAreaFitsItsEdgesAndAnnouncesOnlyChanges) {
     auto& fitter = AddInactive<Utility::SafeArea>("Safe");
     fitter.target = &screen;
     int changes = 0;
-    fitter.OnSafeAreaChanged.Add([&](Engine::Vector2, Engine::Vector2) { ++changes; });
+    auto onSafeAreaChanged = fitter.OnSafeAreaChanged.Add([&](Engine::Vector2, Engine::Vector2) { ++changes; });
     fitter.GetGameObject().SetActive(true);
     runtime.Frame(Frame);
     EXPECT_TRUE(screen.driven);
@@ -270,7 +270,7 @@ TEST_F(OverlayTest, SmallComponents) {
     auto& icon = scene.CreateObject("Icon").AddComponent<ImagePoolable>();
     icon.Pool(); // nobody listening: nothing
     int pooled = 0;
-    icon.OnPooled().Add([&] { ++pooled; });
+    auto onPooled = icon.OnPooled().Add([&] { ++pooled; });
     icon.Pool();
     EXPECT_EQ(pooled, 1);
 }

@@ -20,10 +20,11 @@ public:
     using PrefsInt::PrefsInt;
     std::vector<std::string> calls;
     void Listen() {
-        OnUpdated.Add([this](int v, bool i) { calls.push_back(Name("OnUpdated", v, i)); });
-        OnIncreased.Add([this](int v, bool i) { calls.push_back(Name("OnIncreased", v, i)); });
-        OnDecreased.Add([this](int v, bool i) { calls.push_back(Name("OnDecreased", v, i)); });
+        listening.push_back(OnUpdated.Add([this](int v, bool i) { calls.push_back(Name("OnUpdated", v, i)); }));
+        listening.push_back(OnIncreased.Add([this](int v, bool i) { calls.push_back(Name("OnIncreased", v, i)); }));
+        listening.push_back(OnDecreased.Add([this](int v, bool i) { calls.push_back(Name("OnDecreased", v, i)); }));
     }
+    std::vector<Engine::Connection> listening;
 
 protected:
     void OnIncrease(int v, bool i) override { calls.push_back(Name("OnIncrease", v, i)); }
@@ -96,10 +97,10 @@ TEST(PrefsInt, CallbacksAddedTwiceRunTwiceAndRemoveOneAtATime) {
     PrefsInt value("v");
     int calls = 0;
     auto first = value.OnUpdated.Add([&](int, bool) { ++calls; });
-    value.OnUpdated.Add([&](int, bool) { ++calls; });
+    auto onUpdated = value.OnUpdated.Add([&](int, bool) { ++calls; });
     value.Update();
     EXPECT_EQ(calls, 2);
-    value.OnUpdated.Remove(first);
+    first.Release();
     value.Update();
     EXPECT_EQ(calls, 3);
 }
@@ -111,7 +112,7 @@ TEST(PrefsInt, WrapsAroundOnOverflowAndResetsOnClear) {
     big.AddValue(1, false);
     EXPECT_EQ(LocalStorage::GetInt("big", 0), -2147483647 - 1);
     std::vector<int> updates;
-    big.OnUpdated.Add([&](int v, bool i) {
+    auto onUpdated = big.OnUpdated.Add([&](int v, bool i) {
         EXPECT_TRUE(i);
         updates.push_back(v);
     });

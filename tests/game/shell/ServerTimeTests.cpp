@@ -92,7 +92,7 @@ TEST_F(ServerTime, LocalServerGoodMalformedSlowAndFailingAnswers) {
         server.SetAnswer(c.answer);
         ServerTimeProvider provider(fetcher, offset, Realtime());
         int validEvents = 0;
-        provider.OnServerTimeValidChanged().Add([&](bool v) { validEvents += v ? 1 : 0; });
+        auto onServerTimeValidChanged = provider.OnServerTimeValidChanged().Add([&](bool v) { validEvents += v ? 1 : 0; });
         provider.Initialize();
         TestSupport::PollUntil([&] { http.Poll(); }, [&] { return http.Pending() == 0; });
         EXPECT_EQ(provider.IsServerTimeValid(), c.valid) << c.answer.body;

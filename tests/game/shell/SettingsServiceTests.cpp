@@ -77,7 +77,7 @@ TEST_F(SettingsTest, StoredValuesOtherThanOneReadAsOff) {
 TEST_F(SettingsTest, WritesStoreAndNotifyEvenWithoutAChange) {
     Init();
     std::vector<bool> heard;
-    Settings::OnMusicUpdated.Add([&](bool on) { heard.push_back(on); });
+    auto onMusicUpdated = Settings::OnMusicUpdated.Add([&](bool on) { heard.push_back(on); });
     Settings::SetMusic(false);
     Settings::SetMusic(false);
     EXPECT_EQ(heard, (std::vector<bool>{false, false}));

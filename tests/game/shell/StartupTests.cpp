@@ -34,15 +34,16 @@ struct StartupFixture : ::testing::Test {
     Engine::Scene* launch = nullptr;
     Engine::GameObject* managerObject = nullptr;
     int completes = 0;
+    Engine::Connection completed;
 
     void SetUp() override {
         runtime.AddSystem<Engine::TaskScheduler>(runtime);
         launch = &runtime.Scenes().CreateScene("Launch");
         managerObject = &launch->CreateObject("Startup");
         managerObject->SetActive(false); // steps are added before the manager wakes
-        EventBus<PreloadingCompleteEvent>::Register(this, [this] { ++completes; });
+        completed = EventBus<PreloadingCompleteEvent>::Register(this, [this] { ++completes; });
     }
-    void TearDown() override { EventBus<PreloadingCompleteEvent>::Deregister(this); }
+    void TearDown() override { completed.Release(); }
 
     ManualStep& AddStep(const std::string& name, LoadType phase, int order) {
         auto& step = managerObject->CreateChild(name).AddComponent<ManualStep>();

@@ -50,7 +50,7 @@ TEST_F(Timers, CompleteOnceAcrossARestart) {
     ASSERT_TRUE(Timer::TryGet("free_chest", timer));
     EXPECT_NEAR(timer->SecondsRemaining(), -3590, 1e-2);
     std::vector<float> completions;
-    timer->OnCompleted.Add([&](float s) { completions.push_back(s); });
+    auto onCompleted = timer->OnCompleted.Add([&](float s) { completions.push_back(s); });
     TimersManager::Instance().AdvanceRealTime(1.0);
     TimersManager::Instance().AdvanceRealTime(1.0);
     ASSERT_EQ(completions.size(), 1u);
@@ -59,7 +59,7 @@ TEST_F(Timers, CompleteOnceAcrossARestart) {
     Restart(60);
     ASSERT_TRUE(Timer::TryGet("free_chest", timer));
     int again = 0;
-    timer->OnCompleted.Add([&](float) { ++again; });
+    auto onCompletedAgain = timer->OnCompleted.Add([&](float) { ++again; });
     TimersManager::Instance().Pass();
     EXPECT_EQ(again, 0);
     EXPECT_TRUE(timer->IsCompletionAnnounced());
@@ -73,7 +73,7 @@ TEST_F(Timers, CompleteOnceAcrossARestart) {
 TEST_F(Timers, StartReplacesAndOldInstanceGoesQuiet) {
     auto first = Timer::Start("offer", 100);
     int oldUpdates = 0;
-    first->OnUpdated.Add([&](float) { ++oldUpdates; });
+    auto onUpdated = first->OnUpdated.Add([&](float) { ++oldUpdates; });
     auto second = Timer::Start("offer", 50);
     clock.Advance(10);
     TimersManager::Instance().Pass();
@@ -94,7 +94,7 @@ TEST_F(Timers, StartReplacesAndOldInstanceGoesQuiet) {
 TEST_F(Timers, CompletionHandlersMayStartTheSameKey) {
     auto timer = Timer::Start("_sledpass_timer", 5);
     int restarts = 0;
-    timer->OnCompleted.Add([&](float) {
+    auto onCompleted = timer->OnCompleted.Add([&](float) {
         ++restarts;
         Timer::Start("_sledpass_timer", 30);
     });
@@ -161,7 +161,7 @@ TEST_F(Timers, SystemPassesEverySecondOfRealTimeAndSavesOnPause) {
     runtime.AddSystem<TimersSystem>(runtime);
     auto timer = Timer::Start("gift", 2);
     int updates = 0;
-    timer->OnUpdated.Add([&](float) { ++updates; });
+    auto onUpdated = timer->OnUpdated.Add([&](float) { ++updates; });
     runtime.GetTime().SetTimeScale(0); // game time stopped; timers still run on real time
     for (int i = 0; i < 4; ++i) runtime.Frame(0.3);
     EXPECT_EQ(updates, 1);

@@ -230,9 +230,9 @@ TEST_F(RuntimeTest, ClipCallbacksAfterTheClipHasPlayed) {
 TEST(StickEventsTest, EdgesComeBeforeTheValues) {
     StickEvents stick;
     std::vector<std::string> heard;
-    stick.OnPressed.Add([&] { heard.push_back("pressed"); });
-    stick.OnReleased.Add([&] { heard.push_back("released"); });
-    stick.OnUpdated.Add([&](Engine::Vector2 v) { heard.push_back(v == Engine::Vector2(0) ? "zero" : "value"); });
+    auto onPressed = stick.OnPressed.Add([&] { heard.push_back("pressed"); });
+    auto onReleased = stick.OnReleased.Add([&] { heard.push_back("released"); });
+    auto onUpdated = stick.OnUpdated.Add([&](Engine::Vector2 v) { heard.push_back(v == Engine::Vector2(0) ? "zero" : "value"); });
     stick.SetValue({0.5f, 0});
     stick.SetValue({0.7f, 0.1f});
     stick.SetValue({0, 0});
@@ -247,10 +247,10 @@ TEST_F(RuntimeTest, InputManagerTurnsThePlayerActionsIntoEvents) {
     EXPECT_NE(manager.PointerPosition(), nullptr);
 
     std::vector<std::string> heard;
-    manager.JumpPressed.Add([&](bool on) { heard.push_back(on ? "jump" : "jump up"); });
-    manager.OnBoostPressed.Add([&](bool on) { heard.push_back(on ? "boost" : "boost up"); });
-    manager.OnStickPressed.Add([&](bool on) { heard.push_back(on ? "stick" : "stick up"); });
-    manager.OnStickMoved.Add([&](Engine::Vector2 v) { heard.push_back(v == Engine::Vector2(0) ? "zero" : "moved"); });
+    auto onJumpPressed = manager.JumpPressed.Add([&](bool on) { heard.push_back(on ? "jump" : "jump up"); });
+    auto onBoostPressed = manager.OnBoostPressed.Add([&](bool on) { heard.push_back(on ? "boost" : "boost up"); });
+    auto onStickPressed = manager.OnStickPressed.Add([&](bool on) { heard.push_back(on ? "stick" : "stick up"); });
+    auto onStickMoved = manager.OnStickMoved.Add([&](Engine::Vector2 v) { heard.push_back(v == Engine::Vector2(0) ? "zero" : "moved"); });
 
     input.Scripted().SetButton("Player/Jump", true);
     input.Scripted().Set("Player/Move", {1, 0});

@@ -75,11 +75,11 @@ TEST_F(LayerTest, ADelayedShowHidesItsLayersWhenTheDelayHasPassed) {
 TEST_F(LayerTest, ShowAndHideCallbacksComeInOrderAndOnlyOnce) {
     auto& w = Window("W", {});
     std::vector<std::string> calls;
-    w.OnBeginShow.Add([&] { calls.push_back("beginShow"); });
-    w.OnShowed.Add([&] { calls.push_back("showed"); });
-    w.OnBeginHide.Add([&] { calls.push_back("beginHide"); });
-    w.OnHided.Add([&] { calls.push_back("hided"); });
-    w.OnHideComplete.Add([&] { calls.push_back("hideComplete"); });
+    auto onBeginShow = w.OnBeginShow.Add([&] { calls.push_back("beginShow"); });
+    auto onShowed = w.OnShowed.Add([&] { calls.push_back("showed"); });
+    auto onBeginHide = w.OnBeginHide.Add([&] { calls.push_back("beginHide"); });
+    auto onHided = w.OnHided.Add([&] { calls.push_back("hided"); });
+    auto onHideComplete = w.OnHideComplete.Add([&] { calls.push_back("hideComplete"); });
     w.SetActive(true);
     w.SetActive(true); // already on its way: nothing
     Step(0.3);
@@ -132,9 +132,8 @@ protected:
         manager = &root.AddComponent<PopupManager>();
         manager->SetDim(dim);
         root.SetActive(true);
-        EventBus<PopupShownEvent>::Register(this, [this](const PopupShownEvent& e) { shown.push_back(e.Name + ":" + e.Reason); });
+        heard = EventBus<PopupShownEvent>::Register(this, [this](const PopupShownEvent& e) { shown.push_back(e.Name + ":" + e.Reason); });
     }
-    ~PopupTest() override { EventBus<PopupShownEvent>::Deregister(this); }
     std::string Current() const { return manager->CurrentPopup() ? manager->CurrentPopup()->GetPopupId().ToString() : "-"; }
 
     Engine::GameObject* screens;
@@ -142,6 +141,7 @@ protected:
     std::vector<TestPopup*> popups;
     PopupManager* manager;
     std::vector<std::string> shown;
+    Engine::Connection heard;
 };
 
 TEST_F(PopupTest, QueuedPopupsFollowEachOtherAfterEachHideBehindOneBackdrop) {

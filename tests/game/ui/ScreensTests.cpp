@@ -73,7 +73,7 @@ protected:
 
 TEST_F(Screens, ThePlayerPlaysTheLoopTwiceWithClicksAndTheBarShowsTheNewBalances) {
     std::vector<std::string> popupsShown;
-    EventBus<PopupShownEvent>::Register(this, [&](const PopupShownEvent& e) { popupsShown.push_back(e.Name); });
+    auto heard = EventBus<PopupShownEvent>::Register(this, [&](const PopupShownEvent& e) { popupsShown.push_back(e.Name); });
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(Shown("UI/Safe/Screens/Menu"));
@@ -128,12 +128,11 @@ TEST_F(Screens, ThePlayerPlaysTheLoopTwiceWithClicksAndTheBarShowsTheNewBalances
     EXPECT_EQ(coins.Value(), 250 + 135 + 120);
     EXPECT_EQ(gems.Value(), 12 + 6);
     EXPECT_EQ(popupsShown, (std::vector<std::string>{"out_of_tickets_offer"}));
-    EventBus<PopupShownEvent>::Deregister(this);
 }
 
 TEST_F(Screens, ARefusedLaunchQueuesTheOutOfTicketsPopupASecondLater) {
     std::vector<std::string> reasons;
-    EventBus<PopupShownEvent>::Register(this, [&](const PopupShownEvent& e) { reasons.push_back(e.Reason); });
+    auto heard = EventBus<PopupShownEvent>::Register(this, [&](const PopupShownEvent& e) { reasons.push_back(e.Reason); });
     ASSERT_TRUE(driver.Click(Play));
     EventBus<SlingshotLaunchedEvent>::Raise(SlingshotLaunchedEvent(false, {0.2f, -0.2f}));
     Step(0.5);
@@ -144,7 +143,6 @@ TEST_F(Screens, ARefusedLaunchQueuesTheOutOfTicketsPopupASecondLater) {
     EXPECT_FALSE(screens.outOfTickets->GetGameObject().GetComponent<OutOfTicketsUI>()->IsHappy());
     tickets.SetValue(6, false, false);
     EXPECT_TRUE(screens.outOfTickets->GetGameObject().GetComponent<OutOfTicketsUI>()->IsHappy());
-    EventBus<PopupShownEvent>::Deregister(this);
 }
 
 TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
@@ -204,7 +202,7 @@ TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
     const auto area = ScreenRect(ui, Find("UI/Safe/Screens/Hud/StickArea"));
     const Engine::Vector2 touch{area.x + area.width * 0.4f, ui.ScreenSize().y - (area.y + area.height * 0.6f)};
     std::vector<Engine::Vector2> sent;
-    screens.stick->events.OnUpdated.Add([&](Engine::Vector2 v) { sent.push_back(v); });
+    auto onUpdated = screens.stick->events.OnUpdated.Add([&](Engine::Vector2 v) { sent.push_back(v); });
     driver.Down(touch);
     driver.Move(touch + Engine::Vector2(2 * screens.stick->_range, 0));
     ASSERT_FALSE(sent.empty());
@@ -261,7 +259,7 @@ TEST_F(Screens, AWatchedVideoTriplesTheCoinsAndTheContinueCollectsThem) {
     Runtime::UI::GameOver::TripleItProvider triple(nullptr, &videos, Runtime::UI::GameOver::TripleItConfig(), &coins, &gems);
     screens.scoreWindow->Construct(nullptr, &triple, &animation, &lookup);
     std::vector<std::pair<std::string, int>> earned;
-    EventBus<CurrencyTransactionEvent>::Register(this, [&](const CurrencyTransactionEvent& e) {
+    auto heard = EventBus<CurrencyTransactionEvent>::Register(this, [&](const CurrencyTransactionEvent& e) {
         earned.push_back({e.transactionReason, e.transactionAmount});
     });
     ASSERT_TRUE(driver.Click(Play));
@@ -282,7 +280,6 @@ TEST_F(Screens, AWatchedVideoTriplesTheCoinsAndTheContinueCollectsThem) {
     EXPECT_EQ(Text("UI/Safe/Currencies/Coins/Value"), "550");
     EXPECT_EQ(earned, (std::vector<std::pair<std::string, int>>{{"game_over_rewarded_video", 300}, {"game_over", 2}}));
     EXPECT_EQ(game.state, GameState::Menu);
-    EventBus<CurrencyTransactionEvent>::Deregister(this);
 }
 
 TEST_F(Screens, AFinishedLevelEmptiesTheCoinsGrantsGemsAndLeavesThroughTheSledPanel) {

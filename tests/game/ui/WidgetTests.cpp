@@ -81,8 +81,8 @@ TEST_F(Widgets, ATweenButtonPressesOnlyWhileActiveAndTellsAnInteractablePressFro
     auto& button = o.AddComponent<TweenButton>();
     button.Setup(&face, nullptr, nullptr, {}, {0, -12});
     int clicks = 0, refused = 0;
-    button._onClick.AddListener([&] { ++clicks; });
-    button._onClickUninteractable.AddListener([&] { ++refused; });
+    auto onClick = button._onClick.AddListener([&] { ++clicks; });
+    auto onRefused = button._onClickUninteractable.AddListener([&] { ++refused; });
     button.Press();
     button.SetInteractable(false);
     button.Press();

@@ -99,7 +99,7 @@ TEST_F(PropsTest, APadPushesOncePerPassWithLessAtSpeed) {
 
 TEST_F(PropsTest, AgainstThePushTheSoundIsNormalAndAZeroDirectionStillRaisesTheJump) {
     int jumps = 0;
-    EventBus<RampJumpedEvent>::Register(this, [&jumps] { ++jumps; });
+    const auto jumped = EventBus<RampJumpedEvent>::Register(this, [&jumps] { ++jumps; });
     auto& pad = Pad<Booster>({0, 0, 0});
     pad.soundPlayer = sounds;
     pad._sound = Named("pad");
@@ -118,7 +118,6 @@ TEST_F(PropsTest, AgainstThePushTheSoundIsNormalAndAZeroDirectionStillRaisesTheJ
     EXPECT_EQ(sounds->played.back(), "ramp");
     EXPECT_EQ(jumps, 1);
     EXPECT_NEAR(ball.Velocity().z, -60 + 3200.0f / 60 / 10, 0.1f) << "pushed along the pad all the same";
-    EventBus<RampJumpedEvent>::Deregister(this);
 }
 
 TEST_F(PropsTest, AFlagSwingsUpToItsClampAndIgnoresAGraze) {
@@ -143,7 +142,7 @@ TEST_F(PropsTest, AFlagSwingsUpToItsClampAndIgnoresAGraze) {
 
 TEST_F(PropsTest, TheHighscoreFlagIsTouchedOnceARun) {
     int touches = 0;
-    EventBus<TouchTheFlagEvent>::Register(this, [&touches] { ++touches; });
+    const auto touched = EventBus<TouchTheFlagEvent>::Register(this, [&touches] { ++touches; });
     Pad<HighscoreFlagTrigger>({0, 0, 0});
     auto& ball = Ball({0, 0, -4}, {0, 0, 10});
     for (int pass = 0; pass < 3; ++pass) {
@@ -156,7 +155,6 @@ TEST_F(PropsTest, TheHighscoreFlagIsTouchedOnceARun) {
     ball.GetTransform().SetPosition({0, 0, -4});
     world.Frames(60);
     EXPECT_EQ(touches, 2);
-    EventBus<TouchTheFlagEvent>::Deregister(this);
 }
 
 TEST_F(PropsTest, TriggerRelaysCountTagsAndLatchPerRun) {
@@ -171,8 +169,8 @@ TEST_F(PropsTest, TriggerRelaysCountTagsAndLatchPerRun) {
     latched.SetEnabled(true);
     std::vector<int> fired3, firedLatched;
     int entries = 0;
-    every3.AddOnEnterListener([&](Engine::Collider&) { fired3.push_back(entries); });
-    const auto id = latched.AddOnEnterListener([&](Engine::Collider&) { firedLatched.push_back(entries); });
+    const auto every3Listener = every3.AddOnEnterListener([&](Engine::Collider&) { fired3.push_back(entries); });
+    auto latchedListener = latched.AddOnEnterListener([&](Engine::Collider&) { firedLatched.push_back(entries); });
     auto& ball = Ball({0, 0, -4}, {0, 0, 10}, "Player");
     auto& stranger = Ball({20, 0, -4}, {0, 0, 0});
     auto pass = [&](Engine::Rigidbody& b) {
@@ -194,7 +192,7 @@ TEST_F(PropsTest, TriggerRelaysCountTagsAndLatchPerRun) {
     pass(ball);
     // ...and the carried-over count fires at the first contact of the next one.
     EXPECT_EQ(firedLatched.size(), 1u);
-    latched.RemoveOnEnterListener(id);
+    TriggerEvents::RemoveOnEnterListener(latchedListener);
     EventBus<RestartEvent>::Raise();
     pass(ball);
     pass(ball);

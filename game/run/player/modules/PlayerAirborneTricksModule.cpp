@@ -47,17 +47,17 @@ double PlayerAirborneTricksModule::Now() const { return GetTime().GameSeconds();
 void PlayerAirborneTricksModule::OnInit() {
     _rigidbody = _playerController->Rigidbody();
     _tricksProcessor = std::make_unique<TricksProcessor>(_rigidbody, GetRuntime().GetRandom());
-    _tricksProcessor->OnTricksStarted.Add([this] {
+    _trickConnections.push_back(_tricksProcessor->OnTricksStarted.Add([this] {
         if (_rigidbodyStateModule) _rigidbodyStateModule->SetTrickMode(true);
         SetTrail(_tricksProcessor->UseParticles());
         _isTrickMode = true;
-    });
-    _tricksProcessor->OnTrickCompleted.Add([](const TrickInstance&) { EventBus<AirTrickPerformedEvent>::Raise(); });
-    _tricksProcessor->OnTricksCleared.Add([this] {
+    }));
+    _trickConnections.push_back(_tricksProcessor->OnTrickCompleted.Add([](const TrickInstance&) { EventBus<AirTrickPerformedEvent>::Raise(); }));
+    _trickConnections.push_back(_tricksProcessor->OnTricksCleared.Add([this] {
         if (_rigidbodyStateModule) _rigidbodyStateModule->SetTrickMode(false);
         SetTrail(false);
         _isTrickMode = false;
-    });
+    }));
     _playerController->TryGetModule(_rigidbodyStateModule);
     if (_tricks.empty()) _tricks = DefaultTricks();
 }

@@ -5,6 +5,8 @@
 #include "game/run/player/tricks/TrickInstance.h"
 #include "game/run/player/tricks/TricksProcessor.h"
 
+#include "engine/core/Connection.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -66,6 +68,7 @@ private:
     bool _trailEmiting = false;
     std::vector<float> _trailBaseRates;
     std::unique_ptr<Tricks::TricksProcessor> _tricksProcessor;
+    std::vector<Engine::Connection> _trickConnections;
 };
 
 } // namespace Frostmere::Player::Modules

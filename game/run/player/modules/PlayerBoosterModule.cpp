@@ -8,7 +8,8 @@
 #include "engine/input/InputAction.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/run/RunServices.h"
+#include "engine/di/Container.h"
+#include "game/run/RunInterfaces.h"
 #include "game/run/collectables/CollectableEvents.h"
 #include "game/run/collectables/CollectableSounds.h"
 #include "game/run/player/PlayerController.h"
@@ -31,13 +32,17 @@ using Collectables = Runtime::Features::Collectables::BoosterCollectableEvent;
 PlayerBoosterModule::PlayerBoosterModule() = default;
 PlayerBoosterModule::~PlayerBoosterModule() = default;
 
+void PlayerBoosterModule::Inject(Engine::Container& container) {
+    // The double booster comes with the consumable boosters; without them the booster runs single.
+    Configure(&container.Resolve<IRunUpgrades>(), container.TryResolve<IConsumableBoosterService>());
+}
+
 void PlayerBoosterModule::Configure(IRunUpgrades* upgrades, IConsumableBoosterService* doubleBooster) {
-    if (_upgrades && _upgradeId) _upgrades->OnUpgradeUpdated().Remove(_upgradeId);
+    _upgradeConnection.Release();
     _upgrades = upgrades;
     _doubleBoosterService = doubleBooster;
-    _upgradeId = 0;
     if (_upgrades)
-        _upgradeId = _upgrades->OnUpgradeUpdated().Add(
+        _upgradeConnection = _upgrades->OnUpgradeUpdated().Add(
             [this](UpgradeType type, int level, bool immediately) { OnUpgradeUpdated(type, level, immediately); });
 }
 
@@ -88,10 +93,8 @@ void PlayerBoosterModule::OnInit() {
     _rigidbody = _playerController ? _playerController->Rigidbody() : nullptr;
     _loopSound = Runtime::Features::Collectables::CollectableSounds::Get("booster");
     if (!_boostAction && _playerController) BindInput(GetRuntime().GetSystem<Engine::InputSystem>());
-    if (!_subscribed) {
-        EventBus<Collectables>::Register(this, &PlayerBoosterModule::OnBoosterCollected);
-        _subscribed = true;
-    }
+    if (!_boosterCollected.Connected())
+        _boosterCollected = EventBus<Collectables>::Register(this, &PlayerBoosterModule::OnBoosterCollected);
     _haptic = std::make_unique<Haptic::ContinuousHaptic>(-1.0f, 0.1f);
     _haptic->SetAmplitude(_amplitude);
     _haptic->SetFrequency(_frequency);
@@ -106,10 +109,8 @@ void PlayerBoosterModule::Update() {
 }
 
 void PlayerBoosterModule::OnDestroy() {
-    if (_subscribed) EventBus<Collectables>::Deregister(this, &PlayerBoosterModule::OnBoosterCollected);
-    _subscribed = false;
-    if (_upgrades && _upgradeId) _upgrades->OnUpgradeUpdated().Remove(_upgradeId);
-    _upgradeId = 0;
+    _boosterCollected.Release();
+    _upgradeConnection.Release();
     if (_boostAction) static_cast<Engine::InputAction*>(_boostAction)->RemoveCallback(_boostCallback);
     _boostAction = nullptr;
     if (_haptic && HapticFeedback::IsInitialized()) _haptic->Stop();

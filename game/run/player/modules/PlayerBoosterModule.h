@@ -2,8 +2,11 @@
 // The rider's rocket booster: a strong forward kick and then a steady push for a while. Its
 // duration and force grow with the booster upgrade; each launch grants one charge (two with the
 // double-booster perk); a booster pickup fires a free boost at the pickup's own level.
+#include "engine/di/IInjectable.h"
 #include "game/run/player/PlayerControllerModule.h"
 #include "game/shell/types/BoosterState.h"
+
+#include "engine/core/Connection.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,7 +46,7 @@ public:
 
 enum class RelativeTo : std::int32_t { Body = 0, Camera = 1 };
 
-class PlayerBoosterModule final : public PlayerControllerModule {
+class PlayerBoosterModule final : public PlayerControllerModule, public Engine::IInjectable {
 public:
     // Tunables (remotely tunable in the shipped game).
     float _baseDuration = 1.5f;
@@ -62,6 +65,7 @@ public:
     bool _debug = false;
 
     void Configure(IRunUpgrades* upgrades, IConsumableBoosterService* doubleBooster = nullptr);
+    void Inject(Engine::Container& container) override;
     void SetVisual(RocketBoosterVisual* visual) { _upgradable = visual; }
     // "Player/Boost" of the action map.
     void BindInput(Engine::InputSystem* input);
@@ -131,10 +135,10 @@ private:
     int _uses = 0;
     int _usesPerSession = 0;
     bool _inRun = false;
-    std::uint64_t _upgradeId = 0;
+    Engine::Connection _upgradeConnection;
     int _boostCallback = 0;
     void* _boostAction = nullptr;
-    bool _subscribed = false;
+    Engine::Connection _boosterCollected;
     // The boost's own stepped vibration while pushing.
     std::unique_ptr<Haptic::ContinuousHaptic> _haptic;
 };

@@ -8,7 +8,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/terrain/Terrain.h"
-#include "game/run/RunServices.h"
+#include "engine/di/Container.h"
+#include "game/run/RunInterfaces.h"
 #include "game/world/SurfaceModifiers.h"
 #include "game/run/player/PlayerController.h"
 #include "game/shell/events/EventBus.h"
@@ -19,6 +20,8 @@
 #include <numeric>
 
 namespace Frostmere::Player::Modules {
+
+void PlayerFrictionModule::Inject(Engine::Container& container) { SetUpgrades(&container.Resolve<IRunUpgrades>()); }
 
 namespace {
 bool EqualsIgnoreCase(const std::string& a, const char* b) {
@@ -65,8 +68,7 @@ void PlayerFrictionModule::OnInit() {
 }
 
 void PlayerFrictionModule::OnDestroy() {
-    if (_upgrades && _upgradeSubscription) _upgrades->OnUpgradeUpdated().Remove(_upgradeSubscription);
-    _upgradeSubscription = 0;
+    _upgradeSubscription.Release();
 }
 
 bool PlayerFrictionModule::TryGetIceFactor(float& iceFactor) const {
@@ -84,8 +86,11 @@ bool PlayerFrictionModule::TryGetIceFactor(float& iceFactor, EnvironmentType& en
     if (!world->Raycast(origin, Engine::Vector3(0, -1, 0), hit, 2.0f, SURFACE_MASK) || !hit.collider) return false;
     const Engine::GameObject& object = hit.collider->GetGameObject();
     if (EqualsIgnoreCase(object.Tag(), "Grass")) environment = EnvironmentType::Grass;
-    if (const auto* terrain = object.GetComponent<Engine::Terrain>())
-        iceFactor = 1.0f - terrain->SampleAlphamap(origin)[0];
+    if (const auto* terrain = object.GetComponent<Engine::Terrain>()) {
+        // Snow (layer 0) and grass (layer 2) grip; the rest is slick.
+        const auto weights = terrain->SampleAlphamap(origin);
+        iceFactor = std::max(0.0f, 1.0f - weights[0] - weights[2]);
+    }
     else
         iceFactor = object.CompareTag("Ice") ? 1.0f : 0.0f;
     if (object.Layer() == SPECIAL_LAYER)
