@@ -253,13 +253,10 @@ void WorldNative::DispatchContacts() {
 
 namespace Engine {
 
-std::uint64_t PhysicsWorld::AddContactModifier(std::function<void(ContactModification&)> modifier) {
-    _modifiers.emplace_back(++_nextModifierId, std::move(modifier));
-    return _nextModifierId;
-}
-
-void PhysicsWorld::RemoveContactModifier(std::uint64_t id) {
-    std::erase_if(_modifiers, [id](const auto& entry) { return entry.first == id; });
+Connection PhysicsWorld::AddContactModifier(std::function<void(ContactModification&)> modifier) {
+    const std::uint64_t id = ++_nextModifierId;
+    _modifiers.emplace_back(id, std::move(modifier));
+    return _modifierToken.Make([this, id] { std::erase_if(_modifiers, [id](const auto& entry) { return entry.first == id; }); });
 }
 
 } // namespace Engine

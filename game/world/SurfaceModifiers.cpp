@@ -24,16 +24,12 @@ void GhostCollisionCatcher::DropGhostContacts(Engine::ContactModification& conta
 void GhostCollisionCatcher::OnEnable() {
     auto* world = GetRuntime().GetSystem<Engine::PhysicsWorld>();
     if (!world) return;
-    if (!_subscription) _subscription = world->AddContactModifier(&DropGhostContacts);
+    if (!_subscription.Connected()) _subscription = world->AddContactModifier(&DropGhostContacts);
     std::vector<Engine::Collider*> colliders;
     GetGameObject().GetComponentsInChildren(colliders, true);
     for (auto* collider : colliders) collider->SetModifiableContacts(true);
 }
 
-void GhostCollisionCatcher::OnDisable() {
-    if (auto* world = GetRuntime().GetSystem<Engine::PhysicsWorld>(); world && _subscription)
-        world->RemoveContactModifier(_subscription);
-    _subscription = 0;
-}
+void GhostCollisionCatcher::OnDisable() { _subscription.Release(); }
 
 } // namespace Frostmere

@@ -4,7 +4,6 @@
 #include "engine/core/Component.h"
 #include "engine/physics/PhysicsWorld.h"
 
-#include <cstdint>
 
 namespace Frostmere {
 
@@ -30,7 +29,7 @@ public:
     const char* TypeName() const override { return "GhostCollisionCatcher"; }
 
 private:
-    std::uint64_t _subscription = 0;
+    Engine::Connection _subscription;
 };
 
 } // namespace Frostmere

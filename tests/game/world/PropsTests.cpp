@@ -268,7 +268,7 @@ TEST_F(PropsTest, AGhostCatcherDropsContactsThatAreStillApartOnItsColliders) {
     EXPECT_TRUE(ground.GetComponent<Engine::BoxCollider>()->ModifiableContacts());
     EXPECT_TRUE(hiddenBox.ModifiableContacts());
     int modifiable = 0, dropped = 0;
-    physics.AddContactModifier([&](Engine::ContactModification& c) {
+    const auto watching = physics.AddContactModifier([&](Engine::ContactModification& c) {
         modifiable += c.modifiable;
         dropped += c.ignore && c.separation <= 0;
     });
