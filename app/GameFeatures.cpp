@@ -2,6 +2,7 @@
 
 #include "game/analytics/AnalyticsFeature.h"
 #include "game/config/ConfigFeature.h"
+#include "game/economy/EconomyFeature.h"
 #include "game/levels/LevelsFeature.h"
 #include "game/notifications/NotificationsFeature.h"
 #include "game/run/RunFeature.h"
@@ -9,6 +10,11 @@
 #include "game/shell/feature/ShellFeature.h"
 #include "game/ui/UiFeature.h"
 #include "game/world/WorldFeature.h"
+#if BRINDLE_DEV_TOOLS
+#include "game/devtools/DevToolsFeature.h"
+#else
+#include "engine/core/Log.h"
+#endif
 
 namespace App {
 
@@ -19,12 +25,18 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<Analytics::AnalyticsFeature>();
     context.Add<Notifications::NotificationsFeature>();
     context.Add<ShellFeature>();
+    context.Add<Runtime::Features::Economy::EconomyFeature>();
     context.Add<Runtime::Features::Levels::LevelsFeature>();
     context.Add<WorldFeature>();
     // The screens drive the run (menu, launch, HUD, end screens), so its stand-in flow stays off.
     context.Add<RunFeature>(false);
     context.Add<UI::UiFeature>();
     if (options.autoplayRuns > 0) context.Add<AutoplayFeature>(options.autoplayRuns, options.seed);
+#if BRINDLE_DEV_TOOLS
+    context.Add<Runtime::Cheats::DevToolsFeature>(options.devPanelPage);
+#else
+    if (options.devPanelPage) Engine::Log::Info("[App] This build has no developer tools");
+#endif
 }
 
 } // namespace App
