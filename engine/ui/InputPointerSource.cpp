@@ -14,6 +14,18 @@ void InputPointerSource::ReadPointers(std::vector<PointerSample>& out) {
     static const InputControl touchPosition{InputDevice::Touchscreen, InputControl::Kind::TouchPosition, 0};
     static const InputControl touchPress{InputDevice::Touchscreen, InputControl::Kind::TouchPress, 0};
     bool touchDown = _devices->Read(touchPress).x > 0.5f;
+    bool touchEdges = false;
+    for (const PointerEdge& edge : _devices->TakePointerEdges()) {
+        touchEdges = touchEdges || edge.pointer == 0;
+        // The mouse waits while a finger is on the glass, as below.
+        if (edge.pointer == -1 && (touchDown || _touchWasDown)) continue;
+        out.push_back({edge.pointer, flip(edge.position), edge.down, {0, 0}});
+    }
+    if (touchEdges && !touchDown && !_touchWasDown) {
+        // A tap begun and ended within the frame has been told in full.
+        _touchWasDown = false;
+        return;
+    }
     if (touchDown || _touchWasDown) {
         // The release frame is reported too, so the press ends where the finger lifted.
         out.push_back({0, flip(_devices->Read(touchPosition)), touchDown, {0, 0}});

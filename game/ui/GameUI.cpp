@@ -69,7 +69,8 @@ void GameUI::onClickBoost() {
 }
 
 void GameUI::UpdateSpeedometer(const SpeedChangedEvent& e) {
-    if (_speedometer) _speedometer->SetValue(e.speed * _speedScale);
+    // Speeds arrive in m/s; the gauge reads km/h, scaled to miles under "mph".
+    if (_speedometer) _speedometer->SetValue(e.speed * MetresPerSecondToKmh * _speedScale);
 }
 
 void GameUI::OnScoreUpdate(const ScoreChangedEvent& e) {

@@ -33,6 +33,9 @@ class IGameFlow;
 
 class GameUI final : public Engine::Component, public Engine::IInjectable {
 public:
+    static constexpr float MetresPerSecondToKmh = 3.6f;
+    static constexpr float GaugeFullSpeed = 40.0f; // m/s at which the speed gauge is full
+
     const char* TypeName() const override { return "GameUI"; }
     void Construct(IGameFlow* gameManager) { _gameManager = gameManager; }
     void Inject(Engine::Container& container) override;

@@ -6,8 +6,11 @@ class ComponentRegistry;
 
 namespace Frostmere {
 
-// "FinishFX", "FinishFirework", "TrailCleaner", "ParallaxCamera", "ActionCamera", and the grass
-// and distance-detail components (grass/GrassRegistration.h).
+// "FinishFX", "FinishFirework", "TrailCleaner", "ParallaxCamera", "ActionCamera", the grass and
+// distance-detail components (grass/GrassRegistration.h), and the props and triggers: "Booster",
+// "RampBooster", "FlagAnimation", "HighscoreFlagTrigger", "TriggerEvents", "OnCollisionTrigger",
+// "TextureChanger", "IceFactorModifier", "ConstantRotation", "ConstantWaving", "ConstantForce",
+// "JointFixer", "GhostCollisionCatcher".
 void RegisterWorldComponents(Engine::ComponentRegistry& registry);
 
 } // namespace Frostmere

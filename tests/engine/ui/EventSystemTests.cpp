@@ -2,7 +2,9 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/input/InputDeviceState.h"
 #include "engine/ui/IPointerSource.h"
+#include "engine/ui/InputPointerSource.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/PointerEventData.h"
@@ -262,6 +264,37 @@ TEST_F(UiFixture, TouchesFromAPointerSourceClickAndLeaveWhenLifted) {
     EXPECT_EQ(clicksA, 1);
     EXPECT_EQ(a.CurrentState(), Selectable::State::Normal);
     EXPECT_EQ(ui.Events().Pointer(2), nullptr);
+    ui.SetPointerSource(nullptr);
+}
+
+TEST_F(UiFixture, APressAndReleaseWithinOneFrameStillClicks) {
+    auto& canvas = PlainCanvas();
+    int clicks = 0;
+    ButtonAt(canvas, "Play", {0, 0, 100, 100}, clicks);
+    InputDeviceState devices;
+    InputPointerSource source(devices, ui);
+    ui.SetPointerSource(&source);
+    runtime.Frame(1.0 / 60);
+    // Screen y runs down from the top of the 2000-pixel screen.
+    devices.SetMousePosition({50, 1950});
+    devices.SetMouseButton(1, true);
+    devices.SetMouseButton(1, false);
+    runtime.Frame(1.0 / 60);
+    EXPECT_EQ(clicks, 1) << "a mouse click shorter than a frame";
+    devices.TouchDown(3, {50, 1950});
+    devices.TouchUp(3);
+    runtime.Frame(1.0 / 60);
+    EXPECT_EQ(clicks, 2) << "a touchpad tap";
+    // Two quick clicks in one frame are two clicks; one that lands off the button is none.
+    for (int i = 0; i < 2; ++i) {
+        devices.SetMouseButton(1, true);
+        devices.SetMouseButton(1, false);
+    }
+    devices.SetMousePosition({500, 500});
+    devices.SetMouseButton(1, true);
+    devices.SetMouseButton(1, false);
+    runtime.Frame(1.0 / 60);
+    EXPECT_EQ(clicks, 4);
     ui.SetPointerSource(nullptr);
 }
 
