@@ -4,16 +4,14 @@
 #include "game/shell/storage/PrefsInt.h"
 #include "engine/storage/KeyValueStore.h"
 
+#include "KillRound.h"
 #include "RewardTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <random>
 #include <set>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace Frostmere;
@@ -71,29 +69,9 @@ TEST(RewardKillTest, EveryQueuedGroupIsGrantedExactlyOnce) {
     std::set<std::size_t> queueLengths;
     int grantedGroups = 0;
     for (int round = 1; round <= rounds; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            ClaimerLoop(dir.Path(), fds[1]);
-        }
-        close(fds[1]);
-        char ready = 0;
-        ASSERT_EQ(read(fds[0], &ready, 1), 1);
-        std::int64_t step = 0;
-        for (int wait = std::uniform_int_distribution<int>(0, 2)(random); wait > 0; --wait)
-            ASSERT_EQ(read(fds[0], &step, sizeof step), static_cast<ssize_t>(sizeof step));
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1000)(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "claimer ended by itself in round " << round;
-        std::int64_t n = 0;
-        while (read(fds[0], &n, sizeof n) == sizeof n) step = n;
-        close(fds[0]);
-        if (step > 0) ++progressed;
+        const auto killed = EconomyTest::KillRound(random, 2, 1000, [&](int ackFd) { ClaimerLoop(dir.Path(), ackFd); });
+        ASSERT_TRUE(killed.killed) << "claimer ended by itself in round " << round;
+        if (killed.lastStep > 0) ++progressed;
 
         OpenStore(dir.Path());
         {
