@@ -124,7 +124,7 @@ void RewardGranterController::OnClaimed() {
     if (!_showing || _granted) return;
     _granted = true;
     const auto claim = _service.ClaimHead();
-    if (!claim) return; // not saved: the head stays queued and is shown again
+    if (!claim) return;
     if (claim->remaining && !claim->remaining->Rewards.empty()) {
         std::string list;
         for (const auto& group : claim->remaining->Rewards) list += (list.empty() ? "" : ", ") + Describe(group);

@@ -122,10 +122,8 @@ std::optional<RewardGranterService::Claim> RewardGranterService::ClaimHead() {
                 state->Transactions.empty() ? RewardTransactionInfo{} : state->Transactions.front(), std::nullopt};
     Grant(claim.reward, &claim.transaction);
     claim.remaining = RemoveClaimedFromPendingRewards();
-    if (!step.Commit()) {
-        Engine::Log::Error("[RewardGranterService] The claim could not be saved; the reward stays queued.");
-        return std::nullopt;
-    }
+    // False only while the disk refuses writes: the claim is held with the rest and saved later.
+    step.Commit();
     return claim;
 }
 

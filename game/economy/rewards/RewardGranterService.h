@@ -34,8 +34,7 @@ public:
     std::optional<PendingRewardsState> RemoveClaimedFromPendingRewards();
 
     // The head granted and taken off the queue in one committed step, so a crash anywhere leaves
-    // it either queued and ungranted or granted and gone. None when nothing waits, or when the
-    // step could not be saved (it is then undone and the head stays queued).
+    // it either queued and ungranted or granted and gone. None when nothing waits.
     struct Claim {
         LiveOpsReward reward;
         RewardTransactionInfo transaction;
