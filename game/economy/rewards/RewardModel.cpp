@@ -131,6 +131,16 @@ bool TryGet(const Currencies& currencies, RewardType type, Currency*& currency) 
     default: currency = nullptr; return false;
     }
 }
+std::int32_t Sum(const std::vector<RewardItem>& items, const Currency* currency) {
+    constexpr std::int64_t Max = std::numeric_limits<std::int32_t>::max();
+    std::int64_t sum = 0;
+    for (const auto& item : items) {
+        if (currency && item.GetCurrency() != currency) continue;
+        sum += item.Amount();
+        if (sum >= Max) return static_cast<std::int32_t>(Max);
+    }
+    return static_cast<std::int32_t>(sum);
+}
 } // namespace RewardExtensions
 
 } // namespace Frostmere::Runtime::Features::Rewards

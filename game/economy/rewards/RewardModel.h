@@ -111,8 +111,30 @@ private:
     std::vector<UpgradePrefsInt*> _eventCurrencyUpgrades;
 };
 
+// An id and a value carried by the task events.
+struct RewardData {
+    std::string ID;
+    float Value = 0;
+    RewardData(std::string id, float value) : ID(std::move(id)), Value(value) {}
+};
+
+// One currency and an amount: what chests pay and their screens show.
+class RewardItem {
+public:
+    RewardItem(Currency* currency, std::int32_t amount) : _currency(currency), _amount(amount) {}
+    Currency* GetCurrency() const { return _currency; }
+    std::int32_t Amount() const { return _amount; }
+    void SetAmount(std::int32_t amount) { _amount = amount; }
+
+private:
+    Currency* _currency;
+    std::int32_t _amount;
+};
+
 namespace RewardExtensions {
 bool TryGet(const Currencies& currencies, RewardType type, Currency*& currency);
+// The amounts of the items (of one currency when given), saturating at the 32-bit maximum.
+std::int32_t Sum(const std::vector<RewardItem>& items, const Currency* currency = nullptr);
 } // namespace RewardExtensions
 
 // Nearest integer, halves to even, saturating at the 32-bit range.

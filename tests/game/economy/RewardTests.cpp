@@ -67,6 +67,14 @@ TEST(RewardEntryRules, RemoteOverridesAndPerkIds) {
     EXPECT_EQ(static_cast<int>(type), 0);
 }
 
+TEST(RewardEntryRules, SumsSaturateAndFilterByCurrency) {
+    Currency coins{"_coins", "Coins"}, gems{"_diamonds", "Gems"};
+    const std::vector<RewardItem> items = {{&coins, 2147483000}, {&gems, 5}, {&coins, 1000}};
+    EXPECT_EQ(RewardExtensions::Sum(items), 2147483647);
+    EXPECT_EQ(RewardExtensions::Sum(items, &gems), 5);
+    EXPECT_EQ(RewardExtensions::Sum({}), 0);
+}
+
 class RewardQueue : public ::testing::Test {
 protected:
     ShellTest::TempStorage store;
