@@ -66,7 +66,15 @@ public:
                       Callback onClosed = {}, Callback onGrantedAnimationFinished = {});
     void GrantAndShowOnTop(const std::vector<LiveOpsReward>& rewards, const RewardTransactionInfo* transaction,
                            Callback onClosed, Callback onGrantedAnimationFinished, bool keepUnderlyingPopupVisible);
+    void GrantAndShowOnTop(const LiveOpsReward& reward, const RewardTransactionInfo* transaction, Callback onClosed,
+                           Callback onGrantedAnimationFinished, bool keepUnderlyingPopupVisible) {
+        GrantAndShowOnTop(std::vector<LiveOpsReward>{reward}, transaction, std::move(onClosed),
+                          std::move(onGrantedAnimationFinished), keepUnderlyingPopupVisible);
+    }
     void SavePendingRewards(const std::vector<LiveOpsReward>& rewards, const RewardTransactionInfo* transaction);
+    void SavePendingRewards(const LiveOpsReward& reward, const RewardTransactionInfo* transaction) {
+        SavePendingRewards(std::vector<LiveOpsReward>{reward}, transaction);
+    }
     void CheckPendingRewards(Callback onClosed, Callback onGrantedAnimationFinished, bool showOnTop,
                              bool keepUnderlyingPopupVisible);
     bool HasPendingRewards() const;
