@@ -15,6 +15,7 @@
 #include "game/levels/LevelLifetimeScope.h"
 #include "game/run/mechanics/PlayerLifetimeScope.h"
 #include "game/shell/composition/GameLauncher.h"
+#include "game/shell/counters/PlayerProvider.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
@@ -62,6 +63,10 @@ TEST(WholeGame, EveryScopeOfTheGameBuildsWithAllItNeeds) {
         auto* root = game->FindComponent<SceneLifetimeScope>();
         ASSERT_NE(root, nullptr);
         EXPECT_TRUE(root->IsBuilt());
+        // The rider is handed out by the game scene itself, not only inside the rider's scope.
+        Engine::GameObject* player = root->GetContainer()->Resolve<IPlayerProvider>().Player().Get();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(&player->GetScene(), game);
         bool levelScope = false;
         for (std::size_t i = 0; i < runtime.Scenes().SceneCount(); ++i)
             if (auto* scope = runtime.Scenes().SceneAt(i).FindComponent<Runtime::Features::Levels::LevelLifetimeScope>())
