@@ -40,7 +40,7 @@ struct FakeAnalytics final : Frostmere::Analytics::IAnalyticsProvider {
         EXPECT_EQ(Engine::AnalyticsParams::ToText(*params.Find("interaction")), "remote_level_download");
         statuses.push_back(Engine::AnalyticsParams::ToText(*params.Find("status")));
     }
-    void LogDebug(std::string_view, const Engine::AnalyticsParams&) override {}
+    void LogDebug(std::string_view, std::optional<Engine::AnalyticsParams>) override {}
     void SetRunInfo(const Frostmere::RunInfo&) override {}
     void SetSoftCurrency(std::string_view) override {}
     void SetHardCurrency(std::string_view) override {}
