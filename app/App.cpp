@@ -2,6 +2,7 @@
 
 #include "app/GameFeatures.h"
 #include "app/PhysicsPoseSource.h"
+#include "app/ScriptedTaps.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -11,6 +12,7 @@
 #include "engine/camera/CameraComponents.h"
 #include "engine/input/InputInstall.h"
 #include "engine/jobs/JobSystem.h"
+#include "engine/input/InputSystem.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/spline/SplineRegistration.h"
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 #include <thread>
 
@@ -112,6 +115,7 @@ void Application::LaunchGame() {
     FeatureOptions features;
     features.autoplayRuns = _options.autoplayRuns;
     features.seed = _options.seed;
+    features.devPanelPage = _options.devPanelPage;
     AddGameFeatures(*_launch, features);
     Frostmere::GameLauncher::Start(*_runtime, *_launch);
 }
@@ -139,6 +143,8 @@ void Application::MainLoop() {
     auto previous = Clock::now();
     // --frames counts from the end of start-up.
     std::int64_t frame = 0;
+    std::optional<ScriptedTaps> gesture;
+    if (_options.devGesture) gesture.emplace(ScriptedTaps::UnlockGesture(_options.width, _options.height));
     while (!_runtime->IsQuitRequested() && !g_stopSignal) {
         if (_options.frames && _startupComplete && frame >= *_options.frames) break;
         double delta = HeadlessFrameSeconds;
@@ -152,6 +158,8 @@ void Application::MainLoop() {
             previous = now;
         }
         const bool counting = _startupComplete;
+        if (gesture && counting)
+            if (auto* input = _runtime->GetSystem<Engine::InputSystem>(); input && !gesture->Step(*input)) gesture.reset();
         _runtime->Frame(delta);
         if (counting) ++frame;
     }

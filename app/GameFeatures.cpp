@@ -9,6 +9,11 @@
 #include "game/shell/feature/ShellFeature.h"
 #include "game/ui/UiFeature.h"
 #include "game/world/WorldFeature.h"
+#if BRINDLE_DEV_TOOLS
+#include "game/devtools/DevToolsFeature.h"
+#else
+#include "engine/core/Log.h"
+#endif
 
 namespace App {
 
@@ -25,6 +30,11 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<RunFeature>(false);
     context.Add<UI::UiFeature>();
     if (options.autoplayRuns > 0) context.Add<AutoplayFeature>(options.autoplayRuns, options.seed);
+#if BRINDLE_DEV_TOOLS
+    context.Add<Runtime::Cheats::DevToolsFeature>(options.devPanelPage);
+#else
+    if (options.devPanelPage) Engine::Log::Info("[App] This build has no developer tools");
+#endif
 }
 
 } // namespace App

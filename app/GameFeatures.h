@@ -1,6 +1,8 @@
 #pragma once
 // The features of this build, in the order they compose.
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace Frostmere {
 struct LaunchContext;
@@ -12,6 +14,8 @@ struct FeatureOptions {
     // With a count, a bot plays that many runs and the game quits.
     int autoplayRuns = 0;
     std::uint64_t seed = 0;
+    // Builds with the developer tools: open the panel on this page once start-up is done.
+    std::optional<std::string> devPanelPage;
 };
 
 void AddGameFeatures(Frostmere::LaunchContext& context, const FeatureOptions& options);

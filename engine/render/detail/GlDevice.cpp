@@ -408,6 +408,8 @@ void GlDevice::Submit(const Frame& f, const ShaderValues& globals, RenderStats& 
     stats.instances = 0;
     stats.particles = f.billboards.size() / BillboardFloats / 6;
     stats.cameras = static_cast<int>(f.passes.size());
+    stats.uiBatches = 0;
+    stats.programs = static_cast<int>(programs.size());
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -565,6 +567,7 @@ void GlDevice::DrawUi(const Frame& f, const ShaderValues& globals, RenderStats& 
             BindTexture(0, batch.texture);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size()));
             ++stats.drawCalls;
+            ++stats.uiBatches;
         }
     }
     glEnable(GL_DEPTH_TEST);

@@ -13,7 +13,10 @@ using Frostmere::FeatureInstaller;
 TEST(FeatureOrder, TheBuildsFeaturesFollowTheInstallerOrder) {
     for (int runs : {0, 3}) {
         Frostmere::LaunchContext context;
-        App::AddGameFeatures(context, App::FeatureOptions{runs, 7});
+        App::FeatureOptions options;
+        options.autoplayRuns = runs;
+        options.seed = 7;
+        App::AddGameFeatures(context, options);
         ASSERT_FALSE(context.features.empty());
         std::set<FeatureInstaller> seen;
         int previous = -1;
