@@ -2,6 +2,7 @@
 
 #include "game/analytics/AnalyticsFeature.h"
 #include "game/config/ConfigFeature.h"
+#include "game/economy/EconomyFeature.h"
 #include "game/levels/LevelsFeature.h"
 #include "game/notifications/NotificationsFeature.h"
 #include "game/run/RunFeature.h"
@@ -24,6 +25,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<Analytics::AnalyticsFeature>();
     context.Add<Notifications::NotificationsFeature>();
     context.Add<ShellFeature>();
+    context.Add<Runtime::Features::Economy::EconomyFeature>();
     context.Add<Runtime::Features::Levels::LevelsFeature>();
     context.Add<WorldFeature>();
     // The screens drive the run (menu, launch, HUD, end screens), so its stand-in flow stays off.

@@ -161,4 +161,13 @@ void KeyValueStore::DeleteAll() {
     if (sqlite3_step(_deleteAll) != SQLITE_DONE) Fail("delete all");
 }
 
+// IMMEDIATE takes the write lock at once, so a second writer waits here rather than failing
+// halfway through the step.
+void KeyValueStore::BeginTransaction() { Exec("BEGIN IMMEDIATE"); }
+void KeyValueStore::CommitTransaction() { Exec("COMMIT"); }
+void KeyValueStore::RollbackTransaction() {
+    if (InTransaction()) Exec("ROLLBACK");
+}
+bool KeyValueStore::InTransaction() const { return _db && sqlite3_get_autocommit(_db) == 0; }
+
 } // namespace Engine

@@ -34,6 +34,13 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
+    // Writes between Begin and Commit reach the disk together or not at all; without Commit
+    // (Rollback, or a crash) none of them do. Transactions do not nest here.
+    void BeginTransaction();
+    void CommitTransaction();
+    void RollbackTransaction();
+    bool InTransaction() const;
+
     const std::filesystem::path& File() const { return _file; }
 
 private:

@@ -16,6 +16,8 @@ namespace {
 
 struct State {
     std::shared_ptr<Engine::KeyValueStore> store;
+    int transactionDepth = 0;
+    bool transactionFailed = false;
     LocalStorage::DelayedCaller delayedCaller;
     CallbackList<> cleared;
 };
@@ -38,6 +40,7 @@ void Write(std::string_view key, F&& write) {
     try {
         write(store);
     } catch (const std::exception& e) {
+        GetState().transactionFailed = true;
         Engine::Log::ErrorOnce(fmt::format("LocalStorage.write:{}", key), "[LocalStorage] Could not write \"{}\": {}",
                                key, e.what());
     }
@@ -109,6 +112,48 @@ std::optional<TimeSpan> ParseTimeSpan(std::string_view text) {
 } // namespace
 
 void LocalStorage::SetStore(std::shared_ptr<Engine::KeyValueStore> store) { GetState().store = std::move(store); }
+
+LocalStorage::Transaction::Transaction() {
+    auto& state = GetState();
+    if (state.transactionDepth++ > 0) return;
+    state.transactionFailed = false;
+    try {
+        Store().BeginTransaction();
+    } catch (const std::exception& e) {
+        state.transactionFailed = true;
+        Engine::Log::ErrorOnce("LocalStorage.begin", "[LocalStorage] Could not begin a transaction: {}", e.what());
+    }
+}
+
+LocalStorage::Transaction::~Transaction() {
+    if (!_done) Finish(false);
+}
+
+bool LocalStorage::Transaction::Commit() { return Finish(true); }
+
+// Only the outermost step reaches the store; an inner step that gave up fails the whole step.
+bool LocalStorage::Transaction::Finish(bool commit) {
+    auto& state = GetState();
+    _done = true;
+    if (!commit) state.transactionFailed = true;
+    if (--state.transactionDepth > 0) return !state.transactionFailed;
+    auto& store = Store();
+    try {
+        if (!state.transactionFailed) {
+            store.CommitTransaction();
+            return true;
+        }
+    } catch (const std::exception& e) {
+        Engine::Log::Error("[LocalStorage] Could not commit a transaction: {}", e.what());
+    }
+    try {
+        store.RollbackTransaction();
+    } catch (const std::exception& e) {
+        Engine::Log::Error("[LocalStorage] Could not roll back a transaction: {}", e.what());
+    }
+    state.transactionFailed = false;
+    return false;
+}
 bool LocalStorage::HasStore() { return GetState().store != nullptr; }
 void LocalStorage::SetDelayedCaller(DelayedCaller caller) { GetState().delayedCaller = std::move(caller); }
 

@@ -25,6 +25,22 @@ public:
     static void SetStore(std::shared_ptr<Engine::KeyValueStore> store);
     static bool HasStore();
 
+    // One committed step: the writes made while it lives reach the disk together at Commit, or
+    // none of them do (no Commit, a failed write, a crash). Steps inside a step join it.
+    class Transaction {
+    public:
+        Transaction();
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        // False when the step could not be saved; its writes are then undone.
+        bool Commit();
+
+    private:
+        bool Finish(bool commit);
+        bool _done = false;
+    };
+
     // Countdown callbacks run after a delay of real time; the tween system supplies this.
     using DelayedCaller = std::function<void(float seconds, std::function<void()> callback)>;
     static void SetDelayedCaller(DelayedCaller caller);
