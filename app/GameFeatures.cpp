@@ -8,6 +8,7 @@
 #include "game/run/RunFeature.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/feature/ShellFeature.h"
+#include "game/shell/feature/StorageFeature.h"
 #include "game/ui/UiFeature.h"
 #include "game/world/WorldFeature.h"
 #if BRINDLE_DEV_TOOLS
@@ -25,6 +26,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<Analytics::AnalyticsFeature>();
     context.Add<Notifications::NotificationsFeature>();
     context.Add<ShellFeature>();
+    context.Add<StorageFeature>();
     context.Add<Runtime::Features::Economy::EconomyFeature>();
     context.Add<Runtime::Features::Levels::LevelsFeature>();
     context.Add<WorldFeature>();

@@ -16,6 +16,7 @@
 #include "game/shell/events/LevelEvents.h"
 #include "game/shell/events/RiderEvents.h"
 #include "game/shell/events/RunEvents.h"
+#include "game/shell/storage/LocalStorage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -236,17 +237,23 @@ void GameManager::Finish() {
     if (_completed) return;
     _completed = true;
     const bool eventLevel = EventActive();
+    // The run's end (the stop may end it at once), the level advance and the reward granted by
+    // the listeners are one step on disk.
+    LocalStorage::Transaction transaction;
     if (_level && _playerController) _level->Finish(_playerController->GetPosition());
     if (_playerController) _playerController->Stop(!eventLevel);
     if (!eventLevel) {
         if (_level) _level->SetNextLevel();
         EventBus<LevelCompletedEvent>::Raise();
     }
+    transaction.Commit();
 }
 
 void GameManager::OnPlayerStopped(bool finish) {
     const Vector3 position = _playerController ? _playerController->GetPosition() : Vector3(0);
     const Vector3 direction = _camera ? _camera->Forward() : Engine::Math::Forward;
+    // The run's rewards, records and counters reach the disk as one step.
+    LocalStorage::Transaction transaction;
     if (_gameOverProcessor) {
         // A failing reward step must not keep the stop from the end screens.
         try {
@@ -258,6 +265,7 @@ void GameManager::OnPlayerStopped(bool finish) {
     }
     SetState(GameState::GameOver, false);
     RunEnd();
+    transaction.Commit();
     auto announce = [this, finish, position, direction] { OnStopped(finish, position, direction); };
     if (_offers) _offers->TryProposeOffer(announce);
     else announce();

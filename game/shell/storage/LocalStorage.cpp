@@ -16,10 +16,10 @@ namespace {
 
 struct State {
     std::shared_ptr<Engine::KeyValueStore> store;
-    int transactionDepth = 0;
-    bool transactionFailed = false;
     LocalStorage::DelayedCaller delayedCaller;
     CallbackList<> cleared;
+    CallbackList<bool> savingChanged;
+    bool recordsFailing = false;
 };
 
 State& GetState() {
@@ -33,16 +33,15 @@ Engine::KeyValueStore& Store() {
     return *store;
 }
 
-// A failed write (a full disk) is logged and play goes on; the value stays as it was.
+// The store never throws for a disk that refuses writes (it holds them and says so once); this
+// guard keeps anything else from ending play.
 template <typename F>
 void Write(std::string_view key, F&& write) {
     auto& store = Store();
     try {
         write(store);
     } catch (const std::exception& e) {
-        GetState().transactionFailed = true;
-        Engine::Log::ErrorOnce(fmt::format("LocalStorage.write:{}", key), "[LocalStorage] Could not write \"{}\": {}",
-                               key, e.what());
+        Engine::Log::ErrorOnce("LocalStorage.write", "[LocalStorage] Could not write \"{}\": {}", key, e.what());
     }
 }
 
@@ -111,50 +110,50 @@ std::optional<TimeSpan> ParseTimeSpan(std::string_view text) {
 
 } // namespace
 
-void LocalStorage::SetStore(std::shared_ptr<Engine::KeyValueStore> store) { GetState().store = std::move(store); }
-
-LocalStorage::Transaction::Transaction() {
+void LocalStorage::SetStore(std::shared_ptr<Engine::KeyValueStore> store) {
     auto& state = GetState();
-    if (state.transactionDepth++ > 0) return;
-    state.transactionFailed = false;
-    try {
-        Store().BeginTransaction();
-    } catch (const std::exception& e) {
-        state.transactionFailed = true;
-        Engine::Log::ErrorOnce("LocalStorage.begin", "[LocalStorage] Could not begin a transaction: {}", e.what());
-    }
-}
-
-LocalStorage::Transaction::~Transaction() {
-    if (!_done) Finish(false);
-}
-
-bool LocalStorage::Transaction::Commit() { return Finish(true); }
-
-// Only the outermost step reaches the store; an inner step that gave up fails the whole step.
-bool LocalStorage::Transaction::Finish(bool commit) {
-    auto& state = GetState();
-    _done = true;
-    if (!commit) state.transactionFailed = true;
-    if (--state.transactionDepth > 0) return !state.transactionFailed;
-    auto& store = Store();
-    try {
-        if (!state.transactionFailed) {
-            store.CommitTransaction();
-            return true;
-        }
-    } catch (const std::exception& e) {
-        Engine::Log::Error("[LocalStorage] Could not commit a transaction: {}", e.what());
-    }
-    try {
-        store.RollbackTransaction();
-    } catch (const std::exception& e) {
-        Engine::Log::Error("[LocalStorage] Could not roll back a transaction: {}", e.what());
-    }
-    state.transactionFailed = false;
-    return false;
+    if (state.store) state.store->SetSavingListener({});
+    state.store = std::move(store);
+    state.recordsFailing = false;
+    if (state.store)
+        state.store->SetSavingListener([](bool saving) {
+            auto& s = GetState();
+            if (saving) s.recordsFailing = false;
+            // A record file that failed first has already been announced.
+            if (saving || !s.recordsFailing) s.savingChanged(saving);
+        });
 }
 bool LocalStorage::HasStore() { return GetState().store != nullptr; }
+
+LocalStorage::Transaction::Transaction() : _store(GetState().store) {
+    if (_store) _transaction.emplace(*_store);
+}
+
+bool LocalStorage::IsSaving() {
+    const auto& state = GetState();
+    return !state.recordsFailing && (!state.store || state.store->IsSaving());
+}
+
+void LocalStorage::ReportSaveFailed(std::string_view what, std::string_view error) {
+    auto& state = GetState();
+    if (state.recordsFailing) return;
+    const bool announced = !IsSaving();
+    state.recordsFailing = true;
+    if (announced) return;
+    Engine::Log::Error("[LocalStorage] Progress cannot be saved ({}: {}); it is kept in memory and saved again later",
+                       what, error);
+    state.savingChanged(false);
+}
+Engine::Connection LocalStorage::AddOnSavingChanged(std::function<void(bool)> callback) {
+    return GetState().savingChanged.Add(std::move(callback));
+}
+
+void LocalStorage::Checkpoint() {
+    auto& store = GetState().store;
+    if (!store) return;
+    store->RetryHeldWrites();
+    store->Backup();
+}
 void LocalStorage::SetDelayedCaller(DelayedCaller caller) { GetState().delayedCaller = std::move(caller); }
 
 void LocalStorage::SetInt(std::string_view key, std::int32_t value) {
