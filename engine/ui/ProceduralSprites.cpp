@@ -213,6 +213,17 @@ const std::vector<Entry>& Entries() {
              Sdf cross = [](Vector2 q) { return std::min(Segment(q, {18, 18}, {46, 46}, 6), Segment(q, {46, 18}, {18, 46}, 6)); };
              p.Fill(cross, Color(1, 1, 1, 1));
          }},
+        {"gear", 1, {0, 0, 0, 0},
+         [](Painter& p) {
+             // Eight teeth round a ring with a hole.
+             Sdf gear = [](Vector2 q) {
+                 const Vector2 d = q - Vector2(32, 32);
+                 const float r = glm::length(d);
+                 const float tooth = std::cos(8 * std::atan2(d.y, d.x)) > 0.25f ? 24.0f : 18.0f;
+                 return std::max(r - tooth, 8.0f - r);
+             };
+             p.Fill(gear, Color(1, 1, 1, 1));
+         }},
         {"arrow_right", 1, {0, 0, 0, 0}, [](Painter& p) { Arrow(p, 0); }},
         {"arrow_left", 1, {0, 0, 0, 0}, [](Painter& p) { Arrow(p, Math::Pi); }},
         {"arrow_up", 1, {0, 0, 0, 0}, [](Painter& p) { Arrow(p, -Math::Pi / 2); }},

@@ -16,7 +16,7 @@ void LevelLoadingScreen::FadeTo(float target, bool instant) {
     _fading = false;
     if (std::abs(_alpha - target) < 1e-5f) return;
     if (instant || duration <= 0) {
-        _alpha = target;
+        SetAlpha(target);
         return;
     }
     _from = _alpha;
@@ -25,11 +25,22 @@ void LevelLoadingScreen::FadeTo(float target, bool instant) {
     _fading = true;
 }
 
+void LevelLoadingScreen::SetAlpha(float alpha) {
+    _alpha = alpha;
+    for (auto& ref : renderers)
+        if (auto* renderer = ref.Get()) {
+            Engine::Material& material = renderer->GetMaterial();
+            Engine::Color colour = material.GetColor();
+            colour.a = alpha;
+            material.SetColor(colour);
+        }
+}
+
 void LevelLoadingScreen::Update() {
     if (!_fading) return;
     _elapsed += GetGameObject().GetScene().GetRuntime().GetTime().DeltaTime();
     const float t = std::min(_elapsed / duration, 1.0f);
-    _alpha = _from + (_target - _from) * Engine::EvaluateEase(Engine::Ease::OutQuad, t);
+    SetAlpha(_from + (_target - _from) * Engine::EvaluateEase(Engine::Ease::OutQuad, t));
     if (t >= 1.0f) _fading = false;
 }
 

@@ -2,12 +2,18 @@
 // The full-screen cover over a level change. Its alpha fades over `duration` of game time; the
 // load flow shows it at once and hides it at once after the first load, with the fade later.
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/render/MeshRenderer.h"
+
+#include <vector>
 
 namespace Frostmere {
 
 class LevelLoadingScreen final : public Engine::Component {
 public:
     float duration = 1.0f;
+    // What makes up the cover: each one's colour takes the alpha, its red, green and blue kept.
+    std::vector<Engine::Ref<Engine::MeshRenderer>> renderers;
 
     void Show(bool instant);
     void Hide(bool instant);
@@ -19,6 +25,7 @@ public:
 
 private:
     void FadeTo(float target, bool instant);
+    void SetAlpha(float alpha);
     float _alpha = 1.0f;
     float _from = 1.0f;
     float _target = 1.0f;

@@ -30,6 +30,7 @@
 #include "game/run/player/modules/PlayerFrictionModule.h"
 #include "game/run/player/modules/PlayerRigidbodyStateModule.h"
 #include "game/run/player/modules/PlayerStabilizatorModule.h"
+#include "game/run/sounds/RunSounds.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/LevelEvents.h"
 #include "game/shell/storage/LocalStorage.h"
@@ -184,6 +185,7 @@ PlayerController& RunSceneBuilder::BuildRider(Engine::GameObject& parent, Ground
     modules.CreateChild("RigidbodyState").AddComponent<PlayerRigidbodyStateModule>();
     modules.CreateChild("Stabilizator").AddComponent<PlayerStabilizatorModule>();
     AddFunModules(rider, modules);
+    AddRunSounds(rider, modules, *checker);
     AddSledModel(rider);
 
     auto& controller = rider.AddComponent<PlayerController>();

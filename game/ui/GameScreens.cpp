@@ -404,6 +404,7 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         view._targetColourText = Palette::GreenShade;
         OnClick(ok, [&popup] { popup.Close(); });
         s.outOfTickets = &popup;
+        s.settings = BuildSettingsScreen(kit, popups, menu.GetGameObject());
 
         auto& manager = popups.AddComponent<PopupManager>();
         manager.SetDim(&dim);

@@ -3,6 +3,7 @@
 // menu, launch screen, run HUD, level end), the popup layer with its backdrop and the currency
 // bar on top, and the managers that switch them. The parts are handed back for wiring and tests.
 #include "engine/core/Math.h"
+#include "game/ui/settings/SettingsScreen.h"
 
 #include <memory>
 
@@ -60,6 +61,7 @@ struct GameScreens {
     GameOverScoreWindow* scoreWindow = nullptr;
     GameOverResetWindow* resetWindow = nullptr;
     OutOfTicketsPopup* outOfTickets = nullptr;
+    SettingsScreen settings;
 };
 
 // Design size of the interface; the canvas expands to keep it whole on any screen shape.

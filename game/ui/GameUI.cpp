@@ -60,7 +60,14 @@ void GameUI::OnDisable() {
 }
 
 void GameUI::UpdateCountryCode() {
-    if (auto* text = _speedometerText.Get()) text->SetText(_speedometerLabels[Utility::MetricSystemUtility::IsImperial() ? 0 : 1]);
+    const bool imperial = Utility::MetricSystemUtility::IsImperial();
+    if (auto* text = _speedometerText.Get()) text->SetText(_speedometerLabels[imperial ? 0 : 1]);
+    // The gauge reads km/h; under "mph" its numbers are miles, and a full gauge stays full.
+    if (_speedometer) {
+        if (_metricMaxSpeed < 0) _metricMaxSpeed = _speedometer->_maxValue;
+        _speedScale = imperial ? MilesPerKilometre : 1.0f;
+        _speedometer->SetMaxValue(_metricMaxSpeed * _speedScale);
+    }
 }
 
 void GameUI::onClickRestart() {
@@ -72,7 +79,7 @@ void GameUI::onClickBoost() {
 }
 
 void GameUI::UpdateSpeedometer(const SpeedChangedEvent& e) {
-    if (_speedometer) _speedometer->SetValue(e.speed);
+    if (_speedometer) _speedometer->SetValue(e.speed * _speedScale);
 }
 
 void GameUI::OnScoreUpdate(const ScoreChangedEvent& e) {

@@ -42,6 +42,7 @@ public:
     void onClickRestart();
     void onClickBoost();
     void UpdateCountryCode();
+    static constexpr float MilesPerKilometre = 0.621371f;
 
     void Awake() override;
     void OnEnable() override;
@@ -57,6 +58,8 @@ private:
     FillProgressBar* _speedometer = nullptr;
     Engine::Ref<Engine::Text> _speedometerText;
     std::array<std::string, 2> _speedometerLabels{"mph", "km/h"};
+    float _speedScale = 1;
+    float _metricMaxSpeed = -1;
     Engine::Ref<Engine::Text> _distanceText;
     IGameFlow* _gameManager = nullptr;
     Engine::Connection _boosterState;

@@ -23,6 +23,8 @@
 #include "game/ui/SlingshotUI.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WindowManager.h"
+#include "game/ui/settings/SettingsUI.h"
+#include "game/ui/tutorials/RunHints.h"
 
 namespace Frostmere::Runtime::UI::GameOver {
 
@@ -73,6 +75,7 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
         currencies = {&lookup.Coins(), &lookup.Gems(), &lookup.Tickets()};
     }
     GameScreens screens = BuildGameScreens(root, kit, currencies);
+    BuildRunHints(kit, screens);
     auto eventLevel = [] { return Runtime::Features::Levels::ITimeLimitedEventLevelsManager::IsEventActive(); };
     screens.uiManager->SetEventLevelActive(eventLevel);
     screens.menu->SetEventLevelActive(eventLevel);
@@ -80,7 +83,9 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
     // The builder wakes its roots after the scope has injected them.
     root.SetActive(false);
 
-    scope.AddSceneComponent([screens](Engine::ContainerBuilder& b) {
+    SettingsLinks links{context.services.supportAddress, context.services.privacyPolicyUrl, context.services.termsUrl};
+    scope.AddSceneComponent([screens, links](Engine::ContainerBuilder& b) {
+        b.RegisterInstance(std::make_unique<SettingsLinks>(links)).AsSelf();
         // The screens reach the run's game manager through this view of it.
         b.Register<GameManagerFlow>(Engine::Lifetime::Single, [](Engine::Container& c) {
              return std::make_unique<GameManagerFlow>(c.Resolve<GameManager>());

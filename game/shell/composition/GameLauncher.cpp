@@ -122,6 +122,7 @@ Engine::Scene* GameLauncher::BuildGameScene(Engine::Runtime& runtime, LaunchCont
             b.RegisterInstance(context.currencies->Lookup()).AsSelf();
             b.RegisterInstance(context.currencies->Tickets()).AsSelf();
         }
+        b.RegisterInstance(context.device).AsSelf();
     });
     auto core = std::make_unique<CoreServicesInstaller>(Http(runtime), TimeSettings(context));
     GameSceneBuilder builder(game, scope, *core);

@@ -2,6 +2,7 @@
 // Builds the launch scene (the start-up manager and its steps) and, when start-up asks for it,
 // the game scene with its root scope. Both are assembled in code; level scenes are files.
 #include "engine/core/ApplicationPaths.h"
+#include "engine/services/DeviceInfo.h"
 #include "game/shell/composition/GameFeature.h"
 #include "game/shell/composition/ServiceSettings.h"
 
@@ -54,6 +55,8 @@ struct LaunchContext {
     ~LaunchContext();
     Engine::ApplicationPaths paths;
     ServiceSettings services;
+    // What the game reads of the device, and its checked link opener.
+    Engine::DeviceInfo device;
     bool headless = false;
     // The features of the build, in the order they compose; they live as long as the context.
     std::vector<std::unique_ptr<GameFeature>> features;

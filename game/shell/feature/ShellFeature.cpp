@@ -56,6 +56,8 @@ void ShellFeature::Prepare(Engine::Runtime& runtime, LaunchContext& context) {
     _device = std::make_unique<Engine::DeviceInfo>();
     auto* renderer = runtime.GetSystem<Engine::Renderer>();
     if (renderer) _frameRate = std::make_unique<WindowFrameRateTarget>(renderer->GetWindow(), *_device);
+    // Headless runs keep the size they were asked for.
+    if (renderer && !context.headless) _display = std::make_unique<WindowDisplayTarget>(renderer->GetWindow());
     RegisterShellComponents(runtime.Components());
     ShellServicesSetup setup;
     setup.runtime = &runtime;
@@ -63,6 +65,7 @@ void ShellFeature::Prepare(Engine::Runtime& runtime, LaunchContext& context) {
     setup.tweens = runtime.GetSystem<Engine::TweenManager>();
     setup.haptics = _haptics.get();
     setup.frameRate = _frameRate.get();
+    setup.display = _display.get();
     setup.content = context.paths.content;
     setup.deviceRegion = [device = _device.get()] { return device->Region(); };
     ConfigureShellServices(setup);

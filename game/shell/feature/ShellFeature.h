@@ -15,6 +15,7 @@ class IHapticDevice;
 namespace Frostmere {
 
 class CanvasGroupOverlay;
+class WindowDisplayTarget;
 class WindowFrameRateTarget;
 
 class ShellFeature final : public GameFeature {
@@ -29,6 +30,7 @@ private:
     std::unique_ptr<Engine::IHapticDevice> _haptics;
     std::unique_ptr<Engine::DeviceInfo> _device;
     std::unique_ptr<WindowFrameRateTarget> _frameRate;
+    std::unique_ptr<WindowDisplayTarget> _display;
     // The loading overlay of the current game scene.
     std::unique_ptr<CanvasGroupOverlay> _loadingOverlay;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/tween/TweenManager.h"
 #include "game/shell/audio/AudioController.h"
+#include "game/shell/settings/DisplaySettings.h"
 #include "game/shell/settings/IFrameRateTarget.h"
 #include "game/shell/storage/LocalStorage.h"
 
@@ -85,6 +86,7 @@ void Settings::Init() {
     _batterySaverMode = LocalStorage::GetBool(BatterySaverKey, false);
     SetAudioController(std::make_unique<AudioController>());
     ApplyFrameRate();
+    DisplaySettings::Init(_environment.display);
 }
 
 void Settings::LateInit() {
@@ -98,6 +100,7 @@ void Settings::Reset() {
     OnSFXUpdated.Clear();
     OnMusicUpdated.Clear();
     OnHapticUpdated.Clear();
+    DisplaySettings::Reset();
     _environment = {};
 }
 

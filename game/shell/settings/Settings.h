@@ -14,6 +14,7 @@ class TweenManager;
 namespace Frostmere {
 
 class AudioController;
+class IDisplayTarget;
 class IFrameRateTarget;
 
 class Settings {
@@ -28,6 +29,8 @@ public:
         Engine::TweenManager* tweens = nullptr;
         std::function<void()> subscribeRemoteConfig;
         std::function<void()> setUpPublisher;
+        // The desktop window, for full screen and window size; none where the display is fixed.
+        IDisplayTarget* display = nullptr;
     };
     static void SetEnvironment(Environment environment);
 

@@ -26,7 +26,8 @@ void ConfigureShellServices(const ShellServicesSetup& setup) {
     }
     AudioManager::SetEnvironment(std::move(audio));
 
-    Settings::SetEnvironment({setup.frameRate, setup.tweens, setup.subscribeRemoteConfig, setup.setUpPublisher});
+    Settings::SetEnvironment(
+        {setup.frameRate, setup.tweens, setup.subscribeRemoteConfig, setup.setUpPublisher, setup.display});
     HapticFeedback::SetEnvironment(
         {setup.haptics, setup.tweens, [runtime] { return runtime ? runtime->GetTime().UnscaledSeconds() : 0.0; }});
     TimeManager::SetRuntime(runtime);

@@ -14,6 +14,7 @@ class TweenManager;
 
 namespace Frostmere {
 
+class IDisplayTarget;
 class IFrameRateTarget;
 
 struct ShellServicesSetup {
@@ -29,6 +30,8 @@ struct ShellServicesSetup {
     std::function<std::string()> deviceRegion;
     // Asks the publisher for the player's country; it calls back with the code once known.
     std::function<void(std::function<void(std::string)>)> requestCountryCode;
+    // The desktop window for full screen and window size; none where the display is fixed.
+    IDisplayTarget* display = nullptr;
 };
 
 void ConfigureShellServices(const ShellServicesSetup& setup);

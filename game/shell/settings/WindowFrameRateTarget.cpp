@@ -11,4 +11,13 @@ void WindowFrameRateTarget::SetTargetFrameRate(int framesPerSecond) { _window->S
 
 int WindowFrameRateTarget::TargetFrameRate() const { return _window->TargetFrameRate(); }
 
+void WindowDisplayTarget::SetFullscreen(bool fullscreen) {
+    _window->SetFullscreen(fullscreen);
+    if (!fullscreen) SetResolution(DisplaySettings::Resolution());
+}
+
+void WindowDisplayTarget::SetResolution(DisplayResolution resolution) {
+    _window->SetResolution(resolution.width, resolution.height);
+}
+
 } // namespace Frostmere

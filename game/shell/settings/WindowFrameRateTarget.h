@@ -1,5 +1,6 @@
 #pragma once
 // The frame-rate target over the game window, with the display modes read from the device.
+#include "game/shell/settings/DisplaySettings.h"
 #include "game/shell/settings/IFrameRateTarget.h"
 
 namespace Engine {
@@ -20,6 +21,17 @@ public:
 private:
     Engine::Window* _window;
     const Engine::DeviceInfo* _device;
+};
+
+// Full screen and window size over the game window.
+class WindowDisplayTarget final : public IDisplayTarget {
+public:
+    explicit WindowDisplayTarget(Engine::Window& window) : _window(&window) {}
+    void SetFullscreen(bool fullscreen) override;
+    void SetResolution(DisplayResolution resolution) override;
+
+private:
+    Engine::Window* _window;
 };
 
 } // namespace Frostmere

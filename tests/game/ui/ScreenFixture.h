@@ -30,6 +30,8 @@
 #include "game/ui/SlingshotUI.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WindowManager.h"
+#include "game/ui/settings/SettingsUI.h"
+#include "engine/services/DeviceInfo.h"
 
 #include <filesystem>
 #include <memory>
@@ -150,6 +152,14 @@ protected:
         screens.scoreWindow->Construct(nullptr, nullptr, &animation, &lookup);
         screens.gameOver->Construct(&game, &levels, &multiplier);
         screens.outOfTickets->Construct(screens.popupManager, screens.uiManager);
+        screens.settings.popup->Construct(screens.popupManager, screens.uiManager);
+        screens.settings.view->Setup(&levels, nullptr);
+        device.SetUrlLauncher([this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+        screens.settings.view->SetSystem(&device, {"help@brindlehop.example", "https://brindlehop.example/privacy",
+                                                   "https://brindlehop.example/terms"}, nullptr);
         root.SetActive(true);
         Step(0.5);
     }
@@ -194,6 +204,8 @@ protected:
     Runtime::UI::GameOver::StandardGameOverAnimation animation;
     ScreenKit kit{SharedFont(), &Icons()};
     GameScreens screens;
+    Engine::DeviceInfo device;
+    std::vector<std::string> opened;
     Engine::UiTestDriver driver{ui};
 };
 
