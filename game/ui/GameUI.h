@@ -66,6 +66,7 @@ private:
     Engine::Ref<Engine::Text> _distanceText;
     IGameFlow* _gameManager = nullptr;
     Engine::Connection _boosterState;
+    int _unitListener = 0; // the one-shot wait for the country code
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 

@@ -233,10 +233,47 @@ namespace {
 // Pointers as a platform would report them, one list per frame.
 struct ScriptedPointers final : IPointerSource {
     std::vector<PointerSample> next;
+    bool submit = false;
     void ReadPointers(std::vector<PointerSample>& out) override { out = next; }
+    bool ReadSubmit() override { return std::exchange(submit, false); }
 };
 
 } // namespace
+
+// Only the primary button clicks; a keyboard or gamepad submit presses the control last pressed,
+// unless it cannot be pressed now.
+TEST_F(UiFixture, SubmitPressesTheFocusedButtonAndOnlyThePrimaryButtonClicks) {
+    auto& canvas = PlainCanvas();
+    int clicksA = 0, clicksB = 0;
+    Button& a = ButtonAt(canvas, "A", {0, 0, 100, 100}, clicksA);
+    ButtonAt(canvas, "B", {200, 0, 100, 100}, clicksB);
+    ScriptedPointers pointers;
+    ui.SetPointerSource(&pointers);
+    runtime.Frame(1.0 / 60);
+    auto frame = [&](std::vector<PointerSample> samples, bool submit = false) {
+        pointers.next = std::move(samples);
+        pointers.submit = submit;
+        runtime.Frame(1.0 / 60);
+    };
+    frame({{-1, {50, 50}, false}}, true);
+    EXPECT_EQ(clicksA, 0) << "nothing is focused yet";
+    // A right click focuses nothing and clicks nothing.
+    PointerSample right{-1, {250, 50}, true};
+    right.button = PointerButton::Secondary;
+    frame({right});
+    frame({{-1, {250, 50}, false}});
+    EXPECT_EQ(clicksB, 0);
+    frame({{-1, {50, 50}, true}});
+    frame({{-1, {50, 50}, false}});
+    EXPECT_EQ(clicksA, 1);
+    EXPECT_EQ(ui.Events().Selected(), &a.GetGameObject());
+    frame({{-1, {500, 500}, false}}, true);
+    EXPECT_EQ(clicksA, 2) << "Enter pressed the focused button";
+    a.SetInteractable(false);
+    frame({{-1, {500, 500}, false}}, true);
+    EXPECT_EQ(clicksA, 2);
+    EXPECT_EQ(clicksB, 0);
+}
 
 TEST_F(UiFixture, TouchesFromAPointerSourceClickAndLeaveWhenLifted) {
     auto& canvas = PlainCanvas();

@@ -16,6 +16,7 @@
 #include "game/levels/LevelLifetimeScope.h"
 #include "game/run/mechanics/PlayerLifetimeScope.h"
 #include "game/shell/composition/GameLauncher.h"
+#include "game/shell/counters/PlayerProvider.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/events/EventBus.h"
@@ -84,6 +85,10 @@ TEST(WholeGame, EveryScopeOfTheGameBuildsWithAllItNeeds) {
             EXPECT_TRUE(closed);
             EXPECT_EQ(gems.Value(), before + 7);
         }
+        // The rider is handed out by the game scene itself, not only inside the rider's scope.
+        Engine::GameObject* player = root->GetContainer()->Resolve<IPlayerProvider>().Player().Get();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(&player->GetScene(), game);
         bool levelScope = false;
         for (std::size_t i = 0; i < runtime.Scenes().SceneCount(); ++i)
             if (auto* scope = runtime.Scenes().SceneAt(i).FindComponent<Runtime::Features::Levels::LevelLifetimeScope>())

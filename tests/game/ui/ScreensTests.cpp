@@ -1,6 +1,7 @@
 // The core loop on screen, driven by clicks as a player would, and headless screenshots of each
 // screen with checks of what shows where.
 #include "ScreenFixture.h"
+#include "game/shell/utility/MetricSystemUtility.h"
 
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/events/CurrencyEvents.h"
@@ -128,6 +129,26 @@ TEST_F(Screens, ThePlayerPlaysTheLoopTwiceWithClicksAndTheBarShowsTheNewBalances
     EXPECT_EQ(coins.Value(), 250 + 135 + 120);
     EXPECT_EQ(gems.Value(), 12 + 6);
     EXPECT_EQ(popupsShown, (std::vector<std::string>{"out_of_tickets_offer"}));
+}
+
+// The unit system starts before the screens are built, waiting for the publisher's country code.
+struct FreshUnits {
+    FreshUnits() { Utility::MetricSystemUtility::Reset(); }
+    ~FreshUnits() { Utility::MetricSystemUtility::Reset(); }
+};
+class HudUnits : public FreshUnits, public ScreenFixture {};
+
+// The HUD starts in the device's guess and follows the country code once it arrives.
+TEST_F(HudUnits, TheUnitLabelFollowsALateCountryCodeOnce) {
+    Find("UI/Safe/Screens/Hud")->SetActive(true); // the HUD wakes with its first run
+    auto* unit = Find("UI/Safe/Screens/Hud/Speed/Unit");
+    ASSERT_NE(unit, nullptr);
+    auto& text = *unit->GetComponent<Engine::Text>();
+    EXPECT_EQ(text.GetText(), "km/h");
+    Utility::MetricSystemUtility::SetCountryCode("us");
+    EXPECT_EQ(text.GetText(), "mph");
+    Utility::MetricSystemUtility::SetCountryCode("DE"); // the HUD listened once
+    EXPECT_EQ(text.GetText(), "mph");
 }
 
 TEST_F(Screens, ARefusedLaunchQueuesTheOutOfTicketsPopupASecondLater) {
