@@ -3,6 +3,7 @@
 #include "game/analytics/AnalyticsFeature.h"
 #include "game/config/ConfigFeature.h"
 #include "game/economy/EconomyFeature.h"
+#include "game/economy/RewardsFeature.h"
 #include "game/levels/LevelsFeature.h"
 #include "game/notifications/NotificationsFeature.h"
 #include "game/run/RunFeature.h"
@@ -33,6 +34,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     // The screens drive the run (menu, launch, HUD, end screens), so its stand-in flow stays off.
     context.Add<RunFeature>(false);
     context.Add<UI::UiFeature>();
+    context.Add<Runtime::Features::Rewards::RewardsFeature>();
     if (options.autoplayRuns > 0) context.Add<AutoplayFeature>(options.autoplayRuns, options.seed);
 #if BRINDLE_DEV_TOOLS
     context.Add<Runtime::Cheats::DevToolsFeature>(options.devPanelPage);

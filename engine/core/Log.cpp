@@ -1,5 +1,7 @@
 #include "engine/core/Log.h"
 
+#include <filesystem>
+
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -59,6 +61,9 @@ void Log::Initialise(const std::string& logFilePath, bool console) {
     if (!s.console) s.console = MakeConsole();
     s.file.reset();
     if (!logFilePath.empty()) {
+        // The previous session's log is kept, one generation, for bug reports.
+        std::error_code ec;
+        if (std::filesystem::exists(logFilePath, ec)) std::filesystem::rename(logFilePath, logFilePath + ".1", ec);
         try {
             auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(logFilePath, true);
             s.file = std::make_shared<spdlog::logger>("brindlehop-file", sink);

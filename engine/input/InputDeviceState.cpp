@@ -57,7 +57,21 @@ void InputDeviceState::SetKey(int scancode, bool down) {
 }
 
 void InputDeviceState::SetMouseButton(int button, bool down) {
-    if (button >= 0 && button < 8) _mouseButtons[static_cast<std::size_t>(button)] = down;
+    if (button < 0 || button >= 8) return;
+    const auto b = static_cast<std::size_t>(button);
+    if (button == SDL_BUTTON_LEFT && _mouseButtons[b] != down) PushEdge({-1, down, _mousePosition});
+    _mouseButtons[b] = down;
+}
+
+void InputDeviceState::PushEdge(PointerEdge edge) {
+    if (_pointerEdges.size() >= MaxPointerEdges) _pointerEdges.erase(_pointerEdges.begin());
+    _pointerEdges.push_back(edge);
+}
+
+std::vector<PointerEdge> InputDeviceState::TakePointerEdges() {
+    std::vector<PointerEdge> edges;
+    edges.swap(_pointerEdges);
+    return edges;
 }
 
 void InputDeviceState::TouchDown(long long finger, Vector2 position) {
@@ -65,6 +79,7 @@ void InputDeviceState::TouchDown(long long finger, Vector2 position) {
     _primaryFinger = finger;
     _touchPosition = position;
     _touchPressed = true;
+    PushEdge({0, true, position});
 }
 
 void InputDeviceState::TouchMove(long long finger, Vector2 position) {
@@ -75,6 +90,7 @@ void InputDeviceState::TouchUp(long long finger) {
     if (finger != _primaryFinger) return;
     _primaryFinger = -1;
     _touchPressed = false;
+    PushEdge({0, false, _touchPosition});
 }
 
 void InputDeviceState::SetGamepadButton(int id, int button, bool down) {
@@ -86,6 +102,8 @@ void InputDeviceState::SetGamepadAxis(int id, int axis, float value) {
 }
 
 void InputDeviceState::ReleaseAll() {
+    if (_mouseButtons[SDL_BUTTON_LEFT]) PushEdge({-1, false, _mousePosition});
+    if (_touchPressed) PushEdge({0, false, _touchPosition});
     _keys.reset();
     _mouseButtons.reset();
     _primaryFinger = -1;

@@ -7,11 +7,23 @@
 #include <array>
 #include <bitset>
 #include <map>
+#include <vector>
 
 namespace Engine {
 
+// A press or release of the mouse's left button (pointer -1) or the primary touch (pointer 0),
+// where it happened, in the order the events came.
+struct PointerEdge {
+    int pointer = -1;
+    bool down = false;
+    Vector2 position{0, 0};
+};
+
 class InputDeviceState {
 public:
+    // Edges kept for a reader that has not come by (headless runs with no UI).
+    static constexpr std::size_t MaxPointerEdges = 64;
+
     // Radial dead zone of the sticks, as a fraction of full deflection.
     static constexpr float StickDeadZoneMin = 0.125f;
     static constexpr float StickDeadZoneMax = 0.925f;
@@ -34,6 +46,10 @@ public:
     // Focus lost: nothing stays held.
     void ReleaseAll();
 
+    // The pointer presses and releases since the last call, oldest first: a press and a release
+    // in one frame are both there, so the UI still sees the click.
+    std::vector<PointerEdge> TakePointerEdges();
+
 private:
     struct Gamepad {
         std::bitset<32> buttons;
@@ -48,6 +64,8 @@ private:
     bool _touchPressed = false;
     Vector2 _touchPosition{0, 0};
     std::map<int, Gamepad> _gamepads;
+    std::vector<PointerEdge> _pointerEdges;
+    void PushEdge(PointerEdge edge);
 };
 
 } // namespace Engine

@@ -16,6 +16,7 @@ InputSystem::InputSystem(Runtime& runtime, SdlEventPump* pump, InputSettings set
     : _runtime(&runtime), _pump(pump), _settings(settings), _scripted(_actions) {
     AddPlayerActionMap(_actions);
     _actions.FindMap("Player")->Enable();
+    _actions.FindMap("UI")->Enable();
     if (!_settings.headless) {
         // Gamepads already connected arrive as "device added" events from the pump.
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)

@@ -45,6 +45,7 @@ public:
     // before they unhook.
     std::weak_ptr<const void> Lifetime() const { return _lifetime; }
     const InputDeviceState& Devices() const { return _devices; }
+    InputDeviceState& Devices() { return _devices; }
     std::size_t GamepadCount() const { return _devices.GamepadCount(); }
     void SetScreenSize(Vector2 size) { _settings.screenSize = size; }
 

@@ -27,6 +27,11 @@ void AddPlayerActionMap(InputActionAsset& asset) {
     map.AddAction("ActionCamera", InputActionType::Button)
         .AddBinding("<Keyboard>/c")
         .AddBinding("<Gamepad>/buttonNorth");
+
+    // Back out of a screen or popup, as on every desktop and console.
+    InputActionMap& ui = asset.AddMap("UI");
+    if (!ui.FindAction("Cancel"))
+        ui.AddAction("Cancel", InputActionType::Button).AddBinding("<Keyboard>/escape").AddBinding("<Gamepad>/buttonEast");
 }
 
 } // namespace Engine

@@ -61,6 +61,10 @@ public:
     // A ray against this collider alone (whatever its layer or trigger flag).
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance = 1e5f) const;
 
+    // Contacts of this collider go through the world's contact modifiers with `modifiable` set.
+    bool ModifiableContacts() const { return _modifiableContacts; }
+    void SetModifiableContacts(bool modifiable) { _modifiableContacts = modifiable; }
+
     virtual ColliderShape Shape() const = 0;
     bool IsConvex() const;
 
@@ -76,6 +80,7 @@ private:
     friend struct PhysicsDetail::WorldNative;
     friend class Rigidbody;
     bool _isTrigger = false;
+    bool _modifiableContacts = false;
     Vector3 _center{0, 0, 0};
     std::shared_ptr<PhysicMaterial> _material;
     PhysicsWorld* _world = nullptr;

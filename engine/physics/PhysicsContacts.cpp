@@ -118,7 +118,7 @@ bool WorldNative::OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWra
                              : PhysicMaterial::Combine(m0.StaticFriction(), m1.StaticFriction(), frictionMode);
     float bounce = PhysicMaterial::Combine(m0.Bounciness(), m1.Bounciness(), bounceMode);
 
-    if (physics->_modifier) {
+    if (physics->_modifier || !physics->_modifiers.empty()) {
         ContactModification mod;
         mod.colliderA = c0;
         mod.colliderB = c1;
@@ -126,7 +126,10 @@ bool WorldNative::OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWra
         mod.normal = n;
         mod.friction = friction;
         mod.bounciness = bounce;
-        physics->_modifier(mod);
+        mod.separation = cp.getDistance();
+        mod.modifiable = (c0 && c0->ModifiableContacts()) || (c1 && c1->ModifiableContacts());
+        if (physics->_modifier) physics->_modifier(mod);
+        for (const auto& [id, modifier] : physics->_modifiers) modifier(mod);
         friction = std::isfinite(mod.friction) ? std::max(0.0f, mod.friction) : friction;
         bounce = std::isfinite(mod.bounciness) ? std::clamp(mod.bounciness, 0.0f, 1.0f) : bounce;
         if (mod.ignore) cp.m_distance1 = 1e30f; // beyond the processing threshold: the solver skips it
@@ -247,3 +250,13 @@ void WorldNative::DispatchContacts() {
 }
 
 } // namespace Engine::PhysicsDetail
+
+namespace Engine {
+
+Connection PhysicsWorld::AddContactModifier(std::function<void(ContactModification&)> modifier) {
+    const std::uint64_t id = ++_nextModifierId;
+    _modifiers.emplace_back(id, std::move(modifier));
+    return _modifierToken.Make([this, id] { std::erase_if(_modifiers, [id](const auto& entry) { return entry.first == id; }); });
+}
+
+} // namespace Engine

@@ -9,10 +9,16 @@ namespace Engine {
 using namespace PhysicsDetail;
 
 namespace {
-// The first solid object a fast body's sphere meets on its way, moving into it.
+// The body's own shapes start most steps touching the snow they slide on: their sweeps stop only
+// motion that goes into a surface at more than about 20 degrees.
+constexpr btScalar GrazingCosine = 0.35f;
+
+// The first solid object a fast body's shape meets on its way, moving into it.
 struct SweepBack : btCollisionWorld::ClosestConvexResultCallback {
-    SweepBack(const WorldNative& native, const btRigidBody& body, const btVector3& motion)
-        : ClosestConvexResultCallback(btVector3(0, 0, 0), motion), _native(native), _body(body), _motion(motion) {}
+    // grazing: the cosine between the motion and the surface, below which a hit is left alone.
+    SweepBack(const WorldNative& native, const btRigidBody& body, const btVector3& motion, btScalar grazing = 0)
+        : ClosestConvexResultCallback(btVector3(0, 0, 0), motion), _native(native), _body(body), _motion(motion),
+          _grazing(grazing) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (other == &_body || !other->hasContactResponse()) return false;
@@ -23,13 +29,23 @@ struct SweepBack : btCollisionWorld::ClosestConvexResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         const btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
                                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        if (normal.dot(_motion) >= 0) return 1; // moving away from it
+        if (normal.dot(_motion) >= -_grazing * _motion.length()) return 1; // moving away from it, or along it
         return ClosestConvexResultCallback::addSingleResult(r, true);
     }
     const WorldNative& _native;
     const btRigidBody& _body;
     btVector3 _motion;
+    btScalar _grazing;
 };
+
+// The swept point is the middle of the body's shapes: its centre of mass may sit outside them
+// (a sled's is set below it), and a sphere swept from there would start inside the ground.
+btVector3 Middle(const BodyNative& bn) {
+    if (!bn.compound || bn.children.empty()) return bn.body->getCenterOfMassPosition();
+    btVector3 lo, hi;
+    bn.compound->getAabb(btTransform::getIdentity(), lo, hi);
+    return bn.body->getWorldTransform() * ((lo + hi) * 0.5f);
+}
 } // namespace
 
 void PhysicsWorld::FixedStep(float dt) {
@@ -41,7 +57,8 @@ void PhysicsWorld::FixedStep(float dt) {
     // Bullet only sweeps convex bodies; ours are compounds, so fast bodies are swept here.
     for (Rigidbody* body : n.bodies) {
         BodyNative& bn = *body->_native;
-        bn.sweepStart = bn.body->getCenterOfMassPosition();
+        bn.sweepStart = Middle(bn);
+        bn.sweepStartPose = bn.body->getWorldTransform();
         bn.velocityBefore = bn.body->getLinearVelocity();
         bn.angularVelocityBefore = bn.body->getAngularVelocity();
     }
@@ -138,26 +155,54 @@ void WorldNative::SyncColliders() {
     }
 }
 
-// Continuous bodies that moved further than their threshold stop where their sphere first met
-// something on the way.
+// Continuous bodies that moved further than their threshold stop where their shapes, or the
+// sphere in their middle, first met something on the way into it.
 void WorldNative::SweepFastBodies() {
     for (Rigidbody* body : bodies) {
         BodyNative& bn = *body->_native;
         if (!bn.inWorld || body->IsKinematic() || body->DetectionMode() != CollisionDetectionMode::Continuous) continue;
         btRigidBody& rb = *bn.body;
-        const btVector3 motion = rb.getCenterOfMassPosition() - bn.sweepStart;
+        const btVector3 end = Middle(bn);
+        const btVector3 motion = end - bn.sweepStart;
         const float threshold = rb.getCcdMotionThreshold();
         if (threshold <= 0 || motion.length2() <= threshold * threshold) continue;
-        SweepBack sweep(*this, rb, motion);
-        btSphereShape sphere(rb.getCcdSweptSphereRadius());
-        const btTransform from(btQuaternion::getIdentity(), bn.sweepStart);
-        const btTransform to(btQuaternion::getIdentity(), bn.sweepStart + motion);
-        world.convexSweepTest(&sphere, from, to, sweep, 0);
-        if (!sweep.hasHit() || sweep.m_closestHitFraction >= 1) continue;
+        // Each of the body's own shapes is swept from where it was to where the step put it, so
+        // no part of it, however low it hangs, passes through a surface.
+        const btVector3 travel = rb.getCenterOfMassPosition() - bn.sweepStartPose.getOrigin();
+        btScalar fraction = 1;
+        btVector3 normal(0, 1, 0);
+        for (int i = 0; bn.compound && i < bn.compound->getNumChildShapes(); ++i) {
+            const auto* shape = bn.compound->getChildShape(i);
+            if (!shape->isConvex()) continue;
+            const btTransform local = bn.compound->getChildTransform(i);
+            SweepBack sweep(*this, rb, travel, GrazingCosine);
+            world.convexSweepTest(static_cast<const btConvexShape*>(shape), bn.sweepStartPose * local,
+                                  rb.getWorldTransform() * local, sweep, 0);
+            // A start already touching is the solver's to resolve; only a pass through is stopped.
+            if (!sweep.hasHit() || sweep.m_closestHitFraction <= 0 || sweep.m_closestHitFraction >= fraction) continue;
+            fraction = sweep.m_closestHitFraction;
+            normal = sweep.m_hitNormalWorld.normalized();
+        }
+        {
+            // A sphere inside the body's middle never starts touching, so it also stops a body
+            // whose shapes rest on a thin surface from being pushed through it.
+            SweepBack sweep(*this, rb, motion);
+            btSphereShape sphere(rb.getCcdSweptSphereRadius());
+            world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), bn.sweepStart),
+                                  btTransform(btQuaternion::getIdentity(), end), sweep, 0);
+            if (sweep.hasHit() && sweep.m_closestHitFraction > 0 && sweep.m_closestHitFraction < fraction) {
+                fraction = sweep.m_closestHitFraction;
+                normal = sweep.m_hitNormalWorld.normalized();
+            }
+        }
+        if (fraction >= 1) continue;
         btTransform clamped = rb.getWorldTransform();
-        clamped.setOrigin(bn.sweepStart + motion * sweep.m_closestHitFraction);
+        clamped.setOrigin(clamped.getOrigin() + travel * (fraction - 1));
         rb.setWorldTransform(clamped);
         rb.setInterpolationWorldTransform(clamped);
+        // What is left of the velocity runs along the surface it met.
+        const btVector3 v = rb.getLinearVelocity();
+        rb.setLinearVelocity(v - normal * std::min<btScalar>(0, v.dot(normal)));
     }
 }
 

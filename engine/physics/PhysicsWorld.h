@@ -2,6 +2,7 @@
 // The physics system of a Runtime: owns the Bullet world, steps it once per fixed step with
 // exactly that step, keeps bodies and Transforms in sync, answers queries, and dispatches
 // contacts to components after the step (nothing is destroyed during the dispatch).
+#include "engine/core/Connection.h"
 #include "engine/core/ISystem.h"
 #include "engine/core/Math.h"
 #include "engine/physics/Collision.h"
@@ -13,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace Engine {
 
@@ -50,6 +53,8 @@ struct ContactModification {
     Vector3 normal{0, 1, 0}; // from B towards A
     float friction = 0;
     float bounciness = 0;
+    float separation = 0; // positive while the shapes are still apart
+    bool modifiable = false; // either collider asked for modifiable contacts
     bool ignore = false;
 };
 
@@ -99,6 +104,8 @@ public:
 
     // Called for every contact point made or refreshed during a step, before the solver.
     void SetContactModifier(std::function<void(ContactModification&)> modifier) { _modifier = std::move(modifier); }
+    // More hooks beside that one, each called in the order added, for as long as the connection lasts.
+    Connection AddContactModifier(std::function<void(ContactModification&)> modifier);
 
     // Counts for tests and the developer panel.
     int BodyCount() const;
@@ -124,6 +131,9 @@ private:
     std::array<std::uint32_t, Layers::Count> _layerMasks;
     std::shared_ptr<PhysicMaterial> _defaultMaterial;
     std::function<void(ContactModification&)> _modifier;
+    std::vector<std::pair<std::uint64_t, std::function<void(ContactModification&)>>> _modifiers;
+    std::uint64_t _nextModifierId = 0;
+    ConnectionToken _modifierToken;
     std::int64_t _stepCount = 0;
     std::unique_ptr<PhysicsDetail::WorldNative> _native;
 };

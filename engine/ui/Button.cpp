@@ -1,8 +1,12 @@
 #include "engine/ui/Button.h"
 
+#include "engine/ui/PointerEventData.h"
+
 namespace Engine {
 
-void Button::OnPointerClick(PointerEventData&) { Press(); }
+void Button::OnPointerClick(PointerEventData& data) {
+    if (data.button == PointerButton::Primary) Press();
+}
 
 void Button::Press() {
     if (!IsActiveAndEnabled() || !IsInteractable()) return;

@@ -5,10 +5,12 @@
 
 namespace Engine {
 
-class Button : public Selectable, public IPointerClickHandler {
+class Button : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
     UiEvent<> OnClick;
+    // Only the primary button clicks.
     void OnPointerClick(PointerEventData& data) override;
+    void OnSubmit() override { Press(); }
     // As a click would, for code and keyboard shortcuts.
     void Press();
 };

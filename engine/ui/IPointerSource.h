@@ -7,11 +7,14 @@
 
 namespace Engine {
 
+enum class PointerButton { Primary, Secondary, Middle };
+
 struct PointerSample {
     int id = -1;             // -1 the mouse, 0.. touches
     Vector2 position{0, 0};
     bool pressed = false;
     Vector2 scrollDelta{0, 0};
+    PointerButton button = PointerButton::Primary; // the mouse button held; touches are primary
 };
 
 class IPointerSource {
@@ -19,6 +22,8 @@ public:
     virtual ~IPointerSource() = default;
     // Pointers present this frame; a touch that lifted is reported once more, not pressed.
     virtual void ReadPointers(std::vector<PointerSample>& out) = 0;
+    // True in the frame a submit control (Enter, Space, a gamepad's south button) goes down.
+    virtual bool ReadSubmit() { return false; }
 };
 
 } // namespace Engine

@@ -4,6 +4,8 @@
 #include "engine/input/InputDeviceState.h"
 #include "engine/ui/UiSystem.h"
 
+#include <SDL.h>
+
 namespace Engine {
 
 void InputPointerSource::ReadPointers(std::vector<PointerSample>& out) {
@@ -11,16 +13,44 @@ void InputPointerSource::ReadPointers(std::vector<PointerSample>& out) {
     auto flip = [height](Vector2 p) { return Vector2(p.x, height - p.y); };
     static const InputControl mousePosition{InputDevice::Mouse, InputControl::Kind::MousePosition, 0};
     static const InputControl mouseLeft{InputDevice::Mouse, InputControl::Kind::MouseButton, 1};
+    static const InputControl mouseMiddle{InputDevice::Mouse, InputControl::Kind::MouseButton, 2};
+    static const InputControl mouseRight{InputDevice::Mouse, InputControl::Kind::MouseButton, 3};
     static const InputControl touchPosition{InputDevice::Touchscreen, InputControl::Kind::TouchPosition, 0};
     static const InputControl touchPress{InputDevice::Touchscreen, InputControl::Kind::TouchPress, 0};
     bool touchDown = _devices->Read(touchPress).x > 0.5f;
+    bool touchEdges = false;
+    for (const PointerEdge& edge : _devices->TakePointerEdges()) {
+        touchEdges = touchEdges || edge.pointer == 0;
+        // The mouse waits while a finger is on the glass, as below.
+        if (edge.pointer == -1 && (touchDown || _touchWasDown)) continue;
+        out.push_back({edge.pointer, flip(edge.position), edge.down, {0, 0}});
+    }
+    if (touchEdges && !touchDown && !_touchWasDown) {
+        // A tap begun and ended within the frame has been told in full.
+        _touchWasDown = false;
+        return;
+    }
     if (touchDown || _touchWasDown) {
         // The release frame is reported too, so the press ends where the finger lifted.
         out.push_back({0, flip(_devices->Read(touchPosition)), touchDown, {0, 0}});
     } else {
-        out.push_back({-1, flip(_devices->Read(mousePosition)), _devices->Read(mouseLeft).x > 0.5f, {0, 0}});
+        PointerSample mouse{-1, flip(_devices->Read(mousePosition)), false, {0, 0}};
+        if (_devices->Read(mouseLeft).x > 0.5f) mouse.pressed = true;
+        else if (_devices->Read(mouseRight).x > 0.5f) mouse.pressed = true, mouse.button = PointerButton::Secondary;
+        else if (_devices->Read(mouseMiddle).x > 0.5f) mouse.pressed = true, mouse.button = PointerButton::Middle;
+        out.push_back(mouse);
     }
     _touchWasDown = touchDown;
+}
+
+bool InputPointerSource::ReadSubmit() {
+    static const InputControl enter{InputDevice::Keyboard, InputControl::Kind::Key, SDL_SCANCODE_RETURN};
+    static const InputControl keypadEnter{InputDevice::Keyboard, InputControl::Kind::Key, SDL_SCANCODE_KP_ENTER};
+    static const InputControl south{InputDevice::Gamepad, InputControl::Kind::GamepadButton, SDL_CONTROLLER_BUTTON_A};
+    const bool down = _devices->Read(enter).x > 0.5f || _devices->Read(keypadEnter).x > 0.5f || _devices->Read(south).x > 0.5f;
+    const bool pressed = down && !_submitWasDown;
+    _submitWasDown = down;
+    return pressed;
 }
 
 } // namespace Engine

@@ -3,11 +3,13 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/IPointerSource.h"
 
 namespace Engine {
 
 struct PointerEventData {
     int pointerId = 0;          // -1 the mouse, 0.. touches
+    PointerButton button = PointerButton::Primary; // the button of the current press
     Vector2 position{0, 0};
     Vector2 delta{0, 0};
     Vector2 pressPosition{0, 0};

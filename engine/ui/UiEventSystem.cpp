@@ -83,6 +83,11 @@ void UiEventSystem::UpdateHover(PointerEventData& data, GameObject* hit) {
     old = std::move(chain);
 }
 
+bool UiEventSystem::Submit() {
+    if (_blocked) return false;
+    return Execute<ISubmitHandler>(FindHandler<ISubmitHandler>(_selected.Get()), [](auto& h) { h.OnSubmit(); });
+}
+
 void UiEventSystem::ProcessSample(const PointerSample& sample, double time) {
     auto [it, created] = _pointers.try_emplace(sample.id);
     PointerEventData& data = it->second;
@@ -97,6 +102,7 @@ void UiEventSystem::ProcessSample(const PointerSample& sample, double time) {
 
     if (sample.pressed && !data.pressed && !_blocked) {
         data.pressed = true;
+        data.button = sample.button;
         data.pressPosition = sample.position;
         data.eligibleForClick = true;
         data.pressTime = time;
@@ -105,6 +111,8 @@ void UiEventSystem::ProcessSample(const PointerSample& sample, double time) {
         data.press = down ? down : FindHandler<IPointerClickHandler>(hit);
         data.drag = FindHandler<IDragHandler>(hit);
         data.dragging = false;
+        // A press focuses what it pressed, so a keyboard or gamepad can press it again.
+        if (GameObject* submit = FindHandler<ISubmitHandler>(hit)) _selected = submit;
     }
 
     if (data.pressed && sample.pressed) {

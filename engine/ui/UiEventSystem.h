@@ -32,6 +32,12 @@ public:
     void ProcessSample(const PointerSample& sample, double timeSeconds);
     void Forget(int pointerId);
 
+    // The focused control: the last one pressed, or one set by a screen.
+    void SetSelected(GameObject* object) { _selected = object; }
+    GameObject* Selected() const { return _selected.Get(); }
+    // Sends a submit to the focused control; false when nothing took it.
+    bool Submit();
+
     const PointerEventData* Pointer(int id) const;
     GameObject* Hovered(int pointerId) const;
 
@@ -42,6 +48,7 @@ private:
     Raycaster _raycast;
     std::map<int, PointerEventData> _pointers;
     std::map<int, std::vector<Ref<GameObject>>> _hoverChains;
+    Ref<GameObject> _selected;
     float _dragThreshold = 10;
     bool _blocked = false;
 };

@@ -250,6 +250,7 @@ void UiSystem::EarlyUpdate() {
     _samples.clear();
     _pointers->ReadPointers(_samples);
     _events.Process(_samples, _runtime->GetTime().UnscaledSeconds());
+    if (_pointers->ReadSubmit()) _events.Submit();
 }
 
 void UiSystem::Render(float) {

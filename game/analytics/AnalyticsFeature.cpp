@@ -1,5 +1,6 @@
 #include "game/analytics/AnalyticsFeature.h"
 
+#include "engine/async/TaskScheduler.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/services/AnalyticsSink.h"
@@ -13,6 +14,7 @@
 #include "game/analytics/AppLoadingAnalytics.h"
 #include "game/analytics/AssetCatalogAnalytics.h"
 #include "game/analytics/SdkAnalyticsProvider.h"
+#include "game/shell/composition/CurrencyAssets.h"
 #include "game/shell/composition/GameLauncher.h"
 
 #include <exception>
@@ -53,6 +55,9 @@ void AnalyticsFeature::Prepare(Engine::Runtime& runtime, LaunchContext& context)
     _catalog = std::make_unique<AssetCatalogAnalytics>(*_startupProvider);
     context.appLoadingAnalytics = _appLoading.get();
     context.catalogAnalytics = _catalog.get();
+    // A runtime without flows (a tool, a bare test) has nothing to wait with: refills go out at once.
+    if (auto* scheduler = runtime.GetSystem<Engine::TaskScheduler>(); scheduler && context.currencies)
+        context.currencies->SetAnalyticsGate(*scheduler, [] { return GameAnalyticsService::IsReady(); });
 }
 
 void AnalyticsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {

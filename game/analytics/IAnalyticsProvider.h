@@ -24,7 +24,8 @@ public:
 
     virtual void LogEvent(std::string_view eventName, const AnalyticsParams& eventParams, bool timed = false) = 0;
     // Writes an event-like line to the log only.
-    virtual void LogDebug(std::string_view eventName, const AnalyticsParams& eventParams = {}) = 0;
+    // No parameters at all gives the name alone; a map, even an empty one, ends the line with a break.
+    virtual void LogDebug(std::string_view eventName, std::optional<AnalyticsParams> eventParams = std::nullopt) = 0;
     virtual void SetRunInfo(const RunInfo& runInfo) = 0;
     virtual void SetSoftCurrency(std::string_view currency) = 0;
     virtual void SetHardCurrency(std::string_view currency) = 0;

@@ -40,16 +40,16 @@ void SdkAnalyticsProvider::LogEvent(std::string_view eventName, const AnalyticsP
     LogDebug(eventName, eventParams);
 }
 
-std::string SdkAnalyticsProvider::DebugLine(std::string_view eventName, const AnalyticsParams& eventParams) {
+std::string SdkAnalyticsProvider::DebugLine(std::string_view eventName, const std::optional<AnalyticsParams>& eventParams) {
     std::string line = "[Analytics]: ";
     line += eventName;
-    if (eventParams.Empty()) return line;
+    if (!eventParams) return line;
     line += "\n";
-    for (const auto& [key, value] : eventParams) line += fmt::format("{0}: {1}\n", key, AnalyticsParams::ToText(value));
+    for (const auto& [key, value] : *eventParams) line += fmt::format("{0}: {1}\n", key, AnalyticsParams::ToText(value));
     return line;
 }
 
-void SdkAnalyticsProvider::LogDebug(std::string_view eventName, const AnalyticsParams& eventParams) {
+void SdkAnalyticsProvider::LogDebug(std::string_view eventName, std::optional<AnalyticsParams> eventParams) {
     Engine::Log::Info("{}", DebugLine(eventName, eventParams));
 }
 

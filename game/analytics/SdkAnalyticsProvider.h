@@ -35,7 +35,7 @@ public:
     }
 
     void LogEvent(std::string_view eventName, const AnalyticsParams& eventParams, bool timed = false) override;
-    void LogDebug(std::string_view eventName, const AnalyticsParams& eventParams = {}) override;
+    void LogDebug(std::string_view eventName, std::optional<AnalyticsParams> eventParams = std::nullopt) override;
     void SetRunInfo(const RunInfo& runInfo) override { _actualRunInfo = runInfo; }
     void SetSoftCurrency(std::string_view currency) override;
     void SetHardCurrency(std::string_view currency) override;
@@ -43,7 +43,7 @@ public:
 
     Engine::IAnalyticsSink& Sdk() { return _sdk; }
     // The log-only line: "[Analytics]: " and the name, then "key: value" lines.
-    static std::string DebugLine(std::string_view eventName, const AnalyticsParams& eventParams);
+    static std::string DebugLine(std::string_view eventName, const std::optional<AnalyticsParams>& eventParams);
 
 private:
     void SetUserId(const std::string& value);

@@ -5,6 +5,7 @@
 #include "engine/remoteconfig/IRemoteConfig.h"
 #include "game/config/DownloadedFilePath.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -84,10 +85,16 @@ DatabaseController::RemoteFilePaths DatabaseController::FetchRemoteFilePaths() c
         if (feature.empty() || !features.insert(feature).second) continue;
         const std::string value = _remoteConfig.GetValue("fileConfig_" + feature);
         if (value.empty()) continue;
-        const nlohmann::json json = nlohmann::json::parse(value, nullptr, false);
-        if (json.is_discarded() || (!json.is_object() && !json.is_null())) {
-            Engine::Log::Error("[DatabaseController] Failed to parse remote value 'fileConfig_{}': {}", feature,
-                               json.is_discarded() ? "not valid JSON" : "not a JSON object");
+        nlohmann::json json;
+        std::string problem;
+        try {
+            json = nlohmann::json::parse(value);
+            if (!json.is_object() && !json.is_null()) problem = fmt::format("expected an object, got {}", json.type_name());
+        } catch (const nlohmann::json::exception& e) {
+            problem = e.what();
+        }
+        if (!problem.empty()) {
+            Engine::Log::Error("[DatabaseController] Failed to parse remote value 'fileConfig_{}': {}", feature, problem);
             continue;
         }
         if (json.is_null()) continue;

@@ -1,15 +1,20 @@
 #pragma once
 // The level-download popup: one for the whole process, shown by the load flow while a level's
-// content downloads. It keeps the panel switches, the progress fill and the label that its view
-// draws, and relays the retry buttons to the service.
+// content downloads. It switches its panels, fills the progress bar, writes the size label and
+// relays the retry buttons to the service. Drawn above the loading screen, so a failed download
+// always leaves the player a button to press.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 #include <string>
+#include <vector>
 
 namespace Engine {
 class AssetLoader;
+class Button;
 class Runtime;
 } // namespace Engine
 
@@ -26,6 +31,11 @@ public:
     Engine::Ref<Engine::GameObject> _downloadingState;
     Engine::Ref<Engine::GameObject> _failedState;
     Engine::Ref<Engine::GameObject> _outOfSpaceState;
+    Engine::Ref<Engine::Slider> _progressSlider;
+    Engine::Ref<Engine::Text> _progressText;
+
+    // Above the loading overlay's canvas.
+    static constexpr int SortOrder = 1100;
 
     static LevelDownloadPopup* Instance();
     // Makes the popup when there is none: from its template when one ships, else a bare one.
@@ -34,7 +44,10 @@ public:
     void Show(ILevelDownloadService& service);
     void Hide();
     bool IsShown() const { return _service != nullptr; }
+    bool Shows(const ILevelDownloadService& service) const { return _service == &service; }
     void OnRetryClicked();
+    // Every button here asks for the retry.
+    void SetRetryButtons(const std::vector<Engine::Button*>& buttons);
 
     float ProgressFill() const { return _progressFill; }
     const std::string& ProgressLabel() const { return _progressLabel; }

@@ -3,6 +3,7 @@
 #include "engine/assets/AssetLoader.h"
 #include "engine/async/TaskScheduler.h"
 #include "engine/core/Log.h"
+#include "game/levels/LevelDownloadPopup.h"
 #include "game/levels/LevelsConfig.h"
 
 #include <algorithm>
@@ -27,6 +28,8 @@ LevelDownloadService::LevelDownloadService(LevelDownloadConfig config, Analytics
 }
 
 LevelDownloadService::~LevelDownloadService() {
+    // The popup outlives the game scene; it must not keep reading a service that is gone.
+    if (auto* popup = LevelDownloadPopup::Instance(); popup && popup->Shows(*this)) popup->Hide();
     _lifetime.Cancel();
     *_alive = false;
 }

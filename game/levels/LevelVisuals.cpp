@@ -1,6 +1,7 @@
 #include "game/levels/LevelVisuals.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/render/InstancedRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -99,10 +100,26 @@ void LevelTerrainView::OnEnable() {
     _built = true;
 }
 
+// The triangles of the mesh collider beside a prop, so a ramp looks exactly like what the sled rides.
+static MeshPtr ColliderMesh(const Engine::GameObject& object) {
+    const auto* collider = object.GetComponent<Engine::MeshCollider>();
+    if (!collider || !collider->Mesh() || !collider->Mesh()->Problem().empty()) return nullptr;
+    auto mesh = std::make_shared<Engine::Mesh>();
+    const auto& source = *collider->Mesh();
+    // Unshared corners, so the walls and the top keep their own normals.
+    for (std::uint32_t index : source.indices) {
+        mesh->indices.push_back(static_cast<std::uint32_t>(mesh->positions.size()));
+        mesh->positions.push_back(source.vertices[index]);
+    }
+    mesh->RecalculateNormals();
+    mesh->Apply();
+    return mesh;
+}
+
 void LevelProp::OnEnable() {
     if (_built) return;
     bool scaled = false;
-    auto mesh = PrimitiveMesh(shape, size, scaled);
+    auto mesh = shape == "collider" ? ColliderMesh(GetGameObject()) : PrimitiveMesh(shape, size, scaled);
     if (!mesh) return;
     Engine::GameObject& object = GetGameObject();
     Engine::GameObject* target = &object;

@@ -31,7 +31,8 @@ private:
 };
 
 // A prop made of one primitive: "box", "sphere", "cylinder", "cone", "capsule", "plane",
-// or a composed "tree", "rock", "mountain", "gift", "coin", "flag", "arch".
+// a composed "tree", "rock", "mountain", "gift", "coin", "flag", "arch", or "collider": the
+// triangles of the MeshCollider on the same object.
 class LevelProp final : public Engine::Component {
 public:
     std::string shape = "box";

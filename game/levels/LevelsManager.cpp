@@ -285,11 +285,10 @@ Engine::Task<> LevelsManager::LoadSteps() {
     token.ThrowIfCancellationRequested();
     if (size > 0) {
         _loadingScreen.Show(true);
-        auto* popup = Downloading::LevelDownloadPopup::Instance();
-        if (popup) popup->Show(_downloads);
+        if (auto* popup = Downloading::LevelDownloadPopup::Instance()) popup->Show(_downloads);
         co_await _downloads.DownloadAsync(CurrentLevelInfo().SceneName);
         token.ThrowIfCancellationRequested();
-        if (popup) popup->Hide();
+        if (auto* popup = Downloading::LevelDownloadPopup::Instance()) popup->Hide();
     }
 
     LevelController* controller = co_await LoadLevelAsync();

@@ -11,6 +11,9 @@
 #include "game/run/GameManager.h"
 #include "game/run/RunFun.h"
 #include "game/run/player/PlayerController.h"
+#include "game/world/Boosters.h"
+
+#include "engine/physics/MeshCollider.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/storage/LocalStorage.h"
 
@@ -21,12 +24,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <vector>
 
 namespace Frostmere {
 
 namespace {
 constexpr const char* MoveAction = "Player/Move";
 constexpr const char* BoostAction = "Player/Boost";
+// Deeper than a sled sinks into the snow at a hard landing.
+constexpr float BelowTerrainTolerance = 0.25f;
 
 std::uint64_t Fnv(std::uint64_t hash, const std::string& text) {
     for (unsigned char c : text) {
@@ -39,8 +46,9 @@ std::uint64_t Fnv(std::uint64_t hash, const std::string& text) {
 
 std::string AutoplayResult::Line(int run) const {
     return fmt::format("run {}: level {}, distance {:.1f} m, coins {}, gems {}, ended {}, picked {} coins, air {:.1f} s "
-                       "(+{} coins), boosts {}, upgrades {}",
-                       run, level, distance, coins, gems, ending, pickedCoins, airSeconds, airReward, boosts, upgrades);
+                       "(+{} coins), boosts {}, upgrades {}, ramp air {:.1f} s, below terrain {}",
+                       run, level, distance, coins, gems, ending, pickedCoins, airSeconds, airReward, boosts, upgrades,
+                       rampAirSeconds, belowTerrain ? "yes" : "no");
 }
 
 AutoplayDriver::AutoplayDriver() : _fun(std::make_unique<RunFunStats>()) {}
@@ -51,6 +59,45 @@ void AutoplayDriver::FillFun(AutoplayResult& result) const {
     result.airSeconds = _fun->airSeconds;
     result.airReward = _fun->airReward;
     result.boosts = _fun->boosts;
+    result.rampAirSeconds = _rampAir;
+    result.belowTerrain = _belowTerrain;
+}
+
+// The launch edge of the first ramp or kicker on the hill: the far end of its surface.
+float AutoplayDriver::FirstRampEdge() const {
+    float edge = std::numeric_limits<float>::infinity();
+    auto& scenes = GetRuntime().Scenes();
+    for (std::size_t i = 0; i < scenes.SceneCount(); ++i) {
+        std::vector<RampBooster*> boosters;
+        scenes.SceneAt(i).FindComponents(boosters, true);
+        for (auto* booster : boosters) {
+            Engine::GameObject* ramp = booster->GetGameObject().Parent();
+            auto* surface = ramp ? ramp->GetComponent<Engine::MeshCollider>() : nullptr;
+            if (!surface || !surface->Mesh()) continue;
+            float far = -std::numeric_limits<float>::infinity();
+            for (const auto& v : surface->Mesh()->vertices) far = std::max(far, ramp->GetTransform().TransformPoint(v).z);
+            edge = std::min(edge, far);
+        }
+    }
+    return edge;
+}
+
+// The flight over the first ramp's edge, and whether the rider ever sank under the hill.
+void AutoplayDriver::WatchRide(double now) {
+    PlayerController* player = _manager->GetPlayerController();
+    if (!player) return;
+    const Engine::Vector3 p = player->GetPosition();
+    if (_manager->DepthBelowTerrain(p) > BelowTerrainTolerance) _belowTerrain = true;
+    const bool grounded = player->IsGrounded();
+    if (!grounded && !_flying) {
+        _flying = true;
+        _flightStart = now;
+        _flightStartZ = p.z;
+    } else if (grounded && _flying) {
+        _flying = false;
+        if (_flightStartZ <= _rampEdge + 0.5f && p.z > _rampEdge && _rampAir == 0)
+            _rampAir = static_cast<float>(now - _flightStart);
+    }
 }
 
 void AutoplayDriver::Inject(Engine::Container& container) {
@@ -147,6 +194,9 @@ void AutoplayDriver::Update() {
         _thrown.reset();
         _fun->Reset();
         _boostFired = false;
+        _rampAir = 0;
+        _flying = false;
+        _belowTerrain = false;
         break;
     case Phase::Pulling: {
         const double t = now - _phaseStart;
@@ -156,6 +206,7 @@ void AutoplayDriver::Update() {
             _runStart = now;
             _nextSteer = now + 0.5;
             _stopLevel = _level ? _level->OverallLevelIndex() + 1 : 1;
+            _rampEdge = FirstRampEdge();
             break;
         }
         if (t < 0.3) _input->Scripted().Set(MoveAction, {_aim * 0.5f, -_pull * 0.4f});
@@ -173,6 +224,7 @@ void AutoplayDriver::Update() {
         break;
     }
     case Phase::Riding:
+        WatchRide(now);
         if (_stopped || state == GameState::GameOver) {
             _input->Scripted().Release(MoveAction);
             _phase = Phase::Ended;

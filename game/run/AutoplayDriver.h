@@ -45,6 +45,8 @@ struct AutoplayResult {
     int airReward = 0;     // the air-time coins of those flights
     int boosts = 0;
     std::string upgrades; // the levels the run rode with
+    float rampAirSeconds = 0; // the flight over the first ramp's or kicker's edge
+    bool belowTerrain = false; // the rider was ever under the terrain surface
     std::string Line(int run) const;
 };
 
@@ -83,6 +85,8 @@ public:
 private:
     enum class Phase { WaitMenu, Pulling, Riding, Ended };
     void Steer();
+    float FirstRampEdge() const;
+    void WatchRide(double now);
     void Finish();
     std::string UpgradeLevels() const;
     // The end screen's collect, when the end screen pays the run.
@@ -116,6 +120,12 @@ private:
     // Pickups, flights and boosts of the current run; the scripted input fires the booster once.
     std::unique_ptr<RunFunStats> _fun;
     bool _boostFired = false;
+    float _rampEdge = 0;
+    bool _flying = false;
+    double _flightStart = 0;
+    float _flightStartZ = 0;
+    float _rampAir = 0;
+    bool _belowTerrain = false;
     void FillFun(AutoplayResult& result) const;
 };
 

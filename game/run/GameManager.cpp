@@ -205,12 +205,24 @@ bool GameManager::IsOverTerrain(const Vector3& p) const {
     return false;
 }
 
+float GameManager::DepthBelowTerrain(const Vector3& p) const {
+    for (const Engine::Terrain* terrain : Engine::Terrain::ActiveTerrains()) {
+        if (!terrain->Data()) continue;
+        const Vector3 origin = terrain->Position();
+        const Vector3 size = terrain->Data()->Size();
+        if (p.x < origin.x || p.x > origin.x + size.x || p.z < origin.z || p.z > origin.z + size.z) continue;
+        return origin.y + terrain->SampleHeight(p) - p.y;
+    }
+    return 0;
+}
+
 void GameManager::Update() {
     if (_state != GameState::Play || !_playerController) return;
     const Vector3 p = _playerController->GetPosition();
     _progressTracker.Update(p.z);
     if (_state != GameState::Play) return; // the finish may have ended the run
-    if (p.z < 0 || !IsOverTerrain(p)) {
+    // A rider who has slipped under the hill is off it as surely as one beside it.
+    if (p.z < 0 || !IsOverTerrain(p) || DepthBelowTerrain(p) > BelowTerrainLoseDepth) {
         _outOfBoundsTime += GetTime().DeltaTime();
         if (_outOfBoundsTime >= _outOfBoundsLoseDelay) {
             _score = 0;

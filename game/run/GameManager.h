@@ -49,6 +49,9 @@ public:
     void SetScene(GameOverProcessor* processor, SlingshotController* slingshot, PlayerController* player,
                   Engine::Transform* camera);
     void SetOutOfBoundsLoseDelay(float seconds) { _outOfBoundsLoseDelay = seconds; }
+    // How far a point is under the terrain surface below or above it (negative when above it, 0
+    // away from every terrain).
+    float DepthBelowTerrain(const Engine::Vector3& p) const;
 
     void SetState(GameState state, bool cut);
     void Restart(bool restartLevel, bool fromGame);
@@ -109,6 +112,7 @@ private:
     ProgressTracker _progressTracker;
     CallbackList<const GameStateTransition&> _onGameStateChanged;
     float _outOfBoundsLoseDelay = 0.5f;
+    static constexpr float BelowTerrainLoseDepth = 3.0f; // metres under the surface
     GameState _state = GameState::Menu;
     float _score = 0;
     float _scoreClamped = 0;

@@ -19,6 +19,7 @@
 #include "game/run/RunScene.h"
 #include "game/run/SlingshotController.h"
 #include "game/run/player/PlayerController.h"
+#include "game/shell/composition/CoreServicesInstaller.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/counters/PlayerProvider.h"
 #include "game/shell/currencies/Currencies.h"
@@ -88,13 +89,11 @@ private:
     const IRunLevel& _level;
 };
 
-// The rider, the stick that steers it and the run's balances.
+// The stick that steers the rider and the run's balances.
 class PlayerInstaller final : public Engine::IInstaller {
 public:
-    PlayerInstaller(Engine::Runtime& runtime, Engine::GameObject& rider) : _runtime(runtime), _rider(&rider) {}
+    explicit PlayerInstaller(Engine::Runtime& runtime) : _runtime(runtime) {}
     void Install(Engine::ContainerBuilder& builder) override {
-        builder.RegisterInstance(std::make_unique<PlayerProvider>(Engine::Ref<Engine::GameObject>(_rider)))
-            .As<IPlayerProvider>();
         Engine::Runtime& runtime = _runtime;
         builder
             .Register<ActionMapStickInput>(Engine::Lifetime::Single,
@@ -114,7 +113,6 @@ public:
 
 private:
     Engine::Runtime& _runtime;
-    Engine::GameObject* _rider;
 };
 
 void OpenSavedValues(const std::filesystem::path& data) {
@@ -145,7 +143,11 @@ void RunFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& contex
     });
     AddFunToGame(builder, scene, context);
     if (_flowStandIn) root.AddComponent<RunFlowStandIn>().SetGameManager(scene.gameManager);
-    builder.SetInstaller(std::make_unique<PlayerInstaller>(builder.Scene().GetRuntime(), scene.player->GetGameObject()));
+    builder.SetInstaller(std::make_unique<PlayerInstaller>(builder.Scene().GetRuntime()));
+    Engine::Ref<Engine::GameObject> rider(&scene.player->GetGameObject());
+    builder.CoreServices().SetRow(CoreServiceRow::PlayerProvider, [rider](Engine::ContainerBuilder& b) {
+        b.RegisterInstance(std::make_unique<PlayerProvider>(rider)).As<IPlayerProvider>();
+    });
     builder.Scope().AddSceneComponent([scene](Engine::ContainerBuilder& c) {
         c.Register<GameManagerRunAnalyticsSource>(Engine::Lifetime::Single).As<Analytics::IRunAnalyticsSource>();
         c.RegisterInstance(*scene.gameManager).As<Runtime::Core::Services::IGameStateTracker>().AsSelf();

@@ -157,6 +157,7 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& chest = kit.RoundButton(m, "Chest", "chest", Palette::Orange, Palette::OrangeShade, 120);
         ScreenKit::Place(chest.GetGameObject(), BottomRight, {-40, 70}, {120, 120}, {1, 0});
         OnClick(chest, [&menu] { menu.onClickChest(); });
+        menu.SetFeatureButtons(&store.GetGameObject(), &shop.GetGameObject(), &chest.GetGameObject());
 
         auto& offers = kit.Rect(m, "Offers");
         ScreenKit::Place(offers, Right, {-40, 40}, {160, 360}, {1, 0.5f});
@@ -228,6 +229,7 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& launch = l.AddComponent<SlingshotUI>();
         launch.Setup(&tickets, &widget, &speedometer);
         OnClick(back, [&launch] { launch.onClickBack(); });
+        launchWindow.SetBackAction([&launch] { launch.onClickBack(); });
         s.launch = &launch;
     }
 
@@ -275,7 +277,7 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         ScreenKit::Place(unit.GetGameObject(), Left, {150, 16}, {110, 50}, {0, 0.5f});
         auto& gauge = speedPill.AddComponent<FillProgressBar>();
         gauge.SetFillImage(&fill);
-        gauge._maxValue = 60;
+        gauge._maxValue = GameUI::GaugeFullSpeed * GameUI::MetresPerSecondToKmh;
         gauge.SetLabel(&speedValue);
 
         auto& boost = kit.RoundButton(h, "Boost", "arrow_up", Palette::Orange, Palette::OrangeShade, 170, "");
@@ -372,6 +374,12 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         reset.SetParts(resetParts);
         OnClick(collect, [&reset] { reset.Collect(); });
         OnClick(next, [&reset] { reset.Continue(); });
+        // Escape does what the button in view does, so no reward is skipped on the way out.
+        gameOverWindow.SetBackAction([&score, &reset, &gemsPanel, &sledPanel] {
+            if (score.GetGameObject().ActiveInHierarchy()) score.CollectCoins();
+            else if (gemsPanel.ActiveInHierarchy()) reset.Collect();
+            else if (sledPanel.ActiveInHierarchy()) reset.Continue();
+        });
         s.resetWindow = &reset;
 
         // On the always-active layer, so it hears a run's end while its window is still hidden.

@@ -14,6 +14,7 @@
 #include "game/ui/ProgressBar.h"
 #include "game/ui/UiTweens.h"
 
+#include <utility>
 #include <cmath>
 #include <fmt/format.h>
 
@@ -36,9 +37,18 @@ void GameUI::Awake() {
     // The booster button follows the booster for the HUD's whole life, shown or not.
     _boosterState = EventBus<BoosterStateChangedEvent>::Register(this, &GameUI::OnBoosterStateChanged);
     UpdateCountryCode();
+    // A country code that arrives later may switch the unit, once.
+    if (!Utility::MetricSystemUtility::IsInitialized())
+        _unitListener = Utility::MetricSystemUtility::AddOnInitialized([this] {
+            Utility::MetricSystemUtility::RemoveOnInitialized(std::exchange(_unitListener, 0));
+            UpdateCountryCode();
+        });
 }
 
-void GameUI::OnDestroy() { _boosterState.Release(); }
+void GameUI::OnDestroy() {
+    _boosterState.Release();
+    if (_unitListener) Utility::MetricSystemUtility::RemoveOnInitialized(std::exchange(_unitListener, 0));
+}
 
 void GameUI::OnEnable() {
     _subscriptions.push_back(EventBus<SpeedChangedEvent>::Register(this, &GameUI::UpdateSpeedometer));
@@ -69,7 +79,8 @@ void GameUI::onClickBoost() {
 }
 
 void GameUI::UpdateSpeedometer(const SpeedChangedEvent& e) {
-    if (_speedometer) _speedometer->SetValue(e.speed * _speedScale);
+    // Speeds arrive in m/s; the gauge reads km/h, scaled to miles under "mph".
+    if (_speedometer) _speedometer->SetValue(e.speed * MetresPerSecondToKmh * _speedScale);
 }
 
 void GameUI::OnScoreUpdate(const ScoreChangedEvent& e) {

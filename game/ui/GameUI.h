@@ -33,6 +33,9 @@ class IGameFlow;
 
 class GameUI final : public Engine::Component, public Engine::IInjectable {
 public:
+    static constexpr float MetresPerSecondToKmh = 3.6f;
+    static constexpr float GaugeFullSpeed = 40.0f; // m/s at which the speed gauge is full
+
     const char* TypeName() const override { return "GameUI"; }
     void Construct(IGameFlow* gameManager) { _gameManager = gameManager; }
     void Inject(Engine::Container& container) override;
@@ -63,6 +66,7 @@ private:
     Engine::Ref<Engine::Text> _distanceText;
     IGameFlow* _gameManager = nullptr;
     Engine::Connection _boosterState;
+    int _unitListener = 0; // the one-shot wait for the country code
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 

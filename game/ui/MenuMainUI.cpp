@@ -113,7 +113,18 @@ void MenuMainUI::OnDestroy() {
     _subscriptions.clear();
 }
 
+void MenuMainUI::UpdateFeatureButtons() {
+    auto* ui = GetUIManager();
+    auto show = [](const Engine::Ref<Engine::GameObject>& button, bool visible) {
+        if (auto* b = button.Get()) b->SetActive(visible);
+    };
+    show(_storeButton, ui && ui->HasStore());
+    show(_skinsButton, ui && ui->HasWindowFor(GameState::Shop));
+    show(_chestButton, static_cast<bool>(_openRegularChest));
+}
+
 void MenuMainUI::OnEnable() {
+    UpdateFeatureButtons();
     UpdateShopNotification();
     SetLevelText(_levelsProgressionTracker ? _levelsProgressionTracker->OverallLevelNumber() : 1);
     UpdateElements();

@@ -48,6 +48,13 @@ public:
     void SetEventLevelActive(std::function<bool()> query) { _isEventLevelActive = std::move(query); }
     // The features that own these screens hand them in when they arrive (chests, the skins shop).
     void SetChestOpening(std::function<void()> open) { _openRegularChest = std::move(open); }
+    // Buttons of screens that come with their own features: shown only once the feature is in.
+    void SetFeatureButtons(Engine::GameObject* store, Engine::GameObject* skins, Engine::GameObject* chest) {
+        _storeButton = store;
+        _skinsButton = skins;
+        _chestButton = chest;
+    }
+    void UpdateFeatureButtons();
     void SetShopHasNotification(std::function<bool()> query) { _shopHasNotification = std::move(query); }
     // The economy's booster card controller; the upgrade cards are the ones under its holder.
     void SetBoosterController(IMenuBoosterController* controller);
@@ -104,6 +111,7 @@ private:
     const ILevelsProgressionTracker* _levelsProgressionTracker = nullptr;
     std::function<bool()> _isEventLevelActive;
     std::function<void()> _openRegularChest;
+    Engine::Ref<Engine::GameObject> _storeButton, _skinsButton, _chestButton;
     std::function<bool()> _shopHasNotification;
     std::vector<IRightPanelButton*> _rightPanelButtons;
     std::vector<Engine::Connection> _arrangeRequests;

@@ -9,10 +9,27 @@
 #include "game/shell/events/ShellEvents.h"
 #include "game/ui/UiTweens.h"
 
+#include <cxxabi.h>
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace Frostmere::UI {
+
+InvalidPopupCast::InvalidPopupCast(const PopupId& id, std::string_view actual, std::string_view expected)
+    : _message(fmt::format("[PopupManager] Popup '{}' is {}, expected {}.", id.ToString(), actual, expected)) {}
+
+std::string ShortTypeName(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                          &std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : type.name();
+    const auto colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
+}
 
 namespace {
 std::string ClassName(const Engine::Component& c) { return c.TypeName(); }

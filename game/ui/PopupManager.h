@@ -11,6 +11,8 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace Engine {
@@ -18,6 +20,19 @@ class Image;
 }
 
 namespace Frostmere::UI {
+
+// A popup asked for as a class it is not.
+class InvalidPopupCast final : public std::bad_cast {
+public:
+    InvalidPopupCast(const PopupId& id, std::string_view actual, std::string_view expected);
+    const char* what() const noexcept override { return _message.c_str(); }
+
+private:
+    std::string _message;
+};
+
+// The class name without its namespaces ("OutOfTicketsPopup").
+std::string ShortTypeName(const std::type_info& type);
 
 class PopupManager final : public Engine::Component {
 public:
@@ -36,7 +51,7 @@ public:
         PopupBase* popup = Find(id, true);
         if (!popup) return nullptr;
         auto* typed = dynamic_cast<T*>(popup);
-        if (!typed) throw std::bad_cast();
+        if (!typed) throw InvalidPopupCast(id, popup->TypeName(), ShortTypeName(typeid(T)));
         return typed;
     }
     void Close(PopupBase& popup);

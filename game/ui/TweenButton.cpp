@@ -1,5 +1,7 @@
 #include "game/ui/TweenButton.h"
 
+#include "engine/ui/PointerEventData.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Image.h"
@@ -100,7 +102,9 @@ void TweenButton::Press() {
     }
 }
 
-void TweenButton::OnPointerClick(Engine::PointerEventData&) { Press(); }
+void TweenButton::OnPointerClick(Engine::PointerEventData& data) {
+    if (data.button == Engine::PointerButton::Primary) Press();
+}
 
 void TweenButton::SetText(const std::string& text) {
     if (auto* label = _label.Get()) label->SetText(text);

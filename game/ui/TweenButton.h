@@ -27,6 +27,7 @@ namespace Frostmere::UI {
 
 class TweenButton : public Engine::Selectable,
                     public Engine::IPointerClickHandler,
+                    public Engine::ISubmitHandler,
                     public Engine::IBeginDragHandler,
                     public Engine::IDragHandler,
                     public Engine::IEndDragHandler {
@@ -59,6 +60,7 @@ public:
     static bool IsNormal(State state) { return state == State::Normal || state == State::Highlighted || state == State::Selected; }
 
     void OnPointerClick(Engine::PointerEventData& data) override;
+    void OnSubmit() override { Press(); }
     void OnBeginDrag(Engine::PointerEventData& data) override;
     void OnDrag(Engine::PointerEventData& data) override;
     void OnEndDrag(Engine::PointerEventData& data) override;

@@ -1,7 +1,10 @@
 #include "game/ui/UIManager.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/di/Container.h"
+#include "engine/input/InputSystem.h"
 #include "engine/tween/TweenManager.h"
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/events/EventBus.h"
@@ -17,6 +20,14 @@
 #include <algorithm>
 
 namespace Frostmere::UI {
+
+namespace {
+// "UI/Cancel" of the action map: Escape and a gamepad's B.
+Engine::InputAction* CancelAction(const Engine::Component& component) {
+    auto* input = component.GetRuntime().GetSystem<Engine::InputSystem>();
+    return input ? input->Actions().FindAction("UI/Cancel") : nullptr;
+}
+} // namespace
 
 void UIManager::Construct(IGameFlow* gameManager, PopupManager* popupManager) {
     _gameManager = gameManager;
@@ -58,11 +69,38 @@ void UIManager::OnEnable() {
     _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &UIManager::OnGameStateChanged));
     _subscriptions.push_back(EventBus<SlingshotLaunchedEvent>::Register(this, &UIManager::OnSlingshotLaunched));
     _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &UIManager::OnLevelLoadingEnd));
+    if (auto* cancel = CancelAction(*this)) _cancelBinding = cancel->OnStarted([this](const Engine::InputCallbackContext&) { Back(); });
 }
 
 void UIManager::OnDisable() {
     _ticketsSubscription.Release();
     _subscriptions.clear();
+    _cancelBinding.Release();
+}
+
+bool UIManager::HasWindowFor(GameState state) const {
+    return std::any_of(_windows.begin(), _windows.end(), [state](const WindowBase* w) { return w->MatchesState(state); });
+}
+
+void UIManager::Back() {
+    if (_popupManager) {
+        if (auto* popup = _popupManager->CurrentPopup()) {
+            popup->Close();
+            return;
+        }
+    }
+    const GameState state = _gameManager ? _gameManager->CurrentState() : GameState::None;
+    for (auto* window : _windows)
+        if (window->MatchesState(state) && window->HasBack()) {
+            window->Back();
+            return;
+        }
+}
+
+void UIManager::Update() {
+    if (!_backToMenu) return;
+    _backToMenu = false;
+    if (_gameManager) _gameManager->SetState(GameState::Menu, false);
 }
 
 void UIManager::SetState(GameState state) {
@@ -129,6 +167,14 @@ void UIManager::OpenIAPStore(float delay, std::string source) {
 void UIManager::OnGameStateChanged(const GameStateChangedEvent& e) {
     if (e.previousState != e.state) _previousState = e.previousState;
     SetState(e.state);
+    // Screens of features not in this build yet: nothing to show, so no dead end either.
+    const bool menuSide = e.state == GameState::Shop || e.state == GameState::IAPStore ||
+                          e.state == GameState::ChestOpening || e.state == GameState::LevelUp;
+    if (menuSide && !HasWindowFor(e.state)) {
+        Engine::Log::WarningOnce(std::string("ui.nowindow.") + ToString(e.state), "[UIManager] No screen for {} yet; back to the menu",
+                                 ToString(e.state));
+        _backToMenu = true;
+    }
     if (e.state == GameState::Menu && _outOfTicketsPending) {
         _outOfTicketsPending = false;
         if (_popupManager) _popupManager->Enqueue(PopupId("OutOfTickets"), "main_menu");

@@ -56,6 +56,13 @@ public:
     // The store screen's activation with a source (the store comes with its own feature).
     void SetStoreActivation(std::function<void(const std::string&)> activate) { _activateStore = std::move(activate); }
 
+    // Escape or a gamepad's B: closes the top popup, or backs out of the current screen.
+    void Back();
+    // Whether a window shows this state.
+    bool HasWindowFor(GameState state) const;
+    // Whether the store is in: its screen or its own activation.
+    bool HasStore() const { return HasWindowFor(GameState::IAPStore) || static_cast<bool>(_activateStore); }
+
     void UpdateCurrencies(const std::vector<Currency*>* currencies, bool forceCurrencies);
     void RestoreWindowCurrencies();
     void GoToPreviousState();
@@ -74,6 +81,7 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
 
 private:
     void OnGameStateChanged(const GameStateChangedEvent& e);
@@ -94,6 +102,9 @@ private:
     PopupManager* _popupManager = nullptr;
     std::vector<WindowBase*> _windows;
     GameState _previousState = GameState::None;
+    // A state with no screen yet goes back to the menu at the next frame.
+    bool _backToMenu = false;
+    Engine::Connection _cancelBinding;
     int _ticketsBalance = 0;
     bool _outOfTicketsPending = false;
     Engine::Connection _ticketsSubscription;

@@ -6,6 +6,7 @@
 #include "game/shell/types/GameState.h"
 #include "game/ui/TweenWindow.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,13 @@ public:
 
     void Close();
 
+    // What Escape or a gamepad's B does on this window; a window without one ignores them.
+    void SetBackAction(std::function<void()> action) { _back = std::move(action); }
+    bool HasBack() const { return static_cast<bool>(_back); }
+    void Back() {
+        if (_back) _back();
+    }
+
 protected:
     UIManager* GetUIManager() const { return _uiManager; }
 
@@ -46,6 +54,7 @@ private:
     std::vector<Currency*> _visibleCurrencies;
     std::optional<std::vector<Currency*>> _currencyOverride;
     UIManager* _uiManager = nullptr;
+    std::function<void()> _back;
 };
 
 // A window of which the game has one; T is the window's own class.

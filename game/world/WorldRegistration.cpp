@@ -1,11 +1,17 @@
 #include "game/world/WorldRegistration.h"
 
 #include "game/world/ActionCamera.h"
+#include "game/world/Boosters.h"
 #include "game/world/FinishFX.h"
 #include "game/world/HillRegistration.h"
 #include "game/world/ParallaxCamera.h"
+#include "game/world/SurfaceModifiers.h"
 #include "game/world/TrailCleaner.h"
+#include "game/world/WorldProps.h"
+#include "game/world/WorldTriggers.h"
 #include "game/world/grass/GrassRegistration.h"
+
+#include "engine/render/MeshRenderer.h"
 
 #include "engine/core/ComponentRegistry.h"
 
@@ -19,6 +25,76 @@ namespace {
 void ReadFinishFX(FinishFX& fx, const nlohmann::json& j) {
     fx._soundClip = Engine::Fields::String(j, "sound", fx._soundClip);
     fx._soundMaxDistance = std::max(Engine::Fields::Float(j, "soundMaxDistance", fx._soundMaxDistance), 0.0f);
+}
+
+void ReadBooster(Booster& b, const nlohmann::json& j) {
+    using namespace Engine::Fields;
+    b._wait = std::max(Float(j, "wait", b._wait), 0.0f);
+    b._forceDirection = Vec3(j, "forceDirection", b._forceDirection);
+    b._force = Float(j, "force", b._force);
+    b._forceReductionDivisor = Float(j, "forceReductionDivisor", b._forceReductionDivisor);
+    b._fastThreshold = Float(j, "fastThreshold", b._fastThreshold);
+    b._soundClip = String(j, "sound", b._soundClip);
+    b._soundFastClip = String(j, "soundFast", b._soundFastClip);
+}
+
+// Props and triggers that the level scenes place.
+void RegisterPropComponents(Engine::ComponentRegistry& registry) {
+    using namespace Engine::Fields;
+    using Ctx = Engine::SceneReadContext;
+    registry.Register<Booster>("Booster", [](Booster& b, const nlohmann::json& j, Ctx&) { ReadBooster(b, j); });
+    registry.Register<RampBooster>("RampBooster", [](RampBooster& b, const nlohmann::json& j, Ctx&) { ReadBooster(b, j); });
+    registry.Register<FlagAnimation>("FlagAnimation", [](FlagAnimation& f, const nlohmann::json& j, Ctx&) {
+        f._startAngle = Float(j, "startAngle", f._startAngle);
+        f._duration = std::max(Float(j, "duration", f._duration), 0.0f);
+        f._punchSoundClip = String(j, "punchSound", f._punchSoundClip);
+        f._punchVelocityClamp = std::max(Float(j, "punchVelocityClamp", f._punchVelocityClamp), 0.0f);
+        f._punchStrength = Float(j, "punchStrength", f._punchStrength);
+        f._punchDuration = std::max(Float(j, "punchDuration", f._punchDuration), 0.0f);
+        f._punchFrequency = std::clamp(Int(j, "punchFrequency", f._punchFrequency), 0, 100);
+    });
+    registry.Register<HighscoreFlagTrigger>("HighscoreFlagTrigger");
+    registry.Register<TriggerEvents>("TriggerEvents", [](TriggerEvents& t, const nlohmann::json& j, Ctx&) {
+        t._tag = String(j, "tag", t._tag);
+        t._oncePerRun = Bool(j, "oncePerRun", t._oncePerRun);
+        t._timesToProc = std::max(Int(j, "timesToProc", t._timesToProc), 0);
+    });
+    registry.Register<OnCollisionTrigger>("OnCollisionTrigger", [](OnCollisionTrigger& t, const nlohmann::json& j, Ctx&) {
+        t._tag = String(j, "tag", t._tag);
+    });
+    registry.Register<TextureChanger>("TextureChanger", [](TextureChanger& t, const nlohmann::json& j, Ctx& ctx) {
+        t._timeBetweenChange = std::max(Float(j, "timeBetweenChange", t._timeBetweenChange), 0.01f);
+        const std::string renderer = String(j, "rampRenderer");
+        ctx.AfterLoad([&t, &ctx, renderer] {
+            if (auto* o = renderer.empty() ? nullptr : ctx.FindObject(renderer))
+                t._rampRenderer = o->GetComponent<Engine::MeshRenderer>();
+        });
+    });
+    registry.Register<IceFactorModifier>("IceFactorModifier", [](IceFactorModifier& m, const nlohmann::json& j, Ctx&) {
+        const int mode = Int(j, "mode", static_cast<int>(m._mode));
+        if (mode >= 0 && mode <= 2) m._mode = static_cast<IceFactorModifier::ModifierMode>(mode);
+        m._value = Float(j, "value", m._value);
+    });
+    registry.Register<ConstantRotation>("ConstantRotation", [](ConstantRotation& r, const nlohmann::json& j, Ctx&) {
+        r._speed = Vec3(j, "speed", r._speed);
+        r._offsetBasedOnZ = Float(j, "offsetBasedOnZ", r._offsetBasedOnZ);
+    });
+    registry.Register<ConstantWaving>("ConstantWaving", [](ConstantWaving& w, const nlohmann::json& j, Ctx&) {
+        w._amplitude = Float(j, "amplitude", w._amplitude);
+        w._frequency = Float(j, "frequency", w._frequency);
+        w._scale = Float(j, "scale", w._scale);
+    });
+    registry.Register<ConstantForce>("ConstantForce", [](ConstantForce& f, const nlohmann::json& j, Ctx&) {
+        f._force = Vec3(j, "force", f._force);
+        const int mode = Int(j, "forceMode", static_cast<int>(f._forceMode));
+        if (mode >= 0 && mode <= 3) f._forceMode = static_cast<Engine::ForceMode>(mode);
+    });
+    registry.Register<JointFixer>("JointFixer", [](JointFixer& f, const nlohmann::json& j, Ctx&) {
+        f._anchorPosition = Vec3(j, "anchorPosition", f._anchorPosition);
+        f._rotation = Vec3(j, "rotation", f._rotation);
+        f._savePosition = Bool(j, "savePosition", f._savePosition);
+    });
+    registry.Register<GhostCollisionCatcher>("GhostCollisionCatcher");
 }
 
 } // namespace
@@ -37,6 +113,7 @@ void RegisterWorldComponents(Engine::ComponentRegistry& registry) {
                                       });
     registry.Register<TrailCleaner>("TrailCleaner");
     RegisterGrassComponents(registry);
+    RegisterPropComponents(registry);
     RegisterHillComponents(registry);
     registry.Register<ParallaxCamera>("ParallaxCamera",
                                       [](ParallaxCamera& p, const nlohmann::json& j, Engine::SceneReadContext& ctx) {

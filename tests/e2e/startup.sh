@@ -33,9 +33,14 @@ if grep -qE " error " "$log"; then echo "errors in the log:"; grep -E " error " 
 db="$data/data/preferences.db"
 value() { sqlite3 "$db" "select value from kv where key='$1'"; }
 coins=$(value _coins)
-[[ -n "$coins" && "$coins" -gt 0 ]] || { echo "the run's coins were not saved (got '$coins')"; exit 1; }
+# A stopped run pays its coins; a finished one moves the save on to the next level.
+[[ -n "$coins" && ( "$coins" -gt 0 || "$(value level_index)" -ge 1 ) ]] ||
+  { echo "the run's coins or progress were not saved (got '$coins' coins)"; exit 1; }
 [[ "$(value level_session_count_1)" == 1 ]] || { echo "first session not counted"; exit 1; }
+# The second start counts a session on the level the save is on now.
+level=$(( $(value level_index) + 1 ))
+sessions=$(value "level_session_count_$level")
 "$game" --headless --frames 30 --data-dir "$data" >/dev/null 2>&1
 [[ "$(value _coins)" == "$coins" ]] || { echo "coins changed across a restart: $coins -> $(value _coins)"; exit 1; }
-[[ "$(value level_session_count_1)" == 2 ]] || { echo "the second start did not find the first session"; exit 1; }
+[[ "$(value "level_session_count_$level")" == $(( ${sessions:-0} + 1 )) ]] || { echo "the second start did not find the first session"; exit 1; }
 echo "startup e2e: 2 starts, 0 failed ($coins coins kept)"

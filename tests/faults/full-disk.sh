@@ -28,7 +28,8 @@ grep -qF "[SaveProblemNotice] Showing" "$log" || { echo "no notice on screen"; e
 # Room again: the same progress loads and the next run saves.
 "$game" --headless --autoplay 1 --data-dir "$data" >/dev/null 2>&1
 if grep -qF "cannot" "$log"; then echo "still not saving with room on the disk"; exit 1; fi
-coins_before=$(echo "$before" | awk -F'|' '$1=="_coins"{print $3}')
-coins_after=$(sqlite3 "$db" "select value from kv where key='_coins'")
-[[ "$coins_after" -gt "$coins_before" ]] || { echo "coins did not grow from $coins_before (got $coins_after)"; exit 1; }
-echo "full disk e2e: progress kept ($coins_before coins), one notice, saving again after ($coins_after coins)"
+# Runs always count (coins may go to the level's finish or to upgrades).
+runs_before=$(echo "$before" | awk -F'|' '$1=="core_runs"{print $3}')
+runs_after=$(sqlite3 "$db" "select value from kv where key='core_runs'")
+[[ "$runs_after" -gt "$runs_before" ]] || { echo "the run count did not grow from $runs_before (got $runs_after)"; exit 1; }
+echo "full disk e2e: progress kept ($runs_before runs), one notice, saving again after ($runs_after runs)"

@@ -10,3 +10,7 @@ brindle_fuzz(NAME fuzz_timers_file
 brindle_fuzz(NAME fuzz_server_time_body
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerTimeBodyFuzz.cpp ${PROJECT_SOURCE_DIR}/game/shell/clocks/DefaultServerTimeFetcher.cpp
   DEPS game_shell)
+brindle_fuzz(NAME fuzz_stored_date
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/StoredDateFuzz.cpp ${PROJECT_SOURCE_DIR}/game/shell/clocks/CultureDateTime.cpp
+    ${PROJECT_SOURCE_DIR}/game/shell/clocks/DateTime.cpp
+  DEPS game_shell)

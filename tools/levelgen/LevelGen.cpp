@@ -708,25 +708,81 @@ json BuildLevel(const Recipe& r) {
         roots.push_back(tile);
     }
 
-    // Ramps and kickers: tilted slabs with colliders, the lip above the snow.
+    // Ramps and kickers: a surface that leaves the snow with no lip, bends up evenly and ends in
+    // a launch edge, with side walls and a back face down into the snow. One triangle mesh, so
+    // the collider's top is continuous with the terrain; a ramp booster sits under the edge.
     json props = json::array();
     int n = 0;
     for (const auto& p : r.ramps) {
         const bool kicker = p.value("kind", std::string("ramp")) == "kicker";
-        const float z = p.value("at", 0.5f) * r.length, x = p.value("x", 0.0f);
-        const float len = kicker ? 4.0f : 9.0f, width = p.value("width", kicker ? 5.0f : 8.0f), lift = p.value("height", kicker ? 1.0f : 2.2f);
-        const float groundAngle = std::atan(hill.Gradient(z));
-        const float rise = std::atan(lift / len);
-        const float pitch = -(rise - groundAngle); // above the slope by rise, in world terms
-        const float thick = 0.5f;
-        const float backZ = z - len / 2;
-        const float topCentre = ground(x, backZ) + 0.15f + len / 2 * std::sin(-pitch);
-        const float y = topCentre - thick / 2 * std::cos(pitch);
-        json o = Object((kicker ? "Kicker_" : "Ramp_") + std::to_string(++n), Vec(x, y, z),
-                        json::array({Component("BoxCollider", {{"size", Vec(width, thick, len)}}),
-                                     Component("LevelProp", {{"shape", "box"}, {"size", Vec(width, thick, len)},
-                                                             {"color", kicker ? Rgba(0.80f, 0.88f, 0.98f) : Rgba(0.62f, 0.45f, 0.30f)}})}));
-        o["rotation"] = Vec(pitch * 180 / Pi, 0, 0);
+        const float zc = p.value("at", 0.5f) * r.length, x = p.value("x", 0.0f);
+        const float len = kicker ? 7.0f : 12.0f, width = p.value("width", kicker ? 8.0f : 12.0f), lift = p.value("height", kicker ? 1.0f : 2.2f);
+        const float z0 = zc - len / 2, y0 = ground(x, z0);
+        constexpr int Along = 24, Across = 6;
+        constexpr float Sink = 0.6f; // how far the walls reach into the snow
+        // s in 0..1 along the ramp. The surface starts a little under the snow and comes out of
+        // it at a shallow angle, so the sled never meets the mesh's front edge.
+        constexpr float Start = 0.06f;
+        auto lift_at = [&](float s) { return (lift + Start) * s * s - Start; };
+        json vertices = json::array(), indices = json::array();
+        auto vertex = [&](float lx, float y, float lz) {
+            for (float v : {lx, y - y0, lz}) vertices.push_back(Round(v, 1e-4f));
+            return static_cast<int>(vertices.size() / 3 - 1);
+        };
+        // The top: a grid following the terrain plus the rise.
+        std::vector<int> top((Along + 1) * (Across + 1)), low((Along + 1) * 2);
+        for (int j = 0; j <= Along; ++j) {
+            const float s = static_cast<float>(j) / Along, lz = s * len;
+            for (int i = 0; i <= Across; ++i) {
+                const float lx = -width / 2 + width * static_cast<float>(i) / Across;
+                top[j * (Across + 1) + i] = vertex(lx, ground(x + lx, z0 + lz) + lift_at(s), lz);
+            }
+            for (int side = 0; side < 2; ++side) {
+                const float lx = side == 0 ? -width / 2 : width / 2;
+                low[j * 2 + side] = vertex(lx, ground(x + lx, z0 + lz) - Sink, lz);
+            }
+        }
+        auto tri = [&](int a, int b, int c) {
+            for (int v : {a, b, c}) indices.push_back(v);
+        };
+        for (int j = 0; j < Along; ++j)
+            for (int i = 0; i < Across; ++i) {
+                const int a = top[j * (Across + 1) + i], b = top[(j + 1) * (Across + 1) + i];
+                const int c = top[j * (Across + 1) + i + 1], d = top[(j + 1) * (Across + 1) + i + 1];
+                tri(a, b, c);
+                tri(c, b, d);
+            }
+        for (int j = 0; j < Along; ++j) {
+            // Left wall faces -x, right wall +x.
+            const int tl = top[j * (Across + 1)], tl1 = top[(j + 1) * (Across + 1)];
+            tri(tl, low[j * 2], tl1);
+            tri(tl1, low[j * 2], low[(j + 1) * 2]);
+            const int tr = top[j * (Across + 1) + Across], tr1 = top[(j + 1) * (Across + 1) + Across];
+            tri(tr, tr1, low[j * 2 + 1]);
+            tri(tr1, low[(j + 1) * 2 + 1], low[j * 2 + 1]);
+        }
+        // The back face under the launch edge, facing +z.
+        const int e0 = top[Along * (Across + 1)], e1 = top[Along * (Across + 1) + Across];
+        tri(e0, low[Along * 2], e1);
+        tri(e1, low[Along * 2], low[Along * 2 + 1]);
+
+        const std::string name = (kicker ? "Kicker_" : "Ramp_") + std::to_string(++n);
+        // The booster: under the last metres, pushing along the edge's direction of launch.
+        const float slopeAngle = std::atan(hill.Gradient(zc + len / 2));
+        const float edgeAngle = std::atan(2 * lift / len) - slopeAngle; // above the horizon
+        const float padLen = kicker ? 2.5f : 3.5f;
+        const float padS = 1.0f - padLen / 2 / len;
+        const float padY = ground(x, z0 + padS * len) + lift_at(padS) - y0 + 0.6f;
+        json booster = Object("Booster", Vec(0, padY, padS * len),
+                              json::array({Component("BoxCollider", {{"size", Vec(width, 1.4f, padLen)}, {"isTrigger", true}}),
+                                           Component("RampBooster", {{"force", kicker ? 25.0f : 40.0f}, {"forceDirection", Vec(0, 0, 1)}})}));
+        booster["rotation"] = Vec(-edgeAngle * 180 / Pi, 0, 0);
+        booster["layer"] = 7;
+        json o = Object(name, Vec(x, y0, z0),
+                        json::array({Component("MeshCollider", {{"vertices", vertices}, {"indices", indices}}),
+                                     Component("LevelProp", {{"shape", "collider"},
+                                                             {"color", kicker ? Rgba(0.80f, 0.88f, 0.98f) : Rgba(0.62f, 0.45f, 0.30f)}})}),
+                        json::array({booster}));
         o["tag"] = "Ramp";
         props.push_back(o);
     }
@@ -769,13 +825,13 @@ json BuildLevel(const Recipe& r) {
     for (int i = 0; i < treeCount; ++i) {
         const float side = rng.Unit() < 0.5f ? -1.0f : 1.0f;
         const float u = rng.Unit();
-        const float x = side * (TrackHalfWidth + 4 + u * u * 40);
+        const float x = side * (TrackHalfWidth + 12 + u * u * 40); // clear of the rider camera's view
         const float z = rng.Range(-StartMargin + 4, zEnd + 40);
         trees.push_back(json::array({Round(x, 0.01f), Round(ground(x, z) - 0.2f, 0.01f), Round(z, 0.01f), Round(rng.Range(0.8f, 1.7f), 0.01f), Round(rng.Range(0, 360), 0.1f)}));
     }
     for (int i = 0; i < treeCount / 5; ++i) {
         const float side = rng.Unit() < 0.5f ? -1.0f : 1.0f;
-        const float x = side * rng.Range(TrackHalfWidth + 1, 55);
+        const float x = side * rng.Range(TrackHalfWidth + 6, 55);
         const float z = rng.Range(-StartMargin + 4, zEnd + 40);
         rocks.push_back(json::array({Round(x, 0.01f), Round(ground(x, z) - 0.1f, 0.01f), Round(z, 0.01f), Round(rng.Range(0.6f, 1.8f), 0.01f), Round(rng.Range(0, 360), 0.1f)}));
     }

@@ -76,6 +76,7 @@ struct BodyNative {
     Vector3 movePosition{0, 0, 0};
     Quaternion moveRotation{1, 0, 0, 0};
     btVector3 sweepStart{0, 0, 0};
+    btTransform sweepStartPose = btTransform::getIdentity(); // centre-of-mass frame at the step's start
     btVector3 velocityBefore{0, 0, 0};
     btVector3 angularVelocityBefore{0, 0, 0};
 };

@@ -71,7 +71,7 @@ FetchCancel DefaultServerTimeFetcher::FetchServerEpochAsync(Callback onDone) {
             return;
         }
         auto epoch = TryParseEpoch(r.body);
-        if (!epoch)
+        if (!epoch && verbose)
             Engine::Log::Warning("[ServerTimeProvider] Failed to parse server response as epoch: {}",
                                  Printable(Trim(r.body)));
         onDone(epoch);

@@ -1,5 +1,8 @@
 #include "game/shell/composition/CurrencyAssets.h"
 
+#include "engine/async/CancellationToken.h"
+#include "engine/async/Task.h"
+#include "engine/async/TaskScheduler.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/currencies/CurrencyManager.h"
 #include "game/shell/currencies/RestorableCurrency.h"
@@ -68,14 +71,40 @@ CurrencyAssets::CurrencyAssets() {
 }
 
 CurrencyAssets::~CurrencyAssets() {
+    if (_waits) _waits->Cancel();
     RestorableCurrency::SetTransactionSink(nullptr);
     CurrencyManager::Reset();
 }
 
-void CurrencyAssets::OnRefillTransaction(const CurrencyRefillTransaction& t) {
+namespace {
+
+void RaiseRefill(const CurrencyRefillTransaction& t) {
     EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(
         t.currency, static_cast<TransactionType>(t.transactionType), t.transactionAmount, t.transactionReason,
         t.buttonID, t.buttonName, t.location, t.isBatched));
+}
+
+Engine::Task<void> RaiseWhenReady(Engine::TaskScheduler& scheduler, std::function<bool()> isReady,
+                                  CurrencyRefillTransaction transaction, Engine::CancellationToken token) {
+    co_await scheduler.Until(std::move(isReady), std::move(token));
+    RaiseRefill(transaction);
+}
+
+} // namespace
+
+void CurrencyAssets::SetAnalyticsGate(Engine::TaskScheduler& scheduler, std::function<bool()> isReady) {
+    if (_waits) _waits->Cancel();
+    _waits = std::make_unique<Engine::CancellationSource>();
+    _scheduler = &scheduler;
+    _analyticsReady = std::move(isReady);
+}
+
+void CurrencyAssets::OnRefillTransaction(const CurrencyRefillTransaction& t) {
+    if (!_scheduler || !_analyticsReady) {
+        RaiseRefill(t);
+        return;
+    }
+    RaiseWhenReady(*_scheduler, _analyticsReady, t, _waits->Token()).Forget();
 }
 
 } // namespace Frostmere

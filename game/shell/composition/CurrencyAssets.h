@@ -8,6 +8,11 @@
 #include <memory>
 #include <vector>
 
+namespace Engine {
+class TaskScheduler;
+class CancellationSource;
+} // namespace Engine
+
 namespace Frostmere {
 
 class Currency;
@@ -27,6 +32,9 @@ public:
     RestorableCurrency& Tickets() { return *_tickets; }
 
     void OnRefillTransaction(const CurrencyRefillTransaction& transaction) override;
+    // Refill transactions wait, checked every frame, until `isReady` says analytics can take
+    // them. Without a gate they go out at once.
+    void SetAnalyticsGate(Engine::TaskScheduler& scheduler, std::function<bool()> isReady);
     // Where the tickets' tuning comes from (an item of the economy data, 0 when it has none);
     // without one they keep their shipped values.
     void SetEconomySource(std::function<int(const char* item)> source) { _economy = std::move(source); }
@@ -35,6 +43,9 @@ private:
     std::function<int()> EconomyInt(const char* item, int fallback);
 
     std::function<int(const char*)> _economy;
+    Engine::TaskScheduler* _scheduler = nullptr;
+    std::function<bool()> _analyticsReady;
+    std::unique_ptr<Engine::CancellationSource> _waits;
     std::vector<std::unique_ptr<Currency>> _owned;
     std::vector<Currency*> _all;
     std::unique_ptr<Currencies> _lookup;

@@ -23,6 +23,7 @@
 #include "game/shell/audio/MusicManager.h"
 #include "game/shell/composition/CoreServicesInstaller.h"
 #include "game/shell/composition/GameLauncher.h"
+#include "game/shell/counters/AppLifecycleService.h"
 #include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/input/InputManager.h"
 #include "game/shell/overlays/CanvasGroupOverlay.h"
@@ -80,6 +81,11 @@ void ShellFeature::AddStartupSteps(Engine::GameObject& startup, LaunchContext&) 
 void ShellFeature::AddToGameScene(GameSceneBuilder& b, LaunchContext&) {
     using Engine::Lifetime;
     Engine::Runtime& runtime = b.Scene().GetRuntime();
+    b.CoreServices().SetRow(CoreServiceRow::AppLifecycleService, [culture = (_device ? *_device : Engine::DeviceInfo()).Culture()](Engine::ContainerBuilder& c) {
+        c.Register<AppLifecycleService>(Lifetime::Single,
+                                        [culture](Engine::Container&) { return std::make_unique<AppLifecycleService>(culture); })
+            .As<IAppLifecycleProvider, Engine::IStartable>();
+    });
     b.CoreServices().SetRow(CoreServiceRow::AudioCullingSystem, [&runtime](Engine::ContainerBuilder& c) {
         c.Register<Runtime::Core::Audio::AudioCullingSystem>(
              Lifetime::Single,

@@ -19,6 +19,7 @@ void MetricSystemUtility::InitCountryCode(std::string_view deviceRegion) {
 
 void MetricSystemUtility::SetCountryCode(std::string_view code) {
     _isImperial = IsImperialCountry(code);
+    _initialized = true;
     auto listeners = _listeners; // listeners usually unsubscribe when called
     for (auto& [id, listener] : listeners) listener();
 }
@@ -35,6 +36,7 @@ void MetricSystemUtility::RemoveOnInitialized(int id) {
 
 void MetricSystemUtility::Reset() {
     _isImperial = false;
+    _initialized = false;
     _listeners.clear();
 }
 

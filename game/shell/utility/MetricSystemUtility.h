@@ -16,6 +16,8 @@ public:
     // to SetCountryCode.
     static void InitCountryCode(std::string_view deviceRegion);
     static void SetCountryCode(std::string_view code);
+    // The publisher's country code has arrived.
+    static bool IsInitialized() { return _initialized; }
 
     using Listener = std::function<void()>;
     static int AddOnInitialized(Listener listener);
@@ -27,6 +29,7 @@ public:
 private:
     static bool IsImperialCountry(std::string_view code);
     static inline bool _isImperial = false;
+    static inline bool _initialized = false;
     static inline std::vector<std::pair<int, Listener>> _listeners;
     static inline int _nextListener = 1;
 };

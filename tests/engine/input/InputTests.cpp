@@ -263,3 +263,15 @@ TEST(SdlEventPump, ADestroyedSubscriberIsNeverCalledAndMayOutliveThePump) {
     last.Release();
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
+
+TEST_F(InputTest, EscapeAndGamepadBPressCancel) {
+    auto* cancel = input.Actions().FindAction("UI/Cancel");
+    ASSERT_NE(cancel, nullptr);
+    int presses = 0;
+    const Engine::Connection counted = cancel->OnStarted([&presses](const Engine::InputCallbackContext&) { ++presses; });
+    Key(SDL_SCANCODE_ESCAPE, true);
+    Key(SDL_SCANCODE_ESCAPE, false); // within one frame: the press still counts
+    PadButton(2, SDL_CONTROLLER_BUTTON_B, true);
+    PadButton(2, SDL_CONTROLLER_BUTTON_B, false);
+    EXPECT_EQ(presses, 2);
+}

@@ -2,7 +2,9 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/input/InputDeviceState.h"
 #include "engine/ui/IPointerSource.h"
+#include "engine/ui/InputPointerSource.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/PointerEventData.h"
@@ -231,10 +233,47 @@ namespace {
 // Pointers as a platform would report them, one list per frame.
 struct ScriptedPointers final : IPointerSource {
     std::vector<PointerSample> next;
+    bool submit = false;
     void ReadPointers(std::vector<PointerSample>& out) override { out = next; }
+    bool ReadSubmit() override { return std::exchange(submit, false); }
 };
 
 } // namespace
+
+// Only the primary button clicks; a keyboard or gamepad submit presses the control last pressed,
+// unless it cannot be pressed now.
+TEST_F(UiFixture, SubmitPressesTheFocusedButtonAndOnlyThePrimaryButtonClicks) {
+    auto& canvas = PlainCanvas();
+    int clicksA = 0, clicksB = 0;
+    Button& a = ButtonAt(canvas, "A", {0, 0, 100, 100}, clicksA);
+    ButtonAt(canvas, "B", {200, 0, 100, 100}, clicksB);
+    ScriptedPointers pointers;
+    ui.SetPointerSource(&pointers);
+    runtime.Frame(1.0 / 60);
+    auto frame = [&](std::vector<PointerSample> samples, bool submit = false) {
+        pointers.next = std::move(samples);
+        pointers.submit = submit;
+        runtime.Frame(1.0 / 60);
+    };
+    frame({{-1, {50, 50}, false}}, true);
+    EXPECT_EQ(clicksA, 0) << "nothing is focused yet";
+    // A right click focuses nothing and clicks nothing.
+    PointerSample right{-1, {250, 50}, true};
+    right.button = PointerButton::Secondary;
+    frame({right});
+    frame({{-1, {250, 50}, false}});
+    EXPECT_EQ(clicksB, 0);
+    frame({{-1, {50, 50}, true}});
+    frame({{-1, {50, 50}, false}});
+    EXPECT_EQ(clicksA, 1);
+    EXPECT_EQ(ui.Events().Selected(), &a.GetGameObject());
+    frame({{-1, {500, 500}, false}}, true);
+    EXPECT_EQ(clicksA, 2) << "Enter pressed the focused button";
+    a.SetInteractable(false);
+    frame({{-1, {500, 500}, false}}, true);
+    EXPECT_EQ(clicksA, 2);
+    EXPECT_EQ(clicksB, 0);
+}
 
 TEST_F(UiFixture, TouchesFromAPointerSourceClickAndLeaveWhenLifted) {
     auto& canvas = PlainCanvas();
@@ -262,6 +301,37 @@ TEST_F(UiFixture, TouchesFromAPointerSourceClickAndLeaveWhenLifted) {
     EXPECT_EQ(clicksA, 1);
     EXPECT_EQ(a.CurrentState(), Selectable::State::Normal);
     EXPECT_EQ(ui.Events().Pointer(2), nullptr);
+    ui.SetPointerSource(nullptr);
+}
+
+TEST_F(UiFixture, APressAndReleaseWithinOneFrameStillClicks) {
+    auto& canvas = PlainCanvas();
+    int clicks = 0;
+    ButtonAt(canvas, "Play", {0, 0, 100, 100}, clicks);
+    InputDeviceState devices;
+    InputPointerSource source(devices, ui);
+    ui.SetPointerSource(&source);
+    runtime.Frame(1.0 / 60);
+    // Screen y runs down from the top of the 2000-pixel screen.
+    devices.SetMousePosition({50, 1950});
+    devices.SetMouseButton(1, true);
+    devices.SetMouseButton(1, false);
+    runtime.Frame(1.0 / 60);
+    EXPECT_EQ(clicks, 1) << "a mouse click shorter than a frame";
+    devices.TouchDown(3, {50, 1950});
+    devices.TouchUp(3);
+    runtime.Frame(1.0 / 60);
+    EXPECT_EQ(clicks, 2) << "a touchpad tap";
+    // Two quick clicks in one frame are two clicks; one that lands off the button is none.
+    for (int i = 0; i < 2; ++i) {
+        devices.SetMouseButton(1, true);
+        devices.SetMouseButton(1, false);
+    }
+    devices.SetMousePosition({500, 500});
+    devices.SetMouseButton(1, true);
+    devices.SetMouseButton(1, false);
+    runtime.Frame(1.0 / 60);
+    EXPECT_EQ(clicks, 4);
     ui.SetPointerSource(nullptr);
 }
 

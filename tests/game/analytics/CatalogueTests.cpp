@@ -121,7 +121,8 @@ TEST(AnalyticsCatalogue, UserIdSegmentAndLogOnlyRecords) {
     EXPECT_EQ(values, (std::vector<std::string>{"custom_segment=2.46", "custom_segment=3"}));
     EXPECT_EQ(RunsCustomSegmentAnalyticsService::FormatSegment(2.5f), "2.5");
 
-    EXPECT_EQ(SdkAnalyticsProvider::DebugLine("shopExit", {}), "[Analytics]: shopExit");
+    EXPECT_EQ(SdkAnalyticsProvider::DebugLine("shopExit", std::nullopt), "[Analytics]: shopExit");
+    EXPECT_EQ(SdkAnalyticsProvider::DebugLine("shopExit", AnalyticsParams{}), "[Analytics]: shopExit\n");
     EXPECT_EQ(SdkAnalyticsProvider::DebugLine("CHARACTER_BUY", AnalyticsParams{{"id", 3}, {"name", std::string("Yeti")}}),
               "[Analytics]: CHARACTER_BUY\nid: 3\nname: Yeti\n");
 

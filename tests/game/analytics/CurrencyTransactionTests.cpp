@@ -2,7 +2,11 @@
 
 #include "game/analytics/GameplayVirtualCurrencyAnalyticsBatcher.h"
 #include "game/analytics/VirtualCurrencyTransactionAnalyticsData.h"
+#include "engine/async/TaskScheduler.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "game/shell/composition/CurrencyAssets.h"
+#include "game/shell/currencies/RestorableCurrency.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/storage/LocalStorage.h"
 
@@ -156,6 +160,36 @@ TEST(CurrencyTransactions, ASingleGrantGoesOutAtOnceAndKeepsItsReason) {
     EXPECT_EQ(AnalyticsParams::ToText(*params.Find("virtualCurrencyName")), R"({"1":"gems"})");
     EXPECT_FALSE(batcher.HasPendingBatch());
     batcher.Dispose();
+}
+
+// Tickets refill at session start, before the game scene has set analytics up: the transaction
+// waits for the facade and then goes out once.
+TEST(CurrencyTransactions, ARefillBeforeAnalyticsIsReadyWaitsAndGoesOutOnce) {
+    ShellTest::TempStorage early;
+    Engine::Runtime runtime;
+    runtime.AddSystem<Engine::TaskScheduler>(runtime);
+    CurrencyAssets assets;
+    assets.SetAnalyticsGate(*runtime.GetSystem<Engine::TaskScheduler>(), [] { return GameAnalyticsService::IsReady(); });
+    int raised = 0;
+    Engine::Connection counting = EventBus<CurrencyTransactionEvent>::Register(&raised, [&raised] { ++raised; });
+
+    CurrencyRefillTransaction refill;
+    refill.currency = &assets.Tickets();
+    refill.transactionAmount = 2;
+    refill.buttonName = "2 Tickets from timer";
+    assets.OnRefillTransaction(refill);
+    for (int i = 0; i < 5; ++i) runtime.Frame(1.0 / 60.0);
+    EXPECT_EQ(raised, 0) << "raised before analytics could take it";
+
+    {
+        Game game;
+        for (int i = 0; i < 5; ++i) runtime.Frame(1.0 / 60.0);
+        EXPECT_EQ(raised, 1);
+        const auto params = OnlyEvent(game);
+        EXPECT_EQ(AnalyticsParams::ToText(*params.Find("virtualTrasnactionReason")), R"({"1":"restore_timer_passed"})");
+        EXPECT_EQ(AnalyticsParams::ToText(*params.Find("virtualCurrencyAmount")), R"({"1":"2"})");
+    }
+    runtime.DestroyScenes();
 }
 
 TEST(CurrencyTransactions, MergedAndSeparateEntries) {

@@ -12,10 +12,13 @@
 #include "engine/terrain/TerrainRegistration.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiSystem.h"
+#include "game/economy/rewards/RewardGranterController.h"
 #include "game/levels/LevelLifetimeScope.h"
 #include "game/run/mechanics/PlayerLifetimeScope.h"
 #include "game/shell/composition/GameLauncher.h"
+#include "game/shell/counters/PlayerProvider.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
+#include "game/shell/currencies/Currencies.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
@@ -62,6 +65,30 @@ TEST(WholeGame, EveryScopeOfTheGameBuildsWithAllItNeeds) {
         auto* root = game->FindComponent<SceneLifetimeScope>();
         ASSERT_NE(root, nullptr);
         EXPECT_TRUE(root->IsBuilt());
+        {
+            // The reward road pays through the applicators in their dispatch order.
+            using namespace Runtime::Features::Rewards;
+            auto& container = *root->GetContainer();
+            auto applicators = container.ResolveAll<Applicators::IRewardApplicator>();
+            ASSERT_EQ(applicators.size(), 5u);
+            EXPECT_TRUE(applicators[0]->CanApply(RewardType::Gems));
+            EXPECT_TRUE(applicators[1]->CanApply(RewardType::Tickets));
+            EXPECT_TRUE(applicators[2]->CanApply(RewardType::AutoTripleRewards));
+            EXPECT_TRUE(applicators[3]->CanApply(RewardType::Skin));
+            EXPECT_TRUE(applicators[4]->CanApply(RewardType::DoubleRocketBoosterConsumableTime));
+            auto& gems = container.Resolve<Currencies>().Gems();
+            const int before = gems.Value();
+            bool closed = false;
+            container.Resolve<RewardGranterController>().GrantAndShow(
+                LiveOpsReward{RewardPresentation::Normal, ChestType::None, {RewardEntry{RewardType::Gems, 7, 0, ChestType::None}}},
+                nullptr, [&closed] { closed = true; });
+            EXPECT_TRUE(closed);
+            EXPECT_EQ(gems.Value(), before + 7);
+        }
+        // The rider is handed out by the game scene itself, not only inside the rider's scope.
+        Engine::GameObject* player = root->GetContainer()->Resolve<IPlayerProvider>().Player().Get();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(&player->GetScene(), game);
         bool levelScope = false;
         for (std::size_t i = 0; i < runtime.Scenes().SceneCount(); ++i)
             if (auto* scope = runtime.Scenes().SceneAt(i).FindComponent<Runtime::Features::Levels::LevelLifetimeScope>())

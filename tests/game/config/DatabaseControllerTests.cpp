@@ -144,7 +144,8 @@ TEST_F(Registry, MalformedReplacementsKeepTheShippedData) {
     Build();
     EXPECT_EQ(DatabaseController::GetInt("Economy", "coins", "value"), 5);
     EXPECT_EQ(DatabaseController::GetData<DataJson<Tuning>>("Tuning")->ParsedData().Coins, 20);
-    EXPECT_TRUE(log.Contains("Failed to parse remote value 'fileConfig_broken'"));
+    // The parser's own words say what is wrong.
+    EXPECT_TRUE(log.Contains("Failed to parse remote value 'fileConfig_broken': [json.exception.parse_error"));
     EXPECT_TRUE(log.Contains("Failed to deserialize 'Tuning' as Tuning"));
 }
 

@@ -8,16 +8,14 @@
 #include "engine/storage/KeyValueStore.h"
 
 #include "EconomyTestSupport.h"
+#include "KillRound.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <random>
 #include <set>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace Frostmere;
@@ -119,30 +117,9 @@ TEST(PurchaseKillTest, ASkinOrAnUpgradeIsBoughtAndPaidForOrNeither) {
     int progressed = 0;
     std::set<int> ownedCounts;
     for (int round = 1; round <= rounds; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            BuyerLoop(dir.Path(), fds[1]);
-        }
-        close(fds[1]);
-        char ready = 0;
-        ASSERT_EQ(read(fds[0], &ready, 1), 1);
-        // Let it buy a few first, so the kills spread over every point of the buying on any machine.
-        std::int64_t step = 0;
-        for (int wait = std::uniform_int_distribution<int>(0, 5)(random); wait > 0; --wait)
-            ASSERT_EQ(read(fds[0], &step, sizeof step), static_cast<ssize_t>(sizeof step));
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1000)(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "buyer ended by itself in round " << round;
-        std::int64_t n = 0;
-        while (read(fds[0], &n, sizeof n) == sizeof n) step = n;
-        close(fds[0]);
-        if (step > 0) ++progressed;
+        const auto killed = EconomyTest::KillRound(random, 5, 1000, [&](int ackFd) { BuyerLoop(dir.Path(), ackFd); });
+        ASSERT_TRUE(killed.killed) << "buyer ended by itself in round " << round;
+        if (killed.lastStep > 0) ++progressed;
 
         OpenStore(dir.Path());
         {

@@ -5,6 +5,19 @@
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/storage/Crc32.h"
+#include "engine/core/ApplicationPaths.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ProceduralSprites.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiBuilder.h"
+#include "engine/ui/UiSoftwareRasterizer.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTestDriver.h"
 #include "game/analytics/IAnalyticsProvider.h"
 #include "game/levels/LevelController.h"
 #include "game/levels/LevelDownloadPopup.h"
@@ -40,7 +53,7 @@ struct FakeAnalytics final : Frostmere::Analytics::IAnalyticsProvider {
         EXPECT_EQ(Engine::AnalyticsParams::ToText(*params.Find("interaction")), "remote_level_download");
         statuses.push_back(Engine::AnalyticsParams::ToText(*params.Find("status")));
     }
-    void LogDebug(std::string_view, const Engine::AnalyticsParams&) override {}
+    void LogDebug(std::string_view, std::optional<Engine::AnalyticsParams>) override {}
     void SetRunInfo(const Frostmere::RunInfo&) override {}
     void SetSoftCurrency(std::string_view) override {}
     void SetHardCurrency(std::string_view) override {}
@@ -227,6 +240,51 @@ TEST_F(DownloadTest, AFailedDownloadWaitsForThePlayersRetry) {
     EXPECT_EQ(analytics, (std::vector<std::string>{"initiated", "failed", "initiated", "failed", "initiated", "completed"}));
     EXPECT_EQ(log.Count("[LevelDownloadService] Download failed for 'remote_level'"), 2);
     EXPECT_NE(assets->LoadScene("remote_level"), nullptr);
+}
+
+// With the real view, over a loading screen that covers everything: a failure leaves a retry
+// button the player can reach, and pressing it finishes the download.
+TEST_F(DownloadTest, AFailedDownloadShowsARetryButtonAboveTheLoadingScreen) {
+    auto& ui = fixture->runtime.AddSystem<Engine::UiSystem>(fixture->runtime);
+    ui.SetScreen({540, 960});
+    ui.SetResources(Engine::Font::LoadDefault(Engine::ApplicationPaths::Resolve().content), Engine::ProceduralSprites::Build());
+    Engine::UiBuilder ub(ui.DefaultFont(), ui.Icons());
+    auto& overlay = ub.CreateCanvas(*fixture->runtime.Scenes().GetSceneByName("Game"), "LoadingOverlay", {1080, 1920}, 0.5f, 1000);
+    ub.CreateImage(overlay, "Panel", "white", {0.09f, 0.15f, 0.27f, 1}).GetGameObject().GetComponent<Engine::RectTransform>()->Stretch();
+
+    failuresLeft = 1;
+    auto& popup = LevelDownloadPopup::EnsureInstance(fixture->runtime, assets);
+    ASSERT_NE(popup._progressText.Get(), nullptr) << "the popup has a view";
+    popup.Show(*service);
+    auto download = service->DownloadAsync("remote_level");
+    ASSERT_TRUE(Frames([&] { return service->State().DownloadedBytes > 0; }));
+    EXPECT_TRUE(popup._downloadingState->ActiveInHierarchy());
+    EXPECT_NE(popup._progressText->GetText().find(" MB / 3.0 MB"), std::string::npos) << popup._progressText->GetText();
+
+    ASSERT_TRUE(Frames([&] { return service->State().HasFailed; }));
+    fixture->Frames(5);
+    EXPECT_TRUE(popup._failedState->ActiveInHierarchy());
+    EXPECT_FALSE(popup._downloadingState->ActiveInHierarchy());
+    {
+        Engine::UiSoftwareRasterizer raster(Engine::Color(0.55f, 0.78f, 0.96f, 1));
+        ui.SetBackend(&raster);
+        ui.Refresh();
+        ui.Render(0);
+        ui.SetBackend(nullptr);
+        raster.WritePng(std::filesystem::path(BRINDLE_SCREENSHOT_DIR) / "level-download-failed.png");
+    }
+    Engine::UiTestDriver driver(ui);
+    EXPECT_FALSE(download.IsCompleted());
+    ASSERT_TRUE(driver.Click("LevelDownloadPopupRoot/Content/Card/Failed/RetryButton")) << "nothing to press";
+    ASSERT_TRUE(Frames([&] { return download.IsCompleted(); }));
+    download.GetResult();
+    fixture->Frames(1);
+    EXPECT_EQ(popup._progressText->GetText(), "3.0 MB / 3.0 MB");
+    EXPECT_EQ(Requests("terrain.bin"), 2);
+    // The game scene's end takes the service away: the popup lets go of it.
+    service.reset();
+    EXPECT_FALSE(popup.IsShown());
+    fixture->runtime.DestroyImmediate(popup.GetGameObject());
 }
 
 TEST_F(DownloadTest, APrefetchAndABlockingDownloadShareOneTransfer) {

@@ -19,19 +19,16 @@
 #include "game/levels/LevelVisuals.h"
 #include "game/levels/LevelsContent.h"
 #include "game/levels/LevelsRegistration.h"
+#include "game/world/WorldRegistration.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/world/grass/DistanceBasedDetail.h"
 #include "game/world/grass/GrassPatchRenderer.h"
 #include "game/world/grass/GrassRegistration.h"
-#include "game/world/HillRegistration.h"
-#include "game/shell/counters/PlayerProvider.h"
-#include "game/shell/types/IRideLinks.h"
-#include "engine/audio/AudioInstall.h"
-#include "engine/spline/SplineRegistration.h"
 #include "engine/di/LifetimeScope.h"
 
 #include "TestSupport.h"
+#include "tests/game/levels/LevelWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -44,70 +41,8 @@
 using namespace Frostmere;
 using namespace Frostmere::Runtime::Features::Levels;
 
-namespace {
-
-std::vector<std::string> ShippedLevelNames() {
-    std::ifstream in(std::filesystem::path(BRINDLE_SOURCE_DIR) / "content/data/Levels.csv");
-    std::vector<std::string> names;
-    std::string line;
-    std::getline(in, line); // header
-    while (std::getline(in, line))
-        if (!line.empty()) names.push_back(line.substr(0, line.find(',')));
-    return names;
-}
-
-class NoHaptics final : public IHaptics {
-public:
-    void Light() override {}
-    void Heavy() override {}
-};
-
-// What the game scene offers level scenes here: the manager their detail objects join, the
-// rider the hazards listen for and the haptics the animals tap.
-class GameScope final : public Engine::LifetimeScope {
-public:
-    DistanceBasedLODManager* detail = nullptr;
-
-protected:
-    void Configure(Engine::ContainerBuilder& builder) override {
-        builder.RegisterInstance(*detail).AsSelf();
-        builder.RegisterInstance(std::make_unique<PlayerProvider>(Engine::Ref<Engine::GameObject>())).As<IPlayerProvider>();
-        builder.RegisterInstance(std::make_unique<NoHaptics>()).As<IHaptics>();
-    }
-};
-
-struct LevelWorld {
-    TestSupport::TempDir dir;
-    Engine::Runtime runtime;
-    Engine::AssetLoader* assets = nullptr;
-    DistanceBasedLODManager* detail = nullptr;
-    LevelWorld() {
-        LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(dir.Path() / "prefs.db"));
-        Engine::InstallPhysics(runtime);
-        Engine::RegisterTerrainComponents(runtime.Components());
-        RegisterLevelComponents(runtime.Components());
-        RegisterGrassComponents(runtime.Components());
-        RegisterHillComponents(runtime.Components());
-        Engine::RegisterSplineComponents(runtime.Components());
-        Engine::RegisterAudioComponents(runtime.Components());
-        auto& game = runtime.Scenes().CreateScene("Game").CreateObject("GameScope");
-        game.SetActive(false);
-        auto& scope = game.AddComponent<GameScope>();
-        detail = scope.detail = &game.AddComponent<DistanceBasedLODManager>();
-        game.SetActive(true);
-        runtime.Scenes().AddSceneFolder(GeneratedScenesFolder());
-        assets = &runtime.AddSystem<Engine::AssetLoader>(runtime, nullptr, Engine::AssetLoaderSettings{});
-    }
-    ~LevelWorld() { LocalStorage::SetStore(nullptr); }
-    LevelController* Load(const std::string& name, Engine::Scene*& scene) {
-        scene = assets->LoadScene(name);
-        if (!scene) return nullptr;
-        auto* scope = scene->RootObjects().front()->GetComponent<LevelLifetimeScope>();
-        return scope && scope->GetContainer() ? scope->GetContainer()->TryResolve<LevelController>() : nullptr;
-    }
-};
-
-} // namespace
+using LevelTesting::LevelWorld;
+using LevelTesting::ShippedLevelNames;
 
 TEST(ShippedLevelsTest, EveryListedLevelHasARecipeAndTheyGrow) {
     const auto names = ShippedLevelNames();

@@ -1,3 +1,4 @@
+#include "engine/physics/Collider.h"
 #include "tests/game/run/RunWorld.h"
 
 #include "engine/physics/Rigidbody.h"
@@ -78,6 +79,37 @@ TEST_F(GameManagerTest, LeavingTheTerrainForHalfASecondLosesTheRunWithScoreZero)
     EXPECT_EQ(manager.Score(), 0.0f);
     EXPECT_TRUE(manager.LostOffTerrain());
     EXPECT_EQ(manager.GetGameState(), GameState::GameOver);
+}
+
+TEST_F(GameManagerTest, ARiderUnderTheHillIsOffTerrainThoughOverItsXZ) {
+    world.Frames(10);
+    Launch();
+    world.Frames(30);
+    const Engine::Vector3 p = player.GetPosition();
+    ASSERT_LT(manager.DepthBelowTerrain(p), 0.3f) << "riding on the snow";
+    // A ghost of the rider that glides on at a set depth under the surface.
+    std::vector<Engine::Collider*> colliders;
+    player.GetGameObject().GetComponentsInChildren(colliders, true);
+    for (auto* c : colliders) c->SetEnabled(false);
+    player.Rigidbody()->SetUseGravity(false);
+    auto glide = [&](float depth, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            Engine::Vector3 q = player.GetPosition();
+            q.y += manager.DepthBelowTerrain(q) - depth;
+            player.Rigidbody()->GetTransform().SetPosition(q);
+            player.Rigidbody()->SetVelocity({0, 0, 5});
+            world.Frames(1);
+        }
+    };
+    // Just under the surface, as a hard landing sinks in: still riding.
+    glide(1.0f, 45);
+    EXPECT_FALSE(player.IsStopped());
+    EXPECT_FALSE(manager.LostOffTerrain());
+    glide(6.0f, 45);
+    EXPECT_TRUE(player.IsStopped());
+    EXPECT_TRUE(manager.LostOffTerrain());
+    EXPECT_EQ(manager.Score(), 0.0f);
+    EXPECT_FLOAT_EQ(manager.DepthBelowTerrain({1000, 0, 1000}), 0.0f) << "away from every terrain";
 }
 
 TEST_F(GameManagerTest, TerrainEdgesCountAsOverTheTerrain) {

@@ -104,6 +104,12 @@ TEST_F(RiderModulesTest, CrashThresholdsOfPropsSpecialLayersAndOtherGeometry) {
     Hit(Obstacle(RunLayers::Ground + 5), tilted);
     EXPECT_FALSE(player->IsCrashed()) << "0.6 is above the general threshold";
     EXPECT_EQ(feedback.sounds.size(), 1u) << "but below 0.75, so it plays the hit";
+    // At the rider, louder the harder the knock (3 along d: above the loudest), heard 5 to 25 away.
+    ASSERT_EQ(feedback.placed.size(), 1u);
+    EXPECT_LT(glm::distance(feedback.placed[0].position, player->GetPosition()), 1e-4f);
+    EXPECT_FLOAT_EQ(feedback.placed[0].volume, 1.0f);
+    EXPECT_FLOAT_EQ(feedback.placed[0].minDistance, 5.0f);
+    EXPECT_FLOAT_EQ(feedback.placed[0].maxDistance, 25.0f);
     Hit(Obstacle(RunLayers::Special), Vector3(0.954f, -0.3f, 0));
     EXPECT_TRUE(player->IsCrashed()) << "layer 11 crashes below -0.25";
 }

@@ -75,6 +75,16 @@ public:
 class RecordingRunFeedback final : public IRunFeedback, public IHaptics, public IFogDensity {
 public:
     void PlaySound(const std::string& id) override { sounds.push_back(id); }
+    struct Placed {
+        Engine::Vector3 position;
+        float volume, minDistance, maxDistance;
+    };
+    void PlaySoundAt(const std::string& id, const Engine::Vector3& position, float volume, float minDistance,
+                     float maxDistance) override {
+        PlaySound(id);
+        placed.push_back({position, volume, minDistance, maxDistance});
+    }
+    std::vector<Placed> placed;
     void ShowRatingPrompt() override { ++ratingPrompts; }
     void Light() override { ++lightHaptics; }
     void Heavy() override { ++heavyHaptics; }

@@ -8,6 +8,7 @@
 #include "game/shell/counters/PlaytimeService.h"
 
 #include "engine/core/Log.h"
+#include "game/shell/clocks/DeviceClock.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
 #include "engine/core/Time.h"
@@ -166,6 +167,37 @@ TEST(Counters, FirstLaunchDate) {
     legacy.Start();
     EXPECT_TRUE(log.Contains("[UserProfile] Migrated legacy date to UTC."));
     EXPECT_EQ(legacy.FirstLaunchDate(), DateTime::FromParts(2024, 1, 5, 8).WithKind(DateTimeKind::Local).ToUniversalTime());
+
+    // The general form of the device's culture, read as local time and stored back in UTC.
+    struct CultureCase {
+        const char* culture;
+        const char* stored;
+        DateTime local;
+    };
+    const CultureCase cultures[] = {
+        {"en-US", "1/5/2024 8:30:15 PM", DateTime::FromParts(2024, 1, 5, 20, 30, 15)},
+        {"en-US", "1/5/2024 12:05:00 AM", DateTime::FromParts(2024, 1, 5, 0, 5)},
+        {"en-GB", "05/01/2024 20:30:15", DateTime::FromParts(2024, 1, 5, 20, 30, 15)},
+        {"de-DE", "05.01.2024 20:30:15", DateTime::FromParts(2024, 1, 5, 20, 30, 15)},
+        {"ja-JP", "2024/01/05 20:30:15", DateTime::FromParts(2024, 1, 5, 20, 30, 15)},
+        {"", "01/05/2024 20:30:15", DateTime::FromParts(2024, 1, 5, 20, 30, 15)},
+    };
+    for (const auto& c : cultures) {
+        LocalStorage::SetString(AppLifecycleService::Key, c.stored);
+        AppLifecycleService cultured(c.culture);
+        cultured.Start();
+        const DateTime utc = c.local.WithKind(DateTimeKind::Local).ToUniversalTime();
+        EXPECT_EQ(cultured.FirstLaunchDate(), utc) << c.culture << " " << c.stored;
+        EXPECT_EQ(LocalStorage::GetString(AppLifecycleService::Key), utc.ToRoundTrip()) << c.stored;
+    }
+    // Texts that are no date in that culture still read as absent.
+    for (const char* bad : {"13/31/2024 8:00:00", "1/5/2024 13:00:00 PM", "1/5/2024 8", "5/1/24x 8:00", "99999999999/1/2024"}) {
+        clock.Advance(1);
+        LocalStorage::SetString(AppLifecycleService::Key, bad);
+        AppLifecycleService unreadable("en-US");
+        unreadable.Start();
+        EXPECT_EQ(unreadable.FirstLaunchDate(), DeviceClock::UtcNow()) << bad;
+    }
 }
 
 TEST(Counters, LastSessionDateWaitsForServerTime) {

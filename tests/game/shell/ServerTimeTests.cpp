@@ -71,7 +71,7 @@ TEST_F(ServerTime, LocalServerGoodMalformedSlowAndFailingAnswers) {
     TestSupport::LocalHttpServer server;
     Engine::HttpClient http;
     TimeProviderCheatOffset offset;
-    ServerTimeSettings settings{server.Address(), 0.2, true, false};
+    ServerTimeSettings settings{server.Address(), 0.2, true, true};
     DefaultServerTimeFetcher fetcher(http, settings);
 
     struct Case {
@@ -107,6 +107,17 @@ TEST_F(ServerTime, LocalServerGoodMalformedSlowAndFailingAnswers) {
             EXPECT_THROW(provider.UtcNow(), std::logic_error);
         }
     }
+
+    // Outside debug mode a malformed answer is not worth a warning.
+    Engine::LogCapture log;
+    server.SetAnswer({200, "not a number", 0});
+    settings.verboseLogs = false;
+    DefaultServerTimeFetcher quiet(http, settings);
+    ServerTimeProvider provider(quiet, offset, Realtime());
+    provider.Initialize();
+    TestSupport::PollUntil([&] { http.Poll(); }, [&] { return http.Pending() == 0; });
+    EXPECT_FALSE(provider.IsServerTimeValid());
+    EXPECT_FALSE(log.Contains("Failed to parse server response"));
 }
 
 TEST_F(ServerTime, EmptyAddressMeansNoServer) {

@@ -7,7 +7,10 @@
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "engine/core/Log.h"
+#include "game/ui/CoreLoopPopups.h"
 #include "game/ui/CurrencyLabel.h"
+#include "game/ui/PopupButton.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/TweenWindow.h"
 #include "game/ui/UILayerManager.h"
@@ -106,7 +109,10 @@ TEST_F(LayerTest, AWindowDestroyedWhileShownGivesItsLayersBack) {
     EXPECT_TRUE(screens->ActiveSelf());
 }
 
-class TestPopup : public PopupBase {};
+class TestPopup : public PopupBase {
+public:
+    const char* TypeName() const override { return "TestPopup"; }
+};
 
 class PopupTest : public UiTestFixture {
 protected:
@@ -221,8 +227,37 @@ TEST_F(PopupTest, ABackdropTapIsIgnoredByAPopupThatForbidsIt) {
     manager->CloseTop();
     Step(0.3);
     EXPECT_EQ(Current(), "A");
-    EXPECT_THROW(manager->GetPopup<PopupManager>("A"), std::bad_cast);
     EXPECT_EQ(manager->GetPopup<TestPopup>("A"), popups[0]);
+    try {
+        manager->GetPopup<SimplePopup>("A");
+        ADD_FAILURE() << "a popup of another class";
+    } catch (const std::bad_cast& e) {
+        EXPECT_STREQ(e.what(), "[PopupManager] Popup 'A' is TestPopup, expected SimplePopup.");
+    }
+}
+
+// A scene button opens its popup queued or on top; without an id it only says so.
+TEST_F(PopupTest, PopupButtonsOpenByIdInTheirMode) {
+    auto& queued = Rect(nullptr, "QueueButton").AddComponent<PopupButton>();
+    queued._popupId = "B";
+    queued.Construct(*manager);
+    auto& onTop = Rect(nullptr, "TopButton").AddComponent<PopupButton>();
+    onTop._popupId = "C";
+    onTop._mode = PopupOpenMode::ShowOnTop;
+    onTop.Construct(*manager);
+    manager->Enqueue("A");
+    Step(0.3);
+    queued.OpenPopup();
+    EXPECT_EQ(Current(), "A");
+    EXPECT_EQ(manager->QueueLength(), 1u);
+    onTop.OpenPopup();
+    Step(0.6);
+    EXPECT_EQ(Current(), "C") << "on top of A, ahead of B";
+    Engine::LogCapture log;
+    auto& empty = Rect(nullptr, "EmptyButton").AddComponent<PopupButton>();
+    empty.Construct(*manager);
+    empty.OpenPopup();
+    EXPECT_TRUE(log.Contains("[PopupButton] Can't find popup with id => "));
 }
 
 class CurrencyLabelTest : public UiTestFixture {

@@ -1,6 +1,7 @@
 // The core loop on screen, driven by clicks as a player would, and headless screenshots of each
 // screen with checks of what shows where.
 #include "ScreenFixture.h"
+#include "game/shell/utility/MetricSystemUtility.h"
 
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/events/CurrencyEvents.h"
@@ -65,6 +66,10 @@ protected:
             for (std::size_t j = i + 1; j < rects.size(); ++j)
                 EXPECT_FALSE(rects[i].second.Overlaps(rects[j].second)) << rects[i].first << " overlaps " << rects[j].first;
     }
+    void ShowFeatureButtons() {
+        for (const char* p : {"UI/Safe/Screens/Menu/Store", "UI/Safe/Screens/Menu/Skins", "UI/Safe/Screens/Menu/Chest"})
+            if (auto* o = Find(p)) o->SetActive(true);
+    }
 };
 
 TEST_F(Screens, ThePlayerPlaysTheLoopTwiceWithClicksAndTheBarShowsTheNewBalances) {
@@ -126,6 +131,26 @@ TEST_F(Screens, ThePlayerPlaysTheLoopTwiceWithClicksAndTheBarShowsTheNewBalances
     EXPECT_EQ(popupsShown, (std::vector<std::string>{"out_of_tickets_offer"}));
 }
 
+// The unit system starts before the screens are built, waiting for the publisher's country code.
+struct FreshUnits {
+    FreshUnits() { Utility::MetricSystemUtility::Reset(); }
+    ~FreshUnits() { Utility::MetricSystemUtility::Reset(); }
+};
+class HudUnits : public FreshUnits, public ScreenFixture {};
+
+// The HUD starts in the device's guess and follows the country code once it arrives.
+TEST_F(HudUnits, TheUnitLabelFollowsALateCountryCodeOnce) {
+    Find("UI/Safe/Screens/Hud")->SetActive(true); // the HUD wakes with its first run
+    auto* unit = Find("UI/Safe/Screens/Hud/Speed/Unit");
+    ASSERT_NE(unit, nullptr);
+    auto& text = *unit->GetComponent<Engine::Text>();
+    EXPECT_EQ(text.GetText(), "km/h");
+    Utility::MetricSystemUtility::SetCountryCode("us");
+    EXPECT_EQ(text.GetText(), "mph");
+    Utility::MetricSystemUtility::SetCountryCode("DE"); // the HUD listened once
+    EXPECT_EQ(text.GetText(), "mph");
+}
+
 TEST_F(Screens, ARefusedLaunchQueuesTheOutOfTicketsPopupASecondLater) {
     std::vector<std::string> reasons;
     auto heard = EventBus<PopupShownEvent>::Register(this, [&](const PopupShownEvent& e) { reasons.push_back(e.Reason); });
@@ -148,6 +173,10 @@ TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
     game.SetState(GameState::Menu, false);
     Step(0.5);
     {
+        EXPECT_FALSE(Shown("UI/Safe/Screens/Menu/Store")) << "no store in this build yet";
+        EXPECT_FALSE(Shown("UI/Safe/Screens/Menu/Skins"));
+        EXPECT_FALSE(Shown("UI/Safe/Screens/Menu/Chest"));
+        ShowFeatureButtons(); // laid out as they will be once their features are in
         auto image = Screenshot("screen-main-menu.png");
         ExpectApart({"UI/Safe/Screens/Menu/Title", "UI/Safe/Screens/Menu/LevelPill", Play, "UI/Safe/Screens/Menu/Store",
                      "UI/Safe/Screens/Menu/Skins", "UI/Safe/Screens/Menu/Chest", "UI/Safe/Currencies/Coins",
@@ -207,7 +236,7 @@ TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
                      "UI/Safe/Screens/Hud/Restart", "UI/Safe/Currencies/Coins"});
         ExpectTextsFit("UI/Safe/Screens/Hud");
         EXPECT_EQ(Text("UI/Safe/Screens/Hud/Distance/Value"), "342m");
-        EXPECT_EQ(Text("UI/Safe/Screens/Hud/Speed/Value"), "30");
+        EXPECT_EQ(Text("UI/Safe/Screens/Hud/Speed/Value"), "108"); // 30 m/s in km/h
         const auto fill = ScreenRect(ui, Find("UI/Safe/Screens/Hud/Speed/Fill"));
         EXPECT_LT(Distance(image.PixelAt(static_cast<int>(fill.x + fill.width * 0.25f), static_cast<int>(fill.y + fill.height / 2)),
                            Palette::Green), 0.2f) << "the gauge is half full";
@@ -306,6 +335,7 @@ TEST_F(Screens, APortraitPhoneWithANotchKeepsEveryScreenWholeAndTouchable) {
     Step(0.5);
     game.SetState(GameState::Menu, false);
     Step(0.5);
+    ShowFeatureButtons();
     Screenshot("screen-main-menu-phone.png");
     ExpectTextsFit("UI/Safe/Screens/Menu");
     ExpectApart({"UI/Safe/Screens/Menu/Title", "UI/Safe/Screens/Menu/LevelPill", Play, "UI/Safe/Screens/Menu/Store",
@@ -327,6 +357,62 @@ TEST_F(Screens, APortraitPhoneWithANotchKeepsEveryScreenWholeAndTouchable) {
     EXPECT_GE(panel.x, 0);
     EXPECT_LE(panel.x + panel.width, 1080);
     ASSERT_TRUE(driver.Click(Continue));
+}
+
+
+TEST_F(Screens, EscapeBacksOutOfEveryScreenAndPopupToTheMenu) {
+    // Launch screen: its back arrow.
+    ASSERT_TRUE(driver.Click(Play));
+    Step(0.3);
+    screens.uiManager->Back();
+    Step(0.3);
+    EXPECT_EQ(game.state, GameState::Menu);
+    EXPECT_TRUE(Shown("UI/Safe/Screens/Menu"));
+
+    // Screens of features not in this build lead straight back.
+    for (GameState missing : {GameState::Shop, GameState::IAPStore, GameState::ChestOpening}) {
+        game.SetState(missing, false);
+        Step(0.2);
+        EXPECT_EQ(game.state, GameState::Menu) << ToString(missing);
+    }
+
+    // The end screen: Escape collects what the run earned, as its button would.
+    ASSERT_TRUE(driver.Click(Play));
+    game.Launch();
+    const int coinsBefore = coins.Value();
+    game.Stop(coins, gems, 120, 3, 0.0f);
+    Step(3.5);
+    ASSERT_TRUE(Shown("UI/Safe/Screens/GameOver/Score"));
+    screens.uiManager->Back();
+    Step(1.5);
+    EXPECT_EQ(game.state, GameState::Menu);
+    EXPECT_EQ(coins.Value(), coinsBefore + 120);
+
+    // Level complete: Escape collects the gems, then leaves through the sled panel.
+    ASSERT_TRUE(driver.Click(Play));
+    game.Launch();
+    game.SetState(GameState::GameOver, false);
+    game.stopped(true, {0, 0, 900}, {0, 0, 1});
+    Step(1.8);
+    ASSERT_TRUE(Shown("UI/Safe/Screens/GameOver/LevelComplete/GemsPanel"));
+    const int gemsBefore = gems.Value();
+    screens.uiManager->Back();
+    Step(1.5);
+    EXPECT_GE(gems.Value(), gemsBefore) << "nothing is lost on the way out";
+    screens.uiManager->Back();
+    Step(0.5);
+    EXPECT_EQ(game.state, GameState::Menu);
+
+    // A popup closes first; the menu itself has nowhere to go back to.
+    screens.popupManager->Enqueue(PopupId("OutOfTickets"), "main_menu");
+    Step(0.5);
+    ASSERT_NE(screens.popupManager->CurrentPopup(), nullptr);
+    screens.uiManager->Back();
+    Step(0.5);
+    EXPECT_EQ(screens.popupManager->CurrentPopup(), nullptr);
+    screens.uiManager->Back();
+    Step(0.2);
+    EXPECT_EQ(game.state, GameState::Menu);
 }
 
 } // namespace

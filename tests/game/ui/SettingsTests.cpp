@@ -194,15 +194,15 @@ TEST_F(SettingsScreenTest, AnImperialPlayerReadsMilesUnderTheMphLabel) {
     game.Launch();
     Step(0.5);
     auto text = [&](const char* path) { return Find(path)->GetComponent<Engine::Text>()->GetText(); };
-    game.Ride(100, 50);
+    game.Ride(100, 30);
     EXPECT_EQ(text("UI/Safe/Screens/Hud/Speed/Unit"), "km/h");
-    EXPECT_EQ(text("UI/Safe/Screens/Hud/Speed/Value"), "50");
+    EXPECT_EQ(text("UI/Safe/Screens/Hud/Speed/Value"), "108");
     const float fill = screens.hud->GetGameObject().GetComponentInChildren<FillProgressBar>()->Value01();
     Utility::MetricSystemUtility::SetIsImperial(true);
     screens.hud->UpdateCountryCode();
-    game.Ride(100, 50);
+    game.Ride(100, 30);
     EXPECT_EQ(text("UI/Safe/Screens/Hud/Speed/Unit"), "mph");
-    EXPECT_EQ(text("UI/Safe/Screens/Hud/Speed/Value"), "31");
+    EXPECT_EQ(text("UI/Safe/Screens/Hud/Speed/Value"), "67");
     EXPECT_NEAR(screens.hud->GetGameObject().GetComponentInChildren<FillProgressBar>()->Value01(), fill, 1e-5f);
     Utility::MetricSystemUtility::Reset();
 }

@@ -7,6 +7,9 @@
 #include "game/ui/PrefsIntLabel.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/TweenButton.h"
+#include "game/ui/WidgetKitExtras.h"
+#include "engine/ui/Toggle.h"
+#include "game/shell/utility/InteractionTrigger.h"
 
 using namespace Frostmere;
 using namespace Frostmere::UI;
@@ -108,6 +111,44 @@ TEST_F(Widgets, TheImageToggleShowsOneOfItsTwoObjects) {
     toggle.Toggle();
     EXPECT_FALSE(on.ActiveSelf());
     EXPECT_TRUE(off.ActiveSelf());
+}
+
+} // namespace
+
+namespace {
+
+// A toggle's mark starts in the toggle's state and cross-fades on real time, paused game or not.
+TEST_F(Widgets, AToggleEffectStartsInItsTogglesStateAndFadesOnRealTime) {
+    auto& toggleObject = Rect(nullptr, "Toggle");
+    auto& toggle = toggleObject.AddComponent<Engine::Toggle>();
+    toggle.SetIsOn(true);
+    auto& mark = Rect(&toggleObject, "Mark");
+    auto& image = mark.AddComponent<Engine::Image>();
+    image.SetColor({1, 1, 1, 0.3f});
+    auto& effect = mark.AddComponent<ToggleEffect>();
+    EXPECT_FLOAT_EQ(image.GetColor().a, 1.0f) << "shown at once as the toggle is";
+    effect._duration = 0.4f;
+    runtime.GetTime().SetTimeScale(0);
+    effect.OnToggle(false);
+    Step(0.2);
+    EXPECT_GT(image.GetColor().a, 0.2f);
+    EXPECT_LT(image.GetColor().a, 0.8f);
+    Step(0.3);
+    EXPECT_FLOAT_EQ(image.GetColor().a, 0.0f);
+    effect.OnToggle(true, true);
+    EXPECT_FLOAT_EQ(image.GetColor().a, 1.0f);
+    runtime.GetTime().SetTimeScale(1);
+}
+
+TEST(InteractionTriggerTest, LayersCountByTheirBitAndLayer31Never) {
+    struct Case {
+        std::uint32_t mask;
+        int layer;
+        bool included;
+    };
+    const Case cases[] = {{0b100, 2, true}, {0b100, 1, false}, {0xFFFFFFFFu, 30, true}, {0xFFFFFFFFu, 31, false},
+                          {0, 0, false}, {0xFFFFFFFFu, 32, false}, {0xFFFFFFFFu, -1, false}};
+    for (const auto& c : cases) EXPECT_EQ(ZorOrodUra::Extensions::Includes(c.mask, c.layer), c.included) << c.layer;
 }
 
 } // namespace

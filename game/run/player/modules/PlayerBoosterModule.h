@@ -49,9 +49,9 @@ enum class RelativeTo : std::int32_t { Body = 0, Camera = 1 };
 class PlayerBoosterModule final : public PlayerControllerModule, public Engine::IInjectable {
 public:
     // Tunables (remotely tunable in the shipped game).
-    float _baseDuration = 1.2f;
+    float _baseDuration = 1.5f;
     float _durationGrowthRate = 0.3f;
-    float _baseForce = 4.0f;
+    float _baseForce = 9.0f; // above the pull of snow friction on the flat, so a boost is felt
     float _forceGrowthRate = 1.5f;
     float _upgradeDegradationFactor = 0.95f;
     int _forceMode = 1; // Engine::ForceMode::Acceleration

@@ -94,7 +94,9 @@ void PlayerCrashDetectionModule::PlayHitSound(const Engine::Collision& collision
     const float impact = std::max(glm::dot(collision.relativeVelocity, d), 0.0f);
     const auto& range = _settings.soundVolume;
     _lastHitVolume = range.min == range.max ? 0.0f : Engine::Math::Clamp01((impact - range.min) / (range.max - range.min));
-    if (_feedback) _feedback->PlaySound(_settings.sound);
+    if (!_feedback) return;
+    const Vector3 at = _playerController ? _playerController->GetPosition() : GetGameObject().GetTransform().Position();
+    _feedback->PlaySoundAt(_settings.sound, at, _lastHitVolume, _settings.soundDistance.min, _settings.soundDistance.max);
 }
 
 } // namespace Frostmere::Player::Modules

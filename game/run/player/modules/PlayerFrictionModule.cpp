@@ -10,6 +10,7 @@
 #include "engine/terrain/Terrain.h"
 #include "engine/di/Container.h"
 #include "game/run/RunInterfaces.h"
+#include "game/world/SurfaceModifiers.h"
 #include "game/run/player/PlayerController.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
@@ -92,6 +93,8 @@ bool PlayerFrictionModule::TryGetIceFactor(float& iceFactor, EnvironmentType& en
     }
     else
         iceFactor = object.CompareTag("Ice") ? 1.0f : 0.0f;
+    if (object.Layer() == SPECIAL_LAYER)
+        if (const auto* modifier = object.GetComponent<IceFactorModifier>()) iceFactor = modifier->Apply(iceFactor);
     return true;
 }
 

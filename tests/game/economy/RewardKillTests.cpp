@@ -1,0 +1,107 @@
+// A claimer killed at random moments must grant every queued group exactly once: what the player
+// holds plus what still waits is always what was queued.
+#include "game/shell/storage/LocalStorage.h"
+#include "game/shell/storage/PrefsInt.h"
+#include "engine/storage/KeyValueStore.h"
+
+#include "KillRound.h"
+#include "RewardTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <unistd.h>
+
+using namespace Frostmere;
+using namespace RewardTest;
+
+namespace {
+
+constexpr int CoinsPerGroup = 500; // half of the average price
+constexpr int TicketsPerGroup = 2;
+constexpr const char* QueuedGemsKey = "kill_queued_gems";
+constexpr const char* QueuedGroupsKey = "kill_queued_groups";
+constexpr const char* QueuedSkinsKey = "kill_queued_skins";
+
+void OpenStore(const std::filesystem::path& folder) {
+    LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(folder / "prefs.db"));
+}
+
+// Queues a group (and every fourth time a skin with it, which is split off into a screen of its
+// own) with the running totals in one step, or claims the head.
+[[noreturn]] void ClaimerLoop(const std::filesystem::path& folder, int ackFd) {
+    OpenStore(folder);
+    Road road;
+    const char ready = 'r';
+    if (write(ackFd, &ready, 1) != 1) _exit(2);
+    const RewardTransactionInfo transaction{"kill", "test", "kill", "kill"};
+    for (std::int64_t n = 1;; ++n) {
+        auto queue = road.service.LoadPendingRewards();
+        if (!queue || queue->Rewards.size() < 3) {
+            const int gems = static_cast<int>(n % 7) + 1;
+            const bool skin = n % 4 == 0;
+            auto group = Group({Entry(RewardType::Gems, gems), Entry(RewardType::Coins, 0, 0.5f),
+                                Entry(RewardType::Tickets, TicketsPerGroup)});
+            if (skin) group.Rewards.push_back(Entry(RewardType::Skin, PricedSkin));
+            LocalStorage::Transaction step;
+            road.service.SavePendingRewards(group, &transaction);
+            LocalStorage::SetInt(QueuedGemsKey, LocalStorage::GetInt(QueuedGemsKey, 0) + gems);
+            LocalStorage::SetInt(QueuedGroupsKey, LocalStorage::GetInt(QueuedGroupsKey, 0) + 1);
+            if (skin) LocalStorage::SetInt(QueuedSkinsKey, LocalStorage::GetInt(QueuedSkinsKey, 0) + 1);
+            if (!step.Commit()) _exit(3);
+        } else if (!road.service.ClaimHead()) {
+            _exit(4);
+        }
+        if (write(ackFd, &n, sizeof n) != sizeof n) _exit(2);
+    }
+}
+
+} // namespace
+
+TEST(RewardKillTest, EveryQueuedGroupIsGrantedExactlyOnce) {
+    TestSupport::TempDir dir;
+    const char* env = std::getenv("BRINDLE_KILL_ROUNDS");
+    const int rounds = env ? std::max(1, std::atoi(env)) : 500;
+    std::mt19937 random(2026);
+    int progressed = 0;
+    std::set<std::size_t> queueLengths;
+    int grantedGroups = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        const auto killed = EconomyTest::KillRound(random, 2, 1000, [&](int ackFd) { ClaimerLoop(dir.Path(), ackFd); });
+        ASSERT_TRUE(killed.killed) << "claimer ended by itself in round " << round;
+        if (killed.lastStep > 0) ++progressed;
+
+        OpenStore(dir.Path());
+        {
+            Road road;
+            int waitingGems = 0, waitingGroups = 0, waitingSkins = 0;
+            const auto queue = road.service.LoadPendingRewards();
+            for (const auto& group : queue ? queue->Rewards : std::vector<LiveOpsReward>{}) {
+                if (group.Rewards.size() == 1 && group.Rewards[0].Type == RewardType::Skin) {
+                    ++waitingSkins;
+                    continue;
+                }
+                ++waitingGroups;
+                waitingGems += group.Rewards[0].Amount;
+            }
+            queueLengths.insert(queue ? queue->Rewards.size() : 0);
+            const int queuedGroups = LocalStorage::GetInt(QueuedGroupsKey, 0);
+            const int grantedSkins = (road.skins->Find(PricedSkin)->IsPurchased() ? 1 : 0) + road.diamonds.Value() / SkinDiamonds;
+            ASSERT_EQ(road.gems.Value() + waitingGems, LocalStorage::GetInt(QueuedGemsKey, 0)) << "round " << round;
+            ASSERT_EQ(road.coins.Value() + CoinsPerGroup * waitingGroups, CoinsPerGroup * queuedGroups) << "round " << round;
+            ASSERT_EQ(road.tickets.Value() + TicketsPerGroup * waitingGroups, TicketsPerGroup * queuedGroups)
+                << "round " << round;
+            ASSERT_EQ(road.diamonds.Value() % SkinDiamonds, 0) << "round " << round;
+            ASSERT_EQ(grantedSkins + waitingSkins, LocalStorage::GetInt(QueuedSkinsKey, 0)) << "round " << round;
+            grantedGroups = queuedGroups - waitingGroups;
+        }
+        PrefsInt::EndAllSessions();
+        LocalStorage::SetStore(nullptr);
+    }
+    // The kills must have landed at many points of the queueing and claiming, or the test shows nothing.
+    EXPECT_GT(progressed, rounds / 2);
+    EXPECT_GE(queueLengths.size(), 3u);
+    EXPECT_GT(grantedGroups, rounds / 2);
+}
