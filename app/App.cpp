@@ -2,6 +2,7 @@
 
 #include "app/GameFeatures.h"
 #include "app/PhysicsPoseSource.h"
+#include "app/ScriptedTaps.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -10,6 +11,8 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/CameraComponents.h"
 #include "engine/input/InputInstall.h"
+#include "engine/jobs/JobSystem.h"
+#include "engine/input/InputSystem.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/spline/SplineRegistration.h"
@@ -19,9 +22,6 @@
 #include "engine/render/TestScene.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiInstall.h"
-#include "game/run/AutoplayDriver.h"
-#include "game/run/RunScene.h"
-#include "game/ui/UiInstaller.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 #include <thread>
 
@@ -93,6 +94,8 @@ void Application::InstallEngine() {
     _runtime->AddSystem<Engine::TaskScheduler>(*_runtime);
     _runtime->AddSystem<Engine::TweenManager>(*_runtime);
     _runtime->AddSystem<Engine::HttpClient>();
+    // Worker threads start on the first job (grass and detail levels when frames are drawn).
+    _runtime->AddSystem<Engine::JobSystem>();
 }
 
 void Application::LaunchGame() {
@@ -110,20 +113,12 @@ void Application::LaunchGame() {
     // One line per state change: the log then tells the story of a session.
     _subscriptions.push_back(Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Register(
         this, [](const Frostmere::GameStateChangedEvent& e) { Engine::Log::Info("[App] Game state: {}", Frostmere::ToString(e.state)); }));
-    _features = std::make_unique<GameFeatures>(*_runtime, *_launch, _options.headless);
-    _features->BeforeLaunch();
-    AddRun();
-    _features->AfterRunAdded(*_launch);
-    Frostmere::GameLauncher::Launch(*_runtime, *_launch);
-    _features->AfterLaunch();
-}
-
-// The run in the game scene and, with --autoplay N, the bot that plays N runs and quits.
-void Application::AddRun() {
-    // The screens drive the run (menu, launch, HUD, end screens), so its stand-in flow stays off.
-    Frostmere::AddRunToGame(*_launch, false);
-    Frostmere::UI::AddUiToGame(*_launch);
-    if (_options.autoplayRuns > 0) Frostmere::AddAutoplayToGame(*_launch, _options.autoplayRuns, _options.seed);
+    FeatureOptions features;
+    features.autoplayRuns = _options.autoplayRuns;
+    features.seed = _options.seed;
+    features.devPanelPage = _options.devPanelPage;
+    AddGameFeatures(*_launch, features);
+    Frostmere::GameLauncher::Start(*_runtime, *_launch);
 }
 
 void Application::InstallRenderer() {
@@ -150,6 +145,8 @@ void Application::MainLoop() {
     auto previous = Clock::now();
     // --frames counts from the end of start-up.
     std::int64_t frame = 0;
+    std::optional<ScriptedTaps> gesture;
+    if (_options.devGesture) gesture.emplace(ScriptedTaps::UnlockGesture(_options.width, _options.height));
     while (!_runtime->IsQuitRequested() && !g_stopSignal) {
         if (_options.frames && _startupComplete && frame >= *_options.frames) break;
         double delta = HeadlessFrameSeconds;
@@ -163,6 +160,8 @@ void Application::MainLoop() {
             previous = now;
         }
         const bool counting = _startupComplete;
+        if (gesture && counting)
+            if (auto* input = _runtime->GetSystem<Engine::InputSystem>(); input && !gesture->Step(*input)) gesture.reset();
         _runtime->Frame(delta);
         if (counting) ++frame;
     }
@@ -183,7 +182,6 @@ int Application::Run() {
     _runtime->DestroyScenes();
     _subscriptions.clear();
     _launch.reset();
-    _features.reset();
     _runtime.reset();
     Engine::Log::Shutdown();
     return 0;

@@ -31,14 +31,12 @@ private:
     void InstallEngine();
     void InstallRenderer();
     void LaunchGame();
-    void AddRun();
     void MainLoop();
     void SaveScreenshot();
 
     LaunchOptions _options;
     Engine::ApplicationPaths _paths;
-    std::unique_ptr<Frostmere::LaunchContext> _launch; // outlives the runtime
-    std::unique_ptr<class GameFeatures> _features;     // outlives the runtime too
+    std::unique_ptr<Frostmere::LaunchContext> _launch; // with the features; outlives the runtime
     std::unique_ptr<Engine::Runtime> _runtime;
     Engine::Renderer* _renderer = nullptr; // owned by the runtime
     bool _startupComplete = false;

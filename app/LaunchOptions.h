@@ -18,6 +18,10 @@ struct LaunchOptions {
     std::optional<std::filesystem::path> screenshot;
     int autoplayRuns = 0;
     std::string testScene; // "render": the renderer's showcase instead of the game
+    // Builds with the developer tools: open the panel on this page once start-up is done.
+    std::optional<std::string> devPanelPage;
+    // Tap the developer panel's corner gesture once start-up is done (whole-game tests).
+    bool devGesture = false;
 };
 
 // Parses argv. Returns an exit code when the program should stop at once (--help, --version,

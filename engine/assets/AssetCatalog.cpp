@@ -71,6 +71,20 @@ const CatalogEntry* AssetCatalog::Find(std::string_view address) const {
     return it == _entries.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> AssetCatalog::Addresses() const {
+    std::vector<std::string> addresses;
+    addresses.reserve(_entries.size());
+    for (const auto& [address, entry] : _entries) addresses.push_back(address);
+    return addresses;
+}
+
+bool AssetCatalog::IsScene(std::string_view address) const {
+    const CatalogEntry* entry = Find(address);
+    if (!entry || entry->files.empty()) return false;
+    const std::string& path = entry->files.front().path;
+    return path == "scene.json" || path.ends_with("/scene.json") || path.ends_with(".scene.json");
+}
+
 std::vector<std::string> AssetCatalog::AddressesWithLabel(std::string_view label) const {
     std::vector<std::string> out;
     for (const auto& [address, entry] : _entries)

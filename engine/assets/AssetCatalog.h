@@ -35,6 +35,9 @@ public:
     const std::string& Version() const { return _version; }
     const CatalogEntry* Find(std::string_view address) const;
     std::vector<std::string> AddressesWithLabel(std::string_view label) const;
+    // Every address, in order, and whether one names a scene (its first file is a scene file).
+    std::vector<std::string> Addresses() const;
+    bool IsScene(std::string_view address) const;
     std::size_t Count() const { return _entries.size(); }
 
 private:

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <typeinfo>
 
@@ -97,9 +98,17 @@ void Runtime::Tick(TickKind kind) {
 }
 
 void Runtime::Frame(double realDeltaSeconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
+    const auto frameStart = Clock::now();
+    FrameProfile profile;
     _time.BeginFrame(realDeltaSeconds);
     ForEachSystem([](ISystem& s) { s.EarlyUpdate(); });
     RunPendingStarts();
+    const auto inputDone = Clock::now();
+    profile.input = seconds(frameStart, inputDone);
 
     const double fixed = _time.FixedDeltaTime();
     _accumulator += _time.DeltaTime();
@@ -118,20 +127,28 @@ void Runtime::Frame(double realDeltaSeconds) {
     // Past the catch-up limit the backlog is dropped rather than spiralling.
     if (_accumulator >= fixed) _accumulator = std::fmod(_accumulator, fixed);
     if (_accumulator < 0) _accumulator = 0;
+    const auto physicsDone = Clock::now();
+    profile.physics = seconds(inputDone, physicsDone);
+    profile.fixedSteps = steps;
 
     RunPendingStarts();
     Tick(TickKind::Update);
     ForEachSystem([](ISystem& s) { s.Update(); });
     Tick(TickKind::Late);
     ForEachSystem([](ISystem& s) { s.LateUpdate(); });
+    const auto updateDone = Clock::now();
+    profile.update = seconds(physicsDone, updateDone);
     const float alpha = Interpolation();
     ForEachSystem([alpha](ISystem& s) { s.Render(alpha); });
+    profile.render = seconds(updateDone, Clock::now());
 
     FlushDestroyed();
     _scenes->ProcessUnloads();
     CompactTickLists();
     ForEachSystem([](ISystem& s) { s.EndFrame(); });
     _time.EndFrame();
+    profile.total = seconds(frameStart, Clock::now());
+    _profile = profile;
 }
 
 float Runtime::Interpolation() const {

@@ -22,6 +22,16 @@
 
 namespace Engine {
 
+// Where the last frame's CPU time went, in seconds: for the developer tools' counters.
+struct FrameProfile {
+    double input = 0;    // early update: events and input
+    double physics = 0;  // every fixed step of the frame: fixed ticks, physics, contacts
+    int fixedSteps = 0;
+    double update = 0;   // Update and LateUpdate of components and systems
+    double render = 0;   // every system's Render
+    double total = 0;
+};
+
 struct RuntimeSettings {
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;
@@ -81,6 +91,7 @@ public:
     void DestroyScenes() { _scenes->DestroyAll(); }
 
     std::size_t LiveComponentCount(TickKind kind) const;
+    const FrameProfile& LastFrameProfile() const { return _profile; }
 
 private:
     friend class Component;
@@ -120,6 +131,7 @@ private:
     double _accumulator = 0;
     int _walkDepth = 0;
     bool _quitRequested = false;
+    FrameProfile _profile;
     bool _quitNotified = false;
     bool _hasFocus = true;
     bool _paused = false;

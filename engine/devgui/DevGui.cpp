@@ -42,6 +42,7 @@ DevGui::DevGui(IDevGuiHost* host, SdlEventPump* events, Vector2 headlessSize)
 }
 
 DevGui::~DevGui() {
+    if (_onDestroy) _onDestroy();
     if (_subscription && _events) _events->Unsubscribe(_subscription);
     ImGui::SetCurrentContext(static_cast<ImGuiContext*>(_context));
     if (_rendererReady) ImGui_ImplOpenGL3_Shutdown();
@@ -53,6 +54,13 @@ int DevGui::AddPanel(std::string name, std::function<void()> draw) {
     _panels.push_back({_nextId, std::move(name), std::move(draw)});
     return _nextId++;
 }
+
+int DevGui::AddOverlay(std::string name, std::function<void()> draw) {
+    _panels.push_back({_nextId, std::move(name), std::move(draw), true});
+    return _nextId++;
+}
+
+void DevGui::MakeCurrent() const { ImGui::SetCurrentContext(static_cast<ImGuiContext*>(_context)); }
 
 void DevGui::RemovePanel(int id) {
     std::erase_if(_panels, [id](const Panel& p) { return p.id == id; });
@@ -86,11 +94,21 @@ void DevGui::DrawFrame() {
     } else {
         io.DisplaySize = ImVec2(_headlessSize.x, _headlessSize.y);
         io.DeltaTime = 1.0f / 60.0f;
+        // No renderer builds the font atlas here; panels still lay out against it.
+        if (!io.Fonts->IsBuilt()) {
+            unsigned char* pixels = nullptr;
+            int width = 0, height = 0;
+            io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+        }
     }
     ImGui::NewFrame();
     // Copy: a panel may add or remove panels.
     std::vector<Panel> panels = _panels;
     for (auto& panel : panels) {
+        if (panel.bare) {
+            panel.draw();
+            continue;
+        }
         if (ImGui::Begin(panel.name.c_str())) panel.draw();
         ImGui::End();
     }

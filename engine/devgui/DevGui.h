@@ -35,6 +35,9 @@ public:
     void SetDrawnByHost(bool byHost) { _drawnByHost = byHost; }
 
     int AddPanel(std::string name, std::function<void()> draw);
+    // Like a panel, but without a window around it: the function places its own windows
+    // (full-screen panels, overlays). Removed with RemovePanel.
+    int AddOverlay(std::string name, std::function<void()> draw);
     void RemovePanel(int id);
     bool IsVisible() const { return _visible; }
     void SetVisible(bool visible) { _visible = visible; }
@@ -44,6 +47,10 @@ public:
     bool WantsPointer() const;
     bool WantsKeyboard() const;
     bool HasRenderer() const { return _rendererReady; }
+    // Makes this GUI's ImGui context current, for setting up fonts and styles.
+    void MakeCurrent() const;
+    // Called when the GUI goes, to unhook it from whatever draws it.
+    void SetOnDestroy(std::function<void()> detach) { _onDestroy = std::move(detach); }
     // Triangles ImGui produced in the last frame.
     int LastVertexCount() const { return _lastVertices; }
 
@@ -52,6 +59,7 @@ private:
         int id;
         std::string name;
         std::function<void()> draw;
+        bool bare = false;
     };
 
     bool _hosted;
@@ -64,6 +72,7 @@ private:
     bool _drawnByHost = false;
     Vector2 _headlessSize;
     std::vector<Panel> _panels;
+    std::function<void()> _onDestroy;
     int _nextId = 1;
     int _lastVertices = 0;
 };

@@ -12,10 +12,16 @@ namespace Engine {
 DevGui& InstallDevGui(Runtime& runtime) {
     auto* pump = runtime.GetSystem<SdlEventPump>();
     auto* renderer = runtime.GetSystem<Renderer>();
-    if (renderer && renderer->HasContext() && !renderer->GetWindow().IsHeadless()) {
+    // Headless windows have a GL context too: screenshots then show the panels.
+    if (renderer && renderer->HasContext()) {
         renderer->GetWindow().MakeCurrent();
         CurrentContextHost host;
-        return runtime.AddSystem<DevGui>(&host, pump);
+        auto& gui = runtime.AddSystem<DevGui>(&host, pump);
+        // Into the renderer's frame, over its UI, before it presents.
+        gui.SetDrawnByHost(true);
+        renderer->SetOverlay([&gui] { gui.DrawFrame(); });
+        gui.SetOnDestroy([renderer] { renderer->SetOverlay({}); });
+        return gui;
     }
     return runtime.AddSystem<DevGui>(nullptr, pump);
 }

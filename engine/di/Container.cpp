@@ -95,6 +95,16 @@ void* Container::Create(Detail::Registration& r) {
     return made;
 }
 
+// A component that cannot be injected names itself and what it lacks in one line.
+void Container::InjectNamed(IInjectable& injectable, const char* typeName, const std::type_info& type) {
+    try {
+        injectable.Inject(*this);
+    } catch (const ResolutionException& e) {
+        const std::string name = typeName && *typeName ? std::string(typeName) : DemangledName(type);
+        throw ResolutionException(name + " cannot be injected: " + e.what());
+    }
+}
+
 void Container::Inject(IInjectable& injectable) {
     ThrowIfDisposed();
     injectable.Inject(*this);
@@ -117,10 +127,25 @@ void Container::InjectTree(GameObject& object, std::vector<const IInjectable*>* 
             if (std::find(done->begin(), done->end(), injectable) != done->end()) continue;
             done->push_back(injectable);
         }
-        injectable->Inject(*this);
+        const Component& component = *components[i];
+        InjectNamed(*injectable, component.TypeName(), typeid(component));
     }
     const auto& children = object.Children();
     for (std::size_t i = 0; i < children.size(); ++i) InjectTree(*children[i], done);
+}
+
+bool Container::IsRegistered(TypeId key) const {
+    for (const Container* scope = this; scope; scope = scope->_parent)
+        if (scope->_keys.count(key.key)) return true;
+    return false;
+}
+
+void Container::CheckNeeds() const {
+    for (const auto& r : _registrations)
+        for (const TypeId& need : r->needs)
+            if (!IsRegistered(need))
+                throw ResolutionException(r->type.Name() + " needs " + need.Name() +
+                                          ", which nobody registered in this scope or its parents");
 }
 
 template <typename I>
@@ -164,7 +189,7 @@ void Container::Initialize(const std::vector<GameObject*>& injectRoots) {
         IInjectable* injectable = r->asInjectable(r->instance);
         if (std::find(done.begin(), done.end(), injectable) != done.end()) continue;
         done.push_back(injectable);
-        injectable->Inject(*this);
+        InjectNamed(*injectable, nullptr, *r->type.info);
     }
     for (GameObject* root : injectRoots)
         if (root) InjectTree(*root, &done);

@@ -93,7 +93,11 @@ private:
     void* Instantiate(Detail::Registration& registration, Container& requester);
     void* Create(Detail::Registration& registration);
     void Initialize(const std::vector<GameObject*>& injectRoots);
+    // Throws, naming the first registration that needs something nobody registered.
+    void CheckNeeds() const;
+    bool IsRegistered(TypeId key) const;
     void InjectTree(GameObject& object, std::vector<const IInjectable*>* done);
+    void InjectNamed(IInjectable& injectable, const char* typeName, const std::type_info& type);
     template <typename I>
     void CollectEntryPoints(EntryList<I>& list);
     template <typename I, typename F>

@@ -25,6 +25,7 @@ std::unique_ptr<Container> ContainerBuilder::Build(const BuildOptions& options) 
     }
     container->_registrations = std::move(_registrations);
     _registrations.clear();
+    container->CheckNeeds();
     // On a throw the half-built scope disposes what it made so far.
     container->Initialize(options.injectRoots);
     return container;

@@ -38,6 +38,12 @@ public:
         AddKey<T>();
         return *this;
     }
+    // What a factory resolves, so that the scope can check it is there when it is built.
+    template <typename... Needed>
+    RegistrationBuilder& Needs() {
+        (_registration->needs.push_back(TypeIdOf<Needed>()), ...);
+        return *this;
+    }
 
 private:
     template <typename I>
@@ -61,7 +67,9 @@ public:
     // Single or Transient, made from T's `Inject` list or its default constructor.
     template <typename T>
     RegistrationBuilder<T> Register(Lifetime lifetime) {
-        return Register<T>(lifetime, [](Container& container) { return Make<T>(container); });
+        auto registration = Register<T>(lifetime, [](Container& container) { return Make<T>(container); });
+        if constexpr (Detail::HasInject<T>::value) Detail::AddNeeds(_registrations.back()->needs, typename T::Inject{});
+        return registration;
     }
     // Single or Transient, made by a factory `(Container&) -> std::unique_ptr<T>`.
     template <typename T, typename Factory>

@@ -9,6 +9,8 @@
 //
 // `T&` resolves one registration, `std::vector<T*>` every registration under T, and
 // `Engine::Container&` the scope that builds the object.
+#include "engine/di/TypeId.h"
+
 #include <type_traits>
 #include <vector>
 
@@ -44,6 +46,22 @@ struct Dependency<std::vector<T*>> {
         return container.template ResolveAll<std::remove_cv_t<T>>();
     }
 };
+
+// The one registration a parameter needs; a list of every registration needs none.
+template <typename T>
+struct Needed {
+    static void Add(std::vector<TypeId>&) {}
+};
+template <typename T>
+struct Needed<T&> {
+    static void Add(std::vector<TypeId>& out) {
+        if constexpr (!std::is_same_v<std::remove_cv_t<T>, Container>) out.push_back(TypeIdOf<std::remove_cv_t<T>>());
+    }
+};
+template <typename... Args>
+void AddNeeds(std::vector<TypeId>& out, Deps<Args...>) {
+    (Needed<Args>::Add(out), ...);
+}
 
 template <typename T, typename = void>
 struct HasInject : std::false_type {};

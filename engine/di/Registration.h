@@ -36,6 +36,9 @@ struct Registration {
     bool tracksLiveness = false;             // scene objects: refuse them once destroyed
     Ref<Object> liveness;
     std::vector<KeyBinding> keys;
+    // What the made object resolves (its `Inject` list, or what a factory declared with Needs):
+    // the scope checks when it is built that each is registered.
+    std::vector<TypeId> needs;
 };
 
 template <typename From, typename To>

@@ -10,6 +10,7 @@ const char* ShaderKindName(ShaderKind kind) {
     case ShaderKind::Instanced: return "Instanced";
     case ShaderKind::Particles: return "Particles";
     case ShaderKind::Ui: return "Ui";
+    case ShaderKind::Grass: return "Grass";
     }
     return "Unknown";
 }

@@ -10,7 +10,7 @@
 
 namespace Engine {
 
-enum class ShaderKind : std::uint8_t { Lit, Unlit, Terrain, Instanced, Particles, Ui };
+enum class ShaderKind : std::uint8_t { Lit, Unlit, Terrain, Instanced, Particles, Ui, Grass };
 const char* ShaderKindName(ShaderKind kind);
 
 enum class BlendMode : std::uint8_t { Opaque, Alpha, Additive };

@@ -183,6 +183,8 @@ void Renderer::Render(float interpolation) {
 
     _device->Submit(f, _globals, _stats);
     f.ClearUi();
+    // Over the UI, into the same frame (the developer GUI).
+    if (_overlay) _overlay();
     if (!_window->IsHeadless()) {
         _device->BlitToWindow(f.frameWidth, f.frameHeight);
         _window->Present();

@@ -45,6 +45,8 @@ struct RenderStats {
     std::size_t triangles = 0;
     std::size_t instances = 0;
     std::size_t particles = 0;
+    int uiBatches = 0;
+    int programs = 0;  // shader programs the GPU holds
 };
 
 // A screen-space vertex for UI batches: pixels from the top-left corner.
@@ -98,6 +100,8 @@ public:
     // Off: frames are prepared by nobody and drawn by nobody (headless runs that show no one
     // anything, such as the autoplay bot).
     void SetDrawing(bool drawing) { _drawing = drawing; }
+    // Drawn last into the frame, over the UI (the developer GUI).
+    void SetOverlay(std::function<void()> draw) { _overlay = std::move(draw); }
     bool IsDrawing() const { return _drawing; }
     bool SaveScreenshot(const std::filesystem::path& file);
 
@@ -142,6 +146,7 @@ private:
     std::vector<ParticleSystem*> _particles;
     std::vector<TerrainRenderer*> _terrains;
     RenderStats _stats;
+    std::function<void()> _overlay;
     bool _rendered = false;
     bool _drawing = true;
 };

@@ -1,5 +1,7 @@
 #include "engine/render/ShaderSources.h"
 
+#include <string>
+
 namespace Engine::ShaderSources {
 namespace {
 
@@ -15,6 +17,8 @@ namespace {
     "  return 1.0;\n"                                                                    \
     "}\n"                                                                                \
     "vec3 ApplyFog(vec3 c, float d) { return mix(u_FogColor.rgb, c, FogFactor(d)); }\n"
+
+const char* const FogSource = BRINDLE_FOG;
 
 const char* const MeshVertex = R"(
 layout(location = 0) in vec3 a_Position;
@@ -192,6 +196,7 @@ const char* Vertex(ShaderKind kind) {
     switch (kind) {
     case ShaderKind::Particles: return ParticleVertex;
     case ShaderKind::Ui: return UiVertex;
+    case ShaderKind::Grass: return GrassVertex();
     default: return MeshVertex;
     }
 }
@@ -204,6 +209,10 @@ const char* Fragment(ShaderKind kind) {
     case ShaderKind::Terrain: return TerrainFragment;
     case ShaderKind::Particles: return ParticleFragment;
     case ShaderKind::Ui: return UiFragment;
+    case ShaderKind::Grass: {
+        static const std::string grass = std::string(FogSource) + GrassFragment();
+        return grass.c_str();
+    }
     }
     return LitFragment;
 }

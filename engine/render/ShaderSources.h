@@ -7,5 +7,8 @@ namespace Engine::ShaderSources {
 
 const char* Vertex(ShaderKind kind);
 const char* Fragment(ShaderKind kind);
+// The grass shader's halves (GrassShaderSources.cpp); the fragment half lacks the fog helper.
+const char* GrassVertex();
+const char* GrassFragment();
 
 } // namespace Engine::ShaderSources

@@ -38,6 +38,10 @@ public:
     void SetData(const TerrainMeshData& data);
     const MeshPtr& GetMesh() const { return _mesh; }
     const MaterialPtr& GetMaterial() const { return _material; }
+    // Another material to draw the terrain with (a splat binder's); null keeps the current one.
+    void SetMaterial(MaterialPtr material) {
+        if (material) _material = std::move(material);
+    }
 
     void OnEnable() override;
     void OnDisable() override;

@@ -24,6 +24,7 @@ public:
     void SetDragThreshold(float pixels) { _dragThreshold = pixels; }
     // While blocked (a developer panel has the pointer), pointers only leave what they hover.
     void SetBlocked(bool blocked) { _blocked = blocked; }
+    bool IsBlocked() const { return _blocked; }
 
     // One frame's pointers from a source: touches not reported any more are released.
     void Process(const std::vector<PointerSample>& samples, double timeSeconds);

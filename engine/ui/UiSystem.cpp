@@ -19,6 +19,7 @@
 #include "engine/ui/SpriteAtlas.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <numeric>
 
@@ -223,7 +224,24 @@ void UiSystem::SetResources(std::shared_ptr<Font> font, std::unique_ptr<SpriteAt
     _icons = std::move(icons);
 }
 
+namespace {
+// Adds the time until it goes out of scope to a counter.
+struct Stopwatch {
+    double& total;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    ~Stopwatch() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+};
+} // namespace
+
+void UiSystem::LateUpdate() {
+    Stopwatch watch{_frameSeconds};
+    Refresh();
+}
+
 void UiSystem::EarlyUpdate() {
+    _lastFrameSeconds = _frameSeconds;
+    _frameSeconds = 0;
+    Stopwatch watch{_frameSeconds};
     if (_screenSource) {
         Vector2 size = _screenSource();
         if (size.x > 0 && size.y > 0 && size != _screen) SetScreen(size, _safeArea);
@@ -236,6 +254,7 @@ void UiSystem::EarlyUpdate() {
 
 void UiSystem::Render(float) {
     if (!_backend || !_backend->IsDrawing()) return;
+    Stopwatch watch{_frameSeconds};
     _backend->BeginFrame(_screen);
     for (std::size_t i = 0; i < _listCount; ++i) _backend->Draw(_lists[i]);
     _backend->EndFrame();

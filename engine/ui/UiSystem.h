@@ -32,7 +32,7 @@ public:
 
     int Order() const override { return 100; }
     void EarlyUpdate() override;
-    void LateUpdate() override { Refresh(); }
+    void LateUpdate() override;
     void Render(float interpolation) override;
 
     // Screen size in pixels and the safe area inside it (y up); an empty safe area is the screen.
@@ -54,6 +54,8 @@ public:
     UiEventSystem& Events() { return _events; }
     Engine::Runtime& Runtime() const { return *_runtime; }
 
+    // CPU seconds of the last whole frame: pointer events, layout and draw lists, drawing.
+    double LastFrameSeconds() const { return _lastFrameSeconds; }
     // Lays out every canvas and rebuilds the draw lists now.
     void Refresh();
     // Lays out one tree (and nothing else), for benchmarks and views that measure.
@@ -77,6 +79,8 @@ private:
 
     Engine::Runtime* _runtime;
     UiEventSystem _events;
+    double _frameSeconds = 0;
+    double _lastFrameSeconds = 0;
     IUiRenderBackend* _backend = nullptr;
     IPointerSource* _pointers = nullptr;
     std::unique_ptr<IUiRenderBackend> _ownedBackend;

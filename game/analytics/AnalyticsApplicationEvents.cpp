@@ -6,6 +6,7 @@
 namespace Frostmere::Analytics {
 
 void AnalyticsApplicationEvents::Inject(Engine::Container& container) {
+    // Optional: the segment service is the analytics installer's; without it there is nothing to tell.
     Construct(container.TryResolve<RunsCustomSegmentAnalyticsService>());
 }
 

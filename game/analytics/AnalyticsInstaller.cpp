@@ -56,6 +56,7 @@ void AnalyticsInstaller::Install(Engine::ContainerBuilder& builder) {
     builder
         .Register<RunsCustomSegmentAnalyticsService>(Lifetime::Single,
                                                      [](Engine::Container& c) {
+                                                         // Optional: the daily core runs come with the core services.
                                                          return std::make_unique<RunsCustomSegmentAnalyticsService>(
                                                              c.Resolve<IAnalyticsProvider>(),
                                                              c.TryResolve<IDailyCoreRunsProvider>());

@@ -8,6 +8,8 @@
 namespace Frostmere::Runtime::Features::Levels {
 
 void LevelCollectablesService::Inject(Engine::Container& container) {
+    // Optional: without the run's pickup registry a level's pickups are only restored, and without
+    // the event levels every level is a normal one.
     Construct(container.TryResolve<ICollectablesService>(), container.Resolve<LevelCollectablesPersistenceService>(),
               container.Resolve<EventCollectablesPersistenceService>(),
               container.TryResolve<ITimeLimitedEventLevelsManager>(), container.Resolve<LevelController>());

@@ -6,6 +6,7 @@
 namespace Frostmere::Runtime::Features::Levels {
 
 void LevelRenderingOverride::Inject(Engine::Container& container) {
+    // Optional: a level shown without the world's cameras and fog has nothing to override.
     Construct(container.TryResolve<IFarClipPlaneOverride>(), container.TryResolve<IFogRangeOverride>());
 }
 

@@ -15,6 +15,12 @@
 #include "game/levels/LevelLoadingScreen.h"
 #include "game/levels/LevelsContent.h"
 #include "game/levels/LevelsInstaller.h"
+#include "game/levels/LevelController.h"
+#include "game/levels/LevelProgressService.h"
+#include "game/levels/LevelsManager.h"
+#include "game/run/RunInterfaces.h"
+#include "game/shell/counters/AttemptTracker.h"
+#include "game/shell/composition/CoreServicesInstaller.h"
 #include "game/levels/LevelsRegistration.h"
 #include "game/levels/TimeLimitedEventLevelsManager.h"
 #include "game/shell/composition/GameLauncher.h"
@@ -70,6 +76,61 @@ private:
     Engine::Container& _container;
 };
 
+// The level in play as the run sees it: the levels manager and its loaded level controller.
+class LevelsManagerRunLevel final : public IRunLevel {
+public:
+    using Inject = Engine::Deps<ILevelsManager&>;
+    explicit LevelsManagerRunLevel(ILevelsManager& manager) : _manager(manager) {}
+    int OverallLevelIndex() const override { return _manager.OverallLevelIndex(); }
+    int LevelIndex() const override { return _manager.LevelIndex(); }
+    LevelInfo CurrentLevelInfo() const override { return _manager.CurrentLevelInfo(); }
+    bool HasLoadedLevel() const override { return _manager.CurrentLoadedLevelController() != nullptr; }
+    Engine::Vector3 SlingshotPosition() const override {
+        auto* c = _manager.CurrentLoadedLevelController();
+        return c ? c->SlingshotPosition() : Engine::Vector3(0);
+    }
+    float FinishPosition() const override {
+        auto* c = _manager.CurrentLoadedLevelController();
+        return c ? c->FinishPosition() : 0.0f;
+    }
+    int GetMinimissionIndex(float distance) const override {
+        auto* c = _manager.CurrentLoadedLevelController();
+        return c ? c->GetMinimissionIndex(distance) : 1;
+    }
+    void Restart() override { _manager.Restart(); }
+    void Finish(const Engine::Vector3& position) override { _manager.Finish(position); }
+    void SetNextLevel() override { _manager.SetNextLevel(); }
+    void SetPreviousLevel() override { _manager.SetPreviousLevel(); }
+    void LoadLevel() override { _manager.LoadLevel(); }
+    bool IsEventActive() const override { return ITimeLimitedEventLevelsManager::IsEventActive(); }
+
+private:
+    ILevelsManager& _manager;
+};
+
+// The progress service measures the distance itself from the rider's position.
+class LevelProgressRunProgress final : public IRunProgress {
+public:
+    using Inject = Engine::Deps<LevelProgressService&>;
+    explicit LevelProgressRunProgress(LevelProgressService& service) : _service(service) {}
+    float BestDistance() const override { return _service.BestDistance(); }
+    void GameOver(float) override { _service.GameOver(); }
+    void Finish(float) override { _service.Finish(); }
+
+private:
+    LevelProgressService& _service;
+};
+
+class TrackerRunAttempts final : public IRunAttempts {
+public:
+    using Inject = Engine::Deps<IAttemptTracker&>;
+    explicit TrackerRunAttempts(IAttemptTracker& tracker) : _tracker(tracker) {}
+    int TotalAttempts() const override { return _tracker.TotalAttempts(); }
+
+private:
+    IAttemptTracker& _tracker;
+};
+
 Engine::TaskScheduler& Scheduler(Engine::Runtime& runtime) {
     if (auto* scheduler = runtime.GetSystem<Engine::TaskScheduler>()) return *scheduler;
     return runtime.AddSystem<Engine::TaskScheduler>(runtime);
@@ -77,42 +138,51 @@ Engine::TaskScheduler& Scheduler(Engine::Runtime& runtime) {
 
 } // namespace
 
-void AddToGame(LaunchContext& context) {
-    context.startup.push_back([&context](Engine::GameObject& startup) {
-        auto& runtime = startup.GetScene().GetRuntime();
-        RegisterLevelComponents(runtime.Components());
-        runtime.Scenes().AddSceneFolder(context.paths.content / "scenes");
-        if (std::filesystem::is_directory(GeneratedScenesFolder())) runtime.Scenes().AddSceneFolder(GeneratedScenesFolder());
-        auto& assets = Assets(runtime, context);
-        auto& holder = runtime.AddSystem<CatalogLoaderHolder>();
-        holder.loader = std::make_unique<AssetCatalogLoader>(assets);
-        for (const auto& child : startup.Children())
-            if (auto* step = child->GetComponent<AssetCatalogPreloadModule>()) {
-                step->Loader = holder.loader.get();
-                step->EnsureDownloadPopup = [&runtime, &assets] {
-                    Downloading::LevelDownloadPopup::EnsureInstance(runtime, &assets);
-                };
-            }
+void LevelsFeature::AddStartupSteps(Engine::GameObject& startup, LaunchContext& context) {
+    auto& runtime = startup.GetScene().GetRuntime();
+    RegisterLevelComponents(runtime.Components());
+    runtime.Scenes().AddSceneFolder(context.paths.content / "scenes");
+    if (std::filesystem::is_directory(GeneratedScenesFolder())) runtime.Scenes().AddSceneFolder(GeneratedScenesFolder());
+    auto& assets = Assets(runtime, context);
+    auto& holder = runtime.AddSystem<CatalogLoaderHolder>();
+    holder.loader = std::make_unique<AssetCatalogLoader>(assets);
+    for (const auto& child : startup.Children())
+        if (auto* step = child->GetComponent<AssetCatalogPreloadModule>()) {
+            step->Loader = holder.loader.get();
+            step->EnsureDownloadPopup = [&runtime, &assets] {
+                Downloading::LevelDownloadPopup::EnsureInstance(runtime, &assets);
+            };
+        }
+}
+
+void LevelsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
+    auto& runtime = builder.Scene().GetRuntime();
+    LevelsEnvironment environment{Assets(runtime, context), Scheduler(runtime),
+                                  Engine::DeviceInfo::ApplicationVersion()};
+    builder.SetInstaller(std::make_unique<LevelsInstaller>(Downloading::LevelDownloadConfig{}, environment));
+    // Stands on the levels installer's services, whose slot comes before the core services.
+    builder.CoreServices().SetRow(CoreServiceRow::LevelsManager, [](Engine::ContainerBuilder& b) {
+        b.Register<LevelsManager>(Engine::Lifetime::Single)
+            .As<ILevelsManager, ILevelsProgressionTracker, Engine::IInitializable, Engine::IDisposable>();
     });
-    context.gameScene.push_back([&context](GameSceneBuilder& builder) {
-        auto& runtime = builder.Scene().GetRuntime();
-        LevelsEnvironment environment{Assets(runtime, context), Scheduler(runtime),
-                                      Engine::DeviceInfo::ApplicationVersion()};
-        builder.Scope().SetInstaller(FeatureInstaller::Levels,
-                                     std::make_unique<LevelsInstaller>(Downloading::LevelDownloadConfig{}, environment));
-        Downloading::LevelDownloadPopup::EnsureInstance(runtime, &environment.assets);
-        auto& root = builder.CreateRoot("Levels");
-        auto& screen = root.CreateChild("LevelLoadingScreen").AddComponent<LevelLoadingScreen>();
-        auto& events = root.CreateChild("TimeLimitedEventLevelsManager").AddComponent<TimeLimitedEventLevelsManager>();
-        builder.Scope().AddSceneComponent([&screen](Engine::ContainerBuilder& b) { b.RegisterInstance(screen).AsSelf(); });
-        builder.Scope().AddSceneComponent([&runtime](Engine::ContainerBuilder& b) {
-            b.Register<GameSeams>(Engine::Lifetime::Single,
-                                  [&runtime](Engine::Container& c) { return std::make_unique<GameSeams>(runtime, c); })
-                .As<ILoadingOverlay, IMusicTrackSwitch>();
-        });
-        builder.Scope().AddSceneComponent([&events](Engine::ContainerBuilder& b) {
-            b.RegisterInstance(events).AsSelf().As<ITimeLimitedEventLevelsManager>();
-        });
+    Downloading::LevelDownloadPopup::EnsureInstance(runtime, &environment.assets);
+    auto& root = builder.CreateRoot("Levels");
+    auto& screen = root.CreateChild("LevelLoadingScreen").AddComponent<LevelLoadingScreen>();
+    auto& events = root.CreateChild("TimeLimitedEventLevelsManager").AddComponent<TimeLimitedEventLevelsManager>();
+    builder.Scope().AddSceneComponent([&screen](Engine::ContainerBuilder& b) { b.RegisterInstance(screen).AsSelf(); });
+    builder.Scope().AddSceneComponent([&runtime](Engine::ContainerBuilder& b) {
+        b.Register<GameSeams>(Engine::Lifetime::Single,
+                              [&runtime](Engine::Container& c) { return std::make_unique<GameSeams>(runtime, c); })
+            .As<ILoadingOverlay, IMusicTrackSwitch>();
+    });
+    builder.Scope().AddSceneComponent([&events](Engine::ContainerBuilder& b) {
+        b.RegisterInstance(events).AsSelf().As<ITimeLimitedEventLevelsManager>();
+    });
+    // The run plays the levels: these replace its built-in hills, their bests and its attempt count.
+    builder.Scope().AddSceneComponent([](Engine::ContainerBuilder& b) {
+        b.Register<LevelsManagerRunLevel>(Engine::Lifetime::Single).As<IRunLevel>();
+        b.Register<LevelProgressRunProgress>(Engine::Lifetime::Single).As<IRunProgress>();
+        b.Register<TrackerRunAttempts>(Engine::Lifetime::Single).As<IRunAttempts>();
     });
 }
 

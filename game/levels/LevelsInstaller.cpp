@@ -19,6 +19,7 @@ void LevelsInstaller::Install(Engine::ContainerBuilder& builder) {
     builder
         .Register<Downloading::LevelDownloadService>(Lifetime::Single,
                                                      [this](Engine::Container& c) {
+                                                         // Optional: downloads are reported when analytics is in the game.
                                                          return std::make_unique<Downloading::LevelDownloadService>(
                                                              _levelDownloadConfig, c.TryResolve<Analytics::IAnalyticsProvider>(),
                                                              _environment.assets, _environment.scheduler);
@@ -46,6 +47,7 @@ void LevelsInstaller::Install(Engine::ContainerBuilder& builder) {
                                         [](Engine::Container& c) {
                                             LevelProgressService::RiderZ riderZ;
                                             riderZ = [&c]() -> std::optional<float> {
+                                                // Optional: no rider, no distance to measure.
                                                 auto* provider = c.TryResolve<IPlayerProvider>();
                                                 auto* rider = provider ? provider->Player().Get() : nullptr;
                                                 if (!rider) return std::nullopt;

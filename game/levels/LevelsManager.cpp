@@ -315,6 +315,7 @@ Engine::Task<LevelController*> LevelsManager::LoadLevelAsync() {
     for (const auto& root : scene->RootObjects())
         if (auto* scope = root->GetComponent<LevelLifetimeScope>()) {
             auto* container = scope->GetContainer();
+            // Optional: a level scene without a controller is reported as not loaded.
             co_return container ? container->TryResolve<LevelController>() : nullptr;
         }
     co_return nullptr;

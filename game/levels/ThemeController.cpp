@@ -15,6 +15,7 @@ std::string ThemeController::GetActiveThemeName() {
     return Database::DatabaseController::GetString(DATA_SET_ID, ITEM_ID, PROPERTY_ID).value_or("");
 }
 
+// Optional: without the asset loader a theme places only what the level scene already holds.
 void ThemeController::Inject(Engine::Container& container) { Construct(container.TryResolve<Engine::AssetLoader>()); }
 
 Engine::Task<> ThemeController::SpawnAsync() {

@@ -9,6 +9,7 @@ namespace Frostmere::Runtime::Features::Themes {
 
 using Database::DatabaseController;
 
+// Optional: a level shown without the game's music (tools, tests) keeps quiet.
 void ThemeMusic::Inject(Engine::Container& container) { Construct(container.TryResolve<IMusicTrackSwitch>()); }
 
 void ThemeMusic::Start() {

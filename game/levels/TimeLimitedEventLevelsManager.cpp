@@ -14,6 +14,8 @@ bool ITimeLimitedEventLevelsManager::IsEventActive() { return g_isEventActive; }
 void ITimeLimitedEventLevelsManager::SetIsEventActive(bool active) { g_isEventActive = active; }
 
 void TimeLimitedEventLevelsManager::Inject(Engine::Container& container) {
+    // Optional: the music, the loading overlay and the upgrades switch change with an event when
+    // they are in the game; the upgrades switch lands with the economy.
     Construct(container.Resolve<ILevelsManager>(), container.TryResolve<IMusicTrackSwitch>(),
               container.TryResolve<ILoadingOverlay>(), container.TryResolve<IUpgradesSwitch>());
 }

@@ -32,6 +32,7 @@ NotificationsManager::~NotificationsManager() {
 }
 
 void NotificationsManager::Inject(Engine::Container& container) {
+    // Optional: the run's descriptor only adds the level to the permission events' analytics.
     Construct(container.TryResolve<Analytics::IRunAnalyticsSource>(), container.Resolve<Engine::INotificationService>());
 }
 

@@ -1,5 +1,8 @@
 #include "game/notifications/TicketsNotificationsScheduler.h"
 
+#include "engine/di/Container.h"
+#include "game/notifications/NotificationsManager.h"
+
 #include "game/shell/clocks/DeviceClock.h"
 
 #include <cmath>
@@ -32,6 +35,15 @@ DateTime TicketsNotificationsScheduler::ApplyQuietHours(DateTime fire, int start
     if (fire.Hour() >= endHour) return (fire.Date().AddDays(1) + start).WithKind(fire.Kind());
     if (fire.Hour() < startHour) return (fire.Date() + start).WithKind(fire.Kind());
     return fire;
+}
+
+void TicketsNotificationsScheduler::Inject(Engine::Container& container) {
+    Construct(container.Resolve<NotificationsManager>(), container.Resolve<Analytics::RestorableCurrency>());
+}
+
+void TicketsNotificationsScheduler::Construct(NotificationsManager& manager, Analytics::RestorableCurrency& tickets) {
+    _tickets = &tickets;
+    NotificationSchedulerBase::Construct(manager);
 }
 
 std::optional<NotificationData> TicketsNotificationsScheduler::Schedule() {

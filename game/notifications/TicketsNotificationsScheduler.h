@@ -10,6 +10,10 @@ class TicketsNotificationsScheduler final : public NotificationSchedulerBase {
 public:
     TicketsNotificationsScheduler();
     std::optional<NotificationData> Schedule() override;
+    // The tickets are the restorable currency of the scene.
+    void Inject(Engine::Container& container) override;
+    void Construct(NotificationsManager& manager, Analytics::RestorableCurrency& tickets);
+    using NotificationSchedulerBase::Construct;
 
     // Seconds until the tickets are full; none when they are full, or when the refill amount is
     // not positive (no meaningful time).

@@ -1,5 +1,8 @@
 #include "game/run/AutoplayDriver.h"
 
+#include "engine/di/Container.h"
+#include "game/run/RunFeature.h"
+
 #include "engine/core/Time.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -48,11 +51,17 @@ void AutoplayDriver::FillFun(AutoplayResult& result) const {
     result.boosts = _fun->boosts;
 }
 
-void AutoplayDriver::Configure(GameManager& manager, Engine::InputSystem& input, const RunServices& services,
+void AutoplayDriver::Inject(Engine::Container& container) {
+    Configure(container.Resolve<GameManager>(), *_input, container.Resolve<IRunLevel>(), container.Resolve<IRunWallet>(),
+              _options);
+}
+
+void AutoplayDriver::Configure(GameManager& manager, Engine::InputSystem& input, IRunLevel& level, IRunWallet& wallet,
                                Options options) {
     _manager = &manager;
     _input = &input;
-    _services = services;
+    _level = &level;
+    _wallet = &wallet;
     _options = std::move(options);
     _random.seed(_options.seed);
     if (auto* player = manager.GetPlayerController()) {
@@ -84,7 +93,7 @@ void AutoplayDriver::Update() {
     if (!_manager || !_input || _done) return;
     const double now = GetTime().GameSeconds();
     const GameState state = _manager->GetGameState();
-    const bool levelReady = _services.level && _services.level->HasLoadedLevel();
+    const bool levelReady = _level && _level->HasLoadedLevel();
     switch (_phase) {
     case Phase::WaitMenu:
         if (state != GameState::Menu || !levelReady) {
@@ -101,8 +110,8 @@ void AutoplayDriver::Update() {
             _pull = pull(_random);
             _aim = aim(_random);
         }
-        _coinsBefore = _services.wallet ? _services.wallet->Coins().Value() : 0;
-        _gemsBefore = _services.wallet ? _services.wallet->Gems().Value() : 0;
+        _coinsBefore = _wallet ? _wallet->Coins().Value() : 0;
+        _gemsBefore = _wallet ? _wallet->Gems().Value() : 0;
         _stopped = _finish = _crashed = false;
         _fun->Reset();
         _boostFired = false;
@@ -113,7 +122,7 @@ void AutoplayDriver::Update() {
             _phase = Phase::Riding;
             _runStart = now;
             _nextSteer = now + 0.5;
-            _stopLevel = _services.level ? _services.level->OverallLevelIndex() + 1 : 1;
+            _stopLevel = _level ? _level->OverallLevelIndex() + 1 : 1;
             break;
         }
         if (t < 0.3) _input->Scripted().Set(MoveAction, {_aim * 0.5f, -_pull * 0.4f});
@@ -156,8 +165,8 @@ void AutoplayDriver::Update() {
         AutoplayResult r;
         r.level = _stopLevel;
         r.distance = _stopDistance;
-        r.coins = (_services.wallet ? _services.wallet->Coins().Value() : 0) - _coinsBefore;
-        r.gems = (_services.wallet ? _services.wallet->Gems().Value() : 0) - _gemsBefore;
+        r.coins = (_wallet ? _wallet->Coins().Value() : 0) - _coinsBefore;
+        r.gems = (_wallet ? _wallet->Gems().Value() : 0) - _gemsBefore;
         FillFun(r);
         r.ending = _finish ? "finish" : (_manager->LostOffTerrain() ? "off_terrain" : (_crashed ? "crash" : "stop"));
         _results.push_back(r);
@@ -194,30 +203,26 @@ std::string AutoplayDriver::Summary() const {
 std::uint64_t AutoplayDriver::StateHash() const {
     std::uint64_t hash = 1469598103934665603ull;
     for (std::size_t i = 0; i < _results.size(); ++i) hash = Fnv(hash, _results[i].Line(static_cast<int>(i) + 1));
-    if (_services.wallet)
-        hash = Fnv(hash, fmt::format("{} {} {}", _services.wallet->Coins().Value(), _services.wallet->Gems().Value(),
-                                     _services.wallet->Tickets().Value()));
+    if (_wallet)
+        hash = Fnv(hash, fmt::format("{} {} {}", _wallet->Coins().Value(), _wallet->Gems().Value(),
+                                     _wallet->Tickets().Value()));
     if (LocalStorage::HasStore())
         hash = Fnv(hash, fmt::format("{} {} {}", LocalStorage::GetInt("run_number", 0), LocalStorage::GetInt("o_try", 0),
                                      LocalStorage::GetInt("minimission_index", 0)));
     return hash;
 }
 
-void AddAutoplayToGame(LaunchContext& context, int runs, std::uint64_t seed) {
-    context.gameScene.push_back([runs, seed](GameSceneBuilder& builder) {
-        auto* manager = builder.Scene().FindComponent<GameManager>(true);
-        auto* input = builder.Scene().GetRuntime().GetSystem<Engine::InputSystem>();
-        if (!manager || !input) return;
-        Engine::GameObject& root = builder.CreateRoot("Autoplay");
-        AutoplayDriver::Options options;
-        options.runs = runs;
-        options.seed = seed;
-        options.print = [](const std::string& line) {
-            std::printf("%s\n", line.c_str());
-            std::fflush(stdout);
-        };
-        root.AddComponent<AutoplayDriver>().Configure(*manager, *input, manager->Services(), options);
-    });
+void AutoplayFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
+    auto* input = builder.Scene().GetRuntime().GetSystem<Engine::InputSystem>();
+    if (!input) return;
+    AutoplayDriver::Options options;
+    options.runs = _runs;
+    options.seed = _seed;
+    options.print = [](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    builder.CreateRoot("Autoplay").AddComponent<AutoplayDriver>().SetUp(*input, options);
 }
 
 } // namespace Frostmere

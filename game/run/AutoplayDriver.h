@@ -4,7 +4,8 @@
 // restart), and reports one line a run and a summary.
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
-#include "game/run/RunServices.h"
+#include "engine/di/IInjectable.h"
+#include "game/run/RunInterfaces.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +37,7 @@ struct AutoplayResult {
     std::string Line(int run) const;
 };
 
-class AutoplayDriver final : public Engine::Component {
+class AutoplayDriver final : public Engine::Component, public Engine::IInjectable {
 public:
     struct Options {
         int runs = 1;
@@ -47,7 +48,13 @@ public:
         float maxRunSeconds = 240.0f;
     };
 
-    void Configure(GameManager& manager, Engine::InputSystem& input, const RunServices& services, Options options);
+    void Configure(GameManager& manager, Engine::InputSystem& input, IRunLevel& level, IRunWallet& wallet, Options options);
+    // In the game scene: configured with these when the scope injects it.
+    void SetUp(Engine::InputSystem& input, Options options) {
+        _input = &input;
+        _options = std::move(options);
+    }
+    void Inject(Engine::Container& container) override;
 
     bool Done() const { return _done; }
     const std::vector<AutoplayResult>& Results() const { return _results; }
@@ -67,7 +74,8 @@ private:
 
     GameManager* _manager = nullptr;
     Engine::InputSystem* _input = nullptr;
-    RunServices _services;
+    IRunLevel* _level = nullptr;
+    IRunWallet* _wallet = nullptr;
     Options _options;
     std::mt19937_64 _random;
     Phase _phase = Phase::WaitMenu;
@@ -90,6 +98,5 @@ private:
 };
 
 // Adds the bot to the game scene: it starts once the first level has loaded.
-void AddAutoplayToGame(LaunchContext& context, int runs, std::uint64_t seed);
 
 } // namespace Frostmere

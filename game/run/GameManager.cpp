@@ -25,10 +25,19 @@ namespace Frostmere {
 
 using Engine::Vector3;
 
-void GameManager::Construct(const RunServices& services) { _services = services; }
+void GameManager::Construct(IRunLevel& level, IRunUpgrades& upgrades, IRunAnalytics& analytics, IRunOffers& offers,
+                            IHaptics& haptics, IFogDensity& fog) {
+    _level = &level;
+    _upgrades = &upgrades;
+    _analytics = &analytics;
+    _offers = &offers;
+    _haptics = &haptics;
+    _fog = &fog;
+}
 
-void GameManager::Inject(Engine::Container& container) {
-    if (auto* services = container.TryResolve<RunServices>()) Construct(*services);
+void GameManager::Inject(Engine::Container& c) {
+    Construct(c.Resolve<IRunLevel>(), c.Resolve<IRunUpgrades>(), c.Resolve<IRunAnalytics>(), c.Resolve<IRunOffers>(),
+              c.Resolve<IHaptics>(), c.Resolve<IFogDensity>());
 }
 
 void GameManager::SetScene(GameOverProcessor* processor, SlingshotController* slingshot, PlayerController* player,
@@ -84,8 +93,8 @@ void GameManager::SetState(GameState state, bool cut) {
 }
 
 float GameManager::LevelLength() const {
-    if (!_services.level || !_services.level->HasLoadedLevel()) return 1.0f;
-    return std::abs(_services.level->FinishPosition() - _slingshotPosition.z) + 1.0f;
+    if (!_level || !_level->HasLoadedLevel()) return 1.0f;
+    return std::abs(_level->FinishPosition() - _slingshotPosition.z) + 1.0f;
 }
 
 float GameManager::GetProgress01ForWorldZ(float worldZ) const {
@@ -110,7 +119,7 @@ void GameManager::OnLevelLoaded(const LevelLoadingEndEvent& e) {
     if (!_terrains.empty()) _lvlWidth = maxX - minX;
 
     if (_slingshootController) {
-        Vector3 position = _services.level ? _services.level->SlingshotPosition() : Vector3(0);
+        Vector3 position = _level ? _level->SlingshotPosition() : Vector3(0);
         if (glm::length(position) < 0.1f) position = _slingshotPosition;
         _slingshootController->GetTransform().SetPosition(position);
     }
@@ -126,15 +135,15 @@ void GameManager::Restart(bool restartLevel, bool fromGame) {
         _levelStartedType = LevelStartType::New;
     } else {
         _levelStartedType = LevelStartType::Retry;
-        if (_services.offers) _services.offers->ShowInterstitial("run_finished");
+        if (_offers) _offers->ShowInterstitial("run_finished");
     }
 
-    if (_services.upgrades && _services.level) {
-        const int n = _services.upgrades->SledCount();
+    if (_upgrades && _level) {
+        const int n = _upgrades->SledCount();
         if (n > 0) {
-            const float i = static_cast<float>(_services.level->LevelIndex());
+            const float i = static_cast<float>(_level->LevelIndex());
             const float key = i - std::floor(i / static_cast<float>(n)) * static_cast<float>(n);
-            _services.upgrades->SelectSled(std::clamp(static_cast<int>(key), 0, n));
+            _upgrades->SelectSled(std::clamp(static_cast<int>(key), 0, n));
         }
     }
 
@@ -142,8 +151,8 @@ void GameManager::Restart(bool restartLevel, bool fromGame) {
     bool loadedLevel = false;
     if (_completed) {
         _completed = false;
-        if (!EventActive() && _services.level) {
-            _services.level->LoadLevel();
+        if (!EventActive() && _level) {
+            _level->LoadLevel();
             loadedLevel = true;
         }
     }
@@ -155,15 +164,15 @@ void GameManager::Restart(bool restartLevel, bool fromGame) {
     if (_slingshootController && _playerController) _slingshootController->Restart(*_playerController);
 
     if (fromGame) RunEnd();
-    if ((restartLevel || EventActive()) && _services.level) _services.level->Restart();
+    if ((restartLevel || EventActive()) && _level) _level->Restart();
     if (!loadedLevel) RunRecords::NewRun();
     EventBus<RestartEvent>::Raise(RestartEvent(_levelStartedType));
 }
 
 void GameManager::OnLaunched(const SlingshotLaunchedEvent& e) {
     if (!e.isSuccess) return;
-    if (_services.analytics) _services.analytics->LevelStart(GetRunInfo(0));
-    if (_services.feedback) _services.feedback->HapticHeavy();
+    if (_analytics) _analytics->LevelStart(GetRunInfo(0));
+    if (_haptics) _haptics->Heavy();
     _outOfBoundsTime = 0;
     _lostOffTerrain = false;
     SetState(GameState::Play, false);
@@ -198,9 +207,9 @@ void GameManager::OnPositionUpdated(float value) {
     _score = std::max(0.0f, value);
     const float length = LevelLength();
     _scoreClamped = Engine::Math::Clamp01(_score / length);
-    const bool loaded = _services.level && _services.level->HasLoadedLevel();
-    const float finishZ = loaded ? _services.level->FinishPosition() : 0.0f;
-    if (_services.feedback) _services.feedback->UpdateFogDensity(std::abs(finishZ - _score) + 1.0f);
+    const bool loaded = _level && _level->HasLoadedLevel();
+    const float finishZ = loaded ? _level->FinishPosition() : 0.0f;
+    if (_fog) _fog->UpdateDensity(std::abs(finishZ - _score) + 1.0f);
     if (loaded && value >= finishZ) Finish();
     EventBus<ScoreChangedEvent>::Raise(ScoreChangedEvent(_score, _scoreClamped));
 }
@@ -209,10 +218,10 @@ void GameManager::Finish() {
     if (_completed) return;
     _completed = true;
     const bool eventLevel = EventActive();
-    if (_services.level && _playerController) _services.level->Finish(_playerController->GetPosition());
+    if (_level && _playerController) _level->Finish(_playerController->GetPosition());
     if (_playerController) _playerController->Stop(!eventLevel);
     if (!eventLevel) {
-        if (_services.level) _services.level->SetNextLevel();
+        if (_level) _level->SetNextLevel();
         EventBus<LevelCompletedEvent>::Raise();
     }
 }
@@ -224,7 +233,7 @@ void GameManager::OnPlayerStopped(bool finish) {
         // A failing reward step must not keep the stop from the end screens.
         try {
             _gameOverProcessor->Emit(position, _score, direction, finish,
-                                     _services.level ? _services.level->OverallLevelIndex() : 0);
+                                     _level ? _level->OverallLevelIndex() : 0);
         } catch (const std::exception& e) {
             Engine::Log::Error("[GameManager] Rewards of the run failed: {}", e.what());
         }
@@ -232,15 +241,15 @@ void GameManager::OnPlayerStopped(bool finish) {
     SetState(GameState::GameOver, false);
     RunEnd();
     auto announce = [this, finish, position, direction] { OnStopped(finish, position, direction); };
-    if (_services.offers) _services.offers->TryProposeOffer(announce);
+    if (_offers) _offers->TryProposeOffer(announce);
     else announce();
 }
 
 void GameManager::RunEnd() {
     const RunInfo info = GetRunInfo(_playerController ? _playerController->GetPosition().z : 0.0f);
-    if (_services.analytics) {
-        if (_completed) _services.analytics->LevelCompleted(info);
-        else _services.analytics->LevelFail(info);
+    if (_analytics) {
+        if (_completed) _analytics->LevelCompleted(info);
+        else _analytics->LevelFail(info);
     }
     if (!EventActive()) RunRecords::SaveMiniLevel(_completed ? 1 : info.MiniLevelID);
     EventBus<RunEndedEvent>::Raise(RunEndedEvent(info, _completed));
@@ -249,27 +258,27 @@ void GameManager::RunEnd() {
 RunInfo GameManager::GetRunInfo(float distance) const {
     RunInfo info;
     info.Progress = std::nearbyint(_scoreClamped * 100.0f);
-    const int overall = _services.level ? _services.level->OverallLevelIndex() : 0;
+    const int overall = _level ? _level->OverallLevelIndex() : 0;
     int mini = RunRecords::GetSavedPrevLevel() == overall ? RunRecords::GetSavedMiniLevel() : 1;
-    if (distance != 0 && _services.level && _services.level->HasLoadedLevel())
-        mini = std::max(mini, _services.level->GetMinimissionIndex(distance));
+    if (distance != 0 && _level && _level->HasLoadedLevel())
+        mini = std::max(mini, _level->GetMinimissionIndex(distance));
     info.OverallLevelIndex = overall;
-    if (_services.level) info.LevelInfo = _services.level->CurrentLevelInfo();
+    if (_level) info.LevelInfo = _level->CurrentLevelInfo();
     info.StartedType = _levelStartedType;
     info.MiniLevelID = mini;
     return info;
 }
 
 void GameManager::NextLevel() {
-    if (!_services.level) return;
-    _services.level->SetNextLevel();
-    _services.level->LoadLevel();
+    if (!_level) return;
+    _level->SetNextLevel();
+    _level->LoadLevel();
 }
 
 void GameManager::PrevLevel() {
-    if (!_services.level) return;
-    _services.level->SetPreviousLevel();
-    _services.level->LoadLevel();
+    if (!_level) return;
+    _level->SetPreviousLevel();
+    _level->LoadLevel();
 }
 
 } // namespace Frostmere

@@ -10,7 +10,8 @@
 #include "game/run/GameOverInfo.h"
 #include "game/run/IGameStateTracker.h"
 #include "game/run/ProgressTracker.h"
-#include "game/run/RunServices.h"
+#include "game/run/RunInterfaces.h"
+#include "game/shell/types/IRideLinks.h"
 #include "game/shell/storage/CallbackList.h"
 #include "game/shell/types/GameState.h"
 #include "game/shell/types/LevelStartType.h"
@@ -37,7 +38,8 @@ public:
     // (finish, position, camera forward): the stop as the end screens receive it.
     CallbackList<bool, Engine::Vector3, Engine::Vector3> OnStopped;
 
-    void Construct(const RunServices& services);
+    void Construct(IRunLevel& level, IRunUpgrades& upgrades, IRunAnalytics& analytics, IRunOffers& offers,
+                   IHaptics& haptics, IFogDensity& fog);
     void Inject(Engine::Container& container) override;
     void SetScene(GameOverProcessor* processor, SlingshotController* slingshot, PlayerController* player,
                   Engine::Transform* camera);
@@ -54,7 +56,8 @@ public:
     GameState GetGameState() const override { return _state; }
     CallbackList<const GameStateTransition&>& OnGameStateChanged() override { return _onGameStateChanged; }
     PlayerController* GetPlayerController() const { return _playerController; }
-    const RunServices& Services() const { return _services; }
+    // The level in play; null before the scope has injected the manager.
+    IRunLevel* Level() const { return _level; }
     float LevelWidth() const { return _lvlWidth; }
     float Score() const { return _score; }
     float ScoreClamped() const { return _scoreClamped; }
@@ -81,9 +84,14 @@ private:
     void Finish();
     void RunEnd();
     float LevelLength() const;
-    bool EventActive() const { return _services.level && _services.level->IsEventActive(); }
+    bool EventActive() const { return _level && _level->IsEventActive(); }
 
-    RunServices _services;
+    IRunLevel* _level = nullptr;
+    IRunUpgrades* _upgrades = nullptr;
+    IRunAnalytics* _analytics = nullptr;
+    IRunOffers* _offers = nullptr;
+    IHaptics* _haptics = nullptr;
+    IFogDensity* _fog = nullptr;
     GameOverProcessor* _gameOverProcessor = nullptr;
     SlingshotController* _slingshootController = nullptr;
     PlayerController* _playerController = nullptr;

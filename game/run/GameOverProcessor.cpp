@@ -44,10 +44,19 @@ void BestScoreLine::UpdateLine(const Vector3& position) {
     }
 }
 
-void GameOverProcessor::Construct(const RunServices& services) { _services = services; }
+void GameOverProcessor::Construct(IRunLevel& level, IRunProgress& progress, IRunUpgrades& upgrades, IRunWallet& wallet,
+                                  ITicketMultiplier& ticketMultiplier, IRunFeedback& feedback) {
+    _level = &level;
+    _progress = &progress;
+    _upgrades = &upgrades;
+    _wallet = &wallet;
+    _ticketMultiplier = &ticketMultiplier;
+    _feedback = &feedback;
+}
 
-void GameOverProcessor::Inject(Engine::Container& container) {
-    if (auto* services = container.TryResolve<RunServices>()) Construct(*services);
+void GameOverProcessor::Inject(Engine::Container& c) {
+    Construct(c.Resolve<IRunLevel>(), c.Resolve<IRunProgress>(), c.Resolve<IRunUpgrades>(), c.Resolve<IRunWallet>(),
+              c.Resolve<ITicketMultiplier>(), c.Resolve<IRunFeedback>());
 }
 
 void GameOverProcessor::OnEnable() { _subscriptions.push_back(EventBus<AirTimeEndedEvent>::Register(this, &GameOverProcessor::OnAirTimeEnded)); }
@@ -59,7 +68,7 @@ void GameOverProcessor::OnDestroy() { *_alive = false; }
 void GameOverProcessor::OnAirTimeEnded(const AirTimeEndedEvent& e) { _airTimeReward += e.reward; }
 
 std::string GameOverProcessor::PositionKey() const {
-    return _services.level && _services.level->IsEventActive() ? "best_score_position_event" : "best_score_position";
+    return _level && _level->IsEventActive() ? "best_score_position_event" : "best_score_position";
 }
 
 Vector3 GameOverProcessor::GetPosition(const Vector3& point) const {
@@ -94,12 +103,12 @@ void GameOverProcessor::Restart() {
     const bool atOrigin = _bestScoreFlag && glm::length(_bestScoreFlag->GetTransform().Position()) < 0.1f;
     if (PositionKey() != _loadedPositionScope || atOrigin) ApplyStoredFlagPosition();
     if (_flag) _flag->SetActive(false);
-    OnBestScoreUpdated(_services.progress ? _services.progress->BestDistance() : 0.0f);
+    OnBestScoreUpdated(_progress ? _progress->BestDistance() : 0.0f);
 }
 
 void GameOverProcessor::TrySendReviewRequest(int levelIndex) {
     auto prompt = [this] {
-        if (_services.feedback) _services.feedback->ShowRatingPrompt();
+        if (_feedback) _feedback->ShowRatingPrompt();
     };
     if (!LocalStorage::GetBool(FIRST_REVIEW_KEY, false)) {
         prompt();
@@ -112,8 +121,8 @@ void GameOverProcessor::TrySendReviewRequest(int levelIndex) {
 }
 
 void GameOverProcessor::Emit(const Vector3& position, float score, const Vector3& direction, bool finish, int levelIndex) {
-    const bool eventActive = _services.level && _services.level->IsEventActive();
-    IRunProgress* progress = _services.progress;
+    const bool eventActive = _level && _level->IsEventActive();
+    IRunProgress* progress = _progress;
     if (finish) {
         // The level-complete window owns the reward of a finish.
         if (progress) progress->Finish(score);
@@ -130,7 +139,7 @@ void GameOverProcessor::Emit(const Vector3& position, float score, const Vector3
         flag = _bestScoreFlag;
         if (_flag) _flag->SetActive(false);
         OnBestScoreUpdated(progress ? progress->BestDistance() : score);
-        if (_services.feedback) _services.feedback->PlaySound("best_score");
+        if (_feedback) _feedback->PlaySound("best_score");
         if (score >= 1500.0f && !eventActive) TrySendReviewRequest(levelIndex);
     }
     const Vector3 v = GetPosition(position + direction + Vector3(1, 0, 0)) - Vector3(0, 0.15f, 0);
@@ -148,13 +157,13 @@ void GameOverProcessor::Emit(const Vector3& position, float score, const Vector3
     }
     const Vector3 s = GetPosition(position + 3.0f * direction);
 
-    IRunUpgrades* upgrades = _services.upgrades;
+    IRunUpgrades* upgrades = _upgrades;
     const float m = Extensions::CalculateCubicGrowth(upgrades ? upgrades->Level(UpgradeType::Income) : 1);
-    IRunWallet* wallet = _services.wallet;
+    IRunWallet* wallet = _wallet;
     IRunCurrency* soft = wallet ? (wallet->IncomeCurrency() ? wallet->IncomeCurrency() : &wallet->Coins()) : nullptr;
     const int coins = CoinsFor(m, score);
     const int gems = GemsFor(score);
-    const int r = _services.ticketMultiplier ? _services.ticketMultiplier->RunMultiplier() : 1;
+    const int r = _ticketMultiplier ? _ticketMultiplier->RunMultiplier() : 1;
     const int bonusCoins = std::max(0, r - 1) * coins;
     const int bonusGems = std::max(0, r - 1) * gems;
 
@@ -163,10 +172,10 @@ void GameOverProcessor::Emit(const Vector3& position, float score, const Vector3
     auto complete = [this, info, alive = _alive] {
         if (!*alive) return;
         OnCoinsThrown(info);
-        if (_services.ticketMultiplier) _services.ticketMultiplier->ResetRun();
+        if (_ticketMultiplier) _ticketMultiplier->ResetRun();
     };
 
-    const bool endScreen = _services.ticketMultiplier && _services.ticketMultiplier->IsEndScreenEnabled();
+    const bool endScreen = _ticketMultiplier && _ticketMultiplier->IsEndScreenEnabled();
     if (endScreen || !wallet) {
         complete(); // the level-end screens grant the rewards
         return;

@@ -7,7 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/di/IInjectable.h"
 #include "game/run/GameOverInfo.h"
-#include "game/run/RunServices.h"
+#include "game/run/RunInterfaces.h"
 #include "game/shell/storage/CallbackList.h"
 
 #include <cstdint>
@@ -47,7 +47,8 @@ public:
     CallbackList<const GameOverInfo&> OnCoinsThrown;
     CallbackList<float> OnBestScoreUpdated;
 
-    void Construct(const RunServices& services);
+    void Construct(IRunLevel& level, IRunProgress& progress, IRunUpgrades& upgrades, IRunWallet& wallet,
+                   ITicketMultiplier& ticketMultiplier, IRunFeedback& feedback);
     void Inject(Engine::Container& container) override;
     void SetMarkers(Engine::GameObject* flag, Engine::GameObject* bestScoreFlag, BestScoreLine* line) {
         _flag = flag;
@@ -76,7 +77,12 @@ private:
     void OnAirTimeEnded(const AirTimeEndedEvent& e);
     void ApplyStoredFlagPosition();
 
-    RunServices _services;
+    IRunLevel* _level = nullptr;
+    IRunProgress* _progress = nullptr;
+    IRunUpgrades* _upgrades = nullptr;
+    IRunWallet* _wallet = nullptr;
+    ITicketMultiplier* _ticketMultiplier = nullptr;
+    IRunFeedback* _feedback = nullptr;
     Engine::GameObject* _flag = nullptr;
     Engine::GameObject* _bestScoreFlag = nullptr;
     BestScoreLine* _bestScoreLine = nullptr;

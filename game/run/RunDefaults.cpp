@@ -1,6 +1,7 @@
 #include "game/run/RunDefaults.h"
 
 #include "engine/core/Time.h"
+#include "engine/di/ContainerBuilder.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputAction.h"
 #include "engine/input/InputSystem.h"
@@ -60,43 +61,18 @@ StoredRunAttempts::~StoredRunAttempts() {
 int StoredRunAttempts::TotalAttempts() const { return LocalStorage::GetInt("o_try", 0); }
 
 void StoredRunAttempts::OnGameStateChanged(const GameStateChangedEvent& e) {
-    if (_counting && e.state == GameState::Play) LocalStorage::SetInt("o_try", TotalAttempts() + 1);
-}
-
-int StoredRunCurrency::Value() const { return LocalStorage::GetInt(_id, _default); }
-
-void StoredRunCurrency::AddValue(int amount, bool) {
-    const long long sum = static_cast<long long>(Value()) + amount;
-    LocalStorage::SetInt(_id, static_cast<int>(std::clamp<long long>(sum, 0, 0x7fffffff)));
-}
-
-void StoredRunCurrency::SubValue(int amount) { AddValue(-amount, false); }
-
-void StoredRunCurrency::EmitAsync(const Engine::Vector3&, int amount, const Engine::Vector3&,
-                                  std::function<void()> done) {
-    if (amount > 0) emitted += amount;
-    if (done) done();
-}
-
-StoredRunWallet::StoredRunWallet() : coins("_coins", 0, true), gems("_diamonds", 0, true), tickets("_sledpass", 5) {}
-
-void StoredRunWallet::ReportSpend(IRunCurrency& currency, int amount, const RunTransaction& transaction) {
-    spends.push_back(transaction);
-    Engine::Log::Info("[Run] Spent {} {} for {}", amount, currency.ID(), transaction.reason);
+    if (e.state == GameState::Play) LocalStorage::SetInt("o_try", TotalAttempts() + 1);
 }
 
 void LoggedRunAnalytics::LevelStart(const RunInfo& info) {
-    ++starts;
     Engine::Log::Info("[Run] Level start {} ({})", info.OverallLevelIndex + 1, ToString(info.StartedType));
 }
 
 void LoggedRunAnalytics::LevelCompleted(const RunInfo& info) {
-    ++completions;
     Engine::Log::Info("[Run] Level completed {} at {}%", info.OverallLevelIndex + 1, info.Progress);
 }
 
 void LoggedRunAnalytics::LevelFail(const RunInfo& info) {
-    ++fails;
     Engine::Log::Info("[Run] Level failed {} at {}%", info.OverallLevelIndex + 1, info.Progress);
 }
 
@@ -162,22 +138,17 @@ void ActionMapStickInput::SetValue(const Engine::Vector2& v, bool forcePress) {
     _moved(v);
 }
 
-RunDefaults::RunDefaults(Engine::InputSystem* inputSystem) : input(inputSystem) {}
-
-RunServices RunDefaults::Services() {
-    RunServices s;
-    s.level = &level;
-    s.progress = &progress;
-    s.upgrades = &upgrades;
-    s.ticketMultiplier = &ticketMultiplier;
-    s.ticketsFeature = &ticketsFeature;
-    s.attempts = &attempts;
-    s.wallet = &wallet;
-    s.analytics = &analytics;
-    s.feedback = &feedback;
-    s.offers = &offers;
-    s.input = &input;
-    return s;
+void RegisterRunDefaults(Engine::ContainerBuilder& builder) {
+    using Engine::Lifetime;
+    builder.Register<DefaultRunLevel>(Lifetime::Single).AsSelf().As<IRunLevel>();
+    builder.Register<StoredRunProgress>(Lifetime::Single).As<IRunProgress>();
+    builder.Register<MemoryRunUpgrades>(Lifetime::Single).As<IRunUpgrades>();
+    builder.Register<FixedTicketMultiplier>(Lifetime::Single).As<ITicketMultiplier>();
+    builder.Register<FixedTicketsFeature>(Lifetime::Single).As<ITicketsFeature>();
+    builder.Register<StoredRunAttempts>(Lifetime::Single).As<IRunAttempts>();
+    builder.Register<LoggedRunAnalytics>(Lifetime::Single).As<IRunAnalytics>();
+    builder.Register<QuietRunFeedback>(Lifetime::Single).As<IRunFeedback>();
+    builder.Register<NoRunOffers>(Lifetime::Single).As<IRunOffers>();
 }
 
 } // namespace Frostmere

@@ -1,23 +1,28 @@
 #pragma once
-// Stand-ins for the run's services until the features behind them are in the scene: a level
-// described by numbers, stored balances without fountains, upgrades held in memory, no tickets
-// feature, logged analytics, and the stick read straight from the "Player" action map.
-#include "game/run/RunServices.h"
+// The run's stand-ins, registered before every feature so that a feature's own registration
+// replaces them: the built-in hills as the level, best distances in the key-value store,
+// upgrades held in memory, no tickets feature, logged analytics, no sounds or offers. The stick
+// read straight from the "Player" action map is the run's own input.
+#include "engine/di/Deps.h"
+#include "game/run/RunInterfaces.h"
 
 #include "engine/core/Connection.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace Engine {
+class ContainerBuilder;
 class InputSystem;
-}
+} // namespace Engine
 
 namespace Frostmere {
 
 struct GameStateChangedEvent;
 
-class DefaultRunLevel final : public IRunLevel {
+// The built-in hill in play, described by numbers; the run's hill host loads it.
+class DefaultRunLevel : public IRunLevel {
 public:
     struct Description {
         Engine::Vector3 slingshotPosition{0, 0, 0};
@@ -31,12 +36,12 @@ public:
     Engine::Vector3 SlingshotPosition() const override { return _description.slingshotPosition; }
     float FinishPosition() const override { return _description.finishPosition; }
     int GetMinimissionIndex(float distance) const override;
-    void Restart() override { ++restartCount; }
-    void Finish(const Engine::Vector3&) override { ++finishCount; }
+    void Restart() override {}
+    void Finish(const Engine::Vector3&) override {}
     void SetNextLevel() override { ++_overallIndex; }
     void SetPreviousLevel() override { _overallIndex = _overallIndex > 0 ? _overallIndex - 1 : 0; }
     void LoadLevel() override;
-    bool IsEventActive() const override { return eventActive; }
+    bool IsEventActive() const override { return false; }
 
     // The level that LoadLevel makes; `loader` builds it and raises the load's end.
     void SetLoader(std::function<void(int overallIndex)> loader) { _loader = std::move(loader); }
@@ -46,10 +51,6 @@ public:
     }
     void SetOverallIndex(int index) { _overallIndex = index; }
     void SetLevelCount(int count) { _levelCount = count; }
-
-    bool eventActive = false;
-    int restartCount = 0;
-    int finishCount = 0;
 
 private:
     Description _description;
@@ -62,6 +63,7 @@ private:
 // The best distance of each level, kept in the key-value store.
 class StoredRunProgress final : public IRunProgress {
 public:
+    using Inject = Engine::Deps<IRunLevel&>;
     explicit StoredRunProgress(const IRunLevel& level) : _level(level) {}
     float BestDistance() const override;
     void GameOver(float distance) override;
@@ -78,13 +80,13 @@ public:
     int CycleSize(UpgradeType) const override { return 5; }
     CallbackList<UpgradeType, int, bool>& OnUpgradeUpdated() override { return _updated; }
     int SledCount() const override { return 3; }
-    void SelectSled(int id) override { selectedSled = id; }
+    void SelectSled(int id) override { _selectedSled = id; }
     void SetLevel(UpgradeType type, int level, bool immediately = false);
-
-    int selectedSled = 0;
+    int SelectedSled() const { return _selectedSled; }
 
 private:
     int _levels[4] = {1, 1, 1, 1};
+    int _selectedSled = 0;
     CallbackList<UpgradeType, int, bool> _updated;
 };
 
@@ -119,96 +121,31 @@ public:
     StoredRunAttempts(const StoredRunAttempts&) = delete;
     StoredRunAttempts& operator=(const StoredRunAttempts&) = delete;
     int TotalAttempts() const override;
-    // Off while the attempt tracker of the counters counts the same key.
-    void SetCounting(bool counting) { _counting = counting; }
 
 private:
     void OnGameStateChanged(const GameStateChangedEvent& e);
-    bool _counting = true;
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
-// A balance under its identifier in the key-value store, optionally with a fountain that
-// emits at once.
-class StoredRunCurrency final : public IRunCurrency {
-public:
-    StoredRunCurrency(std::string id, int defaultValue, bool hasFountain = false)
-        : _id(std::move(id)), _default(defaultValue), _hasFountain(hasFountain) {}
-    const std::string& ID() const override { return _id; }
-    int Value() const override;
-    void AddValue(int amount, bool silent) override;
-    void SubValue(int amount) override;
-    bool HasFountain() const override { return _hasFountain; }
-    void EmitAsync(const Engine::Vector3&, int amount, const Engine::Vector3&, std::function<void()> done) override;
-    void SetFountain(bool hasFountain) { _hasFountain = hasFountain; }
-
-    int emitted = 0;
-
-private:
-    std::string _id;
-    int _default;
-    bool _hasFountain;
-};
-
-class StoredRunWallet final : public IRunWallet {
-public:
-    StoredRunWallet();
-    IRunCurrency& Coins() override { return coins; }
-    IRunCurrency& Gems() override { return gems; }
-    IRunCurrency& Tickets() override { return tickets; }
-    IRunCurrency* IncomeCurrency() override { return nullptr; }
-    void ReportSpend(IRunCurrency& currency, int amount, const RunTransaction& transaction) override;
-
-    StoredRunCurrency coins;
-    StoredRunCurrency gems;
-    StoredRunCurrency tickets;
-    std::vector<RunTransaction> spends;
-};
-
-class LoggedRunAnalytics final : public IRunAnalytics {
+class LoggedRunAnalytics : public IRunAnalytics {
 public:
     void LevelStart(const RunInfo& info) override;
     void LevelCompleted(const RunInfo& info) override;
     void LevelFail(const RunInfo& info) override;
-    int starts = 0, completions = 0, fails = 0;
 };
 
-// Records what the run asks for; in the game it also passes everything on to the real feedback.
-class SilentRunFeedback final : public IRunFeedback {
+class QuietRunFeedback final : public IRunFeedback {
 public:
-    void HapticLight() override {
-        ++lightHaptics;
-        if (forward) forward->HapticLight();
-    }
-    void HapticHeavy() override {
-        ++heavyHaptics;
-        if (forward) forward->HapticHeavy();
-    }
-    void PlaySound(const std::string& id) override {
-        sounds.push_back(id);
-        if (forward) forward->PlaySound(id);
-    }
-    void ShowRatingPrompt() override {
-        ++ratingPrompts;
-        if (forward) forward->ShowRatingPrompt();
-    }
-    void UpdateFogDensity(float distance) override {
-        fogDistance = distance;
-        if (forward) forward->UpdateFogDensity(distance);
-    }
-    int lightHaptics = 0, heavyHaptics = 0, ratingPrompts = 0;
-    float fogDistance = 0;
-    std::vector<std::string> sounds;
-    IRunFeedback* forward = nullptr;
+    void PlaySound(const std::string&) override {}
+    void ShowRatingPrompt() override {}
 };
 
-class NoRunOffers final : public IRunOffers {
+class NoRunOffers : public IRunOffers {
 public:
     void TryProposeOffer(std::function<void()> done) override {
         if (done) done();
     }
-    void ShowInterstitial(const std::string&) override { ++interstitials; }
-    int interstitials = 0;
+    void ShowInterstitial(const std::string&) override {}
 };
 
 // The steering stick from "Player/Move", and a pointer drag from "Player/PointerPress" and
@@ -246,22 +183,8 @@ private:
     std::vector<std::pair<void*, int>> _callbacks; // (action, callback id)
 };
 
-// One of each stand-in, wired to each other.
-struct RunDefaults {
-    explicit RunDefaults(Engine::InputSystem* input = nullptr);
-    RunServices Services();
-
-    DefaultRunLevel level;
-    StoredRunProgress progress{level};
-    MemoryRunUpgrades upgrades;
-    FixedTicketMultiplier ticketMultiplier;
-    FixedTicketsFeature ticketsFeature;
-    StoredRunAttempts attempts;
-    StoredRunWallet wallet;
-    LoggedRunAnalytics analytics;
-    SilentRunFeedback feedback;
-    NoRunOffers offers;
-    ActionMapStickInput input;
-};
+// Every stand-in, each made only when something resolves it (a replaced one never is): the
+// level also as DefaultRunLevel for the hill host, and the world's links of RunWorldLinks.
+void RegisterRunDefaults(Engine::ContainerBuilder& builder);
 
 } // namespace Frostmere

@@ -13,7 +13,6 @@
 #include "engine/render/Primitives.h"
 #include "game/run/RunHill.h"
 #include "game/run/RunScene.h"
-#include "game/run/RunServices.h"
 #include "game/run/collectables/BoosterCollectable.h"
 #include "game/run/collectables/CollectableEvents.h"
 #include "game/run/collectables/CollectableSounds.h"
@@ -119,12 +118,11 @@ SerializableGuid PickupId(int overallIndex, std::uint32_t kind, std::uint32_t n)
 
 } // namespace
 
-void AddFunModules(Engine::GameObject& rider, Engine::GameObject& modules, const RunServices& services) {
+void AddFunModules(Engine::GameObject& rider, Engine::GameObject& modules) {
     using namespace Player::Modules;
     modules.CreateChild("AirTime").AddComponent<PlayerAirTimeModule>();
     modules.CreateChild("AirborneTricks").AddComponent<PlayerAirborneTricksModule>();
     auto& booster = modules.CreateChild("Booster").AddComponent<PlayerBoosterModule>();
-    booster.Configure(services.upgrades);
     auto& rockets = rider.CreateChild("Rockets").AddComponent<Player::RocketBoosterVisual>();
     rockets.Build();
     booster.SetVisual(&rockets);
@@ -208,6 +206,7 @@ void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContex
 }
 
 void RunHillPickups::Inject(Engine::Container& container) {
+    // Optional: a hill built without the registry or the currencies still has its pickups to ride through.
     if (!_collectables) Construct(container.TryResolve<Collectables::ICollectablesService>(), container.TryResolve<Currencies>());
 }
 

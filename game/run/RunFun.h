@@ -24,7 +24,6 @@ class GameSceneBuilder;
 struct LaunchContext;
 struct LevelLoadingEndEvent;
 struct RunScene;
-struct RunServices;
 struct AirTimeEndedEvent;
 struct BoosterStateChangedEvent;
 struct CurrencyCollectableCollectedEvent;
@@ -34,7 +33,7 @@ class ICollectablesService;
 }
 
 // The air-time, tricks and booster modules under the rider's modules object, and the rockets.
-void AddFunModules(Engine::GameObject& rider, Engine::GameObject& modules, const RunServices& services);
+void AddFunModules(Engine::GameObject& rider, Engine::GameObject& modules);
 // The registry, the combo sound, the collector and the magnet, and the hills' pickups. They are
 // made and driven here, and also registered with the scene's scope for level scenes to use.
 void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContext& context);

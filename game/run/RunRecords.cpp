@@ -1,6 +1,6 @@
 #include "game/run/RunRecords.h"
 
-#include "game/run/RunServices.h"
+#include "game/run/RunInterfaces.h"
 #include "game/shell/storage/LocalStorage.h"
 
 #include <fmt/format.h>

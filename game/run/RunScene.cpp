@@ -1,6 +1,5 @@
 #include "game/run/RunScene.h"
 
-#include "engine/ui/UiSystem.h"
 
 #include "engine/core/Time.h"
 #include "engine/core/GameObject.h"
@@ -8,7 +7,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/di/ContainerBuilder.h"
-#include "engine/di/IInstaller.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -18,14 +16,12 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelComposer.h"
 #include "engine/render/Primitives.h"
-#include "engine/storage/KeyValueStore.h"
 #include "game/run/GameManager.h"
 #include "game/run/GameOverProcessor.h"
 #include "game/run/GroundChecker.h"
 #include "game/run/RunDefaults.h"
 #include "game/run/RunFun.h"
 #include "game/run/RunHill.h"
-#include "game/run/RunLevelBinding.h"
 #include "game/run/SlingshotController.h"
 #include "game/run/player/PlayerController.h"
 #include "game/run/player/PlayerPhysicsBody.h"
@@ -34,12 +30,11 @@
 #include "game/run/player/modules/PlayerFrictionModule.h"
 #include "game/run/player/modules/PlayerRigidbodyStateModule.h"
 #include "game/run/player/modules/PlayerStabilizatorModule.h"
-#include "game/shell/composition/GameLauncher.h"
-#include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/events/EventBus.h"
-#include "game/shell/counters/PlayerProvider.h"
 #include "game/shell/events/LevelEvents.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/shell/types/IRideLinks.h"
+#include "engine/di/Container.h"
 
 #include <exception>
 #include <filesystem>
@@ -103,10 +98,27 @@ void RunFlowStandIn::Update() {
         _seen = state;
         _since = now;
     }
-    if (state == GameState::Menu && _level && _level->HasLoadedLevel() && now - _since > 0.5)
+    const IRunLevel* level = _manager->Level();
+    if (state == GameState::Menu && level && level->HasLoadedLevel() && now - _since > 0.5)
         _manager->SetState(GameState::Slingshot, false);
     else if (state == GameState::GameOver && now - _since > 2.0)
         _manager->Restart(false, false);
+}
+
+void RunLevelHost::Inject(Engine::Container& container) {
+    Construct(container.Resolve<DefaultRunLevel>(), container.Resolve<IRunLevel>());
+}
+
+void RunLevelHost::Construct(DefaultRunLevel& level, const IRunLevel& inPlay) {
+    _level = &level;
+    _level->SetLoader([this](int index) { RequestLoad(index); });
+    // The hills are the level only while no feature has brought its own.
+    const bool inCharge = &inPlay == static_cast<const IRunLevel*>(&level);
+    SetEnabled(inCharge);
+}
+
+void RunLevelHost::Start() {
+    if (_loadOnStart && _level && !_hill && !_hasPending) RequestLoad(_level->OverallLevelIndex());
 }
 
 void RunLevelHost::LoadNow(int overallIndex) {
@@ -131,8 +143,7 @@ void RunLevelHost::Update() {
     LoadNow(_pending);
 }
 
-PlayerController& RunSceneBuilder::BuildRider(Engine::GameObject& parent, const RunServices& services,
-                                              GroundChecker*& checker) {
+PlayerController& RunSceneBuilder::BuildRider(Engine::GameObject& parent, GroundChecker*& checker) {
     using namespace Player::Modules;
     Engine::GameObject& rider = parent.CreateChild("Rider");
     rider.SetLayer(RunLayers::Rider);
@@ -166,25 +177,22 @@ PlayerController& RunSceneBuilder::BuildRider(Engine::GameObject& parent, const 
     crashSettings.propsMask = 1u << RunLayers::Props;
     crashSettings.triggerIgnoreLayers = 1u << RunLayers::Pickups;
     crash.Configure(crashSettings);
-    crash.SetFeedback(services.feedback);
 
     Engine::GameObject& modules = rider.CreateChild("Modules");
     modules.CreateChild("Controls").AddComponent<PlayerControlsModule>();
-    auto& friction = modules.CreateChild("Friction").AddComponent<PlayerFrictionModule>();
-    friction.SetUpgrades(services.upgrades);
+    modules.CreateChild("Friction").AddComponent<PlayerFrictionModule>();
     modules.CreateChild("RigidbodyState").AddComponent<PlayerRigidbodyStateModule>();
     modules.CreateChild("Stabilizator").AddComponent<PlayerStabilizatorModule>();
-    AddFunModules(rider, modules, services);
+    AddFunModules(rider, modules);
     AddSledModel(rider);
 
     auto& controller = rider.AddComponent<PlayerController>();
     controller.SetGroundChecker(checker);
     controller.SetColliders({&sledCollider, &torsoCollider});
-    controller.Construct(services.input, services.improvedDetection);
     return controller;
 }
 
-RunScene RunSceneBuilder::Build(Engine::GameObject& root, const RunServices& services) {
+RunScene RunSceneBuilder::Build(Engine::GameObject& root) {
     RunScene scene;
     Engine::GameObject& slingshotObject = root.CreateChild("Slingshot");
     slingshotObject.GetTransform().SetPosition({0, 0, 2});
@@ -196,9 +204,8 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root, const RunServices& ser
     slingshotObject.CreateChild("Poles").AddComponent<Engine::MeshRenderer>(poles.BuildMesh(), VertexColourMaterial());
     scene.slingshot = &slingshotObject.AddComponent<SlingshotController>();
     scene.slingshot->SetPlayerPosition(&holder.GetTransform());
-    scene.slingshot->Construct(services);
 
-    scene.player = &BuildRider(holder, services, scene.groundChecker);
+    scene.player = &BuildRider(holder, scene.groundChecker);
 
     Engine::GameObject& processorObject = root.CreateChild("GameOverProcessor");
     Engine::GameObject& flag = processorObject.CreateChild("Flag");
@@ -211,7 +218,6 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root, const RunServices& ser
     line.SetGroundMask(1u << RunLayers::Ground);
     scene.processor = &processorObject.AddComponent<GameOverProcessor>();
     scene.processor->SetMarkers(&flag, &bestFlag, &line);
-    scene.processor->Construct(services);
 
     Engine::GameObject& cameraObject = root.CreateChild("MainCamera");
     cameraObject.SetTag("MainCamera");
@@ -228,95 +234,54 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root, const RunServices& ser
 
     scene.gameManager = &root.AddComponent<GameManager>();
     scene.gameManager->SetScene(scene.processor, scene.slingshot, scene.player, scene.camera);
-    scene.gameManager->Construct(services);
     return scene;
+}
+
+void RunWorldLinks::Inject(Engine::Container& container) {
+    Engine::Transform& camera = container.Resolve<IRideCamera>().CameraTransform();
+    if (_scene.camera && &camera != _scene.camera) {
+        _scene.camera->GetGameObject().SetActive(false);
+        if (_scene.player) _scene.player->SetCamera(&camera);
+    }
+    if (_scene.player)
+        if (auto* friction = _scene.player->GetGameObject().GetComponentInChildren<Player::Modules::PlayerFrictionModule>(true))
+            friction->SetSurfaceEffects(container.Resolve<ISledSurfaceEffects>().AttachTo(friction->GetGameObject()));
 }
 
 namespace {
 
-class PlayerInstaller final : public Engine::IInstaller {
+class OwnRideCamera final : public IRideCamera {
 public:
-    PlayerInstaller(RunServices* services, Engine::GameObject& rider) : _services(services), _rider(&rider) {}
-    void Install(Engine::ContainerBuilder& builder) override {
-        builder.RegisterInstance(*_services).AsSelf();
-        builder.RegisterInstance(std::make_unique<PlayerProvider>(Engine::Ref<Engine::GameObject>(_rider)))
-            .As<IPlayerProvider>();
-    }
+    explicit OwnRideCamera(Engine::Transform& camera) : _camera(camera) {}
+    Engine::Transform& CameraTransform() override { return _camera; }
 
 private:
-    RunServices* _services;
-    Engine::GameObject* _rider;
+    Engine::Transform& _camera;
 };
 
-// The stand-ins and the switches that may point past them, alive as long as the launch.
-struct RunComposition {
-    explicit RunComposition(Engine::InputSystem* input) : defaults(input) {}
-    RunDefaults defaults;
-    SwitchableRunLevel level{defaults.level};
-    SwitchableRunProgress progress{defaults.progress};
-    SwitchableRunAttempts attempts{defaults.attempts};
-    SwitchableRunWallet wallet{defaults.wallet};
-    SwitchableRunAnalytics analytics{defaults.analytics};
+class NoSledSurfaceEffects final : public ISledSurfaceEffects {
+public:
+    ISurfaceEffects* AttachTo(Engine::GameObject&) override { return nullptr; }
+};
+
+class NoFog final : public IFogDensity {
+public:
+    void UpdateDensity(float) override {}
+};
+
+class NoHaptics final : public IHaptics {
+public:
+    void Light() override {}
+    void Heavy() override {}
 };
 
 } // namespace
 
-void AddRunToGame(LaunchContext& context, bool flowStandIn) {
-    // The stand-ins live with the launch context, which outlives the game scene and the runtime.
-    auto defaults = std::make_shared<std::unique_ptr<RunComposition>>();
-    auto services = std::make_shared<RunServices>();
-    const std::filesystem::path data = context.paths.data;
-    context.gameScene.push_back([defaults, services, data, flowStandIn, &context](GameSceneBuilder& builder) {
-        if (!LocalStorage::HasStore()) {
-            // Until start-up opens the saved values itself.
-            try {
-                LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(data / "prefs.sqlite"));
-            } catch (const std::exception& e) {
-                Engine::Log::Warning("[Run] Saved values could not be opened ({}); keeping them in memory", e.what());
-                LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(":memory:"));
-            }
-        }
-        *defaults = std::make_unique<RunComposition>(builder.Scene().GetRuntime().GetSystem<Engine::InputSystem>());
-        RunComposition& composition = **defaults;
-        // Presses on screen controls (menu, HUD buttons) are not pulls or steering.
-        Engine::Runtime& runtime = builder.Scene().GetRuntime();
-        composition.defaults.input.SetPointerBlocker([&runtime](Engine::Vector2 p) {
-            auto* ui = runtime.GetSystem<Engine::UiSystem>();
-            if (!ui) return false;
-            return ui->Raycast({p.x, ui->ScreenSize().y - p.y}) != nullptr;
-        });
-        RunDefaults& d = composition.defaults;
-        *services = d.Services();
-        services->level = &composition.level;
-        services->progress = &composition.progress;
-        services->attempts = &composition.attempts;
-        services->wallet = &composition.wallet;
-        services->analytics = &composition.analytics;
-        Engine::GameObject& root = builder.CreateRoot("Run");
-        auto& host = root.AddComponent<RunLevelHost>();
-        host.SetLevel(&d.level);
-        d.level.SetLoader([&host](int index) { host.RequestLoad(index); });
-        auto& binder = root.AddComponent<RunLevelBinder>();
-        binder.Set(&composition.level, &composition.progress, &composition.attempts, &host, &d.attempts);
-        binder.SetWallet(&composition.wallet);
-        binder.SetAnalytics(&composition.analytics);
-        RunScene scene = RunSceneBuilder::Build(root, *services);
-        AddFunToGame(builder, scene, context);
-        if (flowStandIn) {
-            auto& flow = root.AddComponent<RunFlowStandIn>();
-            flow.SetGameManager(scene.gameManager);
-            flow.SetLevel(services->level);
-        }
-        builder.Scope().SetInstaller(FeatureInstaller::Player, std::make_unique<PlayerInstaller>(services.get(), scene.player->GetGameObject()));
-        builder.Scope().AddSceneComponent([scene, &composition](Engine::ContainerBuilder& c) {
-            RegisterRunAnalyticsSource(c, *scene.gameManager, composition.level);
-            c.RegisterInstance(*scene.gameManager).As<Runtime::Core::Services::IGameStateTracker>().AsSelf();
-            c.RegisterInstance(*scene.player).AsSelf();
-            c.RegisterInstance(*scene.slingshot).AsSelf();
-            c.RegisterInstance(*scene.processor).AsSelf();
-        });
-        host.RequestLoad(d.level.OverallLevelIndex());
-    });
+void AddRunWorldDefaults(Engine::ContainerBuilder& builder, Engine::Transform& ownCamera) {
+    builder.RegisterInstance(std::make_unique<OwnRideCamera>(ownCamera)).As<IRideCamera>();
+    builder.RegisterInstance(std::make_unique<NoSledSurfaceEffects>()).As<ISledSurfaceEffects>();
+    builder.RegisterInstance(std::make_unique<NoFog>()).As<IFogDensity>();
+    builder.RegisterInstance(std::make_unique<NoHaptics>()).As<IHaptics>();
 }
 
 } // namespace Frostmere

@@ -1,17 +1,21 @@
 #pragma once
 // Assembles the run in a scene: the game manager, the run processor with its flags, the
 // slingshot, the rider (a sled and a rider made of primitives, with its modules), a follow
-// camera, and the host that loads the hills while no levels feature is in the scene.
+// camera, and the host that loads the hills while no levels feature is in the scene. The scope
+// injects what they need.
 #include "engine/core/Component.h"
+#include "engine/di/IInjectable.h"
 #include "engine/core/Math.h"
-#include "game/run/RunServices.h"
+#include "game/run/RunInterfaces.h"
 #include "game/shell/types/GameState.h"
 
 #include <memory>
 
 namespace Engine {
+class ContainerBuilder;
 class GameObject;
 class Scene;
+class Transform;
 } // namespace Engine
 
 namespace Frostmere {
@@ -22,8 +26,6 @@ class GameOverProcessor;
 class GroundChecker;
 class PlayerController;
 class SlingshotController;
-struct LaunchContext;
-struct RunDefaults;
 
 // Layers of the run's objects.
 namespace RunLayers {
@@ -58,16 +60,21 @@ private:
 };
 
 // Loads the built-in hills for a DefaultRunLevel: the old hill goes, the new one is built and
-// the load's end is announced on the next frame, as a level scene's load would be.
-class RunLevelHost final : public Engine::Component {
+// the load's end is announced on the next frame, as a level scene's load would be. It stays off
+// when a feature brings the level in play.
+class RunLevelHost final : public Engine::Component, public Engine::IInjectable {
 public:
-    void SetLevel(DefaultRunLevel* level) { _level = level; }
+    void Inject(Engine::Container& container) override;
+    void Construct(DefaultRunLevel& level, const IRunLevel& inPlay);
     void RequestLoad(int overallIndex) {
         _pending = overallIndex;
         _hasPending = true;
     }
     // Loads at once (tests and start-up).
     void LoadNow(int overallIndex);
+    // In the game the hill in play loads on the first frame.
+    void SetLoadOnStart(bool load) { _loadOnStart = load; }
+    void Start() override;
     void Update() override;
 
 private:
@@ -75,6 +82,7 @@ private:
     Engine::GameObject* _hill = nullptr;
     int _pending = 0;
     bool _hasPending = false;
+    bool _loadOnStart = false;
 };
 
 // Until the main menu and the end screens are in the scene: opens the slingshot once a level is
@@ -82,28 +90,34 @@ private:
 class RunFlowStandIn final : public Engine::Component {
 public:
     void SetGameManager(GameManager* manager) { _manager = manager; }
-    void SetLevel(const IRunLevel* level) { _level = level; }
     void Update() override;
 
 private:
     GameManager* _manager = nullptr;
-    const IRunLevel* _level = nullptr;
     double _since = 0;
     GameState _seen = GameState::None;
 };
 
-class RunSceneBuilder {
+// Points the run at the world around it when the scope injects it: the camera that frames the
+// ride (the run's own stays on when nobody brings one) and the effects under the sled.
+class RunWorldLinks final : public Engine::Component, public Engine::IInjectable {
 public:
-    // Builds everything under `root` (which should still be inactive) and constructs it with
-    // the services.
-    static RunScene Build(Engine::GameObject& root, const RunServices& services);
-    // The rider under `parent`; returns its controller.
-    static PlayerController& BuildRider(Engine::GameObject& parent, const RunServices& services, GroundChecker*& checker);
+    void Set(const RunScene& scene) { _scene = scene; }
+    void Inject(Engine::Container& container) override;
+
+private:
+    RunScene _scene;
 };
 
-// The game scene's part of the run: the player installer's registrations, the run's scene
-// components and the stand-ins for what is not in the scene yet.
-// With `flowStandIn` the run opens and restarts itself (no menu or end screens yet).
-void AddRunToGame(LaunchContext& context, bool flowStandIn = true);
+// The run's quiet stand-ins for the world's links: its own camera, no effects, no fog, no haptics.
+void AddRunWorldDefaults(Engine::ContainerBuilder& builder, Engine::Transform& ownCamera);
+
+class RunSceneBuilder {
+public:
+    // Builds everything under `root` (which should still be inactive); a scope injects it.
+    static RunScene Build(Engine::GameObject& root);
+    // The rider under `parent`; returns its controller.
+    static PlayerController& BuildRider(Engine::GameObject& parent, GroundChecker*& checker);
+};
 
 } // namespace Frostmere

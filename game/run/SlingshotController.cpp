@@ -14,24 +14,32 @@ namespace Frostmere {
 
 using Engine::Vector2;
 
-void SlingshotController::Construct(const RunServices& services) {
+void SlingshotController::Construct(const Services& services) {
     _upgradeConnection.Release();
     Bind(false);
-    _services = services;
-    if (_services.upgrades) {
-        _upgradeConnection = _services.upgrades->OnUpgradeUpdated().Add([this](UpgradeType type, int value, bool immediately) {
-            if (type == UpgradeType::Sled) SetForce(_services.upgrades->Level(UpgradeType::Slingshot), false);
-            else if (type == UpgradeType::Slingshot) SetForce(value, immediately);
-        });
-    }
-    SetForce(_services.upgrades ? _services.upgrades->Level(UpgradeType::Slingshot) : 1, false);
+    _level = &services.level;
+    _upgrades = &services.upgrades;
+    _ticketsFeature = &services.ticketsFeature;
+    _ticketMultiplier = &services.ticketMultiplier;
+    _attempts = &services.attempts;
+    _wallet = &services.wallet;
+    _input = &services.input;
+    _feedback = &services.feedback;
+    _hapticsDevice = &services.haptics;
+    _upgradeConnection = _upgrades->OnUpgradeUpdated().Add([this](UpgradeType type, int value, bool immediately) {
+        if (type == UpgradeType::Sled) SetForce(_upgrades->Level(UpgradeType::Slingshot), false);
+        else if (type == UpgradeType::Slingshot) SetForce(value, immediately);
+    });
+    SetForce(_upgrades->Level(UpgradeType::Slingshot), false);
 }
 
-void SlingshotController::Inject(Engine::Container& container) {
-    if (auto* services = container.TryResolve<RunServices>()) Construct(*services);
+void SlingshotController::Inject(Engine::Container& c) {
+    Construct({c.Resolve<IRunLevel>(), c.Resolve<IRunUpgrades>(), c.Resolve<ITicketsFeature>(), c.Resolve<ITicketMultiplier>(),
+               c.Resolve<IRunAttempts>(), c.Resolve<IRunWallet>(), c.Resolve<IRunStickInput>(), c.Resolve<IRunFeedback>(),
+               c.Resolve<IHaptics>()});
 }
 
-void SlingshotController::Awake() { SetForce(_services.upgrades ? _services.upgrades->Level(UpgradeType::Slingshot) : 1, false); }
+void SlingshotController::Awake() { SetForce(_upgrades ? _upgrades->Level(UpgradeType::Slingshot) : 1, false); }
 
 void SlingshotController::OnEnable() {
     _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &SlingshotController::OnGameStateChanged));
@@ -49,10 +57,10 @@ void SlingshotController::OnDestroy() {
 void SlingshotController::OnGameStateChanged(const GameStateChangedEvent& e) { Bind(e.state == GameState::Slingshot); }
 
 void SlingshotController::Bind(bool bind) {
-    if (!_services.input) return;
+    if (!_input) return;
     if (bind) {
-        if (!_pressConnection.Connected()) _pressConnection = _services.input->OnStickPressed().Add([this](bool pressed) { Press(pressed); });
-        if (!_moveConnection.Connected()) _moveConnection = _services.input->OnStickMoved().Add([this](Vector2 move) { Move(move); });
+        if (!_pressConnection.Connected()) _pressConnection = _input->OnStickPressed().Add([this](bool pressed) { Press(pressed); });
+        if (!_moveConnection.Connected()) _moveConnection = _input->OnStickMoved().Add([this](Vector2 move) { Move(move); });
     } else {
         _pressConnection.Release();
         _moveConnection.Release();
@@ -61,7 +69,7 @@ void SlingshotController::Bind(bool bind) {
 
 void SlingshotController::Press(bool pressed) {
     if (pressed) {
-        if (_services.feedback) _services.feedback->HapticLight();
+        if (_hapticsDevice) _hapticsDevice->Light();
     } else {
         Release();
     }
@@ -95,9 +103,9 @@ void SlingshotController::Release() {
 }
 
 bool SlingshotController::TicketsFeatureActive() const {
-    if (!_services.ticketsFeature || !_services.ticketsFeature->IsTicketsFeatureEnabled()) return false;
-    const int levelNumber = _services.level ? _services.level->OverallLevelIndex() + 1 : 1;
-    return levelNumber >= _services.ticketsFeature->TicketsFeatureActivationLevel();
+    if (!_ticketsFeature || !_ticketsFeature->IsTicketsFeatureEnabled()) return false;
+    const int levelNumber = _level ? _level->OverallLevelIndex() + 1 : 1;
+    return levelNumber >= _ticketsFeature->TicketsFeatureActivationLevel();
 }
 
 void SlingshotController::Launch(Vector2 force) {
@@ -105,29 +113,29 @@ void SlingshotController::Launch(Vector2 force) {
     _haptics = false;
     // Too early after start-up, or too short a pull: dropped without notice, still armed.
     if (GetTime().GameSeconds() < MIN_LAUNCH_TIME || glm::length(force) < MIN_LAUNCH_FORCE) return;
-    if (_services.feedback) _services.feedback->PlaySound("slingshot_release");
+    if (_feedback) _feedback->PlaySound("slingshot_release");
     const Vector2 launchForce = force * _forceMultiplier;
 
     const bool feature = TicketsFeatureActive();
-    IRunCurrency* tickets = _services.wallet ? &_services.wallet->Tickets() : nullptr;
-    const int needed = _services.ticketMultiplier ? _services.ticketMultiplier->CurrentMultiplier() : 1;
+    IRunCurrency* tickets = _wallet ? &_wallet->Tickets() : nullptr;
+    const int needed = _ticketMultiplier ? _ticketMultiplier->CurrentMultiplier() : 1;
     if (feature && (!tickets || tickets->Value() < needed)) {
         EventBus<SlingshotLaunchedEvent>::Raise(SlingshotLaunchedEvent(false, launchForce));
-        if (_services.feedback) _services.feedback->PlaySound("slingshot_no_pass");
+        if (_feedback) _feedback->PlaySound("slingshot_no_pass");
         return;
     }
     _launched = true;
-    if (_services.ticketMultiplier) _services.ticketMultiplier->BeginRun();
+    if (_ticketMultiplier) _ticketMultiplier->BeginRun();
     if (feature && tickets) {
-        if (_services.level && _services.level->IsEventActive()) {
+        if (_level && _level->IsEventActive()) {
             tickets->SubValue(1);
-            _services.wallet->ReportSpend(*tickets, 1,
+            _wallet->ReportSpend(*tickets, 1,
                                           {"run_entry", "farmfest_start_run", "Start Farm Run", "farmfest_main", true});
-        } else if (_services.attempts && _services.attempts->TotalAttempts() > 0) {
+        } else if (_attempts && _attempts->TotalAttempts() > 0) {
             // The very first attempt is free.
-            const int amount = _services.ticketMultiplier ? _services.ticketMultiplier->RunMultiplier() : 1;
+            const int amount = _ticketMultiplier ? _ticketMultiplier->RunMultiplier() : 1;
             tickets->SubValue(amount);
-            _services.wallet->ReportSpend(*tickets, amount,
+            _wallet->ReportSpend(*tickets, amount,
                                           {"slingshot_launch", "Game Over Reward", "Game Over Reward", "level", true});
         }
     }
@@ -142,8 +150,8 @@ float SlingshotController::ForceMultiplier(const Settings& s, int level, int sle
 }
 
 void SlingshotController::SetForce(int level, bool) {
-    const int cycle = _services.upgrades ? _services.upgrades->CycleSize(UpgradeType::Slingshot) : 5;
-    const int sled = _services.upgrades ? _services.upgrades->Level(UpgradeType::Sled) : 1;
+    const int cycle = _upgrades ? _upgrades->CycleSize(UpgradeType::Slingshot) : 5;
+    const int sled = _upgrades ? _upgrades->Level(UpgradeType::Sled) : 1;
     _forceMultiplier = ForceMultiplier(_settings, level, sled, cycle);
     _visualLevel = std::max(0, (level - 1) / std::max(cycle, 1));
 }

@@ -6,7 +6,8 @@
 #include "engine/core/Connection.h"
 #include "engine/core/Math.h"
 #include "engine/di/IInjectable.h"
-#include "game/run/RunServices.h"
+#include "game/run/RunInterfaces.h"
+#include "game/shell/types/IRideLinks.h"
 
 #include <cstdint>
 #include <vector>
@@ -31,9 +32,20 @@ public:
     };
     void Configure(const Settings& settings) {
         _settings = settings;
-        SetForce(_services.upgrades ? _services.upgrades->Level(UpgradeType::Slingshot) : 1, false);
+        SetForce(_upgrades ? _upgrades->Level(UpgradeType::Slingshot) : 1, false);
     }
-    void Construct(const RunServices& services);
+    struct Services {
+        IRunLevel& level;
+        IRunUpgrades& upgrades;
+        ITicketsFeature& ticketsFeature;
+        ITicketMultiplier& ticketMultiplier;
+        IRunAttempts& attempts;
+        IRunWallet& wallet;
+        IRunStickInput& input;
+        IRunFeedback& feedback;
+        IHaptics& haptics;
+    };
+    void Construct(const Services& services);
     void Inject(Engine::Container& container) override;
 
     // Where the rider sits before the launch.
@@ -70,7 +82,15 @@ private:
     bool TicketsFeatureActive() const;
 
     Settings _settings;
-    RunServices _services;
+    IRunLevel* _level = nullptr;
+    IRunUpgrades* _upgrades = nullptr;
+    ITicketsFeature* _ticketsFeature = nullptr;
+    ITicketMultiplier* _ticketMultiplier = nullptr;
+    IRunAttempts* _attempts = nullptr;
+    IRunWallet* _wallet = nullptr;
+    IRunStickInput* _input = nullptr;
+    IRunFeedback* _feedback = nullptr;
+    IHaptics* _hapticsDevice = nullptr;
     Engine::Transform* _playerPosition = nullptr;
     float _forceMultiplier = 1.0f;
     Engine::Vector2 _direction{0, 0};

@@ -19,8 +19,9 @@ void CurrenciesHUD::Construct(const TicketsFeatureConfig* ticketsConfig, const I
 }
 
 void CurrenciesHUD::Inject(Engine::Container& container) {
-    Construct(container.TryResolve<TicketsFeatureConfig>(), container.TryResolve<ILevelsProgressionTracker>(),
-              container.TryResolve<IAttemptTracker>());
+    // Optional until the tickets feature lands: no tickets counter or multiplier then.
+    Construct(container.TryResolve<TicketsFeatureConfig>(), &container.Resolve<ILevelsProgressionTracker>(),
+              &container.Resolve<IAttemptTracker>());
 }
 
 void CurrenciesHUD::SetVisible(bool visible) { GetGameObject().SetActive(visible); }

@@ -51,8 +51,10 @@ void GameOverScoreWindow::Construct(GameplayVirtualCurrencyAnalyticsBatcher* ana
 }
 
 void GameOverScoreWindow::Inject(Engine::Container& container) {
-    Construct(container.TryResolve<GameplayVirtualCurrencyAnalyticsBatcher>(), container.TryResolve<ITripleItProvider>(),
-              container.TryResolve<IGameOverAnimationStrategy>(), container.TryResolve<Currencies>());
+    // Optional: the currency batch is reported only when analytics is in the game, and the income
+    // upgrade's soft currency only exists once the economy brings it (the coins are paid until then).
+    Construct(container.TryResolve<GameplayVirtualCurrencyAnalyticsBatcher>(), &container.Resolve<ITripleItProvider>(),
+              &container.Resolve<IGameOverAnimationStrategy>(), &container.Resolve<Currencies>());
     SetIncomeCurrencySource(container.TryResolve<IIncomeCurrencySource>());
 }
 
@@ -260,6 +262,7 @@ void GameOverScoreWindow::OnDestroy() {
 }
 
 void GameOverResetWindow::Inject(Engine::Container& container) {
+    // Optional: the currency batch is reported only when analytics is in the game.
     Construct(container.TryResolve<GameplayVirtualCurrencyAnalyticsBatcher>());
 }
 

@@ -25,7 +25,8 @@ void GameOverUI::Construct(IGameFlow* gameManager, const ILevelsProgressionTrack
 }
 
 void GameOverUI::Inject(Engine::Container& container) {
-    Construct(container.TryResolve<IGameFlow>(), container.TryResolve<ILevelsProgressionTracker>(),
+    // Optional until the tickets feature lands: no tickets counter or multiplier then.
+    Construct(&container.Resolve<IGameFlow>(), &container.Resolve<ILevelsProgressionTracker>(),
               container.TryResolve<ITicketMultiplierService>());
 }
 

@@ -21,7 +21,7 @@ namespace Frostmere::UI {
 
 using Engine::Vector2;
 
-void GameUI::Inject(Engine::Container& container) { Construct(container.TryResolve<IGameFlow>()); }
+void GameUI::Inject(Engine::Container& container) { Construct(&container.Resolve<IGameFlow>()); }
 
 void GameUI::Setup(Engine::GameObject* boosterButton, FillProgressBar* speedometer, Engine::Text* speedometerText,
                    std::array<std::string, 2> speedometerLabels, Engine::Text* distanceText) {
@@ -81,7 +81,7 @@ void GameUI::OnBoosterStateChanged(const BoosterStateChangedEvent& e) {
     Tweens::Scale(*tweens, *button, Engine::Vector3(1), 0.25f).SetEase(Engine::Ease::OutBack).SetClock(Engine::TweenClock::Game);
 }
 
-void OnScreenStick::Inject(Engine::Container& container) { Construct(container.TryResolve<InputManager>()); }
+void OnScreenStick::Inject(Engine::Container& container) { Construct(&container.Resolve<InputManager>()); }
 
 void OnScreenStick::Awake() {
     auto* rect = GetGameObject().GetComponent<Engine::RectTransform>();

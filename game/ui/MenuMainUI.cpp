@@ -31,8 +31,8 @@ void MenuMainUI::Construct(IGameFlow* gameManager, WindowManager* windowManager,
 
 void MenuMainUI::Inject(Engine::Container& container) {
     WindowBase::Inject(container);
-    Construct(container.TryResolve<IGameFlow>(), container.TryResolve<WindowManager>(),
-              container.TryResolve<IAttemptTracker>(), container.TryResolve<ILevelsProgressionTracker>());
+    Construct(&container.Resolve<IGameFlow>(), &container.Resolve<WindowManager>(),
+              &container.Resolve<IAttemptTracker>(), &container.Resolve<ILevelsProgressionTracker>());
 }
 
 void MenuMainUI::SetOffers(Engine::GameObject* area, Engine::ScrollRect* scroll, std::vector<Engine::Image*> scrollElements) {

@@ -19,7 +19,7 @@ void PopupBase::AttachManager(PopupManager& manager) {
 }
 
 void PopupBase::Inject(Engine::Container& container) {
-    Construct(container.TryResolve<PopupManager>(), container.TryResolve<UIManager>());
+    Construct(&container.Resolve<PopupManager>(), &container.Resolve<UIManager>());
 }
 
 void PopupBase::SetCurrencyOverride(std::vector<Currency*> currencies) {

@@ -160,8 +160,9 @@ void SlingshotUI::Construct(IGameFlow* gameManager, const TicketsFeatureConfig* 
 }
 
 void SlingshotUI::Inject(Engine::Container& container) {
-    Construct(container.TryResolve<IGameFlow>(), container.TryResolve<TicketsFeatureConfig>(),
-              container.TryResolve<IAttemptTracker>(), container.TryResolve<ILevelsProgressionTracker>(),
+    // Optional until the tickets feature lands: no tickets counter or multiplier then.
+    Construct(&container.Resolve<IGameFlow>(), container.TryResolve<TicketsFeatureConfig>(),
+              &container.Resolve<IAttemptTracker>(), &container.Resolve<ILevelsProgressionTracker>(),
               container.TryResolve<ITicketMultiplierService>());
 }
 

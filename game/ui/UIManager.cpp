@@ -24,7 +24,7 @@ void UIManager::Construct(IGameFlow* gameManager, PopupManager* popupManager) {
 }
 
 void UIManager::Inject(Engine::Container& container) {
-    Construct(container.TryResolve<IGameFlow>(), container.TryResolve<PopupManager>());
+    Construct(&container.Resolve<IGameFlow>(), &container.Resolve<PopupManager>());
 }
 
 void UIManager::SetLayers(Engine::GameObject* screens, Engine::GameObject* popups, Engine::GameObject* overlay) {

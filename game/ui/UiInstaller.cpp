@@ -1,4 +1,5 @@
 #include "game/ui/UiInstaller.h"
+#include "game/ui/UiFeature.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/di/ContainerBuilder.h"
@@ -30,13 +31,15 @@ void GameOverInstaller::Install(Engine::ContainerBuilder& builder) {
     builder
         .Register<TripleItProvider>(Engine::Lifetime::Single,
                                     [config](Engine::Container& c) {
-                                        auto* currencies = c.TryResolve<Currencies>();
+                                        auto& currencies = c.Resolve<Currencies>();
+                                        // Optional until the perks and the rewarded videos land: no
+                                        // automatic tripling, and no advert to triple with.
                                         return std::make_unique<TripleItProvider>(
                                             c.TryResolve<IAutoTriplePerk>(), c.TryResolve<IRewardedVideos>(), config,
-                                            currencies ? &currencies->Coins() : nullptr,
-                                            currencies ? &currencies->Gems() : nullptr);
+                                            &currencies.Coins(), &currencies.Gems());
                                     })
-        .As<ITripleItProvider>();
+        .As<ITripleItProvider>()
+        .Needs<Currencies>();
     builder.Register<StandardGameOverAnimation>(Engine::Lifetime::Single).As<IGameOverAnimationStrategy>();
 }
 
@@ -54,40 +57,40 @@ public:
 };
 } // namespace
 
-void AddUiToGame(LaunchContext& context) {
-    context.gameScene.push_back([&context](GameSceneBuilder& builder) {
-        auto& scope = builder.Scope();
-        scope.SetInstaller(FeatureInstaller::GameOver, std::make_unique<Runtime::UI::GameOver::GameOverInstaller>());
+void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
+    auto& scope = builder.Scope();
+    builder.SetInstaller(std::make_unique<Runtime::UI::GameOver::GameOverInstaller>());
 
-        Engine::GameObject& root = builder.CreateRoot("UI");
-        auto& assets = root.AddComponent<UiAssets>();
-        assets.font = Engine::Font::LoadDefault(context.paths.content);
-        assets.sprites = Engine::ProceduralSprites::Build();
-        ScreenKit kit(assets.font, assets.sprites.get());
+    Engine::GameObject& root = builder.CreateRoot("UI");
+    auto& assets = root.AddComponent<UiAssets>();
+    assets.font = Engine::Font::LoadDefault(context.paths.content);
+    assets.sprites = Engine::ProceduralSprites::Build();
+    ScreenKit kit(assets.font, assets.sprites.get());
 
-        GameScreenCurrencies currencies;
-        if (context.currencies) {
-            Currencies& lookup = context.currencies->Lookup();
-            currencies = {&lookup.Coins(), &lookup.Gems(), &lookup.Tickets()};
-        }
-        GameScreens screens = BuildGameScreens(root, kit, currencies);
-        auto eventLevel = [] { return Runtime::Features::Levels::ITimeLimitedEventLevelsManager::IsEventActive(); };
-        screens.uiManager->SetEventLevelActive(eventLevel);
-        screens.menu->SetEventLevelActive(eventLevel);
-        screens.gameOver->SetEventLevelActive(eventLevel);
-        // The builder wakes its roots after the scope has injected them.
-        root.SetActive(false);
+    GameScreenCurrencies currencies;
+    if (context.currencies) {
+        Currencies& lookup = context.currencies->Lookup();
+        currencies = {&lookup.Coins(), &lookup.Gems(), &lookup.Tickets()};
+    }
+    GameScreens screens = BuildGameScreens(root, kit, currencies);
+    auto eventLevel = [] { return Runtime::Features::Levels::ITimeLimitedEventLevelsManager::IsEventActive(); };
+    screens.uiManager->SetEventLevelActive(eventLevel);
+    screens.menu->SetEventLevelActive(eventLevel);
+    screens.gameOver->SetEventLevelActive(eventLevel);
+    // The builder wakes its roots after the scope has injected them.
+    root.SetActive(false);
 
-        scope.AddSceneComponent([screens](Engine::ContainerBuilder& b) {
-            // The screens reach the run's game manager through this view of it.
-            b.Register<GameManagerFlow>(Engine::Lifetime::Single, [](Engine::Container& c) {
-                 return std::make_unique<GameManagerFlow>(c.Resolve<GameManager>());
-             }).As<IGameFlow>();
-            b.RegisterInstance(*screens.uiManager).AsSelf();
-            b.RegisterInstance(*screens.popupManager).AsSelf();
-            b.RegisterInstance(*screens.windowManager).AsSelf();
-            b.RegisterInstance(*screens.currencies).AsSelf();
-        });
+    scope.AddSceneComponent([screens](Engine::ContainerBuilder& b) {
+        // The screens reach the run's game manager through this view of it.
+        b.Register<GameManagerFlow>(Engine::Lifetime::Single, [](Engine::Container& c) {
+             return std::make_unique<GameManagerFlow>(c.Resolve<GameManager>());
+         })
+            .As<IGameFlow>()
+            .Needs<GameManager>();
+        b.RegisterInstance(*screens.uiManager).AsSelf();
+        b.RegisterInstance(*screens.popupManager).AsSelf();
+        b.RegisterInstance(*screens.windowManager).AsSelf();
+        b.RegisterInstance(*screens.currencies).AsSelf();
     });
 }
 

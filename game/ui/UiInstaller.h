@@ -4,10 +4,6 @@
 #include "engine/di/IInstaller.h"
 #include "game/ui/TripleItProvider.h"
 
-namespace Frostmere {
-struct LaunchContext;
-}
-
 namespace Frostmere::Runtime::UI::GameOver {
 
 // The level-end services: the triple-it provider and the score window's animation.
@@ -22,9 +18,3 @@ private:
 
 } // namespace Frostmere::Runtime::UI::GameOver
 
-namespace Frostmere::UI {
-
-// Adds the interface to the game scene: call once while the launch context is set up.
-void AddUiToGame(LaunchContext& context);
-
-} // namespace Frostmere::UI

@@ -5,7 +5,7 @@
 
 namespace Frostmere::UI {
 
-void WindowBase::Inject(Engine::Container& container) { Construct(container.TryResolve<UIManager>()); }
+void WindowBase::Inject(Engine::Container& container) { Construct(&container.Resolve<UIManager>()); }
 
 void WindowBase::Close() {
     if (_uiManager) _uiManager->GoToPreviousState();

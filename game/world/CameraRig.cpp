@@ -152,6 +152,7 @@ CameraRig BuildCameraRig(Engine::GameObject& root) {
     rig.main = &mainObject.AddComponent<Engine::Camera>();
     rig.main->backgroundColor = {0.55f, 0.70f, 0.92f, 1};
     rig.main->farClipPlane = 900;
+    rig.main->cullingMask = ~(1u << InteractionLayer);
     auto& brain = mainObject.AddComponent<Engine::CameraBrain>();
     brain.defaultBlend = {Engine::CameraBlendStyle::EaseInOut, 0.8f, {}};
     mainObject.AddComponent<Engine::AudioListener>();
@@ -194,8 +195,8 @@ CameraRig BuildCameraRig(Engine::GameObject& root) {
     areaCamera.farClipPlane = 120;
     areaCamera.clearFlags = Engine::CameraClear::SolidColor;
     areaCamera.backgroundColor = {0, 0, 0, 0};
-    // Nothing is drawn into the area yet but its own layer: trails and grass marks use it.
-    areaCamera.cullingMask = 1u << 30;
+    // Only the area's own layer: the sled's trail marks that the grass reads.
+    areaCamera.cullingMask = 1u << InteractionLayer;
     rig.interactionArea = &area.AddComponent<InteractionAreaCamera>();
     rig.interactionArea->rt = Engine::Texture::CreateRenderTarget(256, 256);
     rig.interactionArea->_targetFollow = &mainObject;

@@ -4,10 +4,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/render/RenderSettings.h"
+#include "game/shell/types/IRideLinks.h"
 
 namespace Frostmere {
 
-class FogController final : public Engine::Component {
+class FogController final : public Engine::Component, public IFogDensity {
 public:
     static constexpr float DENSITY_COEF = 2.146f;
 
@@ -15,7 +16,7 @@ public:
     float _onFinishThreshold = 1000;
 
     // Every frame of a run, with the remaining distance to the finish line.
-    void UpdateDensity(float distance);
+    void UpdateDensity(float distance) override;
     void SetRangeOverride(float start, float end);
     void ClearRangeOverride();
     void SetColorOverride(const Engine::Color& color);

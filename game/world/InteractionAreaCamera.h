@@ -11,6 +11,9 @@
 
 namespace Frostmere {
 
+// The layer only the interaction-area camera draws: trails and marks the grass reacts to.
+inline constexpr int InteractionLayer = 30;
+
 class InteractionAreaCamera final : public Engine::Component {
 public:
     static constexpr const char* GlobalTexName = "_GlobalEffectRT";

@@ -1,5 +1,7 @@
 #include "game/world/SledSpray.h"
 
+#include "game/world/InteractionAreaCamera.h"
+
 #include "game/world/PlayerParticlesController.h"
 #include "game/world/PlayerParticlesView.h"
 
@@ -56,10 +58,37 @@ Engine::GameObject& SnowSpray(Engine::GameObject& parent) {
                  {Engine::Color(0.9f, 0.95f, 1, 0.5f), {0.06f, 0.14f}, {0.5f, 1.5f}, 40, 0.2f});
 }
 
+// Soft marks left where the sled runs, drawn only by the interaction-area camera: the grass
+// reads them from its texture and lies down along the sled's trail.
+Engine::ParticleSystem& AddInteractionTrail(Engine::GameObject& parent) {
+    auto& object = parent.CreateChild("InteractionTrail");
+    object.SetLayer(InteractionLayer);
+    auto& system = object.AddComponent<Engine::ParticleSystem>();
+    system.main.playOnAwake = false;
+    system.Stop(true);
+    system.main.simulationSpace = Engine::SimulationSpace::World;
+    system.main.startLifetime = 7;
+    system.main.startSpeed = 0;
+    system.main.startSize = {1.6f, 2.0f};
+    system.main.startColor = Engine::Color(1, 1, 1, 0.8f);
+    system.main.maxParticles = 1000;
+    system.shape.radius = 0.2f;
+    system.shape.angle = 0;
+    system.emission.rateOverTime = 70;
+    auto material = std::make_shared<Engine::Material>(Engine::ShaderKind::Particles);
+    material->blend = Engine::BlendMode::Additive;
+    system.material = material;
+    return system;
+}
+
 Engine::GameObject& GrassSpray(Engine::GameObject& parent) {
-    return Spray(parent, "GrassSpray",
-                 {Engine::MinMaxColor({0.35f, 0.55f, 0.2f, 0.9f}, {0.5f, 0.4f, 0.25f, 0.9f}), {0.06f, 0.16f}, {2, 4}, 90, 1.0f},
-                 {Engine::Color(0.55f, 0.7f, 0.35f, 0.5f), {0.04f, 0.1f}, {0.5f, 1.2f}, 25, 0.6f});
+    auto& copy = Spray(parent, "GrassSpray",
+                       {Engine::MinMaxColor({0.35f, 0.55f, 0.2f, 0.9f}, {0.5f, 0.4f, 0.25f, 0.9f}), {0.06f, 0.16f}, {2, 4}, 90, 1.0f},
+                       {Engine::Color(0.55f, 0.7f, 0.35f, 0.5f), {0.04f, 0.1f}, {0.5f, 1.2f}, 25, 0.6f});
+    auto& trail = AddInteractionTrail(copy);
+    // It marks while the sled grinds through the grass, not while it glides over slick ground.
+    copy.GetComponent<PlayerParticlesView>()->_frictionParticles.emplace_back(&trail);
+    return copy;
 }
 
 } // namespace

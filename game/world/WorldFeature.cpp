@@ -12,9 +12,15 @@
 #include "game/world/FinishCelebration.h"
 #include "game/world/FinishFX.h"
 #include "game/world/FogController.h"
+#include "game/world/PlayerParticlesController.h"
+#include "game/world/SledSpray.h"
+#include "game/shell/types/IRideLinks.h"
+#include "engine/render/Camera.h"
+#include <stdexcept>
 #include "game/world/LevelFinish.h"
 #include "game/world/WorldRegistration.h"
 #include "game/world/WorldSound.h"
+#include "game/world/grass/DistanceBasedDetail.h"
 
 #include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
@@ -50,6 +56,23 @@ public:
 
 private:
     FogController& _fog;
+};
+
+class MainRideCamera final : public IRideCamera {
+public:
+    explicit MainRideCamera(CamerasManager& cameras) : _cameras(cameras) {}
+    Engine::Transform& CameraTransform() override {
+        if (!_cameras.Main) throw std::logic_error("The camera rig has no main camera");
+        return _cameras.Main->GetTransform();
+    }
+
+private:
+    CamerasManager& _cameras;
+};
+
+class SledSpraySource final : public ISledSurfaceEffects {
+public:
+    ISurfaceEffects* AttachTo(Engine::GameObject& sled) override { return &AddSledSpray(sled); }
 };
 
 // Lives on a level's finish line: the world's finish effects of that line, for as long as the
@@ -102,23 +125,27 @@ private:
 
 } // namespace
 
-void AddWorldToGame(LaunchContext& context) {
-    context.gameScene.push_back([](GameSceneBuilder& builder) {
-        RegisterWorldComponents(builder.Scene().GetRuntime().Components());
-        auto& root = builder.CreateRoot("Cameras");
-        const CameraRig rig = BuildCameraRig(root);
-        root.AddComponent<LevelFinishLink>();
-        CamerasManager& cameras = *rig.cameras;
-        FogController& fog = *rig.fog;
-        builder.Scope().AddSceneComponent([&cameras](Engine::ContainerBuilder& b) {
-            b.RegisterInstance(cameras).AsSelf();
-            b.RegisterInstance(std::make_unique<FarClipPlaneOverride>(cameras)).As<IFarClipPlaneOverride>();
-        });
-        builder.Scope().AddSceneComponent([&fog](Engine::ContainerBuilder& b) {
-            b.RegisterInstance(fog).AsSelf();
-            b.RegisterInstance(std::make_unique<FogRangeOverride>(fog)).As<IFogRangeOverride>();
-        });
+void WorldFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
+    RegisterWorldComponents(builder.Scene().GetRuntime().Components());
+    auto& root = builder.CreateRoot("Cameras");
+    const CameraRig rig = BuildCameraRig(root);
+    root.AddComponent<LevelFinishLink>();
+    CamerasManager& cameras = *rig.cameras;
+    FogController& fog = *rig.fog;
+    builder.Scope().AddSceneComponent([&cameras](Engine::ContainerBuilder& b) {
+        b.RegisterInstance(cameras).AsSelf();
+        b.RegisterInstance(std::make_unique<FarClipPlaneOverride>(cameras)).As<IFarClipPlaneOverride>();
+        b.RegisterInstance(std::make_unique<MainRideCamera>(cameras)).As<IRideCamera>();
+        b.RegisterInstance(std::make_unique<SledSpraySource>()).As<ISledSurfaceEffects>();
     });
+    builder.Scope().AddSceneComponent([&fog](Engine::ContainerBuilder& b) {
+        b.RegisterInstance(fog).AsSelf().As<IFogDensity>();
+        b.RegisterInstance(std::make_unique<FogRangeOverride>(fog)).As<IFogRangeOverride>();
+    });
+    // Levels' detail objects register with the one manager, which picks their levels
+    // before each camera draws.
+    auto& detail = root.CreateChild("DistanceBasedLODManager").AddComponent<DistanceBasedLODManager>();
+    builder.Scope().AddSceneComponent([&detail](Engine::ContainerBuilder& b) { b.RegisterInstance(detail).AsSelf(); });
 }
 
 } // namespace Frostmere

@@ -4,6 +4,7 @@
 #include "game/world/FinishFX.h"
 #include "game/world/ParallaxCamera.h"
 #include "game/world/TrailCleaner.h"
+#include "game/world/grass/GrassRegistration.h"
 
 #include "engine/core/ComponentRegistry.h"
 
@@ -34,6 +35,7 @@ void RegisterWorldComponents(Engine::ComponentRegistry& registry) {
                                               Engine::Fields::String(j, "explosionSound", fx._explosionSoundClip);
                                       });
     registry.Register<TrailCleaner>("TrailCleaner");
+    RegisterGrassComponents(registry);
     registry.Register<ParallaxCamera>("ParallaxCamera",
                                       [](ParallaxCamera& p, const nlohmann::json& j, Engine::SceneReadContext& ctx) {
                                           p._parallax = Engine::Fields::Vec3(j, "parallax", p._parallax);

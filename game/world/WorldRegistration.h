@@ -6,7 +6,8 @@ class ComponentRegistry;
 
 namespace Frostmere {
 
-// "FinishFX", "FinishFirework", "TrailCleaner", "ParallaxCamera", "ActionCamera".
+// "FinishFX", "FinishFirework", "TrailCleaner", "ParallaxCamera", "ActionCamera", and the grass
+// and distance-detail components (grass/GrassRegistration.h).
 void RegisterWorldComponents(Engine::ComponentRegistry& registry);
 
 } // namespace Frostmere

@@ -92,6 +92,7 @@ struct Recipe {
     std::string lighting = "day";
     std::string scope = "Level";
     bool theme = true;
+    bool grass = false;  // a grass environment: grass over the hill, snow left in patches
 };
 
 // The hill: a smoothed slope profile along z, gentle rolls, banks that rise at the sides.
@@ -213,6 +214,7 @@ Recipe ReadRecipe(const json& j) {
     r.lighting = j.value("lighting", std::string("day"));
     r.scope = j.value("scope", std::string("Level"));
     r.theme = j.value("theme", true);
+    r.grass = j.value("environment", std::string("snow")) == "grass";
     return r;
 }
 
@@ -291,17 +293,38 @@ json BuildLevel(const Recipe& r) {
                 const float iceW = IceWeight(ice, x, z);
                 // Grass shows through on the high banks, in patches.
                 const float patchy = 0.5f + 0.5f * std::sin(x / 7.0f + z / 11.0f) * std::sin(z / 23.0f - x / 13.0f);
-                const float grass = Smooth((std::abs(x) - 42.0f) / 10.0f) * Smooth((patchy - 0.35f) / 0.3f) * 0.85f;
-                const float packed = (1 - Smooth((std::abs(x) - 2.5f) / 2.0f)) * 0.25f; // the sled track
-                float ic = std::max(iceW, packed), gr = grass * (1 - ic);
+                float ic = 0, gr = 0;
+                if (r.grass) {
+                    // A green hill: the last snow lies in patches on the high banks.
+                    const float left = Smooth((std::abs(x) - 30.0f) / 12.0f) * Smooth((patchy - 0.55f) / 0.25f) * 0.9f;
+                    ic = iceW;
+                    gr = (1 - ic) * (1 - left);
+                } else {
+                    const float grass = Smooth((std::abs(x) - 42.0f) / 10.0f) * Smooth((patchy - 0.35f) / 0.3f) * 0.85f;
+                    const float packed = (1 - Smooth((std::abs(x) - 2.5f) / 2.0f)) * 0.25f; // the sled track
+                    ic = std::max(iceW, packed);
+                    gr = grass * (1 - ic);
+                }
                 const float snow = std::max(0.0f, 1 - ic - gr);
                 for (float w : {snow, ic, gr, 0.0f}) alpha.push_back(Round(w, 1e-3f));
             }
         json terrain = {{"size", Vec(TileWidth, hi - lo, TileLength)}, {"resolution", Resolution}, {"heights", heights},
                         {"alphamapResolution", SplatResolution}, {"alphamap", alpha}};
-        roots.push_back(Object("Terrain_" + std::to_string(t), Vec(x0, lo, z0),
-                               json::array({Component("Terrain", terrain), Component("TerrainCollider"),
-                                            Component("LevelTerrainView")})));
+        json components = json::array({Component("Terrain", terrain), Component("TerrainCollider"), Component("LevelTerrainView")});
+        if (r.grass) {
+            // Tufts over the grass, thinning out and gone where snow is painted (layer 0).
+            components.push_back(Component("GrassPatchRenderer", {{"density", 6}, {"maxDrawDistance", 70}, {"streamMargin", 30},
+                                                                  {"patchHeight", 0.55f}, {"patchWidth", 0.9f},
+                                                                  {"sizeVariation", 0.6f}, {"suppressedLayerIndex", 0},
+                                                                  {"layer2FadeStart", 0.25f}, {"layer2FadeEnd", 0.7f},
+                                                                  {"windStrength", 0.12f}, {"color", Rgba(0.30f, 0.50f, 0.18f)},
+                                                                  {"tipColor", Rgba(0.72f, 0.84f, 0.40f)},
+                                                                  {"layer2Color", Rgba(0.55f, 0.58f, 0.36f)}}));
+        }
+        json tile = Object("Terrain_" + std::to_string(t), Vec(x0, lo, z0), components);
+        // The sled reads the ground's environment from its tag.
+        if (r.grass) tile["tag"] = "Grass";
+        roots.push_back(tile);
     }
 
     // Ramps and kickers: tilted slabs with colliders, the lip above the snow.
@@ -384,7 +407,61 @@ json BuildLevel(const Recipe& r) {
         peaks.push_back(json::array({Round(x, 0.1f), Round(hill.Base(z) - 20, 0.1f), Round(z, 0.1f), Round(rng.Range(45, 80), 0.1f), Round(rng.Range(0, 360), 0.1f)}));
     }
     roots.push_back(Object("Peaks", nullptr, json::array({Component("LevelPropField", {{"shape", "mountain"}, {"color", Rgba(1, 1, 1)}, {"instances", peaks}})})));
-    roots.push_back(Object("Forest", nullptr, json::array({Component("LevelPropField", {{"shape", "tree"}, {"color", Rgba(1, 1, 1)}, {"instances", trees}})})));
+    if (r.grass) {
+        roots.push_back(Object("Forest", nullptr, json::array({Component("LevelPropField", {{"shape", "tree"}, {"color", Rgba(1, 1, 1)}, {"instances", trees}})})));
+    } else {
+        // Near trees stay whole; far ones switch to flat cards facing the camera beyond 140 m.
+        json nearTrees = json::array();
+        std::vector<json> bands;
+        constexpr float BandLength = 80.0f;
+        for (const auto& t : trees) {
+            const float x = t[0].get<float>(), z = t[2].get<float>();
+            if (std::abs(x) < TrackHalfWidth + 24) {
+                nearTrees.push_back(t);
+                continue;
+            }
+            const std::size_t band = static_cast<std::size_t>(std::max(0.0f, (z + StartMargin) / BandLength)) * 2 + (x < 0 ? 0 : 1);
+            if (bands.size() <= band) bands.resize(band + 1, json::array());
+            bands[band].push_back(t);
+        }
+        roots.push_back(Object("Forest", nullptr, json::array({Component("LevelPropField", {{"shape", "tree"}, {"color", Rgba(1, 1, 1)}, {"instances", nearTrees}})})));
+        json groups = json::array();
+        for (std::size_t b = 0; b < bands.size(); ++b) {
+            if (bands[b].empty()) continue;
+            float cx = 0, cy = 0, cz = 0, ex = 0, ez = 0;
+            for (const auto& t : bands[b]) {
+                cx += t[0].get<float>();
+                cy += t[1].get<float>();
+                cz += t[2].get<float>();
+            }
+            const float count = static_cast<float>(bands[b].size());
+            cx /= count, cy /= count, cz /= count;
+            json local = json::array(), cards = json::array();
+            int card = 0;
+            for (const auto& t : bands[b]) {
+                const float x = t[0].get<float>() - cx, y = t[1].get<float>() - cy, z = t[2].get<float>() - cz, scale = t[3].get<float>();
+                ex = std::max(ex, std::abs(x) + 2), ez = std::max(ez, std::abs(z) + 2);
+                local.push_back(json::array({Round(x, 0.01f), Round(y, 0.01f), Round(z, 0.01f), scale, t[4]}));
+                json c = Object("Card_" + std::to_string(++card), Vec(x, y, z),
+                                json::array({Component("Billboard")}),
+                                json::array({Object("Shape", Vec(0, 2.6f * scale, 0),
+                                                    json::array({Component("LevelProp", {{"shape", "cone"}, {"size", Vec(2.6f * scale, 5.2f * scale, 1)},
+                                                                                         {"color", Rgba(0.16f, 0.34f, 0.26f)}})}))}));
+                c["children"][0]["scale"] = Vec(1, 1, 0.06f);
+                cards.push_back(c);
+            }
+            json lod1 = Object("LOD1", Vec(0, 0, 0), json::array(), cards);
+            lod1["active"] = false;
+            const std::string name = "FarTrees_" + std::to_string(groups.size() + 1);
+            groups.push_back(Object(name, Vec(cx, cy, cz),
+                                    json::array({Component("DistanceBasedLOD", {{"extents", Vec(ex, 8, ez)},
+                                                                                {"lods", json::array({{{"object", "FarForest/" + name + "/LOD0"}, {"fromDistance", 0}},
+                                                                                                      {{"object", "FarForest/" + name + "/LOD1"}, {"fromDistance", 140}}})}})}),
+                                    json::array({Object("LOD0", Vec(0, 0, 0), json::array({Component("LevelPropField", {{"shape", "tree"}, {"color", Rgba(1, 1, 1)}, {"instances", local}})})),
+                                                 lod1})));
+        }
+        roots.push_back(Object("FarForest", nullptr, json::array(), groups));
+    }
     roots.push_back(Object("Rocks", nullptr, json::array({Component("LevelPropField", {{"shape", "rock"}, {"color", Rgba(1, 1, 1)}, {"instances", rocks}})})));
     return json{{"objects", roots}};
 }

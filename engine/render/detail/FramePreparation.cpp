@@ -59,6 +59,10 @@ void Frame::Begin(int width, int height, const SceneLighting& sceneLighting, con
         if (uploaded(*buffer)) return;
         for (const auto& upload : instanceUploads)
             if (upload.first == buffer) return;
+        if (buffer->FloatsPerRecord() > 0) {
+            instanceUploads.emplace_back(buffer, buffer->Records());
+            return;
+        }
         std::vector<float> data(buffer->Count() * InstanceFloats);
         for (std::size_t i = 0; i < buffer->Count(); ++i) {
             float* v = &data[i * InstanceFloats];

@@ -20,6 +20,11 @@
 namespace Engine::RenderDetail {
 
 constexpr int InstanceFloats = 20;  // matrix 16, colour 4
+
+// Floats one instance takes on the GPU: a matrix and a colour, or the buffer's own records.
+inline int GpuInstanceFloats(const InstanceBuffer& buffer) {
+    return buffer.FloatsPerRecord() > 0 ? buffer.FloatsPerRecord() : InstanceFloats;
+}
 constexpr int BillboardFloats = 9;  // position 3, uv 2, colour 4
 
 enum class DrawKind : std::uint8_t { Mesh, Instanced, Terrain };

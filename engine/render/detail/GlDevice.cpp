@@ -278,9 +278,14 @@ GlDevice::GpuTexture* GlDevice::GetTexture(const TexturePtr& texture) {
         if (!gpu.depth) glGenRenderbuffers(1, &gpu.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, gpu.depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, texture->Width(), texture->Height());
+        // A target first sampled in the middle of a pass (before any camera drew into it) must
+        // not steal that pass's draws: put the pass's frame buffer back.
+        GLint drawing = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawing);
         glBindFramebuffer(GL_FRAMEBUFFER, gpu.fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu.texture, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gpu.depth);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawing));
     }
     gpu.width = texture->Width();
     gpu.height = texture->Height();
@@ -304,27 +309,36 @@ GLuint GlDevice::GetInstancedVao(const InstanceBuffer& buffer, const GpuMesh& me
     }
     if (gpuBuffer.version != buffer.Version()) return 0;
     auto& vao = instancedVaos[{buffer.Id(), cpuMesh.Id()}];
-    if (vao.vao && vao.meshVersion == cpuMesh.Version()) return vao.vao;
+    const int floats = GpuInstanceFloats(buffer);
+    if (vao.vao && vao.meshVersion == cpuMesh.Version() && vao.floats == floats) return vao.vao;
     if (!vao.vao) glGenVertexArrays(1, &vao.vao);
     glBindVertexArray(vao.vao);
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
     BindMeshAttributes();
     glBindBuffer(GL_ARRAY_BUFFER, gpuBuffer.vbo);
+    const GLuint used = static_cast<GLuint>((floats + 3) / 4);
     for (GLuint a = 4; a <= 8; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribDivisor(a, 1);
+        if (a - 4 < used) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        } else {
+            glDisableVertexAttribArray(a);
+        }
     }
     vao.meshVersion = cpuMesh.Version();
+    vao.floats = floats;
     return vao.vao;
 }
 
-// Points the instance attributes at a run of the buffer (GL 3.3 has no base instance).
-void GlDevice::PointInstances(std::size_t firstInstance) {
-    const GLsizei stride = InstanceFloats * sizeof(float);
-    const std::size_t base = firstInstance * InstanceFloats * sizeof(float);
-    for (GLuint a = 0; a < 5; ++a)
-        glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+// Points the instance attributes at a run of the buffer (GL 3.3 has no base instance), four
+// floats an attribute.
+void GlDevice::PointInstances(std::size_t firstInstance, int floats) {
+    const GLsizei stride = floats * static_cast<GLsizei>(sizeof(float));
+    const std::size_t base = firstInstance * static_cast<std::size_t>(floats) * sizeof(float);
+    for (int a = 0; a * 4 < floats; ++a)
+        glVertexAttribPointer(4 + static_cast<GLuint>(a), std::min(4, floats - a * 4), GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + static_cast<std::size_t>(a) * 4 * sizeof(float)));
 }
 
 void GlDevice::BindTexture(int unit, const TexturePtr& texture) {
@@ -394,6 +408,8 @@ void GlDevice::Submit(const Frame& f, const ShaderValues& globals, RenderStats& 
     stats.instances = 0;
     stats.particles = f.billboards.size() / BillboardFloats / 6;
     stats.cameras = static_cast<int>(f.passes.size());
+    stats.uiBatches = 0;
+    stats.programs = static_cast<int>(programs.size());
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -506,7 +522,7 @@ void GlDevice::DrawPass(const Pass& pass, int stamp, const Frame& f, const Shade
             indexCount = std::min<GLsizei>(indexCount, mesh->indexCount - static_cast<GLsizei>(firstIndex));
         }
         if (instances == 0 || indexCount <= 0) return;
-        PointInstances(first);
+        PointInstances(first, GpuInstanceFloats(buffer));
         const std::size_t indexSize = mesh->indexType == GL_UNSIGNED_SHORT ? 2 : 4;
         glDrawElementsInstanced(GL_TRIANGLES, indexCount, mesh->indexType,
                                 reinterpret_cast<void*>(firstIndex * indexSize), static_cast<GLsizei>(instances));
@@ -551,6 +567,7 @@ void GlDevice::DrawUi(const Frame& f, const ShaderValues& globals, RenderStats& 
             BindTexture(0, batch.texture);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size()));
             ++stats.drawCalls;
+            ++stats.uiBatches;
         }
     }
     glEnable(GL_DEPTH_TEST);

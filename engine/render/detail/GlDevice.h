@@ -61,6 +61,7 @@ private:
     struct GpuInstancedVao {
         GLuint vao = 0;
         std::uint32_t meshVersion = 0;
+        int floats = 0;
     };
     struct Uniform {
         std::string name;
@@ -87,7 +88,7 @@ private:
     GpuTexture* GetTexture(const TexturePtr& texture);
     GLuint GetInstancedVao(const InstanceBuffer& buffer, const GpuMesh& mesh, const Mesh& cpuMesh, const Frame& frame);
     GLuint InstanceVbo(const InstanceBuffer& buffer) const { return instanceBuffers.at(buffer.Id()).vbo; }
-    static void PointInstances(std::size_t firstInstance);
+    static void PointInstances(std::size_t firstInstance, int floats);
     void BindTexture(int unit, const TexturePtr& texture);
     void ApplyMaterial(const Program& program, const Material& material, const ShaderValues& globals);
     void UploadDynamic(const float* data, std::size_t floats);

@@ -29,6 +29,7 @@ void CollectableBase::RestoreState(bool isCollected) {
     GetGameObject().SetActive(!isCollected);
 }
 
+// Optional: without the effects service a pickup is collected without its burst.
 void CollectableBase::Inject(Engine::Container& container) { Construct(container.TryResolve<Core::VFXService>()); }
 
 void CollectableBase::Construct(Core::VFXService* vfxService) { _visuals.Initialize(GetGameObject(), vfxService); }

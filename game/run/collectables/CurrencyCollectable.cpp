@@ -28,6 +28,7 @@ std::string CurrencyCollectable::CurrencyNameToPickupName() const {
 void CurrencyCollectable::Inject(Engine::Container& container) {
     CollectableBase::Inject(container);
     if (_currency) return;
+    // Optional: a pickup shown without the currencies counts nothing.
     if (auto* currencies = container.TryResolve<Currencies>()) {
         try {
             SetCurrency(&currencies->Get(_currencyId));

@@ -12,6 +12,7 @@ namespace Frostmere::Runtime::Features::Collectables {
 
 void GiftCurrencyCollectable::Inject(Engine::Container& container) {
     CurrencyCollectable::Inject(container);
+    // Optional: outside an event run the gift is kept per level, not per event run.
     Construct(container.TryResolve<IEventRunKeyProvider>());
 }
 

@@ -10,6 +10,7 @@
 namespace Frostmere::Runtime::Features::Player::Mechanics {
 
 void PlayerMagnetVisual::Inject(Engine::Container& container) {
+    // Optional: a rider without the magnet mechanics never glows.
     if (!_magnetSystem) Construct(container.TryResolve<PlayerMagnetSystem>());
 }
 

@@ -14,6 +14,7 @@ public:
     bool _activeOnEnable = true;
     T* Subsystem = nullptr;
 
+    // Optional: a rider built without this mechanic leaves its facade idle.
     void Inject(Engine::Container& container) override {
         if (auto* subsystem = container.TryResolve<T>()) Construct(*subsystem);
     }

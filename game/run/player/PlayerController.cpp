@@ -9,7 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/run/GroundChecker.h"
 #include "game/run/PhysicsUtility.h"
-#include "game/run/RunServices.h"
+#include "game/run/RunInterfaces.h"
 #include "game/shell/events/RiderEvents.h"
 #include "game/run/player/PlayerPhysicsBody.h"
 #include "game/run/player/TutorialManagerLegacy.h"
@@ -37,7 +37,8 @@ void PlayerController::Construct(IRunStickInput* input, bool improvedDetection) 
 }
 
 void PlayerController::Inject(Engine::Container& container) {
-    if (auto* services = container.TryResolve<RunServices>()) Construct(services->input, services->improvedDetection);
+    // The improved stop and crash detection is the data set's remote variant, which the game plays.
+    Construct(&container.Resolve<IRunStickInput>(), true);
 }
 
 template <typename F>

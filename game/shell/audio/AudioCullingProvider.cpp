@@ -8,6 +8,7 @@
 namespace Frostmere::Runtime::Core::Audio {
 
 void AudioCullingProvider::Inject(Engine::Container& container) {
+    // Optional: outside the game scene (a level or prefab on its own) the source simply plays.
     Construct(container.TryResolve<AudioCullingSystem>());
 }
 

@@ -1,5 +1,6 @@
 #include "game/shell/clocks/GameTime.h"
 
+#include "game/shell/clocks/DebugClockOffsets.h"
 #include "game/shell/clocks/DeviceClock.h"
 #include "game/shell/storage/LocalStorage.h"
 
@@ -17,12 +18,12 @@ std::optional<TimeSpan>& Loaded() {
 
 TimeSpan GameTime::Offset() {
     auto& offset = Loaded();
-    if (!offset) offset = TimeSpan{LocalStorage::GetLong(OFFSET_TICKS_KEY, 0)};
+    if (!offset) offset = DebugClockOffsets::Apply(OFFSET_TICKS_KEY, TimeSpan{LocalStorage::GetLong(OFFSET_TICKS_KEY, 0)});
     return *offset;
 }
 
 void GameTime::SetOffset(TimeSpan offset) {
-    Loaded() = offset;
+    Loaded() = DebugClockOffsets::Apply(OFFSET_TICKS_KEY, offset);
     LocalStorage::SetLong(OFFSET_TICKS_KEY, offset.ticks);
 }
 

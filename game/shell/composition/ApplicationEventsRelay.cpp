@@ -8,8 +8,7 @@
 namespace Frostmere {
 
 void ApplicationEventsRelay::Inject(Engine::Container& container) {
-    auto* playtime = container.TryResolve<IPlaytimeService>();
-    Construct(container.TryResolve<ServerTimeProvider>(), dynamic_cast<PlaytimeService*>(playtime));
+    Construct(&container.Resolve<ServerTimeProvider>(), &container.Resolve<PlaytimeService>());
 }
 
 void ApplicationEventsRelay::Construct(ServerTimeProvider* serverTime, PlaytimeService* playtime) {

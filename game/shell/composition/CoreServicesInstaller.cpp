@@ -13,7 +13,6 @@
 #include "game/shell/counters/LevelSessionTracker.h"
 #include "game/shell/counters/PlaytimeService.h"
 #include "game/shell/timers/TimerService.h"
-#include "game/levels/LevelsManager.h"
 
 #include "engine/core/Time.h"
 
@@ -58,6 +57,7 @@ CoreServicesInstaller::CoreServicesInstaller(Engine::HttpClient& http, ServerTim
                                     [](Engine::Container& c) {
                                         return std::make_unique<PlaytimeService>(c.Resolve<Engine::Time>());
                                     })
+            .AsSelf()
             .As<IPlaytimeService, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
     });
     SetRow(Row::DailyResetClock,
@@ -92,12 +92,6 @@ CoreServicesInstaller::CoreServicesInstaller(Engine::HttpClient& http, ServerTim
                                                  c.Resolve<IDailyCoreRunsStorage>());
                                          })
             .As<IDailyCoreRunsProvider, Engine::IStartable, Engine::IDisposable>();
-    });
-    // Needs the levels installer's services (its slot comes before the core services).
-    SetRow(Row::LevelsManager, [](Engine::ContainerBuilder& b) {
-        b.Register<Runtime::Features::Levels::LevelsManager>(Lifetime::Single)
-            .As<Runtime::Features::Levels::ILevelsManager, ILevelsProgressionTracker, Engine::IInitializable,
-                Engine::IDisposable>();
     });
     SetRow(Row::TimerService,
            [](Engine::ContainerBuilder& b) { b.Register<TimerService>(Lifetime::Single).As<ITimerService>(); });

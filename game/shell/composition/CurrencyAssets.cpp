@@ -1,6 +1,5 @@
 #include "game/shell/composition/CurrencyAssets.h"
 
-#include "game/config/DatabaseController.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/currencies/CurrencyManager.h"
 #include "game/shell/currencies/RestorableCurrency.h"
@@ -10,15 +9,6 @@
 namespace Frostmere {
 namespace {
 
-using Runtime::Database::DatabaseController;
-
-// Ticket tuning reads the "Economy" data set on every use, so a remote override applies at once.
-RestorableCurrency::IntSetting EconomyInt(const char* item, int fallback) {
-    return [item, fallback] {
-        const int value = DatabaseController::GetInt("Economy", item, "value");
-        return value > 0 ? value : fallback;
-    };
-}
 
 // Every asset label of the static lookup, with the currency that carries it.
 struct CurrencyEntry {
@@ -39,14 +29,24 @@ constexpr CurrencyEntry Entries[] = {
 
 } // namespace
 
+// Read on every use, so a new value applies at once; a value that is not positive reads as the fallback.
+RestorableCurrency::IntSetting CurrencyAssets::EconomyInt(const char* item, int fallback) {
+    return [this, item, fallback] {
+        const int value = _economy ? _economy(item) : 0;
+        return value > 0 ? value : fallback;
+    };
+}
+
 CurrencyAssets::CurrencyAssets() {
     for (const auto& e : Entries) {
         const std::string id = e.id;
-        if (id == Currencies::TicketsId)
-            _owned.push_back(std::make_unique<RestorableCurrency>(id, e.name, 5, EconomyInt("tickets_max", 5),
-                                                                  EconomyInt("tickets_refill_seconds", 600),
-                                                                  EconomyInt("tickets_refill_amount", 1)));
-        else if (id == "_rv_chest_keys" || id == "_rv_tickets")
+        if (id == Currencies::TicketsId) {
+            auto tickets = std::make_unique<RestorableCurrency>(id, e.name, 5, EconomyInt("tickets_max", 5),
+                                                                EconomyInt("tickets_refill_seconds", 600),
+                                                                EconomyInt("tickets_refill_amount", 1));
+            _tickets = tickets.get();
+            _owned.push_back(std::move(tickets));
+        } else if (id == "_rv_chest_keys" || id == "_rv_tickets")
             // Rewarded-video grants are limited per day: the limit refills once a day.
             _owned.push_back(std::make_unique<RestorableCurrency>(id, e.name, 3, EconomyInt("rv_limit_max", 3),
                                                                   EconomyInt("rv_limit_refill_seconds", 86400),

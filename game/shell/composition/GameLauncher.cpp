@@ -5,10 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/net/HttpClient.h"
-#include "engine/remoteconfig/RemoteConfigService.h"
 #include "engine/tween/TweenManager.h"
-#include "game/config/DatabaseController.h"
-#include "game/config/DatabaseManifest.h"
 #include "game/shell/clocks/EarlyServerTimeFetcher.h"
 #include "engine/async/TaskScheduler.h"
 #include "game/shell/composition/ApplicationEventsRelay.h"
@@ -16,11 +13,14 @@
 #include "game/shell/composition/CurrencyAssets.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
+#include "game/shell/settings/StartupHooks.h"
 #include "game/shell/startup/PreloadManager.h"
 #include "game/shell/startup/PreloadModules.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/shell/storage/Persistence.h"
 #include "game/shell/timers/TimersSystem.h"
+
+#include <stdexcept>
 
 namespace Frostmere {
 namespace {
@@ -44,34 +44,18 @@ ServerTimeSettings TimeSettings(const LaunchContext& context) {
     return settings;
 }
 
-// Keeps the remote configuration alive beside the registry that reads it; systems added later
-// go away first, so the registry never outlives it.
-struct RemoteConfigHolder final : Engine::ISystem {
-    std::unique_ptr<Engine::RemoteConfigService> service;
-};
-
-// The data registry and the remote configuration it waits for.
-void LoadDataScene(Engine::Runtime& runtime, const LaunchContext& context) {
-    using Runtime::Database::DatabaseController;
-    if (runtime.GetSystem<DatabaseController>()) return;
-    Engine::RemoteConfigSettings remote;
-    remote.filePath = context.services.remoteConfigFile;
-    remote.url = context.services.remoteConfigUrl;
-    remote.downloadFolder = context.paths.cache / "remote";
-    auto& holder = runtime.AddSystem<RemoteConfigHolder>();
-    holder.service = std::make_unique<Engine::RemoteConfigService>(remote, &Http(runtime));
-    auto& remoteConfig = *holder.service;
-    Runtime::Database::DatabaseSettings settings;
-    settings.readyTimeoutSeconds = context.services.remoteConfigTimeoutSeconds;
-    runtime.AddSystem<DatabaseController>(Runtime::Database::DatabaseManifest::Load(context.paths.content / "data"),
-                                          remoteConfig, settings);
-    remoteConfig.Start();
-}
-
 } // namespace
 
 LaunchContext::LaunchContext() = default;
-LaunchContext::~LaunchContext() = default;
+LaunchContext::~LaunchContext() {
+    // Later features may stand on earlier ones: they go first.
+    while (!features.empty()) features.pop_back();
+}
+
+void GameLauncher::Prepare(Engine::Runtime& runtime, LaunchContext& context) {
+    OpenStorage(runtime, context);
+    for (auto& feature : context.features) feature->Prepare(runtime, context);
+}
 
 void GameLauncher::OpenStorage(Engine::Runtime& runtime, LaunchContext& context) {
     if (!LocalStorage::HasStore()) Persistence::Start(context.paths);
@@ -81,6 +65,15 @@ void GameLauncher::OpenStorage(Engine::Runtime& runtime, LaunchContext& context)
             tweens->DelayedCall(seconds, std::move(callback), Engine::TweenClock::Real);
         });
     if (!runtime.GetSystem<TimersSystem>()) runtime.AddSystem<TimersSystem>(runtime);
+}
+
+PreloadManager& GameLauncher::Start(Engine::Runtime& runtime, LaunchContext& context) {
+    Prepare(runtime, context);
+    StartupHooks::Run(StartupHookGroup::SubsystemRegistration);
+    StartupHooks::Run(StartupHookGroup::BeforeSceneLoad);
+    PreloadManager& manager = Launch(runtime, context);
+    StartupHooks::Run(StartupHookGroup::AfterSceneLoad);
+    return manager;
 }
 
 PreloadManager& GameLauncher::Launch(Engine::Runtime& runtime, LaunchContext& context) {
@@ -94,9 +87,8 @@ PreloadManager& GameLauncher::Launch(Engine::Runtime& runtime, LaunchContext& co
     auto& catalog = AddStep<AssetCatalogPreloadModule>(startup, "AssetCatalog", LoadType::Preload, 0);
     catalog.CatalogAnalytics = context.catalogAnalytics;
 
-    auto& database = AddStep<VMDatabasePreloadModule>(startup, "VMDatabase", LoadType::Preload, 10);
-    database.LoadDataScene = [&runtime, &context] { LoadDataScene(runtime, context); };
-    database.IsInitialized = [] { return Runtime::Database::DatabaseController::IsInitialized(); };
+    // The data feature brings the registry up and tells when it is ready.
+    AddStep<VMDatabasePreloadModule>(startup, "VMDatabase", LoadType::Preload, 10);
 
     auto& serverTime = AddStep<ServerTimePreloadModule>(startup, "ServerTime", LoadType::Preload, 30);
     serverTime.Bootstrap = [&runtime, &context] { EarlyServerTimeFetcher::Bootstrap(Http(runtime), TimeSettings(context)); };
@@ -104,7 +96,7 @@ PreloadManager& GameLauncher::Launch(Engine::Runtime& runtime, LaunchContext& co
     AddStep<DebugConsolePreloadModule>(startup, "DebugConsole", LoadType::Preload, 40);
     AddStep<LevelPreloadModule>(startup, "Level", LoadType::Postload, 100);
 
-    for (auto& contribute : context.startup) contribute(startup);
+    for (auto& feature : context.features) feature->AddStartupSteps(startup, context);
 
     auto& manager = startup.AddComponent<PreloadManager>();
     manager.Analytics = context.appLoadingAnalytics;
@@ -125,12 +117,15 @@ Engine::Scene* GameLauncher::BuildGameScene(Engine::Runtime& runtime, LaunchCont
         if (auto* tasks = runtime.GetSystem<Engine::TaskScheduler>()) b.RegisterInstance(*tasks).AsSelf();
         if (auto* tweens = runtime.GetSystem<Engine::TweenManager>()) b.RegisterInstance(*tweens).AsSelf();
         b.RegisterInstance(Http(runtime)).AsSelf();
-        if (context.currencies) b.RegisterInstance(context.currencies->Lookup()).AsSelf();
+        if (context.currencies) {
+            b.RegisterInstance(context.currencies->Lookup()).AsSelf();
+            b.RegisterInstance(context.currencies->Tickets()).AsSelf();
+        }
     });
     auto core = std::make_unique<CoreServicesInstaller>(Http(runtime), TimeSettings(context));
     GameSceneBuilder builder(game, scope, *core);
     builder.CreateRoot("ApplicationEvents").AddComponent<ApplicationEventsRelay>();
-    for (auto& contribute : context.gameScene) contribute(builder);
+    for (auto& feature : context.features) builder.Add(*feature, context);
     scope.SetInstaller(FeatureInstaller::CoreServices, std::move(core));
     root.SetActive(true);
     builder.WakeRoots();
@@ -142,6 +137,18 @@ Engine::GameObject& GameSceneBuilder::CreateRoot(std::string name) {
     object.SetActive(false);
     _roots.push_back(&object);
     return object;
+}
+
+void GameSceneBuilder::Add(GameFeature& feature, LaunchContext& context) {
+    _adding = &feature;
+    feature.AddToGameScene(*this, context);
+    _adding = nullptr;
+}
+
+void GameSceneBuilder::SetInstaller(std::unique_ptr<Engine::IInstaller> installer) {
+    if (!_adding || _adding->Slot() == FeatureInstaller::None)
+        throw std::logic_error("GameSceneBuilder::SetInstaller: only a feature with an installer slot brings an installer");
+    _scope.SetInstaller(_adding->Slot(), std::move(installer));
 }
 
 void GameSceneBuilder::WakeRoots() {

@@ -2,6 +2,7 @@
 // Builds the launch scene (the start-up manager and its steps) and, when start-up asks for it,
 // the game scene with its root scope. Both are assembled in code; level scenes are files.
 #include "engine/core/ApplicationPaths.h"
+#include "game/shell/composition/GameFeature.h"
 #include "game/shell/composition/ServiceSettings.h"
 
 #include <functional>
@@ -19,7 +20,6 @@ namespace Frostmere {
 
 class CoreServicesInstaller;
 class PreloadManager;
-class SceneLifetimeScope;
 
 // Handed to the features while the game scene is assembled. Roots made here stay asleep until
 // the root scope has built, so every scene component is injected before it wakes.
@@ -33,19 +33,17 @@ public:
     CoreServicesInstaller& CoreServices() const { return _core; }
     Engine::GameObject& CreateRoot(std::string name);
     void WakeRoots();
+    // Puts the installer of the feature being added into that feature's slot.
+    void SetInstaller(std::unique_ptr<Engine::IInstaller> installer);
+    void Add(GameFeature& feature, LaunchContext& context);
 
 private:
     Engine::Scene& _scene;
     SceneLifetimeScope& _scope;
     CoreServicesInstaller& _core;
     std::vector<Engine::GameObject*> _roots;
+    const GameFeature* _adding = nullptr;
 };
-
-// A feature's part of the game scene: fills its installer slot, adds scene components and
-// registers them with the root scope. Called in the order added, before the scope builds.
-using GameSceneContribution = std::function<void(GameSceneBuilder& builder)>;
-// A feature's part of start-up: adds steps (PreloadModule children) under the manager's object.
-using StartupContribution = std::function<void(Engine::GameObject& startup)>;
 
 class CurrencyAssets;
 class IAppLoadingAnalytics;
@@ -57,8 +55,15 @@ struct LaunchContext {
     Engine::ApplicationPaths paths;
     ServiceSettings services;
     bool headless = false;
-    std::vector<StartupContribution> startup;
-    std::vector<GameSceneContribution> gameScene;
+    // The features of the build, in the order they compose; they live as long as the context.
+    std::vector<std::unique_ptr<GameFeature>> features;
+    template <typename T, typename... Args>
+    T& Add(Args&&... args) {
+        auto feature = std::make_unique<T>(std::forward<Args>(args)...);
+        T& added = *feature;
+        features.push_back(std::move(feature));
+        return added;
+    }
     // Made when storage opens; lives as long as the context.
     std::unique_ptr<CurrencyAssets> currencies;
     // Start-up analytics, when the analytics feature is part of the build.
@@ -71,6 +76,11 @@ public:
     static constexpr const char* LaunchSceneName = "Launch";
     static constexpr const char* GameSceneName = "Game";
 
+    // Opens storage and lets every feature prepare what it keeps for the process.
+    static void Prepare(Engine::Runtime& runtime, LaunchContext& context);
+    // The whole start of the game: Prepare, the start-up hooks before the first scene, Launch,
+    // and the hooks after it.
+    static PreloadManager& Start(Engine::Runtime& runtime, LaunchContext& context);
     // Makes the launch scene; start-up begins at once. The context must outlive start-up.
     static PreloadManager& Launch(Engine::Runtime& runtime, LaunchContext& context);
     static Engine::Scene* BuildGameScene(Engine::Runtime& runtime, LaunchContext& context);

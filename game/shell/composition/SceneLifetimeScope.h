@@ -38,7 +38,9 @@ enum class FeatureInstaller : int {
     ConsumableBooster,
     ChristmasOffer,
     WinterGiftTrail,
-    Count
+    Count,
+    // A feature that brings no installer of its own.
+    None = Count
 };
 
 class SceneLifetimeScope final : public Engine::LifetimeScope {
@@ -46,6 +48,9 @@ public:
     using Registration = std::function<void(Engine::ContainerBuilder&)>;
 
     void SetInstaller(FeatureInstaller slot, std::unique_ptr<Engine::IInstaller> installer);
+    // Stand-ins for what a later feature may bring, registered before everything else: the
+    // container returns the last registration under a key, so the real one replaces them.
+    void AddDefault(Registration registration) { _defaults.push_back(std::move(registration)); }
     // Shared instances registered before any installer (the currencies, the ticket multiplier
     // settings), in the order added.
     void AddSharedInstance(Registration registration) { _sharedInstances.push_back(std::move(registration)); }
@@ -62,6 +67,7 @@ private:
     void RegisterCheats(Engine::ContainerBuilder& builder);
 
     std::array<std::unique_ptr<Engine::IInstaller>, static_cast<std::size_t>(FeatureInstaller::Count)> _installers;
+    std::vector<Registration> _defaults;
     std::vector<Registration> _sharedInstances;
     std::vector<Registration> _sceneComponents;
     std::vector<Registration> _cheats;

@@ -254,4 +254,9 @@ Engine::Connection LocalStorage::AddOnCleared(std::function<void()> callback) {
 }
 void LocalStorage::RaiseCleared() { GetState().cleared(); }
 
+void LocalStorage::DeleteAllAndRaiseCleared() {
+    Store().DeleteAll();
+    RaiseCleared();
+}
+
 } // namespace Frostmere

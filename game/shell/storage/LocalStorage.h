@@ -65,6 +65,8 @@ public:
     // The progress-wipe signal.
     static Engine::Connection AddOnCleared(std::function<void()> callback);
     static void RaiseCleared();
+    // Forgets every value in one committed step, then tells the subscribers of the wipe.
+    static void DeleteAllAndRaiseCleared();
 
     // The date-time text form, shared with tests and tools.
     static std::string FormatDateTime(DateTime value);

@@ -260,8 +260,10 @@ TEST_F(ContainerTest, AThrowingEntryPointIsLoggedAndTheOthersRun) {
 }
 
 TEST_F(ContainerTest, MissingRegistrationNamesTheType) {
+    // A factory's own resolutions are only known when it runs.
     ContainerBuilder builder;
-    builder.Register<NeedsMissing>(Lifetime::Single);
+    builder.Register<NeedsMissing>(Lifetime::Single,
+                                   [](Container& c) { return std::make_unique<NeedsMissing>(c.Resolve<ServerClock>()); });
     auto container = builder.Build();
     try {
         container->Resolve<NeedsMissing>();
@@ -271,6 +273,36 @@ TEST_F(ContainerTest, MissingRegistrationNamesTheType) {
     }
     // Nothing half-made was kept: the next attempt fails the same way.
     EXPECT_THROW(container->Resolve<NeedsMissing>(), ResolutionException);
+}
+
+// What a registration needs is checked when the scope is built: one line names who lacks what,
+// in this scope or through its parent, for an Inject list, a factory's Needs, or a scene component.
+TEST_F(ContainerTest, AMissingDependencyFailsTheBuildNamingBoth) {
+    auto message = [](auto configure, Container* parent = nullptr) {
+        ContainerBuilder builder;
+        configure(builder);
+        try {
+            builder.Build(parent);
+        } catch (const ResolutionException& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    const std::string listed = message([](ContainerBuilder& b) { b.Register<NeedsMissing>(Lifetime::Single); });
+    EXPECT_NE(listed.find("NeedsMissing needs"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("ServerClock"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find('\n'), std::string::npos) << "one line";
+    const std::string declared = message([](ContainerBuilder& b) {
+        b.Register<NeedsMissing>(Lifetime::Single, [](Container& c) { return std::make_unique<NeedsMissing>(c.Resolve<ServerClock>()); })
+            .Needs<ServerClock>();
+    });
+    EXPECT_NE(declared.find("ServerClock"), std::string::npos) << declared;
+
+    ContainerBuilder parentBuilder;
+    parentBuilder.Register<ServerClock>(Lifetime::Single).AsSelf();
+    auto parent = parentBuilder.Build();
+    EXPECT_EQ(message([](ContainerBuilder& b) { b.Register<NeedsMissing>(Lifetime::Single); }, parent.get()), "")
+        << "the parent's registration counts";
 }
 
 TEST_F(ContainerTest, CyclesAreReported) {

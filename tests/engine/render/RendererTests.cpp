@@ -156,6 +156,26 @@ TEST_F(RendererTest, CullingMaskFrustumAndRenderTargets) {
     EXPECT_GT(centre[2], 240);
 }
 
+TEST_F(RendererTest, ATargetFirstSampledInThePassDoesNotTakeOverThePass) {
+    // A material reads a render target no camera has drawn yet (an interaction texture on its
+    // first frame): making that texture must leave the pass drawing to the screen.
+    auto& camera = _scene.CreateObject("Camera").AddComponent<Camera>();
+    camera.backgroundColor = {0, 0, 1, 1};
+    auto material = std::make_shared<Material>(ShaderKind::Unlit);
+    material->EnableKeyword("NO_FOG");
+    material->SetMainTexture(Texture::CreateRenderTarget(8, 8));
+    auto& box = _scene.CreateObject("Box");
+    box.GetTransform().SetPosition({0, 0, 5});
+    box.AddComponent<MeshRenderer>(Primitives::Box({4, 4, 1}), material);
+    _runtime.Frame(1.0 / 60);
+    ASSERT_EQ(_renderer->Stats().drawCalls, 1);
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(_renderer->ReadPixels(rgba, w, h));
+    const auto* centre = &rgba[(static_cast<std::size_t>(h / 2) * w + w / 2) * 4];
+    EXPECT_FALSE(centre[0] < 10 && centre[1] < 10 && centre[2] > 240) << "the box went into the texture";
+}
+
 TEST_F(RendererTest, MainCameraAndBeginCameraCallbacks) {
     EXPECT_EQ(_renderer->MainCamera(), nullptr);
     auto& textureCamera = _scene.CreateObject("Rt").AddComponent<Camera>();
@@ -214,7 +234,7 @@ TEST_F(RendererTest, IndirectArgsPickARunOfInstances) {
     field.SetInstances(matrices);
     _runtime.Frame(1.0 / 60);
     EXPECT_EQ(_renderer->Stats().instances, 100u);
-    field.SetIndirectArgs(IndirectDrawArgs{0, 30, 0, 90});
+    field.SetIndirectArgs(IndirectDrawArgs{0, 30, 0, 0, 90});
     _runtime.Frame(1.0 / 60);
     EXPECT_EQ(_renderer->Stats().instances, 10u) << "clamped to the buffer";
 
@@ -226,7 +246,7 @@ TEST_F(RendererTest, IndirectArgsPickARunOfInstances) {
     auto material = std::make_shared<Material>(ShaderKind::Instanced);
     const Bounds bounds{{-6, -6, 19}, {6, 6, 21}};
     _renderer->DrawMeshInstanced(mesh, material, buffer, bounds, 0, IndirectDrawArgs{0, 40, 0, 0});
-    _renderer->DrawMeshInstanced(mesh, material, buffer, bounds, 0, IndirectDrawArgs{0, 40, 0, 40});
+    _renderer->DrawMeshInstanced(mesh, material, buffer, bounds, 0, IndirectDrawArgs{0, 40, 0, 0, 40});
     _renderer->DrawMeshInstanced(mesh, material, buffer, {{-6, -6, -21}, {6, 6, -19}});  // behind: culled
     field.SetEnabled(false);
     _runtime.Frame(1.0 / 60);

@@ -9,6 +9,7 @@
 #include "engine/terrain/TerrainRegistration.h"
 #include "game/levels/LevelController.h"
 #include "game/levels/LevelsConfig.h"
+#include "game/config/ConfigFeature.h"
 #include "game/levels/LevelsFeature.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/events/EventBus.h"
@@ -37,7 +38,8 @@ TEST(GameLaunchTest, StartUpEndsOnTheFirstShippedLevel) {
         context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
         ASSERT_TRUE(context.paths.CreateFolders());
         context.headless = true;
-        Runtime::Features::Levels::AddToGame(context);
+        context.Add<Runtime::Database::ConfigFeature>();
+        context.Add<Runtime::Features::Levels::LevelsFeature>();
 
         std::vector<LevelLoadingEndEvent> ends;
         auto ended = EventBus<LevelLoadingEndEvent>::Register(&ends, [&ends](const LevelLoadingEndEvent& e) { ends.push_back(e); });

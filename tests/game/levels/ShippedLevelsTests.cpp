@@ -21,6 +21,10 @@
 #include "game/levels/LevelsRegistration.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/world/grass/DistanceBasedDetail.h"
+#include "game/world/grass/GrassPatchRenderer.h"
+#include "game/world/grass/GrassRegistration.h"
+#include "engine/di/LifetimeScope.h"
 
 #include "TestSupport.h"
 
@@ -47,15 +51,31 @@ std::vector<std::string> ShippedLevelNames() {
     return names;
 }
 
+// What the game scene offers level scenes here: the manager their detail objects join.
+class GameScope final : public Engine::LifetimeScope {
+public:
+    DistanceBasedLODManager* detail = nullptr;
+
+protected:
+    void Configure(Engine::ContainerBuilder& builder) override { builder.RegisterInstance(*detail).AsSelf(); }
+};
+
 struct LevelWorld {
     TestSupport::TempDir dir;
     Engine::Runtime runtime;
     Engine::AssetLoader* assets = nullptr;
+    DistanceBasedLODManager* detail = nullptr;
     LevelWorld() {
         LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(dir.Path() / "prefs.db"));
         Engine::InstallPhysics(runtime);
         Engine::RegisterTerrainComponents(runtime.Components());
         RegisterLevelComponents(runtime.Components());
+        RegisterGrassComponents(runtime.Components());
+        auto& game = runtime.Scenes().CreateScene("Game").CreateObject("GameScope");
+        game.SetActive(false);
+        auto& scope = game.AddComponent<GameScope>();
+        detail = scope.detail = &game.AddComponent<DistanceBasedLODManager>();
+        game.SetActive(true);
         runtime.Scenes().AddSceneFolder(GeneratedScenesFolder());
         assets = &runtime.AddSystem<Engine::AssetLoader>(runtime, nullptr, Engine::AssetLoaderSettings{});
     }
@@ -114,11 +134,31 @@ TEST(ShippedLevelsTest, LevelsKeepTheSceneContract) {
             for (auto* t : terrains) covered = covered || t->Contains({0, 0, z});
             EXPECT_TRUE(covered) << name << " at z " << z;
         }
+        // Snow levels' far trees join the detail manager while their scene lasts.
+        EXPECT_GT(world.detail->Count(), 0u) << name;
         world.runtime.Scenes().UnloadScene(*scene);
         world.runtime.Frame(1.0 / 60);
+        EXPECT_EQ(world.detail->Count(), 0u) << name;
     }
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0);
+}
+
+TEST(ShippedLevelsTest, GrassLevelsCoverTheirTilesButBuildNothingWhenNoFrameIsDrawn) {
+    LevelWorld world;
+    Engine::Scene* scene = nullptr;
+    ASSERT_NE(world.Load("level_3", scene), nullptr);
+    std::vector<Engine::Terrain*> terrains;
+    scene->FindComponents(terrains);
+    ASSERT_FALSE(terrains.empty());
+    for (auto* t : terrains) {
+        EXPECT_EQ(t->GetGameObject().Tag(), "Grass");
+        auto* grass = t->GetGameObject().GetComponent<GrassPatchRenderer>();
+        ASSERT_NE(grass, nullptr);
+        EXPECT_EQ(grass->_suppressedLayerIndex, 0) << "bare where snow is painted";
+        EXPECT_EQ(grass->Streaming(), nullptr) << "no renderer here: inert";
+    }
+    EXPECT_EQ(world.detail->Count(), 0u);
 }
 
 TEST(ShippedLevelsTest, ScreenshotsFromTheSlingshot) {

@@ -57,6 +57,7 @@ TEST(AnalyticsWiring, TheGameSceneComposesAnalyticsAndNotifications) {
     auto& scope = root.AddComponent<SceneLifetimeScope>();
     scope.AddSharedInstance([&](Engine::ContainerBuilder& b) {
         b.RegisterInstance(gameManager).As<Analytics::IRunAnalyticsSource>();
+        b.RegisterInstance(tickets).AsSelf();
     });
     CoreServicesInstaller core(http, ServerTimeSettings{});
     GameSceneBuilder builder(scene, scope, core);
@@ -69,7 +70,6 @@ TEST(AnalyticsWiring, TheGameSceneComposesAnalyticsAndNotifications) {
     auto& daily = object.AddComponent<Notifications::DailyNotificationsScheduler>();
     auto& gift = object.AddComponent<Notifications::GiftsNotificationScheduler>();
     auto& ticketsSource = object.AddComponent<Notifications::TicketsNotificationsScheduler>();
-    ticketsSource._tickets = &tickets;
     object.AddComponent<Analytics::AnalyticsApplicationEvents>();
     scope.AddSceneComponent([&](Engine::ContainerBuilder& b) {
         // Registered in this order, the sources are injected (and so scheduled) in id order.

@@ -164,7 +164,7 @@ TEST_F(GameManagerTest, SledOfTheLevelIndexAndRunProgressRounding) {
     world.defaults->level.SetLevelCount(5);
     world.defaults->level.SetOverallIndex(4);
     manager.Restart(false, false);
-    EXPECT_EQ(world.defaults->upgrades.selectedSled, 1) << "3 sleds, level index 4";
+    EXPECT_EQ(world.defaults->upgrades.SelectedSled(), 1) << "3 sleds, level index 4";
 
     // Progress is the clamped score as a whole percentage, halves to even.
     const float length = 1.0f / manager.GetProgress01ForWorldZ(1.0f);

@@ -7,7 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/run/GroundChecker.h"
 #include "game/run/PhysicsUtility.h"
-#include "game/run/RunDefaults.h"
+#include "RunFakes.h"
 #include "game/run/RunScene.h"
 #include "game/run/TriangleMath.h"
 #include "game/run/player/PlayerController.h"
@@ -57,7 +57,7 @@ protected:
     Engine::Runtime runtime;
     Engine::PhysicsWorld& world = Engine::InstallPhysics(runtime);
     Engine::Scene& scene = runtime.Scenes().CreateScene("Rider");
-    SilentRunFeedback feedback;
+    RunTesting::RecordingRunFeedback feedback;
     PlayerController* player = nullptr;
     PlayerCrashDetectionModule* crash = nullptr;
 
@@ -67,11 +67,10 @@ protected:
         floor.AddComponent<Engine::BoxCollider>().SetSize({400, 1, 400});
         Engine::GameObject& root = scene.CreateObject("Root");
         root.SetActive(false);
-        RunServices services;
-        services.feedback = &feedback;
         GroundChecker* checker = nullptr;
-        player = &RunSceneBuilder::BuildRider(root, services, checker);
+        player = &RunSceneBuilder::BuildRider(root, checker);
         crash = player->GetGameObject().GetComponent<PlayerCrashDetectionModule>();
+        crash->SetFeedback(&feedback);
         root.SetActive(true);
         Frames(3);
         player->Launch(Vector3(0));

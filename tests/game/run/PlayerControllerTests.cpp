@@ -47,10 +47,9 @@ protected:
 
         Engine::GameObject& root = scene.CreateObject("Root");
         root.SetActive(false);
-        RunServices services;
-        services.improvedDetection = improvedDetection;
         GroundChecker* checker = nullptr;
-        player = &RunSceneBuilder::BuildRider(root, services, checker);
+        player = &RunSceneBuilder::BuildRider(root, checker);
+        player->Construct(nullptr, improvedDetection);
         Engine::GameObject& off = player->GetGameObject().CreateChild("Off");
         inactive = &off.AddComponent<CountingModule>();
         off.SetActive(false);

@@ -1,6 +1,7 @@
 #pragma once
 // A headless game of the run for tests and benchmarks: a runtime with physics and scripted
-// input, a key-value store in a temporary folder, the stand-in services and the run's scene.
+// input, a key-value store in a temporary folder, the counting stand-ins in a scope and the
+// run's scene injected from it.
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -8,9 +9,11 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/di/Container.h"
+#include "engine/di/ContainerBuilder.h"
 #include "game/run/AutoplayDriver.h"
-#include "game/run/RunDefaults.h"
 #include "game/run/RunScene.h"
+#include "RunFakes.h"
 #include "game/shell/storage/LocalStorage.h"
 
 #include <filesystem>
@@ -42,13 +45,13 @@ private:
 
 struct RunWorld {
     StoreFolder store;
-    std::unique_ptr<Frostmere::RunDefaults> defaults;
+    std::unique_ptr<RunFakes> defaults;
     std::unique_ptr<Engine::Runtime> runtime;
     Engine::InputSystem* input = nullptr;
     Engine::Scene* scene = nullptr;
     Frostmere::RunScene run;
     Frostmere::RunLevelHost* host = nullptr;
-    Frostmere::RunServices services;
+    std::unique_ptr<Engine::Container> container;
 
     explicit RunWorld(std::uint64_t seed = 1, bool loadLevel = true) {
         Engine::RuntimeSettings settings;
@@ -58,21 +61,23 @@ struct RunWorld {
         Engine::InputSettings inputSettings;
         inputSettings.headless = true;
         input = &Engine::InstallInput(*runtime, inputSettings);
-        defaults = std::make_unique<Frostmere::RunDefaults>(input);
-        services = defaults->Services();
+        defaults = std::make_unique<RunFakes>(input);
+        Engine::ContainerBuilder builder;
+        defaults->Register(builder);
+        container = builder.Build();
         scene = &runtime->Scenes().CreateScene("Game");
         Engine::GameObject& root = scene->CreateObject("Run");
         root.SetActive(false);
         host = &root.AddComponent<Frostmere::RunLevelHost>();
-        host->SetLevel(&defaults->level);
-        defaults->level.SetLoader([this](int index) { host->RequestLoad(index); });
-        run = Frostmere::RunSceneBuilder::Build(root, services);
+        run = Frostmere::RunSceneBuilder::Build(root);
+        container->Inject(root);
         root.SetActive(true);
         if (loadLevel) host->LoadNow(0);
     }
     ~RunWorld() {
         // The scene goes before the services it uses.
         runtime.reset();
+        container.reset();
         defaults.reset();
     }
 
@@ -95,7 +100,7 @@ struct RunWorld {
         options.seed = seed;
         options.print = std::move(print);
         options.quitWhenDone = false;
-        driver.Configure(*run.gameManager, *input, services, options);
+        driver.Configure(*run.gameManager, *input, defaults->level, defaults->wallet, options);
         return driver;
     }
 };

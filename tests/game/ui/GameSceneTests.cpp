@@ -9,12 +9,13 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTestDriver.h"
 #include "game/levels/LevelsFeature.h"
-#include "game/run/RunScene.h"
+#include "game/run/RunFeature.h"
 #include "game/shell/composition/GameLauncher.h"
+#include "game/shell/feature/ShellFeature.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
 #include "game/shell/storage/LocalStorage.h"
-#include "game/ui/UiInstaller.h"
+#include "game/ui/UiFeature.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,9 +42,10 @@ TEST(GameScene, TheComposedSceneShowsTheMenuAndItsPlayButtonStartsTheLaunch) {
         context.paths.CreateFolders();
         context.headless = true;
         Frostmere::GameLauncher::OpenStorage(runtime, context);
-        Frostmere::Runtime::Features::Levels::AddToGame(context);
-        Frostmere::AddRunToGame(context);
-        Frostmere::UI::AddUiToGame(context);
+        context.Add<Frostmere::ShellFeature>();
+        context.Add<Frostmere::Runtime::Features::Levels::LevelsFeature>();
+        context.Add<Frostmere::RunFeature>();
+        context.Add<Frostmere::UI::UiFeature>();
         ASSERT_NE(Frostmere::GameLauncher::BuildGameScene(runtime, context), nullptr);
         for (int i = 0; i < 30; ++i) runtime.Frame(1.0 / 60);
 

@@ -94,16 +94,17 @@ TEST(RunLoop, TheMenuThePullTheRideAndTheScoreWindowTwiceOver) {
         runtime.AddSystem<Engine::TweenManager>(runtime);
         auto& ui = runtime.AddSystem<Engine::UiSystem>(runtime);
         ui.SetScreen({1280, 720});
-        RunDefaults defaults(&input);
-        RunServices services = defaults.Services();
-        services.wallet = &wallet;
+        RunTesting::RunFakes defaults(&input);
+        Engine::ContainerBuilder builder;
+        defaults.Register(builder);
+        builder.RegisterInstance<IRunWallet>(wallet);
+        auto container = builder.Build();
         Engine::Scene& scene = runtime.Scenes().CreateScene("Game");
         Engine::GameObject& runRoot = scene.CreateObject("Run");
         runRoot.SetActive(false);
         auto& host = runRoot.AddComponent<RunLevelHost>();
-        host.SetLevel(&defaults.level);
-        defaults.level.SetLoader([&host](int index) { host.RequestLoad(index); });
-        RunScene run = RunSceneBuilder::Build(runRoot, services);
+        RunScene run = RunSceneBuilder::Build(runRoot);
+        container->Inject(runRoot);
         runRoot.SetActive(true);
         host.LoadNow(0);
 

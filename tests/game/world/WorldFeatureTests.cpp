@@ -28,7 +28,7 @@ namespace {
 TEST(WorldFeature, TheGameSceneGetsTheCameraRigAndItsServices) {
     Testing::WorldRuntime world;
     LaunchContext context;
-    AddWorldToGame(context);
+    context.Add<WorldFeature>();
     auto& game = world.runtime.Scenes().CreateScene("Game");
     auto& root = game.CreateObject("SceneLifetimeScope");
     root.SetActive(false);
@@ -36,7 +36,7 @@ TEST(WorldFeature, TheGameSceneGetsTheCameraRigAndItsServices) {
     Engine::HttpClient http;
     CoreServicesInstaller core(http, ServerTimeSettings{});
     GameSceneBuilder builder(game, scope, core);
-    for (auto& contribute : context.gameScene) contribute(builder);
+    for (auto& feature : context.features) builder.Add(*feature, context);
     root.SetActive(true);
     builder.WakeRoots();
 

@@ -8,7 +8,8 @@
 #include "engine/input/InputAction.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/run/RunServices.h"
+#include "engine/di/Container.h"
+#include "game/run/RunInterfaces.h"
 #include "game/run/collectables/CollectableEvents.h"
 #include "game/run/collectables/CollectableSounds.h"
 #include "game/run/player/PlayerController.h"
@@ -30,6 +31,11 @@ using Collectables = Runtime::Features::Collectables::BoosterCollectableEvent;
 
 PlayerBoosterModule::PlayerBoosterModule() = default;
 PlayerBoosterModule::~PlayerBoosterModule() = default;
+
+void PlayerBoosterModule::Inject(Engine::Container& container) {
+    // The double booster comes with the consumable boosters; without them the booster runs single.
+    Configure(&container.Resolve<IRunUpgrades>(), container.TryResolve<IConsumableBoosterService>());
+}
 
 void PlayerBoosterModule::Configure(IRunUpgrades* upgrades, IConsumableBoosterService* doubleBooster) {
     _upgradeConnection.Release();

@@ -2,6 +2,7 @@
 // The rider's rocket booster: a strong forward kick and then a steady push for a while. Its
 // duration and force grow with the booster upgrade; each launch grants one charge (two with the
 // double-booster perk); a booster pickup fires a free boost at the pickup's own level.
+#include "engine/di/IInjectable.h"
 #include "game/run/player/PlayerControllerModule.h"
 #include "game/shell/types/BoosterState.h"
 
@@ -45,7 +46,7 @@ public:
 
 enum class RelativeTo : std::int32_t { Body = 0, Camera = 1 };
 
-class PlayerBoosterModule final : public PlayerControllerModule {
+class PlayerBoosterModule final : public PlayerControllerModule, public Engine::IInjectable {
 public:
     // Tunables (remotely tunable in the shipped game).
     float _baseDuration = 1.2f;
@@ -64,6 +65,7 @@ public:
     bool _debug = false;
 
     void Configure(IRunUpgrades* upgrades, IConsumableBoosterService* doubleBooster = nullptr);
+    void Inject(Engine::Container& container) override;
     void SetVisual(RocketBoosterVisual* visual) { _upgradable = visual; }
     // "Player/Boost" of the action map.
     void BindInput(Engine::InputSystem* input);

@@ -7,13 +7,16 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/run/RunServices.h"
+#include "engine/di/Container.h"
+#include "game/run/RunInterfaces.h"
 #include "game/run/player/PlayerController.h"
 #include "game/run/player/RiderMath.h"
 
 #include <algorithm>
 
 namespace Frostmere::Player::Modules {
+
+void PlayerCrashDetectionModule::Inject(Engine::Container& container) { SetFeedback(&container.Resolve<IRunFeedback>()); }
 
 using Engine::Vector3;
 

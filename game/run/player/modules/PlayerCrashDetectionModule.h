@@ -1,5 +1,6 @@
 #pragma once
 // Decides from contacts and trigger overlaps whether the rider crashes, and plays the hit sound.
+#include "engine/di/IInjectable.h"
 #include "game/run/player/PlayerControllerModule.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ class IRunFeedback;
 
 namespace Frostmere::Player::Modules {
 
-class PlayerCrashDetectionModule final : public PlayerControllerModule {
+class PlayerCrashDetectionModule final : public PlayerControllerModule, public Engine::IInjectable {
 public:
     static constexpr int SPECIAL_LAYER = 11;
 
@@ -38,6 +39,7 @@ public:
     };
     void Configure(const Settings& settings) { _settings = settings; }
     void SetFeedback(IRunFeedback* feedback) { _feedback = feedback; }
+    void Inject(Engine::Container& container) override;
 
     // A crash pushing the rider up; for scene events.
     void Crash();

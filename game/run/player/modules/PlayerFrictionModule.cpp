@@ -8,7 +8,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/terrain/Terrain.h"
-#include "game/run/RunServices.h"
+#include "engine/di/Container.h"
+#include "game/run/RunInterfaces.h"
 #include "game/run/player/PlayerController.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
@@ -18,6 +19,8 @@
 #include <numeric>
 
 namespace Frostmere::Player::Modules {
+
+void PlayerFrictionModule::Inject(Engine::Container& container) { SetUpgrades(&container.Resolve<IRunUpgrades>()); }
 
 namespace {
 bool EqualsIgnoreCase(const std::string& a, const char* b) {
@@ -82,8 +85,11 @@ bool PlayerFrictionModule::TryGetIceFactor(float& iceFactor, EnvironmentType& en
     if (!world->Raycast(origin, Engine::Vector3(0, -1, 0), hit, 2.0f, SURFACE_MASK) || !hit.collider) return false;
     const Engine::GameObject& object = hit.collider->GetGameObject();
     if (EqualsIgnoreCase(object.Tag(), "Grass")) environment = EnvironmentType::Grass;
-    if (const auto* terrain = object.GetComponent<Engine::Terrain>())
-        iceFactor = 1.0f - terrain->SampleAlphamap(origin)[0];
+    if (const auto* terrain = object.GetComponent<Engine::Terrain>()) {
+        // Snow (layer 0) and grass (layer 2) grip; the rest is slick.
+        const auto weights = terrain->SampleAlphamap(origin);
+        iceFactor = std::max(0.0f, 1.0f - weights[0] - weights[2]);
+    }
     else
         iceFactor = object.CompareTag("Ice") ? 1.0f : 0.0f;
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // Sets the sled's friction from the sled upgrade, the surface below (snow, ice) and a flat-ground
 // correction, and reports the surface environment.
+#include "engine/di/IInjectable.h"
 #include "game/run/player/PlayerControllerModule.h"
 #include "game/shell/types/EnvironmentType.h"
 #include "game/shell/types/ISurfaceEffects.h"
@@ -21,7 +22,7 @@ class IRunUpgrades;
 
 namespace Frostmere::Player::Modules {
 
-class PlayerFrictionModule final : public PlayerControllerModule {
+class PlayerFrictionModule final : public PlayerControllerModule, public Engine::IInjectable {
 public:
     static constexpr int SPECIAL_LAYER = 11;
     static constexpr std::uint32_t SURFACE_MASK = 2049;
@@ -35,6 +36,7 @@ public:
     };
     void Configure(const Settings& settings) { _settings = settings; }
     void SetUpgrades(IRunUpgrades* upgrades) { _upgrades = upgrades; }
+    void Inject(Engine::Container& container) override;
     // The spray under the sled, when the world has one for it.
     void SetSurfaceEffects(ISurfaceEffects* effects) { _surfaceEffects = effects; }
 

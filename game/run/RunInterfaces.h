@@ -1,7 +1,8 @@
 #pragma once
 // What the run needs from the features around it: the level in play, progress, upgrades,
-// tickets, currencies, analytics, feedback and input. Each is a small interface so the run works
-// (and is tested) before those features land; RunDefaults.h has stand-ins for every one.
+// tickets, currencies, analytics, feedback and input. Each is a small interface that the run's
+// components resolve from the container; RunDefaults.h has the stand-ins the run registers first,
+// and the feature behind each registers the real one after them.
 #include "engine/core/Math.h"
 #include "game/shell/storage/CallbackList.h"
 #include "game/shell/types/LevelInfo.h"
@@ -125,15 +126,12 @@ public:
     virtual void LevelFail(const RunInfo& info) = 0;
 };
 
-// Haptics, the run's one-shot sounds, the rating prompt and the scene's fog.
+// The run's one-shot sounds and the rating prompt.
 class IRunFeedback {
 public:
     virtual ~IRunFeedback() = default;
-    virtual void HapticLight() = 0;
-    virtual void HapticHeavy() = 0;
     virtual void PlaySound(const std::string& id) = 0;
     virtual void ShowRatingPrompt() = 0;
-    virtual void UpdateFogDensity(float distance) = 0;
 };
 
 // The hill-helper offer and the interstitial after a run.
@@ -151,23 +149,6 @@ public:
     virtual ~IRunStickInput() = default;
     virtual CallbackList<bool>& OnStickPressed() = 0;
     virtual CallbackList<Engine::Vector2>& OnStickMoved() = 0;
-};
-
-// Everything above, handed to the run's components when the scope injects them.
-struct RunServices {
-    IRunLevel* level = nullptr;
-    IRunProgress* progress = nullptr;
-    IRunUpgrades* upgrades = nullptr;
-    ITicketMultiplier* ticketMultiplier = nullptr;
-    ITicketsFeature* ticketsFeature = nullptr;
-    IRunAttempts* attempts = nullptr;
-    IRunWallet* wallet = nullptr;
-    IRunAnalytics* analytics = nullptr;
-    IRunFeedback* feedback = nullptr;
-    IRunOffers* offers = nullptr;
-    IRunStickInput* input = nullptr;
-    // The improved stop and crash detection (the remote variant of its data set).
-    bool improvedDetection = true;
 };
 
 } // namespace Frostmere
