@@ -4,9 +4,11 @@
 // each Add returns its own connection, and dropping it takes away that one entry. Callbacks may
 // add or remove entries while being called; the call walks the list as it was when it began, and
 // skips an entry removed meanwhile. The list stays where it is (no copy, no move): connections
-// point back at it.
+// point back at it. A call allocates nothing: entries sit in a deque (adding never moves one
+// being called) and those removed mid-call are only marked, then dropped when the call ends.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -27,22 +29,44 @@ public:
         _entries.push_back({id, std::move(callback)});
         return _token.Make([this, id] { Remove(id); });
     }
-    void Clear() { _entries.clear(); }
-    bool Empty() const { return _entries.empty(); }
-    std::size_t Size() const { return _entries.size(); }
+    void Clear() {
+        if (_walking == 0) {
+            _entries.clear();
+            return;
+        }
+        for (auto& entry : _entries) entry.id = Removed;
+        _removed = true;
+    }
+    bool Empty() const { return Size() == 0; }
+    std::size_t Size() const {
+        std::size_t n = 0;
+        for (const auto& entry : _entries) n += entry.id != Removed;
+        return n;
+    }
 
     void operator()(Args... args) const {
-        const auto entries = _entries;
-        for (const auto& entry : entries)
-            if (Contains(entry.id)) entry.callback(args...);
+        const std::size_t count = _entries.size();
+        ++_walking;
+        for (std::size_t i = 0; i < count; ++i)
+            if (_entries[i].id != Removed) _entries[i].callback(args...);
+        if (--_walking == 0 && _removed) {
+            std::erase_if(_entries, [](const Entry& e) { return e.id == Removed; });
+            _removed = false;
+        }
     }
 
 private:
     using Id = std::uint64_t;
+    static constexpr Id Removed = 0;
     void Remove(Id id) {
         for (auto it = _entries.begin(); it != _entries.end(); ++it)
             if (it->id == id) {
-                _entries.erase(it);
+                if (_walking > 0) {
+                    it->id = Removed;
+                    _removed = true;
+                } else {
+                    _entries.erase(it);
+                }
                 return;
             }
     }
@@ -51,12 +75,9 @@ private:
         Id id;
         Callback callback;
     };
-    bool Contains(Id id) const {
-        for (const auto& entry : _entries)
-            if (entry.id == id) return true;
-        return false;
-    }
-    std::vector<Entry> _entries;
+    mutable std::deque<Entry> _entries;
+    mutable int _walking = 0;
+    mutable bool _removed = false;
     Id _nextId = 0;
     Engine::ConnectionToken _token; // last: connections see the list gone before its entries
 };
