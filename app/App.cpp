@@ -182,9 +182,10 @@ int Application::Run() {
     _runtime->DestroyScenes();
     _subscriptions.clear();
     _launch.reset();
+    const int exitCode = _runtime->ExitCode();
     _runtime.reset();
     Engine::Log::Shutdown();
-    return 0;
+    return exitCode;
 }
 
 } // namespace App

@@ -2,11 +2,13 @@
 
 #include "game/analytics/AnalyticsFeature.h"
 #include "game/config/ConfigFeature.h"
+#include "game/economy/EconomyFeature.h"
 #include "game/levels/LevelsFeature.h"
 #include "game/notifications/NotificationsFeature.h"
 #include "game/run/RunFeature.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/feature/ShellFeature.h"
+#include "game/shell/feature/StorageFeature.h"
 #include "game/ui/UiFeature.h"
 #include "game/world/WorldFeature.h"
 #if BRINDLE_DEV_TOOLS
@@ -24,6 +26,8 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<Analytics::AnalyticsFeature>();
     context.Add<Notifications::NotificationsFeature>();
     context.Add<ShellFeature>();
+    context.Add<StorageFeature>();
+    context.Add<Runtime::Features::Economy::EconomyFeature>();
     context.Add<Runtime::Features::Levels::LevelsFeature>();
     context.Add<WorldFeature>();
     // The screens drive the run (menu, launch, HUD, end screens), so its stand-in flow stays off.

@@ -20,7 +20,13 @@ struct LogState {
     std::set<std::string, std::less<>> onceKeys;
     std::vector<std::pair<int, Log::Listener>> listeners;
     int nextListener = 1;
+    ConnectionToken listenersAlive;
 };
+
+bool HasListener(LogState& s, int id) {
+    std::lock_guard lock(s.mutex);
+    return std::any_of(s.listeners.begin(), s.listeners.end(), [id](const auto& entry) { return entry.first == id; });
+}
 
 LogState& State() {
     static LogState state;
@@ -79,7 +85,7 @@ void Log::SetConsole(bool enabled) {
 
 void Log::Write(LogLevel level, std::string_view message) {
     auto& s = State();
-    std::vector<Listener> listeners;
+    std::vector<std::pair<int, Listener>> listeners;
     {
         std::lock_guard lock(s.mutex);
         if (s.consoleEnabled) {
@@ -87,9 +93,11 @@ void Log::Write(LogLevel level, std::string_view message) {
             s.console->log(ToSpd(level), "{}", message);
         }
         if (s.file) s.file->log(ToSpd(level), "{}", message);
-        for (auto& [id, listener] : s.listeners) listeners.push_back(listener);
+        listeners = s.listeners;
     }
-    for (auto& listener : listeners) listener(level, message);
+    // Called outside the lock, so a listener may log; one released meanwhile is skipped.
+    for (auto& [id, listener] : listeners)
+        if (HasListener(s, id)) listener(level, message);
 }
 
 void Log::ResetOnce() {
@@ -104,26 +112,22 @@ bool Log::FirstTime(std::string_view key) {
     return s.onceKeys.emplace(key).second;
 }
 
-int Log::AddListener(Listener listener) {
+Connection Log::AddListener(Listener listener) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    int id = s.nextListener++;
+    const int id = s.nextListener++;
     s.listeners.emplace_back(id, std::move(listener));
-    return id;
-}
-
-void Log::RemoveListener(int id) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    std::erase_if(s.listeners, [id](const auto& entry) { return entry.first == id; });
+    return s.listenersAlive.Make([id] {
+        auto& state = State();
+        std::lock_guard relock(state.mutex);
+        std::erase_if(state.listeners, [id](const auto& entry) { return entry.first == id; });
+    });
 }
 
 LogCapture::LogCapture()
-    : _id(Log::AddListener([this](LogLevel level, std::string_view text) {
+    : _listening(Log::AddListener([this](LogLevel level, std::string_view text) {
           _lines.push_back({level, std::string(text)});
       })) {}
-
-LogCapture::~LogCapture() { Log::RemoveListener(_id); }
 
 bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
 

@@ -1,5 +1,7 @@
 #pragma once
 // The logging facade: information, warning and error, over spdlog (console and a log file).
+#include "engine/core/Connection.h"
+
 #include <fmt/format.h>
 
 #include <functional>
@@ -44,10 +46,10 @@ public:
     }
     static void ResetOnce();
 
-    // Every line also goes to the listeners (tests read the log through one).
+    // Every line also goes to the listeners (tests read the log through one), in the order they
+    // were added; dropping the connection removes one.
     using Listener = std::function<void(LogLevel, std::string_view)>;
-    static int AddListener(Listener listener);
-    static void RemoveListener(int id);
+    [[nodiscard]] static Connection AddListener(Listener listener);
 
 private:
     static bool FirstTime(std::string_view key);
@@ -57,7 +59,6 @@ private:
 class LogCapture {
 public:
     LogCapture();
-    ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
@@ -72,8 +73,8 @@ public:
     void Clear() { _lines.clear(); }
 
 private:
-    int _id;
     std::vector<Line> _lines;
+    Connection _listening;
 };
 
 } // namespace Engine

@@ -77,7 +77,12 @@ public:
     // Destroys now; for shutdown and for tools, never from inside a walk.
     void DestroyImmediate(GameObject& object);
 
-    void RequestQuit() { _quitRequested = true; }
+    void RequestQuit(int exitCode = 0) {
+        _quitRequested = true;
+        if (exitCode != 0) _exitCode = exitCode;
+    }
+    // Non-zero once anything asked to quit because the session cannot go on.
+    int ExitCode() const { return _exitCode; }
     bool IsQuitRequested() const { return _quitRequested; }
     // Application state, passed to every live component.
     void SetFocus(bool hasFocus);
@@ -131,6 +136,7 @@ private:
     double _accumulator = 0;
     int _walkDepth = 0;
     bool _quitRequested = false;
+    int _exitCode = 0;
     FrameProfile _profile;
     bool _quitNotified = false;
     bool _hasFocus = true;

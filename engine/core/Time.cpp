@@ -1,10 +1,15 @@
 #include "engine/core/Time.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
 namespace Engine {
+
+double Time::WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void Time::SetFixedDeltaTime(float seconds) {
     if (!(seconds > 0.0001f) || !std::isfinite(seconds))

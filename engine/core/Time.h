@@ -21,6 +21,9 @@ public:
     double UnscaledSeconds() const { return _unscaledSeconds; }
     double FixedSeconds() const { return _fixedSeconds; }
     double RealSeconds() const { return _realSeconds; }
+    // The machine's monotonic clock. Headless runs step the frame clocks far ahead of it, so
+    // waits on the world outside (servers, disks, start-up time-outs) count this one.
+    static double WallSeconds();
     std::int64_t FrameCount() const { return _frameCount; }
     bool InFixedStep() const { return _inFixedStep; }
 

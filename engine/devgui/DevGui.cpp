@@ -43,7 +43,7 @@ DevGui::DevGui(IDevGuiHost* host, SdlEventPump* events, Vector2 headlessSize)
 
 DevGui::~DevGui() {
     if (_onDestroy) _onDestroy();
-    if (_subscription && _events) _events->Unsubscribe(_subscription);
+    _subscription.Release();
     ImGui::SetCurrentContext(static_cast<ImGuiContext*>(_context));
     if (_rendererReady) ImGui_ImplOpenGL3_Shutdown();
     if (_platformReady) ImGui_ImplSDL2_Shutdown();

@@ -4,6 +4,7 @@
 // updated, and draw over everything. Without a host (headless, tests) panels still run on an
 // ImGui context of a fixed size, and nothing is drawn. Failing to start the GL side logs once
 // and leaves the game running without panels.
+#include "engine/core/Connection.h"
 #include "engine/core/ISystem.h"
 #include "engine/core/Math.h"
 
@@ -64,7 +65,7 @@ private:
 
     bool _hosted;
     SdlEventPump* _events;
-    int _subscription = 0;
+    Connection _subscription;
     void* _context = nullptr;
     bool _platformReady = false;
     bool _rendererReady = false;

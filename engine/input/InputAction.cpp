@@ -29,23 +29,9 @@ InputAction& InputAction::AddVector2Composite(std::string_view up, std::string_v
     return *this;
 }
 
-int InputAction::Add(List& list, Callback callback) {
-    const int id = _nextId++;
-    list.emplace_back(id, std::move(callback));
-    return id;
-}
-
-void InputAction::RemoveCallback(int id) {
-    for (List* list : {&_started, &_performed, &_canceled})
-        std::erase_if(*list, [id](const auto& entry) { return entry.first == id; });
-}
-
 void InputAction::Fire(const List& list, InputActionPhase phase) {
     _phase = phase;
-    // Copy: a callback may add or remove callbacks.
-    const List callbacks = list;
-    const InputCallbackContext context{*this, phase};
-    for (auto& [id, callback] : callbacks) callback(context);
+    list(InputCallbackContext{*this, phase});
 }
 
 void InputAction::SetScriptedValue(std::optional<Vector2> value) {

@@ -4,6 +4,7 @@
 // start when they leave zero, perform on every change and cancel when they return to zero;
 // pass-through actions (pointer position) perform on every change and take the value of the
 // control that changed last.
+#include "engine/core/ListenerList.h"
 #include "engine/core/Math.h"
 #include "engine/input/InputControl.h"
 
@@ -57,11 +58,10 @@ public:
     Vector2 ReadVector2() const { return _value; }
     bool IsPressed() const { return ReadButton(); }
 
-    // Callbacks in the order they were added; the id removes one.
-    int OnStarted(Callback callback) { return Add(_started, std::move(callback)); }
-    int OnPerformed(Callback callback) { return Add(_performed, std::move(callback)); }
-    int OnCanceled(Callback callback) { return Add(_canceled, std::move(callback)); }
-    void RemoveCallback(int id);
+    // Callbacks in the order they were added; dropping the connection removes one.
+    [[nodiscard]] Connection OnStarted(Callback callback) { return _started.Add(std::move(callback)); }
+    [[nodiscard]] Connection OnPerformed(Callback callback) { return _performed.Add(std::move(callback)); }
+    [[nodiscard]] Connection OnCanceled(Callback callback) { return _canceled.Add(std::move(callback)); }
 
     // Scripted input: a value held as if from one more control, until cleared.
     void SetScriptedValue(std::optional<Vector2> value);
@@ -77,9 +77,8 @@ private:
         Vector2 last{0, 0};
         std::uint64_t changed = 0;
     };
-    using List = std::vector<std::pair<int, Callback>>;
+    using List = ListenerList<const InputCallbackContext&>;
 
-    int Add(List& list, Callback callback);
     void Fire(const List& list, InputActionPhase phase);
     void Apply(Vector2 value);
 
@@ -94,7 +93,6 @@ private:
     Vector2 _value{0, 0};
     InputActionPhase _phase = InputActionPhase::Waiting;
     List _started, _performed, _canceled;
-    int _nextId = 1;
 };
 
 } // namespace Engine

@@ -27,7 +27,7 @@ InputSystem::InputSystem(Runtime& runtime, SdlEventPump* pump, InputSettings set
 }
 
 InputSystem::~InputSystem() {
-    if (_pump) _pump->Unsubscribe(_subscription);
+    _subscription.Release();
     for (auto& [id, controller] : _controllers) SDL_GameControllerClose(static_cast<SDL_GameController*>(controller));
     _controllers.clear();
     if (_sdlInitialised) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);

@@ -65,7 +65,7 @@ private:
     InputDeviceState _devices;
     ScriptedInput _scripted;
     std::map<int, void*> _controllers; // instance id → SDL_GameController
-    int _subscription = 0;
+    Connection _subscription;
     bool _sdlInitialised = false;
     std::uint64_t _stamp = 0;
 };

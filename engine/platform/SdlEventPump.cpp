@@ -2,19 +2,7 @@
 
 #include "engine/core/Runtime.h"
 
-#include <algorithm>
-
 namespace Engine {
-
-int SdlEventPump::Subscribe(Handler handler) {
-    const int id = _next++;
-    _handlers.emplace_back(id, std::move(handler));
-    return id;
-}
-
-void SdlEventPump::Unsubscribe(int id) {
-    std::erase_if(_handlers, [id](const auto& h) { return h.first == id; });
-}
 
 void SdlEventPump::Pump() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) return;
@@ -30,9 +18,7 @@ void SdlEventPump::Pump() {
             break;
         default: break;
         }
-        // Copy: a handler may subscribe or unsubscribe.
-        auto handlers = _handlers;
-        for (auto& [id, handler] : handlers) handler(event);
+        _handlers(event);
     }
 }
 

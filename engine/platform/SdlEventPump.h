@@ -3,6 +3,7 @@
 // input). Quit, focus and background events reach the runtime. Does nothing until some
 // module has initialised an SDL subsystem.
 #include "engine/core/ISystem.h"
+#include "engine/core/ListenerList.h"
 
 #include <SDL.h>
 
@@ -21,14 +22,12 @@ public:
     int Order() const override { return -1000; }
     void EarlyUpdate() override { Pump(); }
 
-    int Subscribe(Handler handler);
-    void Unsubscribe(int id);
+    [[nodiscard]] Connection Subscribe(Handler handler) { return _handlers.Add(std::move(handler)); }
     void Pump();
 
 private:
     Runtime* _runtime;
-    std::vector<std::pair<int, Handler>> _handlers;
-    int _next = 1;
+    ListenerList<const SDL_Event&> _handlers;
 };
 
 } // namespace Engine

@@ -1,6 +1,8 @@
 #pragma once
 // The publisher's remote configuration as the game sees it: text values by name, the folder its
 // downloaded files live in, and a one-time "ready" signal.
+#include "engine/core/Connection.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,8 +20,7 @@ public:
     virtual bool IsReady() const = 0;
     // Called once, on the main thread, when the configuration becomes ready. A subscriber added
     // after that is not called: test IsReady() first.
-    virtual int SubscribeReady(ReadyCallback callback) = 0;
-    virtual void UnsubscribeReady(int id) = 0;
+    [[nodiscard]] virtual Connection SubscribeReady(ReadyCallback callback) = 0;
 
     // The value named `name`; empty when absent or not ready yet.
     virtual std::string GetValue(std::string_view name) const = 0;

@@ -62,20 +62,7 @@ void RemoteConfigService::Finish(const RemoteConfigFetchResult& result) {
         }
     }
     _ready = true;
-    // A callback may unsubscribe itself; walk a copy.
-    const auto callbacks = _readyCallbacks;
-    for (const auto& [id, callback] : callbacks)
-        if (callback) callback(_document);
-}
-
-int RemoteConfigService::SubscribeReady(ReadyCallback callback) {
-    const int id = _nextId++;
-    _readyCallbacks.emplace_back(id, std::move(callback));
-    return id;
-}
-
-void RemoteConfigService::UnsubscribeReady(int id) {
-    std::erase_if(_readyCallbacks, [id](const auto& entry) { return entry.first == id; });
+    _readyCallbacks(_document);
 }
 
 std::string RemoteConfigService::GetValue(std::string_view name) const {

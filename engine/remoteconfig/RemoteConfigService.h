@@ -3,6 +3,7 @@
 // settings). The document is one JSON object; each member is a value, kept as text (a member that
 // is not a string keeps its compact JSON form, so "fileConfig_" lists can be written inline).
 // With no source the service is ready at once with no values.
+#include "engine/core/ListenerList.h"
 #include "engine/remoteconfig/IRemoteConfig.h"
 #include "engine/remoteconfig/IRemoteConfigFetcher.h"
 #include "engine/remoteconfig/RemoteConfigSettings.h"
@@ -31,8 +32,7 @@ public:
     void Start();
 
     bool IsReady() const override { return _ready; }
-    int SubscribeReady(ReadyCallback callback) override;
-    void UnsubscribeReady(int id) override;
+    [[nodiscard]] Connection SubscribeReady(ReadyCallback callback) override { return _readyCallbacks.Add(std::move(callback)); }
     std::string GetValue(std::string_view name) const override;
     const std::filesystem::path& DownloadFolder() const override { return _settings.downloadFolder; }
 
@@ -49,8 +49,7 @@ private:
     std::string _document;
     bool _ready = false;
     bool _started = false;
-    std::vector<std::pair<int, ReadyCallback>> _readyCallbacks;
-    int _nextId = 1;
+    ListenerList<const std::string&> _readyCallbacks;
 };
 
 } // namespace Engine

@@ -61,7 +61,7 @@ Window::Window(const WindowSettings& settings, SdlEventPump* events)
 }
 
 Window::~Window() {
-    if (_events && _subscription) _events->Unsubscribe(_subscription);
+    _subscription.Release();
     Close();
 }
 

@@ -2,6 +2,8 @@
 // The game's window and its GL context, or a hidden headless context through SDL's offscreen
 // driver. Without a display the window falls back to headless; without any GL the window
 // reports !HasContext() and the renderer draws nothing, but the game runs on.
+#include "engine/core/Connection.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +66,7 @@ private:
 
     std::unique_ptr<Native> _native;
     SdlEventPump* _events;
-    int _subscription = 0;
+    Connection _subscription;
     int _width = 0;
     int _height = 0;
     bool _headless = false;

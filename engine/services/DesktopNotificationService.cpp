@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <optional>
 
 namespace Engine {
 namespace {
@@ -30,28 +32,53 @@ Json ToJson(const LocalNotification& n) {
     return j;
 }
 
+// A field of another kind than its own reads as its default; a malformed entry is skipped.
+std::string Text(const Json& o, const char* name) {
+    const auto it = o.find(name);
+    return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::optional<std::int64_t> Integer(const Json& o, const char* name) {
+    const auto it = o.find(name);
+    if (it == o.end() || !it->is_number_integer()) return std::nullopt;
+    return it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)
+               ? std::nullopt
+               : std::optional<std::int64_t>(it->get<std::int64_t>());
+}
+
+const Json& List(const Json& o, const char* name) {
+    static const Json empty = Json::array();
+    const auto it = o.find(name);
+    return it != o.end() && it->is_array() ? *it : empty;
+}
+
+// Times beyond these are no schedule a player made; they also keep the repeat sums in range.
+constexpr std::int64_t LatestTime = std::int64_t{1} << 40, LongestRepeat = std::int64_t{1} << 32;
+
 bool Parse(const Json& j, std::vector<NotificationChannel>& channels, std::vector<LocalNotification>& pending) {
     if (!j.is_object()) return false;
-    for (const Json& c : j.value("channels", Json::array())) {
+    for (const Json& c : List(j, "channels")) {
         if (!c.is_object() || !c.contains("id") || !c["id"].is_string()) continue;
-        channels.push_back({c["id"].get<std::string>(), c.value("name", ""), c.value("description", ""),
-                            c.value("importance", 3)});
+        const auto importance = Integer(c, "importance").value_or(3);
+        channels.push_back({c["id"].get<std::string>(), Text(c, "name"), Text(c, "description"),
+                            static_cast<int>(std::clamp<std::int64_t>(importance, 0, 5))});
     }
-    for (const Json& n : j.value("pending", Json::array())) {
-        if (!n.is_object() || !n.contains("id") || !n["id"].is_number_integer() || !n.contains("fireTime") ||
-            !n["fireTime"].is_number_integer())
-            continue; // a malformed entry is skipped
+    for (const Json& n : List(j, "pending")) {
+        if (!n.is_object()) continue;
+        const auto id = Integer(n, "id");
+        const auto fireTime = Integer(n, "fireTime");
+        if (!id || *id < INT32_MIN || *id > INT32_MAX || !fireTime || *fireTime < 0 || *fireTime > LatestTime)
+            continue;
         LocalNotification out;
-        out.id = n["id"].get<int>();
-        out.title = n.value("title", "");
-        out.body = n.value("body", "");
-        out.smallIcon = n.value("smallIcon", "");
-        out.largeIcon = n.value("largeIcon", "");
-        out.channelId = n.value("channelId", "");
-        out.fireTimeUnix = n["fireTime"].get<std::int64_t>();
-        if (n.contains("repeatInterval") && n["repeatInterval"].is_number_integer() &&
-            n["repeatInterval"].get<std::int64_t>() > 0)
-            out.repeatIntervalSeconds = n["repeatInterval"].get<std::int64_t>();
+        out.id = static_cast<int>(*id);
+        out.title = Text(n, "title");
+        out.body = Text(n, "body");
+        out.smallIcon = Text(n, "smallIcon");
+        out.largeIcon = Text(n, "largeIcon");
+        out.channelId = Text(n, "channelId");
+        out.fireTimeUnix = *fireTime;
+        if (const auto repeat = Integer(n, "repeatInterval"); repeat && *repeat > 0 && *repeat <= LongestRepeat)
+            out.repeatIntervalSeconds = *repeat;
         pending.push_back(std::move(out));
     }
     return true;
@@ -71,13 +98,9 @@ DesktopNotificationService::DesktopNotificationService(const std::filesystem::pa
 }
 
 void DesktopNotificationService::Load() {
+    // The record file has said once that neither copy reads; the schedule starts empty.
     auto read = RecordFile::Read(_file, IsJsonObject);
-    if (!read) {
-        if (RecordFile::Exists(_file))
-            Log::WarningOnce("notifications-file", "[Notification]: {} cannot be read; starting with no schedule",
-                             _file.string());
-        return;
-    }
+    if (!read) return;
     const Json j = Json::parse(read->bytes.begin(), read->bytes.end(), nullptr, false);
     Parse(j, _channels, _pending);
     const std::int64_t now = _clock();

@@ -63,6 +63,11 @@ std::optional<RunInfo> MetaAnalytics::RunInfoFromJson(std::string_view text) {
         out = static_cast<std::int32_t>(v);
         return true;
     };
+    // Any other kind where text belongs reads as empty text, never as an error.
+    const auto textOf = [](const nlohmann::json& o, const char* name) {
+        const auto it = o.find(name);
+        return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
     RunInfo info;
     // The task events need at least these two.
     if (!integer(j, "OverallLevelIndex", info.OverallLevelIndex) || !integer(j, "MiniLevelID", info.MiniLevelID))
@@ -72,12 +77,15 @@ std::optional<RunInfo> MetaAnalytics::RunInfoFromJson(std::string_view text) {
         std::int32_t index = 0, id = 0;
         integer(l, "Index", index);
         integer(l, "ID", id);
-        info.LevelInfo = LevelInfo(index, id, l.value("SceneName", std::string()), l.value("AddedInVersion", std::string()));
+        info.LevelInfo = LevelInfo(index, id, textOf(l, "SceneName"), textOf(l, "AddedInVersion"));
     }
     std::int32_t started = 0;
     if (integer(j, "StartedType", started) && started >= 0 && started <= 2)
         info.StartedType = static_cast<LevelStartType>(started);
-    if (j.contains("Progress") && j["Progress"].is_number()) info.Progress = j["Progress"].get<float>();
+    if (j.contains("Progress") && j["Progress"].is_number()) {
+        const double progress = j["Progress"].get<double>();
+        if (std::isfinite(progress) && std::abs(progress) <= 1e6) info.Progress = static_cast<float>(progress);
+    }
     return info;
 }
 

@@ -1,5 +1,6 @@
 #include "game/config/DatabaseController.h"
 
+#include "engine/core/ListenerList.h"
 #include "engine/core/Log.h"
 #include "engine/remoteconfig/IRemoteConfig.h"
 #include "game/config/DownloadedFilePath.h"
@@ -14,13 +15,8 @@ namespace {
 
 DatabaseController* _instance = nullptr;
 
-struct InitializedCallbacks {
-    std::vector<std::pair<int, std::function<void()>>> entries;
-    int nextId = 1;
-};
-
-InitializedCallbacks& OnInitialized() {
-    static InitializedCallbacks callbacks;
+Engine::ListenerList<>& OnInitialized() {
+    static Engine::ListenerList<> callbacks;
     return callbacks;
 }
 
@@ -49,9 +45,9 @@ DatabaseController::DatabaseController(DatabaseDataSets dataSets, Engine::IRemot
 
 DatabaseController::~DatabaseController() {
     if (_instance != this) return;
-    _remoteConfig.UnsubscribeReady(_readySubscription);
+    _readySubscription.Release();
     _instance = nullptr;
-    OnInitialized().entries.clear();
+    OnInitialized().Clear();
 }
 
 bool DatabaseController::IsActive() const { return _instance == this; }
@@ -144,9 +140,7 @@ void DatabaseController::InitializeDatabase() {
         _dataSetsById.emplace(dataSet->ID(), dataSet);
     }
     _initialized = true;
-    const auto callbacks = OnInitialized().entries;
-    for (const auto& [id, callback] : callbacks)
-        if (callback) callback();
+    OnInitialized()();
 }
 
 void DatabaseController::ReplaceDataSet(std::shared_ptr<DataSetConfig> replacement) {
@@ -168,15 +162,8 @@ void DatabaseController::ReplaceDataSet(std::shared_ptr<DataSetConfig> replaceme
 
 bool DatabaseController::IsInitialized() { return _instance && _instance->_initialized; }
 
-int DatabaseController::SubscribeInitialized(std::function<void()> callback) {
-    auto& callbacks = OnInitialized();
-    const int id = callbacks.nextId++;
-    callbacks.entries.emplace_back(id, std::move(callback));
-    return id;
-}
-
-void DatabaseController::UnsubscribeInitialized(int id) {
-    std::erase_if(OnInitialized().entries, [id](const auto& entry) { return entry.first == id; });
+Engine::Connection DatabaseController::SubscribeInitialized(std::function<void()> callback) {
+    return OnInitialized().Add(std::move(callback));
 }
 
 const std::vector<std::shared_ptr<DataSetConfig>>& DatabaseController::DataSets() {

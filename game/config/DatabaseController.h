@@ -3,6 +3,7 @@
 // ready (or after a time-out, on the shipped data), then answers typed lookups by data set id,
 // item id and property name. Lookups are process-wide and never fail: missing data reads as 0,
 // false, none or an empty list.
+#include "engine/core/Connection.h"
 #include "engine/core/ISystem.h"
 #include "game/config/DataCSV.h"
 #include "game/config/DataSetConfig.h"
@@ -48,8 +49,7 @@ public:
 
     static bool IsInitialized();
     // Raised once, right after IsInitialized becomes true; late subscribers are not called.
-    static int SubscribeInitialized(std::function<void()> callback);
-    static void UnsubscribeInitialized(int id);
+    [[nodiscard]] static Engine::Connection SubscribeInitialized(std::function<void()> callback);
 
     // The registry's data sets in list order (empty slots left out); empty without a registry.
     static const std::vector<std::shared_ptr<DataSetConfig>>& DataSets();
@@ -88,7 +88,7 @@ private:
     StringMap<std::shared_ptr<DataSetConfig>> _dataSetsById;
     Engine::IRemoteConfig& _remoteConfig;
     DatabaseSettings _settings;
-    int _readySubscription = 0;
+    Engine::Connection _readySubscription;
     bool _isRemoteConfigReady = false;
     bool _initialized = false;
     std::optional<double> _waitStarted;

@@ -15,6 +15,11 @@ std::optional<std::filesystem::path> DownloadedFilePath::Resolve(const std::file
         outside = true;
         return std::nullopt;
     }
+    // A download folder that is a link elsewhere is not ours to read from, like a linked file in it.
+    if (fs::symlink_status(downloadFolder, ec).type() != fs::file_type::directory) {
+        outside = true;
+        return std::nullopt;
+    }
     const fs::path root = fs::canonical(downloadFolder, ec);
     if (ec) {
         outside = true; // no download folder: nothing can be inside it

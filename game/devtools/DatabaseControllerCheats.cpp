@@ -22,13 +22,8 @@ DatabaseControllerCheats::DatabaseControllerCheats() {
     _subscription = DatabaseController::SubscribeInitialized([this] { OnInitialized(); });
 }
 
-DatabaseControllerCheats::~DatabaseControllerCheats() {
-    if (_subscription) DatabaseController::UnsubscribeInitialized(_subscription);
-}
-
 void DatabaseControllerCheats::OnInitialized() {
-    if (_subscription) DatabaseController::UnsubscribeInitialized(_subscription);
-    _subscription = 0;
+    _subscription.Release();
     Sources sources;
     sources.dataSets = [] () -> const std::vector<std::shared_ptr<Database::DataSetConfig>>& {
         return DatabaseController::DataSets();

@@ -4,6 +4,8 @@
 // data registry has built every data set.
 #include "game/devtools/ICheatCategory.h"
 
+#include "engine/core/Connection.h"
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -33,7 +35,6 @@ public:
 
     // Subscribes to the registry's initialisation (see DatabaseControllerCheats.cpp).
     DatabaseControllerCheats();
-    ~DatabaseControllerCheats() override;
     DatabaseControllerCheats(const DatabaseControllerCheats&) = delete;
     DatabaseControllerCheats& operator=(const DatabaseControllerCheats&) = delete;
 
@@ -53,7 +54,7 @@ private:
     std::string _name = "AB";
     std::vector<RemoteFileEntry> _remoteFileLog;
     std::set<std::string> _expandedRemoteFiles;
-    int _subscription = 0;
+    Engine::Connection _subscription;
 };
 
 } // namespace Frostmere::Runtime::CheatsAB

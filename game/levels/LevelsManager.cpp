@@ -234,6 +234,7 @@ void LevelsManager::LoadLevel() {
     EventBus<LevelChangedEvent>::Raise(LevelChangedEvent(_overallLevelIndex, CurrentLevelInfo()));
     if (CurrentLevelInfo().SceneName.empty()) {
         Engine::Log::Error("[LevelsManager] There is no level to load: the level list is empty.");
+        EventBus<NoLevelToLoadEvent>::Raise();
         return;
     }
     // A load asked for while one runs follows it, for whatever level is current by then.

@@ -22,8 +22,7 @@ void ThemeMusic::Start() {
 }
 
 void ThemeMusic::OnDestroy() {
-    if (_subscription) DatabaseController::UnsubscribeInitialized(_subscription);
-    _subscription = 0;
+    _subscription.Release();
 }
 
 void ThemeMusic::Apply() {

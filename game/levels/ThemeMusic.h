@@ -2,6 +2,7 @@
 // Beside the music manager in the game scene: once the data sets are ready, the active theme's
 // track becomes the default music.
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/di/IInjectable.h"
 
 #include <string>
@@ -34,7 +35,7 @@ public:
 private:
     void Apply();
     IMusicTrackSwitch* _musicManager = nullptr;
-    int _subscription = 0;
+    Engine::Connection _subscription;
     std::string _applied;
 };
 

@@ -14,6 +14,8 @@
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/storage/LocalStorage.h"
 
+#include "engine/di/Container.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -37,8 +39,8 @@ std::uint64_t Fnv(std::uint64_t hash, const std::string& text) {
 
 std::string AutoplayResult::Line(int run) const {
     return fmt::format("run {}: level {}, distance {:.1f} m, coins {}, gems {}, ended {}, picked {} coins, air {:.1f} s "
-                       "(+{} coins), boosts {}",
-                       run, level, distance, coins, gems, ending, pickedCoins, airSeconds, airReward, boosts);
+                       "(+{} coins), boosts {}, upgrades {}",
+                       run, level, distance, coins, gems, ending, pickedCoins, airSeconds, airReward, boosts, upgrades);
 }
 
 AutoplayDriver::AutoplayDriver() : _fun(std::make_unique<RunFunStats>()) {}
@@ -54,6 +56,27 @@ void AutoplayDriver::FillFun(AutoplayResult& result) const {
 void AutoplayDriver::Inject(Engine::Container& container) {
     Configure(container.Resolve<GameManager>(), *_input, container.Resolve<IRunLevel>(), container.Resolve<IRunWallet>(),
               _options);
+    _upgrades = &container.Resolve<IRunUpgrades>();
+    _multiplier = &container.Resolve<ITicketMultiplier>();
+    // The economy is not in every build of the run: without it the bot only plays.
+    _shopper = container.TryResolve<IAutoplayShopper>();
+}
+
+std::string AutoplayDriver::UpgradeLevels() const {
+    if (!_upgrades) return "none";
+    IRunUpgrades& u = *_upgrades;
+    return fmt::format("slingshot {} sled {} income {} rocket {}", u.Level(UpgradeType::Slingshot),
+                       u.Level(UpgradeType::Sled), u.Level(UpgradeType::Income), u.Level(UpgradeType::Booster));
+}
+
+void AutoplayDriver::CollectRewards() {
+    auto thrown = std::move(_thrown);
+    _thrown.reset();
+    if (!thrown || !_wallet || !_multiplier || !_multiplier->IsEndScreenEnabled()) return;
+    IRunCurrency& income = _wallet->IncomeCurrency() ? *_wallet->IncomeCurrency() : _wallet->Coins();
+    const int coins = thrown->CoinsCount + thrown->MultiplierBonusCoins + static_cast<int>(std::nearbyint(thrown->AirTimeReward));
+    if (coins > 0) income.AddValue(coins, false);
+    if (const int gems = thrown->GemsCount + thrown->MultiplierBonusGems; gems > 0) _wallet->Gems().AddValue(gems, false);
 }
 
 void AutoplayDriver::Configure(GameManager& manager, Engine::InputSystem& input, IRunLevel& level, IRunWallet& wallet,
@@ -72,9 +95,11 @@ void AutoplayDriver::Configure(GameManager& manager, Engine::InputSystem& input,
         });
         _crashConnection = player->OnCrashed.Add([this] { _crashed = true; });
     }
+    _thrownConnection = manager.OnCoinsThrown.Add([this](const GameOverInfo& info) { _thrown = info; });
 }
 
 void AutoplayDriver::OnDestroy() {
+    _thrownConnection.Release();
     _stopConnection.Release();
     _crashConnection.Release();
 }
@@ -101,7 +126,13 @@ void AutoplayDriver::Update() {
             break;
         }
         if (now - _phaseStart < 0.5) break;
+        if (_options.buyUpgrades && _shopper && !_shopped) {
+            _shopped = true;
+            const std::string bought = _shopper->BuyBetweenRuns();
+            if (!bought.empty() && _options.print) _options.print("  menu: " + bought);
+        }
         // The main menu's play button.
+        _shopped = false;
         _manager->SetState(GameState::Slingshot, false);
         _phase = Phase::Pulling;
         _phaseStart = now;
@@ -113,12 +144,14 @@ void AutoplayDriver::Update() {
         _coinsBefore = _wallet ? _wallet->Coins().Value() : 0;
         _gemsBefore = _wallet ? _wallet->Gems().Value() : 0;
         _stopped = _finish = _crashed = false;
+        _thrown.reset();
         _fun->Reset();
         _boostFired = false;
         break;
     case Phase::Pulling: {
         const double t = now - _phaseStart;
         if (state == GameState::Play) {
+            _refusedPulls = 0;
             _phase = Phase::Riding;
             _runStart = now;
             _nextSteer = now + 0.5;
@@ -128,7 +161,15 @@ void AutoplayDriver::Update() {
         if (t < 0.3) _input->Scripted().Set(MoveAction, {_aim * 0.5f, -_pull * 0.4f});
         else if (t < 0.8) _input->Scripted().Set(MoveAction, {_aim, -_pull});
         else _input->Scripted().Release(MoveAction); // letting go launches
-        if (t > 3.0) _phaseStart = now; // a refused launch: pull again
+        if (t > 3.0) {
+            // A refused launch: pull again; out of tickets, the bot cannot wait for the refill.
+            _phaseStart = now;
+            if (++_refusedPulls >= 5) {
+                _input->Scripted().Release(MoveAction);
+                if (_options.print) _options.print("  launch refused five times (out of tickets?); stopping");
+                Finish();
+            }
+        }
         break;
     }
     case Phase::Riding:
@@ -140,8 +181,9 @@ void AutoplayDriver::Update() {
         }
         if (now - _runStart > _options.maxRunSeconds) {
             _input->Scripted().Release(MoveAction);
-            _results.push_back({_stopLevel, _manager->Score(), 0, 0, "timeout"});
+            _results.push_back({_stopLevel, _manager->Score(), 0, 0, "timeout", 0, 0, 0, 0, {}});
             FillFun(_results.back());
+            _results.back().upgrades = UpgradeLevels();
             if (_options.print) _options.print(_results.back().Line(static_cast<int>(_results.size())));
             _manager->Restart(true, true);
             _phase = Phase::WaitMenu;
@@ -162,7 +204,9 @@ void AutoplayDriver::Update() {
         break;
     case Phase::Ended: {
         if (now - _phaseStart < 1.0) break;
+        CollectRewards();
         AutoplayResult r;
+        r.upgrades = UpgradeLevels();
         r.level = _stopLevel;
         r.distance = _stopDistance;
         r.coins = (_wallet ? _wallet->Coins().Value() : 0) - _coinsBefore;

@@ -5,11 +5,13 @@
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
 #include "engine/di/IInjectable.h"
+#include "game/run/GameOverInfo.h"
 #include "game/run/RunInterfaces.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +26,14 @@ class GameManager;
 class RunFunStats;
 struct LaunchContext;
 
+// Spends what the runs earned between them, as a player would in the menu (the economy offers it).
+class IAutoplayShopper {
+public:
+    virtual ~IAutoplayShopper() = default;
+    // What was bought, for the log; empty when nothing was.
+    virtual std::string BuyBetweenRuns() = 0;
+};
+
 struct AutoplayResult {
     int level = 0;
     float distance = 0;
@@ -34,6 +44,7 @@ struct AutoplayResult {
     float airSeconds = 0;  // time in the air over all flights
     int airReward = 0;     // the air-time coins of those flights
     int boosts = 0;
+    std::string upgrades; // the levels the run rode with
     std::string Line(int run) const;
 };
 
@@ -46,6 +57,8 @@ public:
         std::function<void(const std::string&)> print;
         bool quitWhenDone = true;
         float maxRunSeconds = 240.0f;
+        // Buy the cheapest affordable upgrade in the menu before each run.
+        bool buyUpgrades = true;
     };
 
     void Configure(GameManager& manager, Engine::InputSystem& input, IRunLevel& level, IRunWallet& wallet, Options options);
@@ -71,11 +84,20 @@ private:
     enum class Phase { WaitMenu, Pulling, Riding, Ended };
     void Steer();
     void Finish();
+    std::string UpgradeLevels() const;
+    // The end screen's collect, when the end screen pays the run.
+    void CollectRewards();
 
     GameManager* _manager = nullptr;
     Engine::InputSystem* _input = nullptr;
     IRunLevel* _level = nullptr;
     IRunWallet* _wallet = nullptr;
+    IRunUpgrades* _upgrades = nullptr;
+    ITicketMultiplier* _multiplier = nullptr;
+    IAutoplayShopper* _shopper = nullptr;
+    bool _shopped = false;
+    int _refusedPulls = 0;
+    std::optional<GameOverInfo> _thrown;
     Options _options;
     std::mt19937_64 _random;
     Phase _phase = Phase::WaitMenu;
@@ -88,7 +110,7 @@ private:
     bool _stopped = false, _finish = false, _crashed = false;
     float _stopDistance = 0;
     int _stopLevel = 0;
-    Engine::Connection _stopConnection, _crashConnection;
+    Engine::Connection _stopConnection, _crashConnection, _thrownConnection;
     std::vector<AutoplayResult> _results;
     bool _done = false;
     // Pickups, flights and boosts of the current run; the scripted input fires the booster once.

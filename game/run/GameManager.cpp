@@ -8,6 +8,7 @@
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainData.h"
 #include "game/run/GameOverProcessor.h"
+#include "game/run/IUpgradeShowcase.h"
 #include "game/run/RunRecords.h"
 #include "game/run/SlingshotController.h"
 #include "game/run/player/PlayerController.h"
@@ -15,6 +16,7 @@
 #include "game/shell/events/LevelEvents.h"
 #include "game/shell/events/RiderEvents.h"
 #include "game/shell/events/RunEvents.h"
+#include "game/shell/storage/LocalStorage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +40,21 @@ void GameManager::Construct(IRunLevel& level, IRunUpgrades& upgrades, IRunAnalyt
 void GameManager::Inject(Engine::Container& c) {
     Construct(c.Resolve<IRunLevel>(), c.Resolve<IRunUpgrades>(), c.Resolve<IRunAnalytics>(), c.Resolve<IRunOffers>(),
               c.Resolve<IHaptics>(), c.Resolve<IFogDensity>());
+    // The showcase belongs to the economy; without it a level-up goes straight back to the menu.
+    _showcase = c.TryResolve<IUpgradeShowcase>();
+}
+
+void GameManager::OnUpgradeLevelUp(const Upgrades::UpgradeLevelUpEvent& e) {
+    _levelUpFlow.Start([this, e](Engine::CancellationToken token) { return LevelUpFlow(e, token); }, _lifetime.Token());
+}
+
+// The lease keeps the cycle's completion back until the showcase is over, however the flow ends.
+Engine::Task<> GameManager::LevelUpFlow(Upgrades::UpgradeLevelUpEvent e, Engine::CancellationToken token) {
+    std::unique_ptr<Upgrades::CycleCompleteHandle::Lease> lease;
+    if (e.handle) lease = e.handle->Acquire();
+    SetState(GameState::LevelUp, false);
+    if (_showcase) co_await _showcase->Play(e.upgradeInfo, token);
+    SetState(GameState::Menu, false);
 }
 
 void GameManager::SetScene(GameOverProcessor* processor, SlingshotController* slingshot, PlayerController* player,
@@ -61,6 +78,7 @@ void GameManager::OnEnable() {
     }
     _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &GameManager::OnLevelLoaded));
     _subscriptions.push_back(EventBus<SlingshotLaunchedEvent>::Register(this, &GameManager::OnLaunched));
+    _subscriptions.push_back(EventBus<Upgrades::UpgradeLevelUpEvent>::Register(this, &GameManager::OnUpgradeLevelUp));
     if (_gameOverProcessor) {
         _coinsConnection = _gameOverProcessor->OnCoinsThrown.Add([this](const GameOverInfo& info) { OnCoinsThrown(info); });
         _bestConnection = _gameOverProcessor->OnBestScoreUpdated.Add([this](float value) {
@@ -75,6 +93,7 @@ void GameManager::OnDisable() {
         _crashConnection.Release();
         _stopConnection.Release();
     }
+    _levelUpFlow.Cancel();
     _subscriptions.clear();
     if (_gameOverProcessor) {
         _coinsConnection.Release();
@@ -218,17 +237,23 @@ void GameManager::Finish() {
     if (_completed) return;
     _completed = true;
     const bool eventLevel = EventActive();
+    // The run's end (the stop may end it at once), the level advance and the reward granted by
+    // the listeners are one step on disk.
+    LocalStorage::Transaction transaction;
     if (_level && _playerController) _level->Finish(_playerController->GetPosition());
     if (_playerController) _playerController->Stop(!eventLevel);
     if (!eventLevel) {
         if (_level) _level->SetNextLevel();
         EventBus<LevelCompletedEvent>::Raise();
     }
+    transaction.Commit();
 }
 
 void GameManager::OnPlayerStopped(bool finish) {
     const Vector3 position = _playerController ? _playerController->GetPosition() : Vector3(0);
     const Vector3 direction = _camera ? _camera->Forward() : Engine::Math::Forward;
+    // The run's rewards, records and counters reach the disk as one step.
+    LocalStorage::Transaction transaction;
     if (_gameOverProcessor) {
         // A failing reward step must not keep the stop from the end screens.
         try {
@@ -240,6 +265,7 @@ void GameManager::OnPlayerStopped(bool finish) {
     }
     SetState(GameState::GameOver, false);
     RunEnd();
+    transaction.Commit();
     auto announce = [this, finish, position, direction] { OnStopped(finish, position, direction); };
     if (_offers) _offers->TryProposeOffer(announce);
     else announce();

@@ -4,6 +4,7 @@
 // or reaching the finish ends the run; a stop goes to the run processor, GameOver, the run-end
 // analytics and the hill-helper offer before the end screens hear of it.
 #include "engine/core/Component.h"
+#include "engine/async/FlowSlot.h"
 #include "engine/core/Connection.h"
 #include "engine/core/Math.h"
 #include "engine/di/IInjectable.h"
@@ -23,6 +24,10 @@
 namespace Frostmere {
 
 struct LevelLoadingEndEvent;
+class IUpgradeShowcase;
+namespace Upgrades {
+struct UpgradeLevelUpEvent;
+}
 struct SlingshotLaunchedEvent;
 class GameOverProcessor;
 class PlayerController;
@@ -78,6 +83,8 @@ private:
         float x, z, width, length;
     };
     void OnLevelLoaded(const LevelLoadingEndEvent& e);
+    void OnUpgradeLevelUp(const Upgrades::UpgradeLevelUpEvent& e);
+    Engine::Task<> LevelUpFlow(Upgrades::UpgradeLevelUpEvent e, Engine::CancellationToken token);
     void OnLaunched(const SlingshotLaunchedEvent& e);
     void OnPlayerStopped(bool finish);
     void OnPositionUpdated(float value);
@@ -90,6 +97,9 @@ private:
     IRunUpgrades* _upgrades = nullptr;
     IRunAnalytics* _analytics = nullptr;
     IRunOffers* _offers = nullptr;
+    IUpgradeShowcase* _showcase = nullptr;
+    Engine::FlowSlot _levelUpFlow;
+    Engine::CancellationSource _lifetime;
     IHaptics* _haptics = nullptr;
     IFogDensity* _fog = nullptr;
     GameOverProcessor* _gameOverProcessor = nullptr;

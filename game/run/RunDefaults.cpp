@@ -83,8 +83,8 @@ ActionMapStickInput::ActionMapStickInput(Engine::InputSystem* input, float dragR
     auto bind = [this](const char* path, auto callback) {
         Engine::InputAction* action = _input->FindAction(path);
         if (!action) return;
-        _callbacks.emplace_back(action, action->OnPerformed(callback));
-        _callbacks.emplace_back(action, action->OnCanceled(callback));
+        _callbacks.push_back(action->OnPerformed(callback));
+        _callbacks.push_back(action->OnCanceled(callback));
     };
     bind("Player/Move", [this](const Engine::InputCallbackContext& c) {
         if (!_pointerDown) SetValue(c.phase == Engine::InputActionPhase::Canceled ? Engine::Vector2(0) : c.ReadVector2(), false);
@@ -113,7 +113,7 @@ ActionMapStickInput::ActionMapStickInput(Engine::InputSystem* input, float dragR
 ActionMapStickInput::~ActionMapStickInput() {
     // The input system may already be gone at shutdown, and its actions with it.
     if (_inputLifetime.expired()) return;
-    for (auto& [action, id] : _callbacks) static_cast<Engine::InputAction*>(action)->RemoveCallback(id);
+    _callbacks.clear();
 }
 
 void ActionMapStickInput::OnPointer() {

@@ -180,7 +180,7 @@ private:
     bool _pointerDown = false;
     bool _pressIgnored = false;
     std::function<bool(Engine::Vector2)> _blocked;
-    std::vector<std::pair<void*, int>> _callbacks; // (action, callback id)
+    std::vector<Engine::Connection> _callbacks;
 };
 
 // Every stand-in, each made only when something resolves it (a replaced one never is): the

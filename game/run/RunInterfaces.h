@@ -7,6 +7,7 @@
 #include "game/shell/storage/CallbackList.h"
 #include "game/shell/types/LevelInfo.h"
 #include "game/shell/types/RunInfo.h"
+#include "game/shell/types/UpgradeType.h"
 
 #include <functional>
 #include <string>
@@ -45,8 +46,6 @@ public:
     virtual void GameOver(float distance) = 0;
     virtual void Finish(float distance) = 0;
 };
-
-enum class UpgradeType : int { Slingshot = 0, Sled = 1, Income = 2, Booster = 3 };
 
 class IRunUpgrades {
 public:

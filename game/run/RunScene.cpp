@@ -198,11 +198,31 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root) {
     slingshotObject.GetTransform().SetPosition({0, 0, 2});
     Engine::GameObject& holder = slingshotObject.CreateChild("PlayerPosition");
     holder.GetTransform().SetLocalPosition({0, 0.02f, 0});
-    Engine::ModelComposer poles;
-    poles.Add("PoleL", Engine::Primitives::Cylinder(0.08f, 1.6f), {-1.2f, 0.8f, -0.6f}, Engine::Color(0.5f, 0.3f, 0.15f));
-    poles.Add("PoleR", Engine::Primitives::Cylinder(0.08f, 1.6f), {1.2f, 0.8f, -0.6f}, Engine::Color(0.5f, 0.3f, 0.15f));
-    slingshotObject.CreateChild("Poles").AddComponent<Engine::MeshRenderer>(poles.BuildMesh(), VertexColourMaterial());
+    // The slingshot's looks, one per visual level of its upgrade: taller, thicker, brighter poles.
+    struct PoleLook {
+        float radius, height;
+        Engine::Color pole, cap;
+    };
+    std::vector<Engine::GameObject*> looks;
+    int index = 0;
+    for (const PoleLook& look : {PoleLook{0.08f, 1.6f, {0.5f, 0.3f, 0.15f}, {0.5f, 0.3f, 0.15f}},
+                                 PoleLook{0.10f, 1.8f, {0.80f, 0.18f, 0.16f}, {0.95f, 0.95f, 0.95f}},
+                                 PoleLook{0.12f, 2.0f, {0.20f, 0.42f, 0.85f}, {0.85f, 0.85f, 0.90f}},
+                                 PoleLook{0.14f, 2.2f, {0.95f, 0.75f, 0.15f}, {1.0f, 0.95f, 0.6f}}}) {
+        Engine::ModelComposer poles;
+        for (float side : {-1.2f, 1.2f}) {
+            poles.Add(side < 0 ? "PoleL" : "PoleR", Engine::Primitives::Cylinder(look.radius, look.height),
+                      {side, look.height / 2, -0.6f}, look.pole);
+            poles.Add(side < 0 ? "CapL" : "CapR", Engine::Primitives::Sphere(look.radius * 1.6f), {side, look.height, -0.6f},
+                      look.cap);
+        }
+        auto& object = slingshotObject.CreateChild(index == 0 ? std::string("Poles") : "Poles" + std::to_string(index));
+        object.AddComponent<Engine::MeshRenderer>(poles.BuildMesh(), VertexColourMaterial());
+        looks.push_back(&object);
+        ++index;
+    }
     scene.slingshot = &slingshotObject.AddComponent<SlingshotController>();
+    scene.slingshot->SetLooks(looks);
     scene.slingshot->SetPlayerPosition(&holder.GetTransform());
 
     scene.player = &BuildRider(holder, scene.groundChecker);

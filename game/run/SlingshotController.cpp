@@ -154,6 +154,14 @@ void SlingshotController::SetForce(int level, bool) {
     const int sled = _upgrades ? _upgrades->Level(UpgradeType::Sled) : 1;
     _forceMultiplier = ForceMultiplier(_settings, level, sled, cycle);
     _visualLevel = std::max(0, (level - 1) / std::max(cycle, 1));
+    ShowLook();
+}
+
+void SlingshotController::ShowLook() {
+    if (_looks.empty()) return;
+    const int shown = std::min(_visualLevel, static_cast<int>(_looks.size()) - 1);
+    for (int i = 0; i < static_cast<int>(_looks.size()); ++i)
+        if (_looks[static_cast<std::size_t>(i)]) _looks[static_cast<std::size_t>(i)]->SetActive(i == shown);
 }
 
 void SlingshotController::Restart(PlayerController& player) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The slingshot that launches the rider. In the Slingshot state the stick is the pull; on
 // release a valid pull becomes a launch force that grows with the slingshot and sled upgrades,
 // tickets are checked and spent, and SlingshotLaunchedEvent goes out.
@@ -50,6 +51,11 @@ public:
 
     // Where the rider sits before the launch.
     void SetPlayerPosition(Engine::Transform* holder) { _playerPosition = holder; }
+    // One object per visual level of the slingshot upgrade; the current one is shown.
+    void SetLooks(std::vector<Engine::GameObject*> looks) {
+        _looks = std::move(looks);
+        ShowLook();
+    }
 
     void Restart(PlayerController& player);
     void Press(bool pressed);
@@ -98,6 +104,8 @@ private:
     float _hapticPower = 0;
     bool _haptics = false;
     int _visualLevel = 0;
+    std::vector<Engine::GameObject*> _looks;
+    void ShowLook();
     Engine::Vector3 _ropeForce{0, 0, 0};
     float _ropeWeight = 3.0f;
     float _ropeDamping = 10.0f;

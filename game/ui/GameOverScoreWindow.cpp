@@ -1,5 +1,7 @@
 #include "game/ui/GameOverScoreWindow.h"
 
+#include "game/shell/storage/LocalStorage.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/di/Container.h"
 #include "engine/tween/TweenManager.h"
@@ -245,9 +247,12 @@ void GameOverScoreWindow::Collect() {
     Currency* income = IncomeCurrency();
     Currency* gems = GemCurrency();
     const std::string reason = _rewarded ? EVENT_KEY_RV : EVENT_KEY;
-    Earn(income, info.CoinsCount, reason, "Game Over Reward", "Game Over Reward");
-    if (info.AirTimeReward > 0) Earn(income, Tweens::RoundHalfEven(info.AirTimeReward), reason, "Game Over Reward", "Game Over Reward");
-    if (info.GemsCount > 0) Earn(gems, info.GemsCount, EVENT_KEY, "Game Over Reward", "Game Over Reward");
+    // The run's coins, air-time coins and gems reach the disk together.
+    LocalStorage::RunInTransaction([&] {
+        Earn(income, info.CoinsCount, reason, "Game Over Reward", "Game Over Reward");
+        if (info.AirTimeReward > 0) Earn(income, Tweens::RoundHalfEven(info.AirTimeReward), reason, "Game Over Reward", "Game Over Reward");
+        if (info.GemsCount > 0) Earn(gems, info.GemsCount, EVENT_KEY, "Game Over Reward", "Game Over Reward");
+    });
     if (_analyticsBatcher) _analyticsBatcher->FlushBatch();
 
     const float coinsTime = income ? income->Collect(true) : 0.0f;
@@ -278,18 +283,26 @@ void GameOverResetWindow::Do(Engine::Vector3 position, Engine::Vector3 direction
     if (_parts.levelCompletedText)
         _parts.levelCompletedText->SetText(FormatNumbers(_levelCompletedFormat, {_overallLevelIndex + 1}));
     SetActive(true);
+    Grant();
+    // The fountain rises a little ahead of the rider.
+    _position = position + 3.0f * direction;
+    After(*this, 0.5f, [this] { Animate(); });
+}
 
-    if (_parts.coins) _parts.coins->SetValue(0, true, false);
-    for (auto* pref : _parts.prefs) pref->SetValue(pref->Default(), true, false);
-    _gemsAmount = _parts.diamondsForSlingshot + _parts.diamonsForCoins + _parts.diamonsForSledge + _parts.diamondFixedReward;
-    if (_parts.diamonds) _parts.diamonds->AddValue(_gemsAmount, true);
+void GameOverResetWindow::Grant() {
+    if (_granted) return;
+    // The values change silently; the window's animation shows them later.
+    LocalStorage::RunInTransaction([this] {
+        if (_parts.coins) _parts.coins->SetValue(0, true, false);
+        for (auto* pref : _parts.prefs) pref->SetValue(pref->Default(), true, false);
+        _gemsAmount = _parts.diamondsForSlingshot + _parts.diamonsForCoins + _parts.diamonsForSledge + _parts.diamondFixedReward;
+        if (_parts.diamonds) _parts.diamonds->AddValue(_gemsAmount, true);
+    });
+    _granted = true;
     EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(_parts.diamonds, TransactionType::earn, _gemsAmount,
                                                                        "level_complete", "btn_continue", "Level Complete",
                                                                        "level", true));
     if (_analyticsBatcher) _analyticsBatcher->FlushBatch();
-    // The fountain rises a little ahead of the rider.
-    _position = position + 3.0f * direction;
-    After(*this, 0.5f, [this] { Animate(); });
 }
 
 void GameOverResetWindow::Animate() {

@@ -127,6 +127,11 @@ public:
     void SetOverallLevelIndex(int index) { _overallLevelIndex = index; }
     int GemsAmount() const { return _gemsAmount; }
 
+    // The level-complete reward: coins and the listed values back to their defaults, the gems
+    // granted. Once per finish, whichever comes first of the finish's event and Do, both inside
+    // the finish's transaction; NewRun arms it for the next finish.
+    void Grant();
+    void NewRun() { _granted = false; }
     void Do(Engine::Vector3 position, Engine::Vector3 direction);
     void Collect();
     void Continue();
@@ -141,6 +146,7 @@ private:
     Parts _parts;
     GameplayVirtualCurrencyAnalyticsBatcher* _analyticsBatcher = nullptr;
     int _gemsAmount = 0;
+    bool _granted = false;
     std::string _gemsFormat, _levelCompletedFormat;
     int _overallLevelIndex = 0;
     Engine::Vector3 _position{0, 0, 0};

@@ -1,5 +1,7 @@
 #include "game/ui/GameOverUI.h"
 
+#include "game/shell/events/RiderEvents.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/di/Container.h"
 #include "game/shell/audio/AudioExtension.h"
@@ -47,6 +49,7 @@ void GameOverUI::Subscribe() {
             _gameManager->OnCoinsThrown().Add([this](std::shared_ptr<GameOverRewards> info) { OnCoinsThrown(std::move(info)); }));
     }
     _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &GameOverUI::OnLevelLoad));
+    _subscriptions.push_back(EventBus<LevelCompletedEvent>::Register(this, &GameOverUI::OnLevelCompleted));
     _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &GameOverUI::HandleGameStateChange));
 }
 
@@ -93,6 +96,11 @@ void GameOverUI::Restart(bool transition) {
 
 void GameOverUI::OnLevelLoad(const LevelLoadingEndEvent& e) { LevelLoaded(e.overallIndex); }
 
+// Raised inside the level finish's transaction: the reward commits with the level advance.
+void GameOverUI::OnLevelCompleted() {
+    if (!EventLevelActive() && _resetWindow) _resetWindow->Grant();
+}
+
 void GameOverUI::LevelLoaded(int overallIndex) {
     if (_resetWindow) _resetWindow->SetOverallLevelIndex(overallIndex);
     _currentIndex = overallIndex;
@@ -101,6 +109,7 @@ void GameOverUI::LevelLoaded(int overallIndex) {
 void GameOverUI::HandleGameStateChange(const GameStateChangedEvent& e) {
     if (e.state != GameState::GameOver) {
         if (_gameOverTweenWindow) _gameOverTweenWindow->SetActive(e.state);
+        if (e.state == GameState::Play && _resetWindow) _resetWindow->NewRun();
         return;
     }
     if (e.previousState == GameState::IAPStore && _scoreWindow) _scoreWindow->SetActive(true);

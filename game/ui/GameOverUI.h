@@ -50,6 +50,7 @@ public:
 
 private:
     void OnLevelLoad(const LevelLoadingEndEvent& e);
+    void OnLevelCompleted();
     void LevelLoaded(int overallIndex);
     void HandleGameStateChange(const GameStateChangedEvent& e);
     bool EventLevelActive() const { return _isEventLevelActive && _isEventLevelActive(); }

@@ -1,6 +1,7 @@
 #include "game/ui/MenuMainUI.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/di/Container.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
@@ -53,7 +54,61 @@ void MenuMainUI::Awake() {
     UpdateElements();
 }
 
+void MenuMainUI::SetBoosterController(IMenuBoosterController* controller) {
+    if (_actualBoosterController) {
+        _actualBoosterController->Disable();
+        ShowHolder(false);
+    }
+    _actualBoosterController = controller;
+    if (!controller) return;
+    if (auto* holder = controller->UpgradesHolder(); holder && holder->Parent()) holder->Parent()->SetActive(true);
+    SetUpUpgradeCards();
+    if (GetGameObject().ActiveInHierarchy())
+        controller->Enable(_levelsProgressionTracker ? _levelsProgressionTracker->OverallLevelIndex() : 0);
+    UpdateElements();
+}
+
+void MenuMainUI::ShowHolder(bool shown) {
+    if (!_actualBoosterController) return;
+    if (auto* holder = _actualBoosterController->UpgradesHolder(); holder && holder->Parent())
+        holder->Parent()->SetActive(shown);
+}
+
+void MenuMainUI::SetUpUpgradeCards() {
+    _cardRefusals.clear();
+    _upgradeCards.clear();
+    _upgradesAttention.reset();
+    Engine::GameObject* holder = _actualBoosterController ? _actualBoosterController->UpgradesHolder() : nullptr;
+    if (!holder) return;
+    // The cards in the holder's active objects, in hierarchy order.
+    std::function<void(Engine::GameObject&)> walk = [&](Engine::GameObject& o) {
+        if (!o.ActiveSelf()) return;
+        for (auto& c : o.Components())
+            if (auto* card = dynamic_cast<IUpgradeCard*>(c.get())) _upgradeCards.push_back(card);
+        for (auto& child : o.Children()) walk(*child);
+    };
+    walk(*holder);
+    for (IUpgradeCard* card : _upgradeCards)
+        _cardRefusals.push_back(card->OnNotUpgraded().Add([this](CurrencyType type) { ShowIAPsStore(type); }));
+    _upgradesAttention = std::make_unique<UpgradeCardsAttention>(_upgradeCards, *this, GetRuntime().GetRandom().NextU32());
+}
+
+void MenuMainUI::ShowIAPsStore(CurrencyType currencyType) {
+    if (currencyType != CurrencyType::Hard) return;
+    if (auto* ui = GetUIManager()) ui->OpenIAPStore(0.5f, "button_click");
+}
+
+void MenuMainUI::Update() {
+    if (_firstFrameSeen) return;
+    _firstFrameSeen = true;
+    // The first affordability snapshot: the first showing plays no punches.
+    if (_upgradesAttention) _upgradesAttention->Update(false);
+}
+
 void MenuMainUI::OnDestroy() {
+    _cardRefusals.clear();
+    _upgradeCards.clear();
+    _upgradesAttention.reset();
     WindowBaseOf<MenuMainUI>::OnDestroy();
     _subscriptions.clear();
 }
@@ -62,10 +117,14 @@ void MenuMainUI::OnEnable() {
     UpdateShopNotification();
     SetLevelText(_levelsProgressionTracker ? _levelsProgressionTracker->OverallLevelNumber() : 1);
     UpdateElements();
+    if (_upgradesAttention) _upgradesAttention->Update(true);
     if (_offersScroll) _offersScroll->SetNormalizedPosition(1, 1);
 }
 
-void MenuMainUI::OnDisable() {}
+void MenuMainUI::OnDisable() {
+    if (_actualBoosterController) _actualBoosterController->Disable();
+    if (_upgradesAttention) _upgradesAttention->Update(false);
+}
 
 void MenuMainUI::SetLevelText(int levelNumber) {
     if (auto* label = _levelLabel.Get()) label->SetText(FormatNumbers(_levelLabelFormat, {levelNumber}));
@@ -75,6 +134,10 @@ void MenuMainUI::UpdateElements() {
     const int attempts = _attemptTracker ? _attemptTracker->TotalAttempts() : 0;
     for (auto* area : _postFirstAttemptAreas) area->SetActive(attempts > 0);
     if (auto* label = _levelLabel.Get()) label->GetGameObject().SetActive(attempts > 0 && !EventLevelActive());
+    if (_actualBoosterController) {
+        _actualBoosterController->Enable(_levelsProgressionTracker ? _levelsProgressionTracker->OverallLevelIndex() : 0);
+        if (auto* holder = _actualBoosterController->UpgradesHolder()) holder->SetActive(attempts > 0);
+    }
 }
 
 void MenuMainUI::OnLevelLoadingEnd(const LevelLoadingEndEvent& e) {

@@ -3,7 +3,11 @@
 // and chest buttons, and the right panel of feature buttons that it arranges once a frame.
 #include "engine/core/Connection.h"
 #include "engine/ui/Text.h"
+#include "game/shell/currencies/CurrencyType.h"
+#include "game/ui/IUpgradeCard.h"
 #include "game/ui/WindowBase.h"
+
+#include <memory>
 
 #include <functional>
 #include <string>
@@ -45,6 +49,11 @@ public:
     // The features that own these screens hand them in when they arrive (chests, the skins shop).
     void SetChestOpening(std::function<void()> open) { _openRegularChest = std::move(open); }
     void SetShopHasNotification(std::function<bool()> query) { _shopHasNotification = std::move(query); }
+    // The economy's booster card controller; the upgrade cards are the ones under its holder.
+    void SetBoosterController(IMenuBoosterController* controller);
+    const std::vector<IUpgradeCard*>& UpgradeCards() const { return _upgradeCards; }
+    // A card's refused purchase: hard currency opens the store.
+    void ShowIAPsStore(CurrencyType currencyType);
 
     template <typename T>
     T* GetRightPanelElement() {
@@ -67,6 +76,7 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
     void LateUpdate() override;
     void OnDestroy() override;
 
@@ -77,6 +87,8 @@ private:
     void UpdateElements();
     void SetLevelText(int levelNumber);
     void OnLevelLoadingEnd(const LevelLoadingEndEvent& e);
+    void SetUpUpgradeCards();
+    void ShowHolder(bool shown);
     bool EventLevelActive() const { return _isEventLevelActive && _isEventLevelActive(); }
 
     Engine::Ref<Engine::Text> _levelLabel;
@@ -98,6 +110,11 @@ private:
     bool _rightPanelCollected = false;
     bool _rightPanelArrangeDirty = false;
     int _visibleCount = 0;
+    IMenuBoosterController* _actualBoosterController = nullptr;
+    std::vector<IUpgradeCard*> _upgradeCards;
+    std::vector<Engine::Connection> _cardRefusals;
+    std::unique_ptr<UpgradeCardsAttention> _upgradesAttention;
+    bool _firstFrameSeen = false;
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 

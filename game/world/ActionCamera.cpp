@@ -41,10 +41,8 @@ void ActionCamera::Awake() {
 }
 
 void ActionCamera::OnDestroy() {
-    if (_action && _playerInput) {
-        _action->RemoveCallback(_performed);
-        _action->RemoveCallback(_canceled);
-    }
+    _performed.Release();
+    _canceled.Release();
     _action = nullptr;
 }
 

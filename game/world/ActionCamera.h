@@ -3,6 +3,7 @@
 #include "engine/camera/CameraBlend.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/input/PlayerInput.h"
@@ -24,8 +25,8 @@ private:
     Engine::Ref<Engine::PlayerInput> _playerInput;
     Engine::Ref<Engine::CameraBrain> _brain;
     Engine::InputAction* _action = nullptr;
-    int _performed = 0;
-    int _canceled = 0;
+    Engine::Connection _performed;
+    Engine::Connection _canceled;
     bool _pressed = false;
     bool _active = false;
     Engine::CameraBlendDefinition _defaultBlend;

@@ -19,8 +19,7 @@ public:
     std::string value;
     std::filesystem::path folder;
     bool IsReady() const override { return true; }
-    int SubscribeReady(ReadyCallback) override { return 0; }
-    void UnsubscribeReady(int) override {}
+    Engine::Connection SubscribeReady(ReadyCallback) override { return {}; }
     std::string GetValue(std::string_view) const override { return value; }
     const std::filesystem::path& DownloadFolder() const override { return folder; }
 };

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -198,9 +199,13 @@ Lighting LightingFor(const std::string& kind) {
             Rgba(0.50f, 0.68f, 0.92f), 0.85f, 0.0035f};
 }
 
+// A recipe names a file and sizes a hill: both are checked before anything is built.
 Recipe ReadRecipe(const json& j) {
     Recipe r;
     r.name = j.at("name").get<std::string>();
+    const bool nameOk = !r.name.empty() && r.name.size() <= 64 &&
+                        r.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") == std::string::npos;
+    if (!nameOk) throw std::invalid_argument("a recipe's name must be 1-64 of a-z, 0-9, _ and -");
     r.seed = j.value("seed", 1u);
     r.length = j.value("length", 300.0f);
     for (const auto& s : j.value("slope", json::array({json::array({0.0, 0.12}), json::array({1.0, 0.12})})))
@@ -215,6 +220,14 @@ Recipe ReadRecipe(const json& j) {
     r.scope = j.value("scope", std::string("Level"));
     r.theme = j.value("theme", true);
     r.grass = j.value("environment", std::string("snow")) == "grass";
+    if (!(r.length >= 50 && r.length <= 5000)) throw std::invalid_argument("a recipe's length must be 50-5000 m");
+    if (r.slope.empty() || r.slope.size() > 64) throw std::invalid_argument("a recipe needs 1-64 slope points");
+    for (const auto& [at, grade] : r.slope)
+        if (!std::isfinite(at) || !std::isfinite(grade) || std::abs(grade) > 2) throw std::invalid_argument("a slope point is out of range");
+    if (!std::isfinite(r.undulation) || std::abs(r.undulation) > 10 || !std::isfinite(r.trees) || r.trees < 0 || r.trees > 10)
+        throw std::invalid_argument("a recipe's undulation or trees are out of range");
+    for (const json* list : {&r.ramps, &r.coinLines, &r.ice, &r.gifts})
+        if (!list->is_array() || list->size() > 256) throw std::invalid_argument("a recipe's lists must be arrays of at most 256");
     return r;
 }
 
@@ -488,6 +501,7 @@ bool Write(const std::filesystem::path& file, const json& document) {
 
 } // namespace
 
+#ifndef LEVELGEN_NO_MAIN
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: levelgen <recipes.json> <output folder>\n";
@@ -503,11 +517,17 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out);
     int written = 0;
     for (const auto& entry : recipes["levels"]) {
-        const Recipe recipe = ReadRecipe(entry);
-        if (!Write(out / (recipe.name + ".scene.json"), BuildLevel(recipe))) return 1;
+        try {
+            const Recipe recipe = ReadRecipe(entry);
+            if (!Write(out / (recipe.name + ".scene.json"), BuildLevel(recipe))) return 1;
+        } catch (const std::exception& e) {
+            std::cerr << "levelgen: recipe " << written + 1 << " of " << argv[1] << ": " << e.what() << "\n";
+            return 1;
+        }
         ++written;
     }
     if (!Write(out / "theme_winter_scenery.scene.json", WinterScenery())) return 1;
     std::cout << "levelgen: " << written << " levels in " << out.string() << "\n";
     return 0;
 }
+#endif

@@ -100,6 +100,7 @@ PreloadManager& GameLauncher::Launch(Engine::Runtime& runtime, LaunchContext& co
 
     auto& manager = startup.AddComponent<PreloadManager>();
     manager.Analytics = context.appLoadingAnalytics;
+    manager.QuitWithoutALevel = context.headless;
     manager.GameSceneLoader = [&context](Engine::Runtime& r) { return BuildGameScene(r, context); };
     startup.SetActive(true);
     return manager;

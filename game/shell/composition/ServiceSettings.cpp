@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
+#include <iterator>
 
 namespace Frostmere {
 namespace {
@@ -16,13 +18,18 @@ void ReadString(const nlohmann::json& j, const char* key, std::string& out) {
 } // namespace
 
 ServiceSettings ServiceSettings::Load(const std::filesystem::path& configFolder) {
-    ServiceSettings settings;
     const auto path = configFolder / "services.json";
-    std::ifstream in(path);
-    if (!in) return settings;
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Parse(text, path.string());
+}
+
+ServiceSettings ServiceSettings::Parse(std::string_view text, const std::string& source) {
+    ServiceSettings settings;
+    const nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (!j.is_object()) {
-        Engine::Log::Warning("[ServiceSettings] {} is not a JSON object; using no services", path.string());
+        Engine::Log::Warning("[ServiceSettings] {} is not a JSON object; using no services", source);
         return settings;
     }
     ReadString(j, "timeServer", settings.timeServer);
@@ -34,7 +41,7 @@ ServiceSettings ServiceSettings::Load(const std::filesystem::path& configFolder)
     ReadString(j, "termsUrl", settings.termsUrl);
     if (auto it = j.find("remoteConfigTimeoutSeconds"); it != j.end() && it->is_number()) {
         const double t = it->get<double>();
-        if (t >= 0 && t <= 60) settings.remoteConfigTimeoutSeconds = t;
+        if (std::isfinite(t) && t >= 0 && t <= 60) settings.remoteConfigTimeoutSeconds = t;
     }
     return settings;
 }

@@ -3,6 +3,7 @@
 // the game runs offline on its shipped content. Read from services.json in the settings folder.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace Frostmere {
 
@@ -18,6 +19,8 @@ struct ServiceSettings {
 
     // A missing file gives the defaults; a malformed one too, with a warning.
     static ServiceSettings Load(const std::filesystem::path& configFolder);
+    // The same from the file's text; anything malformed reads as no services, with one line.
+    static ServiceSettings Parse(std::string_view text, const std::string& source);
 };
 
 } // namespace Frostmere

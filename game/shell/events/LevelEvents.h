@@ -36,6 +36,9 @@ struct LevelLoadingEndEvent : IEvent {
     LevelLoadingEndEvent(std::int32_t index, LevelInfo info) : overallIndex(index), levelInfo(std::move(info)) {}
 };
 
+// A level was asked for but the level list is empty: nothing will load.
+struct NoLevelToLoadEvent : IEvent {};
+
 // An event level has been started under the key of its event run.
 struct TimeLimitedEventLevelStartedEvent : IEvent {
     std::string eventRunKey;

@@ -23,9 +23,7 @@ template <typename F>
 PlayerInputBinding OnPerformedAndCanceled(Engine::PlayerInput& playerInput, std::string_view actionName, F handler) {
     Engine::InputAction* action = Find(playerInput, actionName);
     if (!action) return {};
-    const int performed = action->OnPerformed(handler);
-    const int canceled = action->OnCanceled(handler);
-    return {action, performed, canceled};
+    return {action->OnPerformed(handler), action->OnCanceled(handler)};
 }
 
 } // namespace
@@ -56,10 +54,8 @@ PlayerInputBinding PlayerInputExtensions::Bind(Engine::PlayerInput& playerInput,
 }
 
 void PlayerInputExtensions::Unbind(PlayerInputBinding& binding) {
-    if (!binding.action) return;
-    binding.action->RemoveCallback(binding.performed);
-    binding.action->RemoveCallback(binding.canceled);
-    binding = {};
+    binding.performed.Release();
+    binding.canceled.Release();
 }
 
 } // namespace Frostmere

@@ -16,21 +16,21 @@ namespace Frostmere {
 class ButtonEvents;
 class StickEvents;
 
-// The two callbacks one Bind added; Unbind removes them (the binder's events must outlive them).
+// The two callbacks one Bind added; dropping the binding or Unbind removes them (the binder's
+// events must outlive it).
 struct PlayerInputBinding {
-    Engine::InputAction* action = nullptr;
-    int performed = 0;
-    int canceled = 0;
-    explicit operator bool() const { return action != nullptr; }
+    Engine::Connection performed;
+    Engine::Connection canceled;
+    explicit operator bool() const { return performed.Connected(); }
 };
 
 class PlayerInputExtensions {
 public:
     static bool IsZero(const Engine::Vector2& v);
     // Empty (and a warning) when the action does not exist.
-    static PlayerInputBinding Bind(Engine::PlayerInput& playerInput, std::string_view actionName, CallbackList<bool>& events);
-    static PlayerInputBinding Bind(Engine::PlayerInput& playerInput, std::string_view actionName, ButtonEvents& events);
-    static PlayerInputBinding Bind(Engine::PlayerInput& playerInput, std::string_view actionName, StickEvents& events);
+    [[nodiscard]] static PlayerInputBinding Bind(Engine::PlayerInput& playerInput, std::string_view actionName, CallbackList<bool>& events);
+    [[nodiscard]] static PlayerInputBinding Bind(Engine::PlayerInput& playerInput, std::string_view actionName, ButtonEvents& events);
+    [[nodiscard]] static PlayerInputBinding Bind(Engine::PlayerInput& playerInput, std::string_view actionName, StickEvents& events);
     static void Unbind(PlayerInputBinding& binding);
 };
 

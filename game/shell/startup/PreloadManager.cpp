@@ -22,6 +22,7 @@ const char* PhaseName(LoadType phase) { return phase == LoadType::Preload ? "pre
 
 void PreloadManager::Awake() {
     _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &PreloadManager::OnLevelLoadingEnd));
+    _subscriptions.push_back(EventBus<NoLevelToLoadEvent>::Register(this, &PreloadManager::OnNoLevelToLoad));
     _scheduler = GetRuntime().GetSystem<Engine::TaskScheduler>();
     if (!_scheduler) throw std::logic_error("PreloadManager needs the runtime's TaskScheduler");
     if (Analytics) Analytics->TrackLoadingStarted();
@@ -37,9 +38,10 @@ void PreloadManager::OnDestroy() { _subscriptions.clear(); }
 
 void PreloadManager::OnLevelLoadingEnd(const LevelLoadingEndEvent&) { _isLevelLoaded = true; }
 
+void PreloadManager::OnNoLevelToLoad() { _noLevel = true; }
+
 Engine::Task<> PreloadManager::RunPhase(LoadType phase) {
     const auto token = Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(this));
-    const Engine::Time& time = GetRuntime().GetTime();
     for (auto& ref : _modules) {
         PreloadModule* module = ref.Get();
         if (!module || module->LoadType != phase) continue;
@@ -49,10 +51,10 @@ Engine::Task<> PreloadManager::RunPhase(LoadType phase) {
             Engine::Log::Error("{}: {} failed to start: {}", Name, module->ModuleName(), e.what());
             continue;
         }
-        const double deadline = time.RealSeconds() + module->TimeoutSeconds;
+        const double deadline = WallClock() + module->TimeoutSeconds;
         bool timedOut = false;
         while (ref && !ref->IsReady) {
-            if (time.RealSeconds() >= deadline) {
+            if (WallClock() >= deadline) {
                 timedOut = true;
                 break;
             }
@@ -98,9 +100,14 @@ Engine::Task<> PreloadManager::SceneRoutine() {
     scenes.UnloadScene(launchScene);
     while (scenes.GetSceneByName(launchName)) co_await _scheduler->NextFrame(token);
 
-    const Engine::Time& time = runtime.GetTime();
-    const double deadline = time.RealSeconds() + FirstLevelTimeoutSeconds;
-    while (!_isLevelLoaded && time.RealSeconds() < deadline) co_await _scheduler->NextFrame(token);
+    const double deadline = WallClock() + FirstLevelTimeoutSeconds;
+    while (!_isLevelLoaded && !_noLevel && WallClock() < deadline) co_await _scheduler->NextFrame(token);
+    if (!_isLevelLoaded && QuitWithoutALevel) {
+        Engine::Log::Error("{}: the first level did not load{}; a headless run has nothing to play, quitting.", Name,
+                           _noLevel ? " (the level list is empty)" : "");
+        runtime.RequestQuit(1);
+        co_return;
+    }
     if (!_isLevelLoaded) Engine::Log::Error("{}: the first level did not load; showing the game anyway.", Name);
 
     if (auto* window = LoadingWindow.Get()) window->SetActive(false);

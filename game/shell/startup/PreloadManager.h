@@ -7,6 +7,7 @@
 #include "engine/core/Connection.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Time.h"
 #include "game/shell/startup/PreloadModule.h"
 
 #include <functional>
@@ -39,6 +40,10 @@ public:
     IAppLoadingAnalytics* Analytics = nullptr;
     // The first level normally loads within seconds; past this start-up goes on without it.
     double FirstLevelTimeoutSeconds = 60.0;
+    // The clock every time-out counts: the machine's, since headless frames run far ahead of it.
+    std::function<double()> WallClock = &Engine::Time::WallSeconds;
+    // Without a first level a headless run has nothing to play: it says so and quits with 1.
+    bool QuitWithoutALevel = false;
 
     void Awake() override;
     void OnDestroy() override;
@@ -48,6 +53,7 @@ public:
 
 private:
     void OnLevelLoadingEnd(const LevelLoadingEndEvent& e);
+    void OnNoLevelToLoad();
     Engine::Task<> RunPhase(LoadType phase);
     Engine::Task<> RunStartup();
     Engine::Task<> SceneRoutine();
@@ -55,6 +61,7 @@ private:
     Engine::TaskScheduler* _scheduler = nullptr;
     std::vector<Engine::Ref<PreloadModule>> _modules;
     bool _isLevelLoaded = false;
+    bool _noLevel = false;
     bool _complete = false;
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };

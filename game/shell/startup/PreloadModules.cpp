@@ -43,9 +43,8 @@ void AssetCatalogPreloadModule::PreloadExplicit() { InitialiseRoutine().Forget()
 Engine::Task<bool> AssetCatalogPreloadModule::WaitWithTimeout(std::shared_ptr<const AssetOperation> operation) {
     auto& scheduler = *GetRuntime().GetSystem<Engine::TaskScheduler>();
     const auto token = Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(this));
-    const Engine::Time& time = GetRuntime().GetTime();
-    const double deadline = time.RealSeconds() + _timeoutSeconds;
-    while (!operation->done && time.RealSeconds() < deadline) co_await scheduler.NextFrame(token);
+    const double deadline = Engine::Time::WallSeconds() + _timeoutSeconds;
+    while (!operation->done && Engine::Time::WallSeconds() < deadline) co_await scheduler.NextFrame(token);
     co_return operation->done;
 }
 

@@ -90,7 +90,7 @@ public:
 
 class AssetCatalogPreloadModule final : public PreloadModule {
 public:
-    float _timeoutSeconds = 10.0f;
+    float _timeoutSeconds = 10.0f; // of the machine's clock, like every start-up time-out
     IAssetCatalogLoader* Loader = nullptr;
     IAssetCatalogAnalytics* CatalogAnalytics = nullptr;
     // Makes sure the level-download popup exists before any level can need it.

@@ -18,6 +18,8 @@ struct State {
     std::shared_ptr<Engine::KeyValueStore> store;
     LocalStorage::DelayedCaller delayedCaller;
     CallbackList<> cleared;
+    CallbackList<bool> savingChanged;
+    bool recordsFailing = false;
 };
 
 State& GetState() {
@@ -31,15 +33,15 @@ Engine::KeyValueStore& Store() {
     return *store;
 }
 
-// A failed write (a full disk) is logged and play goes on; the value stays as it was.
+// The store never throws for a disk that refuses writes (it holds them and says so once); this
+// guard keeps anything else from ending play.
 template <typename F>
 void Write(std::string_view key, F&& write) {
     auto& store = Store();
     try {
         write(store);
     } catch (const std::exception& e) {
-        Engine::Log::ErrorOnce(fmt::format("LocalStorage.write:{}", key), "[LocalStorage] Could not write \"{}\": {}",
-                               key, e.what());
+        Engine::Log::ErrorOnce("LocalStorage.write", "[LocalStorage] Could not write \"{}\": {}", key, e.what());
     }
 }
 
@@ -108,8 +110,50 @@ std::optional<TimeSpan> ParseTimeSpan(std::string_view text) {
 
 } // namespace
 
-void LocalStorage::SetStore(std::shared_ptr<Engine::KeyValueStore> store) { GetState().store = std::move(store); }
+void LocalStorage::SetStore(std::shared_ptr<Engine::KeyValueStore> store) {
+    auto& state = GetState();
+    if (state.store) state.store->SetSavingListener({});
+    state.store = std::move(store);
+    state.recordsFailing = false;
+    if (state.store)
+        state.store->SetSavingListener([](bool saving) {
+            auto& s = GetState();
+            if (saving) s.recordsFailing = false;
+            // A record file that failed first has already been announced.
+            if (saving || !s.recordsFailing) s.savingChanged(saving);
+        });
+}
 bool LocalStorage::HasStore() { return GetState().store != nullptr; }
+
+LocalStorage::Transaction::Transaction() : _store(GetState().store) {
+    if (_store) _transaction.emplace(*_store);
+}
+
+bool LocalStorage::IsSaving() {
+    const auto& state = GetState();
+    return !state.recordsFailing && (!state.store || state.store->IsSaving());
+}
+
+void LocalStorage::ReportSaveFailed(std::string_view what, std::string_view error) {
+    auto& state = GetState();
+    if (state.recordsFailing) return;
+    const bool announced = !IsSaving();
+    state.recordsFailing = true;
+    if (announced) return;
+    Engine::Log::Error("[LocalStorage] Progress cannot be saved ({}: {}); it is kept in memory and saved again later",
+                       what, error);
+    state.savingChanged(false);
+}
+Engine::Connection LocalStorage::AddOnSavingChanged(std::function<void(bool)> callback) {
+    return GetState().savingChanged.Add(std::move(callback));
+}
+
+void LocalStorage::Checkpoint() {
+    auto& store = GetState().store;
+    if (!store) return;
+    store->RetryHeldWrites();
+    store->Backup();
+}
 void LocalStorage::SetDelayedCaller(DelayedCaller caller) { GetState().delayedCaller = std::move(caller); }
 
 void LocalStorage::SetInt(std::string_view key, std::int32_t value) {

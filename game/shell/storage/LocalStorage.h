@@ -3,6 +3,7 @@
 // values of a few kinds, every write committed at once. The backing store is set at start-up
 // (the data folder's database) and replaced by tests.
 #include "engine/core/Math.h"
+#include "engine/storage/KeyValueStore.h"
 #include "game/shell/clocks/DateTime.h"
 #include "game/shell/storage/CallbackList.h"
 
@@ -12,10 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-namespace Engine {
-class KeyValueStore;
-}
 
 namespace Frostmere {
 
@@ -61,6 +58,36 @@ public:
     static void SetTimer(std::string_view key, float duration, std::function<void()> callback = {});
     static bool TryGetTimer(std::string_view key, float& secondsLeft, std::function<void()> callback = {});
     static void DeleteTimer(std::string_view key);
+
+    // Writes that belong together (a run's end, a level finish, a grant) go through one of
+    // these: a kill leaves all of them or none. Scopes nest into the outermost one; leaving a
+    // scope without Commit() (an exception) rolls all of it back.
+    // Without a store there is nothing to join and the scope does nothing.
+    class Transaction {
+    public:
+        Transaction();
+        bool Commit() { return !_transaction || _transaction->Commit(); }
+
+    private:
+        std::shared_ptr<Engine::KeyValueStore> _store;
+        std::optional<Engine::KeyValueStore::Transaction> _transaction;
+    };
+    // Runs the work in one transaction; false when its writes are held in memory, not on disk.
+    template <typename F>
+    static bool RunInTransaction(F&& work) {
+        Transaction transaction;
+        work();
+        return transaction.Commit();
+    }
+
+    // False while the disk refuses writes (they are held in memory and retried).
+    static bool IsSaving();
+    static Engine::Connection AddOnSavingChanged(std::function<void(bool saving)> callback);
+    // A save outside the database failed (a record file); the first such failure of a session
+    // that the database has not already announced is logged and heard, later ones are quiet.
+    static void ReportSaveFailed(std::string_view what, std::string_view error);
+    // A clean point: the database's backup is brought up to date and held writes are retried.
+    static void Checkpoint();
 
     // The progress-wipe signal.
     static Engine::Connection AddOnCleared(std::function<void()> callback);

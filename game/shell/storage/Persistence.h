@@ -15,11 +15,12 @@ class Persistence {
 public:
     static constexpr const char* DatabaseName = "preferences.db";
 
-    // Sets LocalStorage's store and the saves folder. Throws only when no database can be made at all.
+    // Sets LocalStorage's store and the saves folder.
     static void Start(const Engine::ApplicationPaths& paths);
 
-    // A database file that cannot be opened is moved aside ("<name>.unreadable", logged) and a
-    // fresh one is made, so a damaged file never stops the game from starting.
+    // A damaged database is kept aside ("<name>.damaged") and its backup ("<name>.bak") restored,
+    // or a fresh one starts; a disk that refuses writes leaves the file alone and the game runs on,
+    // holding new progress in memory. Either way one line in the log says what happened.
     static std::shared_ptr<Engine::KeyValueStore> OpenStore(const std::filesystem::path& file);
 };
 

@@ -1,5 +1,7 @@
 #include "game/shell/timers/TimersManager.h"
 
+#include "game/shell/storage/LocalStorage.h"
+
 #include "engine/core/Log.h"
 #include "engine/storage/RecordFile.h"
 #include "game/shell/clocks/GameTime.h"
@@ -40,10 +42,8 @@ void TimersManager::Load() {
     const auto path = FilePath();
     if (!Engine::RecordFile::Exists(path)) return;
     auto read = Engine::RecordFile::Read(path, IsReadable);
-    if (!read) {
-        Engine::Log::Error("[Timers Manager]: the timers file cannot be read; starting without timers");
-        return;
-    }
+    // The record file has said once that neither copy reads; the timers start empty.
+    if (!read) return;
     auto records = TimersFile::Decode(read->bytes);
     const DateTime now = GameTime::Now();
     _timers.clear();
@@ -90,7 +90,8 @@ void TimersManager::SaveNow() {
     try {
         Engine::RecordFile::Write(FilePath(), TimersFile::Encode(records), IsReadable);
     } catch (const std::exception& e) {
-        Engine::Log::Error("[Timers Manager]: Save failed. Error: {}", e.what());
+        // The timers stay in memory and go out with the next save.
+        LocalStorage::ReportSaveFailed("the timers file", e.what());
     }
 }
 

@@ -1,10 +1,12 @@
 // Action callbacks from scripted input and from device events.
 #include "engine/core/Runtime.h"
 #include "engine/input/InputInstall.h"
+#include "engine/platform/SdlEventPump.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,8 @@ protected:
                     log.push_back(line);
                 };
             };
-            action->OnPerformed(record("performed"));
-            action->OnCanceled(record("canceled"));
+            connections.push_back(action->OnPerformed(record("performed")));
+            connections.push_back(action->OnCanceled(record("canceled")));
         }
     }
     static std::string Round(float v) { return std::to_string(static_cast<int>(std::lround(v * 100))); }
@@ -60,6 +62,7 @@ protected:
     Engine::Runtime runtime;
     Engine::InputSystem& input = Engine::InstallInput(runtime, {true, {800, 600}});
     std::vector<std::string> log;
+    std::vector<Engine::Connection> connections;
 };
 
 using Lines = std::vector<std::string>;
@@ -188,4 +191,75 @@ TEST(InputAction, UnknownControlsAreRefusedByName) {
     EXPECT_THROW(asset.FindMap("Test")->AddAction("Fire", Engine::InputActionType::Button), std::invalid_argument);
     EXPECT_EQ(asset.FindAction("Test/Fire"), &action);
     EXPECT_EQ(asset.FindAction("Fire"), nullptr);
+}
+
+// A listener destroyed by an earlier callback of the same press is not called; the others keep
+// their order.
+TEST_F(InputTest, ADestroyedListenerIsNeverCalled) {
+    Engine::InputAction* jump = input.FindAction("Player/Jump");
+    ASSERT_NE(jump, nullptr);
+    std::vector<std::string> calls;
+    std::unique_ptr<Engine::Connection> later;
+    Engine::Connection first = jump->OnPerformed([&](const Engine::InputCallbackContext&) {
+        calls.push_back("first");
+        later.reset();
+    });
+    later = std::make_unique<Engine::Connection>(
+        jump->OnPerformed([&](const Engine::InputCallbackContext&) { calls.push_back("later"); }));
+    Engine::Connection last =
+        jump->OnPerformed([&](const Engine::InputCallbackContext&) { calls.push_back("last"); });
+    auto& script = input.Scripted();
+    for (int press = 0; press < 2; ++press) {
+        script.SetButton("Player/Jump", true);
+        runtime.Frame(1.0 / 60);
+        script.Release("Player/Jump");
+        runtime.Frame(1.0 / 60);
+    }
+    EXPECT_EQ(calls, (Lines{"first", "last", "first", "last"}));
+    EXPECT_EQ(Take(), (Lines{"Jump performed 1", "Jump canceled 0", "Jump performed 1", "Jump canceled 0"}));
+}
+
+TEST(InputAction, ConnectionsOutliveTheirAction) {
+    auto asset = std::make_unique<Engine::InputActionAsset>();
+    auto& fire = asset->AddMap("Test").AddAction("Fire", Engine::InputActionType::Button);
+    Engine::Connection started = fire.OnStarted([](const Engine::InputCallbackContext&) {});
+    EXPECT_TRUE(started.Connected());
+    asset.reset();
+    EXPECT_FALSE(started.Connected());
+    started.Release(); // the action is gone: nothing to touch
+}
+
+// Each event walks the subscribers in order; one released by an earlier subscriber is skipped
+// for that event and every later one, and connections may outlive the pump.
+TEST(SdlEventPump, ADestroyedSubscriberIsNeverCalledAndMayOutliveThePump) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    Engine::Runtime runtime;
+    auto pump = std::make_unique<Engine::SdlEventPump>(runtime);
+    std::vector<std::string> calls;
+    std::unique_ptr<Engine::Connection> later;
+    auto record = [&](const char* name) {
+        return [&calls, name](const SDL_Event& e) {
+            if (e.type == SDL_USEREVENT) calls.push_back(name + std::to_string(e.user.code));
+        };
+    };
+    Engine::Connection first = pump->Subscribe([&](const SDL_Event& e) {
+        record("first")(e);
+        if (e.type == SDL_USEREVENT && e.user.code == 1) later.reset();
+    });
+    later = std::make_unique<Engine::Connection>(pump->Subscribe(record("later")));
+    Engine::Connection last = pump->Subscribe(record("last"));
+    for (int code = 0; code < 3; ++code) {
+        SDL_Event e{};
+        e.type = SDL_USEREVENT;
+        e.user.code = code;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    pump->Pump();
+    EXPECT_EQ(calls, (Lines{"first0", "later0", "last0", "first1", "last1", "first2", "last2"}));
+
+    pump.reset();
+    EXPECT_FALSE(first.Connected());
+    first.Release();
+    last.Release();
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }

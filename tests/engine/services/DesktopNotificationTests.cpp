@@ -98,9 +98,12 @@ TEST(DesktopNotificationService, DropsWhatCameDueWhileTheGameWasClosed) {
 TEST(DesktopNotificationService, LogsWhenTheDesktopCannotShowAndSurvivesABrokenFile) {
     Fixture f;
     std::ofstream(f.dir.Path() / DesktopNotificationService::FileName) << "{ not json";
+    std::ofstream(f.dir.Path() / (std::string(DesktopNotificationService::FileName) + ".bak")) << "[]";
     Engine::LogCapture log;
     DesktopNotificationService service(f.dir.Path(), std::make_shared<ShownRecorder>(false), [&] { return f.now; });
     EXPECT_TRUE(service.Pending().empty());
+    // The damaged pair says so in one line.
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning) + log.Count(Engine::LogLevel::Error), 1);
     service.Send(Notification(1003, f.now));
     service.Poll();
     EXPECT_TRUE(log.Contains("[Notification]: Brindlehop! - body 1003"));
@@ -197,3 +200,18 @@ TEST(DesktopNotifier, LogsANotificationTheDesktopRefused) {
 }
 
 } // namespace
+
+TEST(DesktopNotificationService, FieldsOfTheWrongKindReadAsDefaultsOrDropTheEntry) {
+    Fixture f;
+    std::ofstream(f.dir.Path() / DesktopNotificationService::FileName) << R"({
+        "channels": [{"id": "daily", "name": 5, "importance": "high"}, {"id": 7}],
+        "pending": [{"id": 1, "fireTime": 9999999999, "title": ["x"], "repeatInterval": "daily"},
+                    {"id": 2, "fireTime": -5}, {"id": 3, "fireTime": 99999999999999999}, {"id": "4", "fireTime": 1}]})";
+    DesktopNotificationService service(f.dir.Path(), std::make_shared<ShownRecorder>(true), [&] { return f.now; });
+    ASSERT_EQ(service.Channels().size(), 1u);
+    EXPECT_EQ(service.Channels()[0].name, "");
+    EXPECT_EQ(service.Channels()[0].importance, 3);
+    ASSERT_EQ(service.Pending().size(), 1u);
+    EXPECT_EQ(service.Pending()[0].title, "");
+    EXPECT_FALSE(service.Pending()[0].repeatIntervalSeconds);
+}

@@ -2,7 +2,14 @@
 
 #include "TestSupport.h"
 
+#include "engine/core/Log.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <vector>
 
 using Engine::KeyValueStore;
 
@@ -45,8 +52,171 @@ TEST(KeyValueStore, KeysThatLookLikeSqlAreOnlyKeys) {
     EXPECT_FALSE(store.HasKey("safe"));
 }
 
-TEST(KeyValueStore, UnopenableFileThrowsWithThePath) {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two commits: the rows, then the tag.
+void Fill(KeyValueStore& store, const std::string& tag) {
+    store.RunInTransaction([&] {
+        for (int i = 0; i < 300; ++i) store.SetString("key" + std::to_string(i), tag + std::string(64, 'v'));
+    });
+    store.SetString("tag", tag);
+}
+
+void FlipByte(const fs::path& file, std::uintmax_t offset) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(static_cast<std::streamoff>(offset));
+    const char c = static_cast<char>(f.get());
+    f.seekp(static_cast<std::streamoff>(offset));
+    f.put(static_cast<char>(c ^ 0x5a));
+}
+
+// A closed database holding "new" beside a backup holding "old"; for the journal case, the files
+// of a session killed with "new" still in its write-ahead journal.
+void MakeDatabase(const fs::path& folder, bool killed) {
+    const auto file = folder / "prefs.db";
+    if (!killed) {
+        KeyValueStore store(file);
+        Fill(store, "old");
+        ASSERT_TRUE(store.Backup());
+        Fill(store, "new");
+        return;
+    }
+    const auto live = folder / "live";
+    KeyValueStore store(live / "prefs.db");
+    Fill(store, "old");
+    ASSERT_TRUE(store.Backup());
+    Fill(store, "new");
+    for (const char* suffix : {"", "-wal", ".bak"})
+        fs::copy_file(live / ("prefs.db" + std::string(suffix)), folder / ("prefs.db" + std::string(suffix)));
+}
+
+struct Damage {
+    const char* name;
+    bool killed;
+    std::function<void(const fs::path&)> apply;
+};
+
+} // namespace
+
+// Every damage is either mended from the backup or named in one line before a fresh start; the
+// store that comes up always saves.
+TEST(KeyValueStore, DamagedFilesRestoreTheBackupOrSayTheyStartFresh) {
+    const std::vector<Damage> damages = {
+        {"header byte", false, [](const fs::path& f) { FlipByte(f, 18); }},
+        {"page byte", false, [](const fs::path& f) { FlipByte(f, 4096); }},
+        {"truncated to 0", false, [](const fs::path& f) { fs::resize_file(f, 0); }},
+        {"truncated to half", false, [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+        {"damaged journal", true, [](const fs::path& f) { FlipByte(f.string() + "-wal", 32 + 24 + 100); }},
+        {"a folder in its place",
+         false,
+         [](const fs::path& f) {
+             fs::remove(f);
+             fs::create_directories(f / "inside");
+         }},
+    };
+    for (const auto& damage : damages) {
+        for (const bool withBackup : {true, false}) {
+            SCOPED_TRACE(std::string(damage.name) + (withBackup ? ", with a backup" : ", without a backup"));
+            TestSupport::TempDir dir;
+            MakeDatabase(dir.Path(), damage.killed);
+            const auto file = dir.Path() / "prefs.db";
+            if (!withBackup) fs::remove(KeyValueStore::BackupPath(file));
+            damage.apply(file);
+
+            Engine::LogCapture log;
+            {
+                KeyValueStore store(file);
+                EXPECT_EQ(log.Count("[KeyValueStore]"), 1);
+                EXPECT_EQ(log.Count("is damaged"), 1);
+                if (withBackup) {
+                    EXPECT_EQ(store.HowOpened(), KeyValueStore::OpenResult::RestoredBackup);
+                    EXPECT_TRUE(log.Contains("restored the backup"));
+                    EXPECT_EQ(store.GetString("tag"), "old");
+                    EXPECT_EQ(store.GetString("key299"), "old" + std::string(64, 'v'));
+                } else if (damage.killed) {
+                    // The sound part of the journal is kept, and the line says the rest is lost.
+                    EXPECT_EQ(store.HowOpened(), KeyValueStore::OpenResult::JournalCutShort);
+                    EXPECT_TRUE(log.Contains("later writes are lost"));
+                } else {
+                    EXPECT_EQ(store.HowOpened(), KeyValueStore::OpenResult::StartedFresh);
+                    EXPECT_TRUE(log.Contains("starting fresh"));
+                    EXPECT_FALSE(store.HasKey("tag"));
+                }
+                EXPECT_TRUE(fs::exists(KeyValueStore::DamagedPath(file)));
+                EXPECT_TRUE(store.IsSaving());
+                store.SetString("after", "saved");
+            }
+            KeyValueStore again(file);
+            EXPECT_EQ(again.GetString("after"), "saved");
+            EXPECT_EQ(again.HowOpened(), KeyValueStore::OpenResult::Opened);
+        }
+    }
+}
+
+TEST(KeyValueStore, ASoundFileOpensWithoutAWordAndAKilledSessionKeepsItsCommits) {
     TestSupport::TempDir dir;
-    std::filesystem::create_directories(dir.Path() / "folder.db");
-    EXPECT_THROW(KeyValueStore(dir.Path() / "folder.db"), std::runtime_error);
+    MakeDatabase(dir.Path(), true);
+    Engine::LogCapture log;
+    KeyValueStore store(dir.Path() / "prefs.db");
+    EXPECT_EQ(store.HowOpened(), KeyValueStore::OpenResult::Opened);
+    EXPECT_EQ(store.GetString("tag"), "new");
+    EXPECT_EQ(log.Count("[KeyValueStore]"), 0);
+}
+
+TEST(KeyValueStore, ATransactionCommitsAllItsWritesOrNone) {
+    TestSupport::TempDir dir;
+    const auto file = dir.Path() / "prefs.db";
+    {
+        KeyValueStore store(file);
+        store.SetInt("coins", 40);
+        EXPECT_TRUE(store.RunInTransaction([&] {
+            store.SetInt("coins", 0);
+            store.SetInt("gems", 5);
+            // Reads inside the scope see its writes; a nested scope joins the outer one.
+            KeyValueStore::Transaction inner(store);
+            store.SetInt("level", 2);
+            EXPECT_EQ(store.GetInt("coins"), 0);
+            EXPECT_TRUE(inner.Commit());
+        }));
+        EXPECT_THROW(store.RunInTransaction([&] {
+            store.SetInt("coins", 99);
+            store.SetInt("gems", 99);
+            throw std::runtime_error("the grant failed half-way");
+        }),
+                     std::runtime_error);
+        {
+            KeyValueStore::Transaction outer(store);
+            store.SetInt("level", 7);
+            { KeyValueStore::Transaction leftUncommitted(store); }
+            EXPECT_FALSE(outer.Commit());
+        }
+        EXPECT_FALSE(store.InTransaction());
+    }
+    KeyValueStore store(file);
+    EXPECT_EQ(store.GetInt("coins"), 0);
+    EXPECT_EQ(store.GetInt("gems"), 5);
+    EXPECT_EQ(store.GetInt("level"), 2);
+}
+
+TEST(KeyValueStore, ABackupAskedForInsideATransactionFollowsItsCommit) {
+    TestSupport::TempDir dir;
+    const auto file = dir.Path() / "prefs.db";
+    KeyValueStore store(file);
+    store.RunInTransaction([&] {
+        store.SetString("tag", "in backup");
+        EXPECT_FALSE(store.Backup());
+        EXPECT_FALSE(fs::exists(KeyValueStore::BackupPath(file)));
+    });
+    KeyValueStore copy(KeyValueStore::BackupPath(file));
+    EXPECT_EQ(copy.GetString("tag"), "in backup");
+}
+
+TEST(KeyValueStore, InMemoryStoreNeedsNoFile) {
+    KeyValueStore store(":memory:");
+    store.SetInt("x", 1);
+    EXPECT_EQ(store.GetInt("x"), 1);
+    EXPECT_FALSE(store.Backup());
+    EXPECT_TRUE(store.IsSaving());
 }

@@ -141,3 +141,21 @@ TEST(AnalyticsCatalogue, CurrencyUserPropertiesFollowTheBalances) {
 }
 
 } // namespace
+
+// The stored previous run reads as "nothing" when it is malformed, whatever kinds it holds.
+TEST(MetaAnalyticsRunInfo, MalformedStoredRunsReadAsNothingOrDefaults) {
+    using Frostmere::Analytics::MetaAnalytics;
+    const auto good = MetaAnalytics::RunInfoFromJson(
+        R"({"OverallLevelIndex": 3, "MiniLevelID": 2, "LevelInfo": {"Index": 1, "ID": 4, "SceneName": "level_4"}})");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->LevelInfo.SceneName, "level_4");
+    for (const char* text : {"", "[]", "{\"OverallLevelIndex\": \"3\", \"MiniLevelID\": 2}", "{\"MiniLevelID\": 1}",
+                             "{\"OverallLevelIndex\": 1e40, \"MiniLevelID\": 1}", "{\"OverallLevelIndex\": 1,"})
+        EXPECT_FALSE(MetaAnalytics::RunInfoFromJson(text)) << text;
+    const auto numbers = MetaAnalytics::RunInfoFromJson(
+        R"({"OverallLevelIndex": 1, "MiniLevelID": 1, "Progress": 1e300,
+            "LevelInfo": {"SceneName": 7, "AddedInVersion": [1], "Index": "x"}})");
+    ASSERT_TRUE(numbers);
+    EXPECT_EQ(numbers->LevelInfo.SceneName, "");
+    EXPECT_EQ(numbers->Progress, 0.0f);
+}

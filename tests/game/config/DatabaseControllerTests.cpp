@@ -83,7 +83,7 @@ TEST_F(Registry, LookupsBeforeTheBuildReadAsMissing) {
     EXPECT_EQ(DatabaseController::TryGetDataSet("Economy"), nullptr);
 
     int raised = 0;
-    DatabaseController::SubscribeInitialized([&] { ++raised; });
+    Engine::Connection initialized = DatabaseController::SubscribeInitialized([&] { ++raised; });
     remote.BecomeReady();
     registry->Tick(0.1);
     registry->Tick(0.2);
@@ -159,7 +159,7 @@ TEST_F(Registry, PathsOutsideTheDownloadFolderAreRefused) {
         SCOPED_TRACE(path);
         log.Clear();
         registry.reset();
-        remote = ConfigTests::FakeRemoteConfig{};
+        remote.Reset();
         remote.downloadFolder = dir.Path() / "downloads";
         remote.values = {{"fileConfig_economy", nlohmann::json{{"Economy", path}}.dump()}};
         dataSets = {};
@@ -325,4 +325,18 @@ TEST(DataSetConfig, CheatOverrideNeedsTheExactSuffix) {
     dataSet->MarkAsCheatOverride();
     dataSet->MarkAsCheatOverride();
     EXPECT_EQ(dataSet->RemoteFileName(), "Levels Override");
+}
+
+TEST_F(Registry, ADownloadFolderThatIsALinkElsewhereIsNotReadFrom) {
+    // The link leads to a folder holding a file that would pass every other check.
+    const auto elsewhere = dir.Path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::ofstream(elsewhere / "economy.csv") << "id,value\ncoins,666\n";
+    remote.downloadFolder = dir.Path() / "linked-downloads";
+    std::filesystem::create_directory_symlink(elsewhere, remote.downloadFolder);
+    remote.values = {{"fileConfig_economy", R"({"Economy": "economy.csv"})"}};
+    dataSets.Add(Csv("Economy", "Economy", "economy"));
+    Build();
+    EXPECT_EQ(DatabaseController::GetInt("Economy", "coins", "value"), 5);
+    EXPECT_TRUE(log.Contains("is outside the download folder"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 // A remote configuration whose values and ready signal the test sets.
+#include "engine/core/ListenerList.h"
 #include "engine/remoteconfig/IRemoteConfig.h"
 
 #include <map>
@@ -12,20 +13,20 @@ public:
     std::map<std::string, std::string, std::less<>> values;
     std::filesystem::path downloadFolder;
 
+    // Back to a fresh, unready configuration; the list stays put for the connections it made.
+    void Reset() {
+        values.clear();
+        downloadFolder.clear();
+        _ready = false;
+        _callbacks.Clear();
+    }
     void BecomeReady() {
         _ready = true;
-        const auto callbacks = _callbacks;
-        for (const auto& [id, callback] : callbacks) callback("{}");
+        _callbacks("{}");
     }
 
     bool IsReady() const override { return _ready; }
-    int SubscribeReady(ReadyCallback callback) override {
-        _callbacks.emplace_back(++_nextId, std::move(callback));
-        return _nextId;
-    }
-    void UnsubscribeReady(int id) override {
-        std::erase_if(_callbacks, [id](const auto& entry) { return entry.first == id; });
-    }
+    Engine::Connection SubscribeReady(ReadyCallback callback) override { return _callbacks.Add(std::move(callback)); }
     std::string GetValue(std::string_view name) const override {
         if (!_ready) return {};
         const auto it = values.find(name);
@@ -35,8 +36,7 @@ public:
 
 private:
     bool _ready = false;
-    int _nextId = 0;
-    std::vector<std::pair<int, ReadyCallback>> _callbacks;
+    Engine::ListenerList<const std::string&> _callbacks;
 };
 
 } // namespace ConfigTests

@@ -29,7 +29,7 @@ public:
 TEST(RemoteConfigService, WithoutASourceIsReadyAtOnceWithNoValues) {
     RemoteConfigService service(RemoteConfigSettings{});
     int ready = 0;
-    service.SubscribeReady([&](const std::string&) { ++ready; });
+    Engine::Connection subscribed = service.SubscribeReady([&](const std::string&) { ++ready; });
     service.Start();
     EXPECT_TRUE(service.IsReady());
     EXPECT_EQ(ready, 1);
@@ -77,7 +77,7 @@ TEST(RemoteConfigService, BecomesReadyOnceWhenTheFetchAnswers) {
     GatedFetcher& gate = *fetcher;
     RemoteConfigService service(RemoteConfigSettings{}, std::move(fetcher));
     int ready = 0;
-    service.SubscribeReady([&](const std::string&) { ++ready; });
+    Engine::Connection subscribed = service.SubscribeReady([&](const std::string&) { ++ready; });
     service.Start();
     EXPECT_FALSE(service.IsReady());
     EXPECT_EQ(service.GetValue("a"), "");

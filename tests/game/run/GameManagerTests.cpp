@@ -9,6 +9,7 @@
 #include "game/shell/events/LevelEvents.h"
 #include "game/shell/events/RiderEvents.h"
 #include "game/shell/events/RunEvents.h"
+#include "game/shell/events/UpgradeEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 
 #include <gtest/gtest.h>
@@ -193,4 +194,20 @@ TEST_F(GameManagerTest, LoadingAnotherLevelResetsTheMiniMission) {
     EventBus<LevelLoadingEndEvent>::Raise(LevelLoadingEndEvent(2, LevelInfo()));
     EXPECT_EQ(RunRecords::GetSavedMiniLevel(), 1);
     EXPECT_EQ(RunRecords::GetSavedPrevLevel(), 2);
+}
+
+TEST_F(GameManagerTest, AnUpgradeLevelUpHoldsTheCycleThroughTheLevelUpStateAndReturnsToTheMenu) {
+    world.Frames(5);
+    Journal journal;
+    auto handle = Upgrades::CycleCompleteHandle::Create();
+    auto look = handle->Acquire(); // the look that raised it still holds it
+    int completed = 0;
+    auto keep1 = handle->OnComplete.Add([&] { ++completed; });
+    EventBus<Upgrades::UpgradeLevelUpEvent>::Raise(Upgrades::UpgradeLevelUpEvent({UpgradeType::Sled, 1, "SLED"}, handle));
+    look.reset();
+    // Without a showcase in the scene the flow goes straight back; its own lease went with it.
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"state " + std::to_string(static_cast<int>(GameState::LevelUp)),
+                                                         "state " + std::to_string(static_cast<int>(GameState::Menu))}));
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(manager.GetGameState(), GameState::Menu);
 }

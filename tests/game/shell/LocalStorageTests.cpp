@@ -125,8 +125,8 @@ TEST(LocalStorage, DamagedDatabaseIsSetAsideAndANewOneStarts) {
     std::ofstream(dir.Path() / Frostmere::Persistence::DatabaseName) << std::string(4096, 'z');
     Engine::LogCapture log;
     Frostmere::Persistence::Start(paths);
-    EXPECT_TRUE(log.Contains("cannot be opened"));
-    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "preferences.db.unreadable"));
+    EXPECT_EQ(log.Count("is damaged"), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "preferences.db.damaged"));
     LocalStorage::SetInt("fresh", 1);
     EXPECT_EQ(LocalStorage::GetInt("fresh", 0), 1);
     EXPECT_EQ(Frostmere::Binary::DefaultPath(), paths.Saves());

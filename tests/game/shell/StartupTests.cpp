@@ -34,6 +34,7 @@ struct StartupFixture : ::testing::Test {
     Engine::Scene* launch = nullptr;
     Engine::GameObject* managerObject = nullptr;
     int completes = 0;
+    double wall = 0; // the machine's clock, as the manager sees it
     Engine::Connection completed;
 
     void SetUp() override {
@@ -55,6 +56,7 @@ struct StartupFixture : ::testing::Test {
     PreloadManager& Start() {
         auto& manager = managerObject->AddComponent<PreloadManager>();
         manager.GameSceneLoader = [](Engine::Runtime& r) { return &r.Scenes().CreateScene("Game"); };
+        manager.WallClock = [this] { return wall; };
         managerObject->SetActive(true);
         return manager;
     }
@@ -114,15 +116,36 @@ TEST_F(StartupFixture, StepsRunInOrderPerPhaseAndStartupCompletesOnce) {
     EXPECT_EQ(completes, 1);
 }
 
-TEST_F(StartupFixture, AStepThatNeverGetsReadyIsLoggedAndPassed) {
+// Time-outs count the machine's clock: a headless run's frames, however many, do not pass a step.
+TEST_F(StartupFixture, AStepThatNeverGetsReadyIsLoggedAndPassedOnTheWallClock) {
     Engine::LogCapture log;
     auto& stuck = AddStep("StuckStep", LoadType::Preload, 0);
     stuck.TimeoutSeconds = 0.5;
     Start();
-    Frames(40);
+    Frames(600); // ten seconds of frame time
+    EXPECT_FALSE(log.Contains("StuckStep did not get ready"));
+    wall += 0.6;
+    Frames(1);
     EXPECT_TRUE(log.Contains("StuckStep did not get ready"));
     EXPECT_TRUE(log.Contains("PreloadManager: Preloading complete."));
     EXPECT_FALSE(log.Contains("StuckStep preloading complete."));
+}
+
+TEST_F(StartupFixture, AHeadlessRunWithoutALevelSaysSoAndQuitsWithAnError) {
+    Engine::LogCapture log;
+    auto& manager = managerObject->AddComponent<PreloadManager>();
+    manager.GameSceneLoader = [](Engine::Runtime& r) { return &r.Scenes().CreateScene("Game"); };
+    manager.WallClock = [this] { return wall; };
+    manager.QuitWithoutALevel = true;
+    managerObject->SetActive(true);
+    Frames(3);
+    EXPECT_FALSE(runtime.IsQuitRequested());
+    EventBus<NoLevelToLoadEvent>::Raise();
+    Frames(2);
+    EXPECT_TRUE(runtime.IsQuitRequested());
+    EXPECT_EQ(runtime.ExitCode(), 1);
+    EXPECT_EQ(log.Count("the level list is empty"), 1);
+    EXPECT_EQ(completes, 0);
 }
 
 TEST_F(StartupFixture, EmptyPhasesCompleteAtOnce) {

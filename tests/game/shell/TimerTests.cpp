@@ -139,9 +139,12 @@ TEST_F(Timers, DamagedFileFallsBackToThePreviousCopyThenToNoTimers) {
     EXPECT_EQ(TimersManager::Instance().Timers().size(), 1u); // only "a" was in the previous copy
     TimersManager::DestroyInstance();
 
+    // A damaged pair is one line, not one from the file and another from the timers.
     std::ofstream(Engine::RecordFile::PreviousPath(TimersManager::FilePath()), std::ios::trunc) << "junk";
+    log.Clear();
     EXPECT_TRUE(TimersManager::Instance().Timers().empty());
-    EXPECT_TRUE(log.Contains("[Timers Manager]:"));
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning) + log.Count(Engine::LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains("previous copy are unreadable"));
 }
 
 TEST_F(Timers, DuplicateKeyKeepsTheTimersBeforeIt) {

@@ -111,7 +111,7 @@ void PlayerBoosterModule::Update() {
 void PlayerBoosterModule::OnDestroy() {
     _boosterCollected.Release();
     _upgradeConnection.Release();
-    if (_boostAction) static_cast<Engine::InputAction*>(_boostAction)->RemoveCallback(_boostCallback);
+    _boostCallback.Release();
     _boostAction = nullptr;
     if (_haptic && HapticFeedback::IsInitialized()) _haptic->Stop();
 }

@@ -136,7 +136,7 @@ private:
     int _usesPerSession = 0;
     bool _inRun = false;
     Engine::Connection _upgradeConnection;
-    int _boostCallback = 0;
+    Engine::Connection _boostCallback;
     void* _boostAction = nullptr;
     Engine::Connection _boosterCollected;
     // The boost's own stepped vibration while pushing.

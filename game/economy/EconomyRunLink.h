@@ -1,0 +1,147 @@
+#pragma once
+// The economy as the run reads it: the active upgrade levels and the sled catalogue, the ticket
+// multiplier and the tickets switch; and the looks' level-ups that ask for the showcase.
+#include "engine/di/EntryPoints.h"
+#include "game/analytics/AnalyticsSources.h"
+#include "game/economy/perks/PerkManager.h"
+#include "game/ui/TripleItProvider.h"
+#include "game/economy/TicketMultiplier.h"
+#include "game/economy/customization/Catalogues.h"
+#include "game/economy/upgrades/UpgradesManager.h"
+#include "game/run/AutoplayDriver.h"
+#include "game/run/IUpgradeShowcase.h"
+#include "game/run/RunInterfaces.h"
+#include "game/shell/currencies/TicketsFeatureConfig.h"
+
+#include <map>
+#include <memory>
+
+namespace Engine {
+class TaskScheduler;
+}
+
+namespace Frostmere::Runtime::Features::Economy {
+
+class EconomyRunUpgrades final : public IRunUpgrades {
+public:
+    EconomyRunUpgrades(UpgradesManager& manager, Customization::SledsDatabase& sleds);
+    ~EconomyRunUpgrades() override = default;
+    EconomyRunUpgrades(const EconomyRunUpgrades&) = delete;
+    EconomyRunUpgrades& operator=(const EconomyRunUpgrades&) = delete;
+    // An empty slot reads as the first level, so the run still rides.
+    int Level(UpgradeType type) const override;
+    int CycleSize(UpgradeType type) const override;
+    CallbackList<UpgradeType, int, bool>& OnUpgradeUpdated() override { return _updated; }
+    int SledCount() const override { return _sleds.Count(); }
+    void SelectSled(int id) override;
+
+private:
+    UpgradesManager& _manager;
+    Customization::SledsDatabase& _sleds;
+    CallbackList<UpgradeType, int, bool> _updated;
+    Engine::Connection _relay;
+};
+
+class EconomyRunTicketMultiplier final : public ITicketMultiplier {
+public:
+    explicit EconomyRunTicketMultiplier(TicketMultiplierService& service) : _service(service) {}
+    int CurrentMultiplier() const override { return _service.CurrentMultiplier(); }
+    void BeginRun() override { _service.BeginRun(); }
+    int RunMultiplier() const override { return _service.RunMultiplier(); }
+    void ResetRun() override { _service.ResetRun(); }
+    bool IsEndScreenEnabled() const override { return _service.IsEndScreenEnabled(); }
+
+private:
+    TicketMultiplierService& _service;
+};
+
+class EconomyTicketsFeature final : public ITicketsFeature {
+public:
+    explicit EconomyTicketsFeature(const TicketsFeatureConfig& config) : _config(config) {}
+    bool IsTicketsFeatureEnabled() const override { return _config.IsTicketsFeatureEnabled(); }
+    int TicketsFeatureActivationLevel() const override { return _config.TicketsFeatureActivationLevel(); }
+
+private:
+    const TicketsFeatureConfig& _config;
+};
+
+// The sled, slingshot and rocket looks' side of a level-up: the visual level is (level - 1) div
+// cycle size; a cycle completion is held (a lease) while a higher look is still to show, and the
+// level change that raises the look asks the game manager for the showcase.
+class UpgradeLooks final : public Engine::IInitializable {
+public:
+    static constexpr int AvailableVisualLevels = 4;
+    explicit UpgradeLooks(UpgradesManager& manager);
+    ~UpgradeLooks() override = default;
+    void Initialize() override {}
+    UpgradeLooks(const UpgradeLooks&) = delete;
+    UpgradeLooks& operator=(const UpgradeLooks&) = delete;
+    int VisualLevel(UpgradeType type) const;
+
+private:
+    void OnCycleComplete(UpgradeType type, std::shared_ptr<Upgrades::CycleCompleteHandle> handle);
+    void OnUpdated(UpgradeType type, std::int32_t level, bool immediately);
+
+    struct Look {
+        int visualLevel = 0;
+        std::shared_ptr<Upgrades::CycleCompleteHandle> handle;
+        std::unique_ptr<Upgrades::CycleCompleteHandle::Lease> lease;
+    };
+    UpgradesManager& _manager;
+    std::map<UpgradeType, Look> _looks;
+    Engine::Connection _updatedId, _cycleId;
+};
+
+// Shows the level-up window's line for the new look for a moment of real time.
+class UpgradeShowcaseController final : public IUpgradeShowcase {
+public:
+    UpgradeShowcaseController(Engine::TaskScheduler& scheduler, std::function<void(const std::string&)> setText)
+        : _scheduler(scheduler), _setText(std::move(setText)) {}
+    static constexpr double ShowSeconds = 2.0;
+    Engine::Task<> Play(const Upgrades::UpgradeInfo& info, Engine::CancellationToken cancellation) override;
+
+private:
+    Engine::TaskScheduler& _scheduler;
+    std::function<void(const std::string&)> _setText;
+};
+
+// What analytics attach of the economy: the four levels, the skin worn, the run's multiplier.
+class EconomyAnalyticsSource final : public Analytics::IEconomyAnalyticsSource {
+public:
+    EconomyAnalyticsSource(const UpgradesManager& manager, const Customization::SkinsDatabase& skins,
+                           const TicketMultiplierService& multiplier)
+        : _manager(manager), _skins(skins), _multiplier(multiplier) {}
+    Analytics::UpgradeLevels CurrentUpgradeLevels() const override;
+    std::int32_t SelectedSkin() const override { return _skins.GetSelected(); }
+    bool IsTicketMultiplierActiveForRun() const override { return _multiplier.IsActiveForRun(); }
+    std::int32_t RunTicketMultiplier() const override { return _multiplier.RunMultiplier(); }
+
+private:
+    const UpgradesManager& _manager;
+    const Customization::SkinsDatabase& _skins;
+    const TicketMultiplierService& _multiplier;
+};
+
+// The end screen's automatic tripling runs while the perk has time left.
+class AutoTriplePerk final : public Runtime::UI::GameOver::IAutoTriplePerk {
+public:
+    explicit AutoTriplePerk(const Perks::Base::PerkManager& perks) : _perks(perks) {}
+    std::chrono::seconds TimeLeft() const override {
+        return std::chrono::duration_cast<std::chrono::seconds>(_perks.GetTimeLeft(Perks::PerkId::AutoTripleCoins));
+    }
+
+private:
+    const Perks::Base::PerkManager& _perks;
+};
+
+// The bot's shopping: the cheapest upgrade it can pay for in coins, one a break.
+class CheapestUpgradeBuyer final : public IAutoplayShopper {
+public:
+    explicit CheapestUpgradeBuyer(UpgradesManager& manager) : _manager(manager) {}
+    std::string BuyBetweenRuns() override;
+
+private:
+    UpgradesManager& _manager;
+};
+
+} // namespace Frostmere::Runtime::Features::Economy
