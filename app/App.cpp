@@ -105,7 +105,8 @@ void Application::LaunchGame() {
     _launch->headless = _options.headless;
     _subscriptions.push_back(Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Register(this, [this] {
         _startupComplete = true;
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _processStart).count();
+        _startupEnd = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(_startupEnd - _processStart).count();
         Engine::Log::Info("[App] Start-up complete in {:.0f} ms ({} frames), peak memory {} MB", ms,
                           _runtime->GetTime().FrameCount(), PeakResidentMegabytes());
     }));
@@ -123,6 +124,7 @@ void Application::LaunchGame() {
 void Application::InstallRenderer() {
     Engine::WindowSettings window;
     window.headless = _options.headless;
+    window.context = !_options.headless || _options.screenshot.has_value();
     window.fullscreen = !_options.windowed && !_options.headless;
     window.width = _options.width;
     window.height = _options.height;
@@ -163,7 +165,8 @@ void Application::MainLoop() {
         _runtime->Frame(delta);
         if (counting) ++frame;
     }
-    Engine::Log::Info("[App] Stopping after {} frames, peak memory {} MB", frame, PeakResidentMegabytes());
+    const double loopMs = _startupComplete ? std::chrono::duration<double, std::milli>(Clock::now() - _startupEnd).count() : 0.0;
+    Engine::Log::Info("[App] Stopping after {} frames in {:.0f} ms, peak memory {} MB", frame, loopMs, PeakResidentMegabytes());
 }
 
 int Application::Run() {

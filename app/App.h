@@ -41,6 +41,7 @@ private:
     Engine::Renderer* _renderer = nullptr; // owned by the runtime
     bool _startupComplete = false;
     std::chrono::steady_clock::time_point _processStart = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point _startupEnd;
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 

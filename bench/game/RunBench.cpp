@@ -6,7 +6,25 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <new>
+
+// Every heap allocation of the process is counted, so a frame that allocates shows.
+namespace {
+std::atomic<std::size_t> g_allocations{0};
+}
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -29,7 +47,44 @@ void BM_HeadlessRun(benchmark::State& state) {
     state.counters["x_realtime"] = benchmark::Counter(wall > 0 ? simulated / wall : 0);
 }
 
+// Heap allocations while a run is under way: 1,000 frames of play (across runs when one ends,
+// restarts left out), after the first ride has settled in.
+void BM_RideAllocations(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    double perFrame = 0;
+    std::size_t worstFrame = 0;
+    for (auto _ : state) {
+        RunTesting::RunWorld world(1, false);
+        world.host->LoadNow(level);
+        world.Frames(2);
+        world.AddDriver(1000, 1);
+        auto playing = [&] { return world.run.gameManager->GetGameState() == Frostmere::GameState::Play; };
+        world.FramesUntil(playing, 60 * 60);
+        world.Frames(30);
+        std::size_t total = 0;
+        int frames = 0;
+        for (int guard = 0; frames < 1000 && guard < 60 * 600; ++guard) {
+            if (!playing()) {
+                world.Frames(1);
+                continue;
+            }
+            const std::size_t before = g_allocations.load(std::memory_order_relaxed);
+            world.Frames(1);
+            const std::size_t count = g_allocations.load(std::memory_order_relaxed) - before;
+            // A frame that ends the ride belongs to the restart.
+            if (!playing()) continue;
+            total += count;
+            worstFrame = std::max(worstFrame, count);
+            ++frames;
+        }
+        perFrame = frames ? static_cast<double>(total) / frames : 0;
+    }
+    state.counters["allocs_per_frame"] = benchmark::Counter(perFrame);
+    state.counters["worst_frame_allocs"] = benchmark::Counter(static_cast<double>(worstFrame));
+}
+
 } // namespace
 
 BENCHMARK(BM_HeadlessRun)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RideAllocations)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -95,12 +95,40 @@ std::optional<std::string> ParseWav(std::span<const std::uint8_t> bytes, WavForm
 } // namespace
 
 AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels, int sampleRate)
-    : _name(std::move(name)), _samples(std::move(samples)), _channels(channels), _sampleRate(sampleRate) {
-    if (channels != 1 && channels != 2) throw std::invalid_argument("AudioClip: channels must be 1 or 2");
-    if (sampleRate < 8000 || sampleRate > 192000)
-        throw std::invalid_argument("AudioClip: sample rate must be within 8000..192000");
+    : _name(std::move(name)), _samples(std::move(samples)), _frames(0), _channels(channels), _sampleRate(sampleRate) {
+    Check();
     if (_samples.size() % static_cast<std::size_t>(channels) != 0)
         throw std::invalid_argument("AudioClip: sample count must be a whole number of frames");
+    _frames = _samples.size() / static_cast<std::size_t>(channels);
+}
+
+AudioClip::AudioClip(std::string name, std::size_t frames, int channels, int sampleRate, SampleMaker make)
+    : _name(std::move(name)), _frames(frames), _channels(channels), _sampleRate(sampleRate), _make(std::move(make)),
+      _ready(false) {
+    Check();
+}
+
+void AudioClip::Check() const {
+    if (_channels != 1 && _channels != 2) throw std::invalid_argument("AudioClip: channels must be 1 or 2");
+    if (_sampleRate < 8000 || _sampleRate > 192000)
+        throw std::invalid_argument("AudioClip: sample rate must be within 8000..192000");
+}
+
+const std::vector<float>& AudioClip::Samples() const {
+    if (HasSamples()) return _samples;
+    std::call_once(_made, [this] {
+        _samples = _make();
+        _make = nullptr;
+        // Sources were told the length up front; the samples keep to it.
+        const std::size_t expected = _frames * static_cast<std::size_t>(_channels);
+        if (_samples.size() != expected) {
+            Log::WarningOnce("audio-length:" + _name, "[Audio] Sound '{}' made {} samples, not {}", _name,
+                             _samples.size(), expected);
+            _samples.resize(expected, 0.0f);
+        }
+        _ready.store(true, std::memory_order_release);
+    });
+    return _samples;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromWavBytes(std::string name, std::span<const std::uint8_t> bytes) {

@@ -3,8 +3,11 @@
 // synthesiser or read from WAV files and shared between the sources that play them.
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +19,10 @@ public:
     // Throws std::invalid_argument for a channel count other than 1 or 2, a sample rate outside
     // 8000..192000 or a sample count that is not a whole number of frames.
     AudioClip(std::string name, std::vector<float> samples, int channels, int sampleRate);
+    // A clip whose samples are made the first time they are needed (on any thread, once); its
+    // length is known up front, so sources can play it, loop it and end it without them.
+    using SampleMaker = std::function<std::vector<float>()>;
+    AudioClip(std::string name, std::size_t frames, int channels, int sampleRate, SampleMaker make);
 
     // Nothing (and one log line) when the file is missing or is not a PCM or float WAV file.
     static std::shared_ptr<AudioClip> LoadWav(const std::filesystem::path& path);
@@ -24,15 +31,23 @@ public:
     const std::string& Name() const { return _name; }
     int Channels() const { return _channels; }
     int SampleRate() const { return _sampleRate; }
-    std::size_t Frames() const { return _samples.size() / static_cast<std::size_t>(_channels); }
+    std::size_t Frames() const { return _frames; }
     float Length() const { return static_cast<float>(Frames()) / static_cast<float>(_sampleRate); }
-    const std::vector<float>& Samples() const { return _samples; }
+    const std::vector<float>& Samples() const;
+    // False while the samples of a deferred clip are still to be made.
+    bool HasSamples() const { return _ready.load(std::memory_order_acquire); }
 
 private:
+    void Check() const;
+
     std::string _name;
-    std::vector<float> _samples;
+    mutable std::vector<float> _samples;
+    std::size_t _frames;
     int _channels;
     int _sampleRate;
+    mutable SampleMaker _make;
+    mutable std::once_flag _made;
+    mutable std::atomic<bool> _ready{true};
 };
 
 } // namespace Engine

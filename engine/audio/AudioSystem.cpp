@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <future>
 
 namespace Engine {
 namespace {
@@ -50,8 +51,16 @@ struct AudioSystem::Backend {
         ALuint id;
     };
     std::vector<Buffer> buffers;
+    // Sounds being made on a worker, and the voices that wait for them.
+    struct Making {
+        std::shared_ptr<AudioClip> clip;
+        std::future<void> done;
+    };
+    std::vector<Making> making;
+    std::vector<AudioSource*> waiting;
 
     ~Backend() {
+        for (auto& m : making) m.done.wait();
         if (context) {
             MakeCurrent();
             if (!voices.empty()) alDeleteSources(static_cast<ALsizei>(voices.size()), voices.data());
@@ -129,6 +138,19 @@ struct AudioSystem::Backend {
         }
         buffers.push_back({clip.get(), clip, id});
         return id;
+    }
+
+    // Makes the clip's samples on a worker, once, so a long sound never holds up a frame.
+    void MakeInBackground(const std::shared_ptr<AudioClip>& clip) {
+        for (auto& m : making)
+            if (m.clip == clip) return;
+        making.push_back({clip, std::async(std::launch::async, [clip] { clip->Samples(); })});
+    }
+
+    void ForgetFinished() {
+        std::erase_if(making, [](Making& m) {
+            return m.done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
     }
 
     // Buffers of clips nobody holds any more; a playing source holds its clip.
@@ -226,20 +248,46 @@ void AudioSystem::StartVoice(AudioSource& source) {
     if (source._voice < 0) return;
     const ALuint id = _backend->voices[static_cast<std::size_t>(source._voice)];
     alSourceStop(id);
-    const ALuint buffer = _backend->BufferFor(source._clip);
-    alSourcei(id, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcei(id, AL_BUFFER, 0);
+    std::erase(_backend->waiting, &source);
     // The sound starts now, so it is placed from where things stand now.
     ReadListener(0);
     tracked->lastPosition = source.GetTransform().Position();
     tracked->hasPosition = true;
     Sync(*tracked, _listenerVelocity);
+    // The null output plays into nothing: a sound there needs its length, never its samples.
+    if (_output == AudioOutput::Null) return;
+    // A device plays a sound not made yet once a worker has made it, from where it has got to.
+    if (_output == AudioOutput::Device && !source._clip->HasSamples()) {
+        _backend->MakeInBackground(source._clip);
+        _backend->waiting.push_back(&source);
+        return;
+    }
+    AttachVoice(source);
+}
+
+void AudioSystem::AttachVoice(AudioSource& source) {
+    const ALuint id = _backend->voices[static_cast<std::size_t>(source._voice)];
+    const ALuint buffer = _backend->BufferFor(source._clip);
+    alSourcei(id, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcef(id, AL_SEC_OFFSET, static_cast<float>(source._time));
-    alSourcePlay(id);
+    if (source._state == AudioSource::State::Playing) alSourcePlay(id);
+}
+
+void AudioSystem::AttachMadeVoices() {
+    std::erase_if(_backend->waiting, [this](AudioSource* source) {
+        if (source->_voice < 0) return true;
+        if (!source->_clip || !source->_clip->HasSamples()) return false;
+        AttachVoice(*source);
+        return true;
+    });
+    _backend->ForgetFinished();
 }
 
 void AudioSystem::ReleaseVoice(AudioSource& source) {
     if (source._voice < 0) return;
     if (_backend) {
+        std::erase(_backend->waiting, &source);
         _backend->MakeCurrent();
         _backend->FreeVoice(source._voice);
     }
@@ -285,7 +333,10 @@ void AudioSystem::ReadListener(float dt) {
 void AudioSystem::Render(float /*interpolation*/) {
     const float dt = _runtime->GetTime().UnscaledDeltaTime();
     ReadListener(dt);
-    if (_backend) _backend->MakeCurrent();
+    if (_backend) {
+        _backend->MakeCurrent();
+        if (!_backend->waiting.empty() || !_backend->making.empty()) AttachMadeVoices();
+    }
     // Index loop: a source that ends is stopped here, which never adds or removes sources.
     for (std::size_t i = 0; i < _sources.size(); ++i) {
         Tracked& tracked = _sources[i];

@@ -65,6 +65,8 @@ private:
     void Unregister(AudioSource& source);
     void SetListener(AudioListener& listener, bool enabled);
     void StartVoice(AudioSource& source);
+    void AttachVoice(AudioSource& source);
+    void AttachMadeVoices();
     void ReleaseVoice(AudioSource& source);
     void PauseVoice(AudioSource& source, bool paused);
     void SeekVoice(AudioSource& source);

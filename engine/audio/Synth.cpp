@@ -76,8 +76,19 @@ float Adsr(float t, float hold, float attack, float decay, float sustain, float 
     return held(hold) * (1.0f - r / release);
 }
 
-Tape::Tape(float seconds, bool wrap)
-    : _samples(static_cast<std::size_t>(std::max(1.0f, seconds * SampleRate)), 0.0f), _wrap(wrap) {}
+namespace {
+std::size_t TapeSize(float seconds) { return static_cast<std::size_t>(std::max(1.0f, seconds * SampleRate)); }
+std::size_t CrossfadeSize(std::size_t size, float crossfadeSeconds) {
+    return std::min(size / 2, static_cast<std::size_t>(crossfadeSeconds * SampleRate));
+}
+} // namespace
+
+Tape::Tape(float seconds, bool wrap) : _samples(TapeSize(seconds), 0.0f), _wrap(wrap) {}
+
+std::size_t Tape::SamplesFor(float seconds, float crossfadeSeconds) {
+    const std::size_t size = TapeSize(seconds);
+    return size - CrossfadeSize(size, crossfadeSeconds);
+}
 
 void Tape::Add(std::size_t index, float value) {
     if (index >= _samples.size()) {
@@ -96,7 +107,7 @@ void Tape::Normalise(float peak) {
 }
 
 void Tape::CrossfadeLoop(float crossfadeSeconds) {
-    const std::size_t n = std::min(_samples.size() / 2, static_cast<std::size_t>(crossfadeSeconds * SampleRate));
+    const std::size_t n = CrossfadeSize(_samples.size(), crossfadeSeconds);
     if (n == 0) return;
     const std::size_t tail = _samples.size() - n;
     for (std::size_t i = 0; i < n; ++i) {

@@ -49,6 +49,8 @@ float Adsr(float t, float hold, float attack, float decay, float sustain, float 
 class Tape {
 public:
     Tape(float seconds, bool wrap);
+    // How many samples a tape of these seconds holds once the given crossfade is cut off.
+    static std::size_t SamplesFor(float seconds, float crossfadeSeconds = 0);
     std::size_t Size() const { return _samples.size(); }
     float Seconds() const { return static_cast<float>(_samples.size()) / SampleRate; }
     void Add(std::size_t index, float value);
@@ -58,6 +60,7 @@ public:
     // For noise beds: crossfades the last crossfade seconds into the beginning and cuts them off.
     void CrossfadeLoop(float crossfadeSeconds);
     std::shared_ptr<AudioClip> ToClip(std::string name) &&;
+    std::vector<float> Take() && { return std::move(_samples); }
 
 private:
     std::vector<float> _samples;

@@ -12,11 +12,19 @@ namespace Engine::SynthSounds {
 namespace {
 using namespace Synth;
 
+// A sound's length is part of its recipe, so a clip knows it before the sound is made.
+struct Recipe {
+    std::string_view name;
+    float seconds;
+    float crossfade; // cut off the end and faded into the start of a loop
+    std::vector<float> (*make)(const Recipe&);
+};
+
 std::size_t At(float seconds) { return static_cast<std::size_t>(std::max(0.0f, seconds) * SampleRate); }
 
 // Packed snow: band-passed noise with a slow swell and small crunch grains.
-std::shared_ptr<AudioClip> SlideSnow() {
-    Tape tape(2.25f, false);
+std::vector<float> SlideSnow(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
     Noise noise(11);
     Biquad body, grains;
     body.BandPass(700, 0.6f);
@@ -29,14 +37,14 @@ std::shared_ptr<AudioClip> SlideSnow() {
         const float swell = 0.8f + 0.2f * Sine(t * 1.3f) * Sine(t * 0.7f + 0.2f);
         tape.At(i) = body.Process(noise.White()) * swell + grains.Process(noise.White()) * grain * 0.5f;
     }
-    tape.CrossfadeLoop(0.25f);
+    tape.CrossfadeLoop(recipe.crossfade);
     tape.Normalise(0.7f);
-    return std::move(tape).ToClip("slide_snow");
+    return std::move(tape).Take();
 }
 
 // Ice: a thin high hiss with a faint glassy ring.
-std::shared_ptr<AudioClip> SlideIce() {
-    Tape tape(2.25f, false);
+std::vector<float> SlideIce(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
     Noise noise(23);
     Biquad hiss, air;
     hiss.BandPass(4200, 0.9f);
@@ -47,14 +55,14 @@ std::shared_ptr<AudioClip> SlideIce() {
         tape.At(i) = hiss.Process(noise.White()) * 0.8f + air.Process(noise.White()) * 0.25f +
                      ring * (0.7f + 0.3f * Sine(t * 0.9f));
     }
-    tape.CrossfadeLoop(0.25f);
+    tape.CrossfadeLoop(recipe.crossfade);
     tape.Normalise(0.6f);
-    return std::move(tape).ToClip("slide_ice");
+    return std::move(tape).Take();
 }
 
 // A soft body hitting snow: a falling low sine and a puff of muffled noise.
-std::shared_ptr<AudioClip> LandThump() {
-    Tape tape(0.45f, false);
+std::vector<float> LandThump(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
     Noise noise(5);
     Biquad puff;
     puff.LowPass(900, 0.8f);
@@ -68,7 +76,7 @@ std::shared_ptr<AudioClip> LandThump() {
         tape.At(i) = thump + snow * 0.6f;
     }
     tape.Normalise(0.9f);
-    return std::move(tape).ToClip("land_thump");
+    return std::move(tape).Take();
 }
 
 // A bell-like partial stack with a quick attack and a ringing decay.
@@ -83,27 +91,27 @@ void Bell(Tape& tape, float start, float hz, float gain, float decay) {
     }
 }
 
-std::shared_ptr<AudioClip> Coin() {
-    Tape tape(0.6f, false);
+std::vector<float> Coin(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
     Bell(tape, 0.0f, NoteHz(83), 0.6f, 0.06f); // B5
     Bell(tape, 0.07f, NoteHz(88), 0.8f, 0.09f); // E6
     tape.Normalise(0.8f);
-    return std::move(tape).ToClip("coin");
+    return std::move(tape).Take();
 }
 
 // A gentler three-note chime for rewards and menus.
-std::shared_ptr<AudioClip> Chime() {
-    Tape tape(1.0f, false);
+std::vector<float> Chime(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
     Bell(tape, 0.0f, NoteHz(76), 0.6f, 0.12f);
     Bell(tape, 0.09f, NoteHz(80), 0.6f, 0.12f);
     Bell(tape, 0.18f, NoteHz(83), 0.7f, 0.16f);
     tape.Normalise(0.75f);
-    return std::move(tape).ToClip("chime");
+    return std::move(tape).Take();
 }
 
 // Air rushing past: noise through a band that sweeps up and back down.
-std::shared_ptr<AudioClip> Whoosh() {
-    Tape tape(0.7f, false);
+std::vector<float> Whoosh(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
     Noise noise(7);
     Biquad band;
     for (std::size_t i = 0; i < tape.Size(); ++i) {
@@ -113,12 +121,12 @@ std::shared_ptr<AudioClip> Whoosh() {
         tape.At(i) = band.Process(noise.White()) * env;
     }
     tape.Normalise(0.7f);
-    return std::move(tape).ToClip("whoosh");
+    return std::move(tape).Take();
 }
 
 // A small crowd: voiced noise bands swelling together, with a few rising "woo" voices on top.
-std::shared_ptr<AudioClip> Cheer() {
-    Tape tape(1.8f, false);
+std::vector<float> Cheer(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
     Noise noise(31);
     const float formants[] = {520, 780, 1100, 1500, 2300};
     for (int v = 0; v < 5; ++v) {
@@ -145,12 +153,12 @@ std::shared_ptr<AudioClip> Cheer() {
         }
     }
     tape.Normalise(0.75f);
-    return std::move(tape).ToClip("cheer");
+    return std::move(tape).Take();
 }
 
 // A short wooden tick for buttons.
-std::shared_ptr<AudioClip> Click() {
-    Tape tape(0.06f, false);
+std::vector<float> Click(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
     Noise noise(3);
     Biquad tick;
     tick.BandPass(3000, 1.0f);
@@ -159,12 +167,12 @@ std::shared_ptr<AudioClip> Click() {
         tape.At(i) = Sine(1450 * t) * std::exp(-t * 140) * 0.7f + tick.Process(noise.White()) * std::exp(-t * 400);
     }
     tape.Normalise(0.7f);
-    return std::move(tape).ToClip("click");
+    return std::move(tape).Take();
 }
 
 // The rocket's burn: a low roar with a throb and crackle, as a loop.
-std::shared_ptr<AudioClip> Booster() {
-    Tape tape(1.75f, false);
+std::vector<float> Booster(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
     Noise noise(41);
     Biquad roar, hiss;
     roar.LowPass(320, 0.9f);
@@ -178,9 +186,9 @@ std::shared_ptr<AudioClip> Booster() {
         tape.At(i) = roar.Process(noise.White()) * 2.5f * throb + hiss.Process(noise.White()) * 0.25f + crackle * 0.3f +
                      0.15f * Saw(55 * t) * throb;
     }
-    tape.CrossfadeLoop(0.25f);
+    tape.CrossfadeLoop(recipe.crossfade);
     tape.Normalise(0.8f);
-    return std::move(tape).ToClip("booster");
+    return std::move(tape).Take();
 }
 
 // ---- music ----
@@ -243,9 +251,14 @@ void Hat(Tape& tape, Noise& noise, float start, float gain) {
     }
 }
 
-std::shared_ptr<AudioClip> Music(const Song& song) {
+float SongSeconds(const Song& song) {
     const float beat = 60.0f / song.bpm, bar = 4 * beat;
-    Tape tape(bar * static_cast<float>(song.chords.size()), true);
+    return bar * static_cast<float>(song.chords.size());
+}
+
+std::vector<float> Music(const Song& song) {
+    const float beat = 60.0f / song.bpm, bar = 4 * beat;
+    Tape tape(SongSeconds(song), true);
     Noise noise(97);
     for (std::size_t b = 0; b < song.chords.size(); ++b) {
         const auto& chord = song.chords[b];
@@ -265,45 +278,58 @@ std::shared_ptr<AudioClip> Music(const Song& song) {
         }
     }
     tape.Normalise(0.8f);
-    return std::move(tape).ToClip(song.name);
+    return std::move(tape).Take();
 }
 
-std::shared_ptr<AudioClip> MusicMenu() {
+Song MenuSong() {
     // C major, unhurried: Cmaj7, Am7, Fmaj7, G6.
-    return Music({"music_menu", 88, {{60, 64, 67, 71}, {57, 60, 64, 67}, {53, 57, 60, 64}, {55, 59, 62, 64},
+    return {"music_menu", 88, {{60, 64, 67, 71}, {57, 60, 64, 67}, {53, 57, 60, 64}, {55, 59, 62, 64},
                                      {60, 64, 67, 71}, {57, 60, 64, 67}, {53, 57, 60, 64}, {55, 59, 62, 67}},
-                  {0, 2, 1, 3, 2, 1, 3, 2}, 0.16f, 0.22f, 0.16f, 0.0f, false});
+                  {0, 2, 1, 3, 2, 1, 3, 2}, 0.16f, 0.22f, 0.16f, 0.0f, false};
 }
 
-std::shared_ptr<AudioClip> MusicRun() {
+Song RunSong() {
     // A minor, driving: Am, F, C, G.
-    return Music({"music_run", 122, {{57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {55, 59, 62},
+    return {"music_run", 122, {{57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {55, 59, 62},
                                      {57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {55, 59, 62}},
-                  {0, 1, 2, 1, 0, 2, 1, 2}, 0.14f, 0.3f, 0.18f, 0.45f, true});
+                  {0, 1, 2, 1, 0, 2, 1, 2}, 0.14f, 0.3f, 0.18f, 0.45f, true};
 }
 
-std::shared_ptr<AudioClip> MusicEvent() {
+Song EventSong() {
     // D major, festive: D, Bm, G, A.
-    return Music({"music_event", 110, {{62, 66, 69}, {59, 62, 66}, {55, 59, 62}, {57, 61, 64},
+    return {"music_event", 110, {{62, 66, 69}, {59, 62, 66}, {55, 59, 62}, {57, 61, 64},
                                        {62, 66, 69}, {59, 62, 66}, {55, 59, 62}, {57, 61, 64}},
-                  {0, 2, 1, 2, 0, 1, 2, 1}, 0.15f, 0.26f, 0.2f, 0.3f, false});
+                  {0, 2, 1, 2, 0, 1, 2, 1}, 0.15f, 0.26f, 0.2f, 0.3f, false};
+}
+
+template <Song (*S)()> std::vector<float> Compose(const Recipe&) { return Music(S()); }
+
+const std::array<Recipe, Names.size()>& Recipes() {
+    static const std::array<Recipe, Names.size()> recipes = {{
+        {"slide_snow", 2.25f, 0.25f, SlideSnow},
+        {"slide_ice", 2.25f, 0.25f, SlideIce},
+        {"land_thump", 0.45f, 0, LandThump},
+        {"coin", 0.6f, 0, Coin},
+        {"whoosh", 0.7f, 0, Whoosh},
+        {"cheer", 1.8f, 0, Cheer},
+        {"click", 0.06f, 0, Click},
+        {"booster", 1.75f, 0.25f, Booster},
+        {"music_menu", SongSeconds(MenuSong()), 0, Compose<MenuSong>},
+        {"music_run", SongSeconds(RunSong()), 0, Compose<RunSong>},
+        {"music_event", SongSeconds(EventSong()), 0, Compose<EventSong>},
+        {"chime", 1.0f, 0, Chime},
+    }};
+    return recipes;
 }
 
 } // namespace
 
 std::shared_ptr<AudioClip> Make(std::string_view name) {
-    if (name == "slide_snow") return SlideSnow();
-    if (name == "slide_ice") return SlideIce();
-    if (name == "land_thump") return LandThump();
-    if (name == "coin") return Coin();
-    if (name == "chime") return Chime();
-    if (name == "whoosh") return Whoosh();
-    if (name == "cheer") return Cheer();
-    if (name == "click") return Click();
-    if (name == "booster") return Booster();
-    if (name == "music_menu") return MusicMenu();
-    if (name == "music_run") return MusicRun();
-    if (name == "music_event") return MusicEvent();
+    for (const Recipe& recipe : Recipes()) {
+        if (recipe.name != name) continue;
+        return std::make_shared<AudioClip>(std::string(name), Tape::SamplesFor(recipe.seconds, recipe.crossfade), 1,
+                                           SampleRate, [&recipe] { return recipe.make(recipe); });
+    }
     return nullptr;
 }
 

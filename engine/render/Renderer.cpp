@@ -131,6 +131,18 @@ void Renderer::SubmitUi(std::vector<UiVertex> triangles, TexturePtr texture) {
     _frame->ui.push_back({std::move(triangles), std::move(texture)});
 }
 
+void Renderer::SubmitUi(std::span<const UiVertex> triangles, TexturePtr texture) {
+    auto& f = *_frame;
+    if (f.spareUi.empty()) {
+        f.ui.push_back({});
+    } else {
+        f.ui.push_back(std::move(f.spareUi.back()));
+        f.spareUi.pop_back();
+    }
+    f.ui.back().vertices.assign(triangles.begin(), triangles.end());
+    f.ui.back().texture = std::move(texture);
+}
+
 void Renderer::PrepareFrame(float interpolation) {
     Frame& f = *_frame;
     // Read afresh for every pass: a camera callback may switch objects on and off.
@@ -159,7 +171,7 @@ void Renderer::PrepareFrame(float interpolation) {
 
 void Renderer::Render(float interpolation) {
     if (!_window->HasContext() || !_drawing) {
-        _frame->ui.clear();
+        _frame->ClearUi();
         _frame->immediate.clear();
         return;
     }
@@ -170,7 +182,7 @@ void Renderer::Render(float interpolation) {
     const auto prepared = Clock::now();
 
     _device->Submit(f, _globals, _stats);
-    f.ui.clear();
+    f.ClearUi();
     // Over the UI, into the same frame (the developer GUI).
     if (_overlay) _overlay();
     if (!_window->IsHeadless()) {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Engine {
@@ -90,6 +91,8 @@ public:
 
     // UI triangles drawn over the cameras' images this frame, then forgotten.
     void SubmitUi(std::vector<UiVertex> triangles, TexturePtr texture = nullptr);
+    // The same, copied into storage the renderer keeps from frame to frame.
+    void SubmitUi(std::span<const UiVertex> triangles, TexturePtr texture);
 
     // The last rendered frame, RGBA, top row first. False when nothing was rendered.
     bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);

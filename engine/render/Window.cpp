@@ -18,6 +18,13 @@ struct Window::Native {
 
 Window::Window(const WindowSettings& settings, SdlEventPump* events)
     : _native(std::make_unique<Native>()), _events(events), _targetFrameRate(settings.targetFrameRate) {
+    if (settings.headless && !settings.context) {
+        _headless = true;
+        _width = settings.width;
+        _height = settings.height;
+        Log::Info("[Render] Headless {}x{}, nothing drawn", _width, _height);
+        return;
+    }
     if (!settings.headless && Open(settings, false)) {
         const char* driver = SDL_GetCurrentVideoDriver();
         if (driver && std::strcmp(driver, "offscreen") == 0) {

@@ -17,6 +17,9 @@ struct WindowSettings {
     int width = 1280;
     int height = 720;
     bool headless = false;
+    // Headless only: with nobody to look at the frames no GL context is made at all (it costs
+    // a driver load and tens of megabytes); the renderer keeps its books and draws nothing.
+    bool context = true;
     bool fullscreen = false;
     bool vsync = true;
     // Frames a second the main loop aims for when vsync does not pace it; 0 means the

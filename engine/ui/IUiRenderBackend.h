@@ -8,6 +8,8 @@ namespace Engine {
 class IUiRenderBackend {
 public:
     virtual ~IUiRenderBackend() = default;
+    // False while nobody looks at the frames (headless without a screenshot): nothing is handed over.
+    virtual bool IsDrawing() const { return true; }
     virtual void BeginFrame(Vector2 /*screenSize*/) {}
     // Lists arrive in drawing order (layer, then sort order).
     virtual void Draw(const UiDrawList& list) = 0;

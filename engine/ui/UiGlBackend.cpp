@@ -4,6 +4,8 @@
 #include "engine/ui/UiTexture.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace Engine {
 
@@ -19,17 +21,23 @@ ClipVertex Mix(const ClipVertex& a, const ClipVertex& b, float t) {
     return {glm::mix(a.position, b.position, t), glm::mix(a.uv, b.uv, t), glm::mix(a.color, b.color, t)};
 }
 
+// A triangle cut by four edges has at most seven corners.
+struct Polygon {
+    std::array<ClipVertex, 8> v;
+    std::size_t n = 0;
+};
+
 // Sutherland-Hodgman against one edge: keep where sign * (p[axis] - limit) >= 0.
-void ClipEdge(std::vector<ClipVertex>& poly, int axis, float limit, float sign) {
-    std::vector<ClipVertex> out;
-    for (std::size_t i = 0; i < poly.size(); ++i) {
-        const ClipVertex& a = poly[i];
-        const ClipVertex& b = poly[(i + 1) % poly.size()];
+void ClipEdge(Polygon& poly, int axis, float limit, float sign) {
+    Polygon out;
+    for (std::size_t i = 0; i < poly.n; ++i) {
+        const ClipVertex& a = poly.v[i];
+        const ClipVertex& b = poly.v[(i + 1) % poly.n];
         float da = sign * (a.position[axis] - limit), db = sign * (b.position[axis] - limit);
-        if (da >= 0) out.push_back(a);
-        if ((da >= 0) != (db >= 0)) out.push_back(Mix(a, b, da / (da - db)));
+        if (da >= 0) out.v[out.n++] = a;
+        if ((da >= 0) != (db >= 0)) out.v[out.n++] = Mix(a, b, da / (da - db));
     }
-    poly = std::move(out);
+    poly = out;
 }
 
 } // namespace
@@ -63,6 +71,8 @@ TexturePtr UiGlBackend::TextureFor(const UiTexture* texture) {
     return mirror.texture;
 }
 
+bool UiGlBackend::IsDrawing() const { return _renderer->IsDrawing(); }
+
 void UiGlBackend::Draw(const UiDrawList& list) {
     float height = _screen.y > 0 ? _screen.y : list.screenSize.y;
     for (const UiDrawCommand& cmd : list.commands) {
@@ -70,16 +80,15 @@ void UiGlBackend::Draw(const UiDrawList& list) {
         // its children are already clipped to its rectangle.
         if (cmd.kind == UiDrawCommand::Kind::StencilDecrement) continue;
         if (cmd.kind == UiDrawCommand::Kind::StencilIncrement && !cmd.writeColor) continue;
-        std::vector<UiVertex> triangles;
-        triangles.reserve(cmd.indexCount);
+        _triangles.clear();
         auto emit = [&](const ClipVertex& v) {
-            triangles.push_back({{v.position.x, height - v.position.y}, v.uv, {v.color.r, v.color.g, v.color.b, v.color.a}});
+            _triangles.push_back({{v.position.x, height - v.position.y}, v.uv, {v.color.r, v.color.g, v.color.b, v.color.a}});
         };
         for (std::uint32_t i = 0; i + 2 < cmd.indexCount; i += 3) {
-            std::vector<ClipVertex> poly;
+            Polygon poly;
             for (int k = 0; k < 3; ++k) {
                 const UiDrawVertex& v = list.vertices[list.indices[cmd.indexOffset + i + k]];
-                poly.push_back({v.position, v.uv, Vector4(v.color.r, v.color.g, v.color.b, v.color.a) / 255.0f});
+                poly.v[poly.n++] = {v.position, v.uv, Vector4(v.color.r, v.color.g, v.color.b, v.color.a) / 255.0f};
             }
             if (cmd.clipEnabled) {
                 ClipEdge(poly, 0, cmd.clip.x, 1);
@@ -87,13 +96,13 @@ void UiGlBackend::Draw(const UiDrawList& list) {
                 ClipEdge(poly, 1, cmd.clip.y, 1);
                 ClipEdge(poly, 1, cmd.clip.YMax(), -1);
             }
-            for (std::size_t k = 1; k + 1 < poly.size(); ++k) {
-                emit(poly[0]);
-                emit(poly[k]);
-                emit(poly[k + 1]);
+            for (std::size_t k = 1; k + 1 < poly.n; ++k) {
+                emit(poly.v[0]);
+                emit(poly.v[k]);
+                emit(poly.v[k + 1]);
             }
         }
-        if (!triangles.empty()) _renderer->SubmitUi(std::move(triangles), TextureFor(cmd.texture));
+        if (!_triangles.empty()) _renderer->SubmitUi(std::span<const UiVertex>(_triangles), TextureFor(cmd.texture));
     }
 }
 

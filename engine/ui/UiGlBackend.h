@@ -4,21 +4,23 @@
 // applied on the CPU, and y is flipped to the renderer's top-left origin. The renderer's
 // batches have no stencil, so a stencil mask clips to its rectangle here (the CPU rasteriser
 // and a GL backend with a stencil buffer cut the exact shape).
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/IUiRenderBackend.h"
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace Engine {
 
-class Renderer;
 class UiTexture;
 
 class UiGlBackend final : public IUiRenderBackend {
 public:
     explicit UiGlBackend(Renderer& renderer) : _renderer(&renderer) {}
 
+    bool IsDrawing() const override;
     void BeginFrame(Vector2 screenSize) override { _screen = screenSize; }
     void Draw(const UiDrawList& list) override;
 
@@ -33,11 +35,13 @@ private:
         std::uint32_t version = 0;
     };
     TexturePtr TextureFor(const UiTexture* texture);
+    void Emit(const UiDrawCommand& cmd, const UiDrawList& list, std::uint32_t first, float height);
 
     Renderer* _renderer;
     Vector2 _screen{0, 0};
     std::unordered_map<std::uint32_t, Mirror> _mirrors;
     std::unordered_map<std::uint64_t, TexturePtr> _external;
+    std::vector<UiVertex> _triangles; // grows once, then every command reuses it
 };
 
 } // namespace Engine

@@ -254,7 +254,7 @@ void UiSystem::EarlyUpdate() {
 }
 
 void UiSystem::Render(float) {
-    if (!_backend) return;
+    if (!_backend || !_backend->IsDrawing()) return;
     Stopwatch watch{_frameSeconds};
     _backend->BeginFrame(_screen);
     for (std::size_t i = 0; i < _listCount; ++i) _backend->Draw(_lists[i]);

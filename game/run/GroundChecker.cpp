@@ -26,8 +26,9 @@ void GroundChecker::UpdateGroundStatus() {
         if (!_collidersOffsets.empty()) {
             _points.clear();
             for (const auto& offset : _collidersOffsets) _points.push_back(reference.TransformPoint(offset));
-            std::stable_sort(_points.begin(), _points.end(),
-                             [](const Engine::Vector3& a, const Engine::Vector3& b) { return a.y < b.y; });
+            // Lowest first, ties in order; a handful of points, sorted in place without a buffer.
+            for (std::size_t i = 1; i < _points.size(); ++i)
+                for (std::size_t j = i; j > 0 && _points[j].y < _points[j - 1].y; --j) std::swap(_points[j], _points[j - 1]);
             for (const auto& point : _points)
                 if (test(point)) break;
         } else {

@@ -102,6 +102,16 @@ struct Frame {
     std::vector<std::pair<InstanceBufferPtr, std::vector<float>>> instanceUploads;
     std::vector<ImmediateDraw> immediate;
     std::vector<UiBatch> ui;
+    // Batches of earlier frames keep their storage for the next ones.
+    std::vector<UiBatch> spareUi;
+    void ClearUi() {
+        for (auto& batch : ui) {
+            batch.vertices.clear();
+            batch.texture.reset();
+            spareUi.push_back(std::move(batch));
+        }
+        ui.clear();
+    }
     Vector3 lightDirection{0, -1, 0};
     Vector3 lightColor{0};
     SceneLighting lighting;

@@ -85,20 +85,27 @@ std::vector<SledLook> ShippedSledLooks() {
     return looks;
 }
 
+// What a skin's and a sled's catalogue rows share.
+template <typename Row>
+ItemData::Fields CommonFields(const Row& row, const Currencies& currencies) {
+    ItemData::Fields f;
+    f.Index = row.index;
+    f.ID = row.id;
+    f.Name = row.name;
+    f.Description = row.description;
+    f.Price = row.price;
+    f.Rarity = row.rarity;
+    f.currency = row.gems ? &currencies.Gems() : &currencies.Coins();
+    f.Template = row.look.id;
+    return f;
+}
+
 std::vector<std::unique_ptr<SkinData>> ShippedSkins(const Currencies& currencies) {
     std::vector<std::unique_ptr<SkinData>> items;
     for (const auto& row : Skins()) {
-        ItemData::Fields f;
-        f.Index = row.index;
-        f.ID = row.id;
-        f.Name = row.name;
-        f.Description = row.description;
-        f.Price = row.price;
+        ItemData::Fields f = CommonFields(row, currencies);
         f.IsExclusive = row.exclusive;
         f.UnlockDescription = row.exclusive ? row.description : "";
-        f.Rarity = row.rarity;
-        f.currency = row.gems ? &currencies.Gems() : &currencies.Coins();
-        f.Template = row.look.id;
         items.push_back(std::make_unique<SkinData>(std::move(f)));
     }
     return items;
@@ -106,18 +113,8 @@ std::vector<std::unique_ptr<SkinData>> ShippedSkins(const Currencies& currencies
 
 std::vector<std::unique_ptr<SledData>> ShippedSleds(const Currencies& currencies) {
     std::vector<std::unique_ptr<SledData>> items;
-    for (const auto& row : Sleds()) {
-        ItemData::Fields f;
-        f.Index = row.index;
-        f.ID = row.id;
-        f.Name = row.name;
-        f.Description = row.description;
-        f.Price = row.price;
-        f.Rarity = row.rarity;
-        f.currency = row.gems ? &currencies.Gems() : &currencies.Coins();
-        f.Template = row.look.id;
-        items.push_back(std::make_unique<SledData>(std::move(f)));
-    }
+    for (const auto& row : Sleds())
+        items.push_back(std::make_unique<SledData>(CommonFields(row, currencies)));
     return items;
 }
 

@@ -163,11 +163,16 @@ TEST(AudioClip, ReadsWavAndRefusesWhatIsNot) {
 }
 
 TEST(SynthSounds, EverySoundIsMadeCleanAndLoopsJoin) {
+    Engine::LogCapture log;
     for (auto name : Engine::SynthSounds::Names) {
         SCOPED_TRACE(std::string(name));
         auto clip = Engine::SynthSounds::Make(name);
         ASSERT_TRUE(clip);
+        // Its length is known before it is made, and the made sound keeps to it.
+        EXPECT_FALSE(clip->HasSamples());
         EXPECT_GT(clip->Length(), 0.03f);
+        EXPECT_EQ(clip->Samples().size(), clip->Frames());
+        EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0);
         float peak = 0;
         for (float v : clip->Samples()) {
             ASSERT_TRUE(std::isfinite(v));
@@ -198,7 +203,11 @@ TEST(AudioSystem, HeadlessRunPlaysGameSoundsThroughTheNullOutputWithoutComplaint
         sources.push_back(&s);
     }
     for (int frame = 0; frame < 60; ++frame) world.runtime.Frame(1.0 / 60);
-    for (auto* s : sources) EXPECT_FALSE(s->IsPlaying());
+    for (auto* s : sources) {
+        EXPECT_FALSE(s->IsPlaying());
+        // Nothing is heard, so nothing was synthesised: the sounds ran on their lengths.
+        EXPECT_FALSE(s->Clip()->HasSamples()) << s->Clip()->Name();
+    }
     EXPECT_EQ(world.system->ActiveVoiceCount(), 0u);
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning) + log.Count(Engine::LogLevel::Error), 0);
 }
