@@ -49,18 +49,20 @@ void Gondola::OnLevelLoaded() {
     _running = true;
     if (reverseDirection) ChangeDirection();
     if (!_specificGondolas.empty()) _availableSpecific = _specificGondolas;
-    _gondolaPool = std::make_unique<Engine::ObjectPool<Engine::GameObject*>>(
-        [this] { return CreateCabin(); },
-        [this](Engine::GameObject*& c) {
+    // Cabins are held by handle: they are children of the lift and may be freed with it first.
+    _gondolaPool = std::make_unique<Engine::ObjectPool<Engine::Ref<Engine::GameObject>>>(
+        [this] { return Engine::Ref<Engine::GameObject>(CreateCabin()); },
+        [this](Engine::Ref<Engine::GameObject>& ref) {
+            auto* c = ref.Get();
             if (!c) return;
             if (_spawnPoint) c->GetTransform().SetPosition(_spawnPoint->GetTransform().Position());
             c->SetActive(true);
         },
-        [](Engine::GameObject*& c) {
-            if (c) c->SetActive(false);
+        [](Engine::Ref<Engine::GameObject>& ref) {
+            if (auto* c = ref.Get()) c->SetActive(false);
         },
-        [](Engine::GameObject*& c) {
-            if (c) Engine::Destroy(*c);
+        [](Engine::Ref<Engine::GameObject>& ref) {
+            if (auto* c = ref.Get()) Engine::Destroy(*c);
         },
         true, 10, 20);
     for (int i = 0; i < _prewarmCount; ++i) _gondolaPool->Return(_gondolaPool->Take());
@@ -92,7 +94,7 @@ void Gondola::SendFrom(const Vector3& point) {
         return;
     }
     if (!_gondolaPool) return;
-    Engine::GameObject* cabin = _gondolaPool->Take();
+    Engine::GameObject* cabin = _gondolaPool->Take().Get();
     if (!cabin) return;
     cabin->GetTransform().SetPosition(point);
     _travelling.push_back({Engine::Ref<Engine::GameObject>(cabin), false});

@@ -61,7 +61,7 @@ private:
     };
     void SendFrom(const Engine::Vector3& point);
     Engine::GameObject* CreateCabin();
-    std::unique_ptr<Engine::ObjectPool<Engine::GameObject*>> _gondolaPool;
+    std::unique_ptr<Engine::ObjectPool<Engine::Ref<Engine::GameObject>>> _gondolaPool;
     std::optional<std::vector<Engine::Ref<Engine::GameObject>>> _availableSpecific;
     std::vector<Cabin> _travelling;
     Engine::Connection _onLevelLoaded;
