@@ -147,14 +147,6 @@ std::string TaskDefinition::DescriptionFormatted() const {
     return text;
 }
 
-void Task::GrantAndCollect(const void* emitRect) {
-    const std::string& kind = definition.type;
-    if (definition.rewardDefinition)
-        definition.rewardDefinition->GrantReward(kind, definition.rewardDefinition->GetName() + " for completing " + kind,
-                                                 kind + "_complete", emitRect);
-    progress.MarkCollected();
-}
-
 namespace {
 TaskDefinitionData DefinitionData(const Task& task) {
     return {task.definition.type, task.definition.description, task.definition.satisfyValue};

@@ -170,9 +170,6 @@ public:
     virtual void Start() {}
     virtual void Dispose() {}
 
-    // The claim every owner makes: grant with the kind's texts, then mark collected.
-    void GrantAndCollect(const void* emitRect);
-
     const TaskDefinition definition;
     TaskProgress& progress;
 };
