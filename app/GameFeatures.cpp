@@ -10,6 +10,7 @@
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/feature/ShellFeature.h"
 #include "game/shell/feature/StorageFeature.h"
+#include "game/tasks/TasksFeature.h"
 #include "game/ui/UiFeature.h"
 #include "game/world/WorldFeature.h"
 #if BRINDLE_DEV_TOOLS
@@ -33,6 +34,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<WorldFeature>();
     // The screens drive the run (menu, launch, HUD, end screens), so its stand-in flow stays off.
     context.Add<RunFeature>(false);
+    context.Add<Runtime::Features::Quests::TasksFeature>();
     context.Add<UI::UiFeature>();
     context.Add<Runtime::Features::Rewards::RewardsFeature>();
     if (options.autoplayRuns > 0) context.Add<AutoplayFeature>(options.autoplayRuns, options.seed);

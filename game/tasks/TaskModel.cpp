@@ -15,10 +15,6 @@ constexpr std::int64_t KindShift = 62;
 constexpr std::int64_t TicksMask = (std::int64_t{1} << KindShift) - 1;
 constexpr std::int64_t TicksCeiling = std::int64_t{1} << KindShift;
 
-std::function<DateTime()>& LocalClock() {
-    static std::function<DateTime()> clock;
-    return clock;
-}
 } // namespace
 
 std::int64_t DateTimeBinary::ToBinary(DateTime value) {
@@ -48,9 +44,7 @@ DateTime DateTimeBinary::FromBinary(std::int64_t bits) {
     return DateTime(ticks, kind == 1 ? DateTimeKind::Utc : DateTimeKind::Unspecified);
 }
 
-void TaskProgress::SetLocalClock(std::function<DateTime()> now) { LocalClock() = std::move(now); }
-
-DateTime TaskProgress::LocalNow() { return LocalClock() ? LocalClock()() : DeviceClock::Now(); }
+DateTime TaskProgress::LocalNow() { return DeviceClock::Now(); }
 
 void TaskProgress::SetValue(float value) {
     if (_state != TaskState::Uncompleted || value == _value) return;

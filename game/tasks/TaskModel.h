@@ -61,8 +61,7 @@ public:
     // outside the three states, a target or value that is not finite or a bad date.
     void Deserialize(Engine::BinaryReader& reader) override;
 
-    // The clock that stamps the last progress time; tests and the debug offsets move it.
-    static void SetLocalClock(std::function<DateTime()> now);
+    // The device's local time, which stamps the last progress.
     static DateTime LocalNow();
 
     CallbackList<> OnUpdated;

@@ -1,0 +1,237 @@
+#include "game/tasks/TasksFeature.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/di/Container.h"
+#include "engine/di/ContainerBuilder.h"
+#include "engine/di/IInjectable.h"
+#include "game/analytics/GameAnalyticsService.h"
+#include "game/config/DataSetConfigJsonBase.h"
+#include "game/config/DatabaseController.h"
+#include "game/config/DataJson.h"
+#include "game/config/JsonDocument.h"
+#include "game/economy/customization/Catalogues.h"
+#include "game/economy/rewards/RewardGranterController.h"
+#include "game/economy/upgrades/UpgradesManager.h"
+#include "game/levels/ITimeLimitedEventLevelsManager.h"
+#include "game/run/IGameStateTracker.h"
+#include "game/shell/clocks/IDailyResetClock.h"
+#include "game/shell/clocks/ITimeProvider.h"
+#include "game/shell/composition/GameLauncher.h"
+#include "game/shell/counters/ILevelsProgressionTracker.h"
+#include "game/shell/currencies/Currencies.h"
+#include "game/shell/currencies/Currency.h"
+#include "game/shell/events/CurrencyEvents.h"
+#include "game/shell/events/EventBus.h"
+#include "game/tasks/TaskKinds.h"
+#include "game/tasks/TasksManager.h"
+#include "game/tasks/WeeklyTasksController.h"
+
+#include <nlohmann/json.hpp>
+
+namespace Frostmere::Runtime::Features::Quests {
+
+using Engine::Lifetime;
+using namespace LiveOps::WeeklyTasks;
+
+namespace {
+
+constexpr const char* DailyDataSetId = "DailyTasks";
+constexpr const char* WeeklyDataSetId = "WeeklyTasks";
+constexpr const char* WeeklyCurrencyId = "_weekly_points";
+
+const nlohmann::json* BuiltDocument(const char* id) {
+    using Database::DatabaseController;
+    const auto* typed = DatabaseController::TryGetData<Database::DataJson<Database::JsonDocument>>(id);
+    return typed ? &typed->ParsedData().Value : nullptr;
+}
+
+const nlohmann::json* ShippedDocument(const char* id) {
+    const auto* set = dynamic_cast<const Database::DataSetConfigJsonBase*>(Database::DatabaseController::TryGetDataSet(id));
+    return set ? &set->SerializedDataBoxed() : nullptr;
+}
+
+// The kinds' view of the game: the active upgrades, the rewarded videos and chests, the skins
+// left to buy, and delays in game time counted on the main loop.
+class TaskFeeds final : public ITaskFeeds, public Engine::ITickable {
+public:
+    TaskFeeds(UpgradesManager& upgrades, const Customization::SkinsDatabase& skins, const Engine::Time& time)
+        : _upgrades(upgrades), _skins(skins), _time(time) {}
+
+    PrefsInt* ActiveUpgrade(TaskUpgradeType type) override {
+        switch (type) {
+        case TaskUpgradeType::Slingshot: return _upgrades.Slingshot();
+        case TaskUpgradeType::Sled: return _upgrades.Sled();
+        case TaskUpgradeType::Income: return _upgrades.Income();
+        case TaskUpgradeType::Booster: return _upgrades.Booster();
+        }
+        return nullptr;
+    }
+    CallbackList<bool>& RewardedVideoCompleted() override { return _videos; }
+    CallbackList<>& ChestCollected() override { return _chests; }
+    int PurchasableSkinsCount() const override {
+        int n = 0;
+        for (const auto* skin : _skins.Data()) n += !skin->IsPurchased() && !skin->IsExclusive() && skin->Price() > 0;
+        return n;
+    }
+    bool AllSkinsOwned() const {
+        for (const auto* skin : _skins.Data())
+            if (!skin->IsPurchased()) return false;
+        return true;
+    }
+    void AfterGameSeconds(float seconds, std::function<void()> then) override {
+        _delays.push_back({seconds, std::move(then)});
+    }
+    void Tick() override {
+        if (_delays.empty()) return;
+        const float dt = _time.DeltaTime();
+        std::vector<std::function<void()>> due;
+        for (auto it = _delays.begin(); it != _delays.end();) {
+            it->first -= dt;
+            if (it->first <= 0) {
+                due.push_back(std::move(it->second));
+                it = _delays.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& then : due) then();
+    }
+
+private:
+    UpgradesManager& _upgrades;
+    const Customization::SkinsDatabase& _skins;
+    const Engine::Time& _time;
+    CallbackList<bool> _videos;
+    CallbackList<> _chests;
+    std::vector<std::pair<float, std::function<void()>>> _delays;
+};
+
+// A claim's currency: added to the stored balance (the shown one catches up with the flight)
+// and reported as an earn transaction. Callers hold the claim's storage transaction.
+class TaskCurrencyGrant final : public ITaskCurrencyGrant {
+public:
+    void Grant(Currency& currency, std::int32_t amount, const std::string& reason, const std::string& buttonID,
+               const std::string& buttonName, const std::string& location) override {
+        if (amount <= 0) return;
+        currency.AddValue(amount, true);
+        EventBus<CurrencyTransactionEvent>::Raise(
+            CurrencyTransactionEvent(&currency, TransactionType::earn, amount, reason, buttonID, buttonName, location, false));
+    }
+};
+
+// Until the chests' own opening lands, a task chest pays through the reward road as a chest
+// group worth one average upgrade price in coins.
+class RewardRoadChest final : public ITaskChestOpening {
+public:
+    explicit RewardRoadChest(Rewards::RewardGranterController& granter) : _granter(granter) {}
+    void Show(const std::string& chestConfig) override {
+        Rewards::LiveOpsReward chest{Rewards::RewardPresentation::Chest, Rewards::ChestType::Chest1,
+                                     {Rewards::RewardEntry{Rewards::RewardType::Coins, 0, 1.0f, Rewards::ChestType::None}}};
+        const Rewards::RewardTransactionInfo transaction("task_chest", "daily_tasks", chestConfig, chestConfig);
+        _granter.GrantAndShow(chest, &transaction);
+    }
+
+private:
+    Rewards::RewardGranterController& _granter;
+};
+
+class MilestoneQueue final : public IMilestoneRewardQueue {
+public:
+    explicit MilestoneQueue(Rewards::RewardGranterController& granter) : _granter(granter) {}
+    void Queue(const Rewards::LiveOpsReward& reward, const Rewards::RewardTransactionInfo& transaction) override {
+        _granter.SavePendingRewards(reward, &transaction);
+    }
+    void ShowQueued() override { _granter.CheckPendingRewards({}, {}, false, false); }
+
+private:
+    Rewards::RewardGranterController& _granter;
+};
+
+// Services have no scene callbacks: this passes focus and quit on to the daily and weekly owners.
+class TasksApplicationEvents final : public Engine::Component, public Engine::IInjectable {
+public:
+    void Inject(Engine::Container& container) override {
+        _daily = &container.Resolve<TasksManager>();
+        _weekly = &container.Resolve<WeeklyTasksController>();
+    }
+    void OnApplicationFocus(bool hasFocus) override {
+        if (_daily) _daily->OnApplicationFocus(hasFocus);
+        if (_weekly) _weekly->OnApplicationFocus(hasFocus);
+    }
+    void OnApplicationQuit() override {
+        if (_daily) _daily->OnApplicationQuit();
+        if (_weekly) _weekly->Service().Save();
+    }
+
+private:
+    TasksManager* _daily = nullptr;
+    WeeklyTasksController* _weekly = nullptr;
+};
+
+} // namespace
+
+void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
+    builder.Register<TaskFeeds>(Lifetime::Single, [](Engine::Container& c) {
+        return std::make_unique<TaskFeeds>(c.Resolve<UpgradesManager>(), c.Resolve<Customization::SkinsDatabase>(),
+                                           c.Resolve<Engine::Time>());
+    }).AsSelf().As<ITaskFeeds>().As<Engine::ITickable>();
+    builder.Register<TaskFactory>(Lifetime::Single, [](Engine::Container& c) {
+        auto factory = std::make_unique<TaskFactory>(c.Resolve<ITaskFeeds>());
+        RegisterTaskKinds(*factory);
+        return factory;
+    }).AsSelf();
+    builder.Register<TaskCurrencyGrant>(Lifetime::Single).As<ITaskCurrencyGrant>();
+    builder.Register<RewardRoadChest>(Lifetime::Single, [](Engine::Container& c) {
+        return std::make_unique<RewardRoadChest>(c.Resolve<Rewards::RewardGranterController>());
+    }).As<ITaskChestOpening>();
+    builder.Register<DailyTasksConfig>(Lifetime::Single, [](Engine::Container&) {
+        return std::make_unique<DailyTasksConfig>([] { return BuiltDocument(DailyDataSetId); },
+                                                  [] { return ShippedDocument(DailyDataSetId); });
+    }).AsSelf();
+    builder.Register<TasksManager>(Lifetime::Single, [](Engine::Container& c) {
+        auto& feeds = c.Resolve<TaskFeeds>();
+        TasksManagerHooks hooks{[] { return Analytics::GameAnalyticsService::IsReady(); },
+                                [] { return Levels::ITimeLimitedEventLevelsManager::IsEventActive(); },
+                                [&feeds] { return feeds.AllSkinsOwned(); }};
+        return std::make_unique<TasksManager>(c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IDailyResetClock>(),
+                                              c.Resolve<DailyTasksConfig>(), c.Resolve<Currencies>(),
+                                              c.Resolve<TaskFactory>(), c.Resolve<ITaskCurrencyGrant>(),
+                                              c.Resolve<ITaskChestOpening>(), &c.Resolve<Engine::Time>(), std::move(hooks));
+    }).AsSelf().As<Engine::IInitializable>().As<Engine::ITickable>().As<Engine::IDisposable>();
+
+    builder.Register<Currency>(Lifetime::Single, [](Engine::Container&) {
+        return std::make_unique<Currency>(WeeklyCurrencyId, "WeeklyPoints");
+    }).AsSelf();
+    builder.Register<WeeklyTasksConfig>(Lifetime::Single, [](Engine::Container& c) {
+        return std::make_unique<WeeklyTasksConfig>(&c.Resolve<Currency>(), [] { return BuiltDocument(WeeklyDataSetId); },
+                                                   [] { return ShippedDocument(WeeklyDataSetId); });
+    }).AsSelf();
+    builder.Register<WeeklyTasksBinaryStorage>(Lifetime::Single).As<IWeeklyTasksStorage>();
+    builder.Register<MilestoneQueue>(Lifetime::Single, [](Engine::Container& c) {
+        return std::make_unique<MilestoneQueue>(c.Resolve<Rewards::RewardGranterController>());
+    }).As<IMilestoneRewardQueue>();
+    builder.Register<WeeklyTasksService>(Lifetime::Single, [](Engine::Container& c) {
+        return std::make_unique<WeeklyTasksService>(c.Resolve<WeeklyTasksConfig>(), c.Resolve<IWeeklyTasksStorage>(),
+                                                    c.Resolve<ILevelsProgressionTracker>(), c.Resolve<ITimeProvider>(),
+                                                    c.Resolve<TaskFactory>(), c.Resolve<ITaskCurrencyGrant>());
+    }).AsSelf();
+    builder.Register<WeeklyTasksController>(Lifetime::Single, [](Engine::Container& c) {
+        auto& state = c.Resolve<Core::Services::IGameStateTracker>();
+        // The week reset screen is optional: without it a finished week is claimed silently.
+        return std::make_unique<WeeklyTasksController>(c.Resolve<WeeklyTasksConfig>(), c.Resolve<WeeklyTasksService>(),
+                                                       c.Resolve<IMilestoneRewardQueue>(),
+                                                       c.TryResolve<IWeeklyTasksResetScreen>(),
+                                                       c.Resolve<ILevelsProgressionTracker>(), c.Resolve<ITimeProvider>(),
+                                                       [&state] { return state.GetGameState(); });
+    }).AsSelf().As<Engine::IInitializable>().As<Engine::IStartable>().As<Engine::IDisposable>();
+}
+
+void TasksFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
+    builder.CreateRoot("Tasks").AddComponent<TasksApplicationEvents>();
+    builder.SetInstaller(std::make_unique<QuestsInstaller>());
+}
+
+} // namespace Frostmere::Runtime::Features::Quests
