@@ -7,6 +7,7 @@
 
 namespace Engine {
 class LocalTestStore;
+class OverlayAdvertService;
 }
 
 namespace Frostmere::Store {
@@ -27,6 +28,7 @@ public:
 private:
     std::unique_ptr<ProductCatalog> _catalog;
     std::unique_ptr<Engine::LocalTestStore> _store;
+    std::unique_ptr<Engine::OverlayAdvertService> _adverts;
 };
 
 } // namespace Frostmere::Store
