@@ -3,6 +3,7 @@
 #include "engine/di/ContainerBuilder.h"
 #include "engine/di/EntryPoints.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/services/LocalTestStore.h"
 #include "engine/services/OverlayAdvertService.h"
 #include "engine/ui/Font.h"
@@ -17,6 +18,9 @@
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/shell/composition/CurrencyAssets.h"
 #include "game/shell/composition/GameLauncher.h"
+#include "game/analytics/AdAnalytics.h"
+#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/MetaAnalytics.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/store/ShippedCatalog.h"
@@ -52,6 +56,34 @@ public:
 
 private:
     InterstitialAdsService& _inters;
+};
+
+// The store's reports go to the game's analytics once they are set up.
+class FacadeStoreAnalytics final : public IStoreAnalytics {
+public:
+    void ShopOpened(const std::string& source, const std::string& id, const std::string& name) override {
+        Send([&] { Analytics::GameAnalyticsService::Meta().TrackShopOpen(source, id, name); });
+    }
+    void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant) override {
+        Send([&] { Analytics::GameAnalyticsService::AD().RewardedOffer(location, type, variant, "No"); });
+    }
+
+private:
+    template <typename F>
+    static void Send(F&& f) {
+        if (!Analytics::GameAnalyticsService::IsReady()) return;
+        try {
+            f();
+        } catch (const std::exception& e) {
+            Engine::Log::WarningOnce("store.analytics", "[Store] Store analytics failed: {}", e.what());
+        }
+    }
+};
+
+class NoStoreAnalytics final : public IStoreAnalytics {
+public:
+    void ShopOpened(const std::string&, const std::string&, const std::string&) override {}
+    void RewardedOffer(const std::string&, const std::string&, const std::string&) override {}
 };
 
 // Keeps the store window's font and icons as long as the window.
@@ -146,11 +178,18 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     assets.sprites = Engine::ProceduralSprites::Build();
     UI::ScreenKit kit(assets.font, assets.sprites.get());
     auto& currencies = context.currencies->Lookup();
-    auto& screen = BuildStoreScreen(root, kit, *_catalog, {{&currencies.Gems(), 20}, {&currencies.Coins(), 2000}});
+    IAPStoreUI::VideoTile gems{&currencies.Gems(), 20};
+    IAPStoreUI::VideoTile tickets{&currencies.Tickets(), 1};
+    tickets.limit = dynamic_cast<RestorableCurrency*>(&currencies.Get("_rv_tickets"));
+    auto& screen = BuildStoreScreen(root, kit, *_catalog, {gems, tickets});
     root.SetActive(false);
-    builder.Scope().AddSceneComponent([&screen](Engine::ContainerBuilder& c) { c.RegisterInstance(screen).AsSelf(); });
+    builder.Scope().AddSceneComponent([&screen](Engine::ContainerBuilder& c) {
+        c.RegisterInstance(screen).AsSelf();
+        c.Register<FacadeStoreAnalytics>(Lifetime::Single).As<IStoreAnalytics>();
+    });
     builder.Scope().AddDefault([](Engine::ContainerBuilder& c) {
         c.Register<ImmediateGrantEffects>(Lifetime::Single).As<IStoreGrantEffects>();
+        c.Register<NoStoreAnalytics>(Lifetime::Single).As<IStoreAnalytics>();
     });
     builder.SetInstaller(std::make_unique<StoreInstaller>(*_catalog, *_store, *_adverts));
 }

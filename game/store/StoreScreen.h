@@ -9,16 +9,21 @@
 #include "engine/services/OverlayAdvertService.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Engine {
 class GameObject;
+class Image;
+class RectTransform;
+class ScrollRect;
 class Text;
 } // namespace Engine
 
 namespace Frostmere {
 class Currency;
+class RestorableCurrency;
 struct GameStateChangedEvent;
 } // namespace Frostmere
 namespace Frostmere::UI {
@@ -31,6 +36,14 @@ namespace Frostmere::Store {
 
 class IAPProductData;
 class ProductCatalog;
+
+// What the store reports: the visit and the video offers it shows.
+class IStoreAnalytics {
+public:
+    virtual ~IStoreAnalytics() = default;
+    virtual void ShopOpened(const std::string& source, const std::string& id, const std::string& name) = 0;
+    virtual void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant) = 0;
+};
 class RewardedVideosManager;
 class StoreService;
 
@@ -56,23 +69,48 @@ class IAPStoreUI final : public Engine::Component, public Engine::IInjectable {
 public:
     const char* TypeName() const override { return "IAPStoreUI"; }
     static constexpr const char* DefaultOpenReason = "button_click";
+    static constexpr float ScrollSeconds = 0.4f;
+    static constexpr float VisibleEnough = 0.35f;
     struct Row {
         IAPProductData* product = nullptr;
         Engine::GameObject* object = nullptr;
         UI::TweenButton* buy = nullptr;
+        Engine::Text* title = nullptr;
+        Engine::Text* previous = nullptr; // the regular amount while a promotion runs
+        Engine::GameObject *popular = nullptr, *best = nullptr;
+        Engine::Image* face = nullptr; // the highlight over the row's face
     };
     struct VideoTile {
         Currency* currency = nullptr;
         int count = 0;
         std::string location = "IAPs_SHOP";
+        // Videos of this tile are limited: each takes one unit, and the countdown shows while none is left.
+        RestorableCurrency* limit = nullptr;
         Engine::GameObject* object = nullptr;
         UI::TweenButton* button = nullptr;
+        Engine::Text* countdown = nullptr;
     };
+    // The refill countdown: "mm:ss", or "hh:mm:ss" from an hour on.
+    static std::string FormatCountdown(float seconds);
+    // The normalized scroll position that brings the target's reference point (y below the
+    // content's top, negative) to the middle of the view; none when it is visible enough.
+    static std::optional<float> GemsScrollGoal(float contentHeight, float viewHeight, float targetY, float targetHeight,
+                                               float position);
 
     void Inject(Engine::Container& container) override;
     void OnDestroy() override;
 
     void SetParts(Engine::GameObject* window, Engine::GameObject* confirm, Engine::Text* confirmText, AdvertOverlayUI* overlay);
+    void SetScroll(Engine::ScrollRect* scroll, Engine::RectTransform* content, Engine::RectTransform* viewport,
+                   Engine::RectTransform* gems) {
+        _scroll = scroll;
+        _content = content;
+        _viewport = viewport;
+        _gemsTarget = gems;
+    }
+    void Update() override;
+    // Lays the shown rows out again once the row configuration has been applied.
+    void SetLayout(std::function<void()> layout) { _layout = std::move(layout); }
     void AddRow(Row row) { _rows.push_back(row); }
     void AddVideoTile(VideoTile tile) { _tiles.push_back(tile); }
 
@@ -83,11 +121,18 @@ public:
     void AnswerConfirm(bool yes);
     void Refresh();
     const std::string& OpenReason() const { return _openReason; }
+    bool IsScrolling() const { return _scrollRunning; }
+    Engine::ListenerList<> StoreOpened;
     std::vector<Row>& Rows() { return _rows; }
     std::vector<VideoTile>& Tiles() { return _tiles; }
 
 private:
     void OnGameStateChanged(const GameStateChangedEvent& e);
+    void OnOpened();
+    void ApplyRowConfiguration();
+    void StartScrollToGems();
+    void StepScroll(float dt);
+    void StepDecorations(float dt);
 
     Engine::GameObject *_window = nullptr, *_confirm = nullptr;
     Engine::Text* _confirmText = nullptr;
@@ -101,6 +146,15 @@ private:
     Engine::OverlayAdvertService* _adverts = nullptr;
     std::function<void(bool)> _pendingAnswer;
     std::string _openReason = DefaultOpenReason;
+    IStoreAnalytics* _analytics = nullptr;
+    Engine::ScrollRect* _scroll = nullptr;
+    Engine::RectTransform *_content = nullptr, *_viewport = nullptr, *_gemsTarget = nullptr;
+    std::function<void()> _layout;
+    bool _needsOpen = false;
+    bool _pendingScrollToGems = false, _scrollRunning = false, _scrollWaitFrame = false;
+    float _scrollStart = 1, _scrollGoal = 1, _scrollElapsed = 0;
+    float _shineWait = 0, _wiggleWait = 0;
+    int _lastShine = -1, _lastWiggle = -1;
     std::vector<Engine::Connection> _connections;
 };
 

@@ -23,6 +23,8 @@
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/store/StoreService.h"
+#include "game/ui/UIManager.h"
+#include "engine/ui/RectTransform.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +72,14 @@ struct Game {
         auto* o = scene->Find(path);
         return o && o->ActiveInHierarchy();
     }
+    // On screen inside the store's scroll view.
+    bool Visible(const char* path) {
+        auto* o = scene->Find(path);
+        auto* view = scene->Find("Store/Window/Scroll");
+        if (!o || !view || !o->ActiveInHierarchy()) return false;
+        const auto a = Engine::RectTransform::Of(*o)->WorldRect(), v = Engine::RectTransform::Of(*view)->WorldRect();
+        return a.Center().y > v.y && a.Center().y < v.y + v.height;
+    }
     bool Click(const char* path) {
         Engine::UiTestDriver driver(*ui);
         const bool clicked = driver.Click(path);
@@ -107,16 +117,36 @@ TEST(StoreScreen, FromTheMenuBuyGemsAndWatchAVideoEachPaidOnce) {
         ASSERT_TRUE(game.Shown("Store/Window"));
         game.Screenshot("screen-store.png");
 
+        // From the menu the list stays at the top; a hard-currency button opens it at the gems.
+        EXPECT_FALSE(game.Visible("Store/Window/Scroll/Content/Row_diamonds_medium/Buy"));
+        ASSERT_TRUE(game.Click("Store/Window/Close"));
+        game.Frames(10);
+        game.scene->FindComponent<SceneLifetimeScope>()->GetContainer()->Resolve<UI::UIManager>().OpenIAPStore(0, "button_click");
+        game.Frames(40);
+        EXPECT_TRUE(game.Visible("Store/Window/Scroll/Content/Row_diamonds_medium/Buy"));
+        game.Screenshot("screen-store-gems.png");
+
         auto& gems = game.currencies->Gems();
         const int before = gems.Value();
-        ASSERT_TRUE(game.Click("Store/Window/Products/Row_diamonds_medium/Buy"));
+        ASSERT_TRUE(game.Click("Store/Window/Scroll/Content/Row_diamonds_medium/Buy"));
         ASSERT_TRUE(game.Shown("Store/Confirm")) << "the test store says that no payment is taken";
         game.Screenshot("screen-store-confirm.png");
         ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
         EXPECT_FALSE(game.Shown("Store/Confirm"));
         EXPECT_EQ(gems.Value(), before + 500);
+        // Back up to the free tiles, as a player scrolls the list.
+        {
+            Engine::UiTestDriver driver(*game.ui);
+            for (int i = 0; i < 40; ++i) {
+                driver.Scroll({640, 400}, {0, 1});
+                game.Frames(1);
+            }
+            game.Frames(30);
+        }
+        game.Screenshot("screen-store-dragged.png");
+        ASSERT_TRUE(game.Visible("Store/Window/Scroll/Content/Video_Gems/Watch"));
 
-        ASSERT_TRUE(game.Click("Store/Window/Video_Gems/Watch"));
+        ASSERT_TRUE(game.Click("Store/Window/Scroll/Content/Video_Gems/Watch"));
         ASSERT_TRUE(game.Shown("Store/Advert"));
         EXPECT_TRUE(game.Shown("Store/Advert/Skip"));
         EXPECT_FALSE(game.Shown("Store/Advert/Close"));
@@ -129,7 +159,7 @@ TEST(StoreScreen, FromTheMenuBuyGemsAndWatchAVideoEachPaidOnce) {
         EXPECT_EQ(gems.Value(), before + 520);
 
         // Skipped early: nothing paid.
-        ASSERT_TRUE(game.Click("Store/Window/Video_Gems/Watch"));
+        ASSERT_TRUE(game.Click("Store/Window/Scroll/Content/Video_Gems/Watch"));
         game.Frames(30);
         ASSERT_TRUE(game.Click("Store/Advert/Skip"));
         EXPECT_EQ(gems.Value(), before + 520);

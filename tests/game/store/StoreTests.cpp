@@ -7,6 +7,7 @@
 
 #include "../shell/ShellTestSupport.h"
 #include "StoreTestSupport.h"
+#include "game/store/StoreScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -225,4 +226,30 @@ TEST_F(Store, APerkWhoseGrantGoesThroughItsOfferQueuesNothingButStillTellsListen
     ASSERT_EQ(shop.Buy("auto_triple_coins").status, PurchaseStatus::Success);
     EXPECT_EQ(heard, 1);
     EXPECT_EQ(Queued(), 0);
+}
+
+TEST(StoreScreenRules, RefillCountdownAndTheScrollToTheGems) {
+    EXPECT_EQ(IAPStoreUI::FormatCountdown(59.2f), "01:00");
+    EXPECT_EQ(IAPStoreUI::FormatCountdown(0), "00:00");
+    EXPECT_EQ(IAPStoreUI::FormatCountdown(3600), "01:00:00");
+    EXPECT_EQ(IAPStoreUI::FormatCountdown(86399), "23:59:59");
+    struct Case {
+        float content, view, y, h, position;
+        std::optional<float> goal;
+    };
+    const Case cases[] = {
+        {500, 600, -100, 50, 1, std::nullopt},         // everything fits
+        {2000, 600, -100, 50, 1, std::nullopt},        // already in view
+        {2000, 600, -1400, 100, 1, 1 - 1100.0f / 1400}, // below: its point to the middle
+        {2000, 600, -1900, 100, 1, 0.0f},              // as far as the list goes
+        {2000, 600, -580, 100, 1, 1 - 280.0f / 1400},  // only 20 % showing is not enough
+        {2000, 600, -540, 100, 1, std::nullopt},       // 60 % showing is
+    };
+    for (const auto& c : cases) {
+        const auto goal = IAPStoreUI::GemsScrollGoal(c.content, c.view, c.y, c.h, c.position);
+        ASSERT_EQ(goal.has_value(), c.goal.has_value()) << c.y;
+        if (goal) {
+            EXPECT_NEAR(*goal, *c.goal, 1e-5f) << c.y;
+        }
+    }
 }
