@@ -86,7 +86,9 @@ void Application::InstallEngine() {
     Engine::AudioSettings audio;
     audio.output = _options.headless ? Engine::AudioOutput::Null : Engine::AudioOutput::Device;
     Engine::InstallAudio(*_runtime, audio);
-    Engine::InstallPhysics(*_runtime);
+    Engine::PhysicsSettings physics;
+    physics.edgeCacheFolder = _paths.cache / "physics";
+    Engine::InstallPhysics(*_runtime, physics);
     static PhysicsPoseSource poses;
     if (_renderer) _renderer->SetPoseSource(&poses);
     Engine::RegisterTerrainComponents(_runtime->Components());
