@@ -18,6 +18,7 @@
 #include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/run/IGameStateTracker.h"
 #include "game/shell/clocks/IDailyResetClock.h"
+#include "game/store/Adverts.h"
 #include "game/shell/clocks/ITimeProvider.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/counters/ILevelsProgressionTracker.h"
@@ -57,8 +58,11 @@ const nlohmann::json* ShippedDocument(const char* id) {
 // left to buy, and delays in game time counted on the main loop.
 class TaskFeeds final : public ITaskFeeds, public Engine::ITickable {
 public:
-    TaskFeeds(UpgradesManager& upgrades, const Customization::SkinsDatabase& skins, const Engine::Time& time)
-        : _upgrades(upgrades), _skins(skins), _time(time) {}
+    TaskFeeds(UpgradesManager& upgrades, const Customization::SkinsDatabase& skins, const Engine::Time& time,
+              Store::RewardedVideosManager* videos)
+        : _upgrades(upgrades), _skins(skins), _time(time) {
+        if (videos) _forward = videos->OnRVComplete.Add([this](bool success) { _videos(success); });
+    }
 
     PrefsInt* ActiveUpgrade(TaskUpgradeType type) override {
         switch (type) {
@@ -107,6 +111,7 @@ private:
     CallbackList<bool> _videos;
     CallbackList<> _chests;
     std::vector<std::pair<float, std::function<void()>>> _delays;
+    Engine::Connection _forward;
 };
 
 // A claim's currency: added to the stored balance (the shown one catches up with the flight)
@@ -175,8 +180,9 @@ private:
 
 void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
     builder.Register<TaskFeeds>(Lifetime::Single, [](Engine::Container& c) {
+        // A build without the store's adverts has no videos to count.
         return std::make_unique<TaskFeeds>(c.Resolve<UpgradesManager>(), c.Resolve<Customization::SkinsDatabase>(),
-                                           c.Resolve<Engine::Time>());
+                                           c.Resolve<Engine::Time>(), c.TryResolve<Store::RewardedVideosManager>());
     }).AsSelf().As<ITaskFeeds>().As<Engine::ITickable>();
     builder.Register<TaskFactory>(Lifetime::Single, [](Engine::Container& c) {
         auto factory = std::make_unique<TaskFactory>(c.Resolve<ITaskFeeds>());
