@@ -35,7 +35,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<WorldFeature>();
     // The screens drive the run (menu, launch, HUD, end screens), so its stand-in flow stays off.
     context.Add<RunFeature>(false);
-    context.Add<Runtime::Features::Quests::TasksFeature>();
+    context.Add<Runtime::Features::Quests::TasksFeature>(options.autoplayRuns > 0 ? options.autoplayDayEvery : 0);
     context.Add<UI::UiFeature>();
     context.Add<Store::StoreFeature>();
     context.Add<Runtime::Features::Rewards::RewardsFeature>();

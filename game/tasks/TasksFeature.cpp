@@ -2,6 +2,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/di/Container.h"
@@ -26,10 +28,13 @@
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/events/CurrencyEvents.h"
 #include "game/shell/events/EventBus.h"
+#include "game/run/AutoplayDriver.h"
+#include "game/shell/clocks/DeviceClock.h"
 #include "game/tasks/TaskKinds.h"
 #include "game/tasks/TasksManager.h"
 #include "game/tasks/WeeklyTasksController.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 namespace Frostmere::Runtime::Features::Quests {
@@ -176,6 +181,71 @@ private:
     WeeklyTasksController* _weekly = nullptr;
 };
 
+// The bot's menu visit: every N runs a day passes; completed daily and weekly tasks, round
+// rewards and reached milestones are claimed, each with a line.
+class AutoplayTasks final : public IAutoplayMenuStep {
+public:
+    AutoplayTasks(TasksManager& daily, WeeklyTasksController& weekly, IMilestoneRewardQueue& milestones, int dayEvery,
+                  std::function<void()> nextDay)
+        : _daily(daily), _weekly(weekly), _milestones(milestones), _dayEvery(dayEvery), _nextDay(std::move(nextDay)) {}
+
+    std::vector<std::string> BetweenRuns(int runsDone) override {
+        std::vector<std::string> lines;
+        if (runsDone > 0 && runsDone % _dayEvery == 0) {
+            _nextDay();
+            _daily.RefreshPass();
+            _weekly.CheckWeek();
+            _weekly.Service().CheckInLoginTasks();
+            lines.push_back(fmt::format("tasks: a day passes, daily day {} round {}, weekly day {} of week {}", _daily.DayIndex() + 1,
+                                        _daily.DayRoundIndex() + 1, _weekly.GetCurrentDayIndex() + 1,
+                                        _weekly.Service().WeekCycleNumber()));
+        }
+        for (Task* task : std::vector<Task*>(_daily.CurrentTasks()))
+            if (task->progress.State() == TaskState::Completed && _daily.ClaimTask(*task))
+                lines.push_back("tasks: daily \"" + task->definition.DescriptionFormatted() + "\" claimed for " + Paid(*task));
+        if (_daily.AreTasksRewardsCollected() && _daily.HasRoundReward() && _daily.ReceiveRoundReward()) {
+            lines.push_back(fmt::format("tasks: daily round reward {} {}", _daily.CurrentRound()->rewardAmount,
+                                        _daily.CurrentRound()->rewardCurrency->Name()));
+            _daily.FinishRoundRewardSequence();
+        }
+        const int round = _daily.DayRoundIndex();
+        _daily.RefreshPass();
+        if (_daily.DayRoundIndex() != round)
+            lines.push_back(fmt::format("tasks: daily round {} of day {}", _daily.DayRoundIndex() + 1, _daily.DayIndex() + 1));
+        auto& weekly = _weekly.Service();
+        if (_weekly.IsEnabled() && weekly.WeekStartTicks() != 0) {
+            const int today = _weekly.GetCurrentDayIndex();
+            for (Task* task : weekly.GetUnclaimedCompletedTasks()) {
+                const int day = std::stoi(task->definition.id.substr(0, task->definition.id.find('_')));
+                if (weekly.TryClaimTask(task, today, day))
+                    lines.push_back(fmt::format("tasks: weekly \"{}\" claimed for {}, {} points", task->definition.DescriptionFormatted(),
+                                                Paid(*task), weekly.WeeklyPoints()));
+            }
+            const Rewards::RewardTransactionInfo transaction("weekly_tasks_milestone", "weekly_tasks", "milestone", "Milestone");
+            bool any = false;
+            for (int index : weekly.GetUnclaimedMilestoneIndices()) {
+                Rewards::LiveOpsReward reward;
+                if (!weekly.TryClaimMilestone(index, reward, &_milestones, &transaction)) continue;
+                any = true;
+                lines.push_back(fmt::format("tasks: weekly milestone {} claimed", index + 1));
+            }
+            if (any) _milestones.ShowQueued();
+        }
+        return lines;
+    }
+
+private:
+    static std::string Paid(const Task& task) {
+        const auto& reward = task.definition.rewardDefinition;
+        return reward->GetAmountText().empty() ? reward->GetName() : reward->GetAmountText() + " " + reward->GetName();
+    }
+    TasksManager& _daily;
+    WeeklyTasksController& _weekly;
+    IMilestoneRewardQueue& _milestones;
+    int _dayEvery;
+    std::function<void()> _nextDay;
+};
+
 } // namespace
 
 void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
@@ -238,6 +308,20 @@ void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
 void TasksFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
     builder.CreateRoot("Tasks").AddComponent<TasksApplicationEvents>();
     builder.SetInstaller(std::make_unique<QuestsInstaller>());
+    if (_autoplayDayEvery <= 0) return;
+    // A simulated week: a fixed Monday morning plus the game's own time and the days passed, so
+    // the same seed plays the same week.
+    const Engine::Time& time = builder.Scene().GetRuntime().GetTime();
+    auto days = std::make_shared<int>(0);
+    const DateTime start = DateTime::FromParts(2026, 1, 5, 10, 0, 0, 0, DateTimeKind::Utc);
+    DeviceClock::SetSource([&time, days, start] { return start.AddDays(*days).AddSeconds(time.GameSeconds()); });
+    const int every = _autoplayDayEvery;
+    builder.Scope().AddSceneComponent([every, days](Engine::ContainerBuilder& c) {
+        c.Register<AutoplayTasks>(Lifetime::Single, [every, days](Engine::Container& r) {
+            return std::make_unique<AutoplayTasks>(r.Resolve<TasksManager>(), r.Resolve<WeeklyTasksController>(),
+                                                   r.Resolve<IMilestoneRewardQueue>(), every, [days] { ++*days; });
+        }).As<IAutoplayMenuStep>();
+    });
 }
 
 } // namespace Frostmere::Runtime::Features::Quests

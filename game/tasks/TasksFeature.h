@@ -13,8 +13,14 @@ public:
 
 class TasksFeature final : public GameFeature {
 public:
+    // With `autoplayDayEvery`, the autoplay bot claims tasks between runs and the device clock
+    // starts on a fixed Monday and moves a day forward every that many runs.
+    explicit TasksFeature(int autoplayDayEvery = 0) : _autoplayDayEvery(autoplayDayEvery) {}
     FeatureInstaller Slot() const override { return FeatureInstaller::Quests; }
     void AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) override;
+
+private:
+    int _autoplayDayEvery;
 };
 
 } // namespace Frostmere::Runtime::Features::Quests
