@@ -415,6 +415,10 @@ void TasksManager::ReviewTasks() {
 bool TasksManager::ClaimTask(Task& task, const void* emitRect) {
     if (task.progress.State() != TaskState::Completed) return false;
     _claiming = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{_claiming};
     {
         LocalStorage::Transaction step;
         const std::string& kind = task.definition.type;

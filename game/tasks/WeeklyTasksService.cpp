@@ -231,6 +231,10 @@ TaskSetAnalyticsData WeeklyTasksService::BuildAnalyticsData(int dayIndex) const 
 bool WeeklyTasksService::ClaimTask(Task* task) {
     if (!task || task->progress.State() != TaskState::Completed) return false;
     _claiming = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{_claiming};
     {
         LocalStorage::Transaction step;
         const std::string& kind = task->definition.type;
