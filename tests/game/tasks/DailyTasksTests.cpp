@@ -392,3 +392,22 @@ TEST(TasksFilterTest, KindsWithoutAnEntryAreIncluded) {
     EXPECT_TRUE(filter.ShouldInclude("speed"));
     EXPECT_TRUE(filter.ShouldInclude("ramp_jumps"));
 }
+
+TEST_F(Daily, AClaimWhoseSaveFailsStaysPaidAndClaimed) {
+    Start();
+    EventBus<RampJumpedEvent>::Raise({});
+    EventBus<RampJumpedEvent>::Raise({});
+    // The saves folder turns into a file: every record write fails from here on.
+    std::filesystem::remove_all(Binary::DefaultPath());
+    std::ofstream(Binary::DefaultPath()) << "not a folder";
+    EXPECT_TRUE(manager->ClaimTask(Find("a_jump")));
+    EXPECT_EQ(wallet.gems.Value(), 2);
+    manager->Dispose();
+    manager.reset();
+    std::filesystem::remove(Binary::DefaultPath());
+    // The claim's journal holds it: after a restart it is claimed, paid once and not claimable.
+    Start();
+    EXPECT_EQ(Find("a_jump").progress.State(), TaskState::Collected);
+    EXPECT_FALSE(manager->ClaimTask(Find("a_jump")));
+    EXPECT_EQ(wallet.gems.Value(), 2);
+}

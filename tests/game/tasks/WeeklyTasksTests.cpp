@@ -297,3 +297,33 @@ TEST_F(Weekly, BadDocumentsAndKindsAreLeftOut) {
     WeeklyTasksConfig fallback(&points, [&] { return &current; }, [&] { return &shipped; });
     EXPECT_EQ((*fallback.Days())[0].Tasks->at(0).CurrencyReward, 60);
 }
+
+namespace {
+int WeekResults = 0;
+void CountWeekResult(const TaskResultsEvent& e) { WeekResults += e.SetData.TaskType == "weekly"; }
+} // namespace
+
+TEST_F(Weekly, ANewWeekSendsResultsAndAReviewSavesOnce) {
+    Start();
+    EXPECT_TRUE(service->IsNew());
+    int changes = 0;
+    auto counting = service->OnStateChanged.Add([&] { ++changes; });
+    service->MarkReviewed();
+    service->MarkReviewed();
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(service->IsNew());
+    WeekResults = 0;
+    auto results = EventBus<TaskResultsEvent>::Register(&CountWeekResult);
+    clock.Advance(7 * 24 * 3600);
+    controller->CheckWeek();
+    EXPECT_EQ(WeekResults, 3); // the three tasks on the old board
+    EXPECT_TRUE(service->IsNew());
+    // A lowered target completes a stored record at the rebuild, without a completion report.
+    EventBus<RampJumpedEvent>::Raise({});
+    Edit([](json& d) { d["Days"][0]["Tasks"][0]["SatisfyValue"] = 1; });
+    int completions = 0;
+    auto completed = service->OnTaskCompleted.Add([&](Task&) { ++completions; });
+    service->RebuildTasks();
+    EXPECT_EQ(Find(0, "jumps").progress.State(), TaskState::Completed);
+    EXPECT_EQ(completions, 0);
+}
