@@ -260,9 +260,6 @@ void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
         return factory;
     }).AsSelf();
     builder.Register<TaskCurrencyGrant>(Lifetime::Single).As<ITaskCurrencyGrant>();
-    builder.Register<RewardRoadChest>(Lifetime::Single, [](Engine::Container& c) {
-        return std::make_unique<RewardRoadChest>(c.Resolve<Rewards::RewardGranterController>());
-    }).As<ITaskChestOpening>();
     builder.Register<DailyTasksConfig>(Lifetime::Single, [](Engine::Container&) {
         return std::make_unique<DailyTasksConfig>([] { return BuiltDocument(DailyDataSetId); },
                                                   [] { return ShippedDocument(DailyDataSetId); });
@@ -307,6 +304,12 @@ void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
 
 void TasksFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
     builder.CreateRoot("Tasks").AddComponent<TasksApplicationEvents>();
+    // The chests' own opening replaces this when it is in the build.
+    builder.Scope().AddDefault([](Engine::ContainerBuilder& c) {
+        c.Register<RewardRoadChest>(Lifetime::Single, [](Engine::Container& r) {
+            return std::make_unique<RewardRoadChest>(r.Resolve<Rewards::RewardGranterController>());
+        }).As<ITaskChestOpening>();
+    });
     builder.SetInstaller(std::make_unique<QuestsInstaller>());
     if (_autoplayDayEvery <= 0) return;
     // A simulated week: a fixed Monday morning plus the game's own time and the days passed, so
