@@ -51,6 +51,9 @@ public:
     // Exactly "yyyy-MM-dd" after trimming blanks, as that date at 00:00 UTC.
     static bool TryParseTimestamp(const std::optional<std::string>& text, DateTime& date);
     static bool TryParseTimestamp(std::string_view text, DateTime& date);
+    static bool TryParseTimestamp(const std::string& text, DateTime& date) {
+        return TryParseTimestamp(std::string_view(text), date);
+    }
     // "schedule_anchor", "schedule_duration_days", "schedule_cooldown_days" of the data set.
     static bool TryLoadFromDatabase(std::string_view dataSetId, RecurringSchedule& schedule);
     // The same from already read cells (the loader's rules without the registry).
