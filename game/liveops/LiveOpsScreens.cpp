@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/di/Container.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -70,11 +71,17 @@ ScheduledOfferPopup& BuildPopup(ScreenKit& kit, Engine::GameObject& layer, const
     // Three slots side by side.
     auto& row = kit.Rect(panel, "Rewards");
     ScreenKit::Place(row, Center, {0, 30}, {600, 180});
+    // The shown slots sit centred, however many there are.
+    auto& line = row.AddComponent<Engine::HorizontalLayoutGroup>();
+    line.SetSpacing(15);
+    line.SetChildAlignment(Engine::TextAnchor::MiddleCenter);
+    line.SetChildControlSize(false, false);
+    line.SetChildForceExpand(false, false);
     auto& slots = row.AddComponent<ScheduledOfferRewardSlots>();
     std::vector<RewardSlot> slotParts;
     for (int i = 0; i < 3; ++i) {
         auto& slot = kit.Pill(row, "Slot" + std::to_string(i), {180, 180});
-        ScreenKit::Place(slot, Center, {static_cast<float>(i - 1) * 195.0f, 0}, {180, 180});
+        slot.GetComponent<Engine::RectTransform>()->SetSizeDelta({180, 180});
         auto& icon = kit.Icon(slot, "Icon", "coin", {100, 100});
         ScreenKit::Place(icon.GetGameObject(), Center, {0, 22}, {100, 100});
         auto& amount = kit.Label(slot, "Amount", "", 34, Palette::Gold);

@@ -191,6 +191,7 @@ void ScheduledOfferControllerBase::ShowPopup(const std::string& reason) {
     if (!_popup) return;
     _popup->Setup(GetDisplayData());
     _popup->Show(reason);
+    Engine::Log::Info("[{}] Popup shown: {}", _config.OfferId(), reason);
 }
 
 void ScheduledOfferControllerBase::OnMenuButtonClick() {
