@@ -1,6 +1,7 @@
 #include "game/liveops/schedules/Schedules.h"
 
 #include "engine/core/Log.h"
+#include "game/shell/clocks/GameTime.h"
 
 #include <array>
 #include <charconv>
@@ -185,6 +186,15 @@ std::optional<DateTime> RecurringSchedule::NextWindowStartAt(DateTime t) const {
     if (Degenerate()) return std::nullopt;
     return CycleStart(CycleIndex(t) + 1);
 }
+
+bool RecurringSchedule::IsActive() const { return IsActiveAt(GameTime::UtcNow()); }
+DateTime RecurringSchedule::CurrentWindowStart() const { return WindowStartAt(GameTime::UtcNow()); }
+DateTime RecurringSchedule::CurrentWindowEnd() const { return WindowEndAt(GameTime::UtcNow()); }
+DateTime RecurringSchedule::NextWindowStart() const { return CycleStart(CycleIndex(GameTime::UtcNow()) + 1); }
+DateTime RecurringSchedule::NextWindowEnd() const { return NextWindowEndAt(GameTime::UtcNow()); }
+bool RecurringSchedule::HasLastWindow() const { return HasLastWindowAt(GameTime::UtcNow()); }
+DateTime RecurringSchedule::LastWindowStart() const { return LastWindowStartAt(GameTime::UtcNow()); }
+DateTime RecurringSchedule::LastWindowEnd() const { return LastWindowEndAt(GameTime::UtcNow()); }
 
 // ---- Weekly phases ----
 

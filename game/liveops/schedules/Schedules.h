@@ -73,6 +73,15 @@ public:
     bool HasLastWindowAt(DateTime t) const;
     DateTime LastWindowStartAt(DateTime t) const;
     DateTime LastWindowEndAt(DateTime t) const;
+    // The same questions at GameTime's now (no feature judges its window by them).
+    bool IsActive() const;
+    DateTime CurrentWindowStart() const;
+    DateTime CurrentWindowEnd() const;
+    DateTime NextWindowStart() const;
+    DateTime NextWindowEnd() const;
+    bool HasLastWindow() const;
+    DateTime LastWindowStart() const;
+    DateTime LastWindowEnd() const;
 
     bool IsActiveAt(DateTime utcNow) const override;
     std::optional<DateTime> CurrentWindowStartAt(DateTime utcNow) const override;
