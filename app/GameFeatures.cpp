@@ -11,6 +11,7 @@
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/feature/ShellFeature.h"
 #include "game/shell/feature/StorageFeature.h"
+#include "game/store/StoreFeature.h"
 #include "game/ui/UiFeature.h"
 #include "game/world/WorldFeature.h"
 #if BRINDLE_DEV_TOOLS
@@ -36,6 +37,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     // The screens drive the run (menu, launch, HUD, end screens), so its stand-in flow stays off.
     context.Add<RunFeature>(false);
     context.Add<UI::UiFeature>();
+    context.Add<Store::StoreFeature>();
     context.Add<Runtime::Features::Rewards::RewardsFeature>();
     context.Add<Runtime::Features::LiveOps::LiveOpsFeature>();
     if (options.autoplayRuns > 0) context.Add<AutoplayFeature>(options.autoplayRuns, options.seed);
