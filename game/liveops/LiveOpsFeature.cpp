@@ -14,7 +14,9 @@
 #include "game/liveops/christmas/ChristmasOfferController.h"
 #include "game/liveops/coinrush/CoinRushController.h"
 #include "game/liveops/offers/OfferClock.h"
-#include "game/liveops/offers/StandInOfferProduct.h"
+#include "game/liveops/StoreOfferProduct.h"
+#include "game/store/Products.h"
+#include "game/store/StoreService.h"
 #include "game/liveops/ui/ScheduledOfferViews.h"
 #include "game/shell/clocks/IServerTimeProvider.h"
 #include "game/shell/clocks/ITimeProvider.h"
@@ -26,6 +28,8 @@
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/WindowManager.h"
+
+#include <fmt/format.h>
 
 namespace Frostmere::Runtime::Features::LiveOps {
 
@@ -41,9 +45,6 @@ using namespace ScheduledOffers;
 
 // The offers' configuration assets and products, kept for the whole launch like the store's.
 struct LiveOpsKeepings {
-    StandInOfferProduct coinRushProduct{"com.brindlehop.coinrush", "$2.99"};
-    StandInOfferProduct christmasProduct{"com.brindlehop.christmas", "$4.99"};
-    StandInOfferProduct christmasReference{"com.brindlehop.christmas_reference", "$14.99"};
     CoinRushConfig coinRush;
     ChristmasOfferConfig christmas;
 
@@ -51,7 +52,6 @@ struct LiveOpsKeepings {
         coinRush._offerId = "coin_rush";
         coinRush._offerName = "Coin Rush";
         coinRush._scheduleDataSetId = "CoinRush";
-        coinRush._iapProduct = &coinRushProduct;
         // Coins are counted in average upgrade prices, so the pile keeps pace with the player.
         coinRush._rewards = {{RewardPresentation::Normal, Rewards::ChestType::None,
                               {RewardEntry{RewardType::Coins, 0, 12, Rewards::ChestType::None},
@@ -60,8 +60,6 @@ struct LiveOpsKeepings {
         christmas._offerId = "christmas_offer";
         christmas._offerName = "Christmas Offer";
         christmas._scheduleDataSetId = "ChristmasOffer";
-        christmas._iapProduct = &christmasProduct;
-        christmas._originalPriceProduct = &christmasReference;
         christmas._minFeatureLevel = OverrideInfoInt{false, 1, {}};
         christmas._rewards = {{RewardPresentation::Normal, Rewards::ChestType::None,
                                {RewardEntry{RewardType::Coins, 0, 6, Rewards::ChestType::None},
@@ -71,6 +69,32 @@ struct LiveOpsKeepings {
 };
 
 namespace {
+
+// The offers' products in the store's catalogue (added once for the process), each taken
+// through the scene's purchase service.
+struct OfferProducts {
+    static constexpr const char* CoinRushId = "com.brindlehop.coin_rush";
+    static constexpr const char* ChristmasId = "com.brindlehop.christmas_offer";
+    // Never sold: only its price is shown, crossed out, beside the Christmas offer's.
+    static constexpr const char* ChristmasReferenceId = "com.brindlehop.christmas_offer_reference";
+
+    StoreOfferProduct coinRush, christmas, christmasReference;
+    OfferProducts(Store::ProductCatalog& catalog, Store::StoreService& store)
+        : coinRush(Product(catalog, CoinRushId, "Coin Rush", 2.99), store),
+          christmas(Product(catalog, ChristmasId, "Christmas Offer", 4.99), store),
+          christmasReference(Product(catalog, ChristmasReferenceId, "Christmas Offer", 14.99), store) {}
+
+    static Store::IAPProductData& Product(Store::ProductCatalog& catalog, const char* id, const char* title, double price) {
+        if (auto* existing = catalog.FindById(id)) return *existing;
+        Store::IAPProductData::Fields f;
+        f.assetName = id;
+        f.id = id;
+        f.type = Store::ProductKind::Consumable;
+        f.titleName = f.name = title;
+        f.listPrice = {fmt::format("€{:.2f}", price), price, "EUR"};
+        return catalog.Add(std::make_unique<Store::OfferProductData>(std::move(f), Store::OfferProductData::Offer::ScheduledOffer));
+    }
+};
 
 template <typename TMenuButton>
 class UiOfferScreens final : public IScheduledOfferScreens {
@@ -104,11 +128,12 @@ class CoinRushInstaller final : public Engine::IInstaller {
 public:
     explicit CoinRushInstaller(CoinRushConfig& config) : _config(config) {}
     void Install(Engine::ContainerBuilder& builder) override {
-        const CoinRushConfig& config = _config;
+        CoinRushConfig& config = _config;
         builder.RegisterInstance(_config).AsSelf();
         builder
             .Register<CoinRushController>(Lifetime::Single,
                                           [&config](Engine::Container& c) {
+                                              config._iapProduct = &c.Resolve<OfferProducts>().coinRush;
                                               return std::make_unique<CoinRushController>(
                                                   config, c.Resolve<IOfferClock>(),
                                                   c.Resolve<UiOfferScreens<UI::CoinRushMenuButton>>(),
@@ -127,12 +152,15 @@ class ChristmasOfferInstaller final : public Engine::IInstaller {
 public:
     explicit ChristmasOfferInstaller(ChristmasOfferConfig& config) : _config(config) {}
     void Install(Engine::ContainerBuilder& builder) override {
-        const ChristmasOfferConfig& config = _config;
+        ChristmasOfferConfig& config = _config;
         builder.RegisterInstance(_config).AsSelf();
         builder
             .Register<ChristmasOfferController>(
                 Lifetime::Single,
                 [&config](Engine::Container& c) {
+                    auto& products = c.Resolve<OfferProducts>();
+                    config._iapProduct = &products.christmas;
+                    config._originalPriceProduct = &products.christmasReference;
                     return std::make_unique<ChristmasOfferController>(
                         config, c.Resolve<IOfferClock>(), c.Resolve<UiOfferScreens<UI::ChristmasOfferMenuButton>>(),
                         c.Resolve<Rewards::RewardGranterController>(), c.Resolve<ILevelsProgressionTracker>(),
@@ -162,6 +190,9 @@ void LiveOpsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
              return std::make_unique<OfferClock>(c.Resolve<IServerTimeProvider>(),
                                                  hasTimeServer ? nullptr : &c.Resolve<ITimeProvider>());
          }).As<IOfferClock>();
+        b.Register<OfferProducts>(Lifetime::Single, [](Engine::Container& c) {
+             return std::make_unique<OfferProducts>(c.Resolve<Store::ProductCatalog>(), c.Resolve<Store::StoreService>());
+         }).AsSelf();
         RegisterScreens<UI::CoinRushMenuButton>(b);
         RegisterScreens<UI::ChristmasOfferMenuButton>(b);
     });

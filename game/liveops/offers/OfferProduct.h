@@ -20,10 +20,10 @@ public:
     virtual std::string Price() const = 0;
     bool HasPrice() const { return !Price().empty(); }
     virtual bool CanBePurchased() const = 0;
-    // Completes at once: OnPurchased fires before the call returns. Refused (nothing happens)
-    // while the product's sale rule says no.
+    // Refused while the product's sale rule says no. A take that goes through raises OnPurchased
+    // (inside the store's committed step) before `done` hears true; `done` hears false otherwise.
     virtual void Purchase(Engine::RectTransform* source, const std::string& shopId, const std::string& shopName,
-                          const std::string& location) = 0;
+                          const std::string& location, std::function<void(bool taken)> done = {}) = 0;
     virtual CallbackList<>& OnPurchased() = 0;
     // The offer's own rule for selling the product; the store asks it before every take.
     virtual void SetSaleRule(std::function<bool()> mayBeSold) = 0;

@@ -225,14 +225,23 @@ void ScheduledOfferControllerBase::RequestPurchase(Engine::RectTransform* source
         return;
     }
     _purchasing = true;
-    product->Purchase(source, _config.OfferId(), _config.OfferName(), location);
+    ++_takesUnderWay;
+    auto alive = std::weak_ptr<bool>(_alive);
+    product->Purchase(source, _config.OfferId(), _config.OfferName(), location, [this, alive](bool taken) {
+        // A refused or cancelled take leaves nothing under way; a taken one was counted off below.
+        if (!alive.expired() && !taken && _takesUnderWay > 0) --_takesUnderWay;
+    });
     _purchasing = false;
 }
 
 void ScheduledOfferControllerBase::OnPurchased() {
     // The store sells the product only through this offer's rule; a take that got past it
     // anyway (outside the window, while blocked) is not paid for here.
-    if (!_purchasing && !MaySell()) {
+    // A purchase this offer started is paid for whatever the clock says by the time the store
+    // answers (its confirmation may take a while).
+    const bool ours = _purchasing || _takesUnderWay > 0;
+    if (_takesUnderWay > 0) --_takesUnderWay;
+    if (!ours && !MaySell()) {
         Engine::Log::Warning("[{}] The product was taken while the offer is not on sale: nothing granted.", _config.OfferId());
         return;
     }

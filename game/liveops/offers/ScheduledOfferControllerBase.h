@@ -130,12 +130,14 @@ private:
     bool _started = false;
     bool _wasPurchaseBlocked = false;
     bool _purchasing = false; // inside our own RequestPurchase
+    int _takesUnderWay = 0;   // our purchases the store has not answered yet
     DateTime _windowStart, _windowEnd;
     float _sinceEvaluation = 0;
     UI::IScheduledOfferPopup* _popup = nullptr;
     UI::IScheduledOfferMenuButton* _menuButton = nullptr;
     std::vector<LiveOpsReward> _rewards;
     CallbackList<> _availabilityChanged;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     std::vector<Engine::Connection> _connections; // last: released first
 };
 

@@ -14,10 +14,14 @@ public:
     std::string Price() const override { return _price; }
     void SetPrice(std::string price) { _price = std::move(price); }
     bool CanBePurchased() const override { return HasPrice(); }
-    void Purchase(Engine::RectTransform*, const std::string&, const std::string&, const std::string&) override {
-        if (_mayBeSold && !_mayBeSold()) return;
-        ++takes;
-        _onPurchased();
+    void Purchase(Engine::RectTransform*, const std::string&, const std::string&, const std::string&,
+                  std::function<void(bool)> done) override {
+        const bool sold = !_mayBeSold || _mayBeSold();
+        if (sold) {
+            ++takes;
+            _onPurchased();
+        }
+        if (done) done(sold);
     }
     // A take from elsewhere that passes no sale rule (a store row, a cheat).
     void TakeIgnoringRule() {

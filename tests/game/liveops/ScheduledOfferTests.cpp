@@ -79,7 +79,7 @@ TEST_F(CoinRushOffer, ATakeOutsideTheOffersRulesGrantsNothing) {
     EXPECT_EQ(QueuedGroups(), 0u);
     EXPECT_EQ(road.gems.Value(), 40);
     EXPECT_EQ(log.Count("[coin_rush] The product was taken while the offer is not on sale: nothing granted."), 2);
-    product.Purchase(nullptr, "shop", "shop", "iaps_store");
+    product.Purchase(nullptr, "shop", "shop", "iaps_store", {});
     EXPECT_EQ(product.takes, 3) << "the sale rule turns the store away";
 }
 
