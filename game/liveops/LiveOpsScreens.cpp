@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/di/Container.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -86,10 +87,21 @@ ScheduledOfferPopup& BuildPopup(ScreenKit& kit, Engine::GameObject& layer, const
         ScreenKit::Place(icon.GetGameObject(), Center, {0, 22}, {100, 100});
         auto& amount = kit.Label(slot, "Amount", "", 34, Palette::Gold);
         ScreenKit::Place(amount.GetGameObject(), Bottom, {0, 10}, {170, 48}, {0.5f, 0});
+        auto& tap = slot.AddComponent<Engine::Button>();
+        tap.SetTransition(Engine::Selectable::Transition::None);
         slotParts.push_back({Engine::Ref<Engine::GameObject>(&slot), Engine::Ref<Engine::Image>(&icon),
-                             Engine::Ref<Engine::Text>(&amount)});
+                             Engine::Ref<Engine::Text>(&amount), Engine::Ref<Engine::Button>(&tap), {}});
     }
     slots.SetSlots(std::move(slotParts), kit.Sprites());
+    // What a chest holds, over the chest when it is tapped.
+    auto& tip = kit.Pill(panel, "ChestTooltip", {520, 70});
+    ScreenKit::Place(tip, Center, {0, 150}, {520, 70});
+    auto& tipText = kit.Label(tip, "Text", "", 28);
+    tipText.GetRectTransform()->Stretch({12, 12, 6, 6});
+    auto& tooltip = tip.AddComponent<RewardPreviewTooltip>();
+    tooltip.SetLabel(&tipText);
+    tip.SetActive(false);
+    slots.SetTooltip(&tooltip);
 
     auto& buy = kit.Button(panel, "Buy", "$", look.face, look.shade, {300, 104}, 46);
     ScreenKit::Place(buy.GetGameObject(), Bottom, {0, 34}, {300, 104}, {0.5f, 0});

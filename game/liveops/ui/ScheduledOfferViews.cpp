@@ -125,20 +125,69 @@ void ScheduledOfferPriceArea::Apply(const ScheduledOfferDisplayData& data, Engin
     }
 }
 
+// ---- Chest tooltip ----
+
+void RewardPreviewTooltip::Show(Engine::RectTransform& target, const LiveOpsReward& group,
+                                const Rewards::RewardGranterService* granterService) {
+    std::vector<RewardEntry> entries = group.Rewards;
+    if (granterService) entries = granterService->ResolveRewardsForPlayer(entries);
+    _text.clear();
+    for (const RewardEntry& entry : entries) {
+        if (!_text.empty()) _text += "  ";
+        _text += fmt::format("{} x{}", Rewards::RewardTypeName(entry.Type), entry.Amount);
+    }
+    if (auto* label = _label.Get()) label->SetText(_text);
+    GetGameObject().GetTransform().SetPosition(target.GetGameObject().GetTransform().Position());
+    GetGameObject().SetActive(true);
+    _pop.Kill();
+    auto* tweens = Frostmere::UI::Tweens::Of(*this);
+    if (!tweens) return;
+    GetGameObject().GetTransform().SetLocalScale(Engine::Vector3(0.0f));
+    Engine::Ref<Engine::GameObject> self(&GetGameObject());
+    _pop = Frostmere::UI::Tweens::Scale(*tweens, GetGameObject(), Engine::Vector3(1.0f), 0.2f)
+               .SetEase(Engine::Ease::OutBack)
+               .OnComplete([this, tweens, self] {
+                   _pop = tweens->DelayedCall(HoldSeconds, [this, tweens, self] {
+                       if (!self) return;
+                       _pop = Frostmere::UI::Tweens::Scale(*tweens, GetGameObject(), Engine::Vector3(0.0f), 0.15f)
+                                  .OnComplete([self] {
+                                      if (self) self->SetActive(false);
+                                  });
+                   });
+               });
+}
+
+void RewardPreviewTooltip::Hide() {
+    _pop.Kill();
+    GetGameObject().SetActive(false);
+}
+
 // ---- Reward slots ----
+
+void ScheduledOfferRewardSlots::Tap(std::size_t slot) {
+    if (slot >= _chests.size() || !_chests[slot]) return;
+    auto* tooltip = _rewardTooltip.Get();
+    if (!tooltip) return;
+    Engine::RectTransform* at = _slots[slot].tooltipAnchor.Get();
+    if (!at)
+        if (auto* icon = _slots[slot].icon.Get()) at = icon->GetGameObject().GetComponent<Engine::RectTransform>();
+    if (at) tooltip->Show(*at, *_chests[slot], _granterService);
+}
 
 void ScheduledOfferRewardSlots::Setup(const std::vector<LiveOpsReward>* groups,
                                       const Rewards::RewardGranterService* granterService) {
     struct Item {
         RewardEntry entry;
         bool chest = false;
+        const LiveOpsReward* group = nullptr;
     };
+    _granterService = granterService;
     std::vector<Item> items;
     if (groups)
         for (const LiveOpsReward& group : *groups) {
             if (group.Rewards.empty()) continue;
             if (group.Presentation == RewardPresentation::Chest) {
-                items.push_back({RewardEntry{group.Rewards.front().Type, 1, 0, group.ChestType}, true});
+                items.push_back({RewardEntry{group.Rewards.front().Type, 1, 0, group.ChestType}, true, &group});
                 continue;
             }
             for (const RewardEntry& entry : group.Rewards) items.push_back({entry, false});
@@ -147,6 +196,10 @@ void ScheduledOfferRewardSlots::Setup(const std::vector<LiveOpsReward>* groups,
         Engine::Log::Error("[{}] '{}' has {} slots but the offer shows {} rewards - the extra ones are not shown.",
                            "ScheduledOfferRewardSlots", GetGameObject().Name(), _slots.size(), items.size());
     _shown.clear();
+    _chests.clear();
+    if (_taps.empty())
+        for (std::size_t i = 0; i < _slots.size(); ++i)
+            if (auto* button = _slots[i].button.Get()) _taps.push_back(button->OnClick.AddListener([this, i] { Tap(i); }));
     for (std::size_t i = 0; i < _slots.size(); ++i) {
         auto* root = _slots[i].root.Get();
         const bool active = i < items.size();
@@ -170,6 +223,7 @@ void ScheduledOfferRewardSlots::Setup(const std::vector<LiveOpsReward>* groups,
                                                                         : fmt::format("x{}", entry.Amount);
             shown = {SpriteFor(entry.Type), amount, false};
         }
+        _chests.push_back(items[i].chest ? std::optional<LiveOpsReward>(*items[i].group) : std::nullopt);
         if (auto* amount = _slots[i].amount.Get()) amount->SetText(shown.amount);
         if (auto* icon = _slots[i].icon.Get(); icon && _sprites)
             if (const auto* sprite = _sprites->Find(shown.sprite)) icon->SetSprite(sprite);
@@ -225,7 +279,11 @@ void ScheduledOfferPopup::Setup(const ScheduledOfferDisplayData& data) {
     if (auto* slots = _rewardSlots.Get()) slots->Setup(&data.Rewards, _rewardGranterService);
 }
 
-void ScheduledOfferPopup::OnHide() { PopupBase::OnHide(); }
+void ScheduledOfferPopup::OnHide() {
+    PopupBase::OnHide();
+    if (auto* slots = _rewardSlots.Get())
+        if (auto* tooltip = slots->Tooltip()) tooltip->Hide();
+}
 
 // ---- Store block ----
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -83,11 +84,29 @@ struct ScheduledOfferPriceArea {
     void Apply(const ScheduledOfferDisplayData& data, Engine::GameObject* purchaseButton) const;
 };
 
-// One slot: an icon and its amount (or "x1" under a chest).
+// What a chest holds, shown over the tapped chest: pops in, holds, pops out.
+class RewardPreviewTooltip final : public Engine::Component {
+public:
+    static constexpr float HoldSeconds = 2.0f;
+    const char* TypeName() const override { return "RewardPreviewTooltip"; }
+    void SetLabel(Engine::Text* label) { _label = Engine::Ref<Engine::Text>(label); }
+    void Show(Engine::RectTransform& target, const LiveOpsReward& group, const Rewards::RewardGranterService* granterService);
+    void Hide();
+    const std::string& ShownText() const { return _text; }
+
+private:
+    Engine::Ref<Engine::Text> _label;
+    std::string _text;
+    Engine::Tween _pop;
+};
+
+// One slot: an icon and its amount (or "x1" under a chest); the button takes a chest's tap.
 struct RewardSlot {
     Engine::Ref<Engine::GameObject> root;
     Engine::Ref<Engine::Image> icon;
     Engine::Ref<Engine::Text> amount;
+    Engine::Ref<Engine::Button> button;
+    Engine::Ref<Engine::RectTransform> tooltipAnchor;
 };
 
 class ScheduledOfferRewardSlots final : public Engine::Component {
@@ -98,6 +117,10 @@ public:
         _slots = std::move(slots);
         _sprites = sprites;
     }
+    void SetTooltip(RewardPreviewTooltip* tooltip) { _rewardTooltip = Engine::Ref<RewardPreviewTooltip>(tooltip); }
+    RewardPreviewTooltip* Tooltip() const { return _rewardTooltip.Get(); }
+    // A tap on the slot (a chest's shows what it holds).
+    void Tap(std::size_t slot);
     void Setup(const std::vector<LiveOpsReward>* groups, const Rewards::RewardGranterService* granterService);
     // What each active slot shows, in order: the sprite name and the amount text.
     struct Shown {
@@ -110,6 +133,11 @@ private:
     std::vector<RewardSlot> _slots;
     const Engine::SpriteAtlas* _sprites = nullptr;
     std::vector<Shown> _shown;
+    // The chest group behind each shown slot; none for other entries.
+    std::vector<std::optional<LiveOpsReward>> _chests;
+    const Rewards::RewardGranterService* _granterService = nullptr;
+    Engine::Ref<RewardPreviewTooltip> _rewardTooltip;
+    std::vector<Engine::Connection> _taps;
 };
 
 class ScheduledOfferPopup final : public Frostmere::UI::PopupBaseOf<ScheduledOfferPopup>, public IScheduledOfferPopup {

@@ -62,9 +62,15 @@ TEST_F(OfferViews, AChestTakesOneSlotAndTheOthersShowWhatThePlayerGets) {
     for (int i = 0; i < 4; ++i) {
         auto& slot = Rect(&row, "Slot");
         parts.push_back({Engine::Ref<Engine::GameObject>(&slot), Engine::Ref<Engine::Image>(&Rect(&slot, "Icon").AddComponent<Engine::Image>()),
-                         Engine::Ref<Engine::Text>(&Rect(&slot, "Amount").AddComponent<Engine::Text>())});
+                         Engine::Ref<Engine::Text>(&Rect(&slot, "Amount").AddComponent<Engine::Text>()),
+                         Engine::Ref<Engine::Button>(&slot.AddComponent<Engine::Button>()), {}});
     }
     slots.SetSlots(parts, nullptr);
+    auto& tip = Rect(nullptr, "Tooltip");
+    auto& tooltip = tip.AddComponent<RewardPreviewTooltip>();
+    tooltip.SetLabel(&Rect(&tip, "Text").AddComponent<Engine::Text>());
+    tip.SetActive(false);
+    slots.SetTooltip(&tooltip);
     const std::vector<Runtime::Features::Rewards::LiveOpsReward> groups{
         Group({Entry(RewardType::Gems, 5), Entry(RewardType::Coins, 0, 1), Entry(RewardType::Gems, 9)},
               RewardPresentation::Chest, ChestType::Chest3),
@@ -78,6 +84,17 @@ TEST_F(OfferViews, AChestTakesOneSlotAndTheOthersShowWhatThePlayerGets) {
     EXPECT_EQ(parts[1].amount.Get()->GetText(), "x500");
     EXPECT_TRUE(parts[2].root.Get()->ActiveSelf());
     EXPECT_FALSE(parts[3].root.Get()->ActiveSelf());
+
+    // Tapping the chest shows its three entries, as the player will get them; then it goes.
+    parts[0].button.Get()->OnClick.Invoke();
+    EXPECT_TRUE(tip.ActiveSelf());
+    EXPECT_EQ(tooltip.ShownText(), "Gems x5  Coins x1000  Gems x9");
+    Step(0.5);
+    EXPECT_TRUE(tip.ActiveSelf());
+    Step(2.5);
+    EXPECT_FALSE(tip.ActiveSelf());
+    parts[1].button.Get()->OnClick.Invoke();
+    EXPECT_FALSE(tip.ActiveSelf()) << "coins are no chest";
 
     Engine::LogCapture log;
     slots.SetSlots({parts[0]}, nullptr);
