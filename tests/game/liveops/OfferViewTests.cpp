@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/liveops/ui/ScheduledOfferViews.h"
 #include "game/shell/utility/CountdownTimerLabel.h"
+#include "game/ui/TweenButton.h"
 
 using namespace Frostmere;
 using namespace Frostmere::Runtime::Features::ScheduledOffers;
@@ -120,6 +121,36 @@ TEST_F(OfferViews, TheMenuButtonAsksToBeArrangedOncePerRequest) {
     EXPECT_TRUE(button.IsVisible() && object.ActiveSelf());
     button.Hide();
     EXPECT_FALSE(button.IsVisible() || object.ActiveSelf());
+}
+
+TEST_F(OfferViews, TheStoreBlocksOtherButtonsStillReactDuringTheCooldown) {
+    auto& block = Rect(nullptr, "Block").AddComponent<ScheduledOfferShopBlock>();
+    auto& buy = Rect(&block.GetGameObject(), "Buy").AddComponent<Frostmere::UI::TweenButton>();
+    auto& more = Rect(&block.GetGameObject(), "More").AddComponent<Frostmere::UI::TweenButton>();
+    auto& price = Rect(&block.GetGameObject(), "Price").AddComponent<Engine::Text>();
+    ScheduledOfferShopBlock::Parts parts;
+    parts.purchaseButton = &buy;
+    parts.additionalButtons = {&more};
+    parts.priceLabel = &price;
+    block.SetParts(parts);
+    block.Awake();
+    int clicks = 0;
+    auto listening = block.PurchaseClicked().Add([&](Engine::RectTransform* from) {
+        ++clicks;
+        EXPECT_EQ(from, buy.GetGameObject().GetComponent<Engine::RectTransform>());
+    });
+    ScheduledOfferDisplayData data;
+    data.Price = "€4.99";
+    data.TimeUntilPurchasable = TimeSpan::FromSeconds(3600);
+    block.Setup(data);
+    EXPECT_EQ(price.GetText(), "€4.99");
+    EXPECT_FALSE(buy.Interactable());
+    EXPECT_TRUE(more.Interactable());
+    more._onClick.Invoke();
+    EXPECT_EQ(clicks, 1);
+    data.TimeUntilPurchasable = {};
+    block.Setup(data);
+    EXPECT_FALSE(more.Interactable()) << "neither purchasable nor cooling down";
 }
 
 TEST_F(OfferViews, APopupWithoutItsOwnNameReportsItsId) {
