@@ -2,6 +2,8 @@
 // Christmas offer with its cooldowns, across restarts and a moving clock.
 #include "OfferTestSupport.h"
 
+#include "game/liveops/offers/OfferClock.h"
+#include "game/shell/clocks/IServerTimeProvider.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
 #include "game/shell/events/ShellEvents.h"
@@ -306,6 +308,40 @@ TEST_F(ChristmasBadDates, DatesInTheWrongOrderLeaveTheOfferOff) {
     EXPECT_FALSE(controller->HasSchedule());
     EXPECT_FALSE(controller->IsAvailable());
     EXPECT_TRUE(screens.popup.shown.empty());
+}
+
+} // namespace
+
+namespace {
+
+struct ServerTime final : Frostmere::IServerTimeProvider {
+    bool valid = false;
+    DateTime now = At("2026-12-23T12:00:00Z");
+    CallbackList<bool> changed;
+    DateTime UtcNow() const override {
+        if (!valid) throw std::logic_error("read while invalid");
+        return now;
+    }
+    bool IsServerTimeValid() const override { return valid; }
+    CallbackList<bool>& OnServerTimeValidChanged() override { return changed; }
+};
+struct DeviceTime final : Frostmere::ITimeProvider {
+    DateTime UtcNow() const override { return At("2026-12-23T09:00:00Z"); }
+};
+
+// With a time server the offers wait for it; without one they go by the device's clock.
+TEST(OfferClockTest, ServerTimeFirstAndTheDeviceOnlyWithoutAServer) {
+    ServerTime server;
+    DeviceTime device;
+    const OfferClock withServer(server, nullptr);
+    EXPECT_FALSE(withServer.IsTimeValid());
+    const OfferClock offline(server, &device);
+    ASSERT_TRUE(offline.IsTimeValid());
+    EXPECT_EQ(offline.UtcNow(), At("2026-12-23T09:00:00Z"));
+    server.valid = true;
+    EXPECT_TRUE(withServer.IsTimeValid());
+    EXPECT_EQ(withServer.UtcNow(), server.now);
+    EXPECT_EQ(offline.UtcNow(), server.now) << "a server answer, when there is one, wins";
 }
 
 } // namespace
