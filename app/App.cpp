@@ -121,6 +121,7 @@ void Application::LaunchGame() {
     features.autoplayDayEvery = _options.autoplayDayEvery;
     features.seed = _options.seed;
     features.devPanelPage = _options.devPanelPage;
+    features.devClock = _options.devClock;
     AddGameFeatures(*_launch, features);
     Frostmere::GameLauncher::Start(*_runtime, *_launch);
 }
