@@ -136,16 +136,21 @@ public:
 // group worth one average upgrade price in coins.
 class RewardRoadChest final : public ITaskChestOpening {
 public:
-    explicit RewardRoadChest(Rewards::RewardGranterController& granter) : _granter(granter) {}
+    RewardRoadChest(Rewards::RewardGranterController& granter, TaskFeeds& feeds) : _granter(granter), _feeds(feeds) {}
     void Show(const std::string& chestConfig) override {
         Rewards::LiveOpsReward chest{Rewards::RewardPresentation::Chest, Rewards::ChestType::Chest1,
                                      {Rewards::RewardEntry{Rewards::RewardType::Coins, 0, 1.0f, Rewards::ChestType::None}}};
         const Rewards::RewardTransactionInfo transaction("task_chest", "daily_tasks", chestConfig, chestConfig);
-        _granter.GrantAndShow(chest, &transaction);
+        // An opened chest counts for the chest tasks once its screen has paid it.
+        _granter.GrantAndShow(chest, &transaction, [alive = std::weak_ptr<bool>(_alive), this] {
+            if (alive.lock()) _feeds.ChestCollected()();
+        });
     }
 
 private:
     Rewards::RewardGranterController& _granter;
+    TaskFeeds& _feeds;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 class MilestoneQueue final : public IMilestoneRewardQueue {
@@ -307,7 +312,7 @@ void TasksFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
     // The chests' own opening replaces this when it is in the build.
     builder.Scope().AddDefault([](Engine::ContainerBuilder& c) {
         c.Register<RewardRoadChest>(Lifetime::Single, [](Engine::Container& r) {
-            return std::make_unique<RewardRoadChest>(r.Resolve<Rewards::RewardGranterController>());
+            return std::make_unique<RewardRoadChest>(r.Resolve<Rewards::RewardGranterController>(), r.Resolve<TaskFeeds>());
         }).As<ITaskChestOpening>();
     });
     builder.SetInstaller(std::make_unique<QuestsInstaller>());
