@@ -61,6 +61,7 @@ public:
     std::size_t QueueLength() const { return _queue.size(); }
 
     void EnqueueInstance(PopupBase& popup);
+    void ShowOnTopInstance(PopupBase& popup, bool keepUnderlyingPopupVisible);
     void OnPopupHidden(PopupBase& popup);
     void OnPopupDestroyed(PopupBase& popup);
 
@@ -68,7 +69,6 @@ public:
 
 private:
     PopupBase* Find(const PopupId& id, bool error);
-    void ShowOnTopInstance(PopupBase& popup, bool keepUnderlyingPopupVisible);
     void ShowImmediate(PopupBase& popup);
     void TryShowNext();
     void ShowDim();
