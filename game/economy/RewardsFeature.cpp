@@ -13,6 +13,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
 #include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
 #include "game/economy/rewards/ui/RewardScreenPopup.h"
 #include "game/ui/GameScreens.h"
@@ -154,9 +157,16 @@ void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
 
     auto& root = builder.CreateRoot("Rewards");
     auto& assets = root.AddComponent<RewardsAssets>();
-    assets.font = Engine::Font::LoadDefault(context.paths.content);
-    assets.sprites = Engine::ProceduralSprites::Build();
-    assets.kit = std::make_unique<Frostmere::UI::ScreenKit>(assets.font, assets.sprites.get());
+    // The engine's interface already holds the font and the icons; drawing them again would
+    // lengthen the start-up.
+    const auto* ui = builder.Scene().GetRuntime().GetSystem<Engine::UiSystem>();
+    const Engine::SpriteAtlas* atlas = ui ? ui->Icons() : nullptr;
+    assets.font = ui && ui->DefaultFont() ? ui->DefaultFont() : Engine::Font::LoadDefault(context.paths.content);
+    if (!atlas) {
+        assets.sprites = Engine::ProceduralSprites::Build();
+        atlas = assets.sprites.get();
+    }
+    assets.kit = std::make_unique<Frostmere::UI::ScreenKit>(assets.font, atlas);
     Frostmere::UI::ScreenKit& kit = *assets.kit;
     root.AddComponent<Engine::RectTransform>();
     root.AddComponent<Engine::Canvas>().SetSortOrder(10);
@@ -184,7 +194,7 @@ void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
         b.RegisterInstance(flyUp).As<IRewardFlyUpFade>();
     });
     builder.SetInstaller(std::make_unique<RewardsInstaller>(
-        Game::Scripts::Runtime::Core::UI::SpritesLibrary::ShippedSpriteLibrary(*assets.sprites)));
+        Game::Scripts::Runtime::Core::UI::SpritesLibrary::ShippedSpriteLibrary(*atlas)));
 }
 
 } // namespace Frostmere::Runtime::Features::Rewards
