@@ -189,7 +189,7 @@ void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
     root.SetActive(false);
 
     builder.Scope().AddSceneComponent([&popup, &flights, &flyUp](Engine::ContainerBuilder& b) {
-        b.RegisterInstance(popup).AsSelf().As<IRewardScreen>();
+        b.RegisterInstance(popup).AsSelf().As<IRewardScreen, IRewardChestPreview>();
         b.RegisterInstance(flights).AsSelf().As<IRewardFlights>();
         b.RegisterInstance(flyUp).As<IRewardFlyUpFade>();
     });

@@ -33,7 +33,17 @@ namespace Frostmere::Runtime::Features::Rewards {
 
 class IRewardFlights;
 
-class RewardScreenPopup final : public Frostmere::UI::PopupBaseOf<RewardScreenPopup>, public IRewardScreen {
+// The chest of the reward screen as the developer tools drive it by hand.
+class IRewardChestPreview {
+public:
+    virtual ~IRewardChestPreview() = default;
+    virtual void SetChestSkin(const std::string& skinName) = 0;
+    virtual void PlayChestAnimation(const std::string& animationName, bool loop) = 0;
+};
+
+class RewardScreenPopup final : public Frostmere::UI::PopupBaseOf<RewardScreenPopup>,
+                                public IRewardScreen,
+                                public IRewardChestPreview {
 public:
     static constexpr int AutoTripleFlightIconCount = 1;
     const char* TypeName() const override { return "RewardScreenPopup"; }
@@ -44,8 +54,8 @@ public:
     void Construct(IRewardFlights& flights, Perks::Base::PerkManager& perks, RewardVisuals visuals);
 
     void Show(RewardScreenRequest request) override;
-    void SetChestSkin(const std::string& skinName);
-    void PlayChestAnimation(const std::string& animationName, bool loop);
+    void SetChestSkin(const std::string& skinName) override;
+    void PlayChestAnimation(const std::string& animationName, bool loop) override;
 
     // What the screen is doing, for tests and the debug component.
     enum class Phase { Hidden, WaitingToShow, ChestWaitingForTap, Revealing, SkinReveal, Reported, Closing };
