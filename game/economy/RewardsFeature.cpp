@@ -17,6 +17,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/economy/rewards/ui/RewardPreviewTooltip.h"
 #include "game/economy/rewards/ui/RewardScreenPopup.h"
 #include "game/ui/GameScreens.h"
 #include "game/ui/ScreenKit.h"
@@ -176,6 +177,11 @@ void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
     auto& safe = kit.Stretch(root, "Safe");
     safe.AddComponent<Engine::SafeArea>();
     auto& popup = RewardScreenPopup::Build(kit, safe);
+    auto& tooltipLayer = kit.Stretch(safe, "Tooltip");
+    auto& tooltipCanvas = tooltipLayer.AddComponent<Engine::Canvas>();
+    tooltipCanvas.SetOverrideSorting(true);
+    tooltipCanvas.SetSortOrder(800);
+    auto& tooltip = RewardPreviewTooltipWidget::Build(kit, tooltipLayer);
     // The flying icons pass over every screen and popup.
     auto& flightsLayer = kit.Stretch(safe, "Flights");
     auto& flightsCanvas = flightsLayer.AddComponent<Engine::Canvas>();
@@ -188,7 +194,8 @@ void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
     flyUp.source = flyUpSource.GetComponent<Engine::RectTransform>();
     root.SetActive(false);
 
-    builder.Scope().AddSceneComponent([&popup, &flights, &flyUp](Engine::ContainerBuilder& b) {
+    builder.Scope().AddSceneComponent([&popup, &flights, &flyUp, &tooltip](Engine::ContainerBuilder& b) {
+        b.RegisterInstance(tooltip).AsSelf();
         b.RegisterInstance(popup).AsSelf().As<IRewardScreen, IRewardChestPreview>();
         b.RegisterInstance(flights).AsSelf().As<IRewardFlights>();
         b.RegisterInstance(flyUp).As<IRewardFlyUpFade>();

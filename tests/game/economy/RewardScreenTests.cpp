@@ -14,6 +14,7 @@
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/economy/rewards/ui/ChestArt.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/economy/rewards/ui/RewardPreviewTooltip.h"
 #include "game/economy/rewards/ui/RewardScreenPopup.h"
 #include "game/economy/rewards/ui/SpriteLibrary.h"
 #include "game/shell/timers/ITimerService.h"
@@ -87,6 +88,8 @@ protected:
         flights->Construct(&haptics);
         popup->PopupBase::Construct(manager, nullptr);
         popup->Construct(*flights, perks, visuals);
+        tooltip = &Runtime::Features::Rewards::RewardPreviewTooltipWidget::Build(kit, root);
+        tooltip->Construct(road.service, visuals);
         source = &kit.Rect(root, "Source");
         UI::ScreenKit::Place(*source, {0.5f, 0.5f}, {-300, 0}, {10, 10});
         target = &kit.Rect(root, "Target");
@@ -141,6 +144,7 @@ protected:
     Runtime::Features::Rewards::RewardScreenPopup* popup = nullptr;
     UI::PopupManager* manager = nullptr;
     Runtime::Features::Rewards::RewardFeedbackManager* flights = nullptr;
+    Runtime::Features::Rewards::RewardPreviewTooltipWidget* tooltip = nullptr;
     Engine::GameObject* source = nullptr;
     Engine::GameObject* target = nullptr;
     int granted = 0, closed = 0;
@@ -417,4 +421,59 @@ TEST_F(RewardScreen, TwoGrantsInOneFrameThroughTheControllerAreBothShownAndGrant
     EXPECT_EQ(firstClosed, 1);
     EXPECT_EQ(secondClosed, 1);
     EXPECT_FALSE(controller.HasPendingRewards());
+}
+
+TEST_F(RewardScreen, TheTooltipLaysItemsInCentredRowsPopsAndHidesByItself) {
+    auto& at = *Engine::RectTransform::Of(*target);
+    const auto five = Group({Entry(RewardType::Gems, 5), Entry(RewardType::Diamonds, 2), Entry(RewardType::Tickets, 3),
+                             Entry(RewardType::Coins, 0, 0.2f), Entry(RewardType::AutoTripleRewards, 1)});
+    tooltip->_maxItemsPerRow = 3;
+    tooltip->Show(at, five, road.service);
+    ASSERT_EQ(tooltip->RowItems().size(), 5u);
+    auto position = [&](int i) { return tooltip->RowItems()[static_cast<std::size_t>(i)]->AnchoredPosition(); };
+    EXPECT_FLOAT_EQ(position(0).y, position(2).y) << "three on top";
+    EXPECT_GT(position(0).y, position(3).y) << "two below";
+    const float width = Engine::RectTransform::Of(tooltip->GetGameObject())->SizeDelta().x;
+    EXPECT_NEAR((position(0).x + position(2).x) / 2, width / 2, 0.5f) << "the top row is centred";
+    EXPECT_NEAR((position(3).x + position(4).x) / 2, width / 2, 0.5f) << "the bottom row is centred";
+    Step(0.3, 0.02);
+    Screenshot("reward-tooltip.png");
+    EXPECT_NEAR(tooltip->GetGameObject().GetTransform().LocalScale().x, 1, 1e-3) << "open after its pop-in";
+    Step(2.4, 0.02);
+    EXPECT_NEAR(tooltip->GetGameObject().GetTransform().LocalScale().x, 0, 1e-3) << "gone by itself at 2.5 s";
+
+    // One row under the layout group at the default height when the row is long enough.
+    tooltip->_maxItemsPerRow = 0;
+    tooltip->Show(at, five, road.service);
+    EXPECT_TRUE(tooltip->GetGameObject().GetComponent<Engine::HorizontalLayoutGroup>()->Enabled());
+
+    // Skins only: no balloon, black shapes; another target snaps it shut first.
+    auto& other = *Engine::RectTransform::Of(*source);
+    Step(0.3, 0.02);
+    tooltip->Show(other, Group({Entry(RewardType::Skin, PricedSkin)}), road.service);
+    EXPECT_EQ(tooltip->GetGameObject().GetTransform().LocalScale().x, 0);
+    EXPECT_EQ(tooltip->CurrentTarget(), &other);
+    ASSERT_EQ(tooltip->Content().ActiveWidgets().size(), 1u);
+    EXPECT_TRUE(tooltip->Content().ActiveWidgets()[0]->SilhouetteApplied());
+    EXPECT_FALSE(tooltip->GetGameObject().FindChild("Arrow")->ActiveSelf());
+    tooltip->Hide();
+    EXPECT_EQ(tooltip->CurrentTarget(), nullptr);
+}
+
+TEST_F(RewardScreen, ARewardRowRecordsTheFirstWidgetOfAKindAndShowsClosedChests) {
+    auto& row = tooltip->Content();
+    auto chest = Entry(RewardType::Skin, PricedSkin);
+    chest.ChestType = ChestType::Chest2;
+    const auto group = Group({Entry(RewardType::Gems, 1), Entry(RewardType::Gems, 2), chest});
+    int taps = 0;
+    row.Setup(&group, road.service, false, [&](Engine::RectTransform&, const RewardEntry& e) { taps += e.ChestType == ChestType::Chest2; }, false);
+    ASSERT_EQ(row.ActiveWidgets().size(), 3u);
+    Engine::RectTransform* icon = nullptr;
+    ASSERT_TRUE(row.TryGetIconRect(RewardType::Gems, icon));
+    EXPECT_EQ(icon, &row.ActiveWidgets()[0]->IconRect());
+    EXPECT_EQ(row.ActiveWidgets()[2]->AmountLabel().GetText(), "x1");
+    EXPECT_EQ(row.ActiveWidgets()[2]->Icon().GetSprite(), library.GetChestSprite(ChestType::Chest2));
+    EXPECT_TRUE(row.ActiveWidgets()[2]->IsTappable());
+    row.Setup(&group, road.service, false, {}, false);
+    EXPECT_FALSE(row.ActiveWidgets()[2]->IsTappable()) << "no callback, no tap";
 }

@@ -8,6 +8,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/economy/rewards/ui/RewardWidgets.h"
 #include "game/shell/audio/AudioExtension.h"
 #include "game/shell/types/IRideLinks.h"
 
@@ -117,9 +118,10 @@ void RewardFeedbackManager::StartIcon(const std::shared_ptr<Launch>& launch, int
     auto colour = image.GetColor();
     colour.a = 1; // a reused icon may have faded
     image.SetColor(colour);
-    auto& transform = icon.GetTransform();
-    transform.SetPosition(launch->from);
-    transform.SetLocalScale(Engine::Vector3(0));
+    auto& rect = *Engine::RectTransform::Of(icon);
+    const Engine::Vector2 start = AnchoredPositionAt(rect, launch->from);
+    rect.SetAnchoredPosition(start);
+    icon.GetTransform().SetLocalScale(Engine::Vector3(0));
 
     static thread_local std::mt19937 random{std::random_device{}()};
     const float size = std::uniform_real_distribution<float>(_iconScaleVariationMin, _iconScaleVariationMax)(random);
@@ -134,21 +136,22 @@ void RewardFeedbackManager::StartIcon(const std::shared_ptr<Launch>& launch, int
         }
     }
     const float speed = launch->options.speed > 0 ? launch->options.speed : 1;
-    const Engine::Vector3 burst = launch->from + Engine::Vector3(direction * _burstRadius, 0);
+    const Engine::Vector2 burst = start + direction * _burstRadius;
     const float popped = size * launch->options.iconScale;
 
     auto& tweens = *GetRuntime().GetSystem<Engine::TweenManager>();
     Engine::Ref<Engine::GameObject> ref(&icon);
-    auto getPosition = [ref] { return ref ? ref->GetTransform().Position() : Engine::Vector3(0); };
-    auto setPosition = [ref](const Engine::Vector3& p) {
-        if (ref) ref->GetTransform().SetPosition(p);
+    Engine::Ref<Engine::RectTransform> rectRef(&rect);
+    auto getPosition = [rectRef] { return rectRef ? rectRef->AnchoredPosition() : Engine::Vector2(0); };
+    auto setPosition = [rectRef](const Engine::Vector2& p) {
+        if (rectRef) rectRef->SetAnchoredPosition(p);
     };
     auto getScale = [ref] { return ref ? ref->GetTransform().LocalScale() : Engine::Vector3(0); };
     auto setScale = [ref](const Engine::Vector3& s) {
         if (ref) ref->GetTransform().SetLocalScale(s);
     };
-    auto move = [&](Engine::Vector3 end, float duration, Engine::Ease ease) {
-        auto t = tweens.To<Engine::Vector3>(getPosition, setPosition, end, duration);
+    auto move = [&](Engine::Vector2 end, float duration, Engine::Ease ease) {
+        auto t = tweens.To<Engine::Vector2>(getPosition, setPosition, end, duration);
         t.SetEase(ease);
         return t;
     };
@@ -168,14 +171,14 @@ void RewardFeedbackManager::StartIcon(const std::shared_ptr<Launch>& launch, int
         if (launch->options.holdDuration > 0) {
             const auto floatLegs = FlightMath::Fit(launch->options.holdDuration, _holdFloatLegDuration);
             const auto pulseLegs = FlightMath::Fit(launch->options.holdDuration, _holdScalePulseLegDuration);
-            auto up = move(burst + Engine::Vector3(0, _holdFloatHeight, 0), floatLegs.duration, Engine::Ease::InOutSine);
+            auto up = move(burst + Engine::Vector2(0, _holdFloatHeight), floatLegs.duration, Engine::Ease::InOutSine);
             up.SetLoops(floatLegs.count, Engine::LoopType::Yoyo);
             auto pulse = scale(popped * (1 + _holdScalePulseAmount), pulseLegs.duration, Engine::Ease::InOutSine);
             pulse.SetLoops(pulseLegs.count, Engine::LoopType::Yoyo);
             sequence.Append(up);
             sequence.Join(pulse);
         }
-        sequence.Append(move(*launch->to, _flyDuration / speed, Engine::Ease::InSine));
+        sequence.Append(move(AnchoredPositionAt(rect, *launch->to), _flyDuration / speed, Engine::Ease::InSine));
         sequence.AppendCallback([sound] {
             if (sound) AudioExtension::Play(sound);
         });
@@ -183,7 +186,7 @@ void RewardFeedbackManager::StartIcon(const std::shared_ptr<Launch>& launch, int
         sequence.AppendCallback([sound] {
             if (sound) AudioExtension::Play(sound);
         });
-        sequence.Append(move(burst + Engine::Vector3(0, _flyUpDistance, 0), _flyUpFadeDuration, Engine::Ease::OutSine));
+        sequence.Append(move(burst + Engine::Vector2(0, _flyUpDistance), _flyUpFadeDuration, Engine::Ease::OutSine));
         Engine::Ref<Engine::Image> imageRef(&image);
         auto fade = tweens.To<float>([imageRef] { return imageRef ? imageRef->GetColor().a : 0.0f; },
                                      [imageRef](const float& a) {

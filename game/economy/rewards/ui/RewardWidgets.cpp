@@ -34,6 +34,16 @@ RewardVisuals RewardVisuals::From(Engine::Container& container, const Engine::Co
             ui ? ui->Icons() : nullptr};
 }
 
+Engine::Vector2 AnchoredPositionAt(const Engine::RectTransform& rect, Engine::Vector3 world) {
+    const auto* parentObject = rect.GetGameObject().Parent();
+    const auto* parent = parentObject ? Engine::RectTransform::Of(*parentObject) : nullptr;
+    if (!parent) return {world.x, world.y};
+    const Vector2 local = parent->WorldToLocal({world.x, world.y});
+    const Engine::Rect& area = parent->LocalRect();
+    const Vector2 anchor = area.Min() + glm::mix(rect.AnchorMin(), rect.AnchorMax(), rect.Pivot()) * area.Size();
+    return local - anchor;
+}
+
 std::string DurationText(std::int64_t seconds) {
     if (seconds < 0) seconds = 0;
     const std::int64_t hours = seconds / 3600;

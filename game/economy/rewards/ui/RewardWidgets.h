@@ -57,6 +57,10 @@ struct RewardVisuals {
     static RewardVisuals From(Engine::Container& container, const Engine::Component& owner);
 };
 
+// The anchored position that puts a rectangle's pivot on a world point (its parent lays it out
+// from its anchored position, so moving its transform alone would not hold).
+Engine::Vector2 AnchoredPositionAt(const Engine::RectTransform& rect, Engine::Vector3 world);
+
 // Hours and minutes of a perk counter: "2H 30M", "1H", "45M" (under a minute shows "0M").
 std::string DurationText(std::int64_t seconds);
 
