@@ -424,7 +424,10 @@ TEST_F(RewardScreen, TwoGrantsInOneFrameThroughTheControllerAreBothShownAndGrant
 }
 
 TEST_F(RewardScreen, TheTooltipLaysItemsInCentredRowsPopsAndHidesByItself) {
-    auto& at = *Engine::RectTransform::Of(*target);
+    auto& tapped = kit.Rect(*source->Parent(), "Tapped");
+    UI::ScreenKit::Place(tapped, {0.5f, 0.5f}, {120, -120}, {10, 10});
+    ui.Refresh();
+    auto& at = *Engine::RectTransform::Of(tapped);
     const auto five = Group({Entry(RewardType::Gems, 5), Entry(RewardType::Diamonds, 2), Entry(RewardType::Tickets, 3),
                              Entry(RewardType::Coins, 0, 0.2f), Entry(RewardType::AutoTripleRewards, 1)});
     tooltip->_maxItemsPerRow = 3;
