@@ -16,7 +16,9 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "game/economy/rewards/ui/PickUpNotices.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/shell/composition/CurrencyAssets.h"
 #include "game/economy/rewards/ui/RewardPreviewTooltip.h"
 #include "game/economy/rewards/ui/RewardScreenPopup.h"
 #include "game/ui/GameScreens.h"
@@ -176,7 +178,15 @@ void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
     scaler.SetScreenMatchMode(Engine::CanvasScaler::ScreenMatchMode::Expand);
     auto& safe = kit.Stretch(root, "Safe");
     safe.AddComponent<Engine::SafeArea>();
+    auto& shadow = ShadowScreen::Build(kit, safe);
     auto& popup = RewardScreenPopup::Build(kit, safe);
+    auto& pickups = kit.Rect(safe, "PickUps");
+    Frostmere::UI::ScreenKit::Place(pickups, {0.5f, 1}, {0, -110}, {400, 240}, {0.5f, 1});
+    auto& notices = pickups.AddComponent<Frostmere::UI::PickUpNotifierManager>();
+    if (context.currencies) {
+        Currencies& lookup = context.currencies->Lookup();
+        notices.Setup(kit, {&lookup.Coins(), &lookup.Gems()}, atlas);
+    }
     auto& tooltipLayer = kit.Stretch(safe, "Tooltip");
     auto& tooltipCanvas = tooltipLayer.AddComponent<Engine::Canvas>();
     tooltipCanvas.SetOverrideSorting(true);
@@ -194,8 +204,10 @@ void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
     flyUp.source = flyUpSource.GetComponent<Engine::RectTransform>();
     root.SetActive(false);
 
-    builder.Scope().AddSceneComponent([&popup, &flights, &flyUp, &tooltip](Engine::ContainerBuilder& b) {
+    builder.Scope().AddSceneComponent([&popup, &flights, &flyUp, &tooltip, &shadow, &notices](Engine::ContainerBuilder& b) {
         b.RegisterInstance(tooltip).AsSelf();
+        b.RegisterInstance(shadow).AsSelf();
+        b.RegisterInstance(notices).AsSelf();
         b.RegisterInstance(popup).AsSelf().As<IRewardScreen, IRewardChestPreview>();
         b.RegisterInstance(flights).AsSelf().As<IRewardFlights>();
         b.RegisterInstance(flyUp).As<IRewardFlyUpFade>();

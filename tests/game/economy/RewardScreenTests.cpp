@@ -13,6 +13,7 @@
 #include "game/economy/perks/PerkManager.h"
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/economy/rewards/ui/ChestArt.h"
+#include "game/economy/rewards/ui/PickUpNotices.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
 #include "game/economy/rewards/ui/RewardPreviewTooltip.h"
 #include "game/economy/rewards/ui/RewardScreenPopup.h"
@@ -479,4 +480,43 @@ TEST_F(RewardScreen, ARewardRowRecordsTheFirstWidgetOfAKindAndShowsClosedChests)
     EXPECT_TRUE(row.ActiveWidgets()[2]->IsTappable());
     row.Setup(&group, road.service, false, {}, false);
     EXPECT_FALSE(row.ActiveWidgets()[2]->IsTappable()) << "no callback, no tap";
+}
+
+TEST_F(RewardScreen, TheDimmerStaysWhileAnyoneHoldsIt) {
+    auto& shadow = ShadowScreen::Build(kit, *source->Parent());
+    EXPECT_FALSE(shadow.IsShown()) << "starts hidden";
+    auto first = shadow.Show();
+    auto second = shadow.Show();
+    EXPECT_EQ(shadow.HandlesCount(), 2);
+    Step(0.6, 0.02);
+    EXPECT_NEAR(shadow._content->Alpha(), 0.75f, 1e-3);
+    first.Dispose();
+    first.Dispose(); // once only
+    Step(0.6, 0.02);
+    EXPECT_TRUE(shadow.IsShown());
+    EXPECT_EQ(shadow.HandlesCount(), 1);
+    second = ShadowScreen::ActionDisposable();
+    Step(0.6, 0.02);
+    EXPECT_FALSE(shadow.IsShown()) << "gone once the last hold is given back and the fade has ended";
+}
+
+TEST_F(RewardScreen, PickupsBeyondTwoNoticesWaitInOrderAndAFallIsNotCountedBack) {
+    auto& holder = kit.Rect(*source->Parent(), "PickUps");
+    auto& notices = holder.AddComponent<UI::PickUpNotifierManager>();
+    notices.Setup(kit, {&road.coins}, atlas.get());
+    for (int i = 0; i < 5; ++i) road.coins.AddValue(10, false);
+    EXPECT_EQ(notices.ActiveCount(), 2);
+    EXPECT_EQ(notices.Pending(), 3u);
+    Step(1.0, 0.02); // the first two return, the next two show
+    EXPECT_EQ(notices.ActiveCount(), 2);
+    EXPECT_EQ(notices.Pending(), 1u);
+    Step(2.0, 0.02);
+    EXPECT_EQ(notices.ActiveCount(), 0);
+    road.coins.AddValue(-40, false);
+    road.coins.AddValue(5, false);
+    std::vector<UI::PickUpNotifier*> shown;
+    holder.GetComponentsInChildren<UI::PickUpNotifier>(shown);
+    bool five = false;
+    for (auto* n : shown) five |= n->GetGameObject().ActiveSelf() && n->ShownText() == "+5";
+    EXPECT_TRUE(five) << "the rise after a fall counts only itself";
 }
