@@ -16,6 +16,7 @@
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
 #include "game/store/Adverts.h"
+#include "game/store/HillHelper.h"
 #include "game/store/StoreService.h"
 #include "game/ui/GameScreens.h"
 #include "game/ui/ScreenKit.h"
@@ -534,6 +535,32 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
 
     store.SetParts(&window, &confirm, &question, &overlay);
     return store;
+}
+
+HillHelperPopUp& BuildHillHelperPopup(Engine::GameObject& root, ScreenKit& kit) {
+    auto& layer = kit.Stretch(root, "Popups");
+    auto& canvas = layer.AddComponent<Engine::Canvas>();
+    canvas.SetOverrideSorting(true);
+    canvas.SetSortOrder(400);
+    auto& object = kit.Panel(layer, "HillHelper", {760, 460}, "NEED A HAND?", Palette::Orange);
+    auto& popup = object.AddComponent<HillHelperPopUp>();
+    popup.SetPopupId(UI::PopupId(HillHelperController::PopupId));
+    auto& pitch = kit.Label(object, "Pitch", "This hill keeps throwing you off. Get a boost!", 28, Palette::Ink, true, false);
+    ScreenKit::Place(pitch.GetGameObject(), {0.5f, 1}, {0, -120}, {700, 50}, {0.5f, 1});
+    auto& icon = kit.Icon(object, "Icon", "gem", {110, 110});
+    ScreenKit::Place(icon.GetGameObject(), {0.5f, 0.5f}, {-220, -10}, {110, 110}, {0.5f, 0.5f});
+    auto& title = kit.Label(object, "Title", "", 40, Palette::Ink, true, false);
+    ScreenKit::Place(title.GetGameObject(), {0.5f, 0.5f}, {60, 10}, {460, 60}, {0.5f, 0.5f});
+    auto& amount = kit.Label(object, "Amount", "", 30, Palette::OrangeShade, true, false);
+    ScreenKit::Place(amount.GetGameObject(), {0.5f, 0.5f}, {60, -40}, {460, 40}, {0.5f, 0.5f});
+    auto& buy = kit.Button(object, "Buy", "...", Palette::Green, Palette::GreenShade, {260, 84}, 36);
+    ScreenKit::Place(buy.GetGameObject(), {0.5f, 0}, {120, 28}, {260, 84}, {0.5f, 0});
+    OnClick(buy, [&popup] { popup.Buy(); });
+    auto& later = kit.Button(object, "Close", "NO THANKS", Palette::Red, Palette::RedShade, {260, 84}, 30);
+    ScreenKit::Place(later.GetGameObject(), {0.5f, 0}, {-170, 28}, {260, 84}, {0.5f, 0});
+    OnClick(later, [&popup] { popup.Close(); });
+    popup.Bind(&title, &amount, &buy, &icon.GetGameObject());
+    return popup;
 }
 
 } // namespace Frostmere::Store

@@ -158,6 +158,10 @@ private:
     std::vector<Engine::Connection> _connections;
 };
 
+class HillHelperPopUp;
+// The hill helper's popup on the store's canvas, registered with the popup manager when injected.
+HillHelperPopUp& BuildHillHelperPopup(Engine::GameObject& root, UI::ScreenKit& kit);
+
 // Builds the window under root (a scene root that becomes its own canvas, over the screens and
 // under the currency bar) with a row per shown product, and the advert card above everything.
 IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, UI::ScreenKit& kit, ProductCatalog& catalog,

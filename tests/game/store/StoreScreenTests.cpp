@@ -23,6 +23,9 @@
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/store/StoreService.h"
+#include "game/store/HillHelper.h"
+#include "game/run/RunInterfaces.h"
+#include "game/shell/events/MetaEvents.h"
 #include "game/ui/UIManager.h"
 #include "engine/ui/RectTransform.h"
 #include "TestSupport.h"
@@ -172,4 +175,44 @@ TEST(StoreScreen, FromTheMenuBuyGemsAndWatchAVideoEachPaidOnce) {
     // The next launch delivers nothing again.
     Game again(dir.Path());
     EXPECT_EQ(again.currencies->Gems().Value(), gemsAfterBoth);
+}
+
+TEST(StoreScreen, TheHillHelperPopupHoldsTheStopUntilItHidesAndSellsItsProduct) {
+    TestSupport::TempDir dir;
+    Game game(dir.Path());
+    auto& container = *game.scene->FindComponent<SceneLifetimeScope>()->GetContainer();
+    auto& hill = container.Resolve<Store::HillHelperController>();
+    // A zone has fired; the stop's continuation waits for the popup.
+    EventBus<HillHelperOfferTriggerActivation>::Raise();
+    int continued = 0;
+    container.Resolve<IRunOffers>().TryProposeOffer([&] { ++continued; });
+    game.Frames(30);
+    EXPECT_FALSE(game.Shown("Store/Popups/HillHelper")) << "it waits a second first";
+    game.Frames(60);
+    ASSERT_TRUE(game.Shown("Store/Popups/HillHelper"));
+    EXPECT_EQ(continued, 0);
+    game.Screenshot("screen-hill-helper.png");
+    ASSERT_TRUE(game.Click("Store/Popups/HillHelper/Close"));
+    game.Frames(60);
+    EXPECT_FALSE(game.Shown("Store/Popups/HillHelper"));
+    EXPECT_EQ(continued, 1);
+    EXPECT_FALSE(hill.CanShow());
+
+    // Bought from the popup: it closes by itself a little later, and the stop goes on once.
+    EventBus<HillHelperOfferTriggerActivation>::Raise();
+    container.Resolve<IRunOffers>().TryProposeOffer([&] { ++continued; });
+    game.Frames(90);
+    ASSERT_TRUE(game.Shown("Store/Popups/HillHelper"));
+    // The first candidate the player does not own: the starter pack.
+    auto& gems = game.currencies->Gems();
+    const int before = gems.Value();
+    ASSERT_TRUE(game.Click("Store/Popups/HillHelper/Buy"));
+    ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
+    EXPECT_EQ(gems.Value(), before + 250);
+    EXPECT_EQ(hill.GetProductData()->ID(), "hill_helper_pack") << "owned now, so the default comes next";
+    game.Frames(60);
+    EXPECT_EQ(continued, 1);
+    game.Frames(150);
+    EXPECT_FALSE(game.Shown("Store/Popups/HillHelper"));
+    EXPECT_EQ(continued, 2);
 }
