@@ -14,6 +14,7 @@
 #include "game/shell/audio/AudioManager.h"
 #include "game/store/Adverts.h"
 #include "game/store/HillHelper.h"
+#include "game/store/ReviewShop.h"
 #include "game/store/StoreScreen.h"
 #include "game/ui/ScreenKit.h"
 #include "game/economy/rewards/RewardGranterController.h"
@@ -191,11 +192,12 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     IAPStoreUI::VideoTile tickets{&currencies.Tickets(), 1};
     tickets.limit = dynamic_cast<RestorableCurrency*>(&currencies.Get("_rv_tickets"));
     auto& screen = BuildStoreScreen(root, kit, *_catalog, {gems, tickets});
-    auto& hillHelper = BuildHillHelperPopup(root, kit);
+    const auto popups = BuildStorePopups(root, kit, *_catalog);
     root.SetActive(false);
-    builder.Scope().AddSceneComponent([&screen, &hillHelper](Engine::ContainerBuilder& c) {
+    builder.Scope().AddSceneComponent([&screen, popups](Engine::ContainerBuilder& c) {
         c.RegisterInstance(screen).AsSelf();
-        c.RegisterInstance(hillHelper).AsSelf();
+        c.RegisterInstance(*popups.hillHelper).AsSelf();
+        c.RegisterInstance(*popups.starterPack).AsSelf();
         c.Register<FacadeStoreAnalytics>(Lifetime::Single).As<IStoreAnalytics>();
     });
     builder.Scope().AddDefault([](Engine::ContainerBuilder& c) {

@@ -24,6 +24,7 @@
 #include "game/shell/storage/LocalStorage.h"
 #include "game/store/StoreService.h"
 #include "game/store/HillHelper.h"
+#include "game/store/ReviewShop.h"
 #include "game/run/RunInterfaces.h"
 #include "game/shell/events/MetaEvents.h"
 #include "game/ui/UIManager.h"
@@ -215,4 +216,26 @@ TEST(StoreScreen, TheHillHelperPopupHoldsTheStopUntilItHidesAndSellsItsProduct) 
     game.Frames(150);
     EXPECT_FALSE(game.Shown("Store/Popups/HillHelper"));
     EXPECT_EQ(continued, 2);
+}
+
+TEST(StoreScreen, TheStarterPackPopupClosesOnceWhenItsProductIsTaken) {
+    TestSupport::TempDir dir;
+    Game game(dir.Path());
+    auto& popup = game.scene->FindComponent<SceneLifetimeScope>()->GetContainer()->Resolve<Store::StarterPackPopup>();
+    int closed = 0;
+    popup.Show([&] { ++closed; });
+    game.Frames(30);
+    ASSERT_TRUE(game.Shown("Store/Popups/StarterPack"));
+    ASSERT_TRUE(game.Click("Store/Popups/StarterPack/Buy"));
+    ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
+    game.Frames(60);
+    EXPECT_FALSE(game.Shown("Store/Popups/StarterPack"));
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(game.currencies->Gems().Value(), 250);
+    // Shown again and closed by the player: once more, and nothing bought.
+    popup.Show([&] { ++closed; });
+    game.Frames(30);
+    ASSERT_TRUE(game.Click("Store/Popups/StarterPack/Close"));
+    game.Frames(60);
+    EXPECT_EQ(closed, 2);
 }
