@@ -14,6 +14,8 @@
 #include "game/shell/audio/AudioManager.h"
 #include "game/store/Adverts.h"
 #include "game/store/HillHelper.h"
+#include "game/store/LeacherOffer.h"
+#include "game/config/OverrideInfo.h"
 #include "game/store/ReviewShop.h"
 #include "game/store/StoreScreen.h"
 #include "game/ui/ScreenKit.h"
@@ -192,7 +194,14 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     IAPStoreUI::VideoTile tickets{&currencies.Tickets(), 1};
     tickets.limit = dynamic_cast<RestorableCurrency*>(&currencies.Get("_rv_tickets"));
     auto& screen = BuildStoreScreen(root, kit, *_catalog, {gems, tickets});
-    const auto popups = BuildStorePopups(root, kit, *_catalog);
+    const auto popups = BuildStorePopups(root, kit, *_catalog, screen);
+    auto& leacher = root.AddComponent<Runtime::Features::LeacherSegmentation::LeacherOfferController>();
+    leacher._product = _catalog->FindById(ShippedProductIds::LeacherOffer);
+    leacher._popupObject = popups.leacher;
+    leacher._menuButtonObject = &BuildLeachersMenuButton(root, kit);
+    // The audience comes from remote configuration; off unless it says so.
+    leacher._isOfferPopupEnabled = [flag = Runtime::Utils::Database::OverrideInfoBool(
+                                        true, false, {"Economy", "leacher_offer", "value"})] { return flag.Get(); };
     root.SetActive(false);
     builder.Scope().AddSceneComponent([&screen, popups](Engine::ContainerBuilder& c) {
         c.RegisterInstance(screen).AsSelf();

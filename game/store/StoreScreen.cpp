@@ -19,6 +19,8 @@
 #include "game/store/HillHelper.h"
 #include "game/store/ReviewShop.h"
 #include "game/store/ShippedCatalog.h"
+#include "game/store/LeacherOffer.h"
+#include "game/ui/CoreLoopPopups.h"
 #include "game/store/StoreService.h"
 #include "game/ui/GameScreens.h"
 #include "game/ui/ScreenKit.h"
@@ -210,14 +212,18 @@ void IAPStoreUI::ApplyRowConfiguration() {
     using Runtime::Database::DatabaseController;
     // In review mode the review block is the only one shown.
     if (auto* parent = _reviewBlock ? _reviewBlock->Parent() : nullptr)
-        for (auto& child : parent->Children())
+        for (auto& child : parent->Children()) {
+            // The offer's block keeps what its offer said, outside review mode.
+            if (child.get() == _leachersBlock && !_reviewShown) continue;
             child->SetActive(_reviewShown ? child.get() == _reviewBlock : child.get() != _reviewBlock);
+        }
     if (_reviewShown) {
         if (_layout) _layout();
         return;
     }
     for (auto& row : _rows) {
         if (row.review) continue;
+        if (row.offerBlock) continue;
         const auto& name = row.product->AssetName();
         if (row.object) row.object->SetActive(DatabaseController::GetInt("IAPs", name, "show") != 0);
         if (row.popular) row.popular->SetActive(DatabaseController::GetBool("IAPs", name, "isPopular"));
@@ -480,6 +486,27 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
         if (currency) where = currency->GetCurrency().ID() == Currencies::GemsId ? Gems : CoinsAndTickets;
         (*sections)[static_cast<std::size_t>(where)].rows.push_back(store.Rows().size() - 1);
     }
+    // The segment offer's block heads the specials, hidden until its offer shows it.
+    if (auto* leacher = catalog.FindById(ShippedProductIds::LeacherOffer)) {
+        auto& row = kit.Panel(contentObject, "Leachers", RowSize);
+        auto& name = kit.Label(row, "Title", leacher->TitleName(), 34, Palette::Ink, true, false);
+        ScreenKit::Place(name.GetGameObject(), {0, 0.5f}, {24, 0}, {300, 56}, {0, 0.5f});
+        auto& deal = kit.Label(row, "Deal", "ONE-TIME DEAL", 22, Palette::Red);
+        ScreenKit::Place(deal.GetGameObject(), {0, 1}, {24, -4}, {220, 26}, {0, 1});
+        auto& buy = kit.Button(row, "Buy", "...", Palette::Green, Palette::GreenShade, {180, 70}, 32);
+        ScreenKit::Place(buy.GetGameObject(), {1, 0.5f}, {-16, 0}, {180, 70}, {1, 0.5f});
+        IAPStoreUI::Row r;
+        r.product = leacher;
+        r.object = &row;
+        r.buy = &buy;
+        r.title = &name;
+        r.offerBlock = true;
+        store.AddRow(r);
+        store.SetLeachersBlock(&row);
+        row.SetActive(false);
+        auto& specials = (*sections)[Specials].rows;
+        specials.insert(specials.begin(), store.Rows().size() - 1);
+    }
     for (std::size_t i = 0; i < store.Rows().size(); ++i)
         OnClick(*store.Rows()[i].buy, [&store, i] { store.Buy(store.Rows()[i]); });
 
@@ -609,7 +636,7 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
     return store;
 }
 
-StorePopups BuildStorePopups(Engine::GameObject& root, ScreenKit& kit, ProductCatalog& catalog) {
+StorePopups BuildStorePopups(Engine::GameObject& root, ScreenKit& kit, ProductCatalog& catalog, IAPStoreUI& store) {
     auto& layer = kit.Stretch(root, "Popups");
     auto& canvas = layer.AddComponent<Engine::Canvas>();
     canvas.SetOverrideSorting(true);
@@ -645,7 +672,37 @@ StorePopups BuildStorePopups(Engine::GameObject& root, ScreenKit& kit, ProductCa
     ScreenKit::Place(starterClose.GetGameObject(), {0.5f, 0}, {-170, 28}, {260, 84}, {0.5f, 0});
     OnClick(starterClose, [&starter] { starter.Close(); });
     starter.Bind(catalog.FindById(ShippedProductIds::StarterPack), &starterTitle, &starterBuy);
-    return {&popup, &starter};
+
+    // The segment offer's popup: its content is this panel; buying goes through the store's block row.
+    auto& leacherObject = kit.Panel(layer, "Leacher", {700, 400}, "ONE-TIME DEAL", Palette::Red);
+    auto& leacher = leacherObject.AddComponent<UI::SimplePopup>();
+    leacher.SetPopupId(UI::PopupId("LeacherOffer"));
+    auto* product = catalog.FindById(ShippedProductIds::LeacherOffer);
+    auto& dealTitle = kit.Label(leacherObject, "Title", product ? product->TitleName() : "", 40, Palette::Ink, true, false);
+    ScreenKit::Place(dealTitle.GetGameObject(), {0.5f, 0.5f}, {0, 20}, {600, 60}, {0.5f, 0.5f});
+    auto& dealBuy = kit.Button(leacherObject, "Buy", product ? product->Price() : "...", Palette::Green, Palette::GreenShade,
+                               {260, 84}, 36);
+    ScreenKit::Place(dealBuy.GetGameObject(), {0.5f, 0}, {120, 28}, {260, 84}, {0.5f, 0});
+    OnClick(dealBuy, [&store] {
+        for (auto& row : store.Rows())
+            if (row.offerBlock && row.object == store.LeachersBlock()) store.Buy(row);
+    });
+    auto& dealClose = kit.Button(leacherObject, "Close", "LATER", Palette::Red, Palette::RedShade, {260, 84}, 30);
+    ScreenKit::Place(dealClose.GetGameObject(), {0.5f, 0}, {-170, 28}, {260, 84}, {0.5f, 0});
+    OnClick(dealClose, [&leacher] { leacher.Close(); });
+    return {&popup, &starter, &leacher};
+}
+
+Engine::GameObject& BuildLeachersMenuButton(Engine::GameObject& root, ScreenKit& kit) {
+    using Runtime::Features::LeacherSegmentation::LeachersMenuButton;
+    auto& object = kit.Rect(root, "LeachersMenuButton");
+    ScreenKit::Place(object, {0.5f, 1}, {0, 0}, {160, 120}, {0.5f, 1});
+    auto& window = object.AddComponent<LeachersMenuButton>();
+    auto& button = kit.Button(object, "Button", "DEAL!", Palette::Red, Palette::RedShade, {150, 110}, 34);
+    ScreenKit::Place(button.GetGameObject(), {0.5f, 0.5f}, {0, 0}, {150, 110}, {0.5f, 0.5f});
+    window.button = &button;
+    object.SetActive(false);
+    return object;
 }
 
 } // namespace Frostmere::Store

@@ -28,6 +28,7 @@ struct GameStateChangedEvent;
 } // namespace Frostmere
 namespace Frostmere::UI {
 class ScreenKit;
+class SimplePopup;
 class TweenButton;
 class UIManager;
 } // namespace Frostmere::UI
@@ -80,6 +81,7 @@ public:
         Engine::GameObject *popular = nullptr, *best = nullptr;
         Engine::Image* face = nullptr; // the highlight over the row's face
         bool review = false;          // a row of the review-mode shop
+        bool offerBlock = false;      // shown and hidden by its offer, not by the data set
     };
     struct VideoTile {
         Currency* currency = nullptr;
@@ -118,6 +120,12 @@ public:
         _buildReview = std::move(build);
     }
     bool ReviewShown() const { return _reviewShown; }
+    // The segment offer's block; its offer shows and hides it.
+    Engine::GameObject* LeachersBlock() const { return _leachersBlock; }
+    void SetLeachersBlock(Engine::GameObject* block) { _leachersBlock = block; }
+    void Relayout() {
+        if (_layout) _layout();
+    }
     void AddRow(Row row) { _rows.push_back(row); }
     void AddVideoTile(VideoTile tile) { _tiles.push_back(tile); }
 
@@ -159,6 +167,7 @@ private:
     Engine::RectTransform *_content = nullptr, *_viewport = nullptr, *_gemsTarget = nullptr;
     std::function<void()> _layout;
     Engine::GameObject* _reviewBlock = nullptr;
+    Engine::GameObject* _leachersBlock = nullptr;
     std::function<bool()> _buildReview;
     bool _reviewBuilt = false, _reviewShown = false;
     bool _needsOpen = false;
@@ -175,8 +184,11 @@ class StarterPackPopup;
 struct StorePopups {
     HillHelperPopUp* hillHelper = nullptr;
     StarterPackPopup* starterPack = nullptr;
+    UI::SimplePopup* leacher = nullptr;
 };
-StorePopups BuildStorePopups(Engine::GameObject& root, UI::ScreenKit& kit, ProductCatalog& catalog);
+StorePopups BuildStorePopups(Engine::GameObject& root, UI::ScreenKit& kit, ProductCatalog& catalog, IAPStoreUI& store);
+// The segment offer's menu button (it joins the menu's right panel when its offer starts).
+Engine::GameObject& BuildLeachersMenuButton(Engine::GameObject& root, UI::ScreenKit& kit);
 
 // Builds the window under root (a scene root that becomes its own canvas, over the screens and
 // under the currency bar) with a row per shown product, and the advert card above everything.

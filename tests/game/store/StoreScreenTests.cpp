@@ -24,6 +24,7 @@
 #include "game/shell/storage/LocalStorage.h"
 #include "game/store/StoreService.h"
 #include "game/store/HillHelper.h"
+#include "game/store/LeacherOffer.h"
 #include "game/store/ReviewShop.h"
 #include "game/run/RunInterfaces.h"
 #include "game/shell/events/MetaEvents.h"
@@ -238,4 +239,35 @@ TEST(StoreScreen, TheStarterPackPopupClosesOnceWhenItsProductIsTaken) {
     ASSERT_TRUE(game.Click("Store/Popups/StarterPack/Close"));
     game.Frames(60);
     EXPECT_EQ(closed, 2);
+}
+
+TEST(StoreScreen, TheSegmentOfferShowsOnceAndIsGoneForGoodOnceTaken) {
+    TestSupport::TempDir dir;
+    Game game(dir.Path());
+    using Runtime::Features::LeacherSegmentation::LeacherOfferController;
+    auto* offer = game.scene->FindComponent<LeacherOfferController>();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_FALSE(offer->IsOffered()) << "off unless remote configuration selects the player";
+    EXPECT_FALSE(game.Shown("UI/Safe/Screens/Menu/Offers/LeachersMenuButton"));
+    // Selected: the scene's start as it would run with the switch on.
+    offer->_isOfferPopupEnabled = [] { return true; };
+    offer->Start();
+    game.Frames(30);
+    EXPECT_TRUE(LocalStorage::GetBool(LeacherOfferController::OfferShownKey, false));
+    ASSERT_TRUE(game.Shown("Store/Popups/Leacher")) << "it opens by itself the first time";
+    EXPECT_TRUE(game.Shown("UI/Safe/Screens/Menu/Offers/LeachersMenuButton"));
+    game.Screenshot("screen-leacher-offer.png");
+    ASSERT_TRUE(game.Click("Store/Popups/Leacher/Buy"));
+    ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
+    EXPECT_EQ(game.currencies->Gems().Value(), 1200);
+    EXPECT_TRUE(LocalStorage::GetBool(LeacherOfferController::OfferPurchasedKey, false));
+    game.Frames(90);
+    EXPECT_FALSE(game.Shown("Store/Popups/Leacher"));
+    EXPECT_FALSE(game.Shown("UI/Safe/Screens/Menu/Offers/LeachersMenuButton"));
+    EXPECT_FALSE(game.Shown("Store/Window/Scroll/Content/Leachers"));
+    // Bought: nothing comes back, and the product cannot be taken again.
+    offer->Start();
+    game.Frames(30);
+    EXPECT_FALSE(game.Shown("Store/Popups/Leacher"));
+    EXPECT_FALSE(offer->IsOffered());
 }
