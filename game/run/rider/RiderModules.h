@@ -1,0 +1,107 @@
+#pragma once
+// The rider's presentation modules: the skin on the rider (pose by game state, lean, ragdoll
+// at a crash and stand-up after it), the sled under it (visual level, speeds, landings) and the
+// animator's triggers.
+#include "engine/core/Connection.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/di/IInjectable.h"
+#include "game/economy/customization/Looks.h"
+#include "game/run/player/PlayerControllerModule.h"
+
+#include <random>
+#include <vector>
+
+namespace Frostmere {
+class IKController;
+class IRiderWardrobe;
+class Ragdoll;
+class Skin;
+class Sled;
+}
+
+namespace Frostmere::Player::Modules {
+
+class PlayerSkinModule final : public PlayerControllerModule, public Engine::IInjectable {
+public:
+    void SetHolder(Engine::GameObject& holder, int ragdollLayer) {
+        _skinHolder = &holder;
+        _ragdollLayer = ragdollLayer;
+    }
+    void Inject(Engine::Container& container) override;
+    void Construct(IRiderWardrobe& wardrobe);
+
+    void SetSkin(const Customization::SkinLook& look);
+    void SetSled(Sled* sled);
+    Skin* CurrentSkin() const { return _skin; }
+    const std::string& CurrentSkinId() const { return _skinId; }
+
+    void OnInit() override;
+    void OnRestart() override;
+    void OnMove(Engine::Vector2 move, Engine::Vector3 relativeMove) override;
+    void OnGroundEnter(float impactForce, Engine::Collider* collider, bool silent) override;
+    void OnGameStateSwitch(GameState state) override;
+    void OnCrash() override;
+    void OnStop() override;
+    void Update() override;
+    const char* TypeName() const override { return "PlayerSkinModule"; }
+
+private:
+    void WireRagdoll();
+    void AimIK();
+
+    Engine::GameObject* _skinHolder = nullptr;
+    int _ragdollLayer = 0;
+    IRiderWardrobe* _wardrobe = nullptr;
+    Skin* _skin = nullptr;
+    Ragdoll* _ragdoll = nullptr;
+    IKController* _ikController = nullptr;
+    Sled* _sled = nullptr;
+    std::string _skinId;
+    Engine::Vector3 _targetUp{0, 1, 0};
+    Engine::Vector3 _relativeMove{0};
+    Engine::Vector3 _initScale{1};
+    GameState _gameState = GameState::Menu;
+    float _standUpIn = -1;
+    std::vector<Engine::Connection> _connections;
+};
+
+class PlayerSledModule final : public PlayerControllerModule, public Engine::IInjectable {
+public:
+    void SetHolder(Engine::GameObject& holder) { _boardHolder = &holder; }
+    // The skin whose IK follows this sled's holds.
+    void SetSkinModule(PlayerSkinModule* module) { _skinModule = module; }
+    void Inject(Engine::Container& container) override;
+    void Construct(IRiderWardrobe& wardrobe);
+    void SetSled(const Customization::SledLook& look);
+    Sled* CurrentSled() const { return _sled; }
+
+    void OnGroundEnter(float impactForce, Engine::Collider* collider, bool silent) override;
+    void FixedUpdate() override;
+    const char* TypeName() const override { return "PlayerSledModule"; }
+
+private:
+    Engine::GameObject* _boardHolder = nullptr;
+    PlayerSkinModule* _skinModule = nullptr;
+    Sled* _sled = nullptr;
+    std::vector<Engine::Connection> _connections;
+};
+
+class PlayerAnimationsModule final : public PlayerControllerModule {
+public:
+    void SetSkinModule(PlayerSkinModule* module) { _skinModule = module; }
+    void OnGameStateSwitch(GameState state) override;
+    void Update() override;
+    const char* TypeName() const override { return "PlayerAnimationsModule"; }
+
+private:
+    void Trigger(const char* name);
+    PlayerSkinModule* _skinModule = nullptr;
+    float _resetIn = -1;
+    std::mt19937 _random{std::random_device{}()};
+};
+
+// Puts the skin and sled holders and the three modules on a rider.
+void AddRiderPresentation(Engine::GameObject& rider, Engine::GameObject& modules, int ragdollLayer);
+
+} // namespace Frostmere::Player::Modules
