@@ -61,7 +61,9 @@ void Ragdoll::StandUp(std::function<void()> callback) {
     const Engine::GameObject* main = _setup.physicsBody ? &_setup.physicsBody->GetGameObject() : &GetGameObject();
     if (auto* world = GetRuntime().GetSystem<Engine::PhysicsWorld>()) {
         Engine::RaycastHit hit;
-        if (world->Raycast(main->GetTransform().Position(), Vector3(0, -1, 0), hit, 2.0f, 1u)) normal = hit.normal;
+        // From half a metre up: a ray starting a hand's width over a surface can miss it.
+        if (world->Raycast(main->GetTransform().Position() + Vector3(0, 0.5f, 0), Vector3(0, -1, 0), hit, 2.5f, 1u))
+            normal = hit.normal;
     }
     const bool onBack = glm::dot(main->GetTransform().Forward(), normal) > 0 || !_active;
     if (onBack) StandUp(_setup.standUpBackBones, _setup.standUpBackClip, normal, std::move(callback));

@@ -326,7 +326,7 @@ const BodyDef BodyDefs[] = {
 RiderModel BuildRider(GameObject& parent, const SkinLook& look, int ragdollLayer) {
     RiderModel model;
     GameObject& root = parent.CreateChild("Skin");
-    root.GetTransform().SetLocalScale(Vector3(1));
+    root.GetTransform().SetLocalPosition(Vector3(0, 0.26f, 0) - SkinHolderPosition);
     // Bones, in bind pose.
     std::array<Vector3, Count> at{};
     for (int b = 0; b < Count; ++b) {
@@ -448,6 +448,10 @@ RiderModel BuildRider(GameObject& parent, const SkinLook& look, int ragdollLayer
     sway.duration = 1.4f;
 
     auto& skin = root.AddComponent<Skin>();
+    // Standing on the deck off the sled, seated on it while riding (the holder is at the hips).
+    skin.idlePosition = Vector3(0, 0.26f, 0) - SkinHolderPosition;
+    skin.ridePosition = Vector3(0, -0.55f, 0.1f);
+    skin.rideRotation = Engine::Math::EulerDegrees({-10, 0, 0});
     ragdoll.skin = &skin;
     auto& rag = root.AddComponent<Ragdoll>();
     rag.Configure(std::move(ragdoll));
@@ -521,11 +525,24 @@ Sled& BuildSled(GameObject& parent, const SledLook& look) {
         h.GetTransform().SetLocalRotation(Engine::Math::EulerDegrees(euler));
         return &h;
     };
-    const float front = length * 0.5f;
-    sled.LeftHandIK = hold("LeftHandIK", {-0.2f, 0.52f, front * 0.55f}, {0, 0, 0});
-    sled.RightHandIK = hold("RightHandIK", {0.2f, 0.52f, front * 0.55f}, {0, 0, 0});
-    sled.LeftLegIK = hold("LeftLegIK", {-0.14f, 0.3f, front * 0.75f}, {-30, 0, 0});
-    sled.RightLegIK = hold("RightLegIK", {0.14f, 0.3f, front * 0.75f}, {-30, 0, 0});
+    // Hands on a bar over the lap, feet on rests ahead of the seat: both within reach of the
+    // seated rider however far it leans.
+    sled.LeftHandIK = hold("LeftHandIK", {-0.17f, 0.56f, 0.08f}, {0, 0, 0});
+    sled.RightHandIK = hold("RightHandIK", {0.17f, 0.56f, 0.08f}, {0, 0, 0});
+    sled.LeftLegIK = hold("LeftLegIK", {-0.13f, 0.3f, 0.26f}, {-20, 0, 0});
+    sled.RightLegIK = hold("RightLegIK", {0.13f, 0.3f, 0.26f}, {-20, 0, 0});
+    {
+        Engine::ModelComposer bar;
+        bar.Add("Bar", Engine::Primitives::Cylinder(0.02f, 0.5f, 8), {0, 0.53f, 0.1f}, runners, Vector3(1),
+                Engine::Math::EulerDegrees({0, 0, 90}));
+        bar.Add("PostL", Engine::Primitives::Cylinder(0.018f, 0.3f, 8), {-0.24f, 0.39f, 0.1f}, runners);
+        bar.Add("PostR", Engine::Primitives::Cylinder(0.018f, 0.3f, 8), {0.24f, 0.39f, 0.1f}, runners);
+        bar.Add("RestL", Engine::Primitives::Box({0.12f, 0.03f, 0.08f}), {-0.13f, 0.25f, 0.3f}, accent);
+        bar.Add("RestR", Engine::Primitives::Box({0.12f, 0.03f, 0.08f}), {0.13f, 0.25f, 0.3f}, accent);
+        auto material = std::make_shared<Engine::Material>(Engine::ShaderKind::Lit);
+        material->SetColor(Color(1, 1, 1, 1));
+        root.CreateChild("Holds").AddComponent<Engine::MeshRenderer>(bar.BuildMesh(), material);
+    }
     if (look.hasPropeller) {
         GameObject& mast = root.CreateChild("Propeller");
         mast.GetTransform().SetLocalPosition({0, 0.3f, -length * 0.5f});

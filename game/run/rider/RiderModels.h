@@ -23,6 +23,9 @@ struct RiderModel {
     std::array<Engine::GameObject*, RiderBones::Count> bones{};
 };
 
+// Where the skin holder sits on the rider: at the seated hips, so a lean turns about them.
+inline const Engine::Vector3 SkinHolderPosition{0, 0.45f, -0.1f};
+
 // Builds the rider under parent; the physics layer for the ragdoll's bodies.
 RiderModel BuildRider(Engine::GameObject& parent, const Customization::SkinLook& look, int ragdollLayer);
 // Builds the sled under parent.

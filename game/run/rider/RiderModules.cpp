@@ -39,7 +39,9 @@ void PlayerSkinModule::Construct(IRiderWardrobe& wardrobe) {
     _wardrobe = &wardrobe;
     _connections.clear();
     _connections.push_back(wardrobe.OnSkinSelected([this](const Customization::SkinLook& look) { SetSkin(look); }));
-    wardrobe.CurrentSkin([this](const Customization::SkinLook& look) { SetSkin(look); });
+    wardrobe.CurrentSkin([this, alive = std::weak_ptr<bool>(_alive)](const Customization::SkinLook& look) {
+        if (!alive.expired()) SetSkin(look);
+    });
 }
 
 void PlayerSkinModule::SetSkin(const Customization::SkinLook& look) {
@@ -165,7 +167,9 @@ void PlayerSledModule::Inject(Engine::Container& container) { Construct(containe
 void PlayerSledModule::Construct(IRiderWardrobe& wardrobe) {
     _connections.clear();
     _connections.push_back(wardrobe.OnSledSelected([this](const Customization::SledLook& look) { SetSled(look); }));
-    wardrobe.CurrentSled([this](const Customization::SledLook& look) { SetSled(look); });
+    wardrobe.CurrentSled([this, alive = std::weak_ptr<bool>(_alive)](const Customization::SledLook& look) {
+        if (!alive.expired()) SetSled(look);
+    });
 }
 
 void PlayerSledModule::SetSled(const Customization::SledLook& look) {
@@ -210,7 +214,7 @@ void PlayerAnimationsModule::Update() {
 
 void AddRiderPresentation(Engine::GameObject& rider, Engine::GameObject& modules, int ragdollLayer) {
     Engine::GameObject& skinHolder = rider.CreateChild("SkinHolder");
-    skinHolder.GetTransform().SetLocalPosition({0, 0, 0});
+    skinHolder.GetTransform().SetLocalPosition(SkinHolderPosition);
     Engine::GameObject& boardHolder = rider.CreateChild("BoardHolder");
     auto& skin = modules.CreateChild("Skin").AddComponent<PlayerSkinModule>();
     skin.SetHolder(skinHolder, ragdollLayer);

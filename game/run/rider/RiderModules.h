@@ -9,7 +9,9 @@
 #include "game/economy/customization/Looks.h"
 #include "game/run/player/PlayerControllerModule.h"
 
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace Frostmere {
@@ -63,6 +65,7 @@ private:
     Engine::Vector3 _initScale{1};
     GameState _gameState = GameState::Menu;
     float _standUpIn = -1;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true); // for looks that answer late
     std::vector<Engine::Connection> _connections;
 };
 
@@ -84,6 +87,7 @@ private:
     Engine::GameObject* _boardHolder = nullptr;
     PlayerSkinModule* _skinModule = nullptr;
     Sled* _sled = nullptr;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     std::vector<Engine::Connection> _connections;
 };
 
