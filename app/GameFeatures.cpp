@@ -4,6 +4,7 @@
 #include "game/config/ConfigFeature.h"
 #include "game/economy/EconomyFeature.h"
 #include "game/economy/RewardsFeature.h"
+#include "game/economy/shop/SkinsShopFeature.h"
 #include "game/levels/LevelsFeature.h"
 #include "game/notifications/NotificationsFeature.h"
 #include "game/run/RunFeature.h"
@@ -34,6 +35,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     // The screens drive the run (menu, launch, HUD, end screens), so its stand-in flow stays off.
     context.Add<RunFeature>(false);
     context.Add<UI::UiFeature>();
+    context.Add<UI::Shop::SkinsShopFeature>();
     context.Add<Runtime::Features::Rewards::RewardsFeature>();
     if (options.autoplayRuns > 0) context.Add<AutoplayFeature>(options.autoplayRuns, options.seed);
 #if BRINDLE_DEV_TOOLS

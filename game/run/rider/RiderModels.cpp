@@ -130,8 +130,9 @@ void AddHat(SkinBuilder& b, const SkinLook& look, const Vector3& head, Bone tipB
         b.Rigid(Head, *Engine::Primitives::Sphere(0.06f, 10, 6), at({0, 0.26f, -0.01f}), trim);
         break;
     case HatShape::Cone:
-        b.Rigid(Head, *Engine::Primitives::Cone(0.14f, 0.32f, 16), at({0, 0.14f, 0}), hat);
-        b.Rigid(Head, *Engine::Primitives::Sphere(0.04f, 8, 6), at({0, 0.46f, 0}), trim);
+        b.Rigid(Head, *Engine::Primitives::Cone(0.14f, 0.32f, 16), at({0, 0.28f, 0}), hat);
+        b.Rigid(Head, *Engine::Primitives::Sphere(0.04f, 8, 6), at({0, 0.44f, 0}), trim);
+        b.Rigid(Head, *Engine::Primitives::Cylinder(0.145f, 0.05f, 16), at({0, 0.12f, 0}), trim);
         break;
     case HatShape::TopHat:
         b.Rigid(Head, *Engine::Primitives::Cylinder(0.2f, 0.02f, 18), at({0, 0.12f, 0}), hat);
@@ -146,7 +147,7 @@ void AddHat(SkinBuilder& b, const SkinLook& look, const Vector3& head, Bone tipB
         b.Rigid(Head, *Engine::Primitives::Cylinder(0.12f, 0.08f, 16), at({0, 0.14f, 0}), hat);
         for (int i = 0; i < 5; ++i) {
             const float a = float(i) * 72 * Engine::Math::Deg2Rad;
-            b.Rigid(Head, *Engine::Primitives::Cone(0.03f, 0.08f, 6), at({0.11f * std::sin(a), 0.22f, 0.11f * std::cos(a)}), hat);
+            b.Rigid(Head, *Engine::Primitives::Cone(0.03f, 0.08f, 6), at({0.11f * std::sin(a), 0.22f, 0.11f * std::cos(a)}), hat);  // a cone's origin is its middle
         }
         break;
     case HatShape::Ears:
