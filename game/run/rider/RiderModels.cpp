@@ -478,7 +478,7 @@ Sled& BuildSled(GameObject& parent, const SledLook& look) {
     const float length = std::clamp(look.length, 1.0f, 2.4f), width = std::clamp(look.width, 0.5f, 1.2f);
     // Visual levels: each adds trim to the same hull.
     std::vector<GameObject*> levels;
-    for (int level = 0; level < 3; ++level) {
+    for (int level = 0; level < 4; ++level) {
         Engine::ModelComposer c;
         using Customization::SledShape;
         switch (look.shape) {
@@ -511,6 +511,9 @@ Sled& BuildSled(GameObject& parent, const SledLook& look) {
             c.Add("Rail", Engine::Primitives::Box({0.04f, 0.1f, length * 0.7f}), {width * 0.5f, 0.3f, 0}, accent);
         }
         if (level >= 2) c.Add("Fin", Engine::Primitives::Box({0.04f, 0.25f, 0.3f}), {0, 0.38f, -length * 0.45f}, accent);
+        if (level >= 3)
+            for (float side : {-1.0f, 1.0f})
+                c.Add("Lamp", Engine::Primitives::Sphere(0.05f, 10, 6), {side * width * 0.4f, 0.3f, length * 0.5f}, Color(1, 0.9f, 0.4f, 1));
         GameObject& levelObject = root.CreateChild("Level" + std::to_string(level));
         auto material = std::make_shared<Engine::Material>(Engine::ShaderKind::Lit);
         material->SetColor(Color(1, 1, 1, 1));

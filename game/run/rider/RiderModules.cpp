@@ -10,6 +10,9 @@
 #include "game/run/rider/RiderModels.h"
 #include "game/run/rider/Skin.h"
 #include "game/run/rider/Sled.h"
+#include "game/run/RunInterfaces.h"
+
+#include <cmath>
 
 namespace Frostmere {
 
@@ -162,10 +165,16 @@ void PlayerSkinModule::Update() {
     holder.SetRotation(glm::normalize(glm::lerp(current, target, Engine::Math::Clamp01(5 * dt))));
 }
 
-void PlayerSledModule::Inject(Engine::Container& container) { Construct(container.Resolve<IRiderWardrobe>()); }
+void PlayerSledModule::Inject(Engine::Container& container) {
+    Construct(container.Resolve<IRiderWardrobe>(), &container.Resolve<IRunUpgrades>());
+}
 
-void PlayerSledModule::Construct(IRiderWardrobe& wardrobe) {
+void PlayerSledModule::Construct(IRiderWardrobe& wardrobe, IRunUpgrades* upgrades) {
     _connections.clear();
+    _upgrades = upgrades;
+    if (upgrades)
+        _connections.push_back(upgrades->OnUpgradeUpdated().Add(
+            [this](UpgradeType type, int level, bool immediately) { OnUpgradeUpdated(type, level, immediately); }));
     _connections.push_back(wardrobe.OnSledSelected([this](const Customization::SledLook& look) { SetSled(look); }));
     wardrobe.CurrentSled([this, alive = std::weak_ptr<bool>(_alive)](const Customization::SledLook& look) {
         if (!alive.expired()) SetSled(look);
@@ -176,7 +185,35 @@ void PlayerSledModule::SetSled(const Customization::SledLook& look) {
     if (!_boardHolder) return;
     if (_sled) Engine::Destroy(_sled->GetGameObject());
     _sled = &BuildSled(*_boardHolder, look);
+    UpdateSledVisual(false);
     if (_skinModule) _skinModule->SetSled(_sled);
+}
+
+void PlayerSledModule::UpdateSledVisual(bool immediately) {
+    if (!_sled || !_upgrades) return;
+    const int visual = VisualLevel(_upgrades->Level(UpgradeType::Sled), _upgrades->CycleSize(UpgradeType::Sled));
+    if (immediately) _sled->SetLevelSilently(visual);
+    else _sled->SetLevel(visual);
+}
+
+void PlayerSledModule::OnUpgradeUpdated(UpgradeType type, int level, bool immediately) {
+    if (type != UpgradeType::Sled) return;
+    UpdateSledVisual(immediately);
+    const int cycle = _upgrades ? _upgrades->CycleSize(UpgradeType::Sled) : 5;
+    // Within a cycle the board gets a small punch; a new cycle's own look change plays instead.
+    if (!immediately && level >= 2 && VisualLevel(level, cycle) == VisualLevel(level - 1, cycle) && _boardHolder) {
+        _boardHolder->GetTransform().SetLocalScale(Vector3(1));
+        _punchElapsed = 0;
+    }
+}
+
+void PlayerSledModule::Update() {
+    if (_punchElapsed < 0 || !_boardHolder) return;
+    _punchElapsed += GetTime().DeltaTime();
+    const float t = Engine::Math::Clamp01(_punchElapsed / 0.25f);
+    const float k = 0.075f * std::sin(t * 10 * 3.14159265f) * (1 - t);
+    _boardHolder->GetTransform().SetLocalScale(Vector3(1 + k));
+    if (t >= 1) _punchElapsed = -1;
 }
 
 void PlayerSledModule::OnGroundEnter(float impactForce, Engine::Collider*, bool silent) {

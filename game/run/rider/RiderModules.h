@@ -8,6 +8,9 @@
 #include "engine/di/IInjectable.h"
 #include "game/economy/customization/Looks.h"
 #include "game/run/player/PlayerControllerModule.h"
+#include "game/shell/types/UpgradeType.h"
+
+#include <algorithm>
 
 #include <memory>
 #include <random>
@@ -16,6 +19,7 @@
 
 namespace Frostmere {
 class IKController;
+class IRunUpgrades;
 class IRiderWardrobe;
 class Ragdoll;
 class Skin;
@@ -75,16 +79,24 @@ public:
     // The skin whose IK follows this sled's holds.
     void SetSkinModule(PlayerSkinModule* module) { _skinModule = module; }
     void Inject(Engine::Container& container) override;
-    void Construct(IRiderWardrobe& wardrobe);
+    void Construct(IRiderWardrobe& wardrobe, IRunUpgrades* upgrades = nullptr);
     void SetSled(const Customization::SledLook& look);
     Sled* CurrentSled() const { return _sled; }
+    // The sled upgrade's visual level: (level − 1) div the cycle size.
+    void UpdateSledVisual(bool immediately);
+    static int VisualLevel(int level, int cycleSize) { return cycleSize > 0 ? std::max(level - 1, 0) / cycleSize : 0; }
+    void Update() override;
 
     void OnGroundEnter(float impactForce, Engine::Collider* collider, bool silent) override;
     void FixedUpdate() override;
     const char* TypeName() const override { return "PlayerSledModule"; }
 
 private:
+    void OnUpgradeUpdated(UpgradeType type, int level, bool immediately);
+
     Engine::GameObject* _boardHolder = nullptr;
+    IRunUpgrades* _upgrades = nullptr;
+    float _punchElapsed = -1;  // the board's punch within a cycle
     PlayerSkinModule* _skinModule = nullptr;
     Sled* _sled = nullptr;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

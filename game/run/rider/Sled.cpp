@@ -23,7 +23,8 @@ void Upgradable::Show(int level) {
 void Upgradable::SetLevel(int level) {
     if (_levels.empty()) return;
     level = std::clamp(level, 0, AvailableVisualLevels() - 1);
-    const bool up = level > _current;
+    // The first level shown is no level-up.
+    const bool up = _current >= 0 && level > _current;
     Show(level);
     PlayLevelChange();
     if (up) OnLevelUped(level);

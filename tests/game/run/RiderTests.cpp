@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/run/GameManager.h"
+#include "game/run/RunDefaults.h"
 #include "game/run/player/PlayerController.h"
 #include "game/run/rider/IKController.h"
 #include "game/run/rider/IRiderWardrobe.h"
@@ -281,4 +282,40 @@ TEST(RiderModels, APropellerWindsUpFourTimesFasterThanItWindsDown) {
     r.Frames(160);
     EXPECT_NEAR(p.Force(), 0, 1e-3);
     EXPECT_NEAR(p.Pitch(), 0.4f, 1e-3);
+}
+
+// The sled shows the sled upgrade's visual level: (level − 1) div 5; a level inside a cycle
+// punches the board, a level that opens a cycle changes the sled's look instead.
+TEST(RiderPresentation, TheSledFollowsTheSledUpgradesVisualLevel) {
+    Engine::Runtime runtime;
+    Engine::InstallPhysics(runtime);
+    Engine::Scene& scene = runtime.Scenes().CreateScene("sled");
+    MemoryRunUpgrades upgrades;
+    DefaultRiderWardrobe wardrobe;
+    Engine::GameObject& rider = scene.CreateObject("Rider");
+    Engine::GameObject& board = rider.CreateChild("BoardHolder");
+    auto& module = rider.CreateChild("Sled").AddComponent<Player::Modules::PlayerSledModule>();
+    module.SetHolder(board);
+    module.Construct(wardrobe, &upgrades);
+    ASSERT_NE(module.CurrentSled(), nullptr);
+    EXPECT_EQ(module.CurrentSled()->CurrentVisualLevel(), 0);
+    EXPECT_EQ(module.CurrentSled()->AvailableVisualLevels(), 4);
+    auto scaleAfter = [&](int frames) {
+        for (int i = 0; i < frames; ++i) runtime.Frame(1.0 / 60);
+        return board.GetTransform().LocalScale().x;
+    };
+    int levelUps = 0;
+    auto counting = module.CurrentSled()->OnLevelUped.Add([&](int) { ++levelUps; });
+    upgrades.SetLevel(UpgradeType::Sled, 7);
+    upgrades.SetLevel(UpgradeType::Sled, 8);
+    EXPECT_EQ(module.CurrentSled()->CurrentVisualLevel(), 1);
+    EXPECT_EQ(levelUps, 1) << "7 opened the second cycle";
+    EXPECT_NE(scaleAfter(3), 1.0f) << "8 is inside the cycle: the board punches";
+    EXPECT_FLOAT_EQ(scaleAfter(30), 1.0f);
+    upgrades.SetLevel(UpgradeType::Sled, 11);
+    EXPECT_EQ(module.CurrentSled()->CurrentVisualLevel(), 2);
+    EXPECT_EQ(levelUps, 2);
+    EXPECT_FLOAT_EQ(scaleAfter(3), 1.0f) << "a new cycle: no punch";
+    upgrades.SetLevel(UpgradeType::Sled, 100, true);
+    EXPECT_EQ(module.CurrentSled()->CurrentVisualLevel(), 3) << "clamped to the last look";
 }
