@@ -11,6 +11,8 @@
 #include "game/run/rider/Skin.h"
 #include "game/run/rider/Sled.h"
 #include "game/run/RunInterfaces.h"
+#include "game/economy/customization/Catalogues.h"
+#include "game/shell/events/EventBus.h"
 
 #include <cmath>
 
@@ -40,12 +42,19 @@ void PlayerSkinModule::Inject(Engine::Container& container) { Construct(containe
 
 void PlayerSkinModule::Construct(IRiderWardrobe& wardrobe) {
     _wardrobe = &wardrobe;
-    _connections.clear();
-    _connections.push_back(wardrobe.OnSkinSelected([this](const Customization::SkinLook& look) { SetSkin(look); }));
+    if (IsActiveAndEnabled()) OnEnable();
     wardrobe.CurrentSkin([this, alive = std::weak_ptr<bool>(_alive)](const Customization::SkinLook& look) {
         if (!alive.expired()) SetSkin(look);
     });
 }
+
+// The skin follows the selection only while the module is on.
+void PlayerSkinModule::OnEnable() {
+    if (_wardrobe && !_selection.Connected())
+        _selection = _wardrobe->OnSkinSelected([this](const Customization::SkinLook& look) { SetSkin(look); });
+}
+
+void PlayerSkinModule::OnDisable() { _selection.Release(); }
 
 void PlayerSkinModule::SetSkin(const Customization::SkinLook& look) {
     if (!_skinHolder) return;
@@ -66,6 +75,7 @@ void PlayerSkinModule::SetSkin(const Customization::SkinLook& look) {
         _skin->Ride(true);
         if (_ikController) _ikController->SetActive(true, true);
     }
+    EventBus<Customization::SkinChangedEvent>::Raise(Customization::SkinChangedEvent(look));
 }
 
 void PlayerSkinModule::WireRagdoll() {
@@ -186,7 +196,9 @@ void PlayerSledModule::SetSled(const Customization::SledLook& look) {
     if (_sled) Engine::Destroy(_sled->GetGameObject());
     _sled = &BuildSled(*_boardHolder, look);
     UpdateSledVisual(false);
+    // The skin on this rider follows its own sled directly; others hear of the change.
     if (_skinModule) _skinModule->SetSled(_sled);
+    EventBus<Customization::SledChangedEvent>::Raise(Customization::SledChangedEvent(look));
 }
 
 void PlayerSledModule::UpdateSledVisual(bool immediately) {

@@ -49,6 +49,8 @@ public:
     void OnGameStateSwitch(GameState state) override;
     void OnCrash() override;
     void OnStop() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
     const char* TypeName() const override { return "PlayerSkinModule"; }
 
@@ -70,7 +72,7 @@ private:
     GameState _gameState = GameState::Menu;
     float _standUpIn = -1;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true); // for looks that answer late
-    std::vector<Engine::Connection> _connections;
+    Engine::Connection _selection;
 };
 
 class PlayerSledModule final : public PlayerControllerModule, public Engine::IInjectable {

@@ -9,7 +9,11 @@
 #include "game/economy/customization/CatalogueContent.h"
 #include "game/economy/shop/ShopLogic.h"
 #include "game/economy/shop/SkinsShopUI.h"
+#include "game/run/rider/IKController.h"
+#include "game/run/rider/RiderModels.h"
 #include "game/run/rider/RiderModules.h"
+#include "game/run/rider/Sled.h"
+#include "game/shell/events/EventBus.h"
 #include "game/run/rider/Skin.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/storage/LocalStorage.h"
@@ -186,4 +190,50 @@ TEST_F(Shop, TheSkinOnTheRiderSurvivesARestart) {
         ASSERT_NE(module.CurrentSkin(), nullptr) << "session " << session;
         EXPECT_EQ(module.CurrentSkinId(), chosen) << "session " << session;
     }
+}
+
+// Choosing another skin while on the slingshot dresses the rider at once, seated, with its
+// limbs on the current sled's holds, and tells the game.
+TEST_F(Shop, ASkinChosenOnTheSlingshotIsSeatedAtOnceOnTheCurrentSled) {
+    TableTemplateLoader<SkinLook> skinLooks(ShippedSkinLooks());
+    TableTemplateLoader<SledLook> sledLooks(ShippedSledLooks());
+    Engine::Runtime runtime;
+    Engine::InstallPhysics(runtime);
+    Engine::Scene& scene = runtime.Scenes().CreateScene("run");
+    SkinsDatabase skins(ShippedSkins(currencies), &skinLooks);
+    SledsDatabase sleds(ShippedSleds(currencies), &sledLooks);
+    Runtime::Features::Economy::EconomyRiderWardrobe wardrobe(skins, sleds);
+    Engine::GameObject& rider = scene.CreateObject("Rider");
+    Engine::GameObject& holder = rider.CreateChild("SkinHolder");
+    holder.GetTransform().SetLocalPosition(SkinHolderPosition);
+    auto& skinModule = rider.CreateChild("Skin").AddComponent<Player::Modules::PlayerSkinModule>();
+    skinModule.SetHolder(holder, 2);
+    auto& sledModule = rider.CreateChild("Sled").AddComponent<Player::Modules::PlayerSledModule>();
+    sledModule.SetHolder(rider.CreateChild("BoardHolder"));
+    sledModule.SetSkinModule(&skinModule);
+    skinModule.Construct(wardrobe);
+    sledModule.Construct(wardrobe);
+    skinModule.OnGameStateSwitch(GameState::Slingshot);
+    for (int i = 0; i < 40; ++i) runtime.Frame(0.02);
+    const SkinLook* announced = nullptr;
+    Engine::Connection heard = EventBus<SkinChangedEvent>::Register(&announced, [&](const SkinChangedEvent& e) { announced = e.skin; });
+    SkinData* other = skins.Data().back();
+    other->Unlock();
+    other->Select();
+    ASSERT_NE(announced, nullptr);
+    EXPECT_EQ(announced->id, other->Template());
+    Frostmere::Skin* skin = skinModule.CurrentSkin();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skinModule.CurrentSkinId(), other->Template());
+    EXPECT_TRUE(skin->IsRiding());
+    EXPECT_TRUE(skin->GetIKController()->IsActive());
+    EXPECT_FLOAT_EQ(skin->GetIKController()->HandsWeight(), 1.0f) << "at once, not faded in";
+    for (int i = 0; i < 10; ++i) runtime.Frame(0.02);
+    Frostmere::Sled* sled = sledModule.CurrentSled();
+    ASSERT_NE(sled, nullptr);
+    const Engine::GameObject* hand = nullptr;
+    for (auto& child : skin->GetGameObject().Children())
+        if (child->Name() == "LeftHandTarget") hand = child.get();
+    ASSERT_NE(hand, nullptr);
+    EXPECT_LT(glm::length(hand->GetTransform().Position() - sled->LeftHandIK->GetTransform().Position()), 1e-4f);
 }
