@@ -50,6 +50,7 @@ protected:
         window.height = 720;
         renderer = &runtime.AddSystem<Engine::Renderer>(runtime, window);
         if (!renderer->HasContext()) GTEST_SKIP() << "no GL on this machine";
+        renderer->SetDrawing(false);  // only the frames that are shot are drawn
         runtime.AddSystem<Engine::CameraSystem>(runtime);
         Engine::RegisterRenderComponents(runtime.Components());
         Engine::RegisterCameraComponents(runtime.Components());
@@ -88,6 +89,7 @@ protected:
         renderer->SetDrawing(true);
         Frames(2);
         ASSERT_TRUE(renderer->SaveScreenshot(folder / name)) << name;
+        renderer->SetDrawing(false);
     }
 
     TestSupport::TempDir dir;
