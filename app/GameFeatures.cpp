@@ -4,6 +4,7 @@
 #include "game/config/ConfigFeature.h"
 #include "game/economy/EconomyFeature.h"
 #include "game/economy/RewardsFeature.h"
+#include "game/economy/shop/SkinsShopFeature.h"
 #include "game/levels/LevelsFeature.h"
 #include "game/liveops/LiveOpsFeature.h"
 #include "game/notifications/NotificationsFeature.h"
@@ -39,6 +40,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<RunFeature>(false);
     context.Add<Runtime::Features::Quests::TasksFeature>(options.autoplayRuns > 0 ? options.autoplayDayEvery : 0);
     context.Add<UI::UiFeature>();
+    context.Add<UI::Shop::SkinsShopFeature>();
     context.Add<Store::StoreFeature>();
     context.Add<Runtime::Features::Rewards::RewardsFeature>();
     context.Add<Runtime::Features::LiveOps::LiveOpsFeature>();
