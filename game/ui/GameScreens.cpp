@@ -18,6 +18,8 @@
 #include "game/ui/CurrencyLabel.h"
 #include "game/ui/GameOverScoreWindow.h"
 #include "game/ui/GameOverUI.h"
+#include "game/ui/tally/VictoryTallyView.h"
+#include "game/ui/tally/VictoryTallyWindow.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/OutOfTicketsPopup.h"
@@ -382,9 +384,18 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         });
         s.resetWindow = &reset;
 
+        // The victory tally, over the game-over window.
+        auto& tallyRoot = kit.Stretch(g, "VictoryTally");
+        tallyRoot.SetActive(false);
+        auto& tally = tallyRoot.AddComponent<Runtime::UI::GameOver::VictoryTallyWindow>();
+        Runtime::UI::GameOver::VictoryTallyView::Build(kit, tallyRoot, tally);
+        s.tallyWindow = &tally;
+
         // On the always-active layer, so it hears a run's end while its window is still hidden.
         auto& gameOver = screens.AddComponent<GameOverUI>();
         gameOver.Setup(&gameOverWindow, &score, &reset);
+        // The tally takes over from the score window once the autoplay drives it (it credits a
+        // stop itself today, and would be paid twice).
         s.gameOver = &gameOver;
     }
 

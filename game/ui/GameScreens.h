@@ -17,6 +17,10 @@ class Currency;
 class SpeedometerUI;
 } // namespace Frostmere
 
+namespace Frostmere::Runtime::UI::GameOver {
+class VictoryTallyWindow;
+}
+
 namespace Frostmere::UI {
 
 class CurrenciesHUD;
@@ -60,6 +64,7 @@ struct GameScreens {
     GameOverUI* gameOver = nullptr;
     GameOverScoreWindow* scoreWindow = nullptr;
     GameOverResetWindow* resetWindow = nullptr;
+    Runtime::UI::GameOver::VictoryTallyWindow* tallyWindow = nullptr;
     OutOfTicketsPopup* outOfTickets = nullptr;
     SettingsScreen settings;
 };
