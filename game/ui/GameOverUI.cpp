@@ -98,6 +98,12 @@ void GameOverUI::StartLevelEndProcess(std::shared_ptr<GameOverRewards> info) {
     RunLevelEndProcess(std::move(info), _levelEndProcess->Token()).Forget();
 }
 
+bool GameOverUI::ContinueLevelEnd() {
+    if (!_levelEndProcess || !_ticketMultiplierScoreWindow) return false;
+    _ticketMultiplierScoreWindow->OnClickContinue();
+    return true;
+}
+
 void GameOverUI::StopLevelEndProcess() {
     if (!_levelEndProcess) return;
     _levelEndProcess->Cancel();

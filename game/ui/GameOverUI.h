@@ -48,6 +48,8 @@ public:
     void StartLevelEndProcess(std::shared_ptr<GameOverRewards> info);
     void StopLevelEndProcess();
     bool LevelEndProcessRunning() const { return _levelEndProcess.has_value(); }
+    // Continue on the running tally, as the player's tap would; false without one.
+    bool ContinueLevelEnd();
     void SetFinishRestartSound(AudioClipAsset* sound) { _finishRestartSound = sound; }
     void SetEventLevelActive(std::function<bool()> query) { _isEventLevelActive = std::move(query); }
 

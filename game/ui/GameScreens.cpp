@@ -394,8 +394,7 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         // On the always-active layer, so it hears a run's end while its window is still hidden.
         auto& gameOver = screens.AddComponent<GameOverUI>();
         gameOver.Setup(&gameOverWindow, &score, &reset);
-        // The tally takes over from the score window once the autoplay drives it (it credits a
-        // stop itself today, and would be paid twice).
+        gameOver.SetTallyWindow(&tally);
         s.gameOver = &gameOver;
     }
 

@@ -25,6 +25,8 @@
 #include "game/ui/WindowManager.h"
 #include "game/ui/settings/SettingsUI.h"
 #include "game/ui/tutorials/RunHints.h"
+#include "game/run/AutoplayDriver.h"
+#include "game/ui/tally/VictoryTally.h"
 
 namespace Frostmere::Runtime::UI::GameOver {
 
@@ -43,6 +45,7 @@ void GameOverInstaller::Install(Engine::ContainerBuilder& builder) {
         .As<ITripleItProvider>()
         .Needs<Currencies>();
     builder.Register<StandardGameOverAnimation>(Engine::Lifetime::Single).As<IGameOverAnimationStrategy>();
+    builder.Register<VictoryTallyDebugHub>(Engine::Lifetime::Single).AsSelf();
 }
 
 } // namespace Frostmere::Runtime::UI::GameOver
@@ -50,6 +53,15 @@ void GameOverInstaller::Install(Engine::ContainerBuilder& builder) {
 namespace Frostmere::UI {
 
 namespace {
+class AutoplayLevelEnd final : public IAutoplayLevelEnd {
+public:
+    explicit AutoplayLevelEnd(GameOverUI& ui) : _ui(ui) {}
+    bool ContinueLevelEnd() override { return _ui.ContinueLevelEnd(); }
+
+private:
+    GameOverUI& _ui;
+};
+
 // Keeps the font and the icon atlas alive as long as the interface that draws with them.
 class UiAssets final : public Engine::Component {
 public:
@@ -96,6 +108,7 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
         b.RegisterInstance(*screens.popupManager).AsSelf();
         b.RegisterInstance(*screens.windowManager).AsSelf();
         b.RegisterInstance(*screens.currencies).AsSelf();
+        b.RegisterInstance(std::make_unique<AutoplayLevelEnd>(*screens.gameOver)).As<IAutoplayLevelEnd>();
     });
 }
 
