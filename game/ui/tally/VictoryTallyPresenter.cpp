@@ -64,7 +64,8 @@ Engine::Task<VictoryTallyOutcome> VictoryTallyPresenter::Show(const VictoryTally
     _impacts.clear();
     _flow.reset();
 
-    _tripled = VictoryTallyCalculator::Calculate(input, _autoTriple);
+    const bool tripleGems = _tripleBonusMultiplier >= 2;
+    _tripled = VictoryTallyCalculator::Calculate(input, _autoTriple, tripleGems);
     _offerResult = _autoTriple ? _tripled : VictoryTallyCalculator::Calculate(input.WithTriple(0), false);
     _phase = VictoryTallyPhase::Offer;
 

@@ -124,8 +124,8 @@ VictoryTallyView& VictoryTallyView::Build(ScreenKit& kit, Engine::GameObject& wi
     ScreenKit::Place(cont.GetGameObject(), Bottom, {175, 36}, {320, 100}, {0.5f, 0});
     cont._onClick.AddPersistentListener([&window] { window.OnClickContinue(); });
     view._continue = &cont;
-    auto& hint = kit.Label(windowObject, "SkipHint", "TAP TO SKIP", 30, Palette::Paper);
-    ScreenKit::Place(hint.GetGameObject(), Bottom, {0, 30}, {500, 50}, {0.5f, 0});
+    auto& hint = kit.Label(panel, "SkipHint", "TAP TO SKIP", 30, Palette::BlueShade, true, false);
+    ScreenKit::Place(hint.GetGameObject(), Bottom, {0, 60}, {500, 50}, {0.5f, 0});
     hint.GetGameObject().SetActive(false);
     view._skipHint = &hint;
     window.SetView(&view);

@@ -80,9 +80,9 @@ Engine::Task<VictoryTallyOutcome> VictoryTallyWindow::Show(const Frostmere::UI::
     const auto air = static_cast<std::int32_t>(std::nearbyint(info.AirTimeReward));
     const VictoryTallyInput input(info.CoinsCount, info.GemsCount, triple, energy, air);
     // The run's reward waits in storage before anything plays: it is the player's from here on.
-    const auto sure = VictoryTallyCalculator::Calculate(
-        input.WithTriple(availability == TripleCoinsAvailability::AutoTriple ? triple : 0.0f),
-        availability == TripleCoinsAvailability::AutoTriple);
+    const bool autoTriple = availability == TripleCoinsAvailability::AutoTriple;
+    const auto sure = VictoryTallyCalculator::Calculate(input.WithTriple(autoTriple ? triple : 0.0f), autoTriple,
+                                                        _tripleItProvider->AdditionalEndLevelMultiplier() >= 2);
     RunRewardLedger::Store({IncomeCurrency()->ID(), sure.TotalCoins(), sure.TotalGems()});
     return Play(input, availability, _tripleItProvider->GetAutoTripleTimeLeft(),
                 _tripleItProvider->AdditionalEndLevelMultiplier(), std::move(token));
