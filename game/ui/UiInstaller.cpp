@@ -27,6 +27,7 @@
 #include "game/ui/tutorials/RunHints.h"
 #include "game/run/AutoplayDriver.h"
 #include "game/ui/tally/VictoryTally.h"
+#include "game/ui/hud/LevelProgressBar.h"
 
 namespace Frostmere::Runtime::UI::GameOver {
 
@@ -88,6 +89,14 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
     }
     GameScreens screens = BuildGameScreens(root, kit, currencies);
     BuildRunHints(kit, screens);
+    {
+        auto& bar = screens.progressBar->AddComponent<Runtime::Core::UI::LevelProgressBar>();
+        bar.Setup(Engine::RectTransform::Of(*screens.progressBar), screens.progressFill, screens.progressBest,
+                  screens.progressMarkers, assets.sprites.get(),
+                  {{"Coins", "coin"}, {"Gems", "gem"}, {"Diamonds", "diamond"},
+                   {Runtime::Core::UI::LevelProgressBar::RocketBoosterIconKey, "arrow_up"}});
+        bar.SetLabel(screens.progressLabel);
+    }
     auto eventLevel = [] { return Runtime::Features::Levels::ITimeLimitedEventLevelsManager::IsEventActive(); };
     screens.uiManager->SetEventLevelActive(eventLevel);
     screens.menu->SetEventLevelActive(eventLevel);
