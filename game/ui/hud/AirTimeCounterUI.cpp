@@ -9,7 +9,7 @@
 
 namespace Frostmere::UI {
 
-int AirTimeTier(int reward, int tier1, int tier2, int tier3) {
+int AirTimeCounterUI::Tier(int reward, int tier1, int tier2, int tier3) {
     if (reward >= tier3) return 3;
     if (reward >= tier2) return 2;
     if (reward >= tier1) return 1;

@@ -18,9 +18,6 @@ struct AirTimeEndedEvent;
 
 namespace Frostmere::UI {
 
-// The colour tier of a flight's reward: 0 below tier1, 1 from tier1, 2 from tier2, 3 from tier3.
-int AirTimeTier(int reward, int tier1 = 50, int tier2 = 100, int tier3 = 150);
-
 class AirTimeCounterUI final : public Engine::Component {
 public:
     const char* TypeName() const override { return "AirTimeCounterUI"; }
@@ -33,6 +30,8 @@ public:
     float _punchDuration = 0.5f;
     float _punchStrength = 15.0f;
 
+    // The colour tier of a flight's reward: 0 below tier1, 1 from tier1, 2 from tier2, 3 from tier3.
+    static int Tier(int reward, int tier1 = 50, int tier2 = 100, int tier3 = 150);
     void UpdateLabel(int reward);
     void FadeNow();
     bool Shown() const { return _shown; }
