@@ -147,9 +147,16 @@ void GameOverUI::OnLevelCompleted() {
     if (!EventLevelActive() && _resetWindow) _resetWindow->Grant();
 }
 
+int GameOverUI::NextSledKey(int overallIndex, int sledCount) {
+    if (sledCount <= 0) return -1;
+    const long long next = static_cast<long long>(overallIndex) + 1;
+    return static_cast<int>(((next % sledCount) + sledCount) % sledCount);
+}
+
 void GameOverUI::LevelLoaded(int overallIndex) {
     if (_resetWindow) _resetWindow->SetOverallLevelIndex(overallIndex);
     _currentIndex = overallIndex;
+    _nextSledKey = NextSledKey(overallIndex, _sledCount);
 }
 
 void GameOverUI::HandleGameStateChange(const GameStateChangedEvent& e) {

@@ -56,6 +56,11 @@ public:
     void OnStop(bool finish, Engine::Vector3 position, Engine::Vector3 direction);
     void OnCoinsThrown(std::shared_ptr<GameOverRewards> info);
     void Restart(bool transition);
+    // The key of the next level's sled among sledCount sleds keyed 0 … sledCount − 1, wrapping past
+    // the last; -1 without sleds.
+    static int NextSledKey(int overallIndex, int sledCount);
+    int NextSled() const { return _nextSledKey; }
+    void SetSledCount(int count) { _sledCount = count; }
     void OnClickScoreContinue() { Restart(false); }
     void OnClickRestart() { Restart(false); }
     void OnClickRestartWithTransition() { Restart(true); }
@@ -82,6 +87,8 @@ private:
     AudioClipAsset* _finishRestartSound = nullptr;
     std::function<bool()> _isEventLevelActive;
     int _currentIndex = -1;
+    int _sledCount = 0;
+    int _nextSledKey = -1;
     IGameFlow* _gameManager = nullptr;
     const ILevelsProgressionTracker* _levelsProgressionTracker = nullptr;
     ITicketMultiplierService* _ticketMultiplierService = nullptr;

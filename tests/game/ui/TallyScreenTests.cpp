@@ -123,4 +123,12 @@ TEST_F(TallyScreens, WithoutAVideoContinueTalliesTheBaseAndBonuses) {
     EXPECT_FALSE(game.restarts.empty());
 }
 
+TEST(NextSledPreview, TheKeyWrapsOverALoopedLevelList) {
+    // (level index, sleds) → the sled the next level selects, always 0 … n − 1.
+    const struct {
+        int level, sleds, key;
+    } cases[] = {{0, 4, 1}, {2, 4, 3}, {3, 4, 0}, {7, 4, 0}, {10, 4, 3}, {0, 1, 0}, {5, 1, 0}, {-1, 4, 0}, {-3, 4, 2}, {2, 0, -1}};
+    for (const auto& c : cases) EXPECT_EQ(GameOverUI::NextSledKey(c.level, c.sleds), c.key) << c.level << " of " << c.sleds;
+}
+
 } // namespace
