@@ -39,9 +39,12 @@ void GameOverInstaller::Install(Engine::ContainerBuilder& builder) {
                                         auto& currencies = c.Resolve<Currencies>();
                                         // Optional until the perks and the rewarded videos land: no
                                         // automatic tripling, and no advert to triple with.
+                                        // The income upgrade's own currency is optional too, as in the end windows.
+                                        auto* income = c.TryResolve<Frostmere::UI::IIncomeCurrencySource>();
                                         return std::make_unique<TripleItProvider>(
                                             c.TryResolve<IAutoTriplePerk>(), c.TryResolve<IRewardedVideos>(), config,
-                                            &currencies.Coins(), &currencies.Gems());
+                                            &currencies.Coins(), &currencies.Gems(),
+                                            [income]() -> Currency* { return income ? income->IncomeSoftCurrency() : nullptr; });
                                     })
         .As<ITripleItProvider>()
         .Needs<Currencies>();
