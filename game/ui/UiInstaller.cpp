@@ -27,6 +27,10 @@
 #include "game/ui/tutorials/RunHints.h"
 #include "game/run/AutoplayDriver.h"
 #include "game/ui/tally/VictoryTally.h"
+#include "game/ui/tally/VictoryTallyWindow.h"
+#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/AdAnalytics.h"
+#include "engine/core/Log.h"
 #include "game/ui/hud/LevelProgressBar.h"
 
 namespace Frostmere::Runtime::UI::GameOver {
@@ -57,6 +61,19 @@ void GameOverInstaller::Install(Engine::ContainerBuilder& builder) {
 namespace Frostmere::UI {
 
 namespace {
+// The tally's offer report goes to the game's analytics once they are set up.
+class TallyOfferAnalytics final : public Runtime::UI::GameOver::IRewardedOfferAnalytics {
+public:
+    void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant) override {
+        if (!Analytics::GameAnalyticsService::IsReady()) return;
+        try {
+            Analytics::GameAnalyticsService::AD().RewardedOffer(location, type, variant, "No");
+        } catch (const std::exception& e) {
+            Engine::Log::WarningOnce("tally.analytics", "[VictoryTally] The offer report failed: {}", e.what());
+        }
+    }
+};
+
 class AutoplayLevelEnd final : public IAutoplayLevelEnd {
 public:
     explicit AutoplayLevelEnd(GameOverUI& ui) : _ui(ui) {}
@@ -123,6 +140,7 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
         b.RegisterInstance(*screens.windowManager).AsSelf();
         b.RegisterInstance(*screens.currencies).AsSelf();
         b.RegisterInstance(std::make_unique<AutoplayLevelEnd>(*screens.gameOver)).As<IAutoplayLevelEnd>();
+        b.RegisterInstance(std::make_unique<TallyOfferAnalytics>()).As<Runtime::UI::GameOver::IRewardedOfferAnalytics>();
     });
 }
 

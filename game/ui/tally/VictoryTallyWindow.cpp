@@ -13,6 +13,7 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/tally/RunRewardLedger.h"
 
+#include <cctype>
 #include <cmath>
 
 namespace Frostmere::Runtime::UI::GameOver {
@@ -46,6 +47,16 @@ void VictoryTallyWindow::Inject(Engine::Container& container) {
               container.Resolve<ITripleItProvider>(), container.Resolve<Currencies>(),
               container.TryResolve<Frostmere::UI::IIncomeCurrencySource>(), container.TryResolve<VictoryTallyDebugHub>(),
               container.TryResolve<IVictoryTallyFlights>());
+    _offerAnalytics = container.TryResolve<IRewardedOfferAnalytics>();
+}
+
+void VictoryTallyWindow::RaiseRewardedOffer() {
+    Currency* coins = _currencies ? &_currencies->Coins() : nullptr;
+    if (!_offerAnalytics || !coins) return;
+    std::string upper = coins->Name(), lower = coins->Name();
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    _offerAnalytics->RewardedOffer("level", "rvTriple" + upper, lower);
 }
 
 void VictoryTallyWindow::OnDestroy() {
@@ -106,6 +117,7 @@ Engine::Task<VictoryTallyOutcome> VictoryTallyWindow::Play(VictoryTallyInput inp
         Close();
         co_return VictoryTallyOutcome::Completed;
     }
+    if (offer.TripleOffered && !_dryRun) RaiseRewardedOffer();
     auto* scheduler = GetRuntime().GetSystem<Engine::TaskScheduler>();
     auto alive = _alive;
     try {

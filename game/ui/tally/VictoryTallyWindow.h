@@ -27,6 +27,13 @@ struct GameOverRewards;
 
 namespace Frostmere::Runtime::UI::GameOver {
 
+// Where the window reports that a rewarded video is on offer (the analytics offer it).
+class IRewardedOfferAnalytics {
+public:
+    virtual ~IRewardedOfferAnalytics() = default;
+    virtual void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant) = 0;
+};
+
 class VictoryTallyWindow final : public TweenWindow, public Engine::IInjectable {
 public:
     static constexpr const char* EventKey = "game_over";
@@ -41,6 +48,8 @@ public:
                    IVictoryTallyFlights* flights);
     void Inject(Engine::Container& container) override;
     void SetView(IVictoryTallyView* view) { _view = view; }
+    void SetOfferAnalytics(IRewardedOfferAnalytics* analytics) { _offerAnalytics = analytics; }
+    void RaiseRewardedOffer();
     void SetReducedMotion(bool reduced) { _reducedMotion = reduced; }
     VictoryTallyTimings& Timings() { return _timings; }
     VictoryTallyPresenter* Presenter() const { return _presenter.get(); }
@@ -81,6 +90,7 @@ private:
     Frostmere::UI::IIncomeCurrencySource* _incomeSource = nullptr;
     VictoryTallyDebugHub* _debugHub = nullptr;
     IVictoryTallyFlights* _flights = nullptr;
+    IRewardedOfferAnalytics* _offerAnalytics = nullptr;
     std::unique_ptr<VictoryTallyPresenter> _presenter;
     bool _rewarded = false, _dryRun = false;
     VictoryTallyInput _input;

@@ -26,11 +26,20 @@ public:
     int shown = 0;
 };
 
+class Offers final : public IRewardedOfferAnalytics {
+public:
+    void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant) override {
+        sent.push_back(location + " " + type + " " + variant);
+    }
+    std::vector<std::string> sent;
+};
+
 class TallyScreens : public ScreenFixture {
 protected:
     TallyScreens() : scheduler(runtime.AddSystem<Engine::TaskScheduler>(runtime)) {
         multiplier.endScreen = true;
         screens.tallyWindow->Construct(nullptr, provider, lookup, nullptr, nullptr, nullptr);
+        screens.tallyWindow->SetOfferAnalytics(&offers);
     }
     ~TallyScreens() override { runtime.RemoveSystem(scheduler); }
 
@@ -50,6 +59,7 @@ protected:
 
     static constexpr const char* Tally = "UI/Safe/Screens/GameOver/VictoryTally";
     Engine::TaskScheduler& scheduler;
+    Offers offers;
     InstantVideos videos;
     TripleItProvider provider{nullptr, &videos, TripleItConfig{}, &coins, &gems};
 };
@@ -65,6 +75,7 @@ TEST_F(TallyScreens, AStopWithTheTripleTalliesIntoTheBarAndRestarts) {
     EXPECT_EQ(View().Cards()[0]->BonusId(), "energy");
     auto offer = Screenshot("screen-tally-offer.png");
     EXPECT_EQ(coins.Value(), 250) << "nothing granted on the offer";
+    EXPECT_EQ(offers.sent, std::vector<std::string>{"level rvTripleCOINS coins"});
 
     ASSERT_TRUE(driver.Click(std::string(Tally) + "/Panel/Triple"));
     EXPECT_EQ(videos.shown, 1);
@@ -116,6 +127,7 @@ TEST_F(TallyScreens, WithoutAVideoContinueTalliesTheBaseAndBonuses) {
     StopForTally(60, 3, 15, 3);
     Step(1.5);
     EXPECT_FALSE(Shown(std::string(std::string(Tally) + "/Panel/Triple").c_str()));
+    EXPECT_TRUE(offers.sent.empty()) << "no video, no offer";
     ASSERT_TRUE(driver.Click(std::string(Tally) + "/Panel/Continue"));
     EXPECT_EQ(coins.Value(), 250 + 60 * 3 + 15);
     EXPECT_EQ(gems.Value(), 12 + 3 * 3);
