@@ -108,6 +108,8 @@ void AutoplayDriver::Inject(Engine::Container& container) {
     // The economy is not in every build of the run: without it the bot only plays.
     _shopper = container.TryResolve<IAutoplayShopper>();
     _menuSteps = container.ResolveAll<IAutoplayMenuStep>();
+    // Optional: a scene without the interface has no level-end screen to press.
+    _levelEnd = container.TryResolve<IAutoplayLevelEnd>();
 }
 
 std::string AutoplayDriver::UpgradeLevels() const {
@@ -121,6 +123,7 @@ void AutoplayDriver::CollectRewards() {
     auto thrown = std::move(_thrown);
     _thrown.reset();
     if (!thrown || !_wallet || !_multiplier || !_multiplier->IsEndScreenEnabled()) return;
+    if (_levelEnd && _levelEnd->ContinueLevelEnd()) return;
     IRunCurrency& income = _wallet->IncomeCurrency() ? *_wallet->IncomeCurrency() : _wallet->Coins();
     const int coins = thrown->CoinsCount + thrown->MultiplierBonusCoins + static_cast<int>(std::nearbyint(thrown->AirTimeReward));
     if (coins > 0) income.AddValue(coins, false);

@@ -41,6 +41,14 @@ public:
     virtual std::vector<std::string> BetweenRuns(int runsDone) = 0;
 };
 
+// The level-end screen that credits a stop while the end screen is on (the interface offers it):
+// the autoplay presses its Continue as a player would. False when no such screen is running.
+class IAutoplayLevelEnd {
+public:
+    virtual ~IAutoplayLevelEnd() = default;
+    virtual bool ContinueLevelEnd() = 0;
+};
+
 struct AutoplayResult {
     int level = 0;
     float distance = 0;
@@ -107,6 +115,7 @@ private:
     ITicketMultiplier* _multiplier = nullptr;
     IAutoplayShopper* _shopper = nullptr;
     std::vector<IAutoplayMenuStep*> _menuSteps;
+    IAutoplayLevelEnd* _levelEnd = nullptr;
     bool _shopped = false;
     int _refusedPulls = 0;
     std::optional<GameOverInfo> _thrown;

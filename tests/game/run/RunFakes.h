@@ -40,6 +40,9 @@ public:
     bool HasFountain() const override { return _hasFountain; }
     void EmitAsync(const Engine::Vector3&, int amount, const Engine::Vector3&, std::function<void()> done) override;
     void SetFountain(bool hasFountain) { _hasFountain = hasFountain; }
+    // A fountain still in the air: its end waits here until the test lets it land.
+    bool holdFountain = false;
+    std::vector<std::function<void()>> held;
 
     int emitted = 0;
 
