@@ -63,6 +63,7 @@ public:
     // A popup that lives outside this object's children (a feature's own canvas) joins the registry.
     void Register(PopupBase& popup);
     void EnqueueInstance(PopupBase& popup);
+    void ShowOnTopInstance(PopupBase& popup, bool keepUnderlyingPopupVisible);
     void OnPopupHidden(PopupBase& popup);
     void OnPopupDestroyed(PopupBase& popup);
 
@@ -70,7 +71,6 @@ public:
 
 private:
     PopupBase* Find(const PopupId& id, bool error);
-    void ShowOnTopInstance(PopupBase& popup, bool keepUnderlyingPopupVisible);
     void ShowImmediate(PopupBase& popup);
     void TryShowNext();
     void ShowDim();
