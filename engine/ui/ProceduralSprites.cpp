@@ -358,12 +358,16 @@ const std::vector<std::string_view>& Names() {
 
 std::unique_ptr<SpriteAtlas> Build() {
     constexpr int Cell = 64, Gap = 2, Width = 512;
-    auto texture = UiTexture::Create(Width, 1024, "icons");
-    auto atlas = std::make_unique<SpriteAtlas>(texture);
-    // Shelf packing, largest first so that the 2×2 icons share rows.
+    // Shelf packing, largest first so that the 2×2 icons share rows; the texture is as tall as
+    // the shelves need, since every texel costs start-up time to paint and bleed.
     std::vector<const Entry*> order;
     for (auto& e : Entries()) order.push_back(&e);
     std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->cells > b->cells; });
+    struct Placed {
+        const Entry* entry;
+        int x, y, size;
+    };
+    std::vector<Placed> placed;
     int x = Gap, y = Gap, rowHeight = 0;
     for (const Entry* e : order) {
         int size = e->cells * Cell;
@@ -372,16 +376,22 @@ std::unique_ptr<SpriteAtlas> Build() {
             y += rowHeight + Gap;
             rowHeight = 0;
         }
-        Painter painter{*texture, x, y, size};
-        e->draw(painter);
-        Sprite sprite;
-        sprite.name = std::string(e->name);
-        float inset = e->name == "white" ? 2.0f : 0.0f; // sample the middle of the white cell only
-        sprite.pixelRect = {x + inset, y + inset, size - 2 * inset, size - 2 * inset};
-        sprite.border = e->border;
-        atlas->Add(std::move(sprite));
+        placed.push_back({e, x, y, size});
         x += size + Gap;
         rowHeight = std::max(rowHeight, size);
+    }
+    const int height = (y + rowHeight + Gap + 7) / 8 * 8;
+    auto texture = UiTexture::Create(Width, height, "icons");
+    auto atlas = std::make_unique<SpriteAtlas>(texture);
+    for (const Placed& p : placed) {
+        Painter painter{*texture, p.x, p.y, p.size};
+        p.entry->draw(painter);
+        Sprite sprite;
+        sprite.name = std::string(p.entry->name);
+        float inset = p.entry->name == "white" ? 2.0f : 0.0f; // sample the middle of the white cell only
+        sprite.pixelRect = {p.x + inset, p.y + inset, p.size - 2 * inset, p.size - 2 * inset};
+        sprite.border = p.entry->border;
+        atlas->Add(std::move(sprite));
     }
     BleedColours(*texture);
     texture->MarkChanged();

@@ -18,6 +18,7 @@
 #include "engine/core/Scene.h"
 #include "game/economy/rewards/ui/PickUpNotices.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/economy/rewards/ui/RewardProcessingScreen.h"
 #include "game/shell/composition/CurrencyAssets.h"
 #include "game/economy/rewards/ui/RewardPreviewTooltip.h"
 #include "game/economy/rewards/ui/RewardScreenPopup.h"
@@ -199,12 +200,14 @@ void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
     flightsCanvas.SetSortOrder(900);
     auto& flights = flightsLayer.AddComponent<RewardFeedbackManager>();
     auto& flyUp = flightsLayer.AddComponent<RewardFlyUpFade>();
+    auto& flyTo = flightsLayer.AddComponent<RewardProcessingScreen>();
     auto& flyUpSource = kit.Rect(flightsLayer, "FlyUpSource");
     Frostmere::UI::ScreenKit::Place(flyUpSource, {0.5f, 0.5f}, {0, 0}, {10, 10});
     flyUp.source = flyUpSource.GetComponent<Engine::RectTransform>();
     root.SetActive(false);
 
-    builder.Scope().AddSceneComponent([&popup, &flights, &flyUp, &tooltip, &shadow, &notices](Engine::ContainerBuilder& b) {
+    builder.Scope().AddSceneComponent([&popup, &flights, &flyUp, &flyTo, &tooltip, &shadow, &notices](Engine::ContainerBuilder& b) {
+        b.RegisterInstance(flyTo).AsSelf();
         b.RegisterInstance(tooltip).AsSelf();
         b.RegisterInstance(shadow).AsSelf();
         b.RegisterInstance(notices).AsSelf();

@@ -10,6 +10,7 @@
 #include "engine/ui/ProceduralSprites.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "game/economy/perks/PerkManager.h"
+#include "game/economy/upgrades/UpgradesManager.h"
 #include "game/run/RunInterfaces.h"
 #include "game/shell/audio/AudioManager.h"
 #include "game/store/Adverts.h"
@@ -70,6 +71,12 @@ public:
     void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant) override {
         Send([&] { Analytics::GameAnalyticsService::AD().RewardedOffer(location, type, variant, "No"); });
     }
+    void RewardedShow(const std::string& location) override {
+        Send([&] { Analytics::GameAnalyticsService::AD().RewardedShow(location); });
+    }
+    void RewardedResult(const std::string& location, bool success) override {
+        Send([&] { Analytics::GameAnalyticsService::AD().RewardedResult(location, success); });
+    }
 
 private:
     template <typename F>
@@ -87,6 +94,8 @@ class NoStoreAnalytics final : public IStoreAnalytics {
 public:
     void ShopOpened(const std::string&, const std::string&, const std::string&) override {}
     void RewardedOffer(const std::string&, const std::string&, const std::string&) override {}
+    void RewardedShow(const std::string&) override {}
+    void RewardedResult(const std::string&, bool) override {}
 };
 
 // Keeps the store window's font and icons as long as the window.
@@ -108,17 +117,19 @@ public:
         builder.RegisterInstance(_store).AsSelf().As<Engine::IStoreService>();
         builder.RegisterInstance(_adverts).AsSelf().As<Engine::IAdvertService>();
         builder.Register<RewardedVideosManager>(Lifetime::Single, [](Engine::Container& c) {
-                   return std::make_unique<RewardedVideosManager>(c.Resolve<Engine::IAdvertService>(), Volume);
+                   return std::make_unique<RewardedVideosManager>(c.Resolve<Engine::IAdvertService>(), Volume,
+                                                                  &c.Resolve<IStoreAnalytics>());
                })
             .AsSelf()
             .As<Runtime::UI::GameOver::IRewardedVideos>()
-            .Needs<Engine::IAdvertService>();
+            .Needs<Engine::IAdvertService, IStoreAnalytics>();
         builder.Register<InterstitialAdsService>(Lifetime::Single, [this](Engine::Container& c) {
                    auto* perks = &c.Resolve<Runtime::Features::Perks::Base::PerkManager>();
                    auto* catalog = &_catalog;
                    InterstitialAdsService::Sources sources;
                    sources.config = [] { return InterstitialAdsConfig{}; };
-                   sources.sledLevel = [] { return 1; };
+                   auto* sled = c.Resolve<UpgradesManager>().Sled();
+                   sources.sledLevel = [sled] { return sled ? sled->Value() : 0; };
                    sources.autoTripleRuns = [perks] { return perks->HasTimeLeft("auto_triple_coins"); };
                    sources.ownsNoAds = [catalog] {
                        for (auto* p : catalog->AllProducts())
@@ -130,7 +141,7 @@ public:
             .AsSelf()
             .As<Engine::IInitializable>()
             .As<Engine::IDisposable>()
-            .Needs<Engine::IAdvertService, Runtime::Features::Perks::Base::PerkManager>();
+            .Needs<Engine::IAdvertService, Runtime::Features::Perks::Base::PerkManager, UpgradesManager>();
         builder.Register<HillHelperController>(Lifetime::Single, [this](Engine::Container& c) {
                    return std::make_unique<HillHelperController>(
                        _catalog, std::vector<std::string>{ShippedProductIds::StarterPack}, ShippedProductIds::HillHelperPack,

@@ -7,6 +7,7 @@
 #include "engine/di/IInjectable.h"
 #include "engine/services/LocalTestStore.h"
 #include "engine/services/OverlayAdvertService.h"
+#include "game/store/Adverts.h"
 
 #include <functional>
 #include <optional>
@@ -38,13 +39,6 @@ namespace Frostmere::Store {
 class IAPProductData;
 class ProductCatalog;
 
-// What the store reports: the visit and the video offers it shows.
-class IStoreAnalytics {
-public:
-    virtual ~IStoreAnalytics() = default;
-    virtual void ShopOpened(const std::string& source, const std::string& id, const std::string& name) = 0;
-    virtual void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant) = 0;
-};
 class RewardedVideosManager;
 class StoreService;
 

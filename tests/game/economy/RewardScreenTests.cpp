@@ -15,6 +15,7 @@
 #include "game/economy/rewards/ui/ChestArt.h"
 #include "game/economy/rewards/ui/PickUpNotices.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/economy/rewards/ui/RewardProcessingScreen.h"
 #include "game/economy/rewards/ui/RewardPreviewTooltip.h"
 #include "game/economy/rewards/ui/RewardScreenPopup.h"
 #include "game/economy/rewards/ui/SpriteLibrary.h"
@@ -519,4 +520,19 @@ TEST_F(RewardScreen, PickupsBeyondTwoNoticesWaitInOrderAndAFallIsNotCountedBack)
     bool five = false;
     for (auto* n : shown) five |= n->GetGameObject().ActiveSelf() && n->ShownText() == "+5";
     EXPECT_TRUE(five) << "the rise after a fall counts only itself";
+}
+
+TEST_F(RewardScreen, TheFlyToSpreadsItsIconsOverASecondAndSkipsWhatItCannotShow) {
+    EXPECT_FLOAT_EQ(RewardProcessingScreen::Stagger(20), 0.05f);
+    EXPECT_FLOAT_EQ(RewardProcessingScreen::Stagger(5), 0.1f);
+    EXPECT_FLOAT_EQ(RewardProcessingScreen::Stagger(1), 0.1f);
+    EXPECT_FLOAT_EQ(RewardProcessingScreen::Stagger(300) * 300, 1.0f);
+    auto& flyTo = flights->GetGameObject().AddComponent<RewardProcessingScreen>();
+    flyTo.Construct(*flights, atlas.get());
+    int done = 0;
+    flyTo.EmitCurrencyReceive(road.coins, 0, *Engine::RectTransform::Of(*source), 0.05f, 1, [&] { ++done; }, true);
+    EXPECT_EQ(done, 1) << "nothing to fly";
+    flyTo.EmitCurrencyReceive(road.coins, 40, *Engine::RectTransform::Of(*source), 0.05f, 1, [&] { ++done; }, true);
+    EXPECT_EQ(done, 2) << "no label to fly to: skipped, still called back";
+    EXPECT_EQ(flights->IconsInFlight(), 0u);
 }
