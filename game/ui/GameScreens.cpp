@@ -16,6 +16,7 @@
 #include "game/shell/currencies/Currency.h"
 #include "game/ui/CurrenciesHUD.h"
 #include "game/ui/CurrencyLabel.h"
+#include "game/ui/CurrencyWidgets.h"
 #include "game/ui/GameOverScoreWindow.h"
 #include "game/ui/GameOverUI.h"
 #include "game/ui/GameUI.h"
@@ -118,6 +119,7 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
     row.SetChildAlignment(Engine::TextAnchor::MiddleCenter);
     row.SetChildControlSize(false, false);
     row.SetChildForceExpand(false, false);
+    bar.AddComponent<CurrenciesHUDLayoutController>().SetLayout(&row);
     std::vector<CurrencyLabel*> labels{&CurrencyChip(kit, bar, "Coins", currency.coins, "coin"),
                                        &CurrencyChip(kit, bar, "Gems", currency.gems, "gem"),
                                        &CurrencyChip(kit, bar, "Tickets", currency.tickets, "ticket")};

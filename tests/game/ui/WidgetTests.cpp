@@ -9,6 +9,11 @@
 #include "game/ui/TweenButton.h"
 #include "game/ui/WidgetKitExtras.h"
 #include "game/ui/WidgetAnimations.h"
+#include "game/ui/CurrencyWidgets.h"
+#include "game/shell/currencies/Currency.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "game/ui/UiTweens.h"
 #include "engine/ui/Toggle.h"
 #include "game/shell/utility/InteractionTrigger.h"
@@ -226,4 +231,44 @@ TEST_F(Widgets, ALoopingShineCrossesFromTheLeftEdgeEachTime) {
     Step(0.75, 0.05);
     EXPECT_GT(x(), -200.0f);
     EXPECT_LT(x(), 200.0f);
+}
+
+TEST_F(Widgets, TheCurrencyBarCentresItsFullSetOnTheMenuAndLevelEndOnly) {
+    auto& bar = Rect(nullptr, "Bar");
+    auto& row = bar.AddComponent<Engine::HorizontalLayoutGroup>();
+    row.SetChildAlignment(Engine::TextAnchor::MiddleLeft);
+    row.SetPadding({20, 0, 0, 0});
+    std::vector<Engine::GameObject*> chips;
+    for (const char* name : {"Coins", "Gems", "Tickets"}) chips.push_back(&Rect(&bar, name));
+    auto& controller = bar.AddComponent<Frostmere::UI::CurrenciesHUDLayoutController>();
+    controller.SetLayout(&row);
+    struct Case {
+        Frostmere::GameState state;
+        int shown;
+        bool centred;
+    } cases[] = {{Frostmere::GameState::Menu, 3, true},      {Frostmere::GameState::GameOver, 3, true},
+                 {Frostmere::GameState::LevelUp, 3, true},   {Frostmere::GameState::Play, 3, false},
+                 {Frostmere::GameState::Menu, 2, false},     {Frostmere::GameState::Slingshot, 2, false}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < 3; ++i) chips[static_cast<std::size_t>(i)]->SetActive(i < c.shown);
+        Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Raise(
+            Frostmere::GameStateChangedEvent(c.state, Frostmere::GameState::Menu, false, false));
+        runtime.Frame(1.0 / 30);
+        EXPECT_EQ(row.ChildAlignment() == Engine::TextAnchor::MiddleCenter, c.centred) << static_cast<int>(c.state);
+        EXPECT_FLOAT_EQ(row.Padding().left, c.centred ? 0.0f : 20.0f);
+    }
+}
+
+TEST_F(Widgets, AWindowsCurrenciesSwapForTheOverrideAndBack) {
+    Frostmere::Currency coins("coins"), gems("gems");
+    auto& windowObject = Rect(nullptr, "Window");
+    auto& window = windowObject.AddComponent<Frostmere::UI::WindowBase>();
+    window.SetVisibleCurrencies({&coins});
+    auto& swap = windowObject.AddComponent<Frostmere::UI::WindowBaseCurrencyOverride>();
+    swap._target = &window;
+    swap._overrideCurrencies = {&gems, &coins};
+    swap.Apply();
+    EXPECT_EQ(window.Currencies(), (std::vector<Frostmere::Currency*>{&gems, &coins}));
+    swap.Revert();
+    EXPECT_EQ(window.Currencies(), (std::vector<Frostmere::Currency*>{&coins}));
 }
