@@ -16,6 +16,7 @@
 #include "game/shell/currencies/Currency.h"
 #include "game/ui/CurrenciesHUD.h"
 #include "game/ui/CurrencyLabel.h"
+#include "game/ui/CurrencySpendAnimation.h"
 #include "game/ui/CurrencyWidgets.h"
 #include "game/ui/GameOverScoreWindow.h"
 #include "game/ui/GameOverUI.h"
@@ -120,6 +121,8 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
     row.SetChildControlSize(false, false);
     row.SetChildForceExpand(false, false);
     bar.AddComponent<CurrenciesHUDLayoutController>().SetLayout(&row);
+    for (Currency* c : {currency.coins, currency.gems, currency.tickets})
+        if (c && c->_spendAnimation) bar.AddComponent<CurrencySpendAnimation>().Setup(c, &bar);
     std::vector<CurrencyLabel*> labels{&CurrencyChip(kit, bar, "Coins", currency.coins, "coin"),
                                        &CurrencyChip(kit, bar, "Gems", currency.gems, "gem"),
                                        &CurrencyChip(kit, bar, "Tickets", currency.tickets, "ticket")};

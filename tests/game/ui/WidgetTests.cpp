@@ -10,6 +10,9 @@
 #include "game/ui/WidgetKitExtras.h"
 #include "game/ui/WidgetAnimations.h"
 #include "game/ui/CurrencyWidgets.h"
+#include "game/ui/CurrencySpendAnimation.h"
+#include "game/ui/CurrencyLabel.h"
+#include "engine/core/Log.h"
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
@@ -271,4 +274,34 @@ TEST_F(Widgets, AWindowsCurrenciesSwapForTheOverrideAndBack) {
     EXPECT_EQ(window.Currencies(), (std::vector<Frostmere::Currency*>{&gems, &coins}));
     swap.Revert();
     EXPECT_EQ(window.Currencies(), (std::vector<Frostmere::Currency*>{&coins}));
+}
+
+TEST_F(Widgets, ASpendDropsUpToEightIconsFromTheLabelAndNoneWithoutIt) {
+    Engine::LogCapture log;
+    Frostmere::Currency gems("gems_spend", "Gems");
+    gems.SetValue(100, false, true);
+    auto& bar = Rect(nullptr, "Bar");
+    auto& spend = bar.AddComponent<Frostmere::CurrencySpendAnimation>();
+    spend.Setup(&gems, &bar);
+    gems.SubValue(5, false);
+    EXPECT_EQ(spend.Flying(), 0);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].text, "[CurrencySpendAnimation] IconRectTransform is null for Gems, skipping spend animation.");
+
+    auto& chip = Rect(&bar, "Chip");
+    auto& text = Rect(&chip, "Value").AddComponent<Engine::Text>();
+    auto& icon = Rect(&chip, "Icon").AddComponent<Engine::Image>();
+    auto& label = chip.AddComponent<Frostmere::UI::CurrencyLabel>();
+    label.Setup(&gems, &text, &icon, &icon.GetGameObject());
+    chip.SetActive(false);
+    chip.SetActive(true); // registers the icon as the currency's target
+    gems.SubValue(30, false);
+    EXPECT_EQ(spend.Flying(), 1) << "the first at once";
+    Step(0.6, 0.02);
+    EXPECT_EQ(spend.Flying(), 8) << "one every 0.07 s, eight at most";
+    Step(1.2, 0.02);
+    EXPECT_EQ(spend.Flying(), 0) << "all back in the pool";
+    gems.SubValue(1, false);
+    EXPECT_EQ(spend.Flying(), 1);
+    runtime.DestroyScenes(); // the label lets go of the currency while it still exists
 }
