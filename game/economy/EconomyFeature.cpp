@@ -208,7 +208,7 @@ void EconomyFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
                                                      container.Resolve<ITimerService>());
                                              })
             .AsSelf()
-            .As<Engine::IInitializable, Engine::IDisposable>();
+            .As<Engine::IInitializable, Engine::ITickable, Engine::IDisposable>();
     });
     ::Frostmere::UI::AddUpgradeCards(builder, k.upgradesManager, context.paths.content);
 }
