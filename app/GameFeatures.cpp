@@ -2,6 +2,7 @@
 
 #include "game/analytics/AnalyticsFeature.h"
 #include "game/config/ConfigFeature.h"
+#include "game/economy/chests/ChestsFeature.h"
 #include "game/economy/EconomyFeature.h"
 #include "game/economy/RewardsFeature.h"
 #include "game/levels/LevelsFeature.h"
@@ -33,6 +34,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<WorldFeature>();
     // The screens drive the run (menu, launch, HUD, end screens), so its stand-in flow stays off.
     context.Add<RunFeature>(false);
+    context.Add<Runtime::Features::Chests::ChestsFeature>();
     context.Add<UI::UiFeature>();
     context.Add<Runtime::Features::Rewards::RewardsFeature>();
     if (options.autoplayRuns > 0) context.Add<AutoplayFeature>(options.autoplayRuns, options.seed);

@@ -66,6 +66,8 @@ public:
     void UpdateCurrencies(const std::vector<Currency*>* currencies, bool forceCurrencies);
     void RestoreWindowCurrencies();
     void GoToPreviousState();
+    // A screen of a feature built after the screens (its state's window from then on).
+    void AddWindow(WindowBase& window) { _windows.push_back(&window); }
     void SetState(GameState state);
 
     void onClickRestart();

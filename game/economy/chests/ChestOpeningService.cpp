@@ -198,7 +198,7 @@ Engine::Task<> Chest::Emit(std::vector<RewardItem> rewardItems) {
 // ---- ChestOpeningService ------------------------------------------------------------------------
 
 void ChestOpeningService::Inject(Engine::Container& container) {
-    _gameManager = &container.Resolve<UI::IGameFlow>();
+    _gameManager = &container.Resolve<Frostmere::UI::IGameFlow>();
     _resolver = &container;
 }
 

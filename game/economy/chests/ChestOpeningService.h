@@ -119,7 +119,7 @@ private:
         Engine::Transform* holder = nullptr;
     };
     bool Open(const ChestConfig& chestConfig);
-    UI::IGameFlow* _gameManager = nullptr;
+    Frostmere::UI::IGameFlow* _gameManager = nullptr;
     Engine::Container* _resolver = nullptr;
     std::map<const ChestConfig*, Stage> _environmentsMap;
     const ChestConfig* _chestConfig = nullptr;

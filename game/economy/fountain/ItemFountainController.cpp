@@ -6,6 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "game/shell/currencies/Currency.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -36,6 +37,7 @@ void ItemFountainController::Awake() {
     _collectionController = std::make_unique<ItemFountainCollectionController>(*_memory, *jobs);
     _drawn.reserve(static_cast<std::size_t>(_memory->Capacity()));
     if (auto* renderer = runtime.GetSystem<Engine::Renderer>(); renderer && !_mainCamera) _mainCamera = renderer->MainCamera();
+    if (_currency) _currency->SetWorldFountain(this);
 }
 
 void ItemFountainController::CompleteChain() {
@@ -216,7 +218,21 @@ void ItemFountainController::Debug_EmitStream(int amount) {
         .Forget();
 }
 
+void ItemFountainController::Emit(int pieces, const Vector3& position, const Vector3& up, std::function<void()> onDone) {
+    EmitThenReport(pieces, position, up, std::move(onDone)).Forget();
+}
+
+Engine::Task<> ItemFountainController::EmitThenReport(int pieces, Vector3 position, Vector3 up, std::function<void()> onDone) {
+    const auto token = Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(&GetGameObject()));
+    try {
+        co_await EmitStreamAsync(pieces, position, up, token);
+    } catch (const Engine::OperationCancelledException&) {
+    }
+    if (onDone) onDone();
+}
+
 void ItemFountainController::OnDestroy() {
+    if (_currency) _currency->SetWorldFountain(nullptr);
     if (_streamCts) _streamCts->Cancel();
     _collectionCts.Cancel();
     CompleteChain();

@@ -12,6 +12,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "game/economy/fountain/ItemFountainCollection.h"
+#include "game/shell/currencies/ICurrencyPresenter.h"
 #include "game/shell/storage/CallbackList.h"
 
 #include <functional>
@@ -35,7 +36,7 @@ enum class FountainState : std::int32_t { Idle = 0, PhysicsSimulation = 1, Resti
 // Where the currency's icon is, as a point of the viewport (0..1, origin bottom-left).
 using IconPoint = std::function<std::optional<Engine::Vector2>()>;
 
-class ItemFountainController final : public Engine::Component {
+class ItemFountainController final : public Engine::Component, public ICurrencyWorldFountain {
 public:
     const char* TypeName() const override { return "ItemFountainController"; }
 
@@ -65,8 +66,10 @@ public:
 
     Engine::Task<> EmitStreamAsync(int totalItems, Vector3 origin, Vector3 direction, Engine::CancellationToken token);
     void EmitItem(const Vector3& startPos, const Vector3& direction, float speed, float spreadRadius);
-    float Collect();
+    float Collect() override;
     void Clear();
+    // The currency's world emission: a stream of pieces, onDone when it has thrown them all.
+    void Emit(int pieces, const Vector3& position, const Vector3& up, std::function<void()> onDone) override;
     void Debug_EmitStream(int amount);
 
     FountainState CurrentState() const { return _state; }
@@ -81,6 +84,7 @@ private:
     void CompleteChain();
     bool TargetOfIcon(Vector3& position, Quaternion& rotation) const;
     Engine::Task<> EndOfCollection(Engine::CancellationToken token);
+    Engine::Task<> EmitThenReport(int pieces, Vector3 position, Vector3 up, std::function<void()> onDone);
     void Render();
 
     std::unique_ptr<ItemFountainMemoryContext> _memory;
