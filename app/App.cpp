@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 #include <csignal>
 #include <optional>
 #include <sys/resource.h>
@@ -86,7 +87,9 @@ void Application::InstallEngine() {
     Engine::AudioSettings audio;
     audio.output = _options.headless ? Engine::AudioOutput::Null : Engine::AudioOutput::Device;
     Engine::InstallAudio(*_runtime, audio);
-    Engine::InstallPhysics(*_runtime);
+    Engine::PhysicsSettings physics;
+    physics.edgeCacheFolder = _paths.cache / "physics";
+    Engine::InstallPhysics(*_runtime, physics);
     static PhysicsPoseSource poses;
     if (_renderer) _renderer->SetPoseSource(&poses);
     Engine::RegisterTerrainComponents(_runtime->Components());
@@ -145,6 +148,10 @@ void Application::MainLoop() {
     auto previous = Clock::now();
     // --frames counts from the end of start-up.
     std::int64_t frame = 0;
+    // The engine's own CPU time of each drawn frame, the GL driver's share taken out.
+    std::vector<double> frameCpuMs;
+    const bool drawing = _renderer && !_options.headless;
+    if (drawing) frameCpuMs.reserve(1 << 14);
     std::optional<ScriptedTaps> gesture;
     if (_options.devGesture) gesture.emplace(ScriptedTaps::UnlockGesture(_options.width, _options.height));
     while (!_runtime->IsQuitRequested() && !g_stopSignal) {
@@ -164,6 +171,13 @@ void Application::MainLoop() {
             if (auto* input = _runtime->GetSystem<Engine::InputSystem>(); input && !gesture->Step(*input)) gesture.reset();
         _runtime->Frame(delta);
         if (counting) ++frame;
+        if (drawing && counting && frameCpuMs.size() < frameCpuMs.capacity())
+            frameCpuMs.push_back((_runtime->LastFrameProfile().total - _renderer->Stats().submitSeconds) * 1000.0);
+    }
+    if (!frameCpuMs.empty()) {
+        std::sort(frameCpuMs.begin(), frameCpuMs.end());
+        Engine::Log::Info("[App] Frame CPU outside the GL driver: median {:.3f} ms, 95th percentile {:.3f} ms over {} frames",
+                          frameCpuMs[frameCpuMs.size() / 2], frameCpuMs[frameCpuMs.size() * 95 / 100], frameCpuMs.size());
     }
     const double loopMs = _startupComplete ? std::chrono::duration<double, std::milli>(Clock::now() - _startupEnd).count() : 0.0;
     Engine::Log::Info("[App] Stopping after {} frames in {:.0f} ms, peak memory {} MB", frame, loopMs, PeakResidentMegabytes());

@@ -11,6 +11,7 @@
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/feature/ShellFeature.h"
 #include "game/shell/feature/StorageFeature.h"
+#include "game/store/StoreFeature.h"
 #include "game/ui/UiFeature.h"
 #include "game/world/WorldFeature.h"
 #if BRINDLE_DEV_TOOLS
@@ -36,6 +37,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<RunFeature>(false);
     context.Add<Runtime::Features::Chests::ChestsFeature>();
     context.Add<UI::UiFeature>();
+    context.Add<Store::StoreFeature>();
     context.Add<Runtime::Features::Rewards::RewardsFeature>();
     if (options.autoplayRuns > 0) context.Add<AutoplayFeature>(options.autoplayRuns, options.seed);
 #if BRINDLE_DEV_TOOLS

@@ -66,7 +66,7 @@ void WorldNative::BuildColliders() {
             continue;
         }
         const Vector3 scale = ct.LossyScale();
-        if (!cn.shapeBuilt || cn.builtScale != scale) BuildShape(*c, cn, scale);
+        if (!cn.shapeBuilt || cn.builtScale != scale) BuildShape(*c, cn, scale, owner._settings.edgeCacheFolder);
         if (!cn.shapeValid) continue;
         Rigidbody* body = BodyFor(*c, owner);
         if (body && !c->IsTrigger()) {

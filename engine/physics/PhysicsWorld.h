@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -36,6 +37,8 @@ struct PhysicsSettings {
     int solverIterations = 10;
     // Below this relative sliding speed (m/s) a contact uses the static friction.
     float staticFrictionSpeed = 0.05f;
+    // Where large meshes and heightfields keep their internal-edge data between starts; none when empty.
+    std::filesystem::path edgeCacheFolder;
 };
 
 struct RaycastCommand {

@@ -105,10 +105,14 @@ void GameManager::SetState(GameState state, bool cut) {
     GetRuntime().GetTime().SetFixedDeltaTime(state == GameState::Play ? _defaultFixedTimeStep : 0.02f);
     const GameState previous = _state;
     const GameStateChangedEvent changed(state, previous, cut, false);
+    // What the listeners save on a change of state (a launch counts runs and attempts) is one
+    // step on disk.
+    LocalStorage::Transaction step;
     _state = state;
     if (_playerController) _playerController->OnGameStateSwitch(state);
     _onGameStateChanged(GameStateTransition{state, previous, cut});
     EventBus<GameStateChangedEvent>::Raise(changed);
+    step.Commit();
 }
 
 float GameManager::LevelLength() const {
@@ -148,6 +152,8 @@ void GameManager::OnLevelLoaded(const LevelLoadingEndEvent& e) {
 void GameManager::Restart(bool restartLevel, bool fromGame) {
     Engine::Log::Info("[GameManager] Restart — restartLevel: {0}, fromGame: {1}, justLoaded: {2}", restartLevel,
                       fromGame, _justLoaded);
+    // A restart resets and counts in many places; on disk it is one step.
+    LocalStorage::Transaction step;
     if (fromGame) {
         _levelStartedType = LevelStartType::Restart;
     } else if (_justLoaded) {
@@ -186,6 +192,7 @@ void GameManager::Restart(bool restartLevel, bool fromGame) {
     if ((restartLevel || EventActive()) && _level) _level->Restart();
     if (!loadedLevel) RunRecords::NewRun();
     EventBus<RestartEvent>::Raise(RestartEvent(_levelStartedType));
+    step.Commit();
 }
 
 void GameManager::OnLaunched(const SlingshotLaunchedEvent& e) {

@@ -148,8 +148,9 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         ScreenKit::Place(play.GetGameObject(), Bottom, {0, 30}, {420, 140}, {0.5f, 0});
         OnClick(play, [&menu] { menu.onClickPlay(); });
 
-        auto& store = kit.Button(m, "Store", "STORE", Palette::Blue, Palette::BlueShade, {190, 100}, 36);
-        ScreenKit::Place(store.GetGameObject(), BottomLeft, {40, 70}, {190, 100}, {0, 0});
+        // Under the settings gear, clear of the upgrade cards along the bottom.
+        auto& store = kit.Button(m, "Store", "STORE", Palette::Blue, Palette::BlueShade, {190, 90}, 36);
+        ScreenKit::Place(store.GetGameObject(), TopLeft, {24, -250}, {190, 90}, {0, 1});
         OnClick(store, [&menu] { menu.OnClickIAPStore(); });
         auto& shop = kit.Button(m, "Skins", "SKINS", Palette::Orange, Palette::OrangeShade, {190, 100}, 36);
         ScreenKit::Place(shop.GetGameObject(), BottomLeft, {40, 190}, {190, 100}, {0, 0});

@@ -170,7 +170,8 @@ void UIManager::OnGameStateChanged(const GameStateChangedEvent& e) {
     // Screens of features not in this build yet: nothing to show, so no dead end either.
     const bool menuSide = e.state == GameState::Shop || e.state == GameState::IAPStore ||
                           e.state == GameState::ChestOpening || e.state == GameState::LevelUp;
-    if (menuSide && !HasWindowFor(e.state)) {
+    const bool storeOwnsState = e.state == GameState::IAPStore && _activateStore;
+    if (menuSide && !HasWindowFor(e.state) && !storeOwnsState) {
         Engine::Log::WarningOnce(std::string("ui.nowindow.") + ToString(e.state), "[UIManager] No screen for {} yet; back to the menu",
                                  ToString(e.state));
         _backToMenu = true;

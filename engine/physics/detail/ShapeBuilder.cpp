@@ -1,5 +1,7 @@
 #include "engine/physics/detail/ShapeBuilder.h"
 
+#include "engine/physics/detail/EdgeInfoCache.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
@@ -14,13 +16,18 @@ namespace {
 
 bool Positive(float v) { return std::isfinite(v) && v > 1e-6f; }
 
+// Below this many triangles the edge data is quicker made than read.
+constexpr int CachedTriangles = 2048;
+
+template <class T> std::uint64_t Mix(std::uint64_t key, const T& value) { return HashBytes(&value, sizeof value, key); }
+
 void Reject(const Collider& collider, std::string_view why) {
     Log::Error("[Physics] {} on '{}' is left out: {}", collider.TypeName(), collider.GetGameObject().Name(), why);
 }
 
 } // namespace
 
-void BuildShape(const Collider& collider, ColliderNative& n, const Vector3& scale) {
+void BuildShape(const Collider& collider, ColliderNative& n, const Vector3& scale, const std::filesystem::path& edgeCache) {
     n.shape.reset();
     n.meshInterface.reset();
     n.triangleInfo.reset();
@@ -96,7 +103,14 @@ void BuildShape(const Collider& collider, ColliderNative& n, const Vector3& scal
         auto trimesh = std::make_unique<btBvhTriangleMeshShape>(n.meshInterface.get(), true, true);
         trimesh->setLocalScaling(ToBt(scale));
         n.triangleInfo = std::make_unique<btTriangleInfoMap>();
-        btGenerateInternalEdgeInfo(trimesh.get(), n.triangleInfo.get());
+        if (part.m_numTriangles >= CachedTriangles) {
+            std::uint64_t key = Mix(Mix(HashBytes(d.mesh->vertices.data(), d.mesh->vertices.size() * sizeof(Vector3)),
+                                        BT_BULLET_VERSION), scale);
+            key = HashBytes(n.meshIndices.data(), n.meshIndices.size() * sizeof(int), Mix(key, 'M'));
+            GenerateEdgeInfo(*trimesh, *n.triangleInfo, key, edgeCache);
+        } else {
+            btGenerateInternalEdgeInfo(trimesh.get(), n.triangleInfo.get());
+        }
         n.shape = std::move(trimesh);
         break;
     }
@@ -120,7 +134,13 @@ void BuildShape(const Collider& collider, ColliderNative& n, const Vector3& scal
                                          size.z / static_cast<float>(res - 1)));
         field->buildAccelerator();
         n.triangleInfo = std::make_unique<btTriangleInfoMap>();
-        btGenerateInternalEdgeInfo(field.get(), n.triangleInfo.get());
+        if (2 * (res - 1) * (res - 1) >= CachedTriangles) {
+            const std::uint64_t key = Mix(Mix(Mix(Mix(HashBytes(n.heights->data(), n.heights->size() * sizeof(float)),
+                                                      BT_BULLET_VERSION), res), size), 'H');
+            GenerateEdgeInfo(*field, *n.triangleInfo, key, edgeCache);
+        } else {
+            btGenerateInternalEdgeInfo(field.get(), n.triangleInfo.get());
+        }
         // Bullet centres the grid on its bounds; our origin is the corner at height 0.
         n.shapeOffset = btTransform(btQuaternion::getIdentity(),
                                     btVector3(size.x * 0.5f, size.y * (lo + hi) * 0.5f, size.z * 0.5f));

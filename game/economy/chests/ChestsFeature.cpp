@@ -33,6 +33,7 @@
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/types/IRideLinks.h"
+#include "game/store/Adverts.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
@@ -54,16 +55,27 @@ namespace {
 constexpr int ChestWorldLayer = 20;
 const Vector3 ChestWorldPosition{0, -1000, 0}; // out of sight of the hill's cameras
 
-// Until the store's adverts arrive: no video on offer and no interstitial.
-class NoChestAdverts final : public IChestAdverts {
+// The store's rewarded videos and interstitials; without the store, no video is on offer and no
+// interstitial shows.
+class StoreChestAdverts final : public IChestAdverts {
 public:
-    bool HasRewardedVideo() const override { return false; }
-    bool ShowRewardedVideo(const std::string&, std::function<void(bool)>) override { return false; }
-    void ShowInterstitial(const std::string&) override {}
+    StoreChestAdverts(Runtime::UI::GameOver::IRewardedVideos* videos, Store::InterstitialAdsService* interstitials)
+        : _videos(videos), _interstitials(interstitials) {}
+    bool HasRewardedVideo() const override { return _videos && _videos->HasVideo(); }
+    bool ShowRewardedVideo(const std::string& location, std::function<void(bool)> onResult) override {
+        return _videos && _videos->Show(location, std::move(onResult));
+    }
+    void ShowInterstitial(const std::string& placement) override {
+        if (_interstitials) _interstitials->Show(_interstitials->CreateShowRequest(placement));
+    }
     void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant,
                        const std::string& limited) override {
         if (GameAnalyticsService::IsReady()) GameAnalyticsService::AD().RewardedOffer(location, type, variant, limited);
     }
+
+private:
+    Runtime::UI::GameOver::IRewardedVideos* _videos;
+    Store::InterstitialAdsService* _interstitials;
 };
 
 // The notifications feature's manager, reached when the prompt needs it.
@@ -419,7 +431,11 @@ void FreeChestInstaller::Install(Engine::ContainerBuilder& builder) {
 
 void ChestsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
     builder.Scope().AddDefault([](Engine::ContainerBuilder& c) {
-        c.Register<NoChestAdverts>(Lifetime::Single).As<IChestAdverts>();
+        c.Register<StoreChestAdverts>(Lifetime::Single, [](Engine::Container& container) {
+            // The store is not in every build of the game scene (tests, tools): then there are no adverts.
+            return std::make_unique<StoreChestAdverts>(container.TryResolve<Runtime::UI::GameOver::IRewardedVideos>(),
+                                                       container.TryResolve<Store::InterstitialAdsService>());
+        }).As<IChestAdverts>();
         c.Register<ManagerNotifications>(Lifetime::Single, [](Engine::Container& container) {
             // The prompt asks nothing in builds without the notifications feature.
             return std::make_unique<ManagerNotifications>(container.TryResolve<Notifications::NotificationsManager>());

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/di/Container.h"
+#include "game/shell/storage/LocalStorage.h"
 #include "game/shell/vfx/VFXService.h"
 
 namespace Frostmere::Runtime::Features::Collectables {
@@ -19,9 +20,13 @@ bool CollectableBase::IsActive() const { return GetGameObject().ActiveInHierarch
 void CollectableBase::Collect(IPlayerEntity& player, bool alt) {
     if (_isCollected) return;
     _isCollected = true;
+    // The currency, the level's pickup state and the analytics batch change together: one step
+    // on disk, so a kill cannot keep the coin without the pickup gone, or the other way round.
+    LocalStorage::Transaction step;
     OnCollect(alt);
     OnCollect(player);
     _onCollected(*this);
+    step.Commit();
 }
 
 void CollectableBase::RestoreState(bool isCollected) {

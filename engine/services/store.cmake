@@ -1,0 +1,1 @@
+list(APPEND ENGINE_SERVICES_SOURCES StoreService.cpp LocalTestStore.cpp)

@@ -1,0 +1,197 @@
+#include "game/store/StoreFeature.h"
+
+#include "engine/di/ContainerBuilder.h"
+#include "engine/di/EntryPoints.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/services/LocalTestStore.h"
+#include "engine/services/OverlayAdvertService.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/ProceduralSprites.h"
+#include "engine/ui/SpriteAtlas.h"
+#include "game/economy/perks/PerkManager.h"
+#include "game/run/RunInterfaces.h"
+#include "game/shell/audio/AudioManager.h"
+#include "game/store/Adverts.h"
+#include "game/store/StoreScreen.h"
+#include "game/ui/ScreenKit.h"
+#include "game/economy/rewards/RewardGranterController.h"
+#include "game/shell/composition/CurrencyAssets.h"
+#include "game/shell/composition/GameLauncher.h"
+#include "game/analytics/AdAnalytics.h"
+#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/MetaAnalytics.h"
+#include "game/shell/currencies/Currencies.h"
+#include "game/shell/storage/LocalStorage.h"
+#include "game/store/ShippedCatalog.h"
+#include "game/store/StoreService.h"
+
+namespace Frostmere::Store {
+
+using Engine::Lifetime;
+
+namespace {
+
+// Transactions left unfinished by the last session are granted when the game scene starts.
+class UnfinishedPurchases final : public Engine::IStartable {
+public:
+    using Inject = Engine::Deps<StoreService&>;
+    explicit UnfinishedPurchases(StoreService& store) : _store(store) {}
+    void Start() override { _store.ProcessUnfinished(); }
+
+private:
+    StoreService& _store;
+};
+
+// The run's stop and retry pass through here: the interstitial after a run, and the hill
+// helper's turn before the end screens (none yet, so the stop goes on at once).
+class StoreRunOffers final : public IRunOffers {
+public:
+    using Inject = Engine::Deps<InterstitialAdsService&>;
+    explicit StoreRunOffers(InterstitialAdsService& inters) : _inters(inters) {}
+    void TryProposeOffer(std::function<void()> done) override {
+        if (done) done();
+    }
+    void ShowInterstitial(const std::string& placement) override { _inters.Show(_inters.CreateShowRequest(placement)); }
+
+private:
+    InterstitialAdsService& _inters;
+};
+
+// The store's reports go to the game's analytics once they are set up.
+class FacadeStoreAnalytics final : public IStoreAnalytics {
+public:
+    void ShopOpened(const std::string& source, const std::string& id, const std::string& name) override {
+        Send([&] { Analytics::GameAnalyticsService::Meta().TrackShopOpen(source, id, name); });
+    }
+    void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant) override {
+        Send([&] { Analytics::GameAnalyticsService::AD().RewardedOffer(location, type, variant, "No"); });
+    }
+
+private:
+    template <typename F>
+    static void Send(F&& f) {
+        if (!Analytics::GameAnalyticsService::IsReady()) return;
+        try {
+            f();
+        } catch (const std::exception& e) {
+            Engine::Log::WarningOnce("store.analytics", "[Store] Store analytics failed: {}", e.what());
+        }
+    }
+};
+
+class NoStoreAnalytics final : public IStoreAnalytics {
+public:
+    void ShopOpened(const std::string&, const std::string&, const std::string&) override {}
+    void RewardedOffer(const std::string&, const std::string&, const std::string&) override {}
+};
+
+// Keeps the store window's font and icons as long as the window.
+class StoreAssets final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "StoreAssets"; }
+    std::shared_ptr<Engine::Font> font;
+    std::unique_ptr<Engine::SpriteAtlas> sprites;
+};
+
+void Volume(float volume, float duration, float delay) { AudioManager::SetMasterVolume(volume, duration, delay); }
+
+class StoreInstaller final : public Engine::IInstaller {
+public:
+    StoreInstaller(ProductCatalog& catalog, Engine::LocalTestStore& store, Engine::OverlayAdvertService& adverts)
+        : _catalog(catalog), _store(store), _adverts(adverts) {}
+    void Install(Engine::ContainerBuilder& builder) override {
+        builder.RegisterInstance(_catalog).AsSelf();
+        builder.RegisterInstance(_store).AsSelf().As<Engine::IStoreService>();
+        builder.RegisterInstance(_adverts).AsSelf().As<Engine::IAdvertService>();
+        builder.Register<RewardedVideosManager>(Lifetime::Single, [](Engine::Container& c) {
+                   return std::make_unique<RewardedVideosManager>(c.Resolve<Engine::IAdvertService>(), Volume);
+               })
+            .AsSelf()
+            .As<Runtime::UI::GameOver::IRewardedVideos>()
+            .Needs<Engine::IAdvertService>();
+        builder.Register<InterstitialAdsService>(Lifetime::Single, [this](Engine::Container& c) {
+                   auto* perks = &c.Resolve<Runtime::Features::Perks::Base::PerkManager>();
+                   auto* catalog = &_catalog;
+                   InterstitialAdsService::Sources sources;
+                   sources.config = [] { return InterstitialAdsConfig{}; };
+                   sources.sledLevel = [] { return 1; };
+                   sources.autoTripleRuns = [perks] { return perks->HasTimeLeft("auto_triple_coins"); };
+                   sources.ownsNoAds = [catalog] {
+                       for (auto* p : catalog->AllProducts())
+                           if (dynamic_cast<NoAdsProductData*>(p) && p->IsPurchased()) return true;
+                       return false;
+                   };
+                   return std::make_unique<InterstitialAdsService>(c.Resolve<Engine::IAdvertService>(), Volume, sources);
+               })
+            .AsSelf()
+            .As<Engine::IInitializable>()
+            .As<Engine::IDisposable>()
+            .Needs<Engine::IAdvertService, Runtime::Features::Perks::Base::PerkManager>();
+        builder.Register<StoreRunOffers>(Lifetime::Single).As<IRunOffers>();
+        builder.Register<StoreService>(Lifetime::Single, [](Engine::Container& c) {
+                   return std::make_unique<StoreService>(
+                       c.Resolve<Engine::IStoreService>(), c.Resolve<ProductCatalog>(), c.Resolve<IStoreGrantEffects>(),
+                       c.Resolve<Runtime::Features::Rewards::RewardGranterService>(),
+                       &c.Resolve<Runtime::Features::Rewards::RewardGranterController>());
+               })
+            .AsSelf()
+            .Needs<Engine::IStoreService, ProductCatalog, IStoreGrantEffects,
+                   Runtime::Features::Rewards::RewardGranterService,
+                   Runtime::Features::Rewards::RewardGranterController>();
+        builder.Register<UnfinishedPurchases>(Lifetime::Single).As<Engine::IStartable>();
+    }
+
+private:
+    ProductCatalog& _catalog;
+    Engine::LocalTestStore& _store;
+    Engine::OverlayAdvertService& _adverts;
+};
+
+} // namespace
+
+StoreFeature::StoreFeature() = default;
+StoreFeature::~StoreFeature() = default;
+
+void StoreFeature::Prepare(Engine::Runtime&, LaunchContext& context) {
+    if (!context.currencies) return;
+    _catalog = BuildShippedCatalog(context.currencies->Lookup());
+    auto* catalog = _catalog.get();
+    _store = std::make_unique<Engine::LocalTestStore>(
+        [catalog](const std::string& id) -> std::optional<Engine::LocalTestStore::Product> {
+            auto* p = catalog->FindById(id);
+            if (!p) return std::nullopt;
+            return Engine::LocalTestStore::Product{p->ID(), p->Type(), p->ListPrice()};
+        },
+        Engine::LocalTestStore::ReceiptBook{[] { return LocalStorage::GetString(ReceiptsKey, ""); },
+                                            [](const std::string& text) { LocalStorage::SetString(ReceiptsKey, text); }});
+    _adverts = std::make_unique<Engine::OverlayAdvertService>();
+    auto* store = _store.get();
+    _catalog->SetPriceSource([store](const std::string& id) { return store->Price(id); });
+}
+
+void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
+    if (!_catalog) return;
+    Engine::GameObject& root = builder.CreateRoot("Store");
+    auto& assets = root.AddComponent<StoreAssets>();
+    assets.font = Engine::Font::LoadDefault(context.paths.content);
+    assets.sprites = Engine::ProceduralSprites::Build();
+    UI::ScreenKit kit(assets.font, assets.sprites.get());
+    auto& currencies = context.currencies->Lookup();
+    IAPStoreUI::VideoTile gems{&currencies.Gems(), 20};
+    IAPStoreUI::VideoTile tickets{&currencies.Tickets(), 1};
+    tickets.limit = dynamic_cast<RestorableCurrency*>(&currencies.Get("_rv_tickets"));
+    auto& screen = BuildStoreScreen(root, kit, *_catalog, {gems, tickets});
+    root.SetActive(false);
+    builder.Scope().AddSceneComponent([&screen](Engine::ContainerBuilder& c) {
+        c.RegisterInstance(screen).AsSelf();
+        c.Register<FacadeStoreAnalytics>(Lifetime::Single).As<IStoreAnalytics>();
+    });
+    builder.Scope().AddDefault([](Engine::ContainerBuilder& c) {
+        c.Register<ImmediateGrantEffects>(Lifetime::Single).As<IStoreGrantEffects>();
+        c.Register<NoStoreAnalytics>(Lifetime::Single).As<IStoreAnalytics>();
+    });
+    builder.SetInstaller(std::make_unique<StoreInstaller>(*_catalog, *_store, *_adverts));
+}
+
+} // namespace Frostmere::Store

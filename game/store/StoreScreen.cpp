@@ -1,0 +1,539 @@
+#include "game/store/StoreScreen.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/di/Container.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/config/DatabaseController.h"
+#include "game/shell/currencies/Currencies.h"
+#include "game/shell/events/CurrencyEvents.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
+#include "game/store/Adverts.h"
+#include "game/store/StoreService.h"
+#include "game/ui/GameScreens.h"
+#include "game/ui/ScreenKit.h"
+#include "game/ui/TweenButton.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UiTweens.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/ScrollRect.h"
+#include "game/shell/currencies/RestorableCurrency.h"
+#include "game/shell/storage/LocalStorage.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace Frostmere::Store {
+
+using namespace Frostmere::UI;
+
+namespace {
+constexpr Engine::Vector2 RowSize{520, 100};
+void OnClick(TweenButton& button, std::function<void()> action) { button._onClick.AddPersistentListener(std::move(action)); }
+std::string Upper(std::string s) {
+    for (auto& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return s;
+}
+std::string Lower(std::string s) {
+    for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+} // namespace
+
+void AdvertOverlayUI::Bind(Engine::GameObject* card, Engine::Text* title, Engine::Text* countdown, Engine::GameObject* skip,
+                           Engine::GameObject* close) {
+    _card = card;
+    _title = title;
+    _countdown = countdown;
+    _skip = skip;
+    _close = close;
+    if (_card) _card->SetActive(false);
+}
+
+void AdvertOverlayUI::Play(Engine::AdvertKind kind, const std::string& location, float seconds, std::function<void(bool)> onEnd) {
+    _onEnd = std::move(onEnd);
+    _left = seconds;
+    if (_title) _title->SetText(kind == Engine::AdvertKind::Rewarded ? "REWARDED VIDEO" : "ADVERT");
+    Engine::Log::Info("[Adverts] Playing {} ({})", location, kind == Engine::AdvertKind::Rewarded ? "rewarded" : "interstitial");
+    if (_card) _card->SetActive(true);
+    if (_skip) _skip->SetActive(true);
+    if (_close) _close->SetActive(false);
+    Update();
+}
+
+void AdvertOverlayUI::Update() {
+    if (!_onEnd) return;
+    if (_left > 0) _left = std::max(0.0f, _left - GetTime().UnscaledDeltaTime());
+    if (_countdown) _countdown->SetText(_left > 0 ? fmt::format("{}", static_cast<int>(std::ceil(_left))) : "Thanks for watching");
+    if (_left <= 0) {
+        if (_skip) _skip->SetActive(false);
+        if (_close) _close->SetActive(true);
+    }
+}
+
+void AdvertOverlayUI::Finish() {
+    if (!_onEnd) return;
+    auto onEnd = std::move(_onEnd);
+    _onEnd = nullptr;
+    if (_card) _card->SetActive(false);
+    onEnd(_left <= 0);
+}
+
+std::string IAPStoreUI::FormatCountdown(float seconds) {
+    const int total = std::max(0, static_cast<int>(std::ceil(seconds)));
+    const int h = total / 3600, m = (total / 60) % 60, s = total % 60;
+    return h > 0 ? fmt::format("{:02}:{:02}:{:02}", h, m, s) : fmt::format("{:02}:{:02}", m, s);
+}
+
+std::optional<float> IAPStoreUI::GemsScrollGoal(float contentHeight, float viewHeight, float targetY, float targetHeight,
+                                                float position) {
+    if (contentHeight <= viewHeight) return std::nullopt;
+    const float s = contentHeight - viewHeight;
+    const float bandStart = s * (1 - position), bandEnd = bandStart + viewHeight;
+    const float overlap = std::min(bandEnd, targetHeight - targetY) - std::max(bandStart, -targetY);
+    if (overlap > 0 && overlap > VisibleEnough * targetHeight) return std::nullopt;
+    return 1 - std::clamp(-targetY - viewHeight / 2, 0.0f, s) / s;
+}
+
+void IAPStoreUI::SetParts(Engine::GameObject* window, Engine::GameObject* confirm, Engine::Text* confirmText,
+                          AdvertOverlayUI* overlay) {
+    _window = window;
+    _confirm = confirm;
+    _confirmText = confirmText;
+    _overlay = overlay;
+    if (_window) _window->SetActive(false);
+    if (_confirm) _confirm->SetActive(false);
+}
+
+void IAPStoreUI::Inject(Engine::Container& c) {
+    _store = &c.Resolve<StoreService>();
+    _videos = &c.Resolve<RewardedVideosManager>();
+    _ui = &c.Resolve<UIManager>();
+    _testStore = &c.Resolve<Engine::LocalTestStore>();
+    _adverts = &c.Resolve<Engine::OverlayAdvertService>();
+    _analytics = &c.Resolve<IStoreAnalytics>();
+    _ui->SetStoreActivation([this](const std::string& source) { Activate(source); });
+    _testStore->SetConfirm([this](const Engine::LocalTestStore::Product& product, std::function<void(bool)> answer) {
+        auto* p = _store->Catalog().FindById(product.id);
+        _pendingAnswer = std::move(answer);
+        if (_confirmText)
+            _confirmText->SetText(fmt::format("Test store: no payment is taken.\nGet {} for {}?", p ? p->TitleName() : product.id,
+                                              product.price.text));
+        if (_confirm) _confirm->SetActive(true);
+    });
+    if (_overlay) _adverts->SetOverlay(_overlay);
+    _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, &IAPStoreUI::OnGameStateChanged));
+    _connections.push_back(_videos->OnRVReadyChanged.Add([this](bool) { Refresh(); }));
+    for (auto& tile : _tiles)
+        if (tile.limit) _connections.push_back(tile.limit->OnUpdated.Add([this](int, bool) { Refresh(); }));
+}
+
+void IAPStoreUI::OnDestroy() {
+    _connections.clear();
+    if (_testStore) _testStore->SetConfirm({});
+    if (_adverts && _overlay) _adverts->SetOverlay(nullptr);
+    // Whoever waits on the dialog hears a cancel, not nothing.
+    if (_pendingAnswer) std::exchange(_pendingAnswer, nullptr)(false);
+}
+
+void IAPStoreUI::OnGameStateChanged(const GameStateChangedEvent& e) {
+    const bool open = e.state == GameState::IAPStore;
+    const bool wasOpen = _window && _window->ActiveSelf();
+    if (_window) _window->SetActive(open);
+    if (open && !wasOpen) {
+        // The activation with its source follows the state change: the opening steps wait for it.
+        _needsOpen = true;
+    } else if (!open) {
+        _openReason = DefaultOpenReason;
+        _pendingScrollToGems = false;
+        _scrollRunning = false;
+        _needsOpen = false;
+    }
+}
+
+void IAPStoreUI::Activate(const std::string& source) {
+    _openReason = source.empty() ? DefaultOpenReason : source;
+    _pendingScrollToGems = _openReason != "shop";
+    const bool wasActive = _window && _window->ActiveSelf() && !_needsOpen;
+    if (_window) _window->SetActive(true);
+    if (wasActive) {
+        if (_pendingScrollToGems && _gemsTarget) StartScrollToGems();
+    } else {
+        _needsOpen = true;
+    }
+}
+
+void IAPStoreUI::OnOpened() {
+    _needsOpen = false;
+    if (_scroll) _scroll->SetNormalizedPosition(1, 1);
+    _shineWait = 0.2f;
+    _wiggleWait = 1.0f;
+    if (_pendingScrollToGems && _gemsTarget) StartScrollToGems();
+    if (_analytics) _analytics->ShopOpened(_openReason, "iaps_store", "IAPs Store");
+    ApplyRowConfiguration();
+    StoreOpened();
+    Refresh();
+}
+
+void IAPStoreUI::ApplyRowConfiguration() {
+    using Runtime::Database::DatabaseController;
+    for (auto& row : _rows) {
+        const auto& name = row.product->AssetName();
+        if (row.object) row.object->SetActive(DatabaseController::GetInt("IAPs", name, "show") != 0);
+        if (row.popular) row.popular->SetActive(DatabaseController::GetBool("IAPs", name, "isPopular"));
+        if (row.best) row.best->SetActive(DatabaseController::GetBool("IAPs", name, "isBest"));
+        if (row.face) {
+            const bool orange = DatabaseController::GetBool("IAPs", name, "orangeHighlight");
+            const bool green = DatabaseController::GetBool("IAPs", name, "greenHighlight");
+            row.face->GetGameObject().SetActive(orange || green);
+            row.face->SetColor(orange ? Engine::Color(1.0f, 0.90f, 0.70f, 1) : Engine::Color(0.80f, 0.96f, 0.82f, 1));
+        }
+    }
+    if (_layout) _layout();
+}
+
+void IAPStoreUI::StartScrollToGems() {
+    _pendingScrollToGems = false;
+    _scrollRunning = true;
+    _scrollWaitFrame = true;
+    _scrollElapsed = 0;
+}
+
+void IAPStoreUI::StepScroll(float dt) {
+    if (!_scrollRunning || !_scroll || !_content || !_gemsTarget) return;
+    if (_scroll->IsDragging()) {
+        _scrollRunning = false;
+        return;
+    }
+    if (_scrollWaitFrame) {
+        // A frame for the layout, then the goal.
+        _scrollWaitFrame = false;
+        const float hc = _content->Size().y, hv = _viewport ? _viewport->Size().y : 0;
+        const auto goal = GemsScrollGoal(hc, hv, _gemsTarget->AnchoredPosition().y, _gemsTarget->Size().y,
+                                         _scroll->NormalizedPosition().y);
+        if (!goal) {
+            _scrollRunning = false;
+            return;
+        }
+        _scrollGoal = *goal;
+        _scrollStart = _scroll->NormalizedPosition().y;
+        return;
+    }
+    _scrollElapsed += dt;
+    if (_scrollElapsed >= ScrollSeconds) {
+        _scroll->SetNormalizedPosition(1, _scrollGoal);
+        _scrollRunning = false;
+        return;
+    }
+    const float t = std::clamp(_scrollElapsed / ScrollSeconds, 0.0f, 1.0f);
+    const float eased = 1 - (1 - t) * (1 - t) * (1 - t);
+    _scroll->SetNormalizedPosition(1, _scrollStart + eased * (_scrollGoal - _scrollStart));
+}
+
+void IAPStoreUI::StepDecorations(float dt) {
+    auto* tweens = Tweens::Of(*this);
+    if (!tweens || _rows.empty()) return;
+    auto& random = GetRuntime().GetRandom();
+    auto pick = [&](int& last) {
+        const int count = static_cast<int>(_rows.size());
+        int i = random.Range(0, count);
+        while (count >= 2 && i == last) i = random.Range(0, count);
+        last = i;
+        return i;
+    };
+    constexpr float ShineSeconds = 0.6f, WiggleSeconds = 0.5f;
+    if ((_shineWait -= dt) <= 0) {
+        auto& row = _rows[static_cast<std::size_t>(pick(_lastShine))];
+        if (row.buy && row.object && row.object->ActiveInHierarchy())
+            Tweens::PunchScale(*tweens, row.buy->GetGameObject(), {0.08f, 0.08f, 0}, ShineSeconds);
+        _shineWait = random.Range(6.0f, 10.0f) * ShineSeconds;
+    }
+    if ((_wiggleWait -= dt) <= 0) {
+        auto& row = _rows[static_cast<std::size_t>(pick(_lastWiggle))];
+        if (row.buy && row.object && row.object->ActiveInHierarchy())
+            Tweens::PunchRotation(*tweens, row.buy->GetGameObject(), 6.0f, WiggleSeconds);
+        _wiggleWait = random.Range(6.0f, 10.0f) * WiggleSeconds;
+    }
+}
+
+void IAPStoreUI::Update() {
+    if (!_window || !_window->ActiveSelf()) return;
+    if (_needsOpen) OnOpened();
+    const float dt = GetTime().UnscaledDeltaTime();
+    StepScroll(dt);
+    StepDecorations(dt);
+    for (auto& tile : _tiles)
+        if (tile.limit && tile.countdown && tile.limit->Value() <= 0) tile.countdown->SetText(FormatCountdown(tile.limit->TimerRemaining()));
+    // A tile whose countdown has run out comes back.
+    for (auto& tile : _tiles)
+        if (tile.limit && tile.button && tile.limit->Value() > 0 && tile.countdown && tile.countdown->GetGameObject().ActiveSelf()) {
+            Refresh();
+            break;
+        }
+}
+
+void IAPStoreUI::Close() {
+    if (_ui) _ui->GoToPreviousState();
+}
+
+void IAPStoreUI::Refresh() {
+    for (auto& row : _rows) {
+        if (!row.buy || !row.product) continue;
+        const bool owned = row.product->Type() == ProductKind::NonConsumable && row.product->IsPurchased();
+        row.buy->SetText(owned ? "PURCHASED" : (row.product->HasPrice() ? row.product->Price() : "..."));
+        row.buy->SetInteractable(row.product->CanBePurchased() && !(_store && _store->IsBusy()));
+        if (auto* currency = dynamic_cast<CurrencyProductData*>(row.product)) {
+            // A promotion shows its own amount over the regular one.
+            const bool promo = currency->IsPromotionActive();
+            if (row.title)
+                row.title->SetText(fmt::format("{} {}", promo ? currency->PromotionCount() : currency->CurrencyCount(),
+                                               currency->GetCurrency().Name()));
+            if (row.previous) {
+                row.previous->GetGameObject().SetActive(promo);
+                row.previous->SetText(fmt::format("{}", currency->DefaultCurrencyCount()));
+            }
+        }
+    }
+    const bool ready = _videos && _videos->HasVideo();
+    for (auto& tile : _tiles) {
+        if (!tile.button) continue;
+        if (tile.limit) {
+            const bool exhausted = tile.limit->Value() <= 0;
+            if (tile.countdown) tile.countdown->GetGameObject().SetActive(exhausted);
+            if (exhausted) {
+                tile.button->SetText(fmt::format("0/{}", tile.limit->MaxValue()));
+                tile.button->SetInteractable(false);
+                continue;
+            }
+        }
+        if (ready && _analytics && tile.currency)
+            _analytics->RewardedOffer(tile.location, "rvFree" + Upper(tile.currency->Name()), Lower(tile.currency->Name()));
+        std::string text = ready ? "FREE" : "...";
+        if (tile.limit && ready) text = fmt::format("FREE {}/{}", tile.limit->Value(), tile.limit->MaxValue());
+        tile.button->SetText(text);
+        tile.button->SetInteractable(ready);
+    }
+}
+
+void IAPStoreUI::Buy(Row& row) {
+    if (!_store || !row.product) return;
+    PurchaseRequest request;
+    request.target = row.object;
+    request.shopID = "iaps_store";
+    request.shopName = "IAPs Store";
+    request.gameLocation = _openReason;
+    request.onRewardScreenClosed = [this](IAPProductData&) { Refresh(); };
+    _store->Purchase(*row.product, std::move(request), [this](const Engine::PurchaseResult&) { Refresh(); });
+}
+
+void IAPStoreUI::AnswerConfirm(bool yes) {
+    if (_confirm) _confirm->SetActive(false);
+    if (_pendingAnswer) std::exchange(_pendingAnswer, nullptr)(yes);
+}
+
+void IAPStoreUI::WatchVideo(VideoTile& tile) {
+    if (!_videos || !_videos->HasVideo() || !tile.currency) return;
+    if (tile.limit && tile.limit->Value() <= 0) return;
+    const std::string location = "RV_" + Upper(tile.currency->Name()) + "_" + Upper(tile.location);
+    Currency* currency = tile.currency;
+    RestorableCurrency* limit = tile.limit;
+    const int count = tile.count;
+    const std::string button = tile.button ? tile.button->GetGameObject().Name() : "NULL";
+    const std::string where = tile.location;
+    _videos->Show(location, [this, currency, limit, count, button, where](bool success) {
+        Refresh();
+        if (!success) return;
+        // The limit unit and the reward belong together.
+        LocalStorage::Transaction step;
+        if (limit) {
+            limit->SubValue(1, false);
+            EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(
+                limit, TransactionType::spend, 1, "rv_watched", button, fmt::format("1 {} for RV", limit->Name()), where, false));
+        }
+        currency->AddValue(count, true);
+        EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(
+            currency, TransactionType::earn, count, "rv_watched", button, fmt::format("{} {} for RV", count, currency->Name()),
+            where, false));
+        step.Commit();
+        currency->Update();
+        Refresh();
+    });
+}
+
+IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCatalog& catalog,
+                             std::vector<IAPStoreUI::VideoTile> tiles) {
+    if (!root.GetComponent<Engine::RectTransform>()) root.AddComponent<Engine::RectTransform>();
+    root.AddComponent<Engine::Canvas>().SetSortOrder(300);
+    auto& scaler = root.AddComponent<Engine::CanvasScaler>();
+    scaler.SetReferenceResolution(DesignResolution);
+    scaler.SetScreenMatchMode(Engine::CanvasScaler::ScreenMatchMode::Expand);
+    auto& store = root.AddComponent<IAPStoreUI>();
+
+    auto& window = kit.Stretch(root, "Window");
+    window.AddComponent<Engine::Image>().SetColor(Engine::Color(0.10f, 0.16f, 0.28f, 0.96f));
+    auto& title = kit.Label(window, "Title", "STORE", 60, Palette::Gold);
+    ScreenKit::Place(title.GetGameObject(), {0, 1}, {40, -18}, {300, 84}, {0, 1});
+    auto& close = kit.RoundButton(window, "Close", "close", Palette::Red, Palette::RedShade, 84, "X");
+    ScreenKit::Place(close.GetGameObject(), {1, 1}, {-40, -18}, {84, 84}, {1, 1});
+    OnClick(close, [&store] { store.Close(); });
+
+    // A vertical list of sections: specials, free videos, coins and tickets, then gems.
+    auto& viewport = kit.Stretch(window, "Scroll");
+    Engine::RectTransform::Of(viewport)->Stretch({60, 60, 112, 16});
+    viewport.AddComponent<Engine::RectMask>();
+    viewport.AddComponent<Engine::Image>().SetColor(Engine::Color(1, 1, 1, 0.02f));
+    auto& scroll = viewport.AddComponent<Engine::ScrollRect>();
+    auto& contentObject = kit.Rect(viewport, "Content");
+    auto* content = Engine::RectTransform::Of(contentObject);
+    content->SetAnchors({0, 1}, {1, 1});
+    content->SetPivot({0.5f, 1});
+    content->SetAnchoredPosition({0, 0});
+    scroll.SetContent(content);
+    scroll.SetViewport(Engine::RectTransform::Of(viewport));
+    scroll.SetAxes(false, true);
+    scroll.SetMovementType(Engine::ScrollRect::MovementType::Clamped);
+
+    struct Section {
+        Engine::RectTransform* header = nullptr;
+        std::vector<std::size_t> rows, tiles;
+    };
+    auto section = [&](const char* name, const char* text) {
+        auto& label = kit.Label(contentObject, std::string("Section_") + name, text, 40, Palette::Paper);
+        return Section{Engine::RectTransform::Of(label.GetGameObject()), {}, {}};
+    };
+    auto sections = std::make_shared<std::vector<Section>>();
+    sections->push_back(section("Specials", "SPECIAL OFFERS"));
+    sections->push_back(section("Free", "FREE"));
+    sections->push_back(section("Coins", "COINS & TICKETS"));
+    sections->push_back(section("Gems", "GEMS"));
+    enum { Specials, Free, CoinsAndTickets, Gems };
+
+    for (auto* product : catalog.AllProducts()) {
+        // Offers sell their products themselves, and a product without a row in the data set stays out.
+        if (product->IsOfferBound() || !Runtime::Database::DatabaseController::TryGetDataSet("IAPs")) continue;
+        auto* currency = dynamic_cast<CurrencyProductData*>(product);
+        const bool rowInData = Runtime::Database::DatabaseController::GetString("IAPs", product->AssetName(), "show").has_value();
+        if (!rowInData) continue;
+        auto& row = kit.Panel(contentObject, "Row_" + product->AssetName(), RowSize);
+        // The highlight tints the face; it lies under the texts.
+        auto& highlight = kit.Builder().CreateImage(row, "Highlight", "panel", Palette::Paper);
+        highlight.GetRectTransform()->Stretch();
+        highlight.SetRaycastTarget(false);
+        highlight.GetGameObject().SetActive(false);
+        auto& name = kit.Label(row, "Title", product->TitleName(), 34, Palette::Ink, true, false);
+        ScreenKit::Place(name.GetGameObject(), {0, 0.5f}, {24, 0}, {300, 56}, {0, 0.5f});
+        auto& previous = kit.Label(row, "Previous", "", 24, Palette::RedShade, true, false);
+        ScreenKit::Place(previous.GetGameObject(), {0, 0.5f}, {24, -30}, {300, 30}, {0, 0.5f});
+        previous.GetGameObject().SetActive(false);
+        auto& buy = kit.Button(row, "Buy", "...", Palette::Green, Palette::GreenShade, {180, 70}, 32);
+        ScreenKit::Place(buy.GetGameObject(), {1, 0.5f}, {-16, 0}, {180, 70}, {1, 0.5f});
+        auto& popular = kit.Label(row, "Popular", "POPULAR", 22, Palette::Orange);
+        ScreenKit::Place(popular.GetGameObject(), {0, 1}, {24, -4}, {160, 26}, {0, 1});
+        auto& best = kit.Label(row, "Best", "BEST VALUE", 22, Palette::Gold);
+        ScreenKit::Place(best.GetGameObject(), {0, 1}, {24, -4}, {200, 26}, {0, 1});
+        popular.GetGameObject().SetActive(false);
+        best.GetGameObject().SetActive(false);
+        IAPStoreUI::Row r{product, &row, &buy, &name, &previous, &popular.GetGameObject(), &best.GetGameObject(),
+                          &highlight};
+        store.AddRow(r);
+        int where = Specials;
+        if (currency) where = currency->GetCurrency().ID() == Currencies::GemsId ? Gems : CoinsAndTickets;
+        (*sections)[static_cast<std::size_t>(where)].rows.push_back(store.Rows().size() - 1);
+    }
+    for (std::size_t i = 0; i < store.Rows().size(); ++i)
+        OnClick(*store.Rows()[i].buy, [&store, i] { store.Buy(store.Rows()[i]); });
+
+    for (auto& tile : tiles) {
+        auto& panel = kit.Panel(contentObject, "Video_" + tile.currency->Name(), RowSize);
+        auto& label = kit.Label(panel, "Amount", fmt::format("x{} {}", tile.count, tile.currency->Name()), 34, Palette::Ink, true, false);
+        ScreenKit::Place(label.GetGameObject(), {0, 0.5f}, {24, 0}, {260, 56}, {0, 0.5f});
+        auto& watch = kit.Button(panel, "Watch", "...", Palette::Orange, Palette::OrangeShade, {180, 70}, 28);
+        ScreenKit::Place(watch.GetGameObject(), {1, 0.5f}, {-16, 0}, {180, 70}, {1, 0.5f});
+        tile.object = &panel;
+        tile.button = &watch;
+        if (tile.limit) {
+            auto& countdown = kit.Label(panel, "Countdown", "", 26, Palette::RedShade, true, false);
+            ScreenKit::Place(countdown.GetGameObject(), {1, 0.5f}, {-206, 0}, {130, 40}, {1, 0.5f});
+            countdown.GetGameObject().SetActive(false);
+            tile.countdown = &countdown;
+        }
+        store.AddVideoTile(tile);
+        (*sections)[Free].tiles.push_back(store.Tiles().size() - 1);
+    }
+    for (std::size_t i = 0; i < store.Tiles().size(); ++i)
+        OnClick(*store.Tiles()[i].button, [&store, i] { store.WatchVideo(store.Tiles()[i]); });
+
+    // Two columns per section, shown rows only; the content grows to hold them.
+    store.SetLayout([&store, sections, content] {
+        constexpr float Header = 64, Gap = 14, Column = 280;
+        float y = 8;
+        for (auto& s : *sections) {
+            std::vector<Engine::GameObject*> shown;
+            for (auto i : s.rows)
+                if (store.Rows()[i].object->ActiveSelf()) shown.push_back(store.Rows()[i].object);
+            for (auto i : s.tiles) shown.push_back(store.Tiles()[i].object);
+            s.header->GetGameObject().SetActive(!shown.empty());
+            if (shown.empty()) continue;
+            s.header->Place({0.5f, 1}, {0.5f, 1}, {0, -y}, {1100, Header - 8});
+            y += Header;
+            for (std::size_t k = 0; k < shown.size(); ++k) {
+                const float x = (k % 2 == 0) ? -Column : Column;
+                const float rowY = y + static_cast<float>(k / 2) * (RowSize.y + Gap);
+                Engine::RectTransform::Of(*shown[k])->Place({0.5f, 1}, {0.5f, 1}, {x, -rowY}, RowSize);
+            }
+            y += static_cast<float>((shown.size() + 1) / 2) * (RowSize.y + Gap) + 10;
+        }
+        content->SetSizeDelta({0, y});
+    });
+    store.SetScroll(&scroll, content, Engine::RectTransform::Of(viewport), (*sections)[Gems].header);
+
+    // The desktop store's confirmation.
+    auto& confirm = kit.Stretch(root, "Confirm");
+    confirm.AddComponent<Engine::Image>().SetColor(Engine::Color(0, 0, 0, 0.55f));
+    auto& dialog = kit.Panel(confirm, "Dialog", {720, 340}, "TEST STORE");
+    ScreenKit::Place(dialog, {0.5f, 0.5f}, {0, 0}, {720, 340}, {0.5f, 0.5f});
+    auto& question = kit.Label(dialog, "Text", "", 32, Palette::Ink, true, false);
+    ScreenKit::Place(question.GetGameObject(), {0.5f, 0.5f}, {0, 20}, {660, 150}, {0.5f, 0.5f});
+    auto& yes = kit.Button(dialog, "Yes", "GET IT", Palette::Green, Palette::GreenShade, {230, 80}, 34);
+    ScreenKit::Place(yes.GetGameObject(), {0.5f, 0}, {-140, 30}, {230, 80}, {0.5f, 0});
+    OnClick(yes, [&store] { store.AnswerConfirm(true); });
+    auto& no = kit.Button(dialog, "No", "CANCEL", Palette::Red, Palette::RedShade, {230, 80}, 34);
+    ScreenKit::Place(no.GetGameObject(), {0.5f, 0}, {140, 30}, {230, 80}, {0.5f, 0});
+    OnClick(no, [&store] { store.AnswerConfirm(false); });
+
+    // The advert card, above everything the game draws.
+    auto& advert = kit.Stretch(root, "Advert");
+    auto& advertCanvas = advert.AddComponent<Engine::Canvas>();
+    advertCanvas.SetOverrideSorting(true);
+    advertCanvas.SetSortOrder(1000);
+    advert.AddComponent<Engine::Image>().SetColor(Engine::Color(0.05f, 0.06f, 0.10f, 1));
+    auto& overlay = advert.AddComponent<AdvertOverlayUI>();
+    auto& kindLabel = kit.Label(advert, "Title", "ADVERT", 60, Palette::Gold);
+    ScreenKit::Place(kindLabel.GetGameObject(), {0.5f, 0.5f}, {0, 120}, {900, 100}, {0.5f, 0.5f});
+    auto& note = kit.Label(advert, "Note", "An advert would play here. This build has no advert network.", 30, Palette::Paper, false);
+    ScreenKit::Place(note.GetGameObject(), {0.5f, 0.5f}, {0, 40}, {1100, 60}, {0.5f, 0.5f});
+    auto& countdown = kit.Label(advert, "Countdown", "", 72, Palette::Paper);
+    ScreenKit::Place(countdown.GetGameObject(), {0.5f, 0.5f}, {0, -70}, {700, 110}, {0.5f, 0.5f});
+    auto& skip = kit.Button(advert, "Skip", "SKIP", Palette::Red, Palette::RedShade, {160, 64}, 28);
+    ScreenKit::Place(skip.GetGameObject(), {1, 1}, {-40, -40}, {160, 64}, {1, 1});
+    OnClick(skip, [&overlay] { overlay.Finish(); });
+    auto& done = kit.Button(advert, "Close", "CLOSE", Palette::Green, Palette::GreenShade, {240, 80}, 34);
+    ScreenKit::Place(done.GetGameObject(), {1, 1}, {-40, -40}, {240, 80}, {1, 1});
+    OnClick(done, [&overlay] { overlay.Finish(); });
+    overlay.Bind(&advert, &kindLabel, &countdown, &skip.GetGameObject(), &done.GetGameObject());
+
+    store.SetParts(&window, &confirm, &question, &overlay);
+    return store;
+}
+
+} // namespace Frostmere::Store

@@ -1,0 +1,166 @@
+#pragma once
+// The store window, drawn by code over the menu: a row per product the "IAPs" data set shows,
+// video tiles that pay a currency for a watched video, the desktop store's confirmation (no
+// payment is taken) and the advert card with its countdown.
+#include "engine/core/Component.h"
+#include "engine/core/Connection.h"
+#include "engine/di/IInjectable.h"
+#include "engine/services/LocalTestStore.h"
+#include "engine/services/OverlayAdvertService.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class GameObject;
+class Image;
+class RectTransform;
+class ScrollRect;
+class Text;
+} // namespace Engine
+
+namespace Frostmere {
+class Currency;
+class RestorableCurrency;
+struct GameStateChangedEvent;
+} // namespace Frostmere
+namespace Frostmere::UI {
+class ScreenKit;
+class TweenButton;
+class UIManager;
+} // namespace Frostmere::UI
+
+namespace Frostmere::Store {
+
+class IAPProductData;
+class ProductCatalog;
+
+// What the store reports: the visit and the video offers it shows.
+class IStoreAnalytics {
+public:
+    virtual ~IStoreAnalytics() = default;
+    virtual void ShopOpened(const std::string& source, const std::string& id, const std::string& name) = 0;
+    virtual void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant) = 0;
+};
+class RewardedVideosManager;
+class StoreService;
+
+// The card an advert plays on: a countdown, a skip button until it runs out, then a close button.
+class AdvertOverlayUI final : public Engine::Component, public Engine::IAdvertOverlay {
+public:
+    const char* TypeName() const override { return "AdvertOverlayUI"; }
+    void Bind(Engine::GameObject* card, Engine::Text* title, Engine::Text* countdown, Engine::GameObject* skip,
+              Engine::GameObject* close);
+    void Play(Engine::AdvertKind kind, const std::string& location, float seconds, std::function<void(bool)> onEnd) override;
+    void Finish();
+    void Update() override;
+    bool IsPlaying() const { return static_cast<bool>(_onEnd); }
+
+private:
+    Engine::GameObject *_card = nullptr, *_skip = nullptr, *_close = nullptr;
+    Engine::Text *_title = nullptr, *_countdown = nullptr;
+    float _left = 0;
+    std::function<void(bool)> _onEnd;
+};
+
+class IAPStoreUI final : public Engine::Component, public Engine::IInjectable {
+public:
+    const char* TypeName() const override { return "IAPStoreUI"; }
+    static constexpr const char* DefaultOpenReason = "button_click";
+    static constexpr float ScrollSeconds = 0.4f;
+    static constexpr float VisibleEnough = 0.35f;
+    struct Row {
+        IAPProductData* product = nullptr;
+        Engine::GameObject* object = nullptr;
+        UI::TweenButton* buy = nullptr;
+        Engine::Text* title = nullptr;
+        Engine::Text* previous = nullptr; // the regular amount while a promotion runs
+        Engine::GameObject *popular = nullptr, *best = nullptr;
+        Engine::Image* face = nullptr; // the highlight over the row's face
+    };
+    struct VideoTile {
+        Currency* currency = nullptr;
+        int count = 0;
+        std::string location = "IAPs_SHOP";
+        // Videos of this tile are limited: each takes one unit, and the countdown shows while none is left.
+        RestorableCurrency* limit = nullptr;
+        Engine::GameObject* object = nullptr;
+        UI::TweenButton* button = nullptr;
+        Engine::Text* countdown = nullptr;
+    };
+    // The refill countdown: "mm:ss", or "hh:mm:ss" from an hour on.
+    static std::string FormatCountdown(float seconds);
+    // The normalized scroll position that brings the target's reference point (y below the
+    // content's top, negative) to the middle of the view; none when it is visible enough.
+    static std::optional<float> GemsScrollGoal(float contentHeight, float viewHeight, float targetY, float targetHeight,
+                                               float position);
+
+    void Inject(Engine::Container& container) override;
+    void OnDestroy() override;
+
+    void SetParts(Engine::GameObject* window, Engine::GameObject* confirm, Engine::Text* confirmText, AdvertOverlayUI* overlay);
+    void SetScroll(Engine::ScrollRect* scroll, Engine::RectTransform* content, Engine::RectTransform* viewport,
+                   Engine::RectTransform* gems) {
+        _scroll = scroll;
+        _content = content;
+        _viewport = viewport;
+        _gemsTarget = gems;
+    }
+    void Update() override;
+    // Lays the shown rows out again once the row configuration has been applied.
+    void SetLayout(std::function<void()> layout) { _layout = std::move(layout); }
+    void AddRow(Row row) { _rows.push_back(row); }
+    void AddVideoTile(VideoTile tile) { _tiles.push_back(tile); }
+
+    void Activate(const std::string& source);
+    void Close();
+    void Buy(Row& row);
+    void WatchVideo(VideoTile& tile);
+    void AnswerConfirm(bool yes);
+    void Refresh();
+    const std::string& OpenReason() const { return _openReason; }
+    bool IsScrolling() const { return _scrollRunning; }
+    Engine::ListenerList<> StoreOpened;
+    std::vector<Row>& Rows() { return _rows; }
+    std::vector<VideoTile>& Tiles() { return _tiles; }
+
+private:
+    void OnGameStateChanged(const GameStateChangedEvent& e);
+    void OnOpened();
+    void ApplyRowConfiguration();
+    void StartScrollToGems();
+    void StepScroll(float dt);
+    void StepDecorations(float dt);
+
+    Engine::GameObject *_window = nullptr, *_confirm = nullptr;
+    Engine::Text* _confirmText = nullptr;
+    AdvertOverlayUI* _overlay = nullptr;
+    std::vector<Row> _rows;
+    std::vector<VideoTile> _tiles;
+    StoreService* _store = nullptr;
+    RewardedVideosManager* _videos = nullptr;
+    UI::UIManager* _ui = nullptr;
+    Engine::LocalTestStore* _testStore = nullptr;
+    Engine::OverlayAdvertService* _adverts = nullptr;
+    std::function<void(bool)> _pendingAnswer;
+    std::string _openReason = DefaultOpenReason;
+    IStoreAnalytics* _analytics = nullptr;
+    Engine::ScrollRect* _scroll = nullptr;
+    Engine::RectTransform *_content = nullptr, *_viewport = nullptr, *_gemsTarget = nullptr;
+    std::function<void()> _layout;
+    bool _needsOpen = false;
+    bool _pendingScrollToGems = false, _scrollRunning = false, _scrollWaitFrame = false;
+    float _scrollStart = 1, _scrollGoal = 1, _scrollElapsed = 0;
+    float _shineWait = 0, _wiggleWait = 0;
+    int _lastShine = -1, _lastWiggle = -1;
+    std::vector<Engine::Connection> _connections;
+};
+
+// Builds the window under root (a scene root that becomes its own canvas, over the screens and
+// under the currency bar) with a row per shown product, and the advert card above everything.
+IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, UI::ScreenKit& kit, ProductCatalog& catalog,
+                             std::vector<IAPStoreUI::VideoTile> tiles);
+
+} // namespace Frostmere::Store

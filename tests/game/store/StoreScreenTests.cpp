@@ -1,0 +1,175 @@
+// The store as a player meets it, in the whole game composed as the executable composes it:
+// the menu's STORE button opens it, a gems row is bought through the test store's confirmation,
+// a video tile plays the advert card to its end, and each balance rises exactly once.
+#include "app/GameFeatures.h"
+
+#include "engine/async/TaskScheduler.h"
+#include "engine/audio/AudioInstall.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/input/InputInstall.h"
+#include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/terrain/TerrainRegistration.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/UiSoftwareRasterizer.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTestDriver.h"
+#include "game/shell/composition/GameLauncher.h"
+#include "game/shell/composition/SceneLifetimeScope.h"
+#include "game/shell/currencies/Currencies.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/ShellEvents.h"
+#include "game/shell/storage/LocalStorage.h"
+#include "game/store/StoreService.h"
+#include "game/ui/UIManager.h"
+#include "engine/ui/RectTransform.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Frostmere;
+
+namespace {
+
+struct Game {
+    explicit Game(const std::filesystem::path& dir) {
+        Engine::InstallPhysics(runtime);
+        Engine::AudioSettings audio;
+        audio.output = Engine::AudioOutput::Null;
+        Engine::InstallAudio(runtime, audio);
+        Engine::InputSettings input;
+        input.headless = true;
+        Engine::InstallInput(runtime, input);
+        Engine::RegisterTerrainComponents(runtime.Components());
+        runtime.AddSystem<Engine::TaskScheduler>(runtime);
+        runtime.AddSystem<Engine::TweenManager>(runtime);
+        runtime.AddSystem<Engine::HttpClient>();
+        ui = &runtime.AddSystem<Engine::UiSystem>(runtime);
+        ui->SetScreen({1280, 720});
+        context.paths = Engine::ApplicationPaths::Resolve(dir, std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
+        context.paths.CreateFolders();
+        context.headless = true;
+        App::AddGameFeatures(context, {});
+        bool complete = false;
+        auto done = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
+        GameLauncher::Start(runtime, context);
+        for (int i = 0; i < 900 && !complete; ++i) Frames(1);
+        EXPECT_TRUE(complete);
+        scene = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
+        currencies = &scene->FindComponent<SceneLifetimeScope>()->GetContainer()->Resolve<Currencies>();
+        Frames(30);
+    }
+    ~Game() {
+        runtime.DestroyScenes();
+        LocalStorage::SetStore(nullptr);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) runtime.Frame(1.0 / 60);
+    }
+    bool Shown(const char* path) {
+        auto* o = scene->Find(path);
+        return o && o->ActiveInHierarchy();
+    }
+    // On screen inside the store's scroll view.
+    bool Visible(const char* path) {
+        auto* o = scene->Find(path);
+        auto* view = scene->Find("Store/Window/Scroll");
+        if (!o || !view || !o->ActiveInHierarchy()) return false;
+        const auto a = Engine::RectTransform::Of(*o)->WorldRect(), v = Engine::RectTransform::Of(*view)->WorldRect();
+        return a.Center().y > v.y && a.Center().y < v.y + v.height;
+    }
+    bool Click(const char* path) {
+        Engine::UiTestDriver driver(*ui);
+        const bool clicked = driver.Click(path);
+        Frames(2);
+        return clicked;
+    }
+    void Screenshot(const char* name) {
+        Engine::UiSoftwareRasterizer raster(Engine::Color(0.55f, 0.78f, 0.96f, 1));
+        ui->SetBackend(&raster);
+        ui->Refresh();
+        ui->Render(0);
+        ui->SetBackend(nullptr);
+        raster.WritePng(std::filesystem::path(BRINDLE_SCREENSHOT_DIR) / name);
+    }
+
+    LaunchContext context;
+    Engine::Runtime runtime;
+    Engine::UiSystem* ui = nullptr;
+    Engine::Scene* scene = nullptr;
+    Currencies* currencies = nullptr;
+};
+
+} // namespace
+
+TEST(StoreScreen, FromTheMenuBuyGemsAndWatchAVideoEachPaidOnce) {
+    TestSupport::TempDir dir;
+    int gemsAfterBoth = 0;
+    {
+        Game game(dir.Path());
+        ASSERT_TRUE(game.Shown("UI/Safe/Screens/Menu/Store")) << "the menu's STORE button";
+        EXPECT_FALSE(game.Shown("Store/Window"));
+        game.Screenshot("screen-menu-store-button.png");
+        ASSERT_TRUE(game.Click("UI/Safe/Screens/Menu/Store"));
+        game.Frames(10);
+        ASSERT_TRUE(game.Shown("Store/Window"));
+        game.Screenshot("screen-store.png");
+
+        // From the menu the list stays at the top; a hard-currency button opens it at the gems.
+        EXPECT_FALSE(game.Visible("Store/Window/Scroll/Content/Row_diamonds_medium/Buy"));
+        ASSERT_TRUE(game.Click("Store/Window/Close"));
+        game.Frames(10);
+        game.scene->FindComponent<SceneLifetimeScope>()->GetContainer()->Resolve<UI::UIManager>().OpenIAPStore(0, "button_click");
+        game.Frames(40);
+        EXPECT_TRUE(game.Visible("Store/Window/Scroll/Content/Row_diamonds_medium/Buy"));
+        game.Screenshot("screen-store-gems.png");
+
+        auto& gems = game.currencies->Gems();
+        const int before = gems.Value();
+        ASSERT_TRUE(game.Click("Store/Window/Scroll/Content/Row_diamonds_medium/Buy"));
+        ASSERT_TRUE(game.Shown("Store/Confirm")) << "the test store says that no payment is taken";
+        game.Screenshot("screen-store-confirm.png");
+        ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
+        EXPECT_FALSE(game.Shown("Store/Confirm"));
+        EXPECT_EQ(gems.Value(), before + 500);
+        // Back up to the free tiles, as a player scrolls the list.
+        {
+            Engine::UiTestDriver driver(*game.ui);
+            for (int i = 0; i < 40; ++i) {
+                driver.Scroll({640, 400}, {0, 1});
+                game.Frames(1);
+            }
+            game.Frames(30);
+        }
+        game.Screenshot("screen-store-dragged.png");
+        ASSERT_TRUE(game.Visible("Store/Window/Scroll/Content/Video_Gems/Watch"));
+
+        ASSERT_TRUE(game.Click("Store/Window/Scroll/Content/Video_Gems/Watch"));
+        ASSERT_TRUE(game.Shown("Store/Advert"));
+        EXPECT_TRUE(game.Shown("Store/Advert/Skip"));
+        EXPECT_FALSE(game.Shown("Store/Advert/Close"));
+        game.Frames(60);
+        game.Screenshot("screen-advert.png");
+        game.Frames(5 * 60);
+        EXPECT_FALSE(game.Shown("Store/Advert/Skip"));
+        ASSERT_TRUE(game.Click("Store/Advert/Close"));
+        EXPECT_FALSE(game.Shown("Store/Advert"));
+        EXPECT_EQ(gems.Value(), before + 520);
+
+        // Skipped early: nothing paid.
+        ASSERT_TRUE(game.Click("Store/Window/Scroll/Content/Video_Gems/Watch"));
+        game.Frames(30);
+        ASSERT_TRUE(game.Click("Store/Advert/Skip"));
+        EXPECT_EQ(gems.Value(), before + 520);
+
+        ASSERT_TRUE(game.Click("Store/Window/Close"));
+        EXPECT_FALSE(game.Shown("Store/Window"));
+        EXPECT_TRUE(game.Shown("UI/Safe/Screens/Menu"));
+        gemsAfterBoth = gems.Value();
+    }
+    // The next launch delivers nothing again.
+    Game again(dir.Path());
+    EXPECT_EQ(again.currencies->Gems().Value(), gemsAfterBoth);
+}
