@@ -32,6 +32,7 @@
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
+#include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/types/IRideLinks.h"
 #include "game/store/Adverts.h"
 #include "game/ui/MenuMainUI.h"
@@ -183,6 +184,8 @@ public:
     const char* TypeName() const override { return "ChestsContent"; }
     ChestOpeningService* service = nullptr;
     ChestConfig regularChest;
+    // The free chest's chest where rewarded videos are not to be offered with it.
+    ChestConfig regularChestNoVideo;
 
     void Inject(Engine::Container& container) override {
         auto& currencies = container.Resolve<Currencies>();
@@ -195,9 +198,13 @@ public:
         regularChest.RewardStrategy = std::make_shared<Strategies::UpgradesBasedSoftStrategy>(
             &currencies.Coins(), std::move(main), Strategies::UpgradesBasedSoftStrategy::FromDataSets());
         regularChest.AllowRewardedVideo = true;
+        regularChestNoVideo = regularChest;
+        regularChestNoVideo.ID = "RegularChestNoVideo";
+        regularChestNoVideo.AllowRewardedVideo = false;
         Engine::Transform* holder = nullptr;
         Engine::GameObject& world = BuildChestWorld(GetGameObject(), holder);
         service->AddEnvironment(regularChest, world, *holder);
+        service->AddEnvironment(regularChestNoVideo, world, *holder); // the two share one world
         BuildFountain("CoinsFountain", currencies.Coins(), {1.0f, 0.80f, 0.18f, 1}, 0.22f);
         BuildFountain("GemsFountain", currencies.Gems(), {0.35f, 0.85f, 1.0f, 1}, 0.18f);
     }
@@ -227,6 +234,10 @@ private:
             if (cell) value = std::strtof(cell->c_str(), nullptr);
             return value > 0 && value <= 10 ? value : 1.5f;
         };
+        auto& feedback = o.AddComponent<ItemFountain::ItemFountainFeedback>();
+        feedback._controller = &fountain;
+        feedback._emitHaptic = [] { HapticFeedback::Light(); };
+        feedback._collectHaptic = [] { HapticFeedback::Light(); };
         Currency* c = &currency;
         Engine::UiSystem* ui = GetRuntime().GetSystem<Engine::UiSystem>();
         fountain._iconPoint = [c, ui]() -> std::optional<Engine::Vector2> {
@@ -419,7 +430,10 @@ void FreeChestInstaller::Install(Engine::ContainerBuilder& builder) {
         // The content of the chest lives with the scene's chests; the cooldown is the shipped one.
         auto* content = c.Resolve<ChestOpeningService>().GetGameObject().GetComponent<ChestsContent>();
         auto* gifts = c.TryResolve<Notifications::GiftsNotificationScheduler>(); // only with notifications
-        FreeChests::FreeChestConfig config{900, content ? &content->regularChest : nullptr};
+        // The remote switch is read when the scene is built: the data sets must be ready by then.
+        const bool noVideo = Database::DatabaseController::IsInitialized() &&
+                             Database::DatabaseController::GetBool("RegularChest", "notAllowRV", "value");
+        FreeChests::FreeChestConfig config{900, content ? (noVideo ? &content->regularChestNoVideo : &content->regularChest) : nullptr};
         return std::make_unique<FreeChests::FreeChestService>(
             config, c.Resolve<ChestOpeningService>(),
             [gifts](float seconds) {
