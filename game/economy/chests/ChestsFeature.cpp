@@ -24,6 +24,7 @@
 #include "game/economy/chests/ChestOpeningService.h"
 #include "game/economy/chests/ui/ChestScreens.h"
 #include "game/economy/fountain/ItemFountainController.h"
+#include "game/economy/freechests/FreeChestOffer.h"
 #include "game/economy/freechests/FreeChestService.h"
 #include "game/economy/upgrades/UpgradesManager.h"
 #include "game/levels/ITimeLimitedEventLevelsManager.h"
@@ -32,10 +33,12 @@
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
+#include "game/shell/currencies/RestorableCurrency.h"
 #include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/types/IRideLinks.h"
 #include "game/store/Adverts.h"
 #include "game/ui/MenuMainUI.h"
+#include "game/ui/PopupManager.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
 #include "game/ui/UIManager.h"
@@ -186,6 +189,9 @@ public:
     ChestConfig regularChest;
     // The free chest's chest where rewarded videos are not to be offered with it.
     ChestConfig regularChestNoVideo;
+    // The refresh offer's allowance: three chests, one back an hour.
+    RestorableCurrency refreshAllowance{"chest_refresh_allowance", "Chest refresh", 3, [] { return 3; },
+                                        [] { return 3600; }, [] { return 1; }};
 
     void Inject(Engine::Container& container) override {
         auto& currencies = container.Resolve<Currencies>();
@@ -227,6 +233,7 @@ private:
         fountain._baseVelocity = 9;
         fountain._velocityVariance = 3;
         fountain._spreadRadius = 3;
+        fountain._arcHeight = 1.5f; // keeps the flight in view below the counters at the top
         fountain._maxStreamDuration = [] {
             if (!Database::DatabaseController::IsInitialized()) return 1.5f;
             const auto cell = Database::DatabaseController::GetString("Economy", "fountainStreamDuration", "value");
@@ -268,6 +275,8 @@ public:
         _windows = container.TryResolve<Frostmere::UI::WindowManager>();
         _ui = container.TryResolve<Frostmere::UI::UIManager>();
         _haptics = container.TryResolve<IHaptics>(); // off in builds without a device
+        _popups = container.TryResolve<Frostmere::UI::PopupManager>(); // with the screens, as above
+        _adverts = &container.Resolve<IChestAdverts>();
     }
 
     void Start() override {
@@ -410,6 +419,36 @@ private:
         readyView._onClick.AddPersistentListener([&view] { view.onClickOpen(); });
         view.Construct(_freeChest);
         if (view.IsActiveAndEnabled()) view.OnEnable(); // it follows the timer from the moment it is given one
+        if (_popups) BuildRefreshOffer(kit, counting);
+    }
+
+    // The refresh offer: a "+" on the counting card opens the popup that trades a video for a chest.
+    void BuildRefreshOffer(ScreenKit& kit, Engine::GameObject& counting) {
+        Engine::GameObject& o = kit.Stretch(_popups->GetGameObject(), "ChestRefreshOffer");
+        o.SetActive(false);
+        auto& popup = o.AddComponent<FreeChests::UI::FreeChestOfferView>();
+        popup.SetPopupId(Frostmere::UI::PopupId(FreeChests::UI::FreeChestOfferController::PopupName));
+        popup.AttachManager(*_popups);
+        popup._currency = &chests->refreshAllowance;
+        popup._adverts = _adverts;
+        auto& panel = kit.Panel(o, "Panel", {640, 380}, "ANOTHER CHEST?", Palette::Orange);
+        ScreenKit::Place(panel, {0.5f, 0.5f}, {0, 0}, {640, 380});
+        auto& text = kit.Label(panel, "Text", "Watch a video to open a chest now.", 34, Palette::Ink, false, false);
+        ScreenKit::Place(text.GetGameObject(), {0.5f, 0.5f}, {0, 40}, {600, 80});
+        auto& watch = kit.Button(panel, "Watch", "WATCH {0}/{1}", Palette::Blue, Palette::BlueShade, {340, 96}, 40);
+        ScreenKit::Place(watch.GetGameObject(), {0.5f, 0}, {0, 30}, {340, 96}, {0.5f, 0});
+        popup._limitLabel = watch.GetGameObject().GetComponentInChildren<Engine::Text>(true);
+        watch._onClick.AddPersistentListener([&popup] { popup.onClickWatchVideo(); });
+        _container->Inject(o);
+
+        auto& controller = GetGameObject().AddComponent<FreeChests::UI::FreeChestOfferController>();
+        controller._currency = &chests->refreshAllowance;
+        controller._chestConfig = &chests->regularChest;
+        controller.Construct(_service, _popups, &popup, _adverts);
+        auto& more = kit.RoundButton(counting, "More", "", Palette::Blue, Palette::BlueShade, 48, "+");
+        ScreenKit::Place(more.GetGameObject(), {1, 1}, {6, 6}, {48, 48}, {1, 1});
+        Engine::GameObject* card = counting.Parent();
+        more._onClick.AddPersistentListener([&controller, card] { controller.TryShow(card); });
     }
 
     Engine::Container* _container = nullptr;
@@ -418,6 +457,8 @@ private:
     Frostmere::UI::WindowManager* _windows = nullptr;
     Frostmere::UI::UIManager* _ui = nullptr;
     IHaptics* _haptics = nullptr;
+    Frostmere::UI::PopupManager* _popups = nullptr;
+    IChestAdverts* _adverts = nullptr;
     std::shared_ptr<Engine::Font> _font;
     std::unique_ptr<Engine::SpriteAtlas> _sprites;
 };

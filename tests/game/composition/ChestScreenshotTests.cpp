@@ -149,9 +149,9 @@ TEST_F(WholeGameShots, CoinsOnTheHillFlyToTheCounter) {
     Shot("run-coins-landed.png");
     const float seconds = coins.Collect(true);
     EXPECT_GT(seconds, 0);
-    Frames(24);
+    Frames(26);
     Shot("run-coins-flying.png");
-    Frames(40);
+    Frames(38);
     auto* fountain = FountainOf("CoinsFountain");
     ASSERT_NE(fountain, nullptr);
     EXPECT_EQ(fountain->ActiveItemCount(), 0);
