@@ -120,6 +120,7 @@ void Application::LaunchGame() {
     features.autoplayRuns = _options.autoplayRuns;
     features.seed = _options.seed;
     features.devPanelPage = _options.devPanelPage;
+    features.devClock = _options.devClock;
     AddGameFeatures(*_launch, features);
     Frostmere::GameLauncher::Start(*_runtime, *_launch);
 }

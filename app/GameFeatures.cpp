@@ -6,6 +6,7 @@
 #include "game/economy/EconomyFeature.h"
 #include "game/economy/RewardsFeature.h"
 #include "game/levels/LevelsFeature.h"
+#include "game/liveops/LiveOpsFeature.h"
 #include "game/notifications/NotificationsFeature.h"
 #include "game/run/RunFeature.h"
 #include "game/shell/composition/GameLauncher.h"
@@ -16,6 +17,7 @@
 #include "game/world/WorldFeature.h"
 #if BRINDLE_DEV_TOOLS
 #include "game/devtools/DevToolsFeature.h"
+#include "game/liveops/ScheduledOfferCheats.h"
 #else
 #include "engine/core/Log.h"
 #endif
@@ -39,11 +41,13 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<UI::UiFeature>();
     context.Add<Store::StoreFeature>();
     context.Add<Runtime::Features::Rewards::RewardsFeature>();
+    context.Add<Runtime::Features::LiveOps::LiveOpsFeature>();
     if (options.autoplayRuns > 0) context.Add<AutoplayFeature>(options.autoplayRuns, options.seed);
 #if BRINDLE_DEV_TOOLS
     context.Add<Runtime::Cheats::DevToolsFeature>(options.devPanelPage);
+    context.Add<Runtime::Cheats::LiveOpsCheatsFeature>(options.devClock);
 #else
-    if (options.devPanelPage) Engine::Log::Info("[App] This build has no developer tools");
+    if (options.devPanelPage || options.devClock) Engine::Log::Info("[App] This build has no developer tools");
 #endif
 }
 

@@ -16,6 +16,8 @@ struct FeatureOptions {
     std::uint64_t seed = 0;
     // Builds with the developer tools: open the panel on this page once start-up is done.
     std::optional<std::string> devPanelPage;
+    // Builds with the developer tools: the debug clocks start at this UTC instant.
+    std::optional<std::string> devClock;
 };
 
 void AddGameFeatures(Frostmere::LaunchContext& context, const FeatureOptions& options);

@@ -15,7 +15,7 @@ std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& opti
     CLI::App cli{"Brindlehop: slingshot a sled down a snowy hill."};
     cli.set_version_flag("--version", std::string("brindlehop ") + BRINDLE_VERSION);
     std::string resolution;
-    std::string dataDir, screenshot, devPanel;
+    std::string dataDir, screenshot, devPanel, devClock;
     std::int64_t frames = -1;
     cli.add_flag("--headless", options.headless, "Run without a window or sound device, as fast as the CPU allows (renders off-screen)");
     cli.add_option("--frames", frames, "Run this many frames (after start-up), then quit")->check(CLI::NonNegativeNumber);
@@ -27,6 +27,7 @@ std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& opti
     cli.add_option("--autoplay", options.autoplayRuns, "Play this many runs with scripted input, then quit")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--dev-panel", devPanel, "Open the developer panel on this page after start-up (builds with the tools)");
+    cli.add_option("--dev-clock", devClock, "Move the debug clocks to this UTC time, e.g. 2026-12-22T10:00:00Z (builds with the tools)");
     cli.add_flag("--dev-gesture", options.devGesture, "Tap the developer panel's corner gesture after start-up");
     cli.add_option("--test-scene", options.testScene, "Show an engine test scene instead of the game (render)")
         ->check(CLI::IsMember({"render"}));
@@ -39,6 +40,7 @@ std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& opti
     if (!dataDir.empty()) options.dataDir = dataDir;
     if (!screenshot.empty()) options.screenshot = screenshot;
     if (!devPanel.empty()) options.devPanelPage = devPanel;
+    if (!devClock.empty()) options.devClock = devClock;
     if (!resolution.empty()) {
         static const std::regex pattern(R"((\d{2,5})x(\d{2,5}))");
         std::smatch m;

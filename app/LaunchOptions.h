@@ -20,6 +20,8 @@ struct LaunchOptions {
     std::string testScene; // "render": the renderer's showcase instead of the game
     // Builds with the developer tools: open the panel on this page once start-up is done.
     std::optional<std::string> devPanelPage;
+    // Builds with the tools: the debug clocks start at this UTC instant.
+    std::optional<std::string> devClock;
     // Tap the developer panel's corner gesture once start-up is done (whole-game tests).
     bool devGesture = false;
 };

@@ -162,6 +162,12 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
 
         auto& offers = kit.Rect(m, "Offers");
         ScreenKit::Place(offers, Right, {-40, 40}, {160, 360}, {1, 0.5f});
+        // The shown buttons stack from the top.
+        auto& stack = offers.AddComponent<Engine::VerticalLayoutGroup>();
+        stack.SetSpacing(12);
+        stack.SetChildAlignment(Engine::TextAnchor::UpperCenter);
+        stack.SetChildControlSize(false, false);
+        stack.SetChildForceExpand(false, false);
         menu.SetOffers(&offers, nullptr, {});
         menu.SetPostFirstAttemptAreas({&levelPill});
     }

@@ -80,6 +80,8 @@ public:
     void UpdateShopNotification();
 
     int VisibleRightPanelButtons() const { return _visibleCount; }
+    // Where the features put their right-panel buttons.
+    Engine::GameObject* OffersArea() const { return _offersArea; }
 
     void Awake() override;
     void OnEnable() override;

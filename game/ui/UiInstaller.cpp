@@ -84,8 +84,10 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
     root.SetActive(false);
 
     SettingsLinks links{context.services.supportAddress, context.services.privacyPolicyUrl, context.services.termsUrl};
-    scope.AddSceneComponent([screens, links](Engine::ContainerBuilder& b) {
+    scope.AddSceneComponent([screens, links, kit](Engine::ContainerBuilder& b) {
         b.RegisterInstance(std::make_unique<SettingsLinks>(links)).AsSelf();
+        // The look, for the features that build their own screens into this interface.
+        b.RegisterInstance(std::make_unique<ScreenKit>(kit)).AsSelf();
         // The screens reach the run's game manager through this view of it.
         b.Register<GameManagerFlow>(Engine::Lifetime::Single, [](Engine::Container& c) {
              return std::make_unique<GameManagerFlow>(c.Resolve<GameManager>());

@@ -13,11 +13,11 @@ if [[ -n "$with" ]] && [[ $(nm -C "$with" | grep -cE "$pattern" || true) == 0 ]]
   echo "the pattern finds nothing in $with either: the check is blind"; exit 1
 fi
 rm -rf "$work"
-"$without" --headless --frames 10 --dev-panel Levels --data-dir "$work"
+"$without" --headless --frames 10 --dev-panel Levels --dev-clock 2026-12-21T10:00:00Z --data-dir "$work"
 log="$work/state/brindlehop.log"
 [[ -f "$log" ]] || log=$(find "$work" -name brindlehop.log | head -1)
 grep -q "This build has no developer tools" "$log" || { echo "no notice in $log"; exit 1; }
-if grep -qE "\[(DatabaseControllerCheats|CheatManager|GameCheats)\]" "$log"; then
-  echo "developer tools ran:"; grep -E "\[(DatabaseControllerCheats|CheatManager|GameCheats)\]" "$log"; exit 1
+if grep -qE "\[(DatabaseControllerCheats|CheatManager|GameCheats|ScheduledOfferCheats)\]" "$log"; then
+  echo "developer tools ran:"; grep -E "\[(DatabaseControllerCheats|CheatManager|GameCheats|ScheduledOfferCheats)\]" "$log"; exit 1
 fi
 echo ok

@@ -1,0 +1,202 @@
+#include "game/liveops/LiveOpsFeature.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/di/Container.h"
+#include "engine/di/ContainerBuilder.h"
+#include "engine/di/IInjectable.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/economy/rewards/RewardGranterController.h"
+#include "game/liveops/LiveOpsScreens.h"
+#include "game/liveops/christmas/ChristmasOfferController.h"
+#include "game/liveops/coinrush/CoinRushController.h"
+#include "game/liveops/offers/OfferClock.h"
+#include "game/liveops/StoreOfferProduct.h"
+#include "game/store/Products.h"
+#include "game/store/StoreService.h"
+#include "game/liveops/ui/ScheduledOfferViews.h"
+#include "game/shell/clocks/IServerTimeProvider.h"
+#include "game/shell/clocks/ITimeProvider.h"
+#include "game/shell/composition/GameLauncher.h"
+#include "game/shell/composition/SceneLifetimeScope.h"
+#include "game/shell/counters/AttemptTracker.h"
+#include "game/shell/counters/ILevelsProgressionTracker.h"
+#include "game/shell/timers/ITimerService.h"
+#include "game/ui/MenuMainUI.h"
+#include "game/ui/PopupManager.h"
+#include "game/ui/WindowManager.h"
+
+#include <fmt/format.h>
+
+namespace Frostmere::Runtime::Features::LiveOps {
+
+using ChristmasOffer::ChristmasOfferConfig;
+using ChristmasOffer::ChristmasOfferController;
+using CoinRush::CoinRushConfig;
+using CoinRush::CoinRushController;
+using Engine::Lifetime;
+using Rewards::RewardEntry;
+using Rewards::RewardPresentation;
+using Rewards::RewardType;
+using namespace ScheduledOffers;
+
+// The offers' configuration assets and products, kept for the whole launch like the store's.
+struct LiveOpsKeepings {
+    CoinRushConfig coinRush;
+    ChristmasOfferConfig christmas;
+
+    LiveOpsKeepings() {
+        coinRush._offerId = "coin_rush";
+        coinRush._offerName = "Coin Rush";
+        coinRush._scheduleDataSetId = "CoinRush";
+        // Coins are counted in average upgrade prices, so the pile keeps pace with the player.
+        coinRush._rewards = {{RewardPresentation::Normal, Rewards::ChestType::None,
+                              {RewardEntry{RewardType::Coins, 0, 12, Rewards::ChestType::None},
+                               RewardEntry{RewardType::Gems, 40, 0, Rewards::ChestType::None}}}};
+
+        christmas._offerId = "christmas_offer";
+        christmas._offerName = "Christmas Offer";
+        christmas._scheduleDataSetId = "ChristmasOffer";
+        christmas._minFeatureLevel = OverrideInfoInt{false, 1, {}};
+        christmas._rewards = {{RewardPresentation::Normal, Rewards::ChestType::None,
+                               {RewardEntry{RewardType::Coins, 0, 6, Rewards::ChestType::None},
+                                RewardEntry{RewardType::Gems, 250, 0, Rewards::ChestType::None},
+                                RewardEntry{RewardType::Tickets, 10, 0, Rewards::ChestType::None}}}};
+    }
+};
+
+namespace {
+
+// The offers' products in the store's catalogue (added once for the process), each taken
+// through the scene's purchase service.
+struct OfferProducts {
+    static constexpr const char* CoinRushId = "com.brindlehop.coin_rush";
+    static constexpr const char* ChristmasId = "com.brindlehop.christmas_offer";
+    // Never sold: only its price is shown, crossed out, beside the Christmas offer's.
+    static constexpr const char* ChristmasReferenceId = "com.brindlehop.christmas_offer_reference";
+
+    StoreOfferProduct coinRush, christmas, christmasReference;
+    OfferProducts(Store::ProductCatalog& catalog, Store::StoreService& store)
+        : coinRush(Product(catalog, CoinRushId, "Coin Rush", 2.99), store),
+          christmas(Product(catalog, ChristmasId, "Christmas Offer", 4.99), store),
+          christmasReference(Product(catalog, ChristmasReferenceId, "Christmas Offer", 14.99), store) {}
+
+    static Store::IAPProductData& Product(Store::ProductCatalog& catalog, const char* id, const char* title, double price) {
+        if (auto* existing = catalog.FindById(id)) return *existing;
+        Store::IAPProductData::Fields f;
+        f.assetName = id;
+        f.id = id;
+        f.type = Store::ProductKind::Consumable;
+        f.titleName = f.name = title;
+        f.listPrice = {fmt::format("€{:.2f}", price), price, "EUR"};
+        return catalog.Add(std::make_unique<Store::OfferProductData>(std::move(f), Store::OfferProductData::Offer::ScheduledOffer));
+    }
+};
+
+template <typename TMenuButton>
+class UiOfferScreens final : public IScheduledOfferScreens {
+public:
+    UiOfferScreens(Frostmere::UI::PopupManager& popups, Frostmere::UI::WindowManager& windows)
+        : _popups(popups), _windows(windows) {}
+    UI::IScheduledOfferPopup* FindPopup(const std::string& popupId) override {
+        return _popups.GetPopup<UI::ScheduledOfferPopup>(popupId);
+    }
+    UI::IScheduledOfferMenuButton* FindMenuButton() override {
+        auto* menu = _windows.Get<Frostmere::UI::MenuMainUI>();
+        return menu ? menu->GetRightPanelElement<TMenuButton>() : nullptr;
+    }
+
+private:
+    Frostmere::UI::PopupManager& _popups;
+    Frostmere::UI::WindowManager& _windows;
+};
+
+template <typename TMenuButton>
+void RegisterScreens(Engine::ContainerBuilder& b) {
+    b.Register<UiOfferScreens<TMenuButton>>(Lifetime::Single, [](Engine::Container& c) {
+         return std::make_unique<UiOfferScreens<TMenuButton>>(c.Resolve<Frostmere::UI::PopupManager>(),
+                                                              c.Resolve<Frostmere::UI::WindowManager>());
+     }).AsSelf();
+}
+
+const Engine::Time* GameClock(Engine::Container& c) { return c.TryResolve<Engine::Time>(); }
+
+class CoinRushInstaller final : public Engine::IInstaller {
+public:
+    explicit CoinRushInstaller(CoinRushConfig& config) : _config(config) {}
+    void Install(Engine::ContainerBuilder& builder) override {
+        CoinRushConfig& config = _config;
+        builder.RegisterInstance(_config).AsSelf();
+        builder
+            .Register<CoinRushController>(Lifetime::Single,
+                                          [&config](Engine::Container& c) {
+                                              config._iapProduct = &c.Resolve<OfferProducts>().coinRush;
+                                              return std::make_unique<CoinRushController>(
+                                                  config, c.Resolve<IOfferClock>(),
+                                                  c.Resolve<UiOfferScreens<UI::CoinRushMenuButton>>(),
+                                                  c.Resolve<Rewards::RewardGranterController>(),
+                                                  c.Resolve<ILevelsProgressionTracker>(), GameClock(c));
+                                          })
+            .AsSelf()
+            .As<IScheduledOffer, Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+    }
+
+private:
+    CoinRushConfig& _config;
+};
+
+class ChristmasOfferInstaller final : public Engine::IInstaller {
+public:
+    explicit ChristmasOfferInstaller(ChristmasOfferConfig& config) : _config(config) {}
+    void Install(Engine::ContainerBuilder& builder) override {
+        ChristmasOfferConfig& config = _config;
+        builder.RegisterInstance(_config).AsSelf();
+        builder
+            .Register<ChristmasOfferController>(
+                Lifetime::Single,
+                [&config](Engine::Container& c) {
+                    auto& products = c.Resolve<OfferProducts>();
+                    config._iapProduct = &products.christmas;
+                    config._originalPriceProduct = &products.christmasReference;
+                    return std::make_unique<ChristmasOfferController>(
+                        config, c.Resolve<IOfferClock>(), c.Resolve<UiOfferScreens<UI::ChristmasOfferMenuButton>>(),
+                        c.Resolve<Rewards::RewardGranterController>(), c.Resolve<ILevelsProgressionTracker>(),
+                        GameClock(c), c.Resolve<IAttemptTracker>(), c.Resolve<ITimerService>());
+                })
+            .AsSelf()
+            .As<IScheduledOffer, Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+    }
+
+private:
+    ChristmasOfferConfig& _config;
+};
+
+} // namespace
+
+LiveOpsFeature::LiveOpsFeature() : _keepings(std::make_unique<LiveOpsKeepings>()) {}
+LiveOpsFeature::~LiveOpsFeature() = default;
+
+void LiveOpsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
+    LiveOpsKeepings& k = *_keepings;
+    builder.SetInstaller(std::make_unique<CoinRushInstaller>(k.coinRush));
+    builder.Scope().SetInstaller(FeatureInstaller::ChristmasOffer, std::make_unique<ChristmasOfferInstaller>(k.christmas));
+    const bool hasTimeServer = !context.services.timeServer.empty();
+    builder.Scope().AddSceneComponent([hasTimeServer](Engine::ContainerBuilder& b) {
+        b.Register<OfferClock>(Lifetime::Single, [hasTimeServer](Engine::Container& c) {
+             // Offline builds have no server time to wait for: the device's clock judges the windows.
+             return std::make_unique<OfferClock>(c.Resolve<IServerTimeProvider>(),
+                                                 hasTimeServer ? nullptr : &c.Resolve<ITimeProvider>());
+         }).As<IOfferClock>();
+        b.Register<OfferProducts>(Lifetime::Single, [](Engine::Container& c) {
+             return std::make_unique<OfferProducts>(c.Resolve<Store::ProductCatalog>(), c.Resolve<Store::StoreService>());
+         }).AsSelf();
+        RegisterScreens<UI::CoinRushMenuButton>(b);
+        RegisterScreens<UI::ChristmasOfferMenuButton>(b);
+    });
+    builder.CreateRoot("LiveOps").AddComponent<LiveOpsScreens>();
+}
+
+} // namespace Frostmere::Runtime::Features::LiveOps

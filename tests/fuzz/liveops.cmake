@@ -1,0 +1,5 @@
+# The schedules' cell parsers and the scheduled offers' stored record.
+brindle_fuzz(NAME fuzz_schedules
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScheduleFuzz.cpp ${PROJECT_SOURCE_DIR}/game/liveops/schedules/Schedules.cpp
+    ${PROJECT_SOURCE_DIR}/game/liveops/offers/ScheduledOffer.cpp
+  DEPS game_liveops)
