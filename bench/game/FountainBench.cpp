@@ -105,6 +105,26 @@ void BM_FountainRaysJobs(benchmark::State& state) {
 }
 BENCHMARK(BM_FountainRaysJobs)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
+// The single-threaded simulator step alone (the part of the chain that cannot be split).
+void BM_FountainSimulatorOnly(benchmark::State& state) {
+    Measure(state, [](FountainScene& s) {
+        SimulatorJob job;
+        job.Transforms = s.memory.Transforms;
+        job.Settles = s.memory.Settles;
+        job.Hits = s.memory.RaycastHits;
+        job.GridStacks = &s.memory.GridStacks;
+        job.ActiveCount = s.memory.ActiveItemCount;
+        job.DeltaTime = 1.0f / 60;
+        job.Gravity = s.config.Gravity;
+        job.BounceRestitution = s.config.Bounce;
+        job.SettleSpeed = s.config.SettleSpeed;
+        job.CellSize = s.config.ItemDiameter;
+        job.StepHeight = s.config.ItemThickness;
+        job.Execute();
+    });
+}
+BENCHMARK(BM_FountainSimulatorOnly)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
 } // namespace
 
 BENCHMARK_MAIN();
