@@ -107,6 +107,7 @@ void AutoplayDriver::Inject(Engine::Container& container) {
     _multiplier = &container.Resolve<ITicketMultiplier>();
     // The economy is not in every build of the run: without it the bot only plays.
     _shopper = container.TryResolve<IAutoplayShopper>();
+    _menuSteps = container.ResolveAll<IAutoplayMenuStep>();
 }
 
 std::string AutoplayDriver::UpgradeLevels() const {
@@ -178,6 +179,9 @@ void AutoplayDriver::Update() {
             const std::string bought = _shopper->BuyBetweenRuns();
             if (!bought.empty() && _options.print) _options.print("  menu: " + bought);
         }
+        for (IAutoplayMenuStep* step : _menuSteps)
+            for (const std::string& line : step->BetweenRuns(static_cast<int>(_results.size())))
+                if (_options.print) _options.print("  " + line);
         // The main menu's play button.
         _shopped = false;
         _manager->SetState(GameState::Slingshot, false);

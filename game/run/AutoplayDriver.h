@@ -34,6 +34,13 @@ public:
     virtual std::string BuyBetweenRuns() = 0;
 };
 
+// What else a player does in the menu between runs (claiming tasks); each text is one log line.
+class IAutoplayMenuStep {
+public:
+    virtual ~IAutoplayMenuStep() = default;
+    virtual std::vector<std::string> BetweenRuns(int runsDone) = 0;
+};
+
 struct AutoplayResult {
     int level = 0;
     float distance = 0;
@@ -99,6 +106,7 @@ private:
     IRunUpgrades* _upgrades = nullptr;
     ITicketMultiplier* _multiplier = nullptr;
     IAutoplayShopper* _shopper = nullptr;
+    std::vector<IAutoplayMenuStep*> _menuSteps;
     bool _shopped = false;
     int _refusedPulls = 0;
     std::optional<GameOverInfo> _thrown;

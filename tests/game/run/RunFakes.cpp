@@ -55,6 +55,7 @@ void RunFakes::Register(Engine::ContainerBuilder& b) {
     b.RegisterInstance<IRunAnalytics>(analytics);
     b.RegisterInstance(feedback).As<IRunFeedback, IHaptics, IFogDensity>();
     b.RegisterInstance<IRunOffers>(offers);
+    b.RegisterInstance<IRiderWardrobe>(wardrobe);
     b.RegisterInstance<IRunStickInput>(input);
 }
 

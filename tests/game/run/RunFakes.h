@@ -1,6 +1,7 @@
 #pragma once
 // The run's stand-ins as tests see them: each counts or records what the run asked of it, and
 // all are registered as the scope's instances, so the run's components get them injected.
+#include "game/run/rider/IRiderWardrobe.h"
 #include "game/run/RunDefaults.h"
 #include "game/shell/types/IRideLinks.h"
 
@@ -116,6 +117,7 @@ struct RunFakes {
     CountingRunAnalytics analytics;
     RecordingRunFeedback feedback;
     CountingRunOffers offers;
+    DefaultRiderWardrobe wardrobe;
     ActionMapStickInput input;
 };
 
