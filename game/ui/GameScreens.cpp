@@ -163,8 +163,9 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& store = kit.Button(m, "Store", "STORE", Palette::Blue, Palette::BlueShade, {190, 90}, 36);
         ScreenKit::Place(store.GetGameObject(), TopLeft, {24, -250}, {190, 90}, {0, 1});
         OnClick(store, [&menu] { menu.OnClickIAPStore(); });
-        auto& shop = kit.Button(m, "Skins", "SKINS", Palette::Orange, Palette::OrangeShade, {190, 100}, 36);
-        ScreenKit::Place(shop.GetGameObject(), BottomLeft, {40, 190}, {190, 100}, {0, 0});
+        // Under the store, clear of the booster card and its badge sliding in from the bottom left.
+        auto& shop = kit.Button(m, "Skins", "SKINS", Palette::Orange, Palette::OrangeShade, {190, 90}, 36);
+        ScreenKit::Place(shop.GetGameObject(), TopLeft, {24, -355}, {190, 90}, {0, 1});
         OnClick(shop, [&menu] { menu.onOpenSkinShop(); });
         auto& chest = kit.RoundButton(m, "Chest", "chest", Palette::Orange, Palette::OrangeShade, 120);
         ScreenKit::Place(chest.GetGameObject(), BottomRight, {-40, 70}, {120, 120}, {1, 0});

@@ -99,6 +99,8 @@ RewardScreenPopup& RewardScreenPopup::Build(ScreenKit& kit, Engine::GameObject& 
     popup._chestButton = &tap;
     popup._rewardsLeftView = &badge.GetGameObject();
     popup._rewardsLeftLabel = &left;
+    // Hidden until a grant shows it: the layer it lives on wakes with the scene for the flights.
+    root.SetActive(false);
     return popup;
 }
 
