@@ -17,8 +17,10 @@
 namespace Engine {
 
 RectTransform* RectTransform::Of(const GameObject& object) {
-    for (auto& c : object.Components())
-        if (typeid(*c) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
+    for (auto& c : object.Components()) {
+        const Component& component = *c;
+        if (typeid(component) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
+    }
     return nullptr;
 }
 

@@ -83,7 +83,7 @@ void WiggleTween::Play() {
     Engine::Ref<Engine::GameObject> ref(&GetGameObject());
     const auto turn = [&](float from, float to, float length, Engine::Ease ease) {
         return tweens
-            ->To<float>([ref, from] { return from; }, [ref](const float& a) { if (ref) Tweens::SetAngleZ(*ref.Get(), a); },
+            ->To<float>([from] { return from; }, [ref](const float& a) { if (ref) Tweens::SetAngleZ(*ref.Get(), a); },
                         to, length)
             .SetEase(ease);
     };

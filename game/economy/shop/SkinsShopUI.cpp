@@ -285,7 +285,7 @@ void SkinsShopUI::Preview(ShopItemUI& cell, bool sound) {
 }
 
 void SkinsShopUI::PlaceModel(ItemData& data, std::uint64_t generation) {
-    auto place = [this, generation, &data](auto build) {
+    auto place = [this, generation](auto build) {
         // A model for an older preview came too late: the newer choice stays.
         if (generation != _previewGeneration || !_p.previewHolder) return;
         const Color colour = PreviewColor();
@@ -316,7 +316,7 @@ void SkinsShopUI::PlaceModel(ItemData& data, std::uint64_t generation) {
             place([&](Engine::GameObject& holder) -> IShopItem& { return *BuildRider(holder, look, _p.previewLayer).skin; });
         });
     } else if (auto* sled = dynamic_cast<Customization::SledData*>(&data)) {
-        sled->GetTemplate([this, alive, place](const Customization::SledLook& look) {
+        sled->GetTemplate([alive, place](const Customization::SledLook& look) {
             if (alive.expired()) return;
             place([&](Engine::GameObject& holder) -> IShopItem& { return BuildSled(holder, look); });
         });

@@ -77,7 +77,7 @@ Quaternion FromTo(const Vector3& from, const Vector3& to) {
 // joint, so elbows and knees bend smoothly.
 class SkinBuilder {
 public:
-    explicit SkinBuilder(const std::array<Vector3, Count>& bindPositions) : _bind(bindPositions) {}
+    explicit SkinBuilder(const std::array<Vector3, Count>& /*bindPositions*/) {}
 
     // A capsule from bone to its child along the limb; the end nearest the parent blends in.
     void Limb(Bone bone, Bone blendWith, const Vector3& from, const Vector3& to, float radius, const Color& colour) {
@@ -110,7 +110,6 @@ private:
             _mesh->boneWeights.push_back(Vector4(1 - w, w, 0, 0));
         }
     }
-    const std::array<Vector3, Count>& _bind;
     Engine::MeshPtr _mesh = std::make_shared<Engine::Mesh>();
 };
 

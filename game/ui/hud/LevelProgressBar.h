@@ -2,6 +2,7 @@
 // The run HUD's bar of how far the rider has come through the level, with a marker at the best
 // distance and icons for the gifts and boosters still lying ahead at their height on the bar.
 #include "engine/core/Connection.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/di/IInjectable.h"
 #include "game/shell/storage/SerializableGuid.h"

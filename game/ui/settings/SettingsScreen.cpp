@@ -16,7 +16,7 @@ namespace Frostmere::UI {
 namespace {
 
 using Engine::Vector2;
-constexpr Vector2 TopLeft{0, 1}, Top{0.5f, 1}, TopRight{1, 1}, Bottom{0.5f, 0}, BottomLeft{0, 0}, BottomRight{1, 0};
+constexpr Vector2 TopLeft{0, 1}, TopRight{1, 1}, BottomLeft{0, 0};
 const Engine::Color Off{0.62f, 0.67f, 0.75f, 1}, OffShade{0.45f, 0.50f, 0.58f, 1};
 
 void OnClick(TweenButton& button, std::function<void()> action) { button._onClick.AddPersistentListener(std::move(action)); }

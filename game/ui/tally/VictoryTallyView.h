@@ -94,7 +94,6 @@ public:
 private:
     void Layout();
 
-    Frostmere::UI::ScreenKit* _kit = nullptr;
     Engine::Ref<Engine::Text> _title, _coinText, _gemText, _bonusLabel, _skipHint;
     Engine::Ref<Engine::GameObject> _row;
     Frostmere::UI::TweenButton* _triple = nullptr;
