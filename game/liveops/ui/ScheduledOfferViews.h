@@ -33,6 +33,9 @@ namespace Frostmere::Runtime::Features::ScheduledOffers::UI {
 
 using Frostmere::UI::TweenButton;
 
+// The atlas sprite that stands for a reward kind.
+std::string RewardSpriteName(Rewards::RewardType type);
+
 class ScheduledOfferMenuButton : public Engine::Component, public IRightPanelButton, public IScheduledOfferMenuButton {
 public:
     const char* TypeName() const override { return "ScheduledOfferMenuButton"; }
