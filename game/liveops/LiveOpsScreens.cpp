@@ -177,30 +177,34 @@ Daily::DailyLoginRewardDaySlotWidget& BuildDaySlot(ScreenKit& kit, Engine::GameO
     claimed.GetComponent<Engine::RectTransform>()->Stretch({0, 0, 0, 0});
     auto& claimedState = claimed.AddComponent<Daily::DailyLoginRewardClaimedStateWidget>();
     std::vector<Daily::DailyLoginRewardDailyRewardSlotWidget*> rewards;
-    const bool wide = size.x > 200;
+    // The shown rewards sit centred, one or two.
+    auto& line = kit.Rect(claimed, "Rewards");
+    ScreenKit::Place(line, Center, {0, -10}, {190, 76});
+    auto& layout = line.AddComponent<Engine::HorizontalLayoutGroup>();
+    layout.SetChildAlignment(Engine::TextAnchor::MiddleCenter);
+    layout.SetChildControlSize(false, false);
+    layout.SetChildForceExpand(false, false);
     for (int i = 0; i < 2; ++i) {
-        auto& r = kit.Rect(claimed, "Reward" + std::to_string(i));
-        const float x = wide ? (i == 0 ? -70.0f : 70.0f) : 0.0f;
-        const float y = wide ? -6.0f : (i == 0 ? 6.0f : -46.0f);
-        ScreenKit::Place(r, Center, {x, y}, {110, 100});
-        auto& icon = kit.Icon(r, "Icon", "coin", {70, 70});
-        ScreenKit::Place(icon.GetGameObject(), Top, {0, 0}, {70, 70}, {0.5f, 1});
-        auto& amount = kit.Label(r, "Amount", "", 26, Palette::Gold);
-        ScreenKit::Place(amount.GetGameObject(), Bottom, {0, 0}, {110, 32}, {0.5f, 0});
+        auto& r = kit.Rect(line, "Reward" + std::to_string(i));
+        r.GetComponent<Engine::RectTransform>()->SetSizeDelta({90, 76});
+        auto& icon = kit.Icon(r, "Icon", "coin", {48, 48});
+        ScreenKit::Place(icon.GetGameObject(), Top, {0, 0}, {48, 48}, {0.5f, 1});
+        auto& amount = kit.Label(r, "Amount", "", 22, Palette::Gold);
+        ScreenKit::Place(amount.GetGameObject(), Bottom, {0, 0}, {90, 26}, {0.5f, 0});
         auto& widget = r.AddComponent<Daily::DailyLoginRewardDailyRewardSlotWidget>();
         widget.SetParts(&icon, &amount);
         rewards.push_back(&widget);
     }
-    auto& check = kit.Icon(claimed, "Check", "check", {56, 56}, Palette::Green);
-    ScreenKit::Place(check.GetGameObject(), TopRight, {-8, -8}, {56, 56}, {1, 1});
+    auto& check = kit.Icon(claimed, "Check", "check", {44, 44}, Palette::Green);
+    ScreenKit::Place(check.GetGameObject(), TopRight, {-6, -6}, {44, 44}, {1, 1});
     claimedState.SetParts(rewards, &check.GetGameObject(), kit.Sprites());
     parts.stateClaimed = &claimed;
     parts.claimedStateWidget = &claimedState;
 
     auto& locked = kit.Rect(root, "Locked");
     locked.GetComponent<Engine::RectTransform>()->Stretch({0, 0, 0, 0});
-    auto& lockedLabel = kit.Label(locked, "Day", "", 24, Palette::PaperShade);
-    ScreenKit::Place(lockedLabel.GetGameObject(), Top, {0, -6}, {size.x, 30}, {0.5f, 1});
+    auto& lockedLabel = kit.Label(locked, "Day", "", 20, Palette::PaperShade);
+    ScreenKit::Place(lockedLabel.GetGameObject(), Top, {0, -4}, {size.x, 26}, {0.5f, 1});
     parts.stateLocked = &locked;
     parts.lockedDayLabel = &lockedLabel;
 
@@ -209,8 +213,8 @@ Daily::DailyLoginRewardDaySlotWidget& BuildDaySlot(ScreenKit& kit, Engine::GameO
     auto& frame = kit.Icon(claimable, "Frame", "panel_outline", size, Palette::Gold);
     frame.SetPreserveAspect(false);
     frame.GetRectTransform()->Stretch({-4, -4, -4, -4});
-    auto& claimableLabel = kit.Label(claimable, "Day", "", 24, Palette::Gold);
-    ScreenKit::Place(claimableLabel.GetGameObject(), Top, {0, -6}, {size.x, 30}, {0.5f, 1});
+    auto& claimableLabel = kit.Label(claimable, "Day", "", 20, Palette::Gold);
+    ScreenKit::Place(claimableLabel.GetGameObject(), Top, {0, -4}, {size.x, 26}, {0.5f, 1});
     parts.stateClaimable = &claimable;
     parts.claimableOverlayDayLabel = &claimableLabel;
 
@@ -226,34 +230,34 @@ void LayOutMilestones(ScreenKit& kit, Daily::DailyLoginRewardMilestoneTrackerWid
 
 Daily::DailyLoginRewardPopup& BuildDailyLoginPopup(ScreenKit& kit, Engine::GameObject& layer,
                                                    const DailyLoginReward::DailyLoginRewardConfig& config) {
-    const Vector2 size{700, 900};
+    const Vector2 size{660, 640};
     auto& panel = kit.Panel(layer, DailyLoginReward::IDailyLoginRewardScreens::PopupId, size, "DAILY REWARD", Palette::Orange);
-    ScreenKit::Place(panel, Center, {0, -10}, size);
+    ScreenKit::Place(panel, Center, {0, -40}, size);
     panel.SetActive(false);
     auto& popup = panel.AddComponent<Daily::DailyLoginRewardPopup>();
     popup.SetPopupId(DailyLoginReward::IDailyLoginRewardScreens::PopupId);
     popup.SetHiddenScale({0.7f, 0.7f});
     Daily::DailyLoginRewardPopup::Parts parts;
 
-    auto& timeText = kit.Label(panel, "Countdown", "", 28, Palette::Ink, true, false);
-    ScreenKit::Place(timeText.GetGameObject(), Top, {0, -100}, {600, 40}, {0.5f, 1});
+    auto& timeText = kit.Label(panel, "Countdown", "", 24, Palette::Ink, true, false);
+    ScreenKit::Place(timeText.GetGameObject(), Top, {0, -88}, {600, 32}, {0.5f, 1});
     parts.timerLabel = &Countdown(timeText, "NEXT REWARD IN {0}", Utility::TimerFormat::HoursMinutesSeconds);
 
     // Six days in two rows of three, the seventh wide beneath them.
     auto& days = kit.Rect(panel, "Days");
-    ScreenKit::Place(days, Center, {0, 60}, {640, 520});
+    ScreenKit::Place(days, Center, {0, 40}, {620, 310});
     auto& tracker = days.AddComponent<Daily::DailyLoginRewardDayTrackerWidget>();
     std::vector<Daily::DailyLoginRewardDaySlotWidget*> slots;
     for (int d = 0; d < 6; ++d)
-        slots.push_back(&BuildDaySlot(kit, days, d, {-210.0f + 210.0f * static_cast<float>(d % 3), 175.0f - 175.0f * static_cast<float>(d / 3)},
-                                      {195, 160}));
-    slots.push_back(&BuildDaySlot(kit, days, 6, {0, -175}, {615, 160}));
+        slots.push_back(&BuildDaySlot(kit, days, d, {-205.0f + 205.0f * static_cast<float>(d % 3), 104.0f - 104.0f * static_cast<float>(d / 3)},
+                                      {195, 96}));
+    slots.push_back(&BuildDaySlot(kit, days, 6, {0, -104}, {605, 96}));
     tracker.SetSlots(std::move(slots));
     parts.dayTracker = &tracker;
 
     // The milestone chests over their bar.
     auto& track = kit.Rect(panel, "Milestones");
-    ScreenKit::Place(track, Bottom, {0, 150}, {600, 120}, {0.5f, 0});
+    ScreenKit::Place(track, Bottom, {0, 104}, {600, 84}, {0.5f, 0});
     auto& back = kit.Icon(track, "Bar", "pill", {560, 26}, Palette::PaperShade);
     back.SetPreserveAspect(false);
     ScreenKit::Place(back.GetGameObject(), Bottom, {0, 8}, {560, 26}, {0.5f, 0});
@@ -263,13 +267,13 @@ Daily::DailyLoginRewardPopup& BuildDailyLoginPopup(ScreenKit& kit, Engine::GameO
     auto& bar = back.GetGameObject().AddComponent<Frostmere::UI::WidthProgressBar>();
     bar.SetFill(fill.GetRectTransform());
     auto& progress = kit.Label(track, "Progress", "0", 26, Palette::Ink, true, false);
-    ScreenKit::Place(progress.GetGameObject(), {0, 0}, {-30, 8}, {60, 30}, {0.5f, 0});
+    ScreenKit::Place(progress.GetGameObject(), {0, 0}, {-4, 6}, {44, 30}, {0.5f, 0});
     auto& milestones = track.AddComponent<Daily::DailyLoginRewardMilestoneTrackerWidget>();
     LayOutMilestones(kit, milestones, config.Milestones());
     parts.milestoneTracker = &milestones;
 
-    auto& claim = kit.Button(panel, "Claim", "CLAIM", Palette::Green, Palette::GreenShade, {420, 100}, 40);
-    ScreenKit::Place(claim.GetGameObject(), Bottom, {0, 30}, {420, 100}, {0.5f, 0});
+    auto& claim = kit.Button(panel, "Claim", "CLAIM", Palette::Green, Palette::GreenShade, {460, 76}, 34);
+    ScreenKit::Place(claim.GetGameObject(), Bottom, {0, 18}, {460, 76}, {0.5f, 0});
     parts.claimButton = &claim;
     auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
     ScreenKit::Place(close.GetGameObject(), TopRight, {14, 14}, {76, 76}, {1, 1});
@@ -287,15 +291,15 @@ void LayOutMilestones(ScreenKit& kit, Daily::DailyLoginRewardMilestoneTrackerWid
     for (std::size_t i = 0; i < milestones.size(); ++i) {
         auto& root = kit.Rect(track, "Milestone" + std::to_string(i));
         const float x = -280.0f + 560.0f * static_cast<float>(milestones[i].DayThreshold()) / static_cast<float>(last);
-        ScreenKit::Place(root, Bottom, {x, 30}, {84, 90}, {0.5f, 0});
-        auto& glow = kit.Icon(root, "Glow", "circle", {96, 96}, Palette::Gold);
-        ScreenKit::Place(glow.GetGameObject(), Center, {0, 10}, {96, 96});
-        auto& chest = kit.Icon(root, "Chest", "chest", {72, 72});
-        ScreenKit::Place(chest.GetGameObject(), Center, {0, 10}, {72, 72});
-        auto& check = kit.Icon(root, "Check", "check", {40, 40}, Palette::Green);
-        ScreenKit::Place(check.GetGameObject(), TopRight, {4, 0}, {40, 40}, {1, 1});
-        auto& label = kit.Label(root, "Threshold", "", 22, Palette::Ink, true, false);
-        ScreenKit::Place(label.GetGameObject(), Bottom, {0, -30}, {84, 26}, {0.5f, 0});
+        ScreenKit::Place(root, Bottom, {x, 30}, {64, 60}, {0.5f, 0});
+        auto& glow = kit.Icon(root, "Glow", "circle", {70, 70}, Palette::Gold);
+        ScreenKit::Place(glow.GetGameObject(), Center, {0, 4}, {70, 70});
+        auto& chest = kit.Icon(root, "Chest", "chest", {54, 54});
+        ScreenKit::Place(chest.GetGameObject(), Center, {0, 4}, {54, 54});
+        auto& check = kit.Icon(root, "Check", "check", {30, 30}, Palette::Green);
+        ScreenKit::Place(check.GetGameObject(), TopRight, {4, 0}, {30, 30}, {1, 1});
+        auto& label = kit.Label(root, "Threshold", "", 18, Palette::Ink, true, false);
+        ScreenKit::Place(label.GetGameObject(), Bottom, {0, -30}, {64, 22}, {0.5f, 0});
         glow.GetGameObject().SetActive(false);
         check.GetGameObject().SetActive(false);
         auto& slot = root.AddComponent<Daily::DailyLoginRewardMilestoneSlotWidget>();
