@@ -183,7 +183,12 @@ private:
 
 class UiDailyLoginScreens final : public DailyLoginReward::IDailyLoginRewardScreens {
 public:
-    explicit UiDailyLoginScreens(Frostmere::UI::PopupManager& popups) : _popups(popups) {}
+    UiDailyLoginScreens(Frostmere::UI::PopupManager& popups, Frostmere::UI::WindowManager& windows)
+        : _popups(popups), _windows(windows) {}
+    UI::IScheduledOfferMenuButton* FindMenuButton() override {
+        auto* menu = _windows.Get<Frostmere::UI::MenuMainUI>();
+        return menu ? menu->GetRightPanelElement<UI::DailyLoginRewardMenuButton>() : nullptr;
+    }
     DailyLoginReward::IDailyLoginRewardPopup* FindPopup() override {
         return _popups.GetPopup<DailyLoginReward::UI::DailyLoginRewardPopup>(PopupId);
     }
@@ -191,6 +196,7 @@ public:
 
 private:
     Frostmere::UI::PopupManager& _popups;
+    Frostmere::UI::WindowManager& _windows;
 };
 
 class DailyLoginRewardInstaller final : public Engine::IInstaller {
@@ -218,7 +224,8 @@ public:
             .AsSelf()
             .As<IDailyLoginRewardService>();
         builder.Register<UiDailyLoginScreens>(Lifetime::Single, [](Engine::Container& c) {
-                   return std::make_unique<UiDailyLoginScreens>(c.Resolve<Frostmere::UI::PopupManager>());
+                   return std::make_unique<UiDailyLoginScreens>(c.Resolve<Frostmere::UI::PopupManager>(),
+                                                             c.Resolve<Frostmere::UI::WindowManager>());
                }).AsSelf();
         builder
             .Register<DailyLoginRewardController>(

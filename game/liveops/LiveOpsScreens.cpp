@@ -335,6 +335,8 @@ void LiveOpsScreens::Inject(Engine::Container& container) {
     if (Engine::GameObject* panel = menu ? menu->OffersArea() : nullptr) {
         BuildButton<ChristmasOfferMenuButton>(kit, *panel, "ChristmasOfferButton", christmas, 20);
         BuildButton<CoinRushMenuButton>(kit, *panel, "CoinRushButton", coinRush, 10);
+        const Look daily{"DAILY REWARD", Palette::Orange, Palette::Green, Palette::GreenShade, "chest", "DAILY"};
+        BuildButton<DailyLoginRewardMenuButton>(kit, *panel, "DailyLoginRewardButton", daily, 30);
     }
 }
 

@@ -161,6 +161,7 @@ public:
     bool ClaimMilestoneReward(int index) override;
 
     const std::optional<DailyLoginRewardState>& State() const { return _state; }
+    DateTime Now() const { return _clock.UtcNow(); }
 
 private:
     DateTime Today() const { return _clock.UtcNow().Date(); }

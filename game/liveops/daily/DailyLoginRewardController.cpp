@@ -47,6 +47,11 @@ void DailyLoginRewardController::Start() {
     } else {
         Engine::Log::Warning("[DLR] No popup \"{}\" in the scene", IDailyLoginRewardScreens::PopupId);
     }
+    _menuButton = _screens.FindMenuButton();
+    if (_menuButton) {
+        _connections.push_back(_menuButton->OnClick().Add([this] { OpenFromMenu(); }));
+        _menuButton->SetRequestShow(true);
+    }
     _connections.push_back(_service.OnStateChanged().Add([this] { OnStateChanged(); }));
     _connections.push_back(EventBus<PreloadingCompleteEvent>::Register(this, &DailyLoginRewardController::RunRewardFlow));
     _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, &DailyLoginRewardController::OnGameStateChanged));
@@ -70,12 +75,20 @@ void DailyLoginRewardController::Dispose() {
     _claimToken.reset();
     _connections.clear();
     _popup = nullptr;
+    _menuButton = nullptr;
 }
 
 void DailyLoginRewardController::RunRewardFlow() {
     if (!_isEnabled || !_service.IsTimeAvailable()) return;
     if (!_service.IsInitialized()) _service.Initialize();
     TryShowPopup();
+    RefreshMenuTimer();
+}
+
+void DailyLoginRewardController::RefreshMenuTimer() {
+    if (!_menuButton || !_service.IsTimeAvailable()) return;
+    const DateTime now = _service.Now();
+    _menuButton->SetRemainingTime(now.Date() + TimeSpan::FromDays(1) - now);
 }
 
 void DailyLoginRewardController::OnGameStateChanged(const GameStateChangedEvent& e) {
@@ -153,6 +166,7 @@ int DailyLoginRewardController::MilestoneWeekNumber(const std::vector<DailyLogin
 }
 
 void DailyLoginRewardController::OnStateChanged() {
+    RefreshMenuTimer();
     if (_isClaiming || !_popup) return;
     _popup->Refresh(BuildDisplayData());
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Connection.h"
 #include "engine/di/EntryPoints.h"
 #include "game/liveops/daily/DailyLoginReward.h"
+#include "game/liveops/offers/ScheduledOffer.h"
 
 #include <functional>
 #include <memory>
@@ -73,6 +74,8 @@ public:
     virtual ~IDailyLoginRewardScreens() = default;
     virtual IDailyLoginRewardPopup* FindPopup() = 0;
     virtual void EnqueuePopup(const std::string& reason) = 0;
+    // The main menu's button that opens the popup; none in a scene without the menu.
+    virtual ScheduledOffers::UI::IScheduledOfferMenuButton* FindMenuButton() = 0;
 };
 
 class DailyLoginRewardController final : public Engine::IInitializable,
@@ -108,6 +111,7 @@ private:
         int running = 0;
     };
     void RunRewardFlow();
+    void RefreshMenuTimer();
     void OnGameStateChanged(const GameStateChangedEvent& e);
     void TryShowPopup();
     void OnStateChanged();
@@ -124,6 +128,7 @@ private:
     Rewards::RewardGranterController& _granterController;
     const Engine::Time* _time;
     IDailyLoginRewardPopup* _popup = nullptr;
+    ScheduledOffers::UI::IScheduledOfferMenuButton* _menuButton = nullptr;
     bool _isEnabled = false, _isClaiming = false, _popupShownThisSession = false;
     // Seconds left before the milestones' claims play; below 0 when none waits.
     float _claimDelay = -1;

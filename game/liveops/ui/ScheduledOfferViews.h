@@ -77,6 +77,11 @@ class ChristmasOfferMenuButton final : public ScheduledOfferMenuButton {
 public:
     const char* TypeName() const override { return "ChristmasOfferMenuButton"; }
 };
+// The daily login reward's button: its countdown runs to the next day.
+class DailyLoginRewardMenuButton final : public ScheduledOfferMenuButton {
+public:
+    const char* TypeName() const override { return "DailyLoginRewardMenuButton"; }
+};
 
 // Every part optional.
 struct ScheduledOfferPriceArea {

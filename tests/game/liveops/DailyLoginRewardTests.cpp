@@ -165,7 +165,9 @@ TEST(DailyLoginReward, ClosingThePopupMidClaimStillShowsTheRewardsNow) {
 TEST(DailyLoginReward, TheMenuButtonOpensTheTrackOnAnyDay) {
     Sessions s;
     s.SessionAt("2026-03-01T08:00:00Z");
-    s.controller->OpenFromMenu();
+    EXPECT_EQ(s.screens->button.showRequests, 1);
+    EXPECT_EQ(s.screens->button.remaining, TimeSpan{16 * TimeSpan::TicksPerHour}) << "to the next UTC midnight";
+    s.screens->button.onClick();
     ASSERT_EQ(s.screens->enqueued, std::vector<std::string>{"menu_button_click"});
     EXPECT_EQ(States(s.screens->popup.refreshed.back())[0], L) << "nothing to claim on the first day";
     s.screens->popup.claimButton();

@@ -60,6 +60,8 @@ struct Popup final : IDailyLoginRewardPopup {
 
 struct Screens final : IDailyLoginRewardScreens {
     Popup popup;
+    OfferTest::Button button;
+    ScheduledOffers::UI::IScheduledOfferMenuButton* FindMenuButton() override { return &button; }
     std::vector<std::string> enqueued;
     IDailyLoginRewardPopup* FindPopup() override { return &popup; }
     void EnqueuePopup(const std::string& reason) override {
