@@ -118,6 +118,7 @@ void Application::LaunchGame() {
         this, [](const Frostmere::GameStateChangedEvent& e) { Engine::Log::Info("[App] Game state: {}", Frostmere::ToString(e.state)); }));
     FeatureOptions features;
     features.autoplayRuns = _options.autoplayRuns;
+    features.autoplayDayEvery = _options.autoplayDayEvery;
     features.seed = _options.seed;
     features.devPanelPage = _options.devPanelPage;
     features.devClock = _options.devClock;

@@ -4,6 +4,7 @@
 #include "game/config/ConfigFeature.h"
 #include "game/economy/EconomyFeature.h"
 #include "game/economy/RewardsFeature.h"
+#include "game/economy/shop/SkinsShopFeature.h"
 #include "game/levels/LevelsFeature.h"
 #include "game/liveops/LiveOpsFeature.h"
 #include "game/notifications/NotificationsFeature.h"
@@ -12,6 +13,7 @@
 #include "game/shell/feature/ShellFeature.h"
 #include "game/shell/feature/StorageFeature.h"
 #include "game/store/StoreFeature.h"
+#include "game/tasks/TasksFeature.h"
 #include "game/ui/UiFeature.h"
 #include "game/world/WorldFeature.h"
 #if BRINDLE_DEV_TOOLS
@@ -36,7 +38,9 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<WorldFeature>();
     // The screens drive the run (menu, launch, HUD, end screens), so its stand-in flow stays off.
     context.Add<RunFeature>(false);
+    context.Add<Runtime::Features::Quests::TasksFeature>(options.autoplayRuns > 0 ? options.autoplayDayEvery : 0);
     context.Add<UI::UiFeature>();
+    context.Add<UI::Shop::SkinsShopFeature>();
     context.Add<Store::StoreFeature>();
     context.Add<Runtime::Features::Rewards::RewardsFeature>();
     context.Add<Runtime::Features::LiveOps::LiveOpsFeature>();

@@ -14,6 +14,8 @@ struct FeatureOptions {
     // With a count, a bot plays that many runs and the game quits.
     int autoplayRuns = 0;
     std::uint64_t seed = 0;
+    // With autoplay: the clock moves a day forward every this many runs (0: it stays put).
+    int autoplayDayEvery = 0;
     // Builds with the developer tools: open the panel on this page once start-up is done.
     std::optional<std::string> devPanelPage;
     // Builds with the developer tools: the debug clocks start at this UTC instant.

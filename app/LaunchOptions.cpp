@@ -26,6 +26,9 @@ std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& opti
     cli.add_option("--screenshot", screenshot, "Write a PNG of the last frame to this file");
     cli.add_option("--autoplay", options.autoplayRuns, "Play this many runs with scripted input, then quit")
         ->check(CLI::NonNegativeNumber);
+    cli.add_option("--autoplay-day-every", options.autoplayDayEvery,
+                   "With --autoplay: start on a fixed date and move the clock a day forward every this many runs")
+        ->check(CLI::PositiveNumber);
     cli.add_option("--dev-panel", devPanel, "Open the developer panel on this page after start-up (builds with the tools)");
     cli.add_option("--dev-clock", devClock, "Move the debug clocks to this UTC time, e.g. 2026-12-22T10:00:00Z (builds with the tools)");
     cli.add_flag("--dev-gesture", options.devGesture, "Tap the developer panel's corner gesture after start-up");

@@ -17,6 +17,8 @@ struct LaunchOptions {
     int height = 720;
     std::optional<std::filesystem::path> screenshot;
     int autoplayRuns = 0;
+    // With autoplay: a simulated clock that moves a day forward every this many runs.
+    int autoplayDayEvery = 0;
     std::string testScene; // "render": the renderer's showcase instead of the game
     // Builds with the developer tools: open the panel on this page once start-up is done.
     std::optional<std::string> devPanelPage;

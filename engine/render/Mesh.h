@@ -21,6 +21,11 @@ public:
     std::vector<Vector2> uvs;
     std::vector<Color> colors;
     std::vector<std::uint32_t> indices;
+    // Skinning: up to four bones a vertex (indices into the renderer's bone list) and their
+    // weights, summing to 1. Empty for a rigid mesh.
+    std::vector<Vector4> boneIndices;
+    std::vector<Vector4> boneWeights;
+    bool IsSkinned() const { return !positions.empty() && boneWeights.size() == positions.size() && boneIndices.size() == positions.size(); }
 
     // 16-bit indices are used when every index fits, unless 32 bits are asked for.
     IndexFormat GetIndexFormat() const;

@@ -1,10 +1,23 @@
 #pragma once
 // Draws a mesh with a material at its object's transform (or the pose source's pose).
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
+#include <vector>
+
 namespace Engine {
+
+// The bones a skinned mesh follows: each bone's object and the inverse of its pose, relative
+// to the renderer, in which the mesh was modelled. The palette is taken at draw time, after
+// animation, IK and physics have moved the bones.
+struct SkinBones {
+    std::vector<Ref<GameObject>> bones;
+    std::vector<Matrix4> inverseBind;
+    static constexpr std::size_t MaxBones = 32;
+};
 
 class MeshRenderer final : public Component {
 public:
@@ -22,6 +35,13 @@ public:
     // This renderer's own copy, made on first use, so changes stay on this renderer.
     Material& GetMaterial();
 
+    // Turns the renderer into a skinned one (null for rigid again).
+    void SetSkin(std::shared_ptr<const SkinBones> skin) { _skin = std::move(skin); }
+    const std::shared_ptr<const SkinBones>& Skin() const { return _skin; }
+    // The bone palette of this frame: mesh space → renderer space for each bone. Gone bones keep
+    // their bind pose.
+    void BonePalette(std::vector<Matrix4>& out) const;
+
     void OnEnable() override;
     void OnDisable() override;
     const char* TypeName() const override { return "MeshRenderer"; }
@@ -30,6 +50,7 @@ private:
     MeshPtr _mesh;
     MaterialPtr _material;
     bool _ownsMaterial = false;
+    std::shared_ptr<const SkinBones> _skin;
 };
 
 } // namespace Engine

@@ -32,6 +32,11 @@ layout(location = 6) in vec4 a_Instance2;
 layout(location = 7) in vec4 a_Instance3;
 layout(location = 8) in vec4 a_InstanceColor;
 #endif
+#ifdef SKINNED
+layout(location = 9) in vec4 a_BoneIndices;
+layout(location = 10) in vec4 a_BoneWeights;
+uniform mat4 u_Bones[32];
+#endif
 uniform mat4 u_Model;
 uniform mat4 u_ViewProjection;
 out vec3 v_WorldPos;
@@ -45,9 +50,17 @@ void main() {
   model = u_Model * mat4(a_Instance0, a_Instance1, a_Instance2, a_Instance3);
   color *= a_InstanceColor;
 #endif
-  vec4 world = model * vec4(a_Position, 1.0);
+  vec4 local = vec4(a_Position, 1.0);
+  vec3 normal = a_Normal;
+#ifdef SKINNED
+  mat4 skin = a_BoneWeights.x * u_Bones[int(a_BoneIndices.x)] + a_BoneWeights.y * u_Bones[int(a_BoneIndices.y)]
+            + a_BoneWeights.z * u_Bones[int(a_BoneIndices.z)] + a_BoneWeights.w * u_Bones[int(a_BoneIndices.w)];
+  local = skin * local;
+  normal = mat3(skin) * normal;
+#endif
+  vec4 world = model * local;
   v_WorldPos = world.xyz;
-  v_Normal = mat3(model) * a_Normal;
+  v_Normal = mat3(model) * normal;
   v_Uv = a_Uv;
   v_Color = color;
   gl_Position = u_ViewProjection * world;

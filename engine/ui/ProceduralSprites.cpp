@@ -192,6 +192,93 @@ const std::vector<Entry>& Entries() {
              p.Fill([](Vector2 q) { return RoundedBox(q, {64, 70}, {11, 14}, 4); }, Hex(0xF2B53A));
              p.Fill([](Vector2 q) { return Circle(q, {64, 68}, 4); }, Hex(0x6B3A1E));
          }},
+        {"chest_open", 2, {0, 0, 0, 0},
+         [](Painter& p) {
+             // The lid thrown back, light pouring out.
+             p.Fill([](Vector2 q) { return Circle(q, {64, 58}, 40); }, Color(1, 0.95f, 0.6f, 0.55f));
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 22}, {52, 14}, 10); }, Hex(0x6B3A1E));
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 23}, {47, 10}, 7); }, Hex(0xC07636), 0.2f);
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 60}, {50, 8}, 4); }, Hex(0x2E160A));
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 88}, {56, 30}, 8); }, Hex(0x6B3A1E));
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 88}, {51, 25}, 5); }, Hex(0xA8622E), 0.2f);
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 66}, {58, 5}, 2); }, Hex(0xF2B53A));
+             p.Fill([](Vector2 q) { return Circle(q, {52, 54}, 9); }, Hex(0xFFC93C));
+             p.Fill([](Vector2 q) { return Circle(q, {74, 50}, 8); }, Hex(0xFFD75E));
+         }},
+        // The chest's parts in greys, tinted per look by whoever draws them.
+        {"chest_body", 2, {0, 0, 0, 0},
+         [](Painter& p) {
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 64}, {62, 46}, 10); }, Color(0.45f, 0.45f, 0.45f, 1));
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 64}, {56, 40}, 6); }, Color(1, 1, 1, 1), 0.25f);
+             for (float x : {30.0f, 64.0f, 98.0f})
+                 p.Fill([=](Vector2 q) { return RoundedBox(q, {x, 64}, {1.5f, 36}, 1); }, Color(0.7f, 0.7f, 0.7f, 1));
+         }},
+        {"chest_lid", 2, {0, 0, 0, 0},
+         [](Painter& p) {
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 76}, {62, 34}, 26); }, Color(0.45f, 0.45f, 0.45f, 1));
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 78}, {56, 28}, 21); }, Color(1, 1, 1, 1), 0.3f);
+         }},
+        {"glow", 2, {0, 0, 0, 0},
+         [](Painter& p) {
+             for (int i = 0; i < 8; ++i) {
+                 const float r = 62.0f - i * 7;
+                 p.Fill([=](Vector2 q) { return Circle(q, {64, 64}, r); }, Color(1, 1, 1, 0.16f));
+             }
+         }},
+        {"snowflake", 2, {0, 0, 0, 0},
+         [](Painter& p) {
+             Sdf flake = [](Vector2 q) {
+                 float d = 1e9f;
+                 const Vector2 c{64, 64};
+                 for (int i = 0; i < 6; ++i) {
+                     const float a = i * Math::Pi / 3;
+                     const Vector2 dir{std::cos(a), std::sin(a)};
+                     const Vector2 side{-dir.y, dir.x};
+                     d = std::min(d, Segment(q, c, c + dir * 54.0f, 6));
+                     d = std::min(d, Segment(q, c + dir * 32.0f, c + dir * 46.0f + side * 14.0f, 4.5f));
+                     d = std::min(d, Segment(q, c + dir * 32.0f, c + dir * 46.0f - side * 14.0f, 4.5f));
+                 }
+                 return d;
+             };
+             p.Fill([=](Vector2 q) { return flake(q) - 3; }, Hex(0x2B6CB0));
+             p.Fill(flake, Hex(0xBDE7FF), 0.2f);
+         }},
+        {"triple_coins", 2, {0, 0, 0, 0},
+         [](Painter& p) {
+             // Three coins fanned out: every coin of a run counted three times.
+             for (Vector2 c : {Vector2{34, 74}, Vector2{94, 74}, Vector2{64, 52}}) {
+                 p.Fill([=](Vector2 q) { return Circle(q, c + Vector2(0, 3), 32); }, Hex(0xC8870E));
+                 p.Fill([=](Vector2 q) { return Circle(q, c, 31); }, Hex(0xFFC93C), 0.15f);
+                 p.Fill([=](Vector2 q) { return Circle(q, c, 22); }, Hex(0xF2A81D));
+                 p.Fill([=](Vector2 q) { return RoundedBox(q, c, {4.5f, 13}, 3); }, Hex(0xFFE7A0));
+             }
+         }},
+        {"rocket", 2, {0, 0, 0, 0},
+         [](Painter& p) {
+             std::vector<Vector2> body{{64, 8}, {88, 40}, {88, 92}, {40, 92}, {40, 40}};
+             std::vector<Vector2> finL{{40, 66}, {40, 100}, {18, 112}, {22, 82}};
+             std::vector<Vector2> finR{{88, 66}, {106, 82}, {110, 112}, {88, 100}};
+             std::vector<Vector2> flame{{48, 96}, {80, 96}, {64, 126}};
+             p.Fill([=](Vector2 q) { return Polygon(q, flame); }, Hex(0xFF8A3D));
+             p.Fill([=](Vector2 q) { return Polygon(q, finL); }, Hex(0xD9352B));
+             p.Fill([=](Vector2 q) { return Polygon(q, finR); }, Hex(0xD9352B));
+             p.Fill([=](Vector2 q) { return Polygon(q, body); }, Hex(0xB8C4D6));
+             p.Fill([=](Vector2 q) { return Polygon(q, body) + 4; }, Hex(0xEEF3FA), 0.25f);
+             p.Fill([](Vector2 q) { return Circle(q, {64, 50}, 11); }, Hex(0x2B6CB0));
+             p.Fill([](Vector2 q) { return Circle(q, {64, 50}, 7); }, Hex(0x9BDCFF));
+         }},
+        {"rider", 2, {0, 0, 0, 0},
+         [](Painter& p) {
+             // A rider in a bobble hat and scarf, shoulders up.
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 110}, {44, 22}, 18); }, Hex(0x2B6CB0));
+             p.Fill([](Vector2 q) { return Circle(q, {64, 62}, 30); }, Hex(0xF6C9A0));
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 90}, {34, 7}, 6); }, Hex(0xF2384A));
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 40}, {33, 16}, 14); }, Hex(0xF2384A));
+             p.Fill([](Vector2 q) { return RoundedBox(q, {64, 52}, {34, 5}, 4); }, Color(1, 1, 1, 1));
+             p.Fill([](Vector2 q) { return Circle(q, {64, 18}, 10); }, Color(1, 1, 1, 1));
+             p.Fill([](Vector2 q) { return Circle(q, {53, 66}, 3.5f); }, Hex(0x24324F));
+             p.Fill([](Vector2 q) { return Circle(q, {75, 66}, 3.5f); }, Hex(0x24324F));
+         }},
         {"badge", 1, {0, 0, 0, 0},
          [](Painter& p) {
              p.Fill([](Vector2 q) { return Circle(q, {32, 32}, 30); }, Color(1, 1, 1, 1));
@@ -271,12 +358,16 @@ const std::vector<std::string_view>& Names() {
 
 std::unique_ptr<SpriteAtlas> Build() {
     constexpr int Cell = 64, Gap = 2, Width = 512;
-    auto texture = UiTexture::Create(Width, 512, "icons");
-    auto atlas = std::make_unique<SpriteAtlas>(texture);
-    // Shelf packing, largest first so that the 2×2 icons share rows.
+    // Shelf packing, largest first so that the 2×2 icons share rows; the texture is as tall as
+    // the shelves need, since every texel costs start-up time to paint and bleed.
     std::vector<const Entry*> order;
     for (auto& e : Entries()) order.push_back(&e);
     std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->cells > b->cells; });
+    struct Placed {
+        const Entry* entry;
+        int x, y, size;
+    };
+    std::vector<Placed> placed;
     int x = Gap, y = Gap, rowHeight = 0;
     for (const Entry* e : order) {
         int size = e->cells * Cell;
@@ -285,16 +376,22 @@ std::unique_ptr<SpriteAtlas> Build() {
             y += rowHeight + Gap;
             rowHeight = 0;
         }
-        Painter painter{*texture, x, y, size};
-        e->draw(painter);
-        Sprite sprite;
-        sprite.name = std::string(e->name);
-        float inset = e->name == "white" ? 2.0f : 0.0f; // sample the middle of the white cell only
-        sprite.pixelRect = {x + inset, y + inset, size - 2 * inset, size - 2 * inset};
-        sprite.border = e->border;
-        atlas->Add(std::move(sprite));
+        placed.push_back({e, x, y, size});
         x += size + Gap;
         rowHeight = std::max(rowHeight, size);
+    }
+    const int height = (y + rowHeight + Gap + 7) / 8 * 8;
+    auto texture = UiTexture::Create(Width, height, "icons");
+    auto atlas = std::make_unique<SpriteAtlas>(texture);
+    for (const Placed& p : placed) {
+        Painter painter{*texture, p.x, p.y, p.size};
+        p.entry->draw(painter);
+        Sprite sprite;
+        sprite.name = std::string(p.entry->name);
+        float inset = p.entry->name == "white" ? 2.0f : 0.0f; // sample the middle of the white cell only
+        sprite.pixelRect = {p.x + inset, p.y + inset, p.size - 2 * inset, p.size - 2 * inset};
+        sprite.border = p.entry->border;
+        atlas->Add(std::move(sprite));
     }
     BleedColours(*texture);
     texture->MarkChanged();

@@ -8,6 +8,8 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UiGlBackend.h"
+#include "engine/ui/UiTexture.h"
 #include "engine/ui/ILayoutController.h"
 #include "engine/ui/ILayoutElement.h"
 #include "engine/ui/IPointerSource.h"
@@ -349,6 +351,11 @@ Graphic* UiSystem::RaycastGraphic(Vector2 point) const {
 GameObject* UiSystem::Raycast(Vector2 point) const {
     Graphic* g = RaycastGraphic(point);
     return g ? &g->GetGameObject() : nullptr;
+}
+
+std::shared_ptr<UiTexture> UiSystem::WrapRenderTexture(std::shared_ptr<Texture> texture) {
+    auto* gl = dynamic_cast<UiGlBackend*>(_backend ? _backend : _ownedBackend.get());
+    return gl ? gl->Wrap(std::move(texture)) : nullptr;
 }
 
 } // namespace Engine

@@ -24,6 +24,8 @@ class GameObject;
 class IPointerSource;
 class IUiRenderBackend;
 class Runtime;
+class Texture;
+class UiTexture;
 
 class UiSystem final : public ISystem {
 public:
@@ -46,6 +48,8 @@ public:
     // The same, owned by the UI system (the installer's choices).
     void AdoptBackend(std::unique_ptr<IUiRenderBackend> backend);
     void AdoptPointerSource(std::unique_ptr<IPointerSource> source);
+    // A render texture as the UI can draw it (a preview); null without a GL backend.
+    std::shared_ptr<UiTexture> WrapRenderTexture(std::shared_ptr<Texture> texture);
 
     // The font and icons screens are built with, kept here so that every view finds them.
     void SetResources(std::shared_ptr<Font> font, std::unique_ptr<SpriteAtlas> icons);

@@ -25,6 +25,8 @@
 #include "game/devtools/MenuDebug.h"
 #include "game/devtools/EnginePanelInput.h"
 #include "game/devtools/PerformanceStatsCheats.h"
+#include "game/devtools/RewardScreenPopupDebug.h"
+#include "game/economy/rewards/ui/RewardScreenPopup.h"
 #include "game/levels/ILevelDownloadService.h"
 #include "game/levels/ILevelsManager.h"
 #include "game/run/GameManager.h"
@@ -273,6 +275,15 @@ void DevToolsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& c
                  auto* renderer = runtime.GetSystem<Engine::Renderer>();
                  return renderer && renderer->SaveScreenshot(file);
              });
+         }).As<ICheatCategory>();
+        // The debug component sits on the reward screen's own object; its page offers its actions.
+        c.Register<RewardPopupCheats>(Lifetime::Single, [](Engine::Container& r) {
+             auto& popup = r.Resolve<Features::Rewards::RewardScreenPopup>();
+             auto& debug = popup.GetGameObject().AddComponent<RewardScreenPopupDebug>();
+             debug.Construct(r.Resolve<Features::Rewards::RewardGranterController>(),
+                             r.Resolve<Features::Rewards::RewardGranterService>(), popup, popup);
+             debug.mockRewards = DefaultMockRewards();
+             return std::make_unique<RewardPopupCheats>(debug);
          }).As<ICheatCategory>();
         c.Register<CheatsEntryPoint>(Lifetime::Single, [&state](Engine::Container& r) {
              return std::make_unique<CheatsEntryPoint>(state.panel, r.ResolveAll<ICheatCategory>());

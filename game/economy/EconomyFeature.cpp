@@ -142,6 +142,9 @@ void EconomyInstaller::Install(Engine::ContainerBuilder& builder) {
     builder.Register<EconomyRunUpgrades>(Lifetime::Single, [&k](Engine::Container&) {
         return std::make_unique<EconomyRunUpgrades>(k.upgradesManager, k.sleds);
     }).As<IRunUpgrades>();
+    builder.Register<EconomyRiderWardrobe>(Lifetime::Single, [&k](Engine::Container&) {
+        return std::make_unique<EconomyRiderWardrobe>(k.skins, k.sleds);
+    }).As<IRiderWardrobe>();
     builder.Register<EconomyRunTicketMultiplier>(Lifetime::Single, [](Engine::Container& c) {
         return std::make_unique<EconomyRunTicketMultiplier>(c.Resolve<TicketMultiplierService>());
     }).As<ITicketMultiplier>();
@@ -208,7 +211,7 @@ void EconomyFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
                                                      container.Resolve<ITimerService>());
                                              })
             .AsSelf()
-            .As<Engine::IInitializable, Engine::IDisposable>();
+            .As<Engine::IInitializable, Engine::ITickable, Engine::IDisposable>();
     });
     ::Frostmere::UI::AddUpgradeCards(builder, k.upgradesManager, context.paths.content);
 }

@@ -11,6 +11,7 @@
 #include "game/run/AutoplayDriver.h"
 #include "game/run/IUpgradeShowcase.h"
 #include "game/run/RunInterfaces.h"
+#include "game/run/rider/IRiderWardrobe.h"
 #include "game/shell/currencies/TicketsFeatureConfig.h"
 
 #include <map>
@@ -40,6 +41,24 @@ private:
     Customization::SledsDatabase& _sleds;
     CallbackList<UpgradeType, int, bool> _updated;
     Engine::Connection _relay;
+};
+
+// The rider wears and rides the catalogues' selections.
+class EconomyRiderWardrobe final : public IRiderWardrobe {
+public:
+    EconomyRiderWardrobe(Customization::SkinsDatabase& skins, Customization::SledsDatabase& sleds) : _skins(skins), _sleds(sleds) {}
+    void CurrentSkin(std::function<void(const Customization::SkinLook&)> done) override { _skins.GetCurrent(std::move(done)); }
+    void CurrentSled(std::function<void(const Customization::SledLook&)> done) override { _sleds.GetCurrent(std::move(done)); }
+    Engine::Connection OnSkinSelected(std::function<void(const Customization::SkinLook&)> listener) override {
+        return _skins.OnSelected.Add(std::move(listener));
+    }
+    Engine::Connection OnSledSelected(std::function<void(const Customization::SledLook&)> listener) override {
+        return _sleds.OnSelected.Add(std::move(listener));
+    }
+
+private:
+    Customization::SkinsDatabase& _skins;
+    Customization::SledsDatabase& _sleds;
 };
 
 class EconomyRunTicketMultiplier final : public ITicketMultiplier {

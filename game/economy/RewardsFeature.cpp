@@ -1,7 +1,29 @@
 #include "game/economy/RewardsFeature.h"
 
+#include "engine/async/WhenAll.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/di/Container.h"
 #include "engine/di/ContainerBuilder.h"
 #include "engine/di/EntryPoints.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/ProceduralSprites.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/SafeArea.h"
+#include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "game/economy/rewards/ui/PickUpNotices.h"
+#include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/economy/rewards/ui/RewardProcessingScreen.h"
+#include "game/shell/composition/CurrencyAssets.h"
+#include "game/economy/rewards/ui/RewardPreviewTooltip.h"
+#include "game/economy/rewards/ui/RewardScreenPopup.h"
+#include "game/ui/GameScreens.h"
+#include "game/ui/ScreenKit.h"
 #include "game/economy/customization/Catalogues.h"
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/economy/upgrades/UpgradesManager.h"
@@ -34,6 +56,54 @@ public:
     void Play(const std::vector<RewardEntry>&, std::function<void(bool)> onFinished) override { onFinished(true); }
 };
 
+// The font, the icon atlas and the kit the reward pieces are drawn with, for the scene's life.
+class RewardsAssets final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "RewardsAssets"; }
+    std::shared_ptr<Engine::Font> font;
+    std::unique_ptr<Engine::SpriteAtlas> sprites;
+    std::unique_ptr<Frostmere::UI::ScreenKit> kit;
+};
+
+// The popup-free grant's icons: each entry rises and fades from the middle of the screen.
+class RewardFlyUpFade final : public Engine::Component, public Engine::IInjectable, public IRewardFlyUpFade {
+public:
+    const char* TypeName() const override { return "RewardFlyUpFade"; }
+    void Inject(Engine::Container& container) override {
+        _flights = &container.Resolve<IRewardFlights>();
+        _sprites = &container.Resolve<SpriteLibraryService>();
+        _currencies = &container.Resolve<Currencies>();
+    }
+    void Play(const std::vector<RewardEntry>& resolved, std::function<void(bool)> onFinished) override {
+        Run(resolved, std::move(onFinished), Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(this))).Forget();
+    }
+    Engine::Ref<Engine::RectTransform> source;
+
+private:
+    Engine::Task<void> Run(std::vector<RewardEntry> entries, std::function<void(bool)> onFinished,
+                           Engine::CancellationToken token) {
+        bool finished = true;
+        try {
+            std::vector<Engine::Task<void>> flights;
+            for (const auto& entry : entries) {
+                Currency* currency = nullptr;
+                const bool perk = PerkRewards::IsPerk(entry.Type);
+                if (!perk && !RewardExtensions::TryGet(*_currencies, entry.Type, currency)) continue;
+                const int count = perk ? 1 : std::min(currency->GetCountToSpawn(entry.Amount), 20);
+                flights.push_back(_flights->LaunchFlyUpFadeAsync(_sprites->GetRewardSprite(entry.Type), *source, count,
+                                                                 {}, token));
+            }
+            co_await Engine::WhenAll(std::move(flights));
+        } catch (const Engine::OperationCancelledException&) {
+            finished = false;
+        }
+        onFinished(finished);
+    }
+    IRewardFlights* _flights = nullptr;
+    const SpriteLibraryService* _sprites = nullptr;
+    const Currencies* _currencies = nullptr;
+};
+
 // Gems for a locked ticket reward: two a ticket, capped for larger rewards.
 std::vector<TicketFallbackConfig::Entry> ShippedTicketFallback() {
     return {{1, 2}, {2, 4}, {3, 6}, {5, 10}, {10, 20}};
@@ -42,6 +112,7 @@ std::vector<TicketFallbackConfig::Entry> ShippedTicketFallback() {
 } // namespace
 
 void RewardsInstaller::Install(Engine::ContainerBuilder& builder) {
+    Game::Scripts::Runtime::Core::UI::SpritesLibrary::SpriteLibraryInstaller(_sprites).Install(builder);
     builder.Register<TicketFallbackConfig>(Lifetime::Single, [](Engine::Container&) {
         return std::make_unique<TicketFallbackConfig>(ShippedTicketFallback(), 20);
     }).AsSelf();
@@ -82,12 +153,70 @@ void RewardsInstaller::Install(Engine::ContainerBuilder& builder) {
     }).AsSelf().As<Engine::IStartable>().As<Engine::IDisposable>();
 }
 
-void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
+void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
     builder.Scope().AddDefault([](Engine::ContainerBuilder& c) {
         c.Register<InstantRewardScreen>(Lifetime::Single).As<IRewardScreen>();
         c.Register<NoFlights>(Lifetime::Single).As<IRewardFlyUpFade>();
     });
-    builder.SetInstaller(std::make_unique<RewardsInstaller>());
+
+    auto& root = builder.CreateRoot("Rewards");
+    auto& assets = root.AddComponent<RewardsAssets>();
+    // The engine's interface already holds the font and the icons; drawing them again would
+    // lengthen the start-up.
+    const auto* ui = builder.Scene().GetRuntime().GetSystem<Engine::UiSystem>();
+    const Engine::SpriteAtlas* atlas = ui ? ui->Icons() : nullptr;
+    assets.font = ui && ui->DefaultFont() ? ui->DefaultFont() : Engine::Font::LoadDefault(context.paths.content);
+    if (!atlas) {
+        assets.sprites = Engine::ProceduralSprites::Build();
+        atlas = assets.sprites.get();
+    }
+    assets.kit = std::make_unique<Frostmere::UI::ScreenKit>(assets.font, atlas);
+    Frostmere::UI::ScreenKit& kit = *assets.kit;
+    root.AddComponent<Engine::RectTransform>();
+    root.AddComponent<Engine::Canvas>().SetSortOrder(10);
+    auto& scaler = root.AddComponent<Engine::CanvasScaler>();
+    scaler.SetReferenceResolution(Frostmere::UI::DesignResolution);
+    scaler.SetScreenMatchMode(Engine::CanvasScaler::ScreenMatchMode::Expand);
+    auto& safe = kit.Stretch(root, "Safe");
+    safe.AddComponent<Engine::SafeArea>();
+    auto& shadow = ShadowScreen::Build(kit, safe);
+    auto& popup = RewardScreenPopup::Build(kit, safe);
+    auto& pickups = kit.Rect(safe, "PickUps");
+    Frostmere::UI::ScreenKit::Place(pickups, {0.5f, 1}, {0, -110}, {400, 240}, {0.5f, 1});
+    auto& notices = pickups.AddComponent<Frostmere::UI::PickUpNotifierManager>();
+    if (context.currencies) {
+        Currencies& lookup = context.currencies->Lookup();
+        notices.Setup(kit, {&lookup.Coins(), &lookup.Gems()}, atlas);
+    }
+    auto& tooltipLayer = kit.Stretch(safe, "Tooltip");
+    auto& tooltipCanvas = tooltipLayer.AddComponent<Engine::Canvas>();
+    tooltipCanvas.SetOverrideSorting(true);
+    tooltipCanvas.SetSortOrder(800);
+    auto& tooltip = RewardPreviewTooltipWidget::Build(kit, tooltipLayer);
+    // The flying icons pass over every screen and popup.
+    auto& flightsLayer = kit.Stretch(safe, "Flights");
+    auto& flightsCanvas = flightsLayer.AddComponent<Engine::Canvas>();
+    flightsCanvas.SetOverrideSorting(true);
+    flightsCanvas.SetSortOrder(900);
+    auto& flights = flightsLayer.AddComponent<RewardFeedbackManager>();
+    auto& flyUp = flightsLayer.AddComponent<RewardFlyUpFade>();
+    auto& flyTo = flightsLayer.AddComponent<RewardProcessingScreen>();
+    auto& flyUpSource = kit.Rect(flightsLayer, "FlyUpSource");
+    Frostmere::UI::ScreenKit::Place(flyUpSource, {0.5f, 0.5f}, {0, 0}, {10, 10});
+    flyUp.source = flyUpSource.GetComponent<Engine::RectTransform>();
+    root.SetActive(false);
+
+    builder.Scope().AddSceneComponent([&popup, &flights, &flyUp, &flyTo, &tooltip, &shadow, &notices](Engine::ContainerBuilder& b) {
+        b.RegisterInstance(flyTo).AsSelf();
+        b.RegisterInstance(tooltip).AsSelf();
+        b.RegisterInstance(shadow).AsSelf();
+        b.RegisterInstance(notices).AsSelf();
+        b.RegisterInstance(popup).AsSelf().As<IRewardScreen, IRewardChestPreview>();
+        b.RegisterInstance(flights).AsSelf().As<IRewardFlights>();
+        b.RegisterInstance(flyUp).As<IRewardFlyUpFade>();
+    });
+    builder.SetInstaller(std::make_unique<RewardsInstaller>(
+        Game::Scripts::Runtime::Core::UI::SpritesLibrary::ShippedSpriteLibrary(*atlas)));
 }
 
 } // namespace Frostmere::Runtime::Features::Rewards

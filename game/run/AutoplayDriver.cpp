@@ -107,6 +107,9 @@ void AutoplayDriver::Inject(Engine::Container& container) {
     _multiplier = &container.Resolve<ITicketMultiplier>();
     // The economy is not in every build of the run: without it the bot only plays.
     _shopper = container.TryResolve<IAutoplayShopper>();
+    _menuSteps = container.ResolveAll<IAutoplayMenuStep>();
+    // Optional: a scene without the interface has no level-end screen to press.
+    _levelEnd = container.TryResolve<IAutoplayLevelEnd>();
 }
 
 std::string AutoplayDriver::UpgradeLevels() const {
@@ -120,6 +123,7 @@ void AutoplayDriver::CollectRewards() {
     auto thrown = std::move(_thrown);
     _thrown.reset();
     if (!thrown || !_wallet || !_multiplier || !_multiplier->IsEndScreenEnabled()) return;
+    if (_levelEnd && _levelEnd->ContinueLevelEnd()) return;
     IRunCurrency& income = _wallet->IncomeCurrency() ? *_wallet->IncomeCurrency() : _wallet->Coins();
     const int coins = thrown->CoinsCount + thrown->MultiplierBonusCoins + static_cast<int>(std::nearbyint(thrown->AirTimeReward));
     if (coins > 0) income.AddValue(coins, false);
@@ -178,6 +182,9 @@ void AutoplayDriver::Update() {
             const std::string bought = _shopper->BuyBetweenRuns();
             if (!bought.empty() && _options.print) _options.print("  menu: " + bought);
         }
+        for (IAutoplayMenuStep* step : _menuSteps)
+            for (const std::string& line : step->BetweenRuns(static_cast<int>(_results.size())))
+                if (_options.print) _options.print("  " + line);
         // The main menu's play button.
         _shopped = false;
         _manager->SetState(GameState::Slingshot, false);

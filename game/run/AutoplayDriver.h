@@ -34,6 +34,21 @@ public:
     virtual std::string BuyBetweenRuns() = 0;
 };
 
+// What else a player does in the menu between runs (claiming tasks); each text is one log line.
+class IAutoplayMenuStep {
+public:
+    virtual ~IAutoplayMenuStep() = default;
+    virtual std::vector<std::string> BetweenRuns(int runsDone) = 0;
+};
+
+// The level-end screen that credits a stop while the end screen is on (the interface offers it):
+// the autoplay presses its Continue as a player would. False when no such screen is running.
+class IAutoplayLevelEnd {
+public:
+    virtual ~IAutoplayLevelEnd() = default;
+    virtual bool ContinueLevelEnd() = 0;
+};
+
 struct AutoplayResult {
     int level = 0;
     float distance = 0;
@@ -99,6 +114,8 @@ private:
     IRunUpgrades* _upgrades = nullptr;
     ITicketMultiplier* _multiplier = nullptr;
     IAutoplayShopper* _shopper = nullptr;
+    std::vector<IAutoplayMenuStep*> _menuSteps;
+    IAutoplayLevelEnd* _levelEnd = nullptr;
     bool _shopped = false;
     int _refusedPulls = 0;
     std::optional<GameOverInfo> _thrown;

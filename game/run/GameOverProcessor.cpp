@@ -100,6 +100,7 @@ void GameOverProcessor::ApplyStoredFlagPosition() {
 
 void GameOverProcessor::Restart() {
     _airTimeReward = 0;
+    ++_runSerial; // a fountain of the previous run still in the air ends quietly
     const bool atOrigin = _bestScoreFlag && glm::length(_bestScoreFlag->GetTransform().Position()) < 0.1f;
     if (PositionKey() != _loadedPositionScope || atOrigin) ApplyStoredFlagPosition();
     if (_flag) _flag->SetActive(false);
@@ -169,8 +170,8 @@ void GameOverProcessor::Emit(const Vector3& position, float score, const Vector3
 
     GameOverInfo info(s, coins, gems, static_cast<int>(std::nearbyint(score)), m, static_cast<float>(_airTimeReward));
     info.SetMultiplierBonus(r, bonusCoins, bonusGems);
-    auto complete = [this, info, alive = _alive] {
-        if (!*alive) return;
+    auto complete = [this, info, alive = _alive, serial = _runSerial] {
+        if (!*alive || serial != _runSerial) return;
         OnCoinsThrown(info);
         if (_ticketMultiplier) _ticketMultiplier->ResetRun();
     };

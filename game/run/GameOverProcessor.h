@@ -87,6 +87,7 @@ private:
     Engine::GameObject* _bestScoreFlag = nullptr;
     BestScoreLine* _bestScoreLine = nullptr;
     int _airTimeReward = 0;
+    int _runSerial = 0;
     std::string _loadedPositionScope;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     std::vector<Engine::Connection> _subscriptions; // last: released first

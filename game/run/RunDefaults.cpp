@@ -1,4 +1,5 @@
 #include "game/run/RunDefaults.h"
+#include "game/run/rider/IRiderWardrobe.h"
 
 #include "engine/core/Time.h"
 #include "engine/di/ContainerBuilder.h"
@@ -149,6 +150,7 @@ void RegisterRunDefaults(Engine::ContainerBuilder& builder) {
     builder.Register<LoggedRunAnalytics>(Lifetime::Single).As<IRunAnalytics>();
     builder.Register<QuietRunFeedback>(Lifetime::Single).As<IRunFeedback>();
     builder.Register<NoRunOffers>(Lifetime::Single).As<IRunOffers>();
+    builder.Register<DefaultRiderWardrobe>(Lifetime::Single).As<IRiderWardrobe>();
 }
 
 } // namespace Frostmere

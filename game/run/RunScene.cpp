@@ -30,6 +30,7 @@
 #include "game/run/player/modules/PlayerFrictionModule.h"
 #include "game/run/player/modules/PlayerRigidbodyStateModule.h"
 #include "game/run/player/modules/PlayerStabilizatorModule.h"
+#include "game/run/rider/RiderModules.h"
 #include "game/run/sounds/RunSounds.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/LevelEvents.h"
@@ -50,27 +51,6 @@ Engine::MaterialPtr VertexColourMaterial() {
     auto material = std::make_shared<Engine::Material>(Engine::ShaderKind::Lit);
     material->SetColor(Engine::Color(1, 1, 1, 1));
     return material;
-}
-
-void AddSledModel(Engine::GameObject& parent) {
-    Engine::ModelComposer sled;
-    const Engine::Color wood(0.62f, 0.36f, 0.18f), runner(0.75f, 0.78f, 0.82f), scarf(0.85f, 0.12f, 0.15f),
-        coat(0.15f, 0.35f, 0.75f), skin(0.95f, 0.8f, 0.65f), hat(0.9f, 0.9f, 0.2f);
-    sled.Add("Deck", Engine::Primitives::Box({0.8f, 0.08f, 1.6f}), {0, 0.22f, 0}, wood);
-    sled.Add("RunnerL", Engine::Primitives::Box({0.06f, 0.06f, 1.8f}), {-0.35f, 0.05f, 0}, runner);
-    sled.Add("RunnerR", Engine::Primitives::Box({0.06f, 0.06f, 1.8f}), {0.35f, 0.05f, 0}, runner);
-    sled.Add("Curl", Engine::Primitives::Cylinder(0.12f, 0.8f), {0, 0.18f, 0.9f}, runner, Vector3(1),
-             Engine::Math::EulerDegrees({0, 0, 90}));
-    sled.Add("Body", Engine::Primitives::Capsule(0.28f, 0.9f), {0, 0.72f, -0.15f}, coat);
-    sled.Add("Head", Engine::Primitives::Sphere(0.2f), {0, 1.32f, -0.1f}, skin);
-    sled.Add("Hat", Engine::Primitives::Cone(0.2f, 0.3f), {0, 1.55f, -0.1f}, hat);
-    sled.Add("Scarf", Engine::Primitives::Box({0.45f, 0.1f, 0.4f}), {0, 1.1f, -0.12f}, scarf);
-    sled.Add("ArmL", Engine::Primitives::Capsule(0.08f, 0.6f), {-0.3f, 0.75f, 0.2f}, coat, Vector3(1),
-             Engine::Math::EulerDegrees({60, 0, 0}));
-    sled.Add("ArmR", Engine::Primitives::Capsule(0.08f, 0.6f), {0.3f, 0.75f, 0.2f}, coat, Vector3(1),
-             Engine::Math::EulerDegrees({60, 0, 0}));
-    Engine::GameObject& model = parent.CreateChild("Model");
-    model.AddComponent<Engine::MeshRenderer>(sled.BuildMesh(), VertexColourMaterial());
 }
 
 void AddFlag(Engine::GameObject& flag, const Engine::Color& colour) {
@@ -186,7 +166,7 @@ PlayerController& RunSceneBuilder::BuildRider(Engine::GameObject& parent, Ground
     modules.CreateChild("Stabilizator").AddComponent<PlayerStabilizatorModule>();
     AddFunModules(rider, modules);
     AddRunSounds(rider, modules, *checker);
-    AddSledModel(rider);
+    AddRiderPresentation(rider, modules, RunLayers::Rider);
 
     auto& controller = rider.AddComponent<PlayerController>();
     controller.SetGroundChecker(checker);

@@ -10,8 +10,9 @@
 
 namespace Frostmere::Store {
 
-RewardedVideosManager::RewardedVideosManager(Engine::IAdvertService& adverts, SetMasterVolume volume)
-    : _adverts(adverts), _volume(std::move(volume)) {
+RewardedVideosManager::RewardedVideosManager(Engine::IAdvertService& adverts, SetMasterVolume volume,
+                                             IStoreAnalytics* analytics)
+    : _adverts(adverts), _volume(std::move(volume)), _analytics(analytics) {
     _ready = _adverts.OnRewardedReadyChanged([this](bool ready) { OnRVReadyChanged(ready); });
 }
 
@@ -22,13 +23,12 @@ bool RewardedVideosManager::Show(const std::string& location, std::function<void
     const bool started = _adverts.ShowRewarded(location, [this, location, onResultAction, ended](bool success) {
         *ended = true;
         if (_volume) _volume(1, 0, 0);
-        Engine::Log::Info("Rewarded {}: {}", location, success ? "Success" : "Fail");
-        if (success) LocalStorage::SetInt(RV_WATCHED_KEY, LocalStorage::GetInt(RV_WATCHED_KEY, 0) + 1);
+        if (_analytics) _analytics->RewardedResult(location, success);
         if (onResultAction) onResultAction(success);
         OnRVComplete(success);
     });
     if (!started) return false;
-    Engine::Log::Info("REWARDED_VIDEO_SHOW {}", location);
+    if (_analytics) _analytics->RewardedShow(location);
     if (_volume && !*ended) _volume(0, 0, 0);
     LocalStorage::SetInt(WATCHED_KEY, LocalStorage::GetInt(WATCHED_KEY, 0) + 1);
     return true;

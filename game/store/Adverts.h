@@ -19,17 +19,27 @@ struct LevelLoadingEndEvent;
 
 namespace Frostmere::Store {
 
+// What the store and its adverts report: the store visit, the video offers it shows, and each
+// video's show and result (which also counts watched videos for attribution).
+class IStoreAnalytics {
+public:
+    virtual ~IStoreAnalytics() = default;
+    virtual void ShopOpened(const std::string& source, const std::string& id, const std::string& name) = 0;
+    virtual void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant) = 0;
+    virtual void RewardedShow(const std::string& location) = 0;
+    virtual void RewardedResult(const std::string& location, bool success) = 0;
+};
+
 // Master volume, duration and delay in seconds, as the audio manager takes them.
 using SetMasterVolume = std::function<void(float volume, float duration, float delay)>;
 
 class RewardedVideosManager final : public Runtime::UI::GameOver::IRewardedVideos {
 public:
     static constexpr const char* WATCHED_KEY = "rv_c";
-    static constexpr const char* RV_WATCHED_KEY = "RV_watched";
     // Carried for the data; no rule caps the videos of a day.
     static constexpr int PerDayLimit = 5;
 
-    RewardedVideosManager(Engine::IAdvertService& adverts, SetMasterVolume volume);
+    RewardedVideosManager(Engine::IAdvertService& adverts, SetMasterVolume volume, IStoreAnalytics* analytics = nullptr);
 
     bool HasVideo() const override { return _adverts.IsRewardedReady(); }
     // False when the video did not start: then nothing is muted or counted and no callback comes.
@@ -42,6 +52,7 @@ public:
 private:
     Engine::IAdvertService& _adverts;
     SetMasterVolume _volume;
+    IStoreAnalytics* _analytics;
     Engine::Connection _ready;
 };
 

@@ -10,9 +10,14 @@
 #include "engine/ui/ProceduralSprites.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "game/economy/perks/PerkManager.h"
+#include "game/economy/upgrades/UpgradesManager.h"
 #include "game/run/RunInterfaces.h"
 #include "game/shell/audio/AudioManager.h"
 #include "game/store/Adverts.h"
+#include "game/store/HillHelper.h"
+#include "game/store/LeacherOffer.h"
+#include "game/config/OverrideInfo.h"
+#include "game/store/ReviewShop.h"
 #include "game/store/StoreScreen.h"
 #include "game/ui/ScreenKit.h"
 #include "game/economy/rewards/RewardGranterController.h"
@@ -44,18 +49,17 @@ private:
 };
 
 // The run's stop and retry pass through here: the interstitial after a run, and the hill
-// helper's turn before the end screens (none yet, so the stop goes on at once).
+// helper's turn before the end screens.
 class StoreRunOffers final : public IRunOffers {
 public:
-    using Inject = Engine::Deps<InterstitialAdsService&>;
-    explicit StoreRunOffers(InterstitialAdsService& inters) : _inters(inters) {}
-    void TryProposeOffer(std::function<void()> done) override {
-        if (done) done();
-    }
+    using Inject = Engine::Deps<InterstitialAdsService&, HillHelperController&>;
+    StoreRunOffers(InterstitialAdsService& inters, HillHelperController& hill) : _inters(inters), _hill(hill) {}
+    void TryProposeOffer(std::function<void()> done) override { _hill.TryProposeOffer(std::move(done)); }
     void ShowInterstitial(const std::string& placement) override { _inters.Show(_inters.CreateShowRequest(placement)); }
 
 private:
     InterstitialAdsService& _inters;
+    HillHelperController& _hill;
 };
 
 // The store's reports go to the game's analytics once they are set up.
@@ -66,6 +70,12 @@ public:
     }
     void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant) override {
         Send([&] { Analytics::GameAnalyticsService::AD().RewardedOffer(location, type, variant, "No"); });
+    }
+    void RewardedShow(const std::string& location) override {
+        Send([&] { Analytics::GameAnalyticsService::AD().RewardedShow(location); });
+    }
+    void RewardedResult(const std::string& location, bool success) override {
+        Send([&] { Analytics::GameAnalyticsService::AD().RewardedResult(location, success); });
     }
 
 private:
@@ -84,6 +94,8 @@ class NoStoreAnalytics final : public IStoreAnalytics {
 public:
     void ShopOpened(const std::string&, const std::string&, const std::string&) override {}
     void RewardedOffer(const std::string&, const std::string&, const std::string&) override {}
+    void RewardedShow(const std::string&) override {}
+    void RewardedResult(const std::string&, bool) override {}
 };
 
 // Keeps the store window's font and icons as long as the window.
@@ -105,17 +117,19 @@ public:
         builder.RegisterInstance(_store).AsSelf().As<Engine::IStoreService>();
         builder.RegisterInstance(_adverts).AsSelf().As<Engine::IAdvertService>();
         builder.Register<RewardedVideosManager>(Lifetime::Single, [](Engine::Container& c) {
-                   return std::make_unique<RewardedVideosManager>(c.Resolve<Engine::IAdvertService>(), Volume);
+                   return std::make_unique<RewardedVideosManager>(c.Resolve<Engine::IAdvertService>(), Volume,
+                                                                  &c.Resolve<IStoreAnalytics>());
                })
             .AsSelf()
             .As<Runtime::UI::GameOver::IRewardedVideos>()
-            .Needs<Engine::IAdvertService>();
+            .Needs<Engine::IAdvertService, IStoreAnalytics>();
         builder.Register<InterstitialAdsService>(Lifetime::Single, [this](Engine::Container& c) {
                    auto* perks = &c.Resolve<Runtime::Features::Perks::Base::PerkManager>();
                    auto* catalog = &_catalog;
                    InterstitialAdsService::Sources sources;
                    sources.config = [] { return InterstitialAdsConfig{}; };
-                   sources.sledLevel = [] { return 1; };
+                   auto* sled = c.Resolve<UpgradesManager>().Sled();
+                   sources.sledLevel = [sled] { return sled ? sled->Value() : 0; };
                    sources.autoTripleRuns = [perks] { return perks->HasTimeLeft("auto_triple_coins"); };
                    sources.ownsNoAds = [catalog] {
                        for (auto* p : catalog->AllProducts())
@@ -127,7 +141,16 @@ public:
             .AsSelf()
             .As<Engine::IInitializable>()
             .As<Engine::IDisposable>()
-            .Needs<Engine::IAdvertService, Runtime::Features::Perks::Base::PerkManager>();
+            .Needs<Engine::IAdvertService, Runtime::Features::Perks::Base::PerkManager, UpgradesManager>();
+        builder.Register<HillHelperController>(Lifetime::Single, [this](Engine::Container& c) {
+                   return std::make_unique<HillHelperController>(
+                       _catalog, std::vector<std::string>{ShippedProductIds::StarterPack}, ShippedProductIds::HillHelperPack,
+                       HillsData::Read().enabled, &c.Resolve<HillHelperPopUp>());
+               })
+            .AsSelf()
+            .As<Engine::IStartable>()
+            .As<Engine::IDisposable>()
+            .Needs<HillHelperPopUp>();
         builder.Register<StoreRunOffers>(Lifetime::Single).As<IRunOffers>();
         builder.Register<StoreService>(Lifetime::Single, [](Engine::Container& c) {
                    return std::make_unique<StoreService>(
@@ -182,9 +205,19 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     IAPStoreUI::VideoTile tickets{&currencies.Tickets(), 1};
     tickets.limit = dynamic_cast<RestorableCurrency*>(&currencies.Get("_rv_tickets"));
     auto& screen = BuildStoreScreen(root, kit, *_catalog, {gems, tickets});
+    const auto popups = BuildStorePopups(root, kit, *_catalog, screen);
+    auto& leacher = root.AddComponent<Runtime::Features::LeacherSegmentation::LeacherOfferController>();
+    leacher._product = _catalog->FindById(ShippedProductIds::LeacherOffer);
+    leacher._popupObject = popups.leacher;
+    leacher._menuButtonObject = &BuildLeachersMenuButton(root, kit);
+    // The audience comes from remote configuration; off unless it says so.
+    leacher._isOfferPopupEnabled = [flag = Runtime::Utils::Database::OverrideInfoBool(
+                                        true, false, {"Economy", "leacher_offer", "value"})] { return flag.Get(); };
     root.SetActive(false);
-    builder.Scope().AddSceneComponent([&screen](Engine::ContainerBuilder& c) {
+    builder.Scope().AddSceneComponent([&screen, popups](Engine::ContainerBuilder& c) {
         c.RegisterInstance(screen).AsSelf();
+        c.RegisterInstance(*popups.hillHelper).AsSelf();
+        c.RegisterInstance(*popups.starterPack).AsSelf();
         c.Register<FacadeStoreAnalytics>(Lifetime::Single).As<IStoreAnalytics>();
     });
     builder.Scope().AddDefault([](Engine::ContainerBuilder& c) {

@@ -16,6 +16,11 @@
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
 #include "game/store/Adverts.h"
+#include "game/store/HillHelper.h"
+#include "game/store/ReviewShop.h"
+#include "game/store/ShippedCatalog.h"
+#include "game/store/LeacherOffer.h"
+#include "game/ui/CoreLoopPopups.h"
 #include "game/store/StoreService.h"
 #include "game/ui/GameScreens.h"
 #include "game/ui/ScreenKit.h"
@@ -180,14 +185,45 @@ void IAPStoreUI::OnOpened() {
     _wiggleWait = 1.0f;
     if (_pendingScrollToGems && _gemsTarget) StartScrollToGems();
     if (_analytics) _analytics->ShopOpened(_openReason, "iaps_store", "IAPs Store");
+    ApplyReviewMode();
     ApplyRowConfiguration();
     StoreOpened();
     Refresh();
 }
 
+void IAPStoreUI::ApplyReviewMode() {
+    _reviewShown = false;
+    if (!ReviewMode::IsEnabled()) return;
+    if (!_reviewBlock || !_buildReview) {
+        Engine::Log::Error("[ReviewShopUI] The review block or its rows are not assigned");
+        return;
+    }
+    if (!_reviewBuilt) {
+        if (!_buildReview()) {
+            Engine::Log::Error("[ReviewShopUI] No IAP products available - leaving the normal shop in place.");
+            return;
+        }
+        _reviewBuilt = true;
+    }
+    _reviewShown = true;
+}
+
 void IAPStoreUI::ApplyRowConfiguration() {
     using Runtime::Database::DatabaseController;
+    // In review mode the review block is the only one shown.
+    if (auto* parent = _reviewBlock ? _reviewBlock->Parent() : nullptr)
+        for (auto& child : parent->Children()) {
+            // The offer's block keeps what its offer said, outside review mode.
+            if (child.get() == _leachersBlock && !_reviewShown) continue;
+            child->SetActive(_reviewShown ? child.get() == _reviewBlock : child.get() != _reviewBlock);
+        }
+    if (_reviewShown) {
+        if (_layout) _layout();
+        return;
+    }
     for (auto& row : _rows) {
+        if (row.review) continue;
+        if (row.offerBlock) continue;
         const auto& name = row.product->AssetName();
         if (row.object) row.object->SetActive(DatabaseController::GetInt("IAPs", name, "show") != 0);
         if (row.popular) row.popular->SetActive(DatabaseController::GetBool("IAPs", name, "isPopular"));
@@ -450,6 +486,27 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
         if (currency) where = currency->GetCurrency().ID() == Currencies::GemsId ? Gems : CoinsAndTickets;
         (*sections)[static_cast<std::size_t>(where)].rows.push_back(store.Rows().size() - 1);
     }
+    // The segment offer's block heads the specials, hidden until its offer shows it.
+    if (auto* leacher = catalog.FindById(ShippedProductIds::LeacherOffer)) {
+        auto& row = kit.Panel(contentObject, "Leachers", RowSize);
+        auto& name = kit.Label(row, "Title", leacher->TitleName(), 34, Palette::Ink, true, false);
+        ScreenKit::Place(name.GetGameObject(), {0, 0.5f}, {24, 0}, {300, 56}, {0, 0.5f});
+        auto& deal = kit.Label(row, "Deal", "ONE-TIME DEAL", 22, Palette::Red);
+        ScreenKit::Place(deal.GetGameObject(), {0, 1}, {24, -4}, {220, 26}, {0, 1});
+        auto& buy = kit.Button(row, "Buy", "...", Palette::Green, Palette::GreenShade, {180, 70}, 32);
+        ScreenKit::Place(buy.GetGameObject(), {1, 0.5f}, {-16, 0}, {180, 70}, {1, 0.5f});
+        IAPStoreUI::Row r;
+        r.product = leacher;
+        r.object = &row;
+        r.buy = &buy;
+        r.title = &name;
+        r.offerBlock = true;
+        store.AddRow(r);
+        store.SetLeachersBlock(&row);
+        row.SetActive(false);
+        auto& specials = (*sections)[Specials].rows;
+        specials.insert(specials.begin(), store.Rows().size() - 1);
+    }
     for (std::size_t i = 0; i < store.Rows().size(); ++i)
         OnClick(*store.Rows()[i].buy, [&store, i] { store.Buy(store.Rows()[i]); });
 
@@ -474,9 +531,52 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
         OnClick(*store.Tiles()[i].button, [&store, i] { store.WatchVideo(store.Tiles()[i]); });
 
     // Two columns per section, shown rows only; the content grows to hold them.
-    store.SetLayout([&store, sections, content] {
+    auto& review = kit.Rect(contentObject, "ReviewShop");
+    auto* reviewRect = Engine::RectTransform::Of(review);
+    reviewRect->SetAnchors({0, 1}, {1, 1});
+    reviewRect->SetPivot({0.5f, 1});
+    reviewRect->SetAnchoredPosition({0, 0});
+    review.SetActive(false);
+    store.SetReviewShop(&review, [&store, &catalog, &review, kit]() mutable {
+        const auto products = ReviewShopProducts::SelectOnePerBundleId(catalog.AllProducts());
+        for (auto* product : products) {
+            auto& row = kit.Panel(review, "Review_" + product->AssetName(), RowSize);
+            auto& name = kit.Label(row, "Title", product->ReviewModeTitle(), 30, Palette::Ink, true, false);
+            ScreenKit::Place(name.GetGameObject(), {0, 0.5f}, {24, 0}, {300, 56}, {0, 0.5f});
+            if (product->ReviewModeIsNew()) {
+                auto& isNew = kit.Label(row, "New", "NEW", 22, Palette::Green);
+                ScreenKit::Place(isNew.GetGameObject(), {0, 1}, {24, -4}, {120, 26}, {0, 1});
+            }
+            auto& buy = kit.Button(row, "Buy", "...", Palette::Green, Palette::GreenShade, {180, 70}, 32);
+            ScreenKit::Place(buy.GetGameObject(), {1, 0.5f}, {-16, 0}, {180, 70}, {1, 0.5f});
+            IAPStoreUI::Row r;
+            r.product = product;
+            r.object = &row;
+            r.buy = &buy;
+            r.review = true;
+            store.AddRow(r);
+            const std::size_t i = store.Rows().size() - 1;
+            OnClick(buy, [&store, i] { store.Buy(store.Rows()[i]); });
+        }
+        return !products.empty();
+    });
+
+    store.SetLayout([&store, sections, content, reviewRect] {
         constexpr float Header = 64, Gap = 14, Column = 280;
         float y = 8;
+        if (store.ReviewShown()) {
+            std::size_t k = 0;
+            for (auto& row : store.Rows()) {
+                if (!row.review) continue;
+                const float x = (k % 2 == 0) ? -Column : Column;
+                Engine::RectTransform::Of(*row.object)->Place({0.5f, 1}, {0.5f, 1}, {x, -(y + static_cast<float>(k / 2) * (RowSize.y + Gap))}, RowSize);
+                ++k;
+            }
+            const float height = y + static_cast<float>((k + 1) / 2) * (RowSize.y + Gap);
+            reviewRect->SetSizeDelta({0, height});
+            content->SetSizeDelta({0, height});
+            return;
+        }
         for (auto& s : *sections) {
             std::vector<Engine::GameObject*> shown;
             for (auto i : s.rows)
@@ -534,6 +634,75 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
 
     store.SetParts(&window, &confirm, &question, &overlay);
     return store;
+}
+
+StorePopups BuildStorePopups(Engine::GameObject& root, ScreenKit& kit, ProductCatalog& catalog, IAPStoreUI& store) {
+    auto& layer = kit.Stretch(root, "Popups");
+    auto& canvas = layer.AddComponent<Engine::Canvas>();
+    canvas.SetOverrideSorting(true);
+    canvas.SetSortOrder(400);
+    auto& object = kit.Panel(layer, "HillHelper", {760, 460}, "NEED A HAND?", Palette::Orange);
+    auto& popup = object.AddComponent<HillHelperPopUp>();
+    popup.SetPopupId(UI::PopupId(HillHelperController::PopupId));
+    auto& pitch = kit.Label(object, "Pitch", "This hill keeps throwing you off. Get a boost!", 28, Palette::Ink, true, false);
+    ScreenKit::Place(pitch.GetGameObject(), {0.5f, 1}, {0, -120}, {700, 50}, {0.5f, 1});
+    auto& icon = kit.Icon(object, "Icon", "gem", {110, 110});
+    ScreenKit::Place(icon.GetGameObject(), {0.5f, 0.5f}, {-220, -10}, {110, 110}, {0.5f, 0.5f});
+    auto& title = kit.Label(object, "Title", "", 40, Palette::Ink, true, false);
+    ScreenKit::Place(title.GetGameObject(), {0.5f, 0.5f}, {60, 10}, {460, 60}, {0.5f, 0.5f});
+    auto& amount = kit.Label(object, "Amount", "", 30, Palette::OrangeShade, true, false);
+    ScreenKit::Place(amount.GetGameObject(), {0.5f, 0.5f}, {60, -40}, {460, 40}, {0.5f, 0.5f});
+    auto& buy = kit.Button(object, "Buy", "...", Palette::Green, Palette::GreenShade, {260, 84}, 36);
+    ScreenKit::Place(buy.GetGameObject(), {0.5f, 0}, {120, 28}, {260, 84}, {0.5f, 0});
+    OnClick(buy, [&popup] { popup.Buy(); });
+    auto& later = kit.Button(object, "Close", "NO THANKS", Palette::Red, Palette::RedShade, {260, 84}, 30);
+    ScreenKit::Place(later.GetGameObject(), {0.5f, 0}, {-170, 28}, {260, 84}, {0.5f, 0});
+    OnClick(later, [&popup] { popup.Close(); });
+    popup.Bind(&title, &amount, &buy, &icon.GetGameObject());
+
+    auto& starterObject = kit.Panel(layer, "StarterPack", {700, 400}, "STARTER PACK", Palette::Green);
+    auto& starter = starterObject.AddComponent<StarterPackPopup>();
+    starter.SetPopupId(UI::PopupId(StarterPackPopup::Id));
+    auto& starterTitle = kit.Label(starterObject, "Title", "", 40, Palette::Ink, true, false);
+    ScreenKit::Place(starterTitle.GetGameObject(), {0.5f, 0.5f}, {0, 20}, {600, 60}, {0.5f, 0.5f});
+    auto& starterBuy = kit.Button(starterObject, "Buy", "...", Palette::Green, Palette::GreenShade, {260, 84}, 36);
+    ScreenKit::Place(starterBuy.GetGameObject(), {0.5f, 0}, {120, 28}, {260, 84}, {0.5f, 0});
+    OnClick(starterBuy, [&starter] { starter.Buy(); });
+    auto& starterClose = kit.Button(starterObject, "Close", "LATER", Palette::Red, Palette::RedShade, {260, 84}, 30);
+    ScreenKit::Place(starterClose.GetGameObject(), {0.5f, 0}, {-170, 28}, {260, 84}, {0.5f, 0});
+    OnClick(starterClose, [&starter] { starter.Close(); });
+    starter.Bind(catalog.FindById(ShippedProductIds::StarterPack), &starterTitle, &starterBuy);
+
+    // The segment offer's popup: its content is this panel; buying goes through the store's block row.
+    auto& leacherObject = kit.Panel(layer, "Leacher", {700, 400}, "ONE-TIME DEAL", Palette::Red);
+    auto& leacher = leacherObject.AddComponent<UI::SimplePopup>();
+    leacher.SetPopupId(UI::PopupId("LeacherOffer"));
+    auto* product = catalog.FindById(ShippedProductIds::LeacherOffer);
+    auto& dealTitle = kit.Label(leacherObject, "Title", product ? product->TitleName() : "", 40, Palette::Ink, true, false);
+    ScreenKit::Place(dealTitle.GetGameObject(), {0.5f, 0.5f}, {0, 20}, {600, 60}, {0.5f, 0.5f});
+    auto& dealBuy = kit.Button(leacherObject, "Buy", product ? product->Price() : "...", Palette::Green, Palette::GreenShade,
+                               {260, 84}, 36);
+    ScreenKit::Place(dealBuy.GetGameObject(), {0.5f, 0}, {120, 28}, {260, 84}, {0.5f, 0});
+    OnClick(dealBuy, [&store] {
+        for (auto& row : store.Rows())
+            if (row.offerBlock && row.object == store.LeachersBlock()) store.Buy(row);
+    });
+    auto& dealClose = kit.Button(leacherObject, "Close", "LATER", Palette::Red, Palette::RedShade, {260, 84}, 30);
+    ScreenKit::Place(dealClose.GetGameObject(), {0.5f, 0}, {-170, 28}, {260, 84}, {0.5f, 0});
+    OnClick(dealClose, [&leacher] { leacher.Close(); });
+    return {&popup, &starter, &leacher};
+}
+
+Engine::GameObject& BuildLeachersMenuButton(Engine::GameObject& root, ScreenKit& kit) {
+    using Runtime::Features::LeacherSegmentation::LeachersMenuButton;
+    auto& object = kit.Rect(root, "LeachersMenuButton");
+    ScreenKit::Place(object, {0.5f, 1}, {0, 0}, {160, 120}, {0.5f, 1});
+    auto& window = object.AddComponent<LeachersMenuButton>();
+    auto& button = kit.Button(object, "Button", "DEAL!", Palette::Red, Palette::RedShade, {150, 110}, 34);
+    ScreenKit::Place(button.GetGameObject(), {0.5f, 0.5f}, {0, 0}, {150, 110}, {0.5f, 0.5f});
+    window.button = &button;
+    object.SetActive(false);
+    return object;
 }
 
 } // namespace Frostmere::Store

@@ -7,6 +7,7 @@
 #include "engine/di/IInjectable.h"
 #include "engine/services/LocalTestStore.h"
 #include "engine/services/OverlayAdvertService.h"
+#include "game/store/Adverts.h"
 
 #include <functional>
 #include <optional>
@@ -28,6 +29,7 @@ struct GameStateChangedEvent;
 } // namespace Frostmere
 namespace Frostmere::UI {
 class ScreenKit;
+class SimplePopup;
 class TweenButton;
 class UIManager;
 } // namespace Frostmere::UI
@@ -37,13 +39,6 @@ namespace Frostmere::Store {
 class IAPProductData;
 class ProductCatalog;
 
-// What the store reports: the visit and the video offers it shows.
-class IStoreAnalytics {
-public:
-    virtual ~IStoreAnalytics() = default;
-    virtual void ShopOpened(const std::string& source, const std::string& id, const std::string& name) = 0;
-    virtual void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant) = 0;
-};
 class RewardedVideosManager;
 class StoreService;
 
@@ -79,6 +74,8 @@ public:
         Engine::Text* previous = nullptr; // the regular amount while a promotion runs
         Engine::GameObject *popular = nullptr, *best = nullptr;
         Engine::Image* face = nullptr; // the highlight over the row's face
+        bool review = false;          // a row of the review-mode shop
+        bool offerBlock = false;      // shown and hidden by its offer, not by the data set
     };
     struct VideoTile {
         Currency* currency = nullptr;
@@ -111,6 +108,18 @@ public:
     void Update() override;
     // Lays the shown rows out again once the row configuration has been applied.
     void SetLayout(std::function<void()> layout) { _layout = std::move(layout); }
+    // The review-mode shop: its block, and the step that fills it (false when nothing to list).
+    void SetReviewShop(Engine::GameObject* block, std::function<bool()> build) {
+        _reviewBlock = block;
+        _buildReview = std::move(build);
+    }
+    bool ReviewShown() const { return _reviewShown; }
+    // The segment offer's block; its offer shows and hides it.
+    Engine::GameObject* LeachersBlock() const { return _leachersBlock; }
+    void SetLeachersBlock(Engine::GameObject* block) { _leachersBlock = block; }
+    void Relayout() {
+        if (_layout) _layout();
+    }
     void AddRow(Row row) { _rows.push_back(row); }
     void AddVideoTile(VideoTile tile) { _tiles.push_back(tile); }
 
@@ -130,6 +139,7 @@ private:
     void OnGameStateChanged(const GameStateChangedEvent& e);
     void OnOpened();
     void ApplyRowConfiguration();
+    void ApplyReviewMode();
     void StartScrollToGems();
     void StepScroll(float dt);
     void StepDecorations(float dt);
@@ -150,6 +160,10 @@ private:
     Engine::ScrollRect* _scroll = nullptr;
     Engine::RectTransform *_content = nullptr, *_viewport = nullptr, *_gemsTarget = nullptr;
     std::function<void()> _layout;
+    Engine::GameObject* _reviewBlock = nullptr;
+    Engine::GameObject* _leachersBlock = nullptr;
+    std::function<bool()> _buildReview;
+    bool _reviewBuilt = false, _reviewShown = false;
     bool _needsOpen = false;
     bool _pendingScrollToGems = false, _scrollRunning = false, _scrollWaitFrame = false;
     float _scrollStart = 1, _scrollGoal = 1, _scrollElapsed = 0;
@@ -157,6 +171,18 @@ private:
     int _lastShine = -1, _lastWiggle = -1;
     std::vector<Engine::Connection> _connections;
 };
+
+class HillHelperPopUp;
+class StarterPackPopup;
+// The store's popups on its canvas, each registered with the popup manager when injected.
+struct StorePopups {
+    HillHelperPopUp* hillHelper = nullptr;
+    StarterPackPopup* starterPack = nullptr;
+    UI::SimplePopup* leacher = nullptr;
+};
+StorePopups BuildStorePopups(Engine::GameObject& root, UI::ScreenKit& kit, ProductCatalog& catalog, IAPStoreUI& store);
+// The segment offer's menu button (it joins the menu's right panel when its offer starts).
+Engine::GameObject& BuildLeachersMenuButton(Engine::GameObject& root, UI::ScreenKit& kit);
 
 // Builds the window under root (a scene root that becomes its own canvas, over the screens and
 // under the currency bar) with a row per shown product, and the advert card above everything.

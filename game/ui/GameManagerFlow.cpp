@@ -10,6 +10,7 @@ GameManagerFlow::GameManagerFlow(GameManager& gameManager) : _gameManager(&gameM
         rewards->CoinsCount = info.CoinsCount;
         rewards->GemsCount = info.GemsCount;
         rewards->AirTimeReward = info.AirTimeReward;
+        rewards->RunMultiplier = info.RunMultiplier;
         rewards->SpawnPoint = info.SpawnPoint;
         _thrown(rewards);
     });

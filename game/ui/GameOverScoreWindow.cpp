@@ -16,6 +16,7 @@
 #include "game/ui/UiTweens.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fmt/format.h>
 
 namespace Frostmere::UI {
@@ -83,6 +84,18 @@ void GameOverScoreWindow::SetGemsText(float value) {
 }
 void GameOverScoreWindow::SetRvMultiplierText(int multiplier) {
     if (_parts.rvText) _parts.rvText->SetText("x" + std::to_string(multiplier));
+}
+
+void GameOverScoreWindow::CreditRun(const GameOverRewards& info) {
+    Currency* coins = IncomeCurrency();
+    Currency* gems = GemCurrency();
+    if (!coins || !gems) return;
+    const int runMultiplier = std::max(1, info.RunMultiplier);
+    LocalStorage::Transaction step;
+    coins->AddValue(info.CoinsCount * runMultiplier, true);
+    coins->AddValue(static_cast<int>(std::nearbyint(info.AirTimeReward)), true);
+    gems->AddValue(info.GemsCount * runMultiplier, true);
+    step.Commit();
 }
 
 void GameOverScoreWindow::OnCoinsThrow(std::shared_ptr<GameOverRewards> info) {

@@ -66,6 +66,9 @@ public:
     void SetIncomeCurrencySource(const IIncomeCurrencySource* source) { _incomeSource = source; }
 
     void OnCoinsThrow(std::shared_ptr<GameOverRewards> info);
+    // Credits a run the end of run left to the level-end screens: coins with the ticket bonus,
+    // air coins and gems, silently, in one step.
+    void CreditRun(const GameOverRewards& info);
     void onClickCollectRewarded();
     void CollectCoins();
     void ApplyTripleCoins();

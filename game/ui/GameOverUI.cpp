@@ -13,6 +13,9 @@
 #include "game/ui/GameOverScoreWindow.h"
 #include "game/ui/ITicketMultiplierService.h"
 #include "game/ui/WindowBase.h"
+#include "game/ui/tally/VictoryTallyWindow.h"
+#include "engine/async/TaskScheduler.h"
+#include "engine/core/Runtime.h"
 
 namespace Frostmere::UI {
 
@@ -24,7 +27,10 @@ void GameOverUI::Construct(IGameFlow* gameManager, const ILevelsProgressionTrack
     Subscribe();
     if (_currentIndex == -1 && _levelsProgressionTracker) LevelLoaded(_levelsProgressionTracker->OverallLevelIndex());
     if (_scoreWindow) _scoreWindow->SetActive(false, true);
+    if (_ticketMultiplierScoreWindow) _ticketMultiplierScoreWindow->SetActive(false, true);
 }
+
+bool GameOverUI::EndScreenEnabled() const { return _ticketMultiplierService && _ticketMultiplierService->IsEndScreenEnabled(); }
 
 void GameOverUI::Inject(Engine::Container& container) {
     // Optional until the tickets feature lands: no tickets counter or multiplier then.
@@ -51,6 +57,7 @@ void GameOverUI::Subscribe() {
     _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &GameOverUI::OnLevelLoad));
     _subscriptions.push_back(EventBus<LevelCompletedEvent>::Register(this, &GameOverUI::OnLevelCompleted));
     _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &GameOverUI::HandleGameStateChange));
+    _subscriptions.push_back(EventBus<RestartEvent>::Register(this, &GameOverUI::OnRestart));
 }
 
 void GameOverUI::OnEnable() {
@@ -67,15 +74,54 @@ void GameOverUI::OnDisable() {
         _resetWindow->SetActive(false, true);
         _resetCollectedConnection.Release();
     }
+    if (_ticketMultiplierScoreWindow) _ticketMultiplierScoreWindow->SetActive(false, true);
 }
 
 void GameOverUI::OnDestroy() {
     _subscriptions.clear();
+    StopLevelEndProcess();
 }
 
+void GameOverUI::OnRestart() { StopLevelEndProcess(); }
+
 void GameOverUI::OnCoinsThrown(std::shared_ptr<GameOverRewards> info) {
-    // The victory tally has its own window; until it is in the scene the score window serves.
+    if (UseVictoryTally()) {
+        StartLevelEndProcess(std::move(info));
+        return;
+    }
     if (_scoreWindow) _scoreWindow->OnCoinsThrow(std::move(info));
+}
+
+void GameOverUI::StartLevelEndProcess(std::shared_ptr<GameOverRewards> info) {
+    StopLevelEndProcess();
+    _levelEndProcess.emplace();
+    RunLevelEndProcess(std::move(info), _levelEndProcess->Token()).Forget();
+}
+
+bool GameOverUI::ContinueLevelEnd() {
+    if (!_levelEndProcess || !_ticketMultiplierScoreWindow) return false;
+    _ticketMultiplierScoreWindow->OnClickContinue();
+    return true;
+}
+
+void GameOverUI::StopLevelEndProcess() {
+    if (!_levelEndProcess) return;
+    _levelEndProcess->Cancel();
+    _levelEndProcess.reset();
+}
+
+Engine::Task<void> GameOverUI::RunLevelEndProcess(std::shared_ptr<GameOverRewards> info, Engine::CancellationToken token) {
+    auto outcome = co_await _ticketMultiplierScoreWindow->Show(*info, token);
+    if (outcome == Runtime::UI::GameOver::VictoryTallyOutcome::Cancelled || token.IsCancellationRequested()) co_return;
+    auto* scheduler = GetRuntime().GetSystem<Engine::TaskScheduler>();
+    IGameFlow* manager = _gameManager;
+    try {
+        if (scheduler && manager)
+            co_await scheduler->Until([manager] { return manager->CurrentState() == GameState::GameOver; }, token);
+    } catch (const Engine::OperationCancelledException&) {
+        co_return;
+    }
+    if (!token.IsCancellationRequested()) OnClickScoreContinue();
 }
 
 void GameOverUI::OnStop(bool finish, Engine::Vector3 position, Engine::Vector3 direction) {
@@ -101,18 +147,31 @@ void GameOverUI::OnLevelCompleted() {
     if (!EventLevelActive() && _resetWindow) _resetWindow->Grant();
 }
 
+int GameOverUI::NextSledKey(int overallIndex, int sledCount) {
+    if (sledCount <= 0) return -1;
+    const long long next = static_cast<long long>(overallIndex) + 1;
+    return static_cast<int>(((next % sledCount) + sledCount) % sledCount);
+}
+
 void GameOverUI::LevelLoaded(int overallIndex) {
     if (_resetWindow) _resetWindow->SetOverallLevelIndex(overallIndex);
     _currentIndex = overallIndex;
+    _nextSledKey = NextSledKey(overallIndex, _sledCount);
 }
 
 void GameOverUI::HandleGameStateChange(const GameStateChangedEvent& e) {
+    if (UseVictoryTally() && _levelEndProcess) {
+        if (e.state == GameState::IAPStore) _ticketMultiplierScoreWindow->SetPaused(true);
+        if (e.state == GameState::GameOver) _ticketMultiplierScoreWindow->SetPaused(false);
+    }
     if (e.state != GameState::GameOver) {
         if (_gameOverTweenWindow) _gameOverTweenWindow->SetActive(e.state);
         if (e.state == GameState::Play && _resetWindow) _resetWindow->NewRun();
         return;
     }
-    if (e.previousState == GameState::IAPStore && _scoreWindow) _scoreWindow->SetActive(true);
+    if (e.previousState != GameState::IAPStore) return;
+    if (UseVictoryTally()) _ticketMultiplierScoreWindow->SetActive(true);
+    else if (_scoreWindow) _scoreWindow->SetActive(true);
 }
 
 } // namespace Frostmere::UI

@@ -2,6 +2,8 @@
 // Decides what the player sees after a run: after a stop the score window (the victory tally
 // takes its place when it is in the scene and the ticket multiplier's end screen is on), after a
 // finished level the level-complete window; the game-over window in every case; then the restart.
+#include "engine/async/CancellationToken.h"
+#include "engine/async/Task.h"
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
 #include "engine/di/IInjectable.h"
@@ -9,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Frostmere {
@@ -18,6 +21,10 @@ struct GameStateChangedEvent;
 struct LevelLoadingEndEvent;
 struct RestartEvent;
 } // namespace Frostmere
+
+namespace Frostmere::Runtime::UI::GameOver {
+class VictoryTallyWindow;
+}
 
 namespace Frostmere::UI {
 
@@ -34,12 +41,26 @@ public:
                    ITicketMultiplierService* ticketMultiplierService);
     void Inject(Engine::Container& container) override;
     void Setup(WindowBase* gameOverWindow, GameOverScoreWindow* scoreWindow, GameOverResetWindow* resetWindow);
+    void SetTallyWindow(Runtime::UI::GameOver::VictoryTallyWindow* window) { _ticketMultiplierScoreWindow = window; }
+    bool HasTicketMultiplierWindow() const { return _ticketMultiplierScoreWindow != nullptr; }
+    bool EndScreenEnabled() const;
+    bool UseVictoryTally() const { return HasTicketMultiplierWindow() && EndScreenEnabled(); }
+    void StartLevelEndProcess(std::shared_ptr<GameOverRewards> info);
+    void StopLevelEndProcess();
+    bool LevelEndProcessRunning() const { return _levelEndProcess.has_value(); }
+    // Continue on the running tally, as the player's tap would; false without one.
+    bool ContinueLevelEnd();
     void SetFinishRestartSound(AudioClipAsset* sound) { _finishRestartSound = sound; }
     void SetEventLevelActive(std::function<bool()> query) { _isEventLevelActive = std::move(query); }
 
     void OnStop(bool finish, Engine::Vector3 position, Engine::Vector3 direction);
     void OnCoinsThrown(std::shared_ptr<GameOverRewards> info);
     void Restart(bool transition);
+    // The key of the next level's sled among sledCount sleds keyed 0 … sledCount − 1, wrapping past
+    // the last; -1 without sleds.
+    static int NextSledKey(int overallIndex, int sledCount);
+    int NextSled() const { return _nextSledKey; }
+    void SetSledCount(int count) { _sledCount = count; }
     void OnClickScoreContinue() { Restart(false); }
     void OnClickRestart() { Restart(false); }
     void OnClickRestartWithTransition() { Restart(true); }
@@ -55,13 +76,19 @@ private:
     void HandleGameStateChange(const GameStateChangedEvent& e);
     bool EventLevelActive() const { return _isEventLevelActive && _isEventLevelActive(); }
     void Subscribe();
+    void OnRestart();
+    Engine::Task<void> RunLevelEndProcess(std::shared_ptr<GameOverRewards> info, Engine::CancellationToken token);
 
     WindowBase* _gameOverTweenWindow = nullptr;
     GameOverScoreWindow* _scoreWindow = nullptr;
     GameOverResetWindow* _resetWindow = nullptr;
+    Runtime::UI::GameOver::VictoryTallyWindow* _ticketMultiplierScoreWindow = nullptr;
+    std::optional<Engine::CancellationSource> _levelEndProcess;
     AudioClipAsset* _finishRestartSound = nullptr;
     std::function<bool()> _isEventLevelActive;
     int _currentIndex = -1;
+    int _sledCount = 0;
+    int _nextSledKey = -1;
     IGameFlow* _gameManager = nullptr;
     const ILevelsProgressionTracker* _levelsProgressionTracker = nullptr;
     ITicketMultiplierService* _ticketMultiplierService = nullptr;

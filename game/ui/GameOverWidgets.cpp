@@ -23,7 +23,7 @@ void GameOverRewardWidget::Setup(const std::string& prefix, float value, const C
 
 void StandardGameOverAnimation::AnimateTripleReward(GameOverScoreWindowContext& context,
                                                     const Frostmere::UI::GameOverRewards& info, int m, int gm,
-                                                    SetText setCoinsText, SetText setBonusText, SetText setGemsText,
+                                                    SetText setCoinsText, SetText /*setBonusText*/, SetText setGemsText,
                                                     std::function<void(int)> setRvMultiplierText,
                                                     std::function<void()> onComplete) {
     if (setRvMultiplierText) setRvMultiplierText(m);
@@ -54,13 +54,10 @@ void StandardGameOverAnimation::AnimateTripleReward(GameOverScoreWindowContext& 
         if (gm > 1)
             count(static_cast<float>(info.GemsCount), static_cast<float>(gm) * static_cast<float>(info.GemsCount), 0.85f,
                   setGemsText, context.GemsWidget, true);
-        if (info.AirTimeReward > 0)
-            count(info.AirTimeReward, info.AirTimeReward * static_cast<float>(m), 1.15f, setBonusText, context.BonusWidget,
-                  false);
+        // The air line stays: the triple pays coins and gems, never air coins.
     } else {
         if (setCoinsText) setCoinsText(static_cast<float>(m) * static_cast<float>(info.CoinsCount));
         if (gm > 1 && setGemsText) setGemsText(static_cast<float>(gm) * static_cast<float>(info.GemsCount));
-        if (info.AirTimeReward > 0 && setBonusText) setBonusText(info.AirTimeReward * static_cast<float>(m));
     }
     if (onComplete) onComplete();
 }

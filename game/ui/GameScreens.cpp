@@ -1,4 +1,6 @@
 #include "game/ui/GameScreens.h"
+#include "game/ui/hud/AirTimeCounterUI.h"
+#include "engine/ui/CanvasGroup.h"
 
 #include "engine/ui/Shadow.h"
 #include "engine/core/GameObject.h"
@@ -18,6 +20,8 @@
 #include "game/ui/CurrencyLabel.h"
 #include "game/ui/GameOverScoreWindow.h"
 #include "game/ui/GameOverUI.h"
+#include "game/ui/tally/VictoryTallyView.h"
+#include "game/ui/tally/VictoryTallyWindow.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/OutOfTicketsPopup.h"
@@ -296,6 +300,37 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& restart = kit.Button(h, "Restart", "RETRY", Palette::Blue, Palette::BlueShade, {170, 84}, 34);
         ScreenKit::Place(restart.GetGameObject(), TopRight, {-32, -32}, {170, 84}, {1, 1});
 
+        // The flight's coins, under the distance while in the air.
+        auto& airPill = kit.Pill(h, "AirTime", {260, 80});
+        ScreenKit::Place(airPill, Top, {0, -206}, {260, 80}, {0.5f, 1});
+        auto& airIcon = kit.Icon(airPill, "Icon", "coin", {56, 56});
+        ScreenKit::Place(airIcon.GetGameObject(), Left, {44, 0}, {56, 56});
+        auto& airLabel = kit.Label(airPill, "Value", "", 46, Palette::Gold);
+        ScreenKit::Place(airLabel.GetGameObject(), Center, {30, 0}, {170, 70});
+        auto& airGroup = airPill.AddComponent<Engine::CanvasGroup>();
+        auto& airTime = airPill.AddComponent<AirTimeCounterUI>();
+        airTime.Setup(&airLabel, &airGroup, {"+{0}"});
+        s.airTime = &airTime;
+
+        // The level's progress up the left edge, with the best distance and the pickups ahead.
+        auto& progress = kit.Pill(h, "Progress", {44, 420});
+        ScreenKit::Place(progress, Left, {40, 0}, {44, 420}, {0, 0.5f});
+        auto& progressFill = kit.Icon(progress, "Fill", "white", {28, 0}, Palette::Green);
+        progressFill.SetPreserveAspect(false);
+        ScreenKit::Place(progressFill.GetGameObject(), Bottom, {0, 0}, {28, 0}, {0.5f, 0});
+        auto& markers = kit.Rect(progress, "Markers");
+        markers.GetComponent<Engine::RectTransform>()->Stretch({0, 0, 0, 0});
+        auto& best = kit.Icon(progress, "Best", "star", {40, 40}, Palette::Gold);
+        ScreenKit::Place(best.GetGameObject(), Bottom, {0, 0}, {40, 40}, {0.5f, 0.5f});
+        best.GetGameObject().SetActive(false);
+        auto& percent = kit.Label(progress, "Value", "0%", 28);
+        ScreenKit::Place(percent.GetGameObject(), Top, {0, 36}, {120, 40}, {0.5f, 0});
+        s.progressBar = &progress;
+        s.progressFill = progressFill.GetRectTransform();
+        s.progressBest = best.GetRectTransform();
+        s.progressMarkers = markers.GetComponent<Engine::RectTransform>();
+        s.progressLabel = &percent;
+
         auto& hud = h.AddComponent<GameUI>();
         hud.Setup(&boost.GetGameObject(), &gauge, &unit, {"mph", "km/h"}, &distance);
         OnClick(boost, [&hud] { hud.onClickBoost(); });
@@ -389,9 +424,17 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         });
         s.resetWindow = &reset;
 
+        // The victory tally, over the game-over window.
+        auto& tallyRoot = kit.Stretch(g, "VictoryTally");
+        tallyRoot.SetActive(false);
+        auto& tally = tallyRoot.AddComponent<Runtime::UI::GameOver::VictoryTallyWindow>();
+        Runtime::UI::GameOver::VictoryTallyView::Build(kit, tallyRoot, tally);
+        s.tallyWindow = &tally;
+
         // On the always-active layer, so it hears a run's end while its window is still hidden.
         auto& gameOver = screens.AddComponent<GameOverUI>();
         gameOver.Setup(&gameOverWindow, &score, &reset);
+        gameOver.SetTallyWindow(&tally);
         s.gameOver = &gameOver;
     }
 

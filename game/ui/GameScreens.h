@@ -9,6 +9,7 @@
 
 namespace Engine {
 class GameObject;
+class RectTransform;
 class Text;
 } // namespace Engine
 
@@ -17,8 +18,13 @@ class Currency;
 class SpeedometerUI;
 } // namespace Frostmere
 
+namespace Frostmere::Runtime::UI::GameOver {
+class VictoryTallyWindow;
+}
+
 namespace Frostmere::UI {
 
+class AirTimeCounterUI;
 class CurrenciesHUD;
 class GameOverResetWindow;
 class GameOverScoreWindow;
@@ -55,11 +61,19 @@ struct GameScreens {
     TicketMultiplierWidget* ticketMultiplier = nullptr;
     WindowBase* hudWindow = nullptr;
     GameUI* hud = nullptr;
+    AirTimeCounterUI* airTime = nullptr;
+    // The level progress bar's parts; its component comes with the run's scene.
+    Engine::GameObject* progressBar = nullptr;
+    Engine::RectTransform* progressFill = nullptr;
+    Engine::RectTransform* progressBest = nullptr;
+    Engine::RectTransform* progressMarkers = nullptr;
+    Engine::Text* progressLabel = nullptr;
     OnScreenStick* stick = nullptr;
     WindowBase* gameOverWindow = nullptr;
     GameOverUI* gameOver = nullptr;
     GameOverScoreWindow* scoreWindow = nullptr;
     GameOverResetWindow* resetWindow = nullptr;
+    Runtime::UI::GameOver::VictoryTallyWindow* tallyWindow = nullptr;
     OutOfTicketsPopup* outOfTickets = nullptr;
     SettingsScreen settings;
 };

@@ -15,6 +15,7 @@ struct GameOverRewards {
     int CoinsCount = 0;
     int GemsCount = 0;
     float AirTimeReward = 0;
+    int RunMultiplier = 1; // the ticket multiplier frozen at the launch
     Engine::Vector3 SpawnPoint{0, 0, 0};
     void AddCoins(int amount) { CoinsCount += amount; }
     void AddGems(int amount) { GemsCount += amount; }

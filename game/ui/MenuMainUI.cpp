@@ -186,6 +186,15 @@ void MenuMainUI::onClickChest() {
 
 void MenuMainUI::onClickSecredDebug() { EventBus<SecretDebugPressedEvent>::Raise(); }
 
+void MenuMainUI::AddRightPanelButton(Engine::GameObject& button) {
+    if (!_offersArea) return;
+    button.SetParent(_offersArea, false);
+    _rightPanelCollected = false;
+    _rightPanelButtons.clear();
+    _arrangeRequests.clear();
+    CollectRightPanel();
+}
+
 void MenuMainUI::CollectRightPanel() {
     if (_rightPanelCollected) return;
     _rightPanelCollected = true;

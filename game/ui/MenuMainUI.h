@@ -62,6 +62,8 @@ public:
     // A card's refused purchase: hard currency opens the store.
     void ShowIAPsStore(CurrencyType currencyType);
 
+    // A feature's right-panel button, built on a canvas of its own, joins the panel.
+    void AddRightPanelButton(Engine::GameObject& button);
     template <typename T>
     T* GetRightPanelElement() {
         CollectRightPanel();

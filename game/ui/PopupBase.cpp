@@ -46,7 +46,7 @@ void PopupBase::Show(const std::string& from) {
 
 void PopupBase::ShowOnTop(const std::string& from, bool keepUnderlyingPopupVisible) {
     SetShownReason(from);
-    if (auto* manager = Manager()) manager->ShowOnTop(_popupId, keepUnderlyingPopupVisible);
+    if (auto* manager = Manager()) manager->ShowOnTopInstance(*this, keepUnderlyingPopupVisible);
 }
 
 void PopupBase::Close() {

@@ -49,6 +49,18 @@ int ParentSortOrder(const Engine::GameObject& object) {
 }
 } // namespace
 
+void PopupManager::Register(PopupBase& popup) {
+    const PopupId& id = popup.GetPopupId();
+    if (auto it = _idRegistry.find(id); it != _idRegistry.end() && it->second.Get() == &popup) return;
+    if (id.IsNone() || _idRegistry.contains(id)) {
+        Engine::Log::Error("[PopupManager] Cannot register {} under id {}.", ClassName(popup), id.ToString());
+        return;
+    }
+    _idRegistry.emplace(id, Engine::Ref<PopupBase>(&popup));
+    popup.AttachManager(*this);
+    popup.SetActive(false, true);
+}
+
 void PopupManager::Awake() {
     std::vector<PopupBase*> popups;
     GetGameObject().GetComponentsInChildren<PopupBase>(popups, true);

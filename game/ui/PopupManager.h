@@ -60,7 +60,10 @@ public:
     PopupBase* CurrentPopup() const { return _current.Get(); }
     std::size_t QueueLength() const { return _queue.size(); }
 
+    // A popup that lives outside this object's children (a feature's own canvas) joins the registry.
+    void Register(PopupBase& popup);
     void EnqueueInstance(PopupBase& popup);
+    void ShowOnTopInstance(PopupBase& popup, bool keepUnderlyingPopupVisible);
     void OnPopupHidden(PopupBase& popup);
     void OnPopupDestroyed(PopupBase& popup);
 
@@ -68,7 +71,6 @@ public:
 
 private:
     PopupBase* Find(const PopupId& id, bool error);
-    void ShowOnTopInstance(PopupBase& popup, bool keepUnderlyingPopupVisible);
     void ShowImmediate(PopupBase& popup);
     void TryShowNext();
     void ShowDim();

@@ -80,8 +80,8 @@ void WidthProgressBar::Fix() {
     const float width = fill->Size().x > 0 ? fill->Size().x : fill->SizeDelta().x;
     fill->SetAnchors({0, 0.5f}, {0, 0.5f});
     fill->SetPivot({0, 0.5f});
-    // The side insets count twice: that is how the bars were authored.
-    _maxWidth = parentWidth + 2 * (_offsetMax.x - _offsetMin.x);
+    // The full fill is the parent less its two side insets.
+    _maxWidth = parentWidth + (_offsetMax.x - _offsetMin.x);
     fill->SetAnchoredPosition({_offsetMin.x, 0});
     fill->SetSizeDelta({width, _height});
 }

@@ -78,6 +78,10 @@ void UIManager::OnDisable() {
     _cancelBinding.Release();
 }
 
+void UIManager::AddWindow(WindowBase& window) {
+    if (std::find(_windows.begin(), _windows.end(), &window) == _windows.end()) _windows.push_back(&window);
+}
+
 bool UIManager::HasWindowFor(GameState state) const {
     return std::any_of(_windows.begin(), _windows.end(), [state](const WindowBase* w) { return w->MatchesState(state); });
 }

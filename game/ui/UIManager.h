@@ -59,6 +59,9 @@ public:
     // Escape or a gamepad's B: closes the top popup, or backs out of the current screen.
     void Back();
     // Whether a window shows this state.
+    // The layer full-screen windows live on, and a window a feature adds to it after the build.
+    Engine::GameObject* ScreensLayer() const { return _screensLayer.Get(); }
+    void AddWindow(WindowBase& window);
     bool HasWindowFor(GameState state) const;
     // Whether the store is in: its screen or its own activation.
     bool HasStore() const { return HasWindowFor(GameState::IAPStore) || static_cast<bool>(_activateStore); }

@@ -25,6 +25,13 @@
 #include "game/ui/WindowManager.h"
 #include "game/ui/settings/SettingsUI.h"
 #include "game/ui/tutorials/RunHints.h"
+#include "game/run/AutoplayDriver.h"
+#include "game/ui/tally/VictoryTally.h"
+#include "game/ui/tally/VictoryTallyWindow.h"
+#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/AdAnalytics.h"
+#include "engine/core/Log.h"
+#include "game/ui/hud/LevelProgressBar.h"
 
 namespace Frostmere::Runtime::UI::GameOver {
 
@@ -36,13 +43,17 @@ void GameOverInstaller::Install(Engine::ContainerBuilder& builder) {
                                         auto& currencies = c.Resolve<Currencies>();
                                         // Optional until the perks and the rewarded videos land: no
                                         // automatic tripling, and no advert to triple with.
+                                        // The income upgrade's own currency is optional too, as in the end windows.
+                                        auto* income = c.TryResolve<Frostmere::UI::IIncomeCurrencySource>();
                                         return std::make_unique<TripleItProvider>(
                                             c.TryResolve<IAutoTriplePerk>(), c.TryResolve<IRewardedVideos>(), config,
-                                            &currencies.Coins(), &currencies.Gems());
+                                            &currencies.Coins(), &currencies.Gems(),
+                                            [income]() -> Currency* { return income ? income->IncomeSoftCurrency() : nullptr; });
                                     })
         .As<ITripleItProvider>()
         .Needs<Currencies>();
     builder.Register<StandardGameOverAnimation>(Engine::Lifetime::Single).As<IGameOverAnimationStrategy>();
+    builder.Register<VictoryTallyDebugHub>(Engine::Lifetime::Single).AsSelf();
 }
 
 } // namespace Frostmere::Runtime::UI::GameOver
@@ -50,6 +61,28 @@ void GameOverInstaller::Install(Engine::ContainerBuilder& builder) {
 namespace Frostmere::UI {
 
 namespace {
+// The tally's offer report goes to the game's analytics once they are set up.
+class TallyOfferAnalytics final : public Runtime::UI::GameOver::IRewardedOfferAnalytics {
+public:
+    void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant) override {
+        if (!Analytics::GameAnalyticsService::IsReady()) return;
+        try {
+            Analytics::GameAnalyticsService::AD().RewardedOffer(location, type, variant, "No");
+        } catch (const std::exception& e) {
+            Engine::Log::WarningOnce("tally.analytics", "[VictoryTally] The offer report failed: {}", e.what());
+        }
+    }
+};
+
+class AutoplayLevelEnd final : public IAutoplayLevelEnd {
+public:
+    explicit AutoplayLevelEnd(GameOverUI& ui) : _ui(ui) {}
+    bool ContinueLevelEnd() override { return _ui.ContinueLevelEnd(); }
+
+private:
+    GameOverUI& _ui;
+};
+
 // Keeps the font and the icon atlas alive as long as the interface that draws with them.
 class UiAssets final : public Engine::Component {
 public:
@@ -76,6 +109,14 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
     }
     GameScreens screens = BuildGameScreens(root, kit, currencies);
     BuildRunHints(kit, screens);
+    {
+        auto& bar = screens.progressBar->AddComponent<Runtime::Core::UI::LevelProgressBar>();
+        bar.Setup(Engine::RectTransform::Of(*screens.progressBar), screens.progressFill, screens.progressBest,
+                  screens.progressMarkers, assets.sprites.get(),
+                  {{"Coins", "coin"}, {"Gems", "gem"}, {"Diamonds", "diamond"},
+                   {Runtime::Core::UI::LevelProgressBar::RocketBoosterIconKey, "arrow_up"}});
+        bar.SetLabel(screens.progressLabel);
+    }
     auto eventLevel = [] { return Runtime::Features::Levels::ITimeLimitedEventLevelsManager::IsEventActive(); };
     screens.uiManager->SetEventLevelActive(eventLevel);
     screens.menu->SetEventLevelActive(eventLevel);
@@ -98,6 +139,8 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
         b.RegisterInstance(*screens.popupManager).AsSelf();
         b.RegisterInstance(*screens.windowManager).AsSelf();
         b.RegisterInstance(*screens.currencies).AsSelf();
+        b.RegisterInstance(std::make_unique<AutoplayLevelEnd>(*screens.gameOver)).As<IAutoplayLevelEnd>();
+        b.RegisterInstance(std::make_unique<TallyOfferAnalytics>()).As<Runtime::UI::GameOver::IRewardedOfferAnalytics>();
     });
 }
 

@@ -114,7 +114,25 @@ int Frame::AddPass(Camera& camera, const FrameSources& sources, float interpolat
         if (!mesh || mesh->indices.empty() || !camera.Renders(r->GetGameObject().Layer())) continue;
         const Matrix4 model = WorldMatrix(r->GetGameObject(), sources.poseSource, interpolation);
         const Material* material = r->SharedMaterial() ? r->SharedMaterial().get() : &defaults.lit;
-        push(DrawKind::Mesh, material, mesh.get(), nullptr, std::nullopt, model, mesh->GetBounds().Transformed(model));
+        if (!r->Skin() || !mesh->IsSkinned()) {
+            push(DrawKind::Mesh, material, mesh.get(), nullptr, std::nullopt, model, mesh->GetBounds().Transformed(model));
+            continue;
+        }
+        // A skinned mesh leaves its bind-pose bounds: cull by its bones, padded by the limbs' reach.
+        const auto first = static_cast<std::uint32_t>(pass.bones.size());
+        r->BonePalette(pass.bones);
+        Bounds bounds = mesh->GetBounds();
+        for (std::size_t i = first; i < pass.bones.size(); ++i) bounds.Encapsulate(Vector3(pass.bones[i][3]));
+        bounds = Bounds::FromMinMax(bounds.min - Vector3(0.6f), bounds.max + Vector3(0.6f));
+        const std::size_t before = pass.opaque.size() + pass.transparent.size();
+        push(DrawKind::Mesh, material, mesh.get(), nullptr, std::nullopt, model, bounds.Transformed(model));
+        if (pass.opaque.size() + pass.transparent.size() == before) {
+            pass.bones.resize(first);
+            continue;
+        }
+        DrawItem& item = material->blend == BlendMode::Opaque ? pass.opaque.back() : pass.transparent.back();
+        item.firstBone = first;
+        item.boneCount = static_cast<std::uint32_t>(pass.bones.size() - first);
     }
     for (auto* t : sources.terrains) {
         const auto& mesh = t->GetMesh();

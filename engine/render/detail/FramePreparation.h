@@ -37,6 +37,7 @@ struct DrawItem {
     std::optional<IndirectDrawArgs> args;
     Matrix4 model;
     float distance;
+    std::uint32_t firstBone = 0, boneCount = 0;  // in the pass's bone palette
 };
 
 struct ImmediateDraw {
@@ -64,6 +65,7 @@ struct Pass {
     CameraClear clearFlags = CameraClear::SolidColor;
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> transparent;
+    std::vector<Matrix4> bones;
     struct BillboardRun {
         const Material* material;
         std::size_t first, count;  // vertices

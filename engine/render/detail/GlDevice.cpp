@@ -1,6 +1,7 @@
 #include "engine/render/detail/GlDevice.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ShaderSources.h"
 
 #include <algorithm>
@@ -68,6 +69,7 @@ void GlDevice::DeleteMesh(const GpuMesh& m) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ebo);
+    if (m.skinVbo) glDeleteBuffers(1, &m.skinVbo);
 }
 
 void GlDevice::DeleteTexture(const GpuTexture& t) {
@@ -199,6 +201,7 @@ GlDevice::Program* GlDevice::GetProgram(const Material& material) {
     program.lightDirection = loc("u_LightDirection");
     program.lightColor = loc("u_LightColor");
     program.ambient = loc("u_Ambient");
+    program.bones = loc("u_Bones[0]");
     program.fogMode = loc("u_FogMode");
     program.fogColor = loc("u_FogColor");
     program.fogParams = loc("u_FogParams");
@@ -232,6 +235,25 @@ GlDevice::GpuMesh* GlDevice::GetMesh(const Mesh& mesh) {
         std::copy(values, values + MeshFloats, v);
     }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    if (mesh.IsSkinned()) {
+        // Bone indices and weights in their own buffer, slots 9 and 10; indices past the
+        // palette are clamped so a bad mesh cannot read outside it.
+        if (!gpu.skinVbo) glGenBuffers(1, &gpu.skinVbo);
+        std::vector<float> skin(mesh.VertexCount() * 8);
+        for (std::size_t i = 0; i < mesh.VertexCount(); ++i) {
+            const Vector4 b = glm::clamp(mesh.boneIndices[i], Vector4(0), Vector4(float(SkinBones::MaxBones - 1)));
+            const Vector4 w = mesh.boneWeights[i];
+            const float values[8] = {b.x, b.y, b.z, b.w, w.x, w.y, w.z, w.w};
+            std::copy(values, values + 8, &skin[i * 8]);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.skinVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin.size() * sizeof(float)), skin.data(), GL_STATIC_DRAW);
+        for (GLuint a = 9; a <= 10; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                                  reinterpret_cast<void*>(static_cast<std::size_t>(a - 9) * 4 * sizeof(float)));
+        }
+    }
     // Indices past the vertex array would read out of bounds on some drivers: drop the triangle.
     std::vector<std::uint32_t> indices;
     indices.reserve(mesh.indices.size());
@@ -497,6 +519,9 @@ void GlDevice::DrawPass(const Pass& pass, int stamp, const Frame& f, const Shade
         const Program* program = use(*item.material);
         if (!program) return;
         glUniformMatrix4fv(program->model, 1, GL_FALSE, glm::value_ptr(item.model));
+        if (item.boneCount > 0 && program->bones >= 0)
+            glUniformMatrix4fv(program->bones, static_cast<GLsizei>(item.boneCount), GL_FALSE,
+                               glm::value_ptr(pass.bones[item.firstBone]));
         auto* mesh = GetMesh(*item.mesh);
         if (item.kind != DrawKind::Instanced) {
             glBindVertexArray(mesh->vao);

@@ -40,7 +40,7 @@ public:
 
 private:
     struct GpuMesh {
-        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLuint vao = 0, vbo = 0, ebo = 0, skinVbo = 0;
         GLenum indexType = GL_UNSIGNED_SHORT;
         GLsizei indexCount = 0;
         std::uint32_t version = 0;
@@ -73,7 +73,7 @@ private:
         GLuint id = 0;
         std::vector<Uniform> materialUniforms;  // names not starting with u_
         GLint model = -1, viewProjection = -1, cameraPosition = -1, lightDirection = -1, lightColor = -1,
-              ambient = -1, fogMode = -1, fogColor = -1, fogParams = -1, screenSize = -1;
+              ambient = -1, bones = -1, fogMode = -1, fogColor = -1, fogParams = -1, screenSize = -1;
         int passStamp = -1;
     };
 

@@ -82,6 +82,8 @@ TEST(WholeGame, EveryScopeOfTheGameBuildsWithAllItNeeds) {
             container.Resolve<RewardGranterController>().GrantAndShow(
                 LiveOpsReward{RewardPresentation::Normal, ChestType::None, {RewardEntry{RewardType::Gems, 7, 0, ChestType::None}}},
                 nullptr, [&closed] { closed = true; });
+            // The reward screen reveals the group, reports the grant, then closes by itself.
+            for (int i = 0; i < 600 && !closed; ++i) runtime.Frame(1.0 / 60.0);
             EXPECT_TRUE(closed);
             EXPECT_EQ(gems.Value(), before + 7);
         }

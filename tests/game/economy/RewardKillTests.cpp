@@ -1,6 +1,11 @@
 // A claimer killed at random moments must grant every queued group exactly once: what the player
 // holds plus what still waits is always what was queued.
+#include "game/economy/perks/PerkManager.h"
+#include "game/shell/ShellTestSupport.h"
+#include "game/shell/storage/Binary.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/shell/timers/TimerService.h"
+#include "game/shell/timers/TimersManager.h"
 #include "game/shell/storage/PrefsInt.h"
 #include "engine/storage/KeyValueStore.h"
 
@@ -27,6 +32,7 @@ constexpr const char* QueuedSkinsKey = "kill_queued_skins";
 
 void OpenStore(const std::filesystem::path& folder) {
     LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(folder / "prefs.db"));
+    Binary::SetDefaultPath(folder / "saves");
 }
 
 // Queues a group (and every fourth time a skin with it, which is split off into a screen of its
@@ -104,4 +110,83 @@ TEST(RewardKillTest, EveryQueuedGroupIsGrantedExactlyOnce) {
     EXPECT_GT(progressed, rounds / 2);
     EXPECT_GE(queueLengths.size(), 3u);
     EXPECT_GT(grantedGroups, rounds / 2);
+}
+
+namespace {
+
+using Frostmere::Runtime::Features::Perks::PerkId;
+using Frostmere::Runtime::Features::Perks::Base::PerkManager;
+
+constexpr float PerkHoursPerGroup = 0.25f; // 15 minutes of auto-triple coins
+constexpr const char* QueuedPerkGroupsKey = "kill_queued_perk_groups";
+const DateTime Frozen = DateTime::FromParts(2026, 1, 5, 9, 0, 0);
+
+// Queues perk groups with their count in one step, or claims the head; the perk manager carries
+// each claim over to the timers file on the next pass, as its frame tick does.
+[[noreturn]] void PerkClaimerLoop(const std::filesystem::path& folder, int ackFd) {
+    ShellTest::FakeClock clock(Frozen);
+    OpenStore(folder);
+    TimerService timers;
+    PerkManager perks(timers);
+    perks.Initialize();
+    Road road;
+    const char ready = 'r';
+    if (write(ackFd, &ready, 1) != 1) _exit(2);
+    const RewardTransactionInfo transaction{"kill", "test", "kill", "kill"};
+    for (std::int64_t n = 1;; ++n) {
+        perks.Flush();
+        auto queue = road.service.LoadPendingRewards();
+        if (!queue || queue->Rewards.size() < 3) {
+            LocalStorage::Transaction step;
+            road.service.SavePendingRewards(Group({Entry(RewardType::AutoTripleRewards, 0, PerkHoursPerGroup),
+                                                   Entry(RewardType::Gems, 1)}),
+                                            &transaction);
+            LocalStorage::SetInt(QueuedPerkGroupsKey, LocalStorage::GetInt(QueuedPerkGroupsKey, 0) + 1);
+            if (!step.Commit()) _exit(3);
+        } else if (!road.service.ClaimHead()) {
+            _exit(4);
+        }
+        if (write(ackFd, &n, sizeof n) != sizeof n) _exit(2);
+    }
+}
+
+} // namespace
+
+// Perk time lives in the timers file, beside the store: a claim killed anywhere still adds its
+// perk time exactly once.
+TEST(RewardKillTest, PerkTimeIsGrantedExactlyOnce) {
+    TestSupport::TempDir dir;
+    const char* env = std::getenv("BRINDLE_KILL_ROUNDS");
+    const int rounds = env ? std::max(1, std::atoi(env)) : 500;
+    std::mt19937 random(7);
+    int progressed = 0, claimed = 0;
+    ShellTest::FakeClock clock(Frozen);
+    for (int round = 1; round <= rounds; ++round) {
+        const auto killed = EconomyTest::KillRound(random, 3, 1500, [&](int ackFd) { PerkClaimerLoop(dir.Path(), ackFd); });
+        ASSERT_TRUE(killed.killed) << "claimer ended by itself in round " << round;
+        if (killed.lastStep > 0) ++progressed;
+
+        TimersManager::DestroyInstance();
+        OpenStore(dir.Path());
+        {
+            TimerService timers;
+            PerkManager perks(timers);
+            perks.Initialize(); // a restart: what the last session left in the store is set again
+            Road road;
+            const auto queue = road.service.LoadPendingRewards();
+            const int waiting = queue ? static_cast<int>(queue->Rewards.size()) : 0;
+            const int queued = LocalStorage::GetInt(QueuedPerkGroupsKey, 0);
+            const double granted = perks.GetTimeLeft(PerkId::AutoTripleCoins).count();
+            // One group more or less is 900 s; the float seconds of the timers drift far less.
+            ASSERT_NEAR(granted, (queued - waiting) * PerkHoursPerGroup * 3600.0, 60.0) << "round " << round;
+            ASSERT_EQ(road.gems.Value(), queued - waiting) << "round " << round;
+            claimed = queued - waiting;
+            perks.Dispose();
+        }
+        TimersManager::DestroyInstance();
+        PrefsInt::EndAllSessions();
+        LocalStorage::SetStore(nullptr);
+    }
+    EXPECT_GT(progressed, rounds / 2);
+    EXPECT_GT(claimed, rounds / 2);
 }

@@ -79,6 +79,22 @@ TEST_F(RewardTest, TheTicketMultiplierAddsItsBonusAndResetsAfterTheRun) {
     EXPECT_EQ(thrown->MultiplierBonusCoins, 0);
 }
 
+TEST_F(RewardTest, ARestartDuringTheFountainsDropsTheOldRunsLateEnd) {
+    auto& multiplier = world.defaults->ticketMultiplier;
+    auto& coins = world.defaults->wallet.coins;
+    coins.holdFountain = true;
+    multiplier.current = 3;
+    multiplier.BeginRun();
+    Stop(40);
+    EXPECT_FALSE(thrown) << "the end waits for the fountains";
+    processor.Restart();
+    multiplier.BeginRun(); // the next run is under way
+    for (auto& land : coins.held) land();
+    EXPECT_FALSE(thrown) << "no late end screen for the old run";
+    EXPECT_EQ(multiplier.RunMultiplier(), 3) << "the next run keeps its multiplier";
+    EXPECT_EQ(coins.Value(), 120) << "the old run was paid all the same";
+}
+
 TEST_F(RewardTest, CurrenciesWithoutFountainsStillEndTheEmission) {
     world.defaults->wallet.coins.SetFountain(false);
     world.defaults->wallet.gems.SetFountain(false);

@@ -19,7 +19,8 @@ void StoredRunCurrency::SubValue(int amount) { AddValue(-amount, false); }
 
 void StoredRunCurrency::EmitAsync(const Engine::Vector3&, int amount, const Engine::Vector3&, std::function<void()> done) {
     if (amount > 0) emitted += amount;
-    if (done) done();
+    if (holdFountain) held.push_back(std::move(done));
+    else if (done) done();
 }
 
 StoredRunWallet::StoredRunWallet() : coins("_coins", 0, true), gems("_diamonds", 0, true), tickets("_sledpass", 5) {}
@@ -55,6 +56,7 @@ void RunFakes::Register(Engine::ContainerBuilder& b) {
     b.RegisterInstance<IRunAnalytics>(analytics);
     b.RegisterInstance(feedback).As<IRunFeedback, IHaptics, IFogDensity>();
     b.RegisterInstance<IRunOffers>(offers);
+    b.RegisterInstance<IRiderWardrobe>(wardrobe);
     b.RegisterInstance<IRunStickInput>(input);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The run's stand-ins as tests see them: each counts or records what the run asked of it, and
 // all are registered as the scope's instances, so the run's components get them injected.
+#include "game/run/rider/IRiderWardrobe.h"
 #include "game/run/RunDefaults.h"
 #include "game/shell/types/IRideLinks.h"
 
@@ -39,6 +40,9 @@ public:
     bool HasFountain() const override { return _hasFountain; }
     void EmitAsync(const Engine::Vector3&, int amount, const Engine::Vector3&, std::function<void()> done) override;
     void SetFountain(bool hasFountain) { _hasFountain = hasFountain; }
+    // A fountain still in the air: its end waits here until the test lets it land.
+    bool holdFountain = false;
+    std::vector<std::function<void()>> held;
 
     int emitted = 0;
 
@@ -116,6 +120,7 @@ struct RunFakes {
     CountingRunAnalytics analytics;
     RecordingRunFeedback feedback;
     CountingRunOffers offers;
+    DefaultRiderWardrobe wardrobe;
     ActionMapStickInput input;
 };
 

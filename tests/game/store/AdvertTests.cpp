@@ -6,6 +6,7 @@
 #include "game/store/Adverts.h"
 
 #include "../shell/ShellTestSupport.h"
+#include "AdvertFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,26 +14,6 @@ using namespace Frostmere;
 using namespace Frostmere::Store;
 
 namespace {
-
-// Ends every advert at once with the outcome set; "off" refuses them all.
-struct InstantAdverts final : Engine::IAdvertService {
-    bool on = true, watched = true;
-    int interstitials = 0;
-    Engine::ListenerList<bool> ready;
-    bool IsRewardedReady() const override { return on; }
-    bool ShowRewarded(const std::string&, std::function<void(bool)> onEnd) override {
-        if (!on) return false;
-        onEnd(watched);
-        return true;
-    }
-    bool ShowInterstitial(const std::string&, std::function<void()> onClosed) override {
-        if (!on) return false;
-        ++interstitials;
-        onClosed();
-        return true;
-    }
-    Engine::Connection OnRewardedReadyChanged(std::function<void(bool)> l) override { return ready.Add(std::move(l)); }
-};
 
 struct Volume {
     std::vector<float> set;

@@ -23,6 +23,11 @@
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/store/StoreService.h"
+#include "game/store/HillHelper.h"
+#include "game/store/LeacherOffer.h"
+#include "game/store/ReviewShop.h"
+#include "game/run/RunInterfaces.h"
+#include "game/shell/events/MetaEvents.h"
 #include "game/ui/UIManager.h"
 #include "engine/ui/RectTransform.h"
 #include "TestSupport.h"
@@ -172,4 +177,97 @@ TEST(StoreScreen, FromTheMenuBuyGemsAndWatchAVideoEachPaidOnce) {
     // The next launch delivers nothing again.
     Game again(dir.Path());
     EXPECT_EQ(again.currencies->Gems().Value(), gemsAfterBoth);
+}
+
+TEST(StoreScreen, TheHillHelperPopupHoldsTheStopUntilItHidesAndSellsItsProduct) {
+    TestSupport::TempDir dir;
+    Game game(dir.Path());
+    auto& container = *game.scene->FindComponent<SceneLifetimeScope>()->GetContainer();
+    auto& hill = container.Resolve<Store::HillHelperController>();
+    // A zone has fired; the stop's continuation waits for the popup.
+    EventBus<HillHelperOfferTriggerActivation>::Raise();
+    int continued = 0;
+    container.Resolve<IRunOffers>().TryProposeOffer([&] { ++continued; });
+    game.Frames(30);
+    EXPECT_FALSE(game.Shown("Store/Popups/HillHelper")) << "it waits a second first";
+    game.Frames(60);
+    ASSERT_TRUE(game.Shown("Store/Popups/HillHelper"));
+    EXPECT_EQ(continued, 0);
+    game.Screenshot("screen-hill-helper.png");
+    ASSERT_TRUE(game.Click("Store/Popups/HillHelper/Close"));
+    game.Frames(60);
+    EXPECT_FALSE(game.Shown("Store/Popups/HillHelper"));
+    EXPECT_EQ(continued, 1);
+    EXPECT_FALSE(hill.CanShow());
+
+    // Bought from the popup: it closes by itself a little later, and the stop goes on once.
+    EventBus<HillHelperOfferTriggerActivation>::Raise();
+    container.Resolve<IRunOffers>().TryProposeOffer([&] { ++continued; });
+    game.Frames(90);
+    ASSERT_TRUE(game.Shown("Store/Popups/HillHelper"));
+    // The first candidate the player does not own: the starter pack.
+    auto& gems = game.currencies->Gems();
+    const int before = gems.Value();
+    ASSERT_TRUE(game.Click("Store/Popups/HillHelper/Buy"));
+    ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
+    EXPECT_EQ(gems.Value(), before + 250);
+    EXPECT_EQ(hill.GetProductData()->ID(), "hill_helper_pack") << "owned now, so the default comes next";
+    game.Frames(60);
+    EXPECT_EQ(continued, 1);
+    game.Frames(150);
+    EXPECT_FALSE(game.Shown("Store/Popups/HillHelper"));
+    EXPECT_EQ(continued, 2);
+}
+
+TEST(StoreScreen, TheStarterPackPopupClosesOnceWhenItsProductIsTaken) {
+    TestSupport::TempDir dir;
+    Game game(dir.Path());
+    auto& popup = game.scene->FindComponent<SceneLifetimeScope>()->GetContainer()->Resolve<Store::StarterPackPopup>();
+    int closed = 0;
+    popup.Show([&] { ++closed; });
+    game.Frames(30);
+    ASSERT_TRUE(game.Shown("Store/Popups/StarterPack"));
+    ASSERT_TRUE(game.Click("Store/Popups/StarterPack/Buy"));
+    ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
+    game.Frames(60);
+    EXPECT_FALSE(game.Shown("Store/Popups/StarterPack"));
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(game.currencies->Gems().Value(), 250);
+    // Shown again and closed by the player: once more, and nothing bought.
+    popup.Show([&] { ++closed; });
+    game.Frames(30);
+    ASSERT_TRUE(game.Click("Store/Popups/StarterPack/Close"));
+    game.Frames(60);
+    EXPECT_EQ(closed, 2);
+}
+
+TEST(StoreScreen, TheSegmentOfferShowsOnceAndIsGoneForGoodOnceTaken) {
+    TestSupport::TempDir dir;
+    Game game(dir.Path());
+    using Runtime::Features::LeacherSegmentation::LeacherOfferController;
+    auto* offer = game.scene->FindComponent<LeacherOfferController>();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_FALSE(offer->IsOffered()) << "off unless remote configuration selects the player";
+    EXPECT_FALSE(game.Shown("UI/Safe/Screens/Menu/Offers/LeachersMenuButton"));
+    // Selected: the scene's start as it would run with the switch on.
+    offer->_isOfferPopupEnabled = [] { return true; };
+    offer->Start();
+    game.Frames(30);
+    EXPECT_TRUE(LocalStorage::GetBool(LeacherOfferController::OfferShownKey, false));
+    ASSERT_TRUE(game.Shown("Store/Popups/Leacher")) << "it opens by itself the first time";
+    EXPECT_TRUE(game.Shown("UI/Safe/Screens/Menu/Offers/LeachersMenuButton"));
+    game.Screenshot("screen-leacher-offer.png");
+    ASSERT_TRUE(game.Click("Store/Popups/Leacher/Buy"));
+    ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
+    EXPECT_EQ(game.currencies->Gems().Value(), 1200);
+    EXPECT_TRUE(LocalStorage::GetBool(LeacherOfferController::OfferPurchasedKey, false));
+    game.Frames(90);
+    EXPECT_FALSE(game.Shown("Store/Popups/Leacher"));
+    EXPECT_FALSE(game.Shown("UI/Safe/Screens/Menu/Offers/LeachersMenuButton"));
+    EXPECT_FALSE(game.Shown("Store/Window/Scroll/Content/Leachers"));
+    // Bought: nothing comes back, and the product cannot be taken again.
+    offer->Start();
+    game.Frames(30);
+    EXPECT_FALSE(game.Shown("Store/Popups/Leacher"));
+    EXPECT_FALSE(offer->IsOffered());
 }

@@ -8,6 +8,7 @@
 #include "../shell/ShellTestSupport.h"
 #include "StoreTestSupport.h"
 #include "game/store/StoreScreen.h"
+#include "game/store/ReviewShop.h"
 
 #include <gtest/gtest.h>
 
@@ -252,4 +253,33 @@ TEST(StoreScreenRules, RefillCountdownAndTheScrollToTheGems) {
             EXPECT_NEAR(*goal, *c.goal, 1e-5f) << c.y;
         }
     }
+}
+
+TEST(ReviewShop, OneProductPerIdInTheReviewOrder) {
+    using P = ReviewShopProducts;
+    EXPECT_EQ(P::SplitTrailingNumber("gems10"), (std::pair<std::string, long long>{"gems", 10}));
+    EXPECT_EQ(P::SplitTrailingNumber("gems"), (std::pair<std::string, long long>{"gems", -1}));
+    EXPECT_EQ(P::SplitTrailingNumber(""), (std::pair<std::string, long long>{"", -1}));
+    EXPECT_EQ(P::SplitTrailingNumber("gems99999999999"), (std::pair<std::string, long long>{"gems99999999999", -1}));
+    EXPECT_EQ(P::SplitTrailingNumber("gems2147483648"), (std::pair<std::string, long long>{"gems2147483648", -1}));
+
+    auto make = [](std::string asset, std::string id, bool isNew = false) {
+        IAPProductData::Fields f;
+        f.assetName = std::move(asset);
+        f.id = std::move(id);
+        f.reviewModeIsNew = isNew;
+        return f;
+    };
+    IAPProductData plain10(make("a", "pack10")), plain2(make("b", "pack2")), plain(make("c", "pack"));
+    IAPProductData fresh(make("z", "zzz", true)), empty(make("e", ""));
+    DiscountedIAPProductData discounted(make("a0", "pack2"), &plain2);
+    IAPProductData offer(make("o", "offer"));
+    offer.SetOfferBound(true);
+    const auto order = P::SelectOnePerBundleId({&plain10, &discounted, &plain2, &plain, &fresh, &empty, &offer, nullptr});
+    std::vector<std::string> assets;
+    for (auto* p : order) assets.push_back(p->AssetName());
+    // New first; then the prefix and the number (none before 2 before 10); the discounted
+    // double of pack2 and the offer's product are left out.
+    EXPECT_EQ(assets, (std::vector<std::string>{"z", "c", "b", "a"}));
+    EXPECT_TRUE(P::SelectOnePerBundleId({}).empty());
 }

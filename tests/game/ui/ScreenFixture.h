@@ -125,9 +125,10 @@ public:
         changed();
     }
     bool IsAvailable() const override { return true; }
-    bool IsEndScreenEnabled() const override { return false; }
+    bool IsEndScreenEnabled() const override { return endScreen; }
     CallbackList<>& Changed() override { return changed; }
     int value = 1;
+    bool endScreen = false;
     CallbackList<> changed;
 };
 

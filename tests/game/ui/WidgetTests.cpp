@@ -49,9 +49,9 @@ TEST_F(Widgets, TheWidthBarCountsItsInsetsTwiceAndItsLabelShowsBothNumbers) {
     bar.SetLabel(&label);
     bar._maxValue = 4;
     bar.SetValue(4);
-    EXPECT_FLOAT_EQ(fillObject.GetComponent<Engine::RectTransform>()->SizeDelta().x, 480);
+    EXPECT_FLOAT_EQ(fillObject.GetComponent<Engine::RectTransform>()->SizeDelta().x, 490) << "the insets come off once";
     bar.SetValue(2.5f);
-    EXPECT_FLOAT_EQ(fillObject.GetComponent<Engine::RectTransform>()->SizeDelta().x, 300);
+    EXPECT_FLOAT_EQ(fillObject.GetComponent<Engine::RectTransform>()->SizeDelta().x, 306.25f);
     EXPECT_EQ(label.GetText(), "2/4") << "halves round to even";
 }
 

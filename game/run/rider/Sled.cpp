@@ -1,0 +1,116 @@
+#include "game/run/rider/Sled.h"
+
+#include "engine/core/Time.h"
+#include "engine/render/ParticleSystem.h"
+
+#include <cmath>
+#include <random>
+
+namespace Frostmere {
+
+void Upgradable::SetLevels(std::vector<Engine::GameObject*> levels) {
+    _levels.clear();
+    for (auto* level : levels) _levels.emplace_back(level);
+    _current = -1;
+}
+
+void Upgradable::Show(int level) {
+    for (std::size_t i = 0; i < _levels.size(); ++i)
+        if (auto* o = _levels[i].Get()) o->SetActive(static_cast<int>(i) == level);
+    _current = level;
+}
+
+void Upgradable::SetLevel(int level) {
+    if (_levels.empty()) return;
+    level = std::clamp(level, 0, AvailableVisualLevels() - 1);
+    // The first level shown is no level-up.
+    const bool up = _current >= 0 && level > _current;
+    Show(level);
+    PlayLevelChange();
+    if (up) OnLevelUped(level);
+}
+
+void Upgradable::SetLevelSilently(int level) {
+    if (_levels.empty()) return;
+    Show(std::clamp(level, 0, AvailableVisualLevels() - 1));
+}
+
+void Sled::Start() {
+    std::vector<SledPart*> parts;
+    GetGameObject().GetComponentsInChildren(parts, true);
+    for (auto* part : parts) part->Init(*this);
+}
+
+void Sled::Select() {
+    GetTransform().SetLocalScale(scale);
+    Punch(0.1f);
+}
+
+void Sled::Punch(float amount) {
+    _punchElapsed = 0;
+    _punchAmount = amount;
+}
+
+void Sled::OnLand(float impactForce, bool silent) {
+    if (silent) return;
+    _squishElapsed = 0;
+    _squishStrength = Engine::Math::Clamp01(impactForce / 20.0f) * 0.2f;
+}
+
+void Sled::Update() {
+    const float dt = GetTime().DeltaTime();
+    Engine::Vector3 s = scale;
+    bool changed = false;
+    if (_punchElapsed >= 0) {
+        _punchElapsed += dt;
+        const float t = Engine::Math::Clamp01(_punchElapsed / 0.5f);
+        s += Engine::Vector3(_punchAmount * std::sin(t * 10 * 3.14159265f) * (1 - t));
+        if (t >= 1) _punchElapsed = -1;
+        changed = true;
+    }
+    if (_squishElapsed >= 0) {
+        _squishElapsed += dt;
+        const float k = _squishStrength * std::exp(-6 * _squishElapsed) * std::cos(18 * _squishElapsed);
+        s *= Engine::Vector3(1 + 0.5f * k, 1 - k, 1 + 0.5f * k);
+        if (_squishElapsed > 1) _squishElapsed = -1;
+        changed = true;
+    }
+    if (changed) GetTransform().SetLocalScale(s);
+}
+
+void Propeller::OnInited(Sled& sled) {
+    _connections.push_back(sled.OnSpeedUpdated.Add([this](float speed) {
+        if (!GetGameObject().ActiveInHierarchy()) return;
+        _speed = speed;
+        _updated = true;
+    }));
+}
+
+void Propeller::OnEnable() {
+    static thread_local std::mt19937 random{std::random_device{}()};
+    if (auto* b = blades.Get())
+        b->GetTransform().SetLocalRotation(Engine::Math::EulerDegrees({0, std::uniform_real_distribution<float>(0, 360)(random), 0}));
+}
+
+void Propeller::Update() {
+    const float dt = GetTime().DeltaTime();
+    const float s = (_updated ? _speed : 0) * speedFactor;
+    const float a = std::clamp(s, 0.0f, maxRotationSpeed);
+    const float target = a; // the speed curve is flat at 1
+    const float step = (target > _force ? fadeSpeed * 4 : fadeSpeed) * dt;
+    _force = _force < target ? std::min(target, _force + step) : std::max(target, _force - step);
+    if (auto* b = blades.Get())
+        b->GetTransform().SetLocalRotation(b->GetTransform().LocalRotation() * Engine::Math::EulerDegrees({0, _force * dt, 0}));
+    const float d = maxRotationSpeed > 0 ? Engine::Math::Clamp01(_force / maxRotationSpeed) : 0;
+    if (particles) {
+        const Engine::Color& a0 = transparentColor;
+        const Engine::Color& a1 = whiteColor;
+        particles->main.startColor = Engine::MinMaxColor(Engine::Color(a0.r + (a1.r - a0.r) * d, a0.g + (a1.g - a0.g) * d,
+                                                                       a0.b + (a1.b - a0.b) * d, a0.a + (a1.a - a0.a) * d));
+    }
+    _volume = d * maxVolume;
+    _pitch = 0.4f + 0.6f * d;
+    _updated = false;
+}
+
+} // namespace Frostmere

@@ -1,0 +1,114 @@
+#pragma once
+// The sled's model: the holds where the rider's hands and feet go, its parts (a propeller that
+// spins with the speed), its visual upgrade levels and its landing squash.
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "game/run/rider/Skin.h"
+#include "game/shell/storage/CallbackList.h"
+
+#include <vector>
+
+namespace Engine {
+class ParticleSystem;
+}
+
+namespace Frostmere {
+
+class Sled;
+
+class SledPart : public Engine::Component {
+public:
+    void Init(Sled& sled) {
+        _sled = &sled;
+        OnInited(sled);
+    }
+
+protected:
+    virtual void OnInited(Sled& sled) = 0;
+    Sled* _sled = nullptr;
+};
+
+// Levels of a look that grows with an upgrade: one object a level, the current one shown.
+class Upgradable {
+public:
+    virtual ~Upgradable() = default;
+    void SetLevels(std::vector<Engine::GameObject*> levels);
+    int AvailableVisualLevels() const { return static_cast<int>(_levels.size()); }
+    int CurrentVisualLevel() const { return _current; }
+    // With effects: a level-up punch and OnLevelUped.
+    void SetLevel(int level);
+    void SetLevelSilently(int level);
+    CallbackList<int> OnLevelUped;
+
+protected:
+    virtual void PlayLevelChange() {}
+
+private:
+    void Show(int level);
+    std::vector<Engine::Ref<Engine::GameObject>> _levels;
+    int _current = -1;
+};
+
+class Sled final : public Engine::Component, public IShopItem, public Upgradable {
+public:
+    Engine::Vector3 Offset() const override { return offset; }
+    Engine::Quaternion Rotation() const override { return rotation; }
+    Engine::Vector3 Scale() const override { return scale; }
+    void Pick() override {}
+    void Select() override;
+    void Dispose() override { Engine::Destroy(GetGameObject()); }
+
+    void SetSpeed(float speed) { OnSpeedUpdated(speed); }
+    void SetVerticalSpeed(float speed) { OnVerticalSpeedUpdated(speed); }
+    void OnLand(float impactForce, bool silent);
+
+    Engine::GameObject* LeftHandIK = nullptr;
+    Engine::GameObject* RightHandIK = nullptr;
+    Engine::GameObject* LeftLegIK = nullptr;
+    Engine::GameObject* RightLegIK = nullptr;
+    Engine::Vector3 offset{0};
+    Engine::Quaternion rotation{1, 0, 0, 0};
+    Engine::Vector3 scale{1};
+
+    CallbackList<float> OnSpeedUpdated;
+    CallbackList<float> OnVerticalSpeedUpdated;
+
+    void Start() override;
+    void Update() override;
+    const char* TypeName() const override { return "Sled"; }
+
+private:
+    void PlayLevelChange() override { Punch(0.1f); }
+    void Punch(float amount);
+    float _punchElapsed = -1, _punchAmount = 0;
+    float _squishElapsed = -1, _squishStrength = 0;
+};
+
+// Blades that spin with the speed; their particles and sound follow it.
+class Propeller final : public SledPart {
+public:
+    float maxRotationSpeed = 720;
+    float fadeSpeed = 120;
+    float speedFactor = 1;
+    float maxVolume = 1;
+    Engine::Ref<Engine::GameObject> blades;
+    Engine::ParticleSystem* particles = nullptr;
+    Engine::Color transparentColor{1, 1, 1, 0}, whiteColor{1, 1, 1, 1};
+
+    float Force() const { return _force; }
+    float Volume() const { return _volume; }
+    float Pitch() const { return _pitch; }
+
+    void OnEnable() override;
+    void Update() override;
+    const char* TypeName() const override { return "Propeller"; }
+
+private:
+    void OnInited(Sled& sled) override;
+    float _force = 0, _speed = 0, _volume = 0, _pitch = 0.4f;
+    bool _updated = false;
+    std::vector<Engine::Connection> _connections;
+};
+
+} // namespace Frostmere

@@ -1,0 +1,335 @@
+#include "game/tasks/TasksFeature.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/di/Container.h"
+#include "engine/di/ContainerBuilder.h"
+#include "engine/di/IInjectable.h"
+#include "game/analytics/GameAnalyticsService.h"
+#include "game/config/DataSetConfigJsonBase.h"
+#include "game/config/DatabaseController.h"
+#include "game/config/DataJson.h"
+#include "game/config/JsonDocument.h"
+#include "game/economy/customization/Catalogues.h"
+#include "game/economy/rewards/RewardGranterController.h"
+#include "game/economy/upgrades/UpgradesManager.h"
+#include "game/levels/ITimeLimitedEventLevelsManager.h"
+#include "game/run/IGameStateTracker.h"
+#include "game/shell/clocks/IDailyResetClock.h"
+#include "game/store/Adverts.h"
+#include "game/shell/clocks/ITimeProvider.h"
+#include "game/shell/composition/GameLauncher.h"
+#include "game/shell/counters/ILevelsProgressionTracker.h"
+#include "game/shell/currencies/Currencies.h"
+#include "game/shell/currencies/Currency.h"
+#include "game/shell/events/CurrencyEvents.h"
+#include "game/shell/events/EventBus.h"
+#include "game/run/AutoplayDriver.h"
+#include "game/shell/clocks/DeviceClock.h"
+#include "game/tasks/TaskKinds.h"
+#include "game/tasks/TasksManager.h"
+#include "game/tasks/WeeklyTasksController.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+namespace Frostmere::Runtime::Features::Quests {
+
+using Engine::Lifetime;
+using namespace LiveOps::WeeklyTasks;
+
+namespace {
+
+constexpr const char* DailyDataSetId = "DailyTasks";
+constexpr const char* WeeklyDataSetId = "WeeklyTasks";
+constexpr const char* WeeklyCurrencyId = "_weekly_points";
+
+const nlohmann::json* BuiltDocument(const char* id) {
+    using Database::DatabaseController;
+    const auto* typed = DatabaseController::TryGetData<Database::DataJson<Database::JsonDocument>>(id);
+    return typed ? &typed->ParsedData().Value : nullptr;
+}
+
+const nlohmann::json* ShippedDocument(const char* id) {
+    const auto* set = dynamic_cast<const Database::DataSetConfigJsonBase*>(Database::DatabaseController::TryGetDataSet(id));
+    return set ? &set->SerializedDataBoxed() : nullptr;
+}
+
+// The kinds' view of the game: the active upgrades, the rewarded videos and chests, the skins
+// left to buy, and delays in game time counted on the main loop.
+class TaskFeeds final : public ITaskFeeds, public Engine::ITickable {
+public:
+    TaskFeeds(UpgradesManager& upgrades, const Customization::SkinsDatabase& skins, const Engine::Time& time,
+              Store::RewardedVideosManager* videos)
+        : _upgrades(upgrades), _skins(skins), _time(time) {
+        if (videos) _forward = videos->OnRVComplete.Add([this](bool success) { _videos(success); });
+    }
+
+    PrefsInt* ActiveUpgrade(TaskUpgradeType type) override {
+        switch (type) {
+        case TaskUpgradeType::Slingshot: return _upgrades.Slingshot();
+        case TaskUpgradeType::Sled: return _upgrades.Sled();
+        case TaskUpgradeType::Income: return _upgrades.Income();
+        case TaskUpgradeType::Booster: return _upgrades.Booster();
+        }
+        return nullptr;
+    }
+    CallbackList<bool>& RewardedVideoCompleted() override { return _videos; }
+    CallbackList<>& ChestCollected() override { return _chests; }
+    int PurchasableSkinsCount() const override {
+        int n = 0;
+        for (const auto* skin : _skins.Data()) n += !skin->IsPurchased() && !skin->IsExclusive() && skin->Price() > 0;
+        return n;
+    }
+    bool AllSkinsOwned() const {
+        for (const auto* skin : _skins.Data())
+            if (!skin->IsPurchased()) return false;
+        return true;
+    }
+    void AfterGameSeconds(float seconds, std::function<void()> then) override {
+        _delays.push_back({seconds, std::move(then)});
+    }
+    void Tick() override {
+        if (_delays.empty()) return;
+        const float dt = _time.DeltaTime();
+        std::vector<std::function<void()>> due;
+        for (auto it = _delays.begin(); it != _delays.end();) {
+            it->first -= dt;
+            if (it->first <= 0) {
+                due.push_back(std::move(it->second));
+                it = _delays.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& then : due) then();
+    }
+
+private:
+    UpgradesManager& _upgrades;
+    const Customization::SkinsDatabase& _skins;
+    const Engine::Time& _time;
+    CallbackList<bool> _videos;
+    CallbackList<> _chests;
+    std::vector<std::pair<float, std::function<void()>>> _delays;
+    Engine::Connection _forward;
+};
+
+// A claim's currency: added to the stored balance (the shown one catches up with the flight)
+// and reported as an earn transaction. Callers hold the claim's storage transaction.
+class TaskCurrencyGrant final : public ITaskCurrencyGrant {
+public:
+    void Grant(Currency& currency, std::int32_t amount, const std::string& reason, const std::string& buttonID,
+               const std::string& buttonName, const std::string& location) override {
+        if (amount <= 0) return;
+        currency.AddValue(amount, true);
+        EventBus<CurrencyTransactionEvent>::Raise(
+            CurrencyTransactionEvent(&currency, TransactionType::earn, amount, reason, buttonID, buttonName, location, false));
+    }
+};
+
+// Until the chests' own opening lands, a task chest pays through the reward road as a chest
+// group worth one average upgrade price in coins.
+class RewardRoadChest final : public ITaskChestOpening {
+public:
+    RewardRoadChest(Rewards::RewardGranterController& granter, TaskFeeds& feeds) : _granter(granter), _feeds(feeds) {}
+    void Show(const std::string& chestConfig) override {
+        Rewards::LiveOpsReward chest{Rewards::RewardPresentation::Chest, Rewards::ChestType::Chest1,
+                                     {Rewards::RewardEntry{Rewards::RewardType::Coins, 0, 1.0f, Rewards::ChestType::None}}};
+        const Rewards::RewardTransactionInfo transaction("task_chest", "daily_tasks", chestConfig, chestConfig);
+        // An opened chest counts for the chest tasks once its screen has paid it.
+        _granter.GrantAndShow(chest, &transaction, [alive = std::weak_ptr<bool>(_alive), this] {
+            if (alive.lock()) _feeds.ChestCollected()();
+        });
+    }
+
+private:
+    Rewards::RewardGranterController& _granter;
+    TaskFeeds& _feeds;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+class MilestoneQueue final : public IMilestoneRewardQueue {
+public:
+    explicit MilestoneQueue(Rewards::RewardGranterController& granter) : _granter(granter) {}
+    void Queue(const Rewards::LiveOpsReward& reward, const Rewards::RewardTransactionInfo& transaction) override {
+        _granter.SavePendingRewards(reward, &transaction);
+    }
+    void ShowQueued() override { _granter.CheckPendingRewards({}, {}, false, false); }
+
+private:
+    Rewards::RewardGranterController& _granter;
+};
+
+// Services have no scene callbacks: this passes focus and quit on to the daily and weekly owners.
+class TasksApplicationEvents final : public Engine::Component, public Engine::IInjectable {
+public:
+    void Inject(Engine::Container& container) override {
+        _daily = &container.Resolve<TasksManager>();
+        _weekly = &container.Resolve<WeeklyTasksController>();
+    }
+    void OnApplicationFocus(bool hasFocus) override {
+        if (_daily) _daily->OnApplicationFocus(hasFocus);
+        if (_weekly) _weekly->OnApplicationFocus(hasFocus);
+    }
+    void OnApplicationQuit() override {
+        if (_daily) _daily->OnApplicationQuit();
+        if (_weekly) _weekly->Service().Save();
+    }
+
+private:
+    TasksManager* _daily = nullptr;
+    WeeklyTasksController* _weekly = nullptr;
+};
+
+// The bot's menu visit: every N runs a day passes; completed daily and weekly tasks, round
+// rewards and reached milestones are claimed, each with a line.
+class AutoplayTasks final : public IAutoplayMenuStep {
+public:
+    AutoplayTasks(TasksManager& daily, WeeklyTasksController& weekly, IMilestoneRewardQueue& milestones, int dayEvery,
+                  std::function<void()> nextDay)
+        : _daily(daily), _weekly(weekly), _milestones(milestones), _dayEvery(dayEvery), _nextDay(std::move(nextDay)) {}
+
+    std::vector<std::string> BetweenRuns(int runsDone) override {
+        std::vector<std::string> lines;
+        if (runsDone > 0 && runsDone % _dayEvery == 0) {
+            _nextDay();
+            _daily.RefreshPass();
+            _weekly.CheckWeek();
+            _weekly.Service().CheckInLoginTasks();
+            lines.push_back(fmt::format("tasks: a day passes, daily day {} round {}, weekly day {} of week {}", _daily.DayIndex() + 1,
+                                        _daily.DayRoundIndex() + 1, _weekly.GetCurrentDayIndex() + 1,
+                                        _weekly.Service().WeekCycleNumber()));
+        }
+        for (Task* task : std::vector<Task*>(_daily.CurrentTasks()))
+            if (task->progress.State() == TaskState::Completed && _daily.ClaimTask(*task))
+                lines.push_back("tasks: daily \"" + task->definition.DescriptionFormatted() + "\" claimed for " + Paid(*task));
+        if (_daily.AreTasksRewardsCollected() && _daily.HasRoundReward() && _daily.ReceiveRoundReward()) {
+            lines.push_back(fmt::format("tasks: daily round reward {} {}", _daily.CurrentRound()->rewardAmount,
+                                        _daily.CurrentRound()->rewardCurrency->Name()));
+            _daily.FinishRoundRewardSequence();
+        }
+        const int round = _daily.DayRoundIndex();
+        _daily.RefreshPass();
+        if (_daily.DayRoundIndex() != round)
+            lines.push_back(fmt::format("tasks: daily round {} of day {}", _daily.DayRoundIndex() + 1, _daily.DayIndex() + 1));
+        auto& weekly = _weekly.Service();
+        if (_weekly.IsEnabled() && weekly.WeekStartTicks() != 0) {
+            const int today = _weekly.GetCurrentDayIndex();
+            for (Task* task : weekly.GetUnclaimedCompletedTasks()) {
+                const int day = std::stoi(task->definition.id.substr(0, task->definition.id.find('_')));
+                if (weekly.TryClaimTask(task, today, day))
+                    lines.push_back(fmt::format("tasks: weekly \"{}\" claimed for {}, {} points", task->definition.DescriptionFormatted(),
+                                                Paid(*task), weekly.WeeklyPoints()));
+            }
+            const Rewards::RewardTransactionInfo transaction("weekly_tasks_milestone", "weekly_tasks", "milestone", "Milestone");
+            bool any = false;
+            for (int index : weekly.GetUnclaimedMilestoneIndices()) {
+                Rewards::LiveOpsReward reward;
+                if (!weekly.TryClaimMilestone(index, reward, &_milestones, &transaction)) continue;
+                any = true;
+                lines.push_back(fmt::format("tasks: weekly milestone {} claimed", index + 1));
+            }
+            if (any) _milestones.ShowQueued();
+        }
+        return lines;
+    }
+
+private:
+    static std::string Paid(const Task& task) {
+        const auto& reward = task.definition.rewardDefinition;
+        return reward->GetAmountText().empty() ? reward->GetName() : reward->GetAmountText() + " " + reward->GetName();
+    }
+    TasksManager& _daily;
+    WeeklyTasksController& _weekly;
+    IMilestoneRewardQueue& _milestones;
+    int _dayEvery;
+    std::function<void()> _nextDay;
+};
+
+} // namespace
+
+void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
+    builder.Register<TaskFeeds>(Lifetime::Single, [](Engine::Container& c) {
+        // A build without the store's adverts has no videos to count.
+        return std::make_unique<TaskFeeds>(c.Resolve<UpgradesManager>(), c.Resolve<Customization::SkinsDatabase>(),
+                                           c.Resolve<Engine::Time>(), c.TryResolve<Store::RewardedVideosManager>());
+    }).AsSelf().As<ITaskFeeds>().As<Engine::ITickable>();
+    builder.Register<TaskFactory>(Lifetime::Single, [](Engine::Container& c) {
+        auto factory = std::make_unique<TaskFactory>(c.Resolve<ITaskFeeds>());
+        RegisterTaskKinds(*factory);
+        return factory;
+    }).AsSelf();
+    builder.Register<TaskCurrencyGrant>(Lifetime::Single).As<ITaskCurrencyGrant>();
+    builder.Register<DailyTasksConfig>(Lifetime::Single, [](Engine::Container&) {
+        return std::make_unique<DailyTasksConfig>([] { return BuiltDocument(DailyDataSetId); },
+                                                  [] { return ShippedDocument(DailyDataSetId); });
+    }).AsSelf();
+    builder.Register<TasksManager>(Lifetime::Single, [](Engine::Container& c) {
+        auto& feeds = c.Resolve<TaskFeeds>();
+        TasksManagerHooks hooks{[] { return Analytics::GameAnalyticsService::IsReady(); },
+                                [] { return Levels::ITimeLimitedEventLevelsManager::IsEventActive(); },
+                                [&feeds] { return feeds.AllSkinsOwned(); }};
+        return std::make_unique<TasksManager>(c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IDailyResetClock>(),
+                                              c.Resolve<DailyTasksConfig>(), c.Resolve<Currencies>(),
+                                              c.Resolve<TaskFactory>(), c.Resolve<ITaskCurrencyGrant>(),
+                                              c.Resolve<ITaskChestOpening>(), &c.Resolve<Engine::Time>(), std::move(hooks));
+    }).AsSelf().As<Engine::IInitializable>().As<Engine::ITickable>().As<Engine::IDisposable>();
+
+    builder.Register<Currency>(Lifetime::Single, [](Engine::Container&) {
+        return std::make_unique<Currency>(WeeklyCurrencyId, "WeeklyPoints");
+    }).AsSelf();
+    builder.Register<WeeklyTasksConfig>(Lifetime::Single, [](Engine::Container& c) {
+        return std::make_unique<WeeklyTasksConfig>(&c.Resolve<Currency>(), [] { return BuiltDocument(WeeklyDataSetId); },
+                                                   [] { return ShippedDocument(WeeklyDataSetId); });
+    }).AsSelf();
+    builder.Register<WeeklyTasksBinaryStorage>(Lifetime::Single).As<IWeeklyTasksStorage>();
+    builder.Register<MilestoneQueue>(Lifetime::Single, [](Engine::Container& c) {
+        return std::make_unique<MilestoneQueue>(c.Resolve<Rewards::RewardGranterController>());
+    }).As<IMilestoneRewardQueue>();
+    builder.Register<WeeklyTasksService>(Lifetime::Single, [](Engine::Container& c) {
+        return std::make_unique<WeeklyTasksService>(c.Resolve<WeeklyTasksConfig>(), c.Resolve<IWeeklyTasksStorage>(),
+                                                    c.Resolve<ILevelsProgressionTracker>(), c.Resolve<ITimeProvider>(),
+                                                    c.Resolve<TaskFactory>(), c.Resolve<ITaskCurrencyGrant>());
+    }).AsSelf();
+    builder.Register<WeeklyTasksController>(Lifetime::Single, [](Engine::Container& c) {
+        auto& state = c.Resolve<Core::Services::IGameStateTracker>();
+        // The week reset screen is optional: without it a finished week is claimed silently.
+        return std::make_unique<WeeklyTasksController>(c.Resolve<WeeklyTasksConfig>(), c.Resolve<WeeklyTasksService>(),
+                                                       c.Resolve<IMilestoneRewardQueue>(),
+                                                       c.TryResolve<IWeeklyTasksResetScreen>(),
+                                                       c.Resolve<ILevelsProgressionTracker>(), c.Resolve<ITimeProvider>(),
+                                                       [&state] { return state.GetGameState(); });
+    }).AsSelf().As<Engine::IInitializable>().As<Engine::IStartable>().As<Engine::IDisposable>();
+}
+
+void TasksFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
+    builder.CreateRoot("Tasks").AddComponent<TasksApplicationEvents>();
+    // The chests' own opening replaces this when it is in the build.
+    builder.Scope().AddDefault([](Engine::ContainerBuilder& c) {
+        c.Register<RewardRoadChest>(Lifetime::Single, [](Engine::Container& r) {
+            return std::make_unique<RewardRoadChest>(r.Resolve<Rewards::RewardGranterController>(), r.Resolve<TaskFeeds>());
+        }).As<ITaskChestOpening>();
+    });
+    builder.SetInstaller(std::make_unique<QuestsInstaller>());
+    if (_autoplayDayEvery <= 0) return;
+    // A simulated week: a fixed Monday morning plus the game's own time and the days passed, so
+    // the same seed plays the same week.
+    const Engine::Time& time = builder.Scene().GetRuntime().GetTime();
+    auto days = std::make_shared<int>(0);
+    const DateTime start = DateTime::FromParts(2026, 1, 5, 10, 0, 0, 0, DateTimeKind::Utc);
+    DeviceClock::SetSource([&time, days, start] { return start.AddDays(*days).AddSeconds(time.GameSeconds()); });
+    const int every = _autoplayDayEvery;
+    builder.Scope().AddSceneComponent([every, days](Engine::ContainerBuilder& c) {
+        c.Register<AutoplayTasks>(Lifetime::Single, [every, days](Engine::Container& r) {
+            return std::make_unique<AutoplayTasks>(r.Resolve<TasksManager>(), r.Resolve<WeeklyTasksController>(),
+                                                   r.Resolve<IMilestoneRewardQueue>(), every, [days] { ++*days; });
+        }).As<IAutoplayMenuStep>();
+    });
+}
+
+} // namespace Frostmere::Runtime::Features::Quests

@@ -1,0 +1,194 @@
+// Claimers killed at random moments must pay every claimed task exactly once. Daily: the gems
+// held are three for each round the record has moved past plus three for a claimed current task.
+// Weekly: the weekly currency and the milestone points are seven for each claimed task.
+#include "game/shell/events/LevelEvents.h"
+#include "game/shell/storage/Binary.h"
+#include "game/shell/storage/LocalStorage.h"
+#include "game/shell/events/RunEvents.h"
+#include "game/tasks/TasksManager.h"
+#include "game/tasks/WeeklyTasksController.h"
+
+#include "economy/KillRound.h"
+#include "TasksTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <random>
+#include <unistd.h>
+
+using namespace TasksTest;
+using nlohmann::json;
+
+namespace {
+
+constexpr int Rounds = 400;
+constexpr int GemsPerTask = 3;
+
+json Document() {
+    json tasks = json::array(), rounds = json::array();
+    for (int i = 0; i < Rounds; ++i) {
+        const std::string id = "t" + std::to_string(i);
+        tasks.push_back({{"Id", id}, {"Description", ""}, {"TaskType", i % 2 ? "ramp_jumps" : "touch_flag"}, {"SatisfyValue", 1},
+                         {"RewardId", "gems"}, {"RewardCount", std::to_string(GemsPerTask)}, {"Condition", ""}});
+        rounds.push_back({{"Day", 1}, {"TaskIds", {id}}, {"RoundRewardId", "coins"}, {"RoundRewardCount", 0}});
+    }
+    return {{"Tasks", tasks}, {"Rounds", rounds}};
+}
+
+struct Game {
+    Wallet wallet;
+    FakeFeeds feeds;
+    TaskFactory factory{feeds};
+    FakeGrant grant;
+    Chests chests;
+    Levels levels;
+    DailyResetClock resetClock;
+    json document = Document();
+    DailyTasksConfig config{[this] { return &document; }, [this] { return &document; }};
+    TasksManager manager{levels, resetClock, config, wallet.currencies, factory, grant, chests, nullptr, {}};
+    Game() {
+        RegisterTaskKinds(factory);
+        manager.Initialize();
+    }
+};
+
+void Open(const std::filesystem::path& folder) {
+    LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(folder / "prefs.db"));
+    Binary::SetDefaultPath(folder / "saves");
+}
+
+[[noreturn]] void ClaimerLoop(const std::filesystem::path& folder, int ackFd) {
+    Open(folder);
+    Game game;
+    const char ready = 'r';
+    if (write(ackFd, &ready, 1) != 1) _exit(2);
+    for (std::int64_t n = 1;; ++n) {
+        auto* task = game.manager.CurrentTasks().empty() ? nullptr : game.manager.CurrentTasks().front();
+        if (task && task->progress.State() == TaskState::Completed) game.manager.ClaimTask(*task);
+        else if (task && task->definition.type == "ramp_jumps") EventBus<RampJumpedEvent>::Raise({});
+        else EventBus<TouchTheFlagEvent>::Raise({});
+        game.manager.RefreshPass();
+        if (write(ackFd, &n, sizeof n) != sizeof n) _exit(2);
+    }
+}
+
+} // namespace
+
+TEST(TaskClaimKillTest, EveryClaimIsPaidExactlyOnce) {
+    UseUtcZone();
+    ShellTest::FakeClock clock(Utc(2026, 3, 10, 12));
+    TestSupport::TempDir dir;
+    const char* env = std::getenv("BRINDLE_KILL_ROUNDS");
+    const int rounds = env ? std::max(1, std::atoi(env)) : 40;
+    std::mt19937 random(2026);
+    int progressed = 0, lastRound = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        const auto killed = EconomyTest::KillRound(random, 4, 3000, [&](int ackFd) { ClaimerLoop(dir.Path(), ackFd); });
+        ASSERT_TRUE(killed.killed) << "claimer ended by itself in round " << round;
+        if (killed.lastStep > 0) ++progressed;
+        Open(dir.Path());
+        {
+            Game game;
+            const auto& tasks = game.manager.CurrentTasks();
+            ASSERT_EQ(tasks.size(), 1u);
+            const int claimedNow = tasks.front()->IsCollected() ? 1 : 0;
+            ASSERT_EQ(game.wallet.gems.Value(), GemsPerTask * (game.manager.DayRoundIndex() + claimedNow)) << "round " << round;
+            lastRound = game.manager.DayRoundIndex();
+            game.manager.Dispose();
+        }
+        PrefsInt::EndAllSessions();
+        LocalStorage::SetStore(nullptr);
+    }
+    EXPECT_GT(progressed, rounds / 2);
+    EXPECT_GT(lastRound, rounds / 2); // the claims went on across the kills
+}
+
+namespace {
+
+constexpr int WeeklyEntries = 300;
+constexpr int PointsPerTask = 7;
+
+json WeeklyDocument() {
+    json tasks = json::array();
+    for (int i = 0; i < WeeklyEntries; ++i)
+        tasks.push_back({{"Id", "t" + std::to_string(i)}, {"Type", "touch_flag"}, {"Description", ""}, {"SatisfyValue", 1},
+                         {"CurrencyReward", PointsPerTask}, {"Condition", ""}});
+    return {{"Enabled", true}, {"MinLevelToUnlock", 0}, {"Milestones", json::array()},
+            {"Days", {{{"DayIndex", 0}, {"Tasks", tasks}}}}};
+}
+
+struct NoQueue final : Frostmere::Runtime::Features::LiveOps::WeeklyTasks::IMilestoneRewardQueue {
+    void Queue(const Frostmere::Runtime::Features::Rewards::LiveOpsReward&,
+               const Frostmere::Runtime::Features::Rewards::RewardTransactionInfo&) override {}
+    void ShowQueued() override {}
+};
+
+struct Board {
+    Currency points{"_weekly_points", "WeeklyPoints"};
+    FakeFeeds feeds;
+    TaskFactory factory{feeds};
+    FakeGrant grant;
+    Levels levels;
+    UtcClock time;
+    json document = WeeklyDocument();
+    Frostmere::Runtime::Features::LiveOps::WeeklyTasks::WeeklyTasksConfig config{
+        &points, [this] { return &document; }, [this] { return &document; }};
+    Frostmere::Runtime::Features::LiveOps::WeeklyTasks::WeeklyTasksBinaryStorage storage;
+    NoQueue queue;
+    Frostmere::Runtime::Features::LiveOps::WeeklyTasks::WeeklyTasksService service{config, storage, levels, time, factory, grant};
+    Frostmere::Runtime::Features::LiveOps::WeeklyTasks::WeeklyTasksController controller{
+        config, service, queue, nullptr, levels, time, [] { return GameState::Menu; }};
+    Board() {
+        RegisterTaskKinds(factory);
+        controller.Initialize();
+        controller.Start();
+    }
+    int Collected() const {
+        int n = 0;
+        for (const auto* task : service.GetAllTasks()) n += task->IsCollected();
+        return n;
+    }
+};
+
+[[noreturn]] void WeeklyClaimerLoop(const std::filesystem::path& folder, int ackFd) {
+    Open(folder);
+    Board board;
+    const char ready = 'r';
+    if (write(ackFd, &ready, 1) != 1) _exit(2);
+    for (std::int64_t n = 1;; ++n) {
+        auto completed = board.service.GetUnclaimedCompletedTasks();
+        if (completed.empty()) EventBus<TouchTheFlagEvent>::Raise({});
+        else board.service.ClaimTask(completed.front());
+        if (write(ackFd, &n, sizeof n) != sizeof n) _exit(2);
+    }
+}
+
+} // namespace
+
+TEST(TaskClaimKillTest, EveryWeeklyClaimPaysItsPointsExactlyOnce) {
+    UseUtcZone();
+    ShellTest::FakeClock clock(Utc(2026, 3, 9, 12)); // a Monday
+    TestSupport::TempDir dir;
+    const char* env = std::getenv("BRINDLE_KILL_ROUNDS");
+    const int rounds = env ? std::max(1, std::atoi(env)) : 40;
+    std::mt19937 random(7);
+    int progressed = 0, collected = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        const auto killed = EconomyTest::KillRound(random, 4, 3000, [&](int ackFd) { WeeklyClaimerLoop(dir.Path(), ackFd); });
+        ASSERT_TRUE(killed.killed) << "claimer ended by itself in round " << round;
+        if (killed.lastStep > 0) ++progressed;
+        Open(dir.Path());
+        {
+            Board board;
+            collected = board.Collected();
+            ASSERT_EQ(board.points.Value(), PointsPerTask * collected) << "round " << round;
+            ASSERT_EQ(board.service.WeeklyPoints(), PointsPerTask * collected) << "round " << round;
+            board.controller.Dispose();
+        }
+        PrefsInt::EndAllSessions();
+        LocalStorage::SetStore(nullptr);
+    }
+    EXPECT_GT(progressed, rounds / 2);
+    EXPECT_GT(collected, rounds / 2);
+}

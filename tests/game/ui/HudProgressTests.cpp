@@ -1,0 +1,117 @@
+// The run HUD's air-time counter and level progress bar on the game's screens: the flight's
+// coins, the level's progress with the best distance, and markers for the pickups ahead.
+#include "ScreenFixture.h"
+
+#include "engine/ui/CanvasGroup.h"
+#include "game/levels/ILevelProgressService.h"
+#include "game/run/collectables/BoosterCollectable.h"
+#include "game/run/collectables/CollectableEvents.h"
+#include "game/run/collectables/CollectablesService.h"
+#include "game/run/collectables/GiftCurrencyCollectable.h"
+#include "game/ui/hud/AirTimeCounterUI.h"
+#include "game/ui/hud/LevelProgressBar.h"
+
+namespace {
+
+using namespace ScreenTest;
+using Frostmere::Runtime::Core::UI::LevelProgressBar;
+namespace Collectables = Frostmere::Runtime::Features::Collectables;
+
+class Progress final : public Frostmere::Runtime::Features::Levels::ILevelProgressService {
+public:
+    float ProgressDistance() const override { return 0; }
+    float ProgressNormalized() const override { return 0.3f; }
+    std::int32_t ProgressPercentage() const override { return 30; }
+    float BestDistance() const override { return 0; }
+    std::int32_t BestPercentage() const override { return best; }
+    void Setup(float, float, std::int32_t) override {}
+    std::int32_t best = 55;
+};
+
+class HudScreens : public ScreenFixture {
+protected:
+    HudScreens() {
+        bar = &screens.progressBar->AddComponent<LevelProgressBar>();
+        bar->Setup(Engine::RectTransform::Of(*screens.progressBar), screens.progressFill, screens.progressBest,
+                   screens.progressMarkers, &Icons(), {{"Gems", "gem"}, {LevelProgressBar::RocketBoosterIconKey, "arrow_up"}});
+        bar->SetLabel(screens.progressLabel);
+        bar->Construct(&progress, &pickups, [](float z) { return z / 1000.0f; });
+        auto& holder = scene.CreateObject("Pickups");
+        auto gift = [&](float z, std::uint32_t id) {
+            auto& o = holder.CreateChild("Gift");
+            o.GetTransform().SetPosition({0, 0, z});
+            auto& c = o.AddComponent<Collectables::GiftCurrencyCollectable>();
+            c.SetID(SerializableGuid(id, 0, 0, 0));
+            c.SetCurrency(&gemsAsset);
+            pickups.Register(c);
+        };
+        gift(600, 1);
+        gift(600.2f, 2);
+        gift(601, 3);
+        gift(800, 4);
+        auto& b = holder.CreateChild("Booster");
+        b.GetTransform().SetPosition({0, 0, 450});
+        auto& booster = b.AddComponent<Collectables::BoosterCollectable>();
+        booster.SetID(SerializableGuid(9, 0, 0, 0));
+        pickups.Register(booster);
+    }
+    bool BarShown() { return Shown("UI/Safe/Screens/Hud/Progress"); }
+
+    Progress progress;
+    Collectables::CollectablesService pickups;
+    Currency gemsAsset{"_diamonds", "Gems"};
+    LevelProgressBar* bar = nullptr;
+};
+
+TEST(AirTimeTiers, RewardsFallIntoTheirTiers) {
+    const std::pair<int, int> cases[] = {{49, 0}, {50, 1}, {99, 1}, {100, 2}, {149, 2}, {150, 3}};
+    for (auto [reward, tier] : cases) EXPECT_EQ(AirTimeCounterUI::Tier(reward), tier) << reward;
+}
+
+TEST_F(HudScreens, TheFlightsCoinsAndTheLevelsProgressShowOnTheHud) {
+    game.Launch();
+    Step(0.5);
+    ASSERT_TRUE(BarShown());
+    EXPECT_EQ(bar->MarkerCount(), 5u);
+    // The three gifts at one height stack upwards, the farthest lowest.
+    const auto heights = bar->MarkerHeights();
+    ASSERT_EQ(heights.size(), 5u);
+    const float barHeight = 420;
+    EXPECT_NEAR(heights[0], 0.8f * barHeight, 0.01f);
+    EXPECT_NEAR(heights[1], 0.601f * barHeight, 0.01f);
+    EXPECT_NEAR(heights[2], 0.6002f * barHeight + 12, 0.01f);
+    EXPECT_NEAR(heights[3], 0.6f * barHeight + 24, 0.01f);
+    EXPECT_NEAR(heights[4], 0.45f * barHeight, 0.01f);
+    EXPECT_TRUE(bar->BestMarkerShown());
+
+    auto* counter = screens.airTime;
+    auto* group = counter->GetGameObject().GetComponent<Engine::CanvasGroup>();
+    EventBus<AirTimeUpdatedEvent>::Raise(AirTimeUpdatedEvent(10, 1, 0));
+    EXPECT_FALSE(counter->Shown()) << "no reward, no counter";
+    game.Ride(420, 20);
+    EventBus<AirTimeUpdatedEvent>::Raise(AirTimeUpdatedEvent(60, 2, 35));
+    EventBus<AirTimeUpdatedEvent>::Raise(AirTimeUpdatedEvent(70, 2.2f, 42));
+    Step(0.6);
+    EXPECT_TRUE(counter->Shown());
+    EXPECT_EQ(counter->Punches(), 1) << "one punch a display";
+    EXPECT_NEAR(group->Alpha(), 1, 0.01f);
+    EXPECT_EQ(Find("UI/Safe/Screens/Hud/AirTime/Value")->GetComponent<Engine::Text>()->GetText(), "+42");
+    EXPECT_EQ(Find("UI/Safe/Screens/Hud/Progress/Value")->GetComponent<Engine::Text>()->GetText(), "42%");
+    auto image = Screenshot("screen-hud-air-progress.png");
+    (void)image;
+
+    EventBus<Collectables::BoosterCollectableEvent>::Raise(Collectables::BoosterCollectableEvent(SerializableGuid(9, 0, 0, 0), 1));
+    Step(0.3);
+    EXPECT_EQ(bar->MarkerCount(), 4u) << "a collected booster's marker shrinks away";
+    EventBus<AirTimeEndedEvent>::Raise(AirTimeEndedEvent(70, 2.2f, 42));
+    Step(2);
+    EXPECT_FALSE(counter->Shown());
+    EXPECT_NEAR(group->Alpha(), 0, 0.01f);
+
+    game.Ride(600, 20);
+    EXPECT_FALSE(bar->BestMarkerShown()) << "passed, the best marker goes";
+    game.Ride(1000, 20);
+    EXPECT_EQ(Find("UI/Safe/Screens/Hud/Progress/Value")->GetComponent<Engine::Text>()->GetText(), "100%");
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// The victory tally on the game's screens, driven as a player would: a stop with the end screen
+// on, the offer with its cards, the triple by a rewarded video, a tap that hurries a step, the
+// totals in the currency bar and the restart.
+#include "ScreenFixture.h"
+
+#include "engine/async/TaskScheduler.h"
+#include "game/ui/TripleItProvider.h"
+#include "game/ui/tally/RunRewardLedger.h"
+#include "game/ui/tally/VictoryTallyView.h"
+#include "game/ui/tally/VictoryTallyWindow.h"
+
+namespace {
+
+using namespace ScreenTest;
+using namespace Frostmere::Runtime::UI::GameOver;
+
+class InstantVideos final : public IRewardedVideos {
+public:
+    bool HasVideo() const override { return ready; }
+    bool Show(const std::string&, std::function<void(bool)> onResult) override {
+        ++shown;
+        onResult(pays);
+        return true;
+    }
+    bool ready = true, pays = true;
+    int shown = 0;
+};
+
+class Offers final : public IRewardedOfferAnalytics {
+public:
+    void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant) override {
+        sent.push_back(location + " " + type + " " + variant);
+    }
+    std::vector<std::string> sent;
+};
+
+class TallyScreens : public ScreenFixture {
+protected:
+    TallyScreens() : scheduler(runtime.AddSystem<Engine::TaskScheduler>(runtime)) {
+        multiplier.endScreen = true;
+        screens.tallyWindow->Construct(nullptr, provider, lookup, nullptr, nullptr, nullptr);
+        screens.tallyWindow->SetOfferAnalytics(&offers);
+    }
+    ~TallyScreens() override { runtime.RemoveSystem(scheduler); }
+
+    // The run processor's part with the end screen on: nothing credited, the tally pays.
+    void StopForTally(int coinCount, int gemCount, float air, int runMultiplier) {
+        auto info = std::make_shared<GameOverRewards>();
+        info->CoinsCount = coinCount;
+        info->GemsCount = gemCount;
+        info->AirTimeReward = air;
+        info->RunMultiplier = runMultiplier;
+        game.thrown(info);
+        game.SetState(GameState::GameOver, false);
+        game.stopped(false, {0, 0, 100}, {0, 0, 1});
+    }
+    std::string Text(const char* path) { return Find(path)->GetComponent<Engine::Text>()->GetText(); }
+    VictoryTallyView& View() { return *Find(Tally)->GetComponent<VictoryTallyView>(); }
+
+    static constexpr const char* Tally = "UI/Safe/Screens/GameOver/VictoryTally";
+    Engine::TaskScheduler& scheduler;
+    Offers offers;
+    InstantVideos videos;
+    TripleItProvider provider{nullptr, &videos, TripleItConfig{}, &coins, &gems};
+};
+
+TEST_F(TallyScreens, AStopWithTheTripleTalliesIntoTheBarAndRestarts) {
+    game.Launch();
+    StopForTally(100, 10, 20, 2);
+    EXPECT_TRUE(RunRewardLedger::Load()) << "the run's reward waits before anything plays";
+    Step(1.5);
+    ASSERT_TRUE(Shown(Tally));
+    EXPECT_FALSE(Shown("UI/Safe/Screens/GameOver/Score")) << "the tally takes the score window's place";
+    ASSERT_EQ(View().Cards().size(), 2u);
+    EXPECT_EQ(View().Cards()[0]->BonusId(), "energy");
+    auto offer = Screenshot("screen-tally-offer.png");
+    EXPECT_EQ(coins.Value(), 250) << "nothing granted on the offer";
+    EXPECT_EQ(offers.sent, std::vector<std::string>{"level rvTripleCOINS coins"});
+
+    ASSERT_TRUE(driver.Click(std::string(Tally) + "/Panel/Triple"));
+    EXPECT_EQ(videos.shown, 1);
+    Step(1.4); // the slam, then the tally starts and grants
+    ASSERT_EQ(View().Cards().size(), 3u);
+    EXPECT_EQ(View().Cards()[0]->BonusId(), "triple");
+    EXPECT_EQ(coins.Value(), 250 + 100 + 200 + 100 + 20);
+    EXPECT_EQ(gems.Value(), 12 + 10 + 10) << "with no additional multiplier the triple leaves the gems";
+    EXPECT_FALSE(RunRewardLedger::Load());
+    EXPECT_EQ(Text("UI/Safe/Currencies/Coins/Value"), "250") << "the bar waits for the flight";
+    Step(1.0); // the triple card is lifted and its count-up runs
+    auto counting = Screenshot("screen-tally-count.png");
+    EXPECT_EQ(Text((std::string(Tally) + "/Panel/Title").c_str()), "TOTAL");
+    const int midCount = std::stoi(Text((std::string(Tally) + "/Panel/CoinBox/Value").c_str()));
+    EXPECT_GT(midCount, 100);
+    EXPECT_LT(midCount, 300);
+    Step(0.7); // the tickets card is lifted
+
+    EXPECT_TRUE(Shown((std::string(Tally) + "/Panel/SkipHint").c_str()));
+    EXPECT_TRUE(View().Cards()[0]->Done());
+    ASSERT_TRUE(View().Cards()[1]->Lifted());
+    driver.Click(Engine::Vector2(20, 700)); // a tap outside the panel hurries the step
+    Step(0.05);
+    EXPECT_TRUE(View().Cards()[1]->Done()) << "the tapped step jumps to its end";
+    EXPECT_EQ(Text((std::string(Tally) + "/Panel/CoinBox/Value").c_str()), "400");
+    Step(6);
+    EXPECT_EQ(Text((std::string(Tally) + "/Panel/CoinBox/Value").c_str()), "420");
+    EXPECT_EQ(Text("UI/Safe/Currencies/Coins/Value"), "670");
+    EXPECT_EQ(coins.ShownValue(), coins.Value());
+    EXPECT_FALSE(game.restarts.empty()) << "the tally's close leads to the restart";
+    EXPECT_EQ(coins.Value(), 670) << "granted once";
+}
+
+TEST_F(TallyScreens, ARestartDuringTheOfferStillPaysTheRun) {
+    game.Launch();
+    StopForTally(80, 4, 0, 1);
+    Step(0.5);
+    EventBus<RestartEvent>::Raise(RestartEvent());
+    Step(0.5);
+    EXPECT_EQ(coins.Value(), 250 + 80);
+    EXPECT_EQ(gems.Value(), 12 + 4);
+    EXPECT_FALSE(RunRewardLedger::Load());
+    EXPECT_FALSE(Shown(Tally));
+}
+
+TEST_F(TallyScreens, WithoutAVideoContinueTalliesTheBaseAndBonuses) {
+    videos.ready = false;
+    game.Launch();
+    StopForTally(60, 3, 15, 3);
+    Step(1.5);
+    EXPECT_FALSE(Shown(std::string(std::string(Tally) + "/Panel/Triple").c_str()));
+    EXPECT_TRUE(offers.sent.empty()) << "no video, no offer";
+    ASSERT_TRUE(driver.Click(std::string(Tally) + "/Panel/Continue"));
+    EXPECT_EQ(coins.Value(), 250 + 60 * 3 + 15);
+    EXPECT_EQ(gems.Value(), 12 + 3 * 3);
+    Step(8);
+    EXPECT_FALSE(game.restarts.empty());
+}
+
+TEST(NextSledPreview, TheKeyWrapsOverALoopedLevelList) {
+    // (level index, sleds) → the sled the next level selects, always 0 … n − 1.
+    const struct {
+        int level, sleds, key;
+    } cases[] = {{0, 4, 1}, {2, 4, 3}, {3, 4, 0}, {7, 4, 0}, {10, 4, 3}, {0, 1, 0}, {5, 1, 0}, {-1, 4, 0}, {-3, 4, 2}, {2, 0, -1}};
+    for (const auto& c : cases) EXPECT_EQ(GameOverUI::NextSledKey(c.level, c.sleds), c.key) << c.level << " of " << c.sleds;
+}
+
+} // namespace
