@@ -243,8 +243,9 @@ void DailyLoginRewardController::FinishClaim() {
     _claimDelay = -1;
     _claimToken.reset();
     _granterController.CheckPendingRewards(
+        // The popup waits under the reward screens (hidden, or back in the queue): it goes too.
         [this] {
-            if (_popup && _popup->IsShownInScene()) _popup->Close();
+            if (_popup) _popup->Close();
         },
         {}, _popup != nullptr, false);
 }
