@@ -2,6 +2,7 @@
 
 #include "game/analytics/AnalyticsFeature.h"
 #include "game/config/ConfigFeature.h"
+#include "game/economy/chests/ChestsFeature.h"
 #include "game/economy/EconomyFeature.h"
 #include "game/economy/RewardsFeature.h"
 #include "game/economy/shop/SkinsShopFeature.h"
@@ -39,6 +40,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     // The screens drive the run (menu, launch, HUD, end screens), so its stand-in flow stays off.
     context.Add<RunFeature>(false);
     context.Add<Runtime::Features::Quests::TasksFeature>(options.autoplayRuns > 0 ? options.autoplayDayEvery : 0);
+    context.Add<Runtime::Features::Chests::ChestsFeature>();
     context.Add<UI::UiFeature>();
     context.Add<UI::Shop::SkinsShopFeature>();
     context.Add<Store::StoreFeature>();

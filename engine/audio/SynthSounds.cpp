@@ -191,6 +191,44 @@ std::vector<float> Booster(const Recipe& recipe) {
     return std::move(tape).Take();
 }
 
+// The rockets thrown off: a dull pop, then the last of the flame sputtering away.
+std::vector<float> BoosterEnd(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
+    Noise noise(43);
+    Biquad roar, pop;
+    roar.LowPass(900, 0.8f);
+    pop.LowPass(240, 1.1f);
+    float sputter = 0;
+    for (std::size_t i = 0; i < tape.Size(); ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        const float u = t / recipe.seconds;
+        if (i % 64 == 0) roar.LowPass(900 - 700 * u, 0.8f);
+        if (noise.Uniform() < 0.004f * (1 - u)) sputter = noise.White();
+        sputter *= 0.96f;
+        const float thump = pop.Process(noise.White()) * 3.0f * std::exp(-t * 30.0f);
+        tape.At(i) = thump + roar.Process(noise.White()) * 1.5f * std::pow(1 - u, 2.0f) + sputter * 0.4f;
+    }
+    tape.Normalise(0.75f);
+    return std::move(tape).Take();
+}
+
+// A rope under strain: a low creak of resonant noise that wavers, for looping.
+std::vector<float> RopeStretch(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
+    Noise noise(47);
+    Biquad creak, body;
+    body.LowPass(400, 0.7f);
+    for (std::size_t i = 0; i < tape.Size(); ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        if (i % 64 == 0) creak.BandPass(520 + 140 * Sine(t * 1.7f), 6.0f);
+        const float grain = 0.7f + 0.3f * Sine(t * 23.0f);
+        tape.At(i) = creak.Process(noise.White()) * 2.0f * grain + body.Process(noise.White()) * 0.4f;
+    }
+    tape.CrossfadeLoop(recipe.crossfade);
+    tape.Normalise(0.6f);
+    return std::move(tape).Take();
+}
+
 // ---- music ----
 
 struct Song {
@@ -314,6 +352,8 @@ const std::array<Recipe, Names.size()>& Recipes() {
         {"cheer", 1.8f, 0, Cheer},
         {"click", 0.06f, 0, Click},
         {"booster", 1.75f, 0.25f, Booster},
+        {"booster_end", 0.6f, 0, BoosterEnd},
+        {"rope_stretch", 1.5f, 0.25f, RopeStretch},
         {"music_menu", SongSeconds(MenuSong()), 0, Compose<MenuSong>},
         {"music_run", SongSeconds(RunSong()), 0, Compose<RunSong>},
         {"music_event", SongSeconds(EventSong()), 0, Compose<EventSong>},

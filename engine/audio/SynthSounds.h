@@ -12,9 +12,9 @@ class AudioClipLibrary;
 
 namespace SynthSounds {
 
-inline constexpr std::array<std::string_view, 12> Names = {
+inline constexpr std::array<std::string_view, 14> Names = {
     "slide_snow", "slide_ice", "land_thump", "coin", "whoosh", "cheer",
-    "click", "booster", "music_menu", "music_run", "music_event", "chime"};
+    "click", "booster", "booster_end", "rope_stretch", "music_menu", "music_run", "music_event", "chime"};
 
 // Nothing for an unknown name.
 std::shared_ptr<AudioClip> Make(std::string_view name);

@@ -4,7 +4,6 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
-#include <oneapi/tbb/task_group.h>
 
 #include <algorithm>
 #include <atomic>
@@ -55,7 +54,10 @@ struct State {
 struct JobSystem::Impl {
     explicit Impl(int threads) : arena(threads) {}
     tbb::task_arena arena;
-    tbb::task_group group;
+    // Jobs handed to the arena and not yet finished; the destructor waits for none.
+    std::mutex mutex;
+    std::condition_variable idle;
+    int inFlight = 0;
 };
 
 bool JobHandle::IsCompleted() const { return !_state || _state->done.load(std::memory_order_acquire); }
@@ -81,20 +83,28 @@ JobSystem::JobSystem(int threads) {
 }
 
 JobSystem::~JobSystem() {
-    _impl->arena.execute([this] { _impl->group.wait(); });
+    std::unique_lock lock(_impl->mutex);
+    _impl->idle.wait(lock, [this] { return _impl->inFlight == 0; });
 }
 
 void JobSystem::Launch(const std::shared_ptr<Jobs::State>& state) {
-    _impl->arena.execute([this, state] {
-        _impl->group.run([state] {
-            try {
-                state->work();
-            } catch (...) {
-                state->error = std::current_exception();
-            }
-            state->work = nullptr;
-            state->Finish();
-        });
+    {
+        std::lock_guard lock(_impl->mutex);
+        ++_impl->inFlight;
+    }
+    // Enqueued, not spawned from inside execute(): a task spawned into the pool of a thread that
+    // then leaves the arena could sit there unseen by sleeping workers, and its waiter with it.
+    Impl* impl = _impl.get();
+    impl->arena.enqueue([impl, state] {
+        try {
+            state->work();
+        } catch (...) {
+            state->error = std::current_exception();
+        }
+        state->work = nullptr;
+        state->Finish();
+        std::lock_guard lock(impl->mutex);
+        if (--impl->inFlight == 0) impl->idle.notify_all();
     });
 }
 

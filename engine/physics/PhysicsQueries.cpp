@@ -1,6 +1,8 @@
 // Queries: rays, sphere casts and overlaps against the world as the components have it now.
 #include "engine/physics/detail/WorldNative.h"
 
+#include "engine/jobs/JobSystem.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -203,6 +205,67 @@ int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::span<C
     cb.out = results;
     _native->world.contactTest(&probe, cb);
     return cb.count;
+}
+
+namespace {
+
+// One closest-hit ray through the broadphase trees with a stack of the calling thread's own, so
+// many workers can cast at once (the world's own ray walk keeps one shared stack).
+struct LeafRay : btDbvt::ICollide {
+    LeafRay(ClosestRay& r, const btTransform& f, const btTransform& t) : ray(r), from(f), to(t) {}
+    ClosestRay& ray;
+    btTransform from, to;
+    void Process(const btDbvtNode* leaf) override {
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        if (!ray.needsCollision(proxy)) return;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(), object->getWorldTransform(), ray);
+    }
+};
+
+bool RaycastOnWorker(const btDbvtBroadphase& broadphase, const RaycastCommand& c, bool seesTriggers, RaycastHit& hit) {
+    hit = RaycastHit{};
+    if (!ValidRay(c.origin, c.direction, c.maxDistance)) return false;
+    thread_local btAlignedObjectArray<const btDbvtNode*> stack;
+    ClosestRay ray(c.origin, c.direction, c.maxDistance, c.layerMask, seesTriggers);
+    btVector3 direction = (ray.to - ray.from).normalized();
+    btVector3 inverse;
+    unsigned int signs[3];
+    for (int a = 0; a < 3; ++a) {
+        inverse[a] = direction[a] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[a];
+        signs[a] = inverse[a] < 0 ? 1u : 0u;
+    }
+    const btScalar lambda = direction.dot(ray.to - ray.from);
+    btTransform from, to;
+    from.setIdentity();
+    from.setOrigin(ray.from);
+    to.setIdentity();
+    to.setOrigin(ray.to);
+    LeafRay leaf(ray, from, to);
+    const btVector3 zero(0, 0, 0);
+    for (const btDbvt& set : broadphase.m_sets)
+        set.rayTestInternal(set.m_root, ray.from, ray.to, inverse, signs, lambda, zero, zero, stack, leaf);
+    if (!ray.hasHit()) return false;
+    hit = ray.best;
+    return true;
+}
+
+} // namespace
+
+JobHandle PhysicsWorld::ScheduleRaycastBatch(JobSystem& jobs, std::span<const RaycastCommand> commands,
+                                             std::span<RaycastHit> hits, int minCommandsPerJob,
+                                             const JobHandle& dependsOn) const {
+    _native->PrepareForQuery();
+    const int n = static_cast<int>(std::min(commands.size(), hits.size()));
+    const btDbvtBroadphase* broadphase = &_native->broadphase;
+    const PhysicsSettings settings = _settings;
+    return jobs.ScheduleParallelFor(
+        n, std::max(1, minCommandsPerJob),
+        [broadphase, settings, commands, hits](int i) {
+            const auto at = static_cast<std::size_t>(i);
+            RaycastOnWorker(*broadphase, commands[at], SeesTriggers(commands[at].triggers, settings), hits[at]);
+        },
+        dependsOn);
 }
 
 int PhysicsWorld::RaycastBatch(std::span<const RaycastCommand> commands, std::span<RaycastHit> hits) const {

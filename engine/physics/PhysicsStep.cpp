@@ -1,5 +1,6 @@
 // Stepping: Transforms into Bullet, one fixed step, fast bodies swept, poses back out.
 #include "engine/core/Log.h"
+#include "engine/physics/Geometry.h"
 #include "engine/physics/detail/WorldNative.h"
 
 #include <algorithm>
@@ -65,6 +66,7 @@ void PhysicsWorld::FixedStep(float dt) {
     n.world.stepSimulation(dt, 0, dt);
     ++_stepCount;
     n.SweepFastBodies();
+    n.KeepAboveGround();
     n.SyncOut();
     n.GatherContacts();
     n.DispatchContacts();
@@ -203,6 +205,81 @@ void WorldNative::SweepFastBodies() {
         // What is left of the velocity runs along the surface it met.
         const btVector3 v = rb.getLinearVelocity();
         rb.setLinearVelocity(v - normal * std::min<btScalar>(0, v.dot(normal)));
+    }
+}
+
+// The sweeps leave motion along a surface to the solver, and a fast, shallow landing can still
+// press a body deep into a heightfield. Nothing belongs under one: a continuous body whose
+// lowest point sinks further than its own sweep threshold goes back up onto the surface, and
+// keeps only the part of its velocity that runs along it.
+void WorldNative::KeepAboveGround() {
+    struct Ground {
+        const Collider* collider;
+        const ColliderNative* native;
+        btTransform frame; // the grid's corner at height 0
+        Vector3 size;
+        int resolution;
+    };
+    std::vector<Ground> grounds;
+    for (const Collider* c : colliders) {
+        const ColliderNative& cn = *c->_native;
+        if (!cn.inWorld || cn.attached || !cn.shapeValid || !cn.heights || c->IsTrigger()) continue;
+        const ColliderShape shape = c->Shape();
+        if (shape.kind != ColliderShape::Kind::Heightfield) continue;
+        const Transform& t = c->GetTransform();
+        grounds.push_back({c, &cn, ToBt(t.Position(), t.Rotation()), shape.size * cn.builtScale, shape.resolution});
+    }
+    if (grounds.empty()) return;
+    for (Rigidbody* body : bodies) {
+        BodyNative& bn = *body->_native;
+        if (!bn.inWorld || !bn.compound || body->IsKinematic() ||
+            body->DetectionMode() != CollisionDetectionMode::Continuous)
+            continue;
+        btRigidBody& rb = *bn.body;
+        const btScalar tolerance = rb.getCcdMotionThreshold();
+        if (tolerance <= 0) continue;
+        for (const Ground& g : grounds) {
+            if (!Allowed(bn.proxy, g.native->proxy)) continue;
+            const btVector3 up = g.frame.getBasis().getColumn(1);
+            const auto heightAt = [&](const btVector3& local) {
+                return Geometry::HeightfieldHeight(*g.native->heights, g.resolution, g.size, local.x(), local.z());
+            };
+            const auto inside = [&](const btVector3& local) {
+                return local.x() >= 0 && local.x() <= g.size.x && local.z() >= 0 && local.z() <= g.size.z;
+            };
+            // The deepest of the body's shapes: each one's lowest point against the snow under it.
+            btScalar depth = 0;
+            btVector3 where(0, 0, 0);
+            for (int i = 0; i < bn.compound->getNumChildShapes(); ++i) {
+                const auto* shape = bn.compound->getChildShape(i);
+                if (!shape->isConvex()) continue;
+                const btTransform pose = rb.getWorldTransform() * bn.compound->getChildTransform(i);
+                const btVector3 down = pose.getBasis().transpose() * -up;
+                const btVector3 lowest =
+                    pose * static_cast<const btConvexShape*>(shape)->localGetSupportingVertex(down);
+                const btVector3 local = g.frame.invXform(lowest);
+                if (!inside(local)) continue;
+                const btScalar d = heightAt(local) - local.y();
+                if (d > depth) {
+                    depth = d;
+                    where = local;
+                }
+            }
+            if (depth <= tolerance) continue;
+            btTransform lifted = rb.getWorldTransform();
+            lifted.setOrigin(lifted.getOrigin() + up * depth);
+            rb.setWorldTransform(lifted);
+            rb.setInterpolationWorldTransform(lifted);
+            // The surface's normal where it sank, from the grid's slopes around that point.
+            const btScalar step = std::max(g.size.x, g.size.z) / static_cast<btScalar>(std::max(g.resolution - 1, 1));
+            const btScalar dx = heightAt(where + btVector3(step, 0, 0)) - heightAt(where - btVector3(step, 0, 0));
+            const btScalar dz = heightAt(where + btVector3(0, 0, step)) - heightAt(where - btVector3(0, 0, step));
+            const btVector3 normal = g.frame.getBasis() * btVector3(-dx, 2 * step, -dz).normalized();
+            const btVector3 v = rb.getLinearVelocity();
+            rb.setLinearVelocity(v - normal * std::min<btScalar>(0, v.dot(normal)));
+            Log::WarningOnce("physics.underground", "[Physics] '{}' sank {:.2f} m into '{}' and was put back on it",
+                             body->GetGameObject().Name(), depth, g.collider->GetGameObject().Name());
+        }
     }
 }
 

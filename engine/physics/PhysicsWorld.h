@@ -5,6 +5,7 @@
 #include "engine/core/Connection.h"
 #include "engine/core/ISystem.h"
 #include "engine/core/Math.h"
+#include "engine/jobs/JobSystem.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -104,6 +105,11 @@ public:
     // Many rays at once (the item fountain's ground probes): hits[i] answers commands[i], with a
     // null collider where nothing was hit. Returns how many hit.
     int RaycastBatch(std::span<const RaycastCommand> commands, std::span<RaycastHit> hits) const;
+    // The same split over the workers, at least minCommandsPerJob rays to a task, after dependsOn.
+    // Colliders must stay as they are (no step, nothing added, moved or removed) until the handle
+    // has completed; the spans must outlive it.
+    JobHandle ScheduleRaycastBatch(JobSystem& jobs, std::span<const RaycastCommand> commands, std::span<RaycastHit> hits,
+                                   int minCommandsPerJob, const JobHandle& dependsOn = {}) const;
 
     // Called for every contact point made or refreshed during a step, before the solver.
     void SetContactModifier(std::function<void(ContactModification&)> modifier) { _modifier = std::move(modifier); }

@@ -197,6 +197,7 @@ void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContex
     glow.SetActive(false);
     auto& visual = scene.player->GetGameObject().AddComponent<PlayerFeature::Mechanics::PlayerMagnetVisual>();
     visual._visual = &glow;
+    PlayerFeature::Mechanics::PlayerMagnetVisual::BuildVignette(builder.CreateRoot("MagnetVignette"), visual);
     visual.Construct(&services->magnet);
 
     Engine::GameObject& root = builder.CreateRoot("Fun");

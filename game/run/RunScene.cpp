@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/di/ContainerBuilder.h"
 #include "engine/input/InputSystem.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -185,26 +186,34 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root) {
         float radius, height;
         Engine::Color pole, cap;
     };
-    std::vector<Engine::GameObject*> looks;
+    std::vector<Engine::GameObject*> looks, polesLeft, polesRight;
     int index = 0;
     for (const PoleLook& look : {PoleLook{0.08f, 1.6f, {0.5f, 0.3f, 0.15f}, {0.5f, 0.3f, 0.15f}},
                                  PoleLook{0.10f, 1.8f, {0.80f, 0.18f, 0.16f}, {0.95f, 0.95f, 0.95f}},
                                  PoleLook{0.12f, 2.0f, {0.20f, 0.42f, 0.85f}, {0.85f, 0.85f, 0.90f}},
                                  PoleLook{0.14f, 2.2f, {0.95f, 0.75f, 0.15f}, {1.0f, 0.95f, 0.6f}}}) {
-        Engine::ModelComposer poles;
-        for (float side : {-1.2f, 1.2f}) {
-            poles.Add(side < 0 ? "PoleL" : "PoleR", Engine::Primitives::Cylinder(look.radius, look.height),
-                      {side, look.height / 2, -0.6f}, look.pole);
-            poles.Add(side < 0 ? "CapL" : "CapR", Engine::Primitives::Sphere(look.radius * 1.6f), {side, look.height, -0.6f},
-                      look.cap);
-        }
         auto& object = slingshotObject.CreateChild(index == 0 ? std::string("Poles") : "Poles" + std::to_string(index));
-        object.AddComponent<Engine::MeshRenderer>(poles.BuildMesh(), VertexColourMaterial());
+        // Each pole stands on its own pivot at its foot, so an upgrade can jolt it sideways.
+        for (float side : {-1.2f, 1.2f}) {
+            Engine::ModelComposer pole;
+            pole.Add("Pole", Engine::Primitives::Cylinder(look.radius, look.height), {0, look.height / 2, 0}, look.pole);
+            pole.Add("Cap", Engine::Primitives::Sphere(look.radius * 1.6f), {0, look.height, 0}, look.cap);
+            auto& part = object.CreateChild(side < 0 ? "PoleL" : "PoleR");
+            part.GetTransform().SetLocalPosition({side, 0, -0.6f});
+            part.AddComponent<Engine::MeshRenderer>(pole.BuildMesh(), VertexColourMaterial());
+            (side < 0 ? polesLeft : polesRight).push_back(&part);
+        }
         looks.push_back(&object);
         ++index;
     }
     scene.slingshot = &slingshotObject.AddComponent<SlingshotController>();
     scene.slingshot->SetLooks(looks);
+    scene.slingshot->SetPoles(polesLeft, polesRight);
+    auto& stretch = slingshotObject.AddComponent<Engine::AudioSource>();
+    stretch.SetClipName("rope_stretch");
+    stretch.SetLoop(true);
+    stretch.SetVolume(0);
+    scene.slingshot->SetLoopSource(&stretch);
     scene.slingshot->SetPlayerPosition(&holder.GetTransform());
 
     scene.player = &BuildRider(holder, scene.groundChecker);

@@ -1,6 +1,9 @@
 #include "game/run/SlingshotController.h"
 
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/di/Container.h"
 #include "game/run/player/PlayerController.h"
@@ -28,7 +31,10 @@ void SlingshotController::Construct(const Services& services) {
     _hapticsDevice = &services.haptics;
     _upgradeConnection = _upgrades->OnUpgradeUpdated().Add([this](UpgradeType type, int value, bool immediately) {
         if (type == UpgradeType::Sled) SetForce(_upgrades->Level(UpgradeType::Slingshot), false);
-        else if (type == UpgradeType::Slingshot) SetForce(value, immediately);
+        else if (type == UpgradeType::Slingshot) {
+            SetForce(value, immediately);
+            if (!immediately) ShakePoles();
+        }
     });
     SetForce(_upgrades->Level(UpgradeType::Slingshot), false);
 }
@@ -51,6 +57,7 @@ void SlingshotController::OnDisable() {
 }
 
 void SlingshotController::OnDestroy() {
+    for (auto& shake : _poleShakes) shake.Kill(true);
     _upgradeConnection.Release();
 }
 
@@ -94,6 +101,45 @@ void SlingshotController::Update() {
     _ropeForce = Engine::Vector3(_direction.x * k, 0, _direction.y * k);
     _ropeWeight = 3.0f + 12.0f * std::min(glm::length(_direction) / 20.0f, 1.0f);
     _loopVolume = std::max(0.0f, _loopVolume - GetTime().DeltaTime() * 3.0f * _loopVolume);
+    if (auto* loop = _loopSource.Get()) {
+        loop->SetVolume(_loopVolume);
+        loop->SetPitch(0.85f + 0.15f * _loopVolume);
+        if (_loopVolume > 0.001f && !loop->IsPlaying()) {
+            loop->SetLoop(true);
+            loop->Play();
+        }
+    }
+    if (!_launched) PullHaptic();
+}
+
+// A pulse every tenth of a second while the rope is pulled, stronger with the pull.
+void SlingshotController::PullHaptic() {
+    if (!_haptics || !_hapticsDevice) return;
+    const double now = GetTime().UnscaledSeconds();
+    if (now - _hapticTime <= 0.1) return;
+    const float amplitude = _hapticPower * 0.25f * (_hapticPower >= 1 ? 0.5f : 1.0f);
+    _hapticsDevice->ConstantPulse(amplitude, 0, 0.1f);
+    _hapticTime = now;
+}
+
+// The poles jolt when the slingshot grows: upright again, then a short sideways punch each.
+void SlingshotController::ShakePoles() {
+    auto* tweens = GetRuntime().GetSystem<Engine::TweenManager>();
+    for (auto& shake : _poleShakes) shake.Kill(true);
+    _poleShakes.clear();
+    if (!tweens) return;
+    const auto punch = [&](Engine::GameObject* pole, float degrees) {
+        if (!pole) return;
+        Engine::Transform& t = pole->GetTransform();
+        t.SetRotation(Engine::Quaternion(1, 0, 0, 0));
+        Engine::Ref<Engine::GameObject> ref(pole);
+        _poleShakes.push_back(tweens->Punch(
+            [ref] { return ref ? Engine::Math::ToEulerDegrees(ref->GetTransform().LocalRotation()) : Engine::Vector3(0); },
+            [ref](const Engine::Vector3& e) { if (ref) ref->GetTransform().SetLocalRotation(Engine::Math::EulerDegrees(e)); },
+            Engine::Vector3(0, 0, degrees), 0.25f, 10, 1.0f));
+    };
+    for (auto* pole : _polesLeft) punch(pole, 5);
+    for (auto* pole : _polesRight) punch(pole, -5);
 }
 
 void SlingshotController::Release() {

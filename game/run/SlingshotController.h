@@ -5,7 +5,10 @@
 // tickets are checked and spent, and SlingshotLaunchedEvent goes out.
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/tween/Tween.h"
 #include "engine/di/IInjectable.h"
 #include "game/run/RunInterfaces.h"
 #include "game/shell/types/IRideLinks.h"
@@ -69,6 +72,13 @@ public:
     Engine::Vector2 Direction() const { return _direction; }
     bool Launched() const { return _launched; }
     int VisualLevel() const { return _visualLevel; }
+    // The rope's stretch loop: its volume follows the pull, its pitch 0.85 + 0.15 × volume.
+    void SetLoopSource(Engine::AudioSource* source) { _loopSource = source; }
+    // The poles that shake when the slingshot's upgrade rises (the looks' and the fixed ones).
+    void SetPoles(std::vector<Engine::GameObject*> left, std::vector<Engine::GameObject*> right) {
+        _polesLeft = std::move(left);
+        _polesRight = std::move(right);
+    }
     // The rope's look: its external force, mid-point weight and damping, and the stretch loop.
     Engine::Vector3 RopeExternalForce() const { return _ropeForce; }
     float RopeMidPointWeight() const { return _ropeWeight; }
@@ -82,6 +92,8 @@ public:
     void Update() override;
 
 private:
+    void ShakePoles();
+    void PullHaptic();
     void OnGameStateChanged(const GameStateChangedEvent& e);
     void Bind(bool bind);
     void Launch(Engine::Vector2 force);
@@ -110,6 +122,10 @@ private:
     float _ropeWeight = 3.0f;
     float _ropeDamping = 10.0f;
     float _loopVolume = 0;
+    Engine::Ref<Engine::AudioSource> _loopSource;
+    std::vector<Engine::GameObject*> _polesLeft, _polesRight;
+    std::vector<Engine::Tween> _poleShakes;
+    double _hapticTime = -1e9; // unscaled seconds of the last pull pulse
     Engine::Connection _pressConnection, _moveConnection, _upgradeConnection;
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };

@@ -18,6 +18,8 @@
 #include "game/shell/currencies/Currency.h"
 #include "game/ui/CurrenciesHUD.h"
 #include "game/ui/CurrencyLabel.h"
+#include "game/ui/CurrencySpendAnimation.h"
+#include "game/ui/CurrencyWidgets.h"
 #include "game/ui/GameOverScoreWindow.h"
 #include "game/ui/GameOverUI.h"
 #include "game/ui/tally/VictoryTallyView.h"
@@ -29,6 +31,7 @@
 #include "game/ui/ProgressBar.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/SlingshotUI.h"
+#include "game/ui/TicketMultiplierCurrencyAnimation.h"
 #include "game/ui/TweenButton.h"
 #include "game/ui/UILayerManager.h"
 #include "game/ui/UIManager.h"
@@ -121,6 +124,9 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
     row.SetChildAlignment(Engine::TextAnchor::MiddleCenter);
     row.SetChildControlSize(false, false);
     row.SetChildForceExpand(false, false);
+    bar.AddComponent<CurrenciesHUDLayoutController>().SetLayout(&row);
+    for (Currency* c : {currency.coins, currency.gems, currency.tickets})
+        if (c && c->_spendAnimation) bar.AddComponent<CurrencySpendAnimation>().Setup(c, &bar);
     std::vector<CurrencyLabel*> labels{&CurrencyChip(kit, bar, "Coins", currency.coins, "coin"),
                                        &CurrencyChip(kit, bar, "Gems", currency.gems, "gem"),
                                        &CurrencyChip(kit, bar, "Tickets", currency.tickets, "ticket")};
@@ -140,10 +146,11 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& edge = title.GetGameObject().AddComponent<Engine::Outline>();
         edge.SetEffectColor({0.14f, 0.20f, 0.31f, 0.9f});
         edge.SetEffectDistance({3, -3});
-        ScreenKit::Place(title.GetGameObject(), Top, {0, -110}, {900, 130}, {0.5f, 1});
-        auto& levelPill = kit.Pill(m, "LevelPill", {300, 64});
-        ScreenKit::Place(levelPill, Top, {0, -250}, {300, 64}, {0.5f, 1});
-        auto& level = kit.Label(levelPill, "Level", "LEVEL {0}", 38, Palette::Gold);
+        ScreenKit::Place(title.GetGameObject(), Top, {0, -110}, {640, 130}, {0.5f, 1});
+        // Beside the title, clear of the rider on the slingshot below it.
+        auto& levelPill = kit.Pill(m, "LevelPill", {210, 60});
+        ScreenKit::Place(levelPill, TopRight, {-24, -145}, {210, 60}, {1, 1});
+        auto& level = kit.Label(levelPill, "Level", "LEVEL {0}", 34, Palette::Gold);
         level.GetRectTransform()->Stretch({10, 10, 4, 6});
         menu.SetLevelLabel(&level);
 
@@ -236,6 +243,30 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& widget = widgetObject.AddComponent<TicketMultiplierWidget>();
         widget.Setup(&plus, &minus, {}, &count, &multiplierLabel);
         s.ticketMultiplier = &widget;
+        // The stack beside the cost: one ticket per step of the multiplier.
+        auto& stack = kit.Rect(tickets, "Stack");
+        ScreenKit::Place(stack, BottomLeft, {236, 4}, {120, 100}, {0, 0});
+        std::vector<std::string> stackPaths;
+        std::vector<TicketMultiplierCurrencyAnimation::Pose> rests;
+        for (int i = 0; i < 4; ++i) {
+            const std::string name = "Ticket" + std::to_string(i + 1);
+            auto& ticket = kit.Icon(stack, name, "ticket", {72, 72});
+            TicketMultiplierCurrencyAnimation::Pose rest;
+            rest.Position = {static_cast<float>(i) * 9 - 12, static_cast<float>(i) * 11 - 14};
+            rest.Angle = i % 2 ? -7.0f : 5.0f;
+            ticket.GetRectTransform()->SetAnchoredPosition(rest.Position);
+            rests.push_back(rest);
+            stackPaths.push_back("Stack/" + name);
+        }
+        auto& stackAnimation = stack.AddComponent<TicketMultiplierCurrencyAnimation>();
+        stackAnimation._animationRoot = &tickets;
+        stackAnimation._labelTarget = &multiplierLabel.GetGameObject();
+        const auto clips = TicketMultiplierCurrencyAnimation::MakeStackClips(
+            stackPaths, rests, "Multiplier/Value", stackAnimation._increaseBoundaries, stackAnimation._decreaseBoundaries,
+            stackAnimation._increaseImpactTime);
+        stackAnimation._increase = clips.increase;
+        stackAnimation._decrease = clips.decrease;
+        widget.SetCurrencyAnimation(&stackAnimation);
 
         auto& launch = l.AddComponent<SlingshotUI>();
         launch.Setup(&tickets, &widget, &speedometer);
@@ -295,6 +326,10 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         ScreenKit::Place(boost.GetGameObject(), BottomRight, {-70, 230}, {170, 170}, {1, 0});
         auto& boostCaption = kit.Label(boost.GetGameObject(), "Caption", "BOOST", 30);
         ScreenKit::Place(boostCaption.GetGameObject(), Bottom, {0, -8}, {170, 40}, {0.5f, 1});
+        // White on snow needs an edge to read, as the title has.
+        auto& captionEdge = boostCaption.GetGameObject().AddComponent<Engine::Outline>();
+        captionEdge.SetEffectColor({0.14f, 0.20f, 0.31f, 0.9f});
+        captionEdge.SetEffectDistance({2, -2});
         boost.GetGameObject().SetActive(false);
 
         auto& restart = kit.Button(h, "Restart", "RETRY", Palette::Blue, Palette::BlueShade, {170, 84}, 34);

@@ -48,6 +48,7 @@ public:
     void SetEventLevelActive(std::function<bool()> query) { _isEventLevelActive = std::move(query); }
     // The features that own these screens hand them in when they arrive (chests, the skins shop).
     void SetChestOpening(std::function<void()> open) { _openRegularChest = std::move(open); }
+    Engine::GameObject* ChestButton() const { return _chestButton.Get(); }
     // Buttons of screens that come with their own features: shown only once the feature is in.
     void SetFeatureButtons(Engine::GameObject* store, Engine::GameObject* skins, Engine::GameObject* chest) {
         _storeButton = store;

@@ -1,4 +1,6 @@
 #include "game/ui/SlingshotUI.h"
+#include "game/ui/TicketMultiplierCurrencyAnimation.h"
+#include "engine/ui/RectTransform.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/di/Container.h"
@@ -69,14 +71,53 @@ void TicketMultiplierWidget::Unbind() {
     _service = nullptr;
 }
 
+void TicketMultiplierWidget::SetCurrencyAnimation(TicketMultiplierCurrencyAnimation* animation) {
+    _currencyAnimation = animation;
+}
+
 void TicketMultiplierWidget::Refresh() {
     const int current = _service ? _service->CurrentMultiplier() : 1;
-    for (std::size_t i = 0; i < _states.size(); ++i) _states[i]->SetActive(current == static_cast<int>(i) + 1);
+    auto* animation = _currencyAnimation.Get();
+    if (animation) animation->SetMultiplier(current, _lastMultiplier > 0);
+    else
+        for (std::size_t i = 0; i < _states.size(); ++i) _states[i]->SetActive(current == static_cast<int>(i) + 1);
     if (auto* plus = _plusButton.Get()) plus->SetInteractable(_service && _service->CanIncrease());
     if (auto* minus = _minusButton.Get()) minus->SetInteractable(_service && _service->CanDecrease());
     if (auto* count = _ticketCount.Get()) count->SetText(std::to_string(current));
-    if (auto* label = _multiplierLabel.Get()) label->SetText("x" + std::to_string(current));
+    // With the stack the label changes when the new ticket lands.
+    if (!animation || !IsActiveAndEnabled())
+        if (auto* label = _multiplierLabel.Get()) label->SetText("x" + std::to_string(current));
     _lastMultiplier = current;
+}
+
+void TicketMultiplierWidget::OnLanded(int multiplier) {
+    if (auto* label = _multiplierLabel.Get()) label->SetText("x" + std::to_string(multiplier));
+}
+
+void TicketMultiplierWidget::StopShake() {
+    if (!_shakeTween.IsActive()) return;
+    _shakeTween.Kill();
+    if (auto* rect = Engine::RectTransform::Of(GetGameObject())) rect->SetAnchoredPosition(_shakeRestPosition);
+}
+
+// A bigger stack lands harder: the widget shakes from three tickets up.
+void TicketMultiplierWidget::OnPunched(int multiplier) {
+    if (multiplier < 3) return;
+    StopShake();
+    auto* rect = Engine::RectTransform::Of(GetGameObject());
+    auto* tweens = Tweens::Of(*this);
+    if (!rect || !tweens) return;
+    _shakeRestPosition = rect->AnchoredPosition();
+    const float t = std::clamp(static_cast<float>(multiplier - 3), 0.0f, 1.0f);
+    const float strength = _shakeStrength.x + (_shakeStrength.y - _shakeStrength.x) * t;
+    const float duration = _shakeDuration.x + (_shakeDuration.y - _shakeDuration.x) * t;
+    Engine::Ref<Engine::RectTransform> ref(rect);
+    _shakeTween = tweens
+                      ->Shake([ref] { return ref ? Engine::Vector3(ref->AnchoredPosition(), 0) : Engine::Vector3(0); },
+                              [ref](const Engine::Vector3& v) { if (ref) ref->SetAnchoredPosition({v.x, v.y}); },
+                              duration, Engine::Vector3(strength, 0.7f * strength, 0),
+                              static_cast<int>(std::lround(_shakeFrequency)))
+                      .SetClock(Engine::TweenClock::Real);
 }
 
 void TicketMultiplierWidget::OnEnable() {
@@ -96,6 +137,14 @@ void TicketMultiplierWidget::OnEnable() {
     if (auto* group = GetGameObject().GetComponent<Engine::CanvasGroup>()) group->SetAlpha(1);
     _subscriptions.push_back(EventBus<SlingshotLaunchForceChangedEvent>::Register(this, &TicketMultiplierWidget::OnForceChanged));
     _subscriptions.push_back(EventBus<SlingshotLaunchedEvent>::Register(this, &TicketMultiplierWidget::OnLaunched));
+    if (auto* animation = _currencyAnimation.Get()) {
+        _landedConnection = animation->Landed.Add([this](int m) { OnLanded(m); });
+        _punchedConnection = animation->Punched.Add([this](int m) { OnPunched(m); });
+        animation->SetMultiplier(_service ? _service->CurrentMultiplier() : 1, false);
+    }
+    // The launch screen may have bound the widget just before it woke: what it shows now is the
+    // first value, so the next change animates.
+    if (_service) _lastMultiplier = _service->CurrentMultiplier();
 }
 
 void TicketMultiplierWidget::OnDisable() {
@@ -104,6 +153,9 @@ void TicketMultiplierWidget::OnDisable() {
     _subscriptions.clear();
     _fadeTween.Kill();
     _bounceTween.Kill(true);
+    StopShake();
+    _landedConnection.Release();
+    _punchedConnection.Release();
     Unbind();
 }
 
@@ -129,7 +181,8 @@ void TicketMultiplierWidget::Bounce() {
     auto* tweens = Tweens::Of(*this);
     if (!tweens) return;
     _bounceTween.Kill(true);
-    _bounceTween = Tweens::PunchScale(*tweens, GetGameObject(), Engine::Vector3(_bounceStrength), _bounceDuration)
+    Engine::GameObject* target = _bounceTarget.Get() ? _bounceTarget.Get() : &GetGameObject();
+    _bounceTween = Tweens::PunchScale(*tweens, *target, Engine::Vector3(_bounceStrength), _bounceDuration)
                        .SetClock(Engine::TweenClock::Real);
 }
 

@@ -2,6 +2,7 @@
 // The launch screen of the Slingshot state: the speedometer shows the pull's force, the tickets
 // block and the ticket multiplier widget show once the tickets feature is active, and the back
 // button returns to the menu.
+#include "game/ui/TicketMultiplierCurrencyAnimation.h"
 #include "game/ui/TweenButton.h"
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
@@ -54,9 +55,16 @@ public:
     const char* TypeName() const override { return "TicketMultiplierWidget"; }
     void Setup(TweenButton* plus, TweenButton* minus, std::vector<Engine::GameObject*> states,
                Engine::Text* ticketCount, Engine::Text* multiplierLabel);
+    // The animated ticket stack; without it the state objects show the value.
+    void SetCurrencyAnimation(TicketMultiplierCurrencyAnimation* animation);
     float _fadeInDuration = 0.25f;
+    Engine::Ref<Engine::GameObject> _bounceTarget; // the widget itself when empty
     float _bounceStrength = 0.25f;
     float _bounceDuration = 0.35f;
+    Engine::Vector2 _shakeStrength{10, 30};   // at multiplier 3, and at 4 or more
+    Engine::Vector2 _shakeDuration{0.28f, 0.4f};
+    float _shakeFrequency = 22;
+    bool IsShaking() const { return _shakeTween.IsActive(); }
 
     void Bind(ITicketMultiplierService* service);
     void Refresh();
@@ -72,6 +80,9 @@ private:
     void HideNow();
     void Bounce();
     void Unbind();
+    void OnLanded(int multiplier);
+    void OnPunched(int multiplier);
+    void StopShake();
 
     Engine::Ref<TweenButton> _plusButton, _minusButton;
     std::vector<Engine::GameObject*> _states;
@@ -81,7 +92,10 @@ private:
     Engine::Connection _plusClick, _minusClick;
     int _lastMultiplier = -1;
     bool _launched = false;
-    Engine::Tween _fadeTween, _bounceTween;
+    Engine::Ref<TicketMultiplierCurrencyAnimation> _currencyAnimation;
+    Engine::Connection _landedConnection, _punchedConnection;
+    Engine::Vector2 _shakeRestPosition{0, 0};
+    Engine::Tween _fadeTween, _bounceTween, _shakeTween;
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 

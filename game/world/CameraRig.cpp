@@ -33,7 +33,7 @@ using Engine::Vector3;
 // current body.
 class RiderViewTargets final : public Engine::Component {
 public:
-    Engine::Ref<Engine::VirtualCamera> menu, slingshot, slingshotCut;
+    Engine::Ref<Engine::VirtualCamera> menu, slingshot, slingshotCut, gameOver;
     Engine::Ref<InteractionAreaCamera> interactionArea;
     void OnEnable() override { _subscriptions.push_back(EventBus<PhysicsBodyChangedEvent>::Register(this, &RiderViewTargets::OnBody)); }
     void OnDisable() override { _subscriptions.clear(); }
@@ -42,13 +42,31 @@ public:
 private:
     void OnBody(const PhysicsBodyChangedEvent& e) {
         Engine::Ref<Engine::GameObject> body = e.physicsBody ? &e.physicsBody->BodyObject() : nullptr;
-        for (auto* camera : {menu.Get(), slingshot.Get(), slingshotCut.Get()})
+        for (auto* camera : {menu.Get(), slingshot.Get(), slingshotCut.Get(), gameOver.Get()})
             if (camera) {
                 camera->follow = body;
                 camera->lookAt = body;
             }
         // The area the rider disturbs is centred on the rider.
         if (auto* area = interactionArea.Get()) area->_additionalTargetFollow = body;
+    }
+    std::vector<Engine::Connection> _subscriptions; // last: released first
+};
+
+// The end screens sit over a wide view of the hill around the rider: the sled camera, left where
+// the run ended, may be up against the ramp or the prop the rider stopped at.
+class GameOverView final : public Engine::Component {
+public:
+    Engine::Ref<Engine::VirtualCamera> view;
+    void OnEnable() override {
+        _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &GameOverView::OnState));
+    }
+    void OnDisable() override { _subscriptions.clear(); }
+    const char* TypeName() const override { return "GameOverView"; }
+
+private:
+    void OnState(const GameStateChangedEvent& e) {
+        if (auto* camera = view.Get()) camera->GetGameObject().SetActive(e.state == GameState::GameOver);
     }
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };
@@ -168,10 +186,14 @@ CameraRig BuildCameraRig(Engine::GameObject& root) {
     rig.effects->_skydiveSound = &AddWindSound(sled.GetGameObject(), "SkydiveSound", 0.5f, 0.9f, 0.5f);
     rig.effects->_windCurve = [](float c) { return std::min(c * 2.5f, 1.0f); };
 
+    auto& gameOver = AddView(views, "GameOverCamera", 55, {2, 5, -15}, 0.6f);
+    views.AddComponent<GameOverView>().view = &gameOver;
+
     auto& targets = views.AddComponent<RiderViewTargets>();
     targets.menu = &menu;
     targets.slingshot = &slingshot;
     targets.slingshotCut = &slingshotCut;
+    targets.gameOver = &gameOver;
 
     rig.cameras = &root.AddComponent<CamerasManager>();
     rig.cameras->Main = rig.main;

@@ -6,3 +6,7 @@ brindle_fuzz(NAME fuzz_economy_data
 brindle_fuzz(NAME fuzz_pending_rewards
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PendingRewardsFuzz.cpp ${PROJECT_SOURCE_DIR}/game/economy/rewards/PendingRewardsStorage.cpp
   DEPS game_economy)
+# The stored chest that was on the stage when the game stopped.
+brindle_fuzz(NAME fuzz_pending_chest
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PendingChestFuzz.cpp ${PROJECT_SOURCE_DIR}/game/economy/chests/PendingChest.cpp
+  DEPS game_shell nlohmann_json::nlohmann_json)

@@ -907,13 +907,15 @@ json BuildLevel(const Recipe& r) {
 // The scenery of the "Winter" theme: snowmen and lights by the slingshot.
 json WinterScenery() {
     json objects = json::array();
-    const float xs[] = {-9, 9, -12, 12};
+    // Beside the menu camera's view, so that none stands behind the title.
+    const float xs[] = {5, -12, 7, -16};
+    const float zs[] = {3, -2, 8, 0};
     for (int i = 0; i < 4; ++i) {
         json parts = json::array({Object("Body", Vec(0, 0.8f, 0), json::array({Component("LevelProp", {{"shape", "sphere"}, {"size", Vec(1.6f, 1.6f, 1.6f)}, {"color", Rgba(0.97f, 0.98f, 1)}})})),
                                   Object("Head", Vec(0, 2.0f, 0), json::array({Component("LevelProp", {{"shape", "sphere"}, {"size", Vec(1.0f, 1.0f, 1.0f)}, {"color", Rgba(0.97f, 0.98f, 1)}})})),
                                   Object("Hat", Vec(0, 2.6f, 0), json::array({Component("LevelProp", {{"shape", "cylinder"}, {"size", Vec(0.7f, 0.6f, 0.7f)}, {"color", Rgba(0.15f, 0.15f, 0.18f)}})})),
                                   Object("Nose", Vec(0, 2.0f, -0.55f), json::array({Component("LevelProp", {{"shape", "sphere"}, {"size", Vec(0.18f, 0.18f, 0.18f)}, {"color", Rgba(0.95f, 0.5f, 0.1f)}})}))});
-        objects.push_back(Object("Snowman_" + std::to_string(i + 1), Vec(xs[i], 0, static_cast<float>(i) * 3.0f), json::array(), parts));
+        objects.push_back(Object("Snowman_" + std::to_string(i + 1), Vec(xs[i], 0, zs[i]), json::array(), parts));
     }
     return json{{"objects", objects}};
 }

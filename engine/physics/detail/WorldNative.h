@@ -132,6 +132,7 @@ struct WorldNative {
     void SyncIn(float dt);
     void SyncColliders();
     void SweepFastBodies();
+    void KeepAboveGround();
     void SyncOut();
     void PrepareForQuery();
 

@@ -24,16 +24,17 @@ int Currency::GetCountToSpawn(int count) {
 
 void Currency::EmitAsync(const Engine::Vector3& position, int amount, const Engine::Vector3& up,
                          std::function<void()> onDone) {
-    if (amount <= 0 || !_presenter) {
+    if (amount <= 0 || (!_presenter && !_worldFountain)) {
         if (onDone) onDone();
         return;
     }
     const int pieces = std::max(GetCountToSpawn(amount), 1);
-    _presenter->EmitWorld(*this, pieces, position, up, std::move(onDone));
+    if (_worldFountain) _worldFountain->Emit(pieces, position, up, std::move(onDone));
+    else _presenter->EmitWorld(*this, pieces, position, up, std::move(onDone));
 }
 
 float Currency::Collect(bool updateCounters) {
-    const float seconds = _presenter ? _presenter->CollectWorld(*this) : 0.0f;
+    const float seconds = _worldFountain ? _worldFountain->Collect() : (_presenter ? _presenter->CollectWorld(*this) : 0.0f);
     if (updateCounters) Update(false);
     return seconds;
 }

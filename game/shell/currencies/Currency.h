@@ -25,7 +25,9 @@ public:
 
     void SetPresenter(std::shared_ptr<ICurrencyPresenter> presenter) { _presenter = std::move(presenter); }
     ICurrencyPresenter* Presenter() const { return _presenter.get(); }
-    bool HasFountain() const { return _presenter && _presenter->HasFountain(*this); }
+    // A world fountain of its own comes before the presenter's.
+    void SetWorldFountain(ICurrencyWorldFountain* fountain) { _worldFountain = fountain; }
+    bool HasFountain() const { return _worldFountain || (_presenter && _presenter->HasFountain(*this)); }
     // World burst of pieces for an amount; onDone at once when there is nothing to show.
     void EmitAsync(const Engine::Vector3& position, int amount, const Engine::Vector3& up, std::function<void()> onDone);
     // Sends the fountain's settled pieces to the HUD; with updateCounters the shown value catches up.
@@ -54,6 +56,7 @@ protected:
 private:
     std::string _name;
     std::shared_ptr<ICurrencyPresenter> _presenter;
+    ICurrencyWorldFountain* _worldFountain = nullptr;
     std::vector<ICurrencyHudIcon*> _iconRectTransforms;
 };
 

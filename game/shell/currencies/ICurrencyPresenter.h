@@ -15,6 +15,16 @@ public:
     virtual ~ICurrencyHudIcon() = default;
 };
 
+// The world fountain of one currency: pieces thrown out of a point, later flown to the HUD.
+class ICurrencyWorldFountain {
+public:
+    virtual ~ICurrencyWorldFountain() = default;
+    // onDone once the stream has thrown every piece.
+    virtual void Emit(int pieces, const Engine::Vector3& position, const Engine::Vector3& up, std::function<void()> onDone) = 0;
+    // Seconds until the pieces have reached the HUD; 0 when there is nothing to collect.
+    virtual float Collect() = 0;
+};
+
 class ICurrencyPresenter {
 public:
     virtual ~ICurrencyPresenter() = default;

@@ -1,4 +1,5 @@
 #include "game/shell/feature/ShellFeature.h"
+#include "game/shell/settings/Settings.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -44,6 +45,9 @@ class DeviceHaptics final : public IHaptics {
 public:
     void Light() override { HapticFeedback::Light(); }
     void Heavy() override { HapticFeedback::Heavy(); }
+    void ConstantPulse(float amplitude, float frequency, float seconds) override {
+        if (HapticFeedback::IsInitialized() && Settings::Haptic()) HapticFeedback::PlayConstantPulse(amplitude, frequency, seconds);
+    }
 };
 
 } // namespace

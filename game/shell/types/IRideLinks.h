@@ -37,6 +37,9 @@ public:
     virtual ~IHaptics() = default;
     virtual void Light() = 0;
     virtual void Heavy() = 0;
+    // A steady vibration for a while, when the player's haptics option is on; a device without
+    // amplitude control ignores it.
+    virtual void ConstantPulse(float /*amplitude*/, float /*frequency*/, float /*seconds*/) {}
 };
 
 } // namespace Frostmere

@@ -88,6 +88,30 @@ TEST_F(QueryTests, BatchesAnswerEachRayInItsSlot) {
     EXPECT_NEAR(hits[3].point.y, 0.5f, 1e-3f);
 }
 
+TEST_F(QueryTests, WorkerBatchesAgreeWithTheWorldsOwnRays) {
+    Box("slab", {0, -1, 0}, {30, 1, 30}, glm::angleAxis(0.3f, Vector3(0, 0, 1)), 2);
+    JobSystem jobs(4);
+    std::vector<RaycastCommand> commands;
+    for (int i = 0; i < 500; ++i) {
+        const float x = static_cast<float>(i % 25) - 12, z = static_cast<float>(i / 25) - 10;
+        const std::uint32_t mask = i % 3 == 0 ? Layers::Mask(2) : Layers::Everything;
+        const auto triggers = i % 2 ? QueryTriggerInteraction::Ignore : QueryTriggerInteraction::Collide;
+        commands.push_back({{x, 10, z}, i % 50 == 0 ? Vector3(0, 0, 0) : Vector3(0.01f * (i % 7), -1, 0), 100, mask, triggers});
+    }
+    std::vector<RaycastHit> expected(commands.size()), hits(commands.size());
+    world.RaycastBatch(commands, expected);
+    world.ScheduleRaycastBatch(jobs, commands, hits, 32).Complete();
+    int hitCount = 0;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        ASSERT_EQ(hits[i].collider, expected[i].collider) << i;
+        if (!hits[i].collider) continue;
+        ++hitCount;
+        EXPECT_NEAR(glm::distance(hits[i].point, expected[i].point), 0, 1e-4f) << i;
+        EXPECT_NEAR(glm::dot(hits[i].normal, expected[i].normal), 1, 1e-4f) << i;
+    }
+    EXPECT_GT(hitCount, 300);
+}
+
 TEST_F(QueryTests, LayerChangesAreNoticed) {
     Box("ground", {0, -20, 0}, {10, 1, 10});
     GameObject& box = Box("box", {0, -18, 0}, {1, 1, 1});

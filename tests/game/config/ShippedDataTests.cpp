@@ -19,7 +19,7 @@ TEST(ShippedData, EveryDataSetBuildsCleanly) {
     for (const auto& line : log.Lines()) ADD_FAILURE() << line.text;
 
     // The ids the game asks for by name, and those its configurations name.
-    for (const char* id : {"Levels", "Theme", "Economy", "RegularChest", "Hills", "PiggyBank", "CVR", "RepurchaseOffers",
+    for (const char* id : {"Levels", "Theme", "Economy", "Booster", "RegularChest", "Hills", "PiggyBank", "CVR", "RepurchaseOffers",
                            "IAPs", "ChainOffers", "CoinRush", "ChristmasOffer", "Upgrades", "GLD", "ReviewMode",
                            "FarmFestV2", "WinterGiftTrail", "WelcomeBackGift", "BlackFriday", "DoubleBooster",
                            "DailyTasks", "WeeklyTasks", "TicketsMultiplier"}) {

@@ -125,3 +125,29 @@ TEST_F(RampRide, ASledDroppedFastOntoTheHillStaysAboveIt) {
         world.runtime.Frame(1.0 / 60);
     }
 }
+
+// A landing at a shallow angle is one the sweeps leave to the solver; the hill must still hold it.
+TEST_F(RampRide, AShallowFastLandingNeverSinksIntoTheHill) {
+    for (float degrees : {4.0f, 8.0f, 12.0f, 16.0f}) {
+        for (float speed : {30.0f, 40.0f, 60.0f}) {
+            SCOPED_TRACE(testing::Message() << degrees << " degrees at " << speed << " m/s");
+            const float z = 300, x = 2;
+            const Vector3 downhill = glm::normalize(Vector3(0, Surface(x, z + 1) - Surface(x, z), 1));
+            const Vector3 into = glm::normalize(Vector3(0, -downhill.z, downhill.y)); // into the slope
+            const float a = glm::radians(degrees);
+            const Vector3 velocity = (downhill * std::cos(a) + into * std::sin(a)) * speed;
+            // Start so that the line meets the snow about half a second later.
+            const Vector3 at = Vector3{x, Surface(x, z), z} - velocity * 0.5f;
+            auto& body = Sled(*scene, Vector3(at.x, std::max(at.y, Surface(at.x, at.z) + 0.5f), at.z));
+            body.SetVelocity(velocity);
+            float deepest = -1e9f;
+            for (int frame = 0; frame < 90; ++frame) {
+                world.runtime.Frame(1.0 / 60);
+                deepest = std::max(deepest, Depth(body.GetTransform().Position()));
+            }
+            EXPECT_LT(deepest, SinkTolerance);
+            Engine::Destroy(body.GetGameObject());
+            world.runtime.Frame(1.0 / 60);
+        }
+    }
+}

@@ -7,6 +7,20 @@
 #include "game/run/GameManager.h"
 #include "game/run/player/PlayerController.h"
 #include "tests/game/run/RunWorld.h"
+#include "game/config/DataSetConfigCSV.h"
+#include "game/config/DatabaseController.h"
+#include "game/shell/audio/AudioManager.h"
+#include "game/shell/audio/AudioManagerConfig.h"
+#include "tests/game/config/FakeRemoteConfig.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioInstall.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/tween/TweenManager.h"
 
 #include "engine/core/Connection.h"
 
@@ -173,4 +187,81 @@ TEST(Booster, TheRidersBoostPushesTheSledForward) {
         speeds[boosted] = world.run.player->Velocity().z;
     }
     EXPECT_GT(speeds[1], speeds[0] + 1.0f);
+}
+
+TEST(Booster, TuningComesFromTheDataSetAndABadRowKeepsTheDesignersValue) {
+    using namespace Frostmere::Runtime::Database;
+    Engine::LogCapture log;
+    ConfigTests::FakeRemoteConfig remote;
+    DatabaseDataSets dataSets;
+    dataSets.Add(std::make_shared<DataSetConfigCSV>(
+        "Booster", "", "",
+        "id,value\nbase_duration,3\nbase_force,twelve\nforce_growth,2\nupgrade_degradation,40\n",
+        EDataSetSeparatorType::Csv, std::vector<std::string>{"value"}));
+    DatabaseController registry(std::move(dataSets), remote);
+    remote.BecomeReady();
+    registry.Tick(0.0);
+    ASSERT_TRUE(DatabaseController::IsInitialized());
+
+    Booster b(2);
+    EXPECT_FLOAT_EQ(b.module.BaseDuration(), 3.0f);              // from the data
+    EXPECT_FLOAT_EQ(b.module.DurationGrowthRate(), 0.5f);        // missing: the designer's
+    EXPECT_FLOAT_EQ(b.module.BaseForce(), 10.0f);                // unreadable: the designer's
+    EXPECT_FLOAT_EQ(b.module.ForceGrowthRate(), 2.0f);           // from the data
+    EXPECT_FLOAT_EQ(b.module.UpgradeDegradationFactor(), 0.9f); // out of range: the designer's
+    EXPECT_NEAR(b.module.CalculateDuration(2), 3.0f + 2 * 0.5f * 0.81f, 1e-5f);
+    EXPECT_NEAR(b.module.CalculateForce(2), 10.0f + 2 * 2.0f * 0.81f, 1e-5f);
+    b.module.CalculateForce(3);
+    int warnings = 0;
+    for (const auto& line : log.Lines()) warnings += line.text.find("[PlayerBoosterModule] Booster '") != std::string::npos;
+    EXPECT_EQ(warnings, 3) << "each bad row said once";
+}
+
+// The rocket loop as the player hears it: it fades out over a quarter second when the boost
+// ends, and the thrown-off rockets make their own sound.
+TEST(Booster, TheLoopFadesOutAndTheRocketsLeaveWithTheirSound) {
+    Engine::Runtime runtime;
+    Engine::AudioSystem& audio = Engine::InstallAudio(runtime, {Engine::AudioOutput::Off});
+    Engine::TweenManager& tweens = runtime.AddSystem<Engine::TweenManager>(runtime);
+    Engine::Scene& scene = runtime.Scenes().CreateScene("Game");
+    runtime.Scenes().SetActiveScene(scene);
+    AudioManager::Shutdown();
+    AudioManager::SetEnvironment({&runtime, &audio, &tweens, [&] {
+                                      std::vector<std::unique_ptr<Audio::AudioManagerConfig>> configs;
+                                      configs.push_back(Audio::AudioManagerConfig::Load(
+                                          std::filesystem::path(BRINDLE_TEST_CONTENT_DIR) / "config" /
+                                              "AudioManagerConfig.json",
+                                          audio.Mixer(), audio.Clips(), &tweens));
+                                      return configs;
+                                  }});
+    AudioManager::Initialize();
+    ASSERT_TRUE(AudioManager::IsInitialized());
+    const auto playing = [] { return AudioManager::PoolCountAll() - AudioManager::PoolCountInactive(); };
+
+    MemoryRunUpgrades upgrades;
+    upgrades.SetLevel(UpgradeType::Booster, 1);
+    auto& module = scene.CreateObject("Booster").AddComponent<PlayerBoosterModule>();
+    module.Configure(&upgrades);
+    module.OnInit();
+    module.OnLaunch({});
+    module.Boost();
+    runtime.Frame(0.02);
+    runtime.Frame(0.02); // pooled sources start a frame after they are taken
+    Engine::AudioSource* loop = module.LoopSource();
+    ASSERT_NE(loop, nullptr);
+    EXPECT_TRUE(loop->IsPlaying());
+    EXPECT_TRUE(loop->Loop());
+    const float volume = loop->Volume();
+    const std::size_t beforeEnd = playing();
+    while (module.IsBoosting()) runtime.Frame(0.02);
+    EXPECT_EQ(module.State(), BoosterState::Ended);
+    EXPECT_EQ(playing(), beforeEnd + 1) << "the end sound";
+    ASSERT_EQ(module.LoopSource(), loop) << "still fading";
+    for (int i = 0; i < 6; ++i) runtime.Frame(0.02);
+    EXPECT_TRUE(loop->IsPlaying());
+    EXPECT_NEAR(loop->Volume(), volume * (0.25f - 0.12f) / 0.25f, volume * 0.1f) << "halfway down";
+    for (int i = 0; i < 8; ++i) runtime.Frame(0.02);
+    EXPECT_EQ(module.LoopSource(), nullptr) << "silent and stopped after 0.25 s";
+    module.OnDestroy();
+    AudioManager::Shutdown();
 }

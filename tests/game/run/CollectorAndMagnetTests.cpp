@@ -15,6 +15,7 @@
 #include "game/run/mechanics/PlayerLifetimeScope.h"
 #include "game/run/mechanics/PlayerMagnetSystem.h"
 #include "game/run/mechanics/PlayerMagnetVisual.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RiderEvents.h"
@@ -234,18 +235,36 @@ TEST_F(Mechanics, TheRidersScopeHasItsOwnCollectorAndMagnet) {
     EXPECT_FALSE(scope->Resolve<PlayerCollectableCollectorSystem>().IsActive()); // no configuration yet
 }
 
-TEST_F(Mechanics, TheGlowFollowsTheMagnet) {
+TEST_F(Mechanics, TheGlowAndTheVignetteFollowTheMagnet) {
     Engine::GameObject& riderObject = scene->CreateObject("Rider");
     Engine::GameObject& glow = riderObject.CreateChild("Glow");
     glow.SetActive(false);
     auto& visual = riderObject.AddComponent<Player::Mechanics::PlayerMagnetVisual>();
     visual._visual = &glow;
+    visual._maxVignetteIntensity = 0.6f;
+    Engine::GameObject& vignette = scene->CreateObject("MagnetVignette");
+    Player::Mechanics::PlayerMagnetVisual::BuildVignette(vignette, visual);
+    auto* group = vignette.GetComponent<Engine::CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(vignette.ActiveSelf()) << "hidden while the magnet is off";
+    EXPECT_FALSE(group->BlocksRaycasts()) << "the vignette never takes a click";
     visual.Construct(&magnet);
     TakeMagnet();
     EXPECT_TRUE(glow.ActiveSelf());
+    // Half a second, easing out: a quarter of the way in, three quarters of the strength.
+    for (int i = 0; i < 5; ++i) runtime.Frame(0.025);
+    EXPECT_TRUE(vignette.ActiveSelf());
+    EXPECT_NEAR(visual.VignetteIntensity(), 0.4375f, 0.02f);
+    EXPECT_NEAR(group->Alpha(), 0.6f * visual.VignetteIntensity(), 1e-5f);
     for (int i = 0; i < 40; ++i) runtime.Frame(0.02);
     EXPECT_FLOAT_EQ(visual.VignetteIntensity(), 1.0f);
+    EXPECT_FLOAT_EQ(group->Alpha(), 0.6f);
     tracker.Set(GameState::GameOver);
     EXPECT_FALSE(glow.ActiveSelf());
+    for (int i = 0; i < 10; ++i) runtime.Frame(0.02);
+    EXPECT_TRUE(vignette.ActiveSelf()) << "fading out";
+    for (int i = 0; i < 30; ++i) runtime.Frame(0.02);
+    EXPECT_FLOAT_EQ(group->Alpha(), 0.0f);
+    EXPECT_FALSE(vignette.ActiveSelf());
     runtime.DestroyScenes(); // the glow lets go of the fixture's magnet while it still exists
 }

@@ -92,6 +92,8 @@ public:
     void ShowRatingPrompt() override { ++ratingPrompts; }
     void Light() override { ++lightHaptics; }
     void Heavy() override { ++heavyHaptics; }
+    void ConstantPulse(float amplitude, float, float seconds) override { pulses.push_back({amplitude, seconds}); }
+    std::vector<std::pair<float, float>> pulses; // amplitude, seconds
     void UpdateDensity(float distance) override { fogDistance = distance; }
     int lightHaptics = 0, heavyHaptics = 0, ratingPrompts = 0;
     float fogDistance = 0;

@@ -6,6 +6,10 @@
 #include "game/shell/events/RunEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Runtime.h"
+#include "engine/tween/TweenManager.h"
+
 #include <gtest/gtest.h>
 
 using namespace Frostmere;
@@ -170,3 +174,40 @@ TEST(RunPointerInputTest, PressesOnScreenControlsAreNotPulls) {
 }
 
 } // namespace
+
+// The pull as the player feels and hears it: a pulse every tenth of a second that grows with the
+// pull, the rope's creak rising in volume and pitch, and the poles jolted by an upgrade.
+TEST_F(SlingshotTest, ThePullPulsesCreaksAndAnUpgradeJoltsThePoles) {
+    auto& pulses = world.defaults->feedback.pulses;
+    pulses.clear();
+    slingshot.Move({0, -0.5f});
+    world.Frames(10, 0.025);
+    ASSERT_GE(pulses.size(), 2u);
+    EXPECT_LE(pulses.size(), 3u) << "no more than one pulse a tenth of a second";
+    EXPECT_NEAR(pulses[0].first, 0.5f * 0.25f, 1e-4f);
+    EXPECT_FLOAT_EQ(pulses[0].second, 0.1f);
+    slingshot.Move({0, -1});
+    world.Frames(5, 0.025);
+    EXPECT_NEAR(pulses.back().first, 0.125f, 1e-4f) << "a full pull is halved";
+
+    Engine::GameObject* slingshotObject = &slingshot.GetGameObject();
+    auto* creak = slingshotObject->GetComponent<Engine::AudioSource>();
+    ASSERT_NE(creak, nullptr);
+    EXPECT_GT(slingshot.LoopVolume(), 0.0f);
+    EXPECT_NEAR(creak->Pitch(), 0.85f + 0.15f * creak->Volume(), 1e-4f);
+    slingshot.Move({0, 0});
+    slingshot.Press(false);
+    pulses.clear();
+    world.Frames(40, 0.025);
+    EXPECT_TRUE(pulses.empty()) << "no pull, no pulse";
+    EXPECT_LT(creak->Volume(), 0.05f) << "the creak dies away";
+
+    Engine::GameObject* pole = slingshotObject->FindChild("Poles/PoleL");
+    ASSERT_NE(pole, nullptr);
+    if (!world.runtime->GetSystem<Engine::TweenManager>()) world.runtime->AddSystem<Engine::TweenManager>(*world.runtime);
+    world.defaults->upgrades.SetLevel(UpgradeType::Slingshot, 2, false);
+    world.Frames(2, 0.02);
+    EXPECT_GT(std::abs(Engine::Math::ToEulerDegrees(pole->GetTransform().LocalRotation()).z), 0.1f) << "jolted";
+    world.Frames(20, 0.02);
+    EXPECT_LT(std::abs(Engine::Math::ToEulerDegrees(pole->GetTransform().LocalRotation()).z), 0.01f) << "upright again";
+}

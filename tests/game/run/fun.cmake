@@ -2,3 +2,4 @@
 brindle_test(NAME game_run_fun_tests
   SOURCES AirTimeAndTricksTests.cpp BoosterTests.cpp CollectablesTests.cpp CollectorAndMagnetTests.cpp LevelPickupsBridgeTests.cpp PickupKillTests.cpp
   DEPS game_run_fakes)
+target_compile_definitions(game_run_fun_tests PRIVATE BRINDLE_TEST_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content")

@@ -9,6 +9,12 @@
 #include "StoreTestSupport.h"
 #include "game/store/StoreScreen.h"
 #include "game/store/ReviewShop.h"
+#include "game/store/PromotionAttentionNotification.h"
+#include "game/store/Products.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/tween/TweenManager.h"
 
 #include <gtest/gtest.h>
 
@@ -282,4 +288,37 @@ TEST(ReviewShop, OneProductPerIdInTheReviewOrder) {
     // double of pack2 and the offer's product are left out.
     EXPECT_EQ(assets, (std::vector<std::string>{"z", "c", "b", "a"}));
     EXPECT_TRUE(P::SelectOnePerBundleId({}).empty());
+}
+
+TEST(PromotionMarker, PlaysWhileAPackIsPromotedAndStopsWhenNoneIs) {
+    Engine::Runtime runtime;
+    runtime.AddSystem<Engine::TweenManager>(runtime);
+    Engine::Scene& scene = runtime.Scenes().CreateScene("ui");
+    Frostmere::Currency gems("gems_promo");
+    Frostmere::Store::IAPProductData::Fields fields;
+    fields.assetName = "gems_small";
+    Frostmere::Store::CurrencyProductData plain(fields, gems, 100), promoted(fields, gems, 100, 200);
+    auto& markerObject = scene.CreateObject("Marker");
+    auto& marker = markerObject.AddComponent<Frostmere::UI::AttentionNotification>();
+    int states = 0;
+    auto heard = marker.OnStateUpdated.Add([&](bool) { ++states; });
+    markerObject.SetActive(false);
+    auto& host = scene.CreateObject("StoreButton");
+    host.SetActive(false);
+    auto& promotion = host.AddComponent<Frostmere::Runtime::UI::PromotionAttentionNotification>();
+    promotion._notification = &marker;
+    promotion._packs = {&plain, &promoted};
+    states = 0;
+    host.SetActive(true);
+    EXPECT_TRUE(markerObject.ActiveSelf()) << "the second pack is promoted";
+    EXPECT_EQ(states, 1);
+    runtime.Frame(0.3);
+    EXPECT_NEAR(markerObject.GetTransform().LocalScale().x, 1.0f, 0.05f);
+    promotion._packs = {&plain};
+    promotion.Refresh();
+    EXPECT_FALSE(markerObject.ActiveSelf());
+    promotion._packs = {};
+    promotion.Refresh();
+    EXPECT_FALSE(markerObject.ActiveSelf()) << "no packs stops the marker";
+    runtime.DestroyScenes();
 }

@@ -195,9 +195,12 @@ TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
     ASSERT_TRUE(driver.Click(Play));
     Step(0.4);
     ASSERT_TRUE(driver.Click("UI/Safe/Screens/Launch/Tickets/Multiplier/Plus"));
-    EXPECT_EQ(Text("UI/Safe/Screens/Launch/Tickets/Multiplier/Value"), "x2");
     EXPECT_EQ(Text("UI/Safe/Screens/Launch/Tickets/Cost/Count"), "2");
-    Step(0.5);
+    EXPECT_EQ(Text("UI/Safe/Screens/Launch/Tickets/Multiplier/Value"), "x1") << "until the second ticket lands";
+    Step(0.15);
+    Screenshot("screen-launch-stack.png"); // the second ticket on its way down
+    Step(0.35);
+    EXPECT_EQ(Text("UI/Safe/Screens/Launch/Tickets/Multiplier/Value"), "x2");
     {
         auto image = Screenshot("screen-launch.png");
         ExpectApart({"UI/Safe/Screens/Launch/Tickets/Multiplier/Minus", "UI/Safe/Screens/Launch/Tickets/Multiplier/Value",

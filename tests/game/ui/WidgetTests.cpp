@@ -8,6 +8,16 @@
 #include "game/ui/ProgressBar.h"
 #include "game/ui/TweenButton.h"
 #include "game/ui/WidgetKitExtras.h"
+#include "game/ui/WidgetAnimations.h"
+#include "game/ui/CurrencyWidgets.h"
+#include "game/ui/CurrencySpendAnimation.h"
+#include "game/ui/CurrencyLabel.h"
+#include "engine/core/Log.h"
+#include "game/shell/currencies/Currency.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "game/ui/UiTweens.h"
 #include "engine/ui/Toggle.h"
 #include "game/shell/utility/InteractionTrigger.h"
 
@@ -148,7 +158,150 @@ TEST(InteractionTriggerTest, LayersCountByTheirBitAndLayer31Never) {
     };
     const Case cases[] = {{0b100, 2, true}, {0b100, 1, false}, {0xFFFFFFFFu, 30, true}, {0xFFFFFFFFu, 31, false},
                           {0, 0, false}, {0xFFFFFFFFu, 32, false}, {0xFFFFFFFFu, -1, false}};
-    for (const auto& c : cases) EXPECT_EQ(ZorOrodUra::Extensions::Includes(c.mask, c.layer), c.included) << c.layer;
+    for (const auto& c : cases) EXPECT_EQ(::ZorOrodUra::Extensions::Includes(c.mask, c.layer), c.included) << c.layer;
 }
 
 } // namespace
+
+TEST_F(Widgets, TheWiggleFillsItsDurationAndTheEnableAnimationsStartWhereTheySay) {
+    // A wiggle of two seconds at half strength peaks at 10 degrees after 0.4 s and ends upright.
+    auto& badge = Rect(nullptr, "Badge");
+    auto& wiggle = badge.AddComponent<Frostmere::UI::WiggleTween>();
+    wiggle._duration = 2;
+    wiggle._amplitudeMultiplier = 0.5f;
+    wiggle.Play();
+    Step(0.4, 0.02);
+    EXPECT_NEAR(Frostmere::UI::Tweens::AngleZ(badge), 10.0f, 0.3f);
+    Step(1.62, 0.02);
+    EXPECT_NEAR(Frostmere::UI::Tweens::AngleZ(badge), 0.0f, 0.05f);
+
+    // A move from (0, -100) starts two offsets below its rest and eases home.
+    auto& panel = Rect(nullptr, "Panel");
+    panel.SetActive(false);
+    panel.GetTransform().SetLocalPosition({0, 50, 0});
+    auto& move = panel.AddComponent<Frostmere::ZorOrodUra::UIAnimationHelpers::UIEnableMoveAnimation>();
+    move.moveFromLocalOffset = {0, -100, 0};
+    move.moveDuration = 0.5f;
+    move.moveDelay = 0.1f;
+    panel.SetActive(true);
+    Step(0.05, 0.05);
+    EXPECT_NEAR(panel.GetTransform().LocalPosition().y, -150.0f, 1e-3f);
+    Step(0.7, 0.05);
+    EXPECT_NEAR(panel.GetTransform().LocalPosition().y, 50.0f, 1e-3f);
+
+    // The glow breathes in real time and gives the graphic its alpha back when hidden.
+    auto& glowObject = Rect(nullptr, "Glow");
+    glowObject.SetActive(false);
+    auto& image = glowObject.AddComponent<Engine::Image>();
+    image.SetColor({1, 1, 1, 0.8f});
+    auto& glow = glowObject.AddComponent<Frostmere::UI::IdleGlowTween>();
+    glow._minAlpha = 0.2f;
+    glow._maxAlpha = 0.6f;
+    glowObject.SetActive(true);
+    runtime.GetTime().SetTimeScale(0);
+    Step(0.5, 0.05);
+    EXPECT_GT(image.GetColor().a, 0.3f);
+    EXPECT_LT(image.GetColor().a, 0.6f);
+    runtime.GetTime().SetTimeScale(1);
+    glowObject.SetActive(false);
+    EXPECT_FLOAT_EQ(image.GetColor().a, 0.8f);
+
+    // A pop-in grows from nothing to the authored scale.
+    auto& star = Rect(nullptr, "Star");
+    star.SetActive(false);
+    star.GetTransform().SetLocalScale({2, 2, 1});
+    star.AddComponent<Frostmere::Runtime::UI::AppearOnEnable>();
+    star.SetActive(true);
+    EXPECT_FLOAT_EQ(star.GetTransform().LocalScale().x, 0.0f);
+    Step(0.3, 0.05);
+    EXPECT_NEAR(star.GetTransform().LocalScale().x, 2.0f, 1e-3f);
+}
+
+TEST_F(Widgets, ALoopingShineCrossesFromTheLeftEdgeEachTime) {
+    auto& button = Rect(nullptr, "Button");
+    Engine::RectTransform::Of(button)->SetRootRect({200, 80}, {0, 0}, 1);
+    auto& shineObject = Rect(&button, "Shine");
+    auto& shine = button.AddComponent<Frostmere::UI::ShineTween>();
+    shine._shineRect = Engine::RectTransform::Of(shineObject);
+    shine._loop = true;
+    shine._loopDelay = 0.5f;
+    shine.Play();
+    const auto x = [&] { return Engine::RectTransform::Of(shineObject)->AnchoredPosition().x; };
+    EXPECT_FLOAT_EQ(x(), -200.0f);
+    Step(1.0, 0.05);
+    EXPECT_FLOAT_EQ(x(), -200.0f) << "back at the left edge, waiting";
+    Step(0.5, 0.05);
+    Step(0.75, 0.05);
+    EXPECT_GT(x(), -200.0f);
+    EXPECT_LT(x(), 200.0f);
+}
+
+TEST_F(Widgets, TheCurrencyBarCentresItsFullSetOnTheMenuAndLevelEndOnly) {
+    auto& bar = Rect(nullptr, "Bar");
+    auto& row = bar.AddComponent<Engine::HorizontalLayoutGroup>();
+    row.SetChildAlignment(Engine::TextAnchor::MiddleLeft);
+    row.SetPadding({20, 0, 0, 0});
+    std::vector<Engine::GameObject*> chips;
+    for (const char* name : {"Coins", "Gems", "Tickets"}) chips.push_back(&Rect(&bar, name));
+    auto& controller = bar.AddComponent<Frostmere::UI::CurrenciesHUDLayoutController>();
+    controller.SetLayout(&row);
+    struct Case {
+        Frostmere::GameState state;
+        int shown;
+        bool centred;
+    } cases[] = {{Frostmere::GameState::Menu, 3, true},      {Frostmere::GameState::GameOver, 3, true},
+                 {Frostmere::GameState::LevelUp, 3, true},   {Frostmere::GameState::Play, 3, false},
+                 {Frostmere::GameState::Menu, 2, false},     {Frostmere::GameState::Slingshot, 2, false}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < 3; ++i) chips[static_cast<std::size_t>(i)]->SetActive(i < c.shown);
+        Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Raise(
+            Frostmere::GameStateChangedEvent(c.state, Frostmere::GameState::Menu, false, false));
+        runtime.Frame(1.0 / 30);
+        EXPECT_EQ(row.ChildAlignment() == Engine::TextAnchor::MiddleCenter, c.centred) << static_cast<int>(c.state);
+        EXPECT_FLOAT_EQ(row.Padding().left, c.centred ? 0.0f : 20.0f);
+    }
+}
+
+TEST_F(Widgets, AWindowsCurrenciesSwapForTheOverrideAndBack) {
+    Frostmere::Currency coins("coins"), gems("gems");
+    auto& windowObject = Rect(nullptr, "Window");
+    auto& window = windowObject.AddComponent<Frostmere::UI::WindowBase>();
+    window.SetVisibleCurrencies({&coins});
+    auto& swap = windowObject.AddComponent<Frostmere::UI::WindowBaseCurrencyOverride>();
+    swap._target = &window;
+    swap._overrideCurrencies = {&gems, &coins};
+    swap.Apply();
+    EXPECT_EQ(window.Currencies(), (std::vector<Frostmere::Currency*>{&gems, &coins}));
+    swap.Revert();
+    EXPECT_EQ(window.Currencies(), (std::vector<Frostmere::Currency*>{&coins}));
+}
+
+TEST_F(Widgets, ASpendDropsUpToEightIconsFromTheLabelAndNoneWithoutIt) {
+    Engine::LogCapture log;
+    Frostmere::Currency gems("gems_spend", "Gems");
+    gems.SetValue(100, false, true);
+    auto& bar = Rect(nullptr, "Bar");
+    auto& spend = bar.AddComponent<Frostmere::CurrencySpendAnimation>();
+    spend.Setup(&gems, &bar);
+    gems.SubValue(5, false);
+    EXPECT_EQ(spend.Flying(), 0);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].text, "[CurrencySpendAnimation] IconRectTransform is null for Gems, skipping spend animation.");
+
+    auto& chip = Rect(&bar, "Chip");
+    auto& text = Rect(&chip, "Value").AddComponent<Engine::Text>();
+    auto& icon = Rect(&chip, "Icon").AddComponent<Engine::Image>();
+    auto& label = chip.AddComponent<Frostmere::UI::CurrencyLabel>();
+    label.Setup(&gems, &text, &icon, &icon.GetGameObject());
+    chip.SetActive(false);
+    chip.SetActive(true); // registers the icon as the currency's target
+    gems.SubValue(30, false);
+    EXPECT_EQ(spend.Flying(), 1) << "the first at once";
+    Step(0.6, 0.02);
+    EXPECT_EQ(spend.Flying(), 8) << "one every 0.07 s, eight at most";
+    Step(1.2, 0.02);
+    EXPECT_EQ(spend.Flying(), 0) << "all back in the pool";
+    gems.SubValue(1, false);
+    EXPECT_EQ(spend.Flying(), 1);
+    runtime.DestroyScenes(); // the label lets go of the currency while it still exists
+}

@@ -56,6 +56,14 @@ TEST(WorldFeature, TheGameSceneGetsTheCameraRigAndItsServices) {
     EXPECT_NE(cameras->Main.Get(), nullptr);
     for (auto* camera : cameras->VirtualCameras()) EXPECT_NE(camera, nullptr);
     EXPECT_TRUE(cameras->Menu()->GetGameObject().ActiveInHierarchy()) << "the menu view until a state says otherwise";
+    // The end screens get a wide view of the hill, not the sled camera left against what stopped it.
+    Engine::GameObject* endView = cameras->GetGameObject().FindChild("VirtualCameras/GameOverCamera");
+    ASSERT_NE(endView, nullptr);
+    EXPECT_FALSE(endView->ActiveSelf());
+    for (GameState state : {GameState::Play, GameState::GameOver, GameState::Menu}) {
+        EventBus<GameStateChangedEvent>::Raise(GameStateChangedEvent(state, GameState::Menu, false, false));
+        EXPECT_EQ(endView->ActiveSelf(), state == GameState::GameOver) << static_cast<int>(state);
+    }
 
     // A loaded level's finish line celebrates through the world's effects.
     auto& level = world.runtime.Scenes().CreateScene("Level_01");

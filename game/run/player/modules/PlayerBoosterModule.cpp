@@ -9,6 +9,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/di/Container.h"
+#include "game/config/DatabaseController.h"
 #include "game/run/RunInterfaces.h"
 #include "game/run/collectables/CollectableEvents.h"
 #include "game/run/collectables/CollectableSounds.h"
@@ -22,12 +23,47 @@
 #include "game/shell/utility/Extensions.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace Frostmere::Player::Modules {
 
 using Collectables = Runtime::Features::Collectables::BoosterCollectableEvent;
+using Runtime::Database::DatabaseController;
+
+namespace {
+// One value of the "Booster" data set. Without the data set the designer's value holds; a row
+// that is missing, unreadable or out of range keeps it too, said once in the log, so a broken
+// remote table can neither switch the booster off nor make it launch the sled into orbit.
+float Tuned(const char* item, float designer, float lowest, float highest) {
+    if (!DatabaseController::TryGetDataSet("Booster")) return designer;
+    const std::optional<std::string> cell = DatabaseController::GetString("Booster", item, "value");
+    float value = 0;
+    bool sound = false;
+    if (cell) {
+        const char* end = cell->data() + cell->size();
+        const auto [at, error] = std::from_chars(cell->data(), end, value);
+        sound = error == std::errc() && at == end && std::isfinite(value) && value >= lowest && value <= highest;
+    }
+    if (sound) return value;
+    Engine::Log::WarningOnce(std::string("booster.tuning.") + item,
+                             "[PlayerBoosterModule] Booster '{}' is {}; {} is used", item,
+                             cell ? "'" + *cell + "', out of " + std::to_string(lowest) + ".." + std::to_string(highest)
+                                  : std::string("missing"),
+                             designer);
+    return designer;
+}
+} // namespace
+
+float PlayerBoosterModule::BaseDuration() const { return Tuned("base_duration", _baseDuration, 0.1f, 10); }
+float PlayerBoosterModule::DurationGrowthRate() const { return Tuned("duration_growth", _durationGrowthRate, 0, 5); }
+float PlayerBoosterModule::BaseForce() const { return Tuned("base_force", _baseForce, 0.1f, 100); }
+float PlayerBoosterModule::ForceGrowthRate() const { return Tuned("force_growth", _forceGrowthRate, 0, 50); }
+float PlayerBoosterModule::UpgradeDegradationFactor() const {
+    return Tuned("upgrade_degradation", _upgradeDegradationFactor, 0.01f, 1.5f);
+}
 
 PlayerBoosterModule::PlayerBoosterModule() = default;
 PlayerBoosterModule::~PlayerBoosterModule() = default;
@@ -58,13 +94,13 @@ void PlayerBoosterModule::BindInput(Engine::InputSystem* input) {
 int PlayerBoosterModule::BoosterLevel() const { return _upgrades ? _upgrades->Level(UpgradeType::Booster) : 0; }
 
 float PlayerBoosterModule::CalculateDuration(int level) const {
-    return _baseDuration + static_cast<float>(level) * _durationGrowthRate *
-                               std::pow(_upgradeDegradationFactor, static_cast<float>(level));
+    return BaseDuration() + static_cast<float>(level) * DurationGrowthRate() *
+                                std::pow(UpgradeDegradationFactor(), static_cast<float>(level));
 }
 
 float PlayerBoosterModule::CalculateForce(int level) const {
-    return _baseForce +
-           static_cast<float>(level) * _forceGrowthRate * std::pow(_upgradeDegradationFactor, static_cast<float>(level));
+    return BaseForce() + static_cast<float>(level) * ForceGrowthRate() *
+                             std::pow(UpgradeDegradationFactor(), static_cast<float>(level));
 }
 
 float PlayerBoosterModule::ForceAt(float speed, bool grounded) const {
@@ -92,6 +128,7 @@ void PlayerBoosterModule::ApplyLevel(int level, bool immediately) {
 void PlayerBoosterModule::OnInit() {
     _rigidbody = _playerController ? _playerController->Rigidbody() : nullptr;
     _loopSound = Runtime::Features::Collectables::CollectableSounds::Get("booster");
+    _boostEndSound = Runtime::Features::Collectables::CollectableSounds::Get("booster_end");
     if (!_boostAction && _playerController) BindInput(GetRuntime().GetSystem<Engine::InputSystem>());
     if (!_boosterCollected.Connected())
         _boosterCollected = EventBus<Collectables>::Register(this, &PlayerBoosterModule::OnBoosterCollected);
@@ -102,6 +139,7 @@ void PlayerBoosterModule::OnInit() {
 }
 
 void PlayerBoosterModule::Update() {
+    FadeLoop(GetTime().DeltaTime());
     // Headless runs and tests have no haptics front end.
     if (!_haptic || !HapticFeedback::IsInitialized()) return;
     if (_boostTimeLeft > 0) _haptic->Play();
@@ -113,7 +151,30 @@ void PlayerBoosterModule::OnDestroy() {
     _upgradeConnection.Release();
     _boostCallback.Release();
     _boostAction = nullptr;
+    StopLoop();
     if (_haptic && HapticFeedback::IsInitialized()) _haptic->Stop();
+}
+
+void PlayerBoosterModule::StopLoop() {
+    if (_audioSource) _audioSource->Stop();
+    _audioSource = nullptr;
+    _fadeLeft = 0;
+}
+
+// The loop's volume falls linearly to silence, then the loop stops and its source goes back.
+void PlayerBoosterModule::FadeLoop(float dt) {
+    if (_fadeLeft <= 0 || !_audioSource) return;
+    _fadeLeft -= std::max(dt, 0.0f);
+    if (_fadeLeft <= 0) {
+        StopLoop();
+        return;
+    }
+    _audioSource->SetVolume(_volume * _fadeLeft / LoopFadeSeconds);
+}
+
+void PlayerBoosterModule::ThrowOffRockets(const Engine::Vector3& velocity) {
+    if (_upgradable) _upgradable->ThrowOff(velocity);
+    if (_boostEndSound) AudioExtension::Play(_boostEndSound);
 }
 
 void PlayerBoosterModule::OnUpgradeUpdated(UpgradeType type, int level, bool immediately) {
@@ -172,9 +233,12 @@ void PlayerBoosterModule::Begin(bool consume) {
     if (consume) --_charges;
     SetState(BoosterState::Active);
     if (_upgradable) _upgradable->StartParticles();
-    if (_audioSource) _audioSource->Stop();
-    _audioSource = nullptr;
+    StopLoop(); // the loop restarts from its beginning, also over a fade still running
     if (_loopSound) AudioExtension::Play(_loopSound, _audioSource);
+    if (_audioSource) {
+        _audioSource->SetLoop(true); // it loops until the boost ends and its fade is over
+        _volume = _audioSource->Volume();
+    }
     const float impulse = Force() * _impulseMultiplier;
     if (_rigidbody && !_rigidbody->IsKinematic()) _rigidbody->AddForce(Direction() * impulse, Engine::ForceMode::Impulse);
     if (_debug) {
@@ -193,19 +257,16 @@ void PlayerBoosterModule::End() {
     }
     const Engine::Vector3 velocity = _rigidbody ? _rigidbody->Velocity() * 0.75f : Engine::Vector3(0);
     if (BoosterLevel() <= 0) {
-        if (_upgradable) {
-            _upgradable->ThrowOff(velocity);
-            _upgradable->SetLevel(0, true);
-        }
+        ThrowOffRockets(velocity);
+        if (_upgradable) _upgradable->SetLevel(0, true);
         SetState(BoosterState::Unavailable);
     } else if (_charges != 0) {
         SetState(BoosterState::Available);
     } else {
         SetState(BoosterState::Ended);
-        if (_upgradable) _upgradable->ThrowOff(velocity);
+        ThrowOffRockets(velocity);
     }
-    if (_audioSource) _audioSource->Stop();
-    _audioSource = nullptr;
+    if (_audioSource) _fadeLeft = LoopFadeSeconds;
     if (HapticFeedback::IsInitialized()) HapticFeedback::Light();
     if (_debug) Engine::Log::Info("[PlayerBoosterModule]: End");
 }

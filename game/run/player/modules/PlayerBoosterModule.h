@@ -48,7 +48,8 @@ enum class RelativeTo : std::int32_t { Body = 0, Camera = 1 };
 
 class PlayerBoosterModule final : public PlayerControllerModule, public Engine::IInjectable {
 public:
-    // Tunables (remotely tunable in the shipped game).
+    // The designer's tuning. The shipped "Booster" data set (remotely replaceable) overrides the
+    // first five; a value missing there or out of its range keeps the one here.
     float _baseDuration = 1.5f;
     float _durationGrowthRate = 0.3f;
     float _baseForce = 9.0f; // above the pull of snow friction on the flat, so a boost is felt
@@ -77,6 +78,13 @@ public:
     void UseBooster(bool consume);
     void SetState(BoosterState state);
 
+    // The values in use: the data set's where it has a sound one, else the designer's.
+    float BaseDuration() const;
+    float DurationGrowthRate() const;
+    float BaseForce() const;
+    float ForceGrowthRate() const;
+    float UpgradeDegradationFactor() const;
+
     float CalculateDuration(int level) const;
     float CalculateForce(int level) const;
     // The push at a speed, on the ground or in the air.
@@ -92,6 +100,9 @@ public:
     int Uses() const { return _uses; }
     int UsesPerSession() const { return _usesPerSession; }
     bool IsBoosting() const { return _state == BoosterState::Active && _boostTimeLeft > 0; }
+    // The rocket loop while it plays or fades out, else null.
+    Engine::AudioSource* LoopSource() const { return _audioSource; }
+    static constexpr float LoopFadeSeconds = 0.25f;
 
     // One physics step of the push: the time left shrinks by dt; the push to apply now, or 0.
     float Step(float dt);
@@ -116,6 +127,9 @@ private:
     void End();
     Engine::Vector3 Direction() const;
     void ResetRockets();
+    void ThrowOffRockets(const Engine::Vector3& velocity);
+    void StopLoop();
+    void FadeLoop(float dt);
 
     IRunUpgrades* _upgrades = nullptr;
     IConsumableBoosterService* _doubleBoosterService = nullptr;
@@ -123,7 +137,10 @@ private:
     Engine::InputSystem* _input = nullptr;
     Engine::Rigidbody* _rigidbody = nullptr;
     AudioClipAsset* _loopSound = nullptr;
+    AudioClipAsset* _boostEndSound = nullptr;
     Engine::AudioSource* _audioSource = nullptr;
+    float _volume = 1;
+    float _fadeLeft = 0; // seconds of the loop's fade-out still to go; 0 while not fading
     float _boostTimeLeft = 0;
     int _charges = 0;
     BoosterState _state = BoosterState::Unavailable;

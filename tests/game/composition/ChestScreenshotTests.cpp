@@ -1,0 +1,160 @@
+// The whole game rendered headless: a chest opened from the menu with its coins in the air, and
+// coins thrown on the hill flying to the counter. The pictures land in the build folder for a look;
+// the checks keep the pieces where the pictures need them.
+#include "app/GameFeatures.h"
+
+#include "engine/async/TaskScheduler.h"
+#include "engine/audio/AudioInstall.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/CameraComponents.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/input/InputInstall.h"
+#include "engine/jobs/JobSystem.h"
+#include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/Renderer.h"
+#include "engine/terrain/TerrainRegistration.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/UiInstall.h"
+#include "game/economy/chests/ChestOpeningService.h"
+#include "game/economy/chests/ui/ChestScreens.h"
+#include "game/economy/fountain/ItemFountainController.h"
+#include "game/shell/composition/GameLauncher.h"
+#include "game/shell/composition/SceneLifetimeScope.h"
+#include "game/shell/currencies/Currencies.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/ShellEvents.h"
+#include "game/shell/counters/PlayerProvider.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace Frostmere;
+using namespace Frostmere::Runtime::Features;
+
+class WholeGameShots : public ::testing::Test {
+protected:
+    TestSupport::TempDir dir;
+    LaunchContext context;
+    Engine::Runtime runtime;
+    Engine::Renderer* renderer = nullptr;
+    Engine::Container* container = nullptr;
+
+    void SetUp() override {
+        Engine::WindowSettings window;
+        window.headless = true;
+        window.context = true;
+        window.width = 960;
+        window.height = 540;
+        renderer = &runtime.AddSystem<Engine::Renderer>(runtime, window);
+        if (!renderer->HasContext()) GTEST_SKIP() << "no GL context here";
+        runtime.AddSystem<Engine::CameraSystem>(runtime);
+        Engine::RegisterRenderComponents(runtime.Components());
+        Engine::RegisterCameraComponents(runtime.Components());
+        Engine::InputSettings input;
+        input.headless = true;
+        input.screenSize = {960, 540};
+        Engine::InstallInput(runtime, input);
+        const auto content = std::filesystem::path(BRINDLE_SOURCE_DIR) / "content";
+        Engine::InstallUi(runtime, content);
+        Engine::AudioSettings audio;
+        audio.output = Engine::AudioOutput::Null;
+        Engine::InstallAudio(runtime, audio);
+        Engine::InstallPhysics(runtime);
+        Engine::RegisterTerrainComponents(runtime.Components());
+        runtime.AddSystem<Engine::TaskScheduler>(runtime);
+        runtime.AddSystem<Engine::TweenManager>(runtime);
+        runtime.AddSystem<Engine::HttpClient>();
+        runtime.AddSystem<Engine::JobSystem>(4);
+        runtime.Scenes().AddSceneFolder(std::filesystem::path(BRINDLE_BINARY_DIR) / "content" / "scenes");
+        context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), content);
+        ASSERT_TRUE(context.paths.CreateFolders());
+        context.headless = true;
+        bool complete = false;
+        Engine::Connection done = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
+        App::AddGameFeatures(context, {});
+        GameLauncher::Start(runtime, context);
+        for (int i = 0; i < 1200 && !complete; ++i) runtime.Frame(1.0 / 60.0);
+        ASSERT_TRUE(complete) << "start-up never completed";
+        Frames(60);
+        Engine::Scene* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
+        ASSERT_NE(game, nullptr);
+        container = game->FindComponent<SceneLifetimeScope>()->GetContainer();
+    }
+    void TearDown() override { runtime.DestroyScenes(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) runtime.Frame(1.0 / 60.0);
+    }
+    std::filesystem::path Shot(const char* name) {
+        const std::filesystem::path folder = std::filesystem::path(BRINDLE_SCREENSHOT_DIR);
+        std::filesystem::create_directories(folder);
+        const auto file = folder / name;
+        EXPECT_TRUE(renderer->SaveScreenshot(file));
+        return file;
+    }
+    ItemFountain::ItemFountainController* FountainOf(const char* name) {
+        Engine::Scene* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
+        std::vector<ItemFountain::ItemFountainController*> all;
+        game->FindComponents(all, true);
+        for (auto* fountain : all)
+            if (fountain->GetGameObject().Name() == name) return fountain;
+        return nullptr;
+    }
+};
+
+TEST_F(WholeGameShots, AChestOpensWithItsCoinsInTheAir) {
+    auto& service = container->Resolve<Chests::ChestOpeningService>();
+    const auto* chest = service.FindChest("RegularChest");
+    ASSERT_NE(chest, nullptr);
+    auto& coins = container->Resolve<Currencies>().Coins();
+    coins.m_countToSpawn = 3; // a generous fountain for the picture (the count is the currency's authored value)
+    const int before = coins.Value();
+    ASSERT_TRUE(service.Show(*chest, "menu_chest", {}, {}));
+    Frames(30);
+    Shot("chest-stage.png");
+    auto* screen = [&]() -> Chests::UI::RegularRewardUI* {
+        Engine::Scene* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
+        return game->FindComponent<Chests::UI::RegularRewardUI>();
+    }();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->GetGameObject().ActiveInHierarchy());
+    screen->GetReward();
+    EXPECT_GT(coins.Value(), before);
+    Frames(60 + 24); // the spin, the lid, and the first pieces of the stream
+    auto* fountain = FountainOf("CoinsFountain");
+    ASSERT_NE(fountain, nullptr);
+    EXPECT_GT(fountain->ActiveItemCount(), 5);
+    Shot("chest-fountain.png");
+    Frames(150);
+    Shot("chest-result.png");
+}
+
+TEST_F(WholeGameShots, CoinsOnTheHillFlyToTheCounter) {
+    auto& coins = container->Resolve<Currencies>().Coins();
+    Engine::GameObject* player = container->Resolve<IPlayerProvider>().Player().Get();
+    ASSERT_NE(player, nullptr);
+    const Engine::Vector3 at = player->GetTransform().Position() + Engine::Vector3(0, 1.5f, 0);
+    coins.AddValue(4000, true);
+    bool thrown = false;
+    coins.EmitAsync(at, 4000, {0, 1, 0}, [&thrown] { thrown = true; });
+    Frames(150);
+    EXPECT_TRUE(thrown);
+    Shot("run-coins-landed.png");
+    const float seconds = coins.Collect(true);
+    EXPECT_GT(seconds, 0);
+    Frames(26);
+    Shot("run-coins-flying.png");
+    Frames(38);
+    auto* fountain = FountainOf("CoinsFountain");
+    ASSERT_NE(fountain, nullptr);
+    EXPECT_EQ(fountain->ActiveItemCount(), 0);
+}
+
+} // namespace
