@@ -10,9 +10,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/economy/rewards/RewardGranterController.h"
+#include "game/economy/rewards/RewardGranterService.h"
 #include "game/liveops/LiveOpsScreens.h"
 #include "game/liveops/christmas/ChristmasOfferController.h"
 #include "game/liveops/coinrush/CoinRushController.h"
+#include "game/liveops/daily/DailyLoginRewardController.h"
+#include "game/liveops/daily/ui/DailyLoginRewardViews.h"
 #include "game/liveops/offers/OfferClock.h"
 #include "game/liveops/StoreOfferProduct.h"
 #include "game/store/Products.h"
@@ -37,6 +40,7 @@ using ChristmasOffer::ChristmasOfferConfig;
 using ChristmasOffer::ChristmasOfferController;
 using CoinRush::CoinRushConfig;
 using CoinRush::CoinRushController;
+using DailyLoginReward::DailyLoginRewardConfig;
 using Engine::Lifetime;
 using Rewards::RewardEntry;
 using Rewards::RewardPresentation;
@@ -47,8 +51,10 @@ using namespace ScheduledOffers;
 struct LiveOpsKeepings {
     CoinRushConfig coinRush;
     ChristmasOfferConfig christmas;
+    DailyLoginRewardConfig daily;
 
     LiveOpsKeepings() {
+        FillDailyTrack();
         coinRush._offerId = "coin_rush";
         coinRush._offerName = "Coin Rush";
         coinRush._scheduleDataSetId = "CoinRush";
@@ -65,6 +71,33 @@ struct LiveOpsKeepings {
                                {RewardEntry{RewardType::Coins, 0, 6, Rewards::ChestType::None},
                                 RewardEntry{RewardType::Gems, 250, 0, Rewards::ChestType::None},
                                 RewardEntry{RewardType::Tickets, 10, 0, Rewards::ChestType::None}}}};
+    }
+
+    // A week of days that grow towards a chest on the seventh, and chests along the way.
+    void FillDailyTrack() {
+        using Rewards::ChestType;
+        auto one = [](RewardType type, std::int32_t amount, float percentage = 0) {
+            return LiveOpsReward{RewardPresentation::Normal, ChestType::None, {RewardEntry{type, amount, percentage, ChestType::None}}};
+        };
+        auto chest = [](ChestType type, std::int32_t gems, float coins) {
+            return LiveOpsReward{RewardPresentation::Chest, type,
+                                 {RewardEntry{RewardType::Coins, 0, coins, ChestType::None},
+                                  RewardEntry{RewardType::Gems, gems, 0, ChestType::None}}};
+        };
+        daily._dailyRewards._entries = {
+            {0, one(RewardType::Coins, 0, 2)},
+            {0, one(RewardType::Gems, 10)},
+            {0, one(RewardType::Tickets, 3)},
+            {0, LiveOpsReward{RewardPresentation::Normal, ChestType::None,
+                              {RewardEntry{RewardType::Coins, 0, 3, ChestType::None}, RewardEntry{RewardType::Gems, 15, 0, ChestType::None}}}},
+            {0, one(RewardType::Gems, 25)},
+            {0, one(RewardType::Tickets, 6)},
+            {0, chest(ChestType::Chest3, 60, 6)},
+        };
+        daily._milestones._entries = {{3, chest(ChestType::Chest1, 20, 2)},
+                                      {7, chest(ChestType::Chest2, 40, 4)},
+                                      {14, chest(ChestType::Chest4, 80, 8)},
+                                      {28, chest(ChestType::Chest6, 200, 15)}};
     }
 };
 
@@ -148,6 +181,68 @@ private:
     CoinRushConfig& _config;
 };
 
+class UiDailyLoginScreens final : public DailyLoginReward::IDailyLoginRewardScreens {
+public:
+    UiDailyLoginScreens(Frostmere::UI::PopupManager& popups, Frostmere::UI::WindowManager& windows)
+        : _popups(popups), _windows(windows) {}
+    UI::IScheduledOfferMenuButton* FindMenuButton() override {
+        auto* menu = _windows.Get<Frostmere::UI::MenuMainUI>();
+        return menu ? menu->GetRightPanelElement<UI::DailyLoginRewardMenuButton>() : nullptr;
+    }
+    DailyLoginReward::IDailyLoginRewardPopup* FindPopup() override {
+        return _popups.GetPopup<DailyLoginReward::UI::DailyLoginRewardPopup>(PopupId);
+    }
+    void EnqueuePopup(const std::string& reason) override { _popups.Enqueue(PopupId, reason); }
+
+private:
+    Frostmere::UI::PopupManager& _popups;
+    Frostmere::UI::WindowManager& _windows;
+};
+
+class DailyLoginRewardInstaller final : public Engine::IInstaller {
+public:
+    explicit DailyLoginRewardInstaller(DailyLoginRewardConfig& config) : _config(config) {}
+    void Install(Engine::ContainerBuilder& builder) override {
+        using namespace DailyLoginReward;
+        DailyLoginRewardConfig& config = _config;
+        builder.RegisterInstance(_config).AsSelf();
+        builder
+            .Register<DailyLoginRewardClock>(Lifetime::Single,
+                                             [&config](Engine::Container& c) {
+                                                 return std::make_unique<DailyLoginRewardClock>(
+                                                     config, c.Resolve<IServerTimeProvider>(), c.Resolve<ITimeProvider>());
+                                             })
+            .As<IDailyLoginRewardClock>();
+        builder.Register<DailyLoginRewardLocalStorage>(Lifetime::Single).As<IDailyLoginRewardStorage>();
+        builder
+            .Register<DailyLoginRewardService>(Lifetime::Single,
+                                               [&config](Engine::Container& c) {
+                                                   return std::make_unique<DailyLoginRewardService>(
+                                                       config, c.Resolve<IDailyLoginRewardClock>(),
+                                                       c.Resolve<IDailyLoginRewardStorage>());
+                                               })
+            .AsSelf()
+            .As<IDailyLoginRewardService>();
+        builder.Register<UiDailyLoginScreens>(Lifetime::Single, [](Engine::Container& c) {
+                   return std::make_unique<UiDailyLoginScreens>(c.Resolve<Frostmere::UI::PopupManager>(),
+                                                             c.Resolve<Frostmere::UI::WindowManager>());
+               }).AsSelf();
+        builder
+            .Register<DailyLoginRewardController>(
+                Lifetime::Single,
+                [&config](Engine::Container& c) {
+                    return std::make_unique<DailyLoginRewardController>(
+                        config, c.Resolve<DailyLoginRewardService>(), c.Resolve<UiDailyLoginScreens>(),
+                        c.Resolve<Rewards::RewardGranterService>(), c.Resolve<Rewards::RewardGranterController>(), GameClock(c));
+                })
+            .AsSelf()
+            .As<Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+    }
+
+private:
+    DailyLoginRewardConfig& _config;
+};
+
 class ChristmasOfferInstaller final : public Engine::IInstaller {
 public:
     explicit ChristmasOfferInstaller(ChristmasOfferConfig& config) : _config(config) {}
@@ -184,6 +279,9 @@ void LiveOpsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
     builder.SetInstaller(std::make_unique<CoinRushInstaller>(k.coinRush));
     builder.Scope().SetInstaller(FeatureInstaller::ChristmasOffer, std::make_unique<ChristmasOfferInstaller>(k.christmas));
     const bool hasTimeServer = !context.services.timeServer.empty();
+    // Offline builds have no server day to wait for: the device's clock turns the days.
+    k.daily._localTimeEnabled = Utils::Database::OverrideInfoBool{false, !hasTimeServer, {}};
+    builder.Scope().SetInstaller(FeatureInstaller::DailyLoginReward, std::make_unique<DailyLoginRewardInstaller>(k.daily));
     builder.Scope().AddSceneComponent([hasTimeServer](Engine::ContainerBuilder& b) {
         b.Register<OfferClock>(Lifetime::Single, [hasTimeServer](Engine::Container& c) {
              // Offline builds have no server time to wait for: the device's clock judges the windows.

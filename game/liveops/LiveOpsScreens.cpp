@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/liveops/christmas/ChristmasOfferController.h"
 #include "game/liveops/coinrush/CoinRushController.h"
+#include "game/liveops/daily/ui/DailyLoginRewardViews.h"
 #include "game/liveops/ui/ScheduledOfferViews.h"
 #include "game/shell/utility/CountdownTimerLabel.h"
 #include "game/shell/utility/UiTextLabel.h"
@@ -163,6 +164,153 @@ TButton& BuildButton(ScreenKit& kit, Engine::GameObject& panel, const char* name
     return menuButton;
 }
 
+namespace Daily = DailyLoginReward::UI;
+
+Daily::DailyLoginRewardDaySlotWidget& BuildDaySlot(ScreenKit& kit, Engine::GameObject& row, int day, Vector2 at, Vector2 size) {
+    auto& root = kit.Pill(row, "Day" + std::to_string(day + 1), size);
+    ScreenKit::Place(root, Center, at, size);
+    auto& slot = root.AddComponent<Daily::DailyLoginRewardDaySlotWidget>();
+    Daily::DailyLoginRewardDaySlotWidget::Parts parts;
+
+    // What the day holds: up to two rewards, and the tick once taken.
+    auto& claimed = kit.Rect(root, "Claimed");
+    claimed.GetComponent<Engine::RectTransform>()->Stretch({0, 0, 0, 0});
+    auto& claimedState = claimed.AddComponent<Daily::DailyLoginRewardClaimedStateWidget>();
+    std::vector<Daily::DailyLoginRewardDailyRewardSlotWidget*> rewards;
+    // The shown rewards sit centred, one or two.
+    auto& line = kit.Rect(claimed, "Rewards");
+    ScreenKit::Place(line, Center, {0, -10}, {190, 76});
+    auto& layout = line.AddComponent<Engine::HorizontalLayoutGroup>();
+    layout.SetChildAlignment(Engine::TextAnchor::MiddleCenter);
+    layout.SetChildControlSize(false, false);
+    layout.SetChildForceExpand(false, false);
+    for (int i = 0; i < 2; ++i) {
+        auto& r = kit.Rect(line, "Reward" + std::to_string(i));
+        r.GetComponent<Engine::RectTransform>()->SetSizeDelta({90, 76});
+        auto& icon = kit.Icon(r, "Icon", "coin", {48, 48});
+        ScreenKit::Place(icon.GetGameObject(), Top, {0, 0}, {48, 48}, {0.5f, 1});
+        auto& amount = kit.Label(r, "Amount", "", 22, Palette::Gold);
+        ScreenKit::Place(amount.GetGameObject(), Bottom, {0, 0}, {90, 26}, {0.5f, 0});
+        auto& widget = r.AddComponent<Daily::DailyLoginRewardDailyRewardSlotWidget>();
+        widget.SetParts(&icon, &amount);
+        rewards.push_back(&widget);
+    }
+    auto& check = kit.Icon(claimed, "Check", "check", {44, 44}, Palette::Green);
+    ScreenKit::Place(check.GetGameObject(), TopRight, {-6, -6}, {44, 44}, {1, 1});
+    claimedState.SetParts(rewards, &check.GetGameObject(), kit.Sprites());
+    parts.stateClaimed = &claimed;
+    parts.claimedStateWidget = &claimedState;
+
+    auto& locked = kit.Rect(root, "Locked");
+    locked.GetComponent<Engine::RectTransform>()->Stretch({0, 0, 0, 0});
+    auto& lockedLabel = kit.Label(locked, "Day", "", 20, Palette::PaperShade);
+    ScreenKit::Place(lockedLabel.GetGameObject(), Top, {0, -4}, {size.x, 26}, {0.5f, 1});
+    parts.stateLocked = &locked;
+    parts.lockedDayLabel = &lockedLabel;
+
+    auto& claimable = kit.Rect(root, "Claimable");
+    claimable.GetComponent<Engine::RectTransform>()->Stretch({0, 0, 0, 0});
+    auto& frame = kit.Icon(claimable, "Frame", "panel_outline", size, Palette::Gold);
+    frame.SetPreserveAspect(false);
+    frame.GetRectTransform()->Stretch({-4, -4, -4, -4});
+    auto& claimableLabel = kit.Label(claimable, "Day", "", 20, Palette::Gold);
+    ScreenKit::Place(claimableLabel.GetGameObject(), Top, {0, -4}, {size.x, 26}, {0.5f, 1});
+    parts.stateClaimable = &claimable;
+    parts.claimableOverlayDayLabel = &claimableLabel;
+
+    auto& tap = root.AddComponent<Engine::Button>();
+    tap.SetTransition(Engine::Selectable::Transition::None);
+    parts.claimButton = &tap;
+    slot.SetParts(parts);
+    return slot;
+}
+
+void LayOutMilestones(ScreenKit& kit, Daily::DailyLoginRewardMilestoneTrackerWidget& tracker,
+                      const std::vector<DailyLoginReward::DailyLoginRewardEntry>& milestones);
+
+Daily::DailyLoginRewardPopup& BuildDailyLoginPopup(ScreenKit& kit, Engine::GameObject& layer,
+                                                   const DailyLoginReward::DailyLoginRewardConfig& config) {
+    const Vector2 size{660, 640};
+    auto& panel = kit.Panel(layer, DailyLoginReward::IDailyLoginRewardScreens::PopupId, size, "DAILY REWARD", Palette::Orange);
+    ScreenKit::Place(panel, Center, {0, -40}, size);
+    panel.SetActive(false);
+    auto& popup = panel.AddComponent<Daily::DailyLoginRewardPopup>();
+    popup.SetPopupId(DailyLoginReward::IDailyLoginRewardScreens::PopupId);
+    popup.SetHiddenScale({0.7f, 0.7f});
+    Daily::DailyLoginRewardPopup::Parts parts;
+
+    auto& timeText = kit.Label(panel, "Countdown", "", 24, Palette::Ink, true, false);
+    ScreenKit::Place(timeText.GetGameObject(), Top, {0, -88}, {600, 32}, {0.5f, 1});
+    parts.timerLabel = &Countdown(timeText, "NEXT REWARD IN {0}", Utility::TimerFormat::HoursMinutesSeconds);
+
+    // Six days in two rows of three, the seventh wide beneath them.
+    auto& days = kit.Rect(panel, "Days");
+    ScreenKit::Place(days, Center, {0, 40}, {620, 310});
+    auto& tracker = days.AddComponent<Daily::DailyLoginRewardDayTrackerWidget>();
+    std::vector<Daily::DailyLoginRewardDaySlotWidget*> slots;
+    for (int d = 0; d < 6; ++d)
+        slots.push_back(&BuildDaySlot(kit, days, d, {-205.0f + 205.0f * static_cast<float>(d % 3), 104.0f - 104.0f * static_cast<float>(d / 3)},
+                                      {195, 96}));
+    slots.push_back(&BuildDaySlot(kit, days, 6, {0, -104}, {605, 96}));
+    tracker.SetSlots(std::move(slots));
+    parts.dayTracker = &tracker;
+
+    // The milestone chests over their bar.
+    auto& track = kit.Rect(panel, "Milestones");
+    ScreenKit::Place(track, Bottom, {0, 104}, {600, 84}, {0.5f, 0});
+    auto& back = kit.Icon(track, "Bar", "pill", {560, 26}, Palette::PaperShade);
+    back.SetPreserveAspect(false);
+    ScreenKit::Place(back.GetGameObject(), Bottom, {0, 8}, {560, 26}, {0.5f, 0});
+    auto& fill = kit.Icon(back.GetGameObject(), "Fill", "pill", {560, 26}, Palette::Gold);
+    fill.SetPreserveAspect(false);
+    ScreenKit::Place(fill.GetGameObject(), {0, 0.5f}, {0, 0}, {560, 26}, {0, 0.5f});
+    auto& bar = back.GetGameObject().AddComponent<Frostmere::UI::WidthProgressBar>();
+    bar.SetFill(fill.GetRectTransform());
+    auto& progress = kit.Label(track, "Progress", "0", 26, Palette::Ink, true, false);
+    ScreenKit::Place(progress.GetGameObject(), {0, 0}, {-4, 6}, {44, 30}, {0.5f, 0});
+    auto& milestones = track.AddComponent<Daily::DailyLoginRewardMilestoneTrackerWidget>();
+    LayOutMilestones(kit, milestones, config.Milestones());
+    parts.milestoneTracker = &milestones;
+
+    auto& claim = kit.Button(panel, "Claim", "CLAIM", Palette::Green, Palette::GreenShade, {460, 76}, 34);
+    ScreenKit::Place(claim.GetGameObject(), Bottom, {0, 18}, {460, 76}, {0.5f, 0});
+    parts.claimButton = &claim;
+    auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
+    ScreenKit::Place(close.GetGameObject(), TopRight, {14, 14}, {76, 76}, {1, 1});
+    parts.closeButton = &close;
+    popup.SetParts(parts);
+    return popup;
+}
+
+// The milestone chests sit along the bar by threshold, so they are laid out once the track is known.
+void LayOutMilestones(ScreenKit& kit, Daily::DailyLoginRewardMilestoneTrackerWidget& tracker,
+                      const std::vector<DailyLoginReward::DailyLoginRewardEntry>& milestones) {
+    auto& track = tracker.GetGameObject();
+    const int last = milestones.empty() ? 1 : std::max(1, milestones.back().DayThreshold());
+    std::vector<Daily::DailyLoginRewardMilestoneSlotWidget*> slots;
+    for (std::size_t i = 0; i < milestones.size(); ++i) {
+        auto& root = kit.Rect(track, "Milestone" + std::to_string(i));
+        const float x = -280.0f + 560.0f * static_cast<float>(milestones[i].DayThreshold()) / static_cast<float>(last);
+        ScreenKit::Place(root, Bottom, {x, 30}, {64, 60}, {0.5f, 0});
+        auto& glow = kit.Icon(root, "Glow", "circle", {70, 70}, Palette::Gold);
+        ScreenKit::Place(glow.GetGameObject(), Center, {0, 4}, {70, 70});
+        auto& chest = kit.Icon(root, "Chest", "chest", {54, 54});
+        ScreenKit::Place(chest.GetGameObject(), Center, {0, 4}, {54, 54});
+        auto& check = kit.Icon(root, "Check", "check", {30, 30}, Palette::Green);
+        ScreenKit::Place(check.GetGameObject(), TopRight, {4, 0}, {30, 30}, {1, 1});
+        auto& label = kit.Label(root, "Threshold", "", 18, Palette::Ink, true, false);
+        ScreenKit::Place(label.GetGameObject(), Bottom, {0, -30}, {64, 22}, {0.5f, 0});
+        glow.GetGameObject().SetActive(false);
+        check.GetGameObject().SetActive(false);
+        auto& slot = root.AddComponent<Daily::DailyLoginRewardMilestoneSlotWidget>();
+        slot.SetParts({&label, &chest.GetGameObject(), &glow.GetGameObject(), &check.GetGameObject()});
+        slots.push_back(&slot);
+    }
+    auto* bar = track.GetComponentInChildren<Frostmere::UI::WidthProgressBar>(true);
+    if (bar) bar->SetMaxValue(static_cast<float>(last));
+    tracker.SetParts(std::move(slots), bar, track.GetComponentInChildren<Engine::Text>(true));
+}
+
 } // namespace
 
 void LiveOpsScreens::Inject(Engine::Container& container) {
@@ -177,13 +325,18 @@ void LiveOpsScreens::Inject(Engine::Container& container) {
     auto& christmasPopup =
         BuildPopup(kit, popups.GetGameObject(), ChristmasOffer::ChristmasOfferController::PopupId, christmas, true);
     auto& coinRushPopup = BuildPopup(kit, popups.GetGameObject(), CoinRush::CoinRushController::PopupId, coinRush, false);
+    auto& dailyPopup =
+        BuildDailyLoginPopup(kit, popups.GetGameObject(), container.Resolve<DailyLoginReward::DailyLoginRewardConfig>());
     // Built after the scope's walk over the interface: inject them here.
     container.Inject(christmasPopup.GetGameObject());
     container.Inject(coinRushPopup.GetGameObject());
+    container.Inject(dailyPopup.GetGameObject());
 
     if (Engine::GameObject* panel = menu ? menu->OffersArea() : nullptr) {
         BuildButton<ChristmasOfferMenuButton>(kit, *panel, "ChristmasOfferButton", christmas, 20);
         BuildButton<CoinRushMenuButton>(kit, *panel, "CoinRushButton", coinRush, 10);
+        const Look daily{"DAILY REWARD", Palette::Orange, Palette::Green, Palette::GreenShade, "chest", "DAILY"};
+        BuildButton<DailyLoginRewardMenuButton>(kit, *panel, "DailyLoginRewardButton", daily, 30);
     }
 }
 

@@ -3,3 +3,7 @@ brindle_fuzz(NAME fuzz_schedules
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScheduleFuzz.cpp ${PROJECT_SOURCE_DIR}/game/liveops/schedules/Schedules.cpp
     ${PROJECT_SOURCE_DIR}/game/liveops/offers/ScheduledOffer.cpp
   DEPS game_liveops)
+# The daily login reward's stored record.
+brindle_fuzz(NAME fuzz_daily_login_state
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DailyLoginStateFuzz.cpp ${PROJECT_SOURCE_DIR}/game/liveops/daily/DailyLoginReward.cpp
+  DEPS game_liveops)

@@ -28,7 +28,13 @@ namespace {
 
 std::chrono::duration<double> Seconds(TimeSpan span) { return std::chrono::duration<double>(span.TotalSeconds()); }
 
-std::string SpriteFor(RewardType type) {
+void SetInteractable(TweenButton* button, bool value) {
+    if (button) button->SetInteractable(value);
+}
+
+} // namespace
+
+std::string RewardSpriteName(RewardType type) {
     switch (type) {
     case RewardType::Coins: return "coin";
     case RewardType::Gems: return "gem";
@@ -38,12 +44,6 @@ std::string SpriteFor(RewardType type) {
     default: return "badge";
     }
 }
-
-void SetInteractable(TweenButton* button, bool value) {
-    if (button) button->SetInteractable(value);
-}
-
-} // namespace
 
 // ---- Menu button ----
 
@@ -221,7 +221,7 @@ void ScheduledOfferRewardSlots::Setup(const std::vector<LiveOpsReward>* groups,
             const std::string amount = entry.IsPerkReward() ? entry.DurationLabel()
                                        : entry.Type == RewardType::Skin ? std::string()
                                                                         : fmt::format("x{}", entry.Amount);
-            shown = {SpriteFor(entry.Type), amount, false};
+            shown = {RewardSpriteName(entry.Type), amount, false};
         }
         _chests.push_back(items[i].chest ? std::optional<LiveOpsReward>(*items[i].group) : std::nullopt);
         if (auto* amount = _slots[i].amount.Get()) amount->SetText(shown.amount);

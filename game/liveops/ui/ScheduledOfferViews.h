@@ -33,6 +33,9 @@ namespace Frostmere::Runtime::Features::ScheduledOffers::UI {
 
 using Frostmere::UI::TweenButton;
 
+// The atlas sprite that stands for a reward kind.
+std::string RewardSpriteName(Rewards::RewardType type);
+
 class ScheduledOfferMenuButton : public Engine::Component, public IRightPanelButton, public IScheduledOfferMenuButton {
 public:
     const char* TypeName() const override { return "ScheduledOfferMenuButton"; }
@@ -73,6 +76,11 @@ public:
 class ChristmasOfferMenuButton final : public ScheduledOfferMenuButton {
 public:
     const char* TypeName() const override { return "ChristmasOfferMenuButton"; }
+};
+// The daily login reward's button: its countdown runs to the next day.
+class DailyLoginRewardMenuButton final : public ScheduledOfferMenuButton {
+public:
+    const char* TypeName() const override { return "DailyLoginRewardMenuButton"; }
 };
 
 // Every part optional.
