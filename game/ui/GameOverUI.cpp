@@ -116,8 +116,11 @@ Engine::Task<void> GameOverUI::RunLevelEndProcess(std::shared_ptr<GameOverReward
     auto* scheduler = GetRuntime().GetSystem<Engine::TaskScheduler>();
     IGameFlow* manager = _gameManager;
     try {
-        if (scheduler && manager)
-            co_await scheduler->Until([manager] { return manager->CurrentState() == GameState::GameOver; }, token);
+        if (scheduler && manager) {
+            // Made before the co_await, which would destroy a temporary token copy twice (GCC 12).
+            auto gameOver = scheduler->Until([manager] { return manager->CurrentState() == GameState::GameOver; }, token);
+            co_await gameOver;
+        }
     } catch (const Engine::OperationCancelledException&) {
         co_return;
     }

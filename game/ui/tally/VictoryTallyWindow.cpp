@@ -121,7 +121,10 @@ Engine::Task<VictoryTallyOutcome> VictoryTallyWindow::Play(VictoryTallyInput inp
     auto* scheduler = GetRuntime().GetSystem<Engine::TaskScheduler>();
     auto alive = _alive;
     try {
-        co_await scheduler->Until([&outcome, token] { return outcome->IsCompleted() || token.IsCancellationRequested(); });
+        // The wait is made before the co_await: GCC 12 destroys temporaries of a co_await's
+        // operand twice, and this one holds a copy of the token.
+        auto finished = scheduler->Until([&outcome, token] { return outcome->IsCompleted() || token.IsCancellationRequested(); });
+        co_await finished;
     } catch (const Engine::OperationCancelledException&) {
         co_return VictoryTallyOutcome::Cancelled;
     }
