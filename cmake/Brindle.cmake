@@ -10,6 +10,10 @@ add_library(brindle_warnings INTERFACE)
 target_compile_options(brindle_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual
   -Wimplicit-fallthrough)
+# GCC 12's optimiser reports overlaps, overflows and unset temporaries inside libstdc++'s string
+# and algorithm code and glm's constructors that cannot happen; optimised GCC builds leave these out.
+target_compile_options(brindle_warnings INTERFACE
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict;-Wno-stringop-overflow;-Wno-maybe-uninitialized>)
 if(BRINDLE_WERROR)
   target_compile_options(brindle_warnings INTERFACE -Werror)
 endif()

@@ -1,4 +1,5 @@
 #include "game/shell/clocks/DailyResetClock.h"
+#include "game/shell/clocks/DebugClockOffsets.h"
 
 #include "game/shell/clocks/GameTime.h"
 #include "game/shell/clocks/SystemTimeProvider.h"
@@ -65,6 +66,7 @@ TEST(DailyResetClock, WeeksStartOnMondayAtMidnight) {
 }
 
 TEST(Clocks, DebugOffsetsShiftTheirOwnClockOnly) {
+    if (!DebugClockOffsets::HonouredInThisBuild()) GTEST_SKIP() << "this build has no developer tools";
     ShellTest::TempStorage storage;
     ShellTest::FakeClock device(At(2024, 3, 10, 12));
     LocalStorage::SetLong(TimeProviderCheatOffset::OffsetTicksKey, TimeSpan::TicksPerDay);

@@ -1,3 +1,4 @@
+#include "game/shell/clocks/DebugClockOffsets.h"
 #include "game/shell/clocks/ServerTimeProvider.h"
 
 #include "engine/core/Log.h"
@@ -158,6 +159,8 @@ TEST_F(ServerTime, EarlyAnswerIsSharedAndDatedWhenTaken) {
 }
 
 TEST_F(ServerTime, FailedEarlyRequestWaitsForFocusAndNewerFetchWins) {
+    // It reads the server clock through a day's debug offset.
+    if (!DebugClockOffsets::HonouredInThisBuild()) GTEST_SKIP() << "this build has no developer tools";
     ManualFetcher fetcher;
     TimeProviderCheatOffset offset;
     LocalStorage::SetLong(TimeProviderCheatOffset::OffsetTicksKey, TimeSpan::TicksPerDay);
