@@ -164,22 +164,25 @@ TaskCompletedEvent MakeTaskCompletedEvent(const Task& task, const TaskSetAnalyti
     return e;
 }
 
-TaskResultsEvent MakeTaskResultsEvent(const Task& task, const TaskSetAnalyticsData& set) {
-    TaskResultsEvent e;
+namespace {
+// Results and claims report the same picture of a task.
+template <typename Event>
+Event TaskPictureEvent(const Task& task, const TaskSetAnalyticsData& set) {
+    Event e;
     e.SetData = set;
     e.TaskDefinitionData = DefinitionData(task);
     e.TaskProgressData = ProgressOf(task);
     e.TaskRewardData = RewardOf(task);
     return e;
 }
+} // namespace
+
+TaskResultsEvent MakeTaskResultsEvent(const Task& task, const TaskSetAnalyticsData& set) {
+    return TaskPictureEvent<TaskResultsEvent>(task, set);
+}
 
 TaskClaimedEvent MakeTaskClaimedEvent(const Task& task, const TaskSetAnalyticsData& set) {
-    TaskClaimedEvent e;
-    e.SetData = set;
-    e.TaskDefinitionData = DefinitionData(task);
-    e.TaskProgressData = ProgressOf(task);
-    e.TaskRewardData = RewardOf(task);
-    return e;
+    return TaskPictureEvent<TaskClaimedEvent>(task, set);
 }
 
 void TaskFactory::Register(const std::string& id, Creator creator) {

@@ -2,18 +2,13 @@
 // The five ways an entry reaches the player, tried in this order: currencies, tickets (gems while
 // tickets are locked), the auto-triple perk, a skin (diamonds when it cannot be given), the
 // booster perk.
+#include "game/economy/customization/CataloguesFwd.h"
 #include "game/economy/rewards/RewardModel.h"
 
 namespace Frostmere {
 class TicketsFeatureConfig;
 class TicketFallbackConfig;
 class ILevelsProgressionTracker;
-namespace Customization {
-class SkinData;
-template <typename Item>
-class Catalogue;
-using SkinsDatabase = Catalogue<SkinData>;
-} // namespace Customization
 } // namespace Frostmere
 
 namespace Frostmere::Runtime::Features::Rewards {

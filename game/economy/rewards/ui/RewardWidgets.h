@@ -2,6 +2,7 @@
 // The small pieces that show rewards wherever the game lists them: one reward icon with its
 // amount, a counter of a currency or of perk time, a row of icons for a group, and the tint of a
 // reward pad (upcoming, claimable, claimed).
+#include "game/economy/customization/CataloguesFwd.h"
 #include "engine/async/CancellationToken.h"
 #include "engine/async/Task.h"
 #include "engine/core/Component.h"
@@ -29,12 +30,6 @@ namespace Engine {
 class SpriteAtlas;
 } // namespace Engine
 
-namespace Frostmere::Customization {
-class SkinData;
-template <typename Item>
-class Catalogue;
-using SkinsDatabase = Catalogue<SkinData>;
-} // namespace Frostmere::Customization
 
 namespace Frostmere::UI {
 class ScreenKit;

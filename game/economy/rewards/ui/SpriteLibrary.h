@@ -2,6 +2,7 @@
 // The one place screens take the pictures of reward kinds and chests from: keyed sprite lists
 // (a reward list and the closed and opened chest lists) behind one service, so that a feature
 // names a kind and never holds sprites of its own.
+#include "game/economy/customization/CataloguesFwd.h"
 #include "engine/di/IInstaller.h"
 #include "game/economy/rewards/RewardModel.h"
 
@@ -16,12 +17,6 @@ struct Sprite;
 class SpriteAtlas;
 } // namespace Engine
 
-namespace Frostmere::Customization {
-class SkinData;
-template <typename Item>
-class Catalogue;
-using SkinsDatabase = Catalogue<SkinData>;
-} // namespace Frostmere::Customization
 
 namespace Frostmere::Game::Scripts::Runtime::Core::UI::SpritesLibrary {
 
