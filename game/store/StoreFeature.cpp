@@ -4,6 +4,8 @@
 #include "engine/di/EntryPoints.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "engine/services/LocalTestStore.h"
 #include "engine/services/OverlayAdvertService.h"
 #include "game/economy/rewards/ui/RewardProcessingScreen.h"
@@ -201,6 +203,7 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     // The player's switch in the settings, read once the options are loaded.
     _adverts->SetEnabled(Settings::Adverts());
     _advertsOption = Settings::OnAdvertsUpdated.Add([adverts = _adverts.get()](bool on) { adverts->SetEnabled(on); });
+    RegisterHillHelperComponents(builder.Scene().GetRuntime().Components());
     Engine::GameObject& root = builder.CreateRoot("Store");
     auto& assets = root.AddComponent<StoreAssets>();
     assets.font = Engine::Font::LoadDefault(context.paths.content);
