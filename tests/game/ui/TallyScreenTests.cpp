@@ -54,7 +54,10 @@ protected:
         game.SetState(GameState::GameOver, false);
         game.stopped(false, {0, 0, 100}, {0, 0, 1});
     }
-    std::string Text(const char* path) { return Find(path)->GetComponent<Engine::Text>()->GetText(); }
+    std::string Text(const char* path) {
+        auto* o = Find(path);
+        return o ? o->GetComponent<Engine::Text>()->GetText() : std::string("<missing ") + path + ">";
+    }
     VictoryTallyView& View() { return *Find(Tally)->GetComponent<VictoryTallyView>(); }
 
     static constexpr const char* Tally = "UI/Safe/Screens/GameOver/VictoryTally";
@@ -77,7 +80,7 @@ TEST_F(TallyScreens, AStopWithTheTripleTalliesIntoTheBarAndRestarts) {
     EXPECT_EQ(coins.Value(), 250) << "nothing granted on the offer";
     EXPECT_EQ(offers.sent, std::vector<std::string>{"level rvTripleCOINS coins"});
 
-    ASSERT_TRUE(driver.Click(std::string(Tally) + "/Panel/Triple"));
+    ASSERT_TRUE(driver.Click(std::string(Tally) + "/Panel/TripleSlot/Triple"));
     EXPECT_EQ(videos.shown, 1);
     Step(1.4); // the slam, then the tally starts and grants
     ASSERT_EQ(View().Cards().size(), 3u);
@@ -86,13 +89,13 @@ TEST_F(TallyScreens, AStopWithTheTripleTalliesIntoTheBarAndRestarts) {
     EXPECT_EQ(gems.Value(), 12 + 10 + 10) << "with no additional multiplier the triple leaves the gems";
     EXPECT_FALSE(RunRewardLedger::Load());
     EXPECT_EQ(Text("UI/Safe/Currencies/Coins/Value"), "250") << "the bar waits for the flight";
-    Step(1.0); // the triple card is lifted and its count-up runs
+    Step(1.9); // the triple card is lifted, its chip lands and its count-up runs
     auto counting = Screenshot("screen-tally-count.png");
     EXPECT_EQ(Text((std::string(Tally) + "/Panel/Title").c_str()), "TOTAL");
-    const int midCount = std::stoi(Text((std::string(Tally) + "/Panel/CoinBox/Value").c_str()));
+    const int midCount = std::stoi(Text((std::string(Tally) + "/Panel/RewardBackground/RewardContent/RewardPanel/CoinBox/Value").c_str()));
     EXPECT_GT(midCount, 100);
     EXPECT_LT(midCount, 300);
-    Step(0.7); // the tickets card is lifted
+    Step(0.8); // the tickets card is lifted
 
     EXPECT_TRUE(Shown((std::string(Tally) + "/Panel/SkipHint").c_str()));
     EXPECT_TRUE(View().Cards()[0]->Done());
@@ -100,9 +103,9 @@ TEST_F(TallyScreens, AStopWithTheTripleTalliesIntoTheBarAndRestarts) {
     driver.Click(Engine::Vector2(20, 700)); // a tap outside the panel hurries the step
     Step(0.05);
     EXPECT_TRUE(View().Cards()[1]->Done()) << "the tapped step jumps to its end";
-    EXPECT_EQ(Text((std::string(Tally) + "/Panel/CoinBox/Value").c_str()), "400");
+    EXPECT_EQ(Text((std::string(Tally) + "/Panel/RewardBackground/RewardContent/RewardPanel/CoinBox/Value").c_str()), "400");
     Step(6);
-    EXPECT_EQ(Text((std::string(Tally) + "/Panel/CoinBox/Value").c_str()), "420");
+    EXPECT_EQ(Text((std::string(Tally) + "/Panel/RewardBackground/RewardContent/RewardPanel/CoinBox/Value").c_str()), "420");
     EXPECT_EQ(Text("UI/Safe/Currencies/Coins/Value"), "670");
     EXPECT_EQ(coins.ShownValue(), coins.Value());
     EXPECT_FALSE(game.restarts.empty()) << "the tally's close leads to the restart";
@@ -126,7 +129,7 @@ TEST_F(TallyScreens, WithoutAVideoContinueTalliesTheBaseAndBonuses) {
     game.Launch();
     StopForTally(60, 3, 15, 3);
     Step(1.5);
-    EXPECT_FALSE(Shown(std::string(std::string(Tally) + "/Panel/Triple").c_str()));
+    EXPECT_FALSE(Shown(std::string(std::string(Tally) + "/Panel/TripleSlot/Triple").c_str()));
     EXPECT_TRUE(offers.sent.empty()) << "no video, no offer";
     ASSERT_TRUE(driver.Click(std::string(Tally) + "/Panel/Continue"));
     EXPECT_EQ(coins.Value(), 250 + 60 * 3 + 15);
