@@ -48,7 +48,8 @@ public:
     void StartLevelEndProcess(std::shared_ptr<GameOverRewards> info);
     void StopLevelEndProcess();
     bool LevelEndProcessRunning() const { return _levelEndProcess.has_value(); }
-    // Continue on the running tally, as the player's tap would; false without one.
+    // Continue on the running tally, as the player's tap would; true as well when the score
+    // window has credited the run; false when nothing is left to do.
     bool ContinueLevelEnd();
     void SetFinishRestartSound(AudioClipAsset* sound) { _finishRestartSound = sound; }
     void SetEventLevelActive(std::function<bool()> query) { _isEventLevelActive = std::move(query); }
@@ -94,6 +95,7 @@ private:
     ITicketMultiplierService* _ticketMultiplierService = nullptr;
     Engine::Connection _collectedConnection, _resetCollectedConnection;
     bool _subscribed = false;
+    bool _scoreWindowCredited = false; // the run of the open score window was credited here
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 

@@ -135,6 +135,8 @@ void VictoryOpeningReveal::ResetScales() {
 VictoryTallyView& VictoryTallyView::Build(ScreenKit& kit, Engine::GameObject& windowObject, VictoryTallyWindow& window) {
     auto& view = windowObject.AddComponent<VictoryTallyView>();
     view._sprites = kit.Sprites();
+    // The pools build their items later, long after this kit's caller has returned.
+    auto kept = std::make_shared<ScreenKit>(kit);
     auto& builder = kit.Builder();
     // Taps anywhere hurry the running step; the buttons sit above it.
     auto& tap = builder.CreateImage(windowObject, "TapCatcher", "white", {0, 0, 0, 0});
@@ -194,61 +196,61 @@ VictoryTallyView& VictoryTallyView::Build(ScreenKit& kit, Engine::GameObject& wi
     view._cardsParent->GetComponent<Engine::RectTransform>()->Stretch();
     view._cardWidth = CardWidth;
     view._cardSpacing = CardSpacing;
-    const Engine::SpriteAtlas* sprites = kit.Sprites();
+    const Engine::SpriteAtlas* sprites = kept->Sprites();
     auto cardSprites = [sprites](const std::string& key) -> const Engine::Sprite* { return sprites ? sprites->Find(key) : nullptr; };
-    auto backgrounds = [&kit](const std::string& key, Engine::GameObject& parent) -> Engine::GameObject* {
-        auto& face = kit.Builder().CreateImage(parent, "Face", "panel", CardFace(key));
+    auto backgrounds = [kept](const std::string& key, Engine::GameObject& parent) -> Engine::GameObject* {
+        auto& face = kept->Builder().CreateImage(parent, "Face", "panel", CardFace(key));
         face.GetRectTransform()->Stretch();
         face.SetRaycastTarget(false);
         return &face.GetGameObject();
     };
-    auto effects = [&kit](const std::string& key, Engine::GameObject& parent) -> Engine::GameObject* {
-        auto& sparkle = kit.Icon(parent, "Idle", key, {36, 36}, {1, 1, 1, 0.9f});
+    auto effects = [kept](const std::string& key, Engine::GameObject& parent) -> Engine::GameObject* {
+        auto& sparkle = kept->Icon(parent, "Idle", key, {36, 36}, {1, 1, 1, 0.9f});
         ScreenKit::Place(sparkle.GetGameObject(), Center, {0, 0}, {36, 36});
         sparkle.SetRaycastTarget(false);
         return &sparkle.GetGameObject();
     };
     view._cards = std::make_unique<VictoryItemPool<BonusCardView>>(
-        [&kit, cardSprites, backgrounds, effects](Engine::GameObject& parent) -> BonusCardView& {
-            auto& root = kit.Rect(parent, "Card");
+        [kept, cardSprites, backgrounds, effects](Engine::GameObject& parent) -> BonusCardView& {
+            auto& root = kept->Rect(parent, "Card");
             ScreenKit::Place(root, Center, {0, 0}, {CardWidth, CardHeight});
             auto& card = root.AddComponent<BonusCardView>();
             BonusCardView::Parts parts;
-            auto& visual = kit.Rect(root, "Visual");
+            auto& visual = kept->Rect(root, "Visual");
             parts.Visual = visual.GetComponent<Engine::RectTransform>();
             parts.Visual->Stretch();
             parts.VisualGroup = &visual.AddComponent<Engine::CanvasGroup>();
-            auto& cardGlow = kit.Builder().CreateImage(visual, "Glow", "glow", {1, 1, 1, 0});
+            auto& cardGlow = kept->Builder().CreateImage(visual, "Glow", "glow", {1, 1, 1, 0});
             cardGlow.GetRectTransform()->Stretch({-34, -34, -34, -34});
             cardGlow.SetRaycastTarget(false);
             parts.Glow = &cardGlow;
-            auto& drop = kit.Builder().CreateImage(visual, "Drop", "panel", {0.05f, 0.10f, 0.22f, 0.35f});
+            auto& drop = kept->Builder().CreateImage(visual, "Drop", "panel", {0.05f, 0.10f, 0.22f, 0.35f});
             drop.GetRectTransform()->Stretch({-2, -2, 8, -10});
             drop.SetRaycastTarget(false);
-            parts.BackgroundRoot = &kit.Rect(visual, "Background");
+            parts.BackgroundRoot = &kept->Rect(visual, "Background");
             parts.BackgroundRoot->GetComponent<Engine::RectTransform>()->Stretch();
-            auto& badge = kit.Icon(visual, "Badge", "star", {40, 40});
+            auto& badge = kept->Icon(visual, "Badge", "star", {40, 40});
             ScreenKit::Place(badge.GetGameObject(), {0, 1}, {26, -28}, {40, 40});
             parts.BadgeIcon = &badge;
             parts.BadgeGroup = &badge.GetGameObject().AddComponent<Engine::CanvasGroup>();
-            auto& label = kit.Label(visual, "Label", "", 22, Palette::Ink, true, false);
+            auto& label = kept->Label(visual, "Label", "", 22, Palette::Ink, true, false);
             ScreenKit::Place(label.GetGameObject(), Top, {22, -12}, {CardWidth - 64, 34}, {0.5f, 1});
             parts.Label = &label;
-            auto& tag = kit.Label(visual, "Tag", "", 54, Palette::Paper, true, true);
+            auto& tag = kept->Label(visual, "Tag", "", 54, Palette::Paper, true, true);
             ScreenKit::Place(tag.GetGameObject(), Center, {0, -18}, {CardWidth - 16, 72});
             parts.Tag = &tag;
-            parts.EffectAnchor = &kit.Rect(visual, "Effect");
+            parts.EffectAnchor = &kept->Rect(visual, "Effect");
             ScreenKit::Place(*parts.EffectAnchor, {1, 0}, {-24, 24}, {10, 10});
-            auto& dim = kit.Builder().CreateImage(visual, "Dim", "panel", {0.10f, 0.16f, 0.28f, 0});
+            auto& dim = kept->Builder().CreateImage(visual, "Dim", "panel", {0.10f, 0.16f, 0.28f, 0});
             dim.GetRectTransform()->Stretch();
             dim.SetRaycastTarget(false);
             parts.Dim = &dim;
-            auto& check = kit.Icon(visual, "Check", "check", {64, 64}, Palette::Green);
+            auto& check = kept->Icon(visual, "Check", "check", {64, 64}, Palette::Green);
             ScreenKit::Place(check.GetGameObject(), Center, {0, -6}, {64, 64});
             parts.Check = &check.GetGameObject();
-            auto& timer = kit.Pill(visual, "Timer", {150, 40});
+            auto& timer = kept->Pill(visual, "Timer", {150, 40});
             ScreenKit::Place(timer, Bottom, {0, -14}, {150, 40});
-            auto& timerText = kit.Label(timer, "Text", "", 26, Palette::Paper, true, false);
+            auto& timerText = kept->Label(timer, "Text", "", 26, Palette::Paper, true, false);
             timerText.GetRectTransform()->Stretch();
             parts.TimerRoot = &timer;
             parts.TimerText = &timerText;
@@ -258,22 +260,22 @@ VictoryTallyView& VictoryTallyView::Build(ScreenKit& kit, Engine::GameObject& wi
         *view._cardsParent);
 
     // The triple slot: the plain button, or the one that names its bonus multiplier.
-    auto& slot = kit.Rect(panel, "TripleSlot");
+    auto& slot = kept->Rect(panel, "TripleSlot");
     ScreenKit::Place(slot, Bottom, {-175, 36}, {320, 100}, {0.5f, 0});
     auto& slotGroup = slot.AddComponent<Engine::CanvasGroup>();
     auto& slotLayout = slot.AddComponent<Engine::LayoutElement>();
     slotLayout.SetPreferredSize(320, 100);
     slotLayout.SetMinSize(320, 100);
-    auto& triple = kit.Button(slot, "Triple", "x3 WATCH", Palette::Orange, Palette::OrangeShade, {320, 100}, 40);
+    auto& triple = kept->Button(slot, "Triple", "x3 WATCH", Palette::Orange, Palette::OrangeShade, {320, 100}, 40);
     ScreenKit::Place(triple.GetGameObject(), Center, {0, 0}, {320, 100});
     triple._onClick.AddPersistentListener([&window] { window.OnClickTripleIt(); });
     view._triple = &triple;
-    auto& tripleBonus = kit.Button(slot, "TripleBonus", "", Palette::Orange, Palette::OrangeShade, {320, 100}, 40);
+    auto& tripleBonus = kept->Button(slot, "TripleBonus", "", Palette::Orange, Palette::OrangeShade, {320, 100}, 40);
     ScreenKit::Place(tripleBonus.GetGameObject(), Center, {0, 0}, {320, 100});
     tripleBonus._onClick.AddPersistentListener([&window] { window.OnClickTripleIt(); });
-    auto& bonusText = kit.Label(tripleBonus.GetGameObject(), "Bonus", "x2", 30, Palette::Gold);
+    auto& bonusText = kept->Label(tripleBonus.GetGameObject(), "Bonus", "x2", 30, Palette::Gold);
     ScreenKit::Place(bonusText.GetGameObject(), {0, 0.5f}, {56, 0}, {100, 60});
-    auto& totalText = kit.Label(tripleBonus.GetGameObject(), "Total", "x6", 44, Palette::Paper);
+    auto& totalText = kept->Label(tripleBonus.GetGameObject(), "Total", "x6", 44, Palette::Paper);
     ScreenKit::Place(totalText.GetGameObject(), Center, {40, 0}, {200, 70});
     view._tripleBonus = &tripleBonus;
     view._tripleBonusLabel = &bonusText;
@@ -281,23 +283,23 @@ VictoryTallyView& VictoryTallyView::Build(ScreenKit& kit, Engine::GameObject& wi
     view._tripleSlotObject = &slot;
     view._tripleSlot = std::make_unique<VictoryTripleButtonSlot>(&slotLayout, slotGroup, &triple, &tripleBonus, false);
 
-    auto& cont = kit.Button(panel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade, {320, 100}, 40);
+    auto& cont = kept->Button(panel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade, {320, 100}, 40);
     ScreenKit::Place(cont.GetGameObject(), Bottom, {175, 36}, {320, 100}, {0.5f, 0});
     cont.GetGameObject().AddComponent<Engine::CanvasGroup>();
     cont._onClick.AddPersistentListener([&window] { window.OnClickContinue(); });
     view._continue = &cont;
-    auto& hint = kit.Label(panel, "SkipHint", "TAP TO SKIP", 30, Palette::BlueShade, true, false);
+    auto& hint = kept->Label(panel, "SkipHint", "TAP TO SKIP", 30, Palette::BlueShade, true, false);
     ScreenKit::Place(hint.GetGameObject(), Bottom, {0, 60}, {500, 50}, {0.5f, 0});
     view._skipHint = &hint.GetGameObject().AddComponent<Engine::CanvasGroup>();
     hint.GetGameObject().SetActive(false);
 
     // The effects above everything: the flash, then stamps, sparks and rings, then the chips.
-    auto& fxLayer = kit.Stretch(windowObject, "Fx");
+    auto& fxLayer = kept->Stretch(windowObject, "Fx");
     auto& flash = builder.CreateImage(fxLayer, "Flash", "white", {1, 1, 1, 0});
     flash.GetRectTransform()->Stretch();
     flash.SetRaycastTarget(false);
     // Effects scale with the panel they play over.
-    auto& stampLayer = kit.Rect(fxLayer, "Stamps");
+    auto& stampLayer = kept->Rect(fxLayer, "Stamps");
     ScreenKit::Place(stampLayer, Center, {0, -24}, {760, 620});
     auto& fx = fxLayer.AddComponent<VictoryScreenFx>();
     auto item = [](Engine::Image& image) -> Engine::Image& {
@@ -305,34 +307,34 @@ VictoryTallyView& VictoryTallyView::Build(ScreenKit& kit, Engine::GameObject& wi
         return image;
     };
     fx.Setup(&flash, panel.GetComponent<Engine::RectTransform>(), *stampLayer.GetComponent<Engine::RectTransform>(),
-             [&kit](Engine::GameObject& parent) -> Engine::Text& {
-                 auto& text = kit.Label(parent, "Stamp", "", 30, Palette::Gold);
+             [kept](Engine::GameObject& parent) -> Engine::Text& {
+                 auto& text = kept->Label(parent, "Stamp", "", 30, Palette::Gold);
                  ScreenKit::Place(text.GetGameObject(), Center, {0, 0}, {220, 60});
                  text.SetRaycastTarget(false);
                  return text;
              },
-             [&kit, item](Engine::GameObject& parent) -> Engine::Image& {
-                 auto& spark = kit.Icon(parent, "Spark", "star", {VictoryScreenFx::BurstSparkTemplateSize, VictoryScreenFx::BurstSparkTemplateSize});
+             [kept, item](Engine::GameObject& parent) -> Engine::Image& {
+                 auto& spark = kept->Icon(parent, "Spark", "star", {VictoryScreenFx::BurstSparkTemplateSize, VictoryScreenFx::BurstSparkTemplateSize});
                  ScreenKit::Place(spark.GetGameObject(), Center, {0, 0}, {VictoryScreenFx::BurstSparkTemplateSize, VictoryScreenFx::BurstSparkTemplateSize});
                  return item(spark);
              },
-             [&kit, item](Engine::GameObject& parent) -> Engine::Image& {
-                 auto& ring = kit.Icon(parent, "Ring", "glow", {VictoryScreenFx::BurstRingTemplateSize, VictoryScreenFx::BurstRingTemplateSize});
+             [kept, item](Engine::GameObject& parent) -> Engine::Image& {
+                 auto& ring = kept->Icon(parent, "Ring", "glow", {VictoryScreenFx::BurstRingTemplateSize, VictoryScreenFx::BurstRingTemplateSize});
                  ScreenKit::Place(ring.GetGameObject(), Center, {0, 0}, {VictoryScreenFx::BurstRingTemplateSize, VictoryScreenFx::BurstRingTemplateSize});
                  return item(ring);
              });
     view._fx = &fx;
-    auto& chipLayer = kit.Rect(fxLayer, "Chips");
+    auto& chipLayer = kept->Rect(fxLayer, "Chips");
     ScreenKit::Place(chipLayer, Center, {0, -24}, {760, 620});
     view._chipLayer = chipLayer.GetComponent<Engine::RectTransform>();
     view._chips = std::make_unique<VictoryItemPool<VictoryFlyingChip>>(
-        [&kit](Engine::GameObject& parent) -> VictoryFlyingChip& {
-            auto& pill = kit.Pill(parent, "Chip", {150, 56});
+        [kept](Engine::GameObject& parent) -> VictoryFlyingChip& {
+            auto& pill = kept->Pill(parent, "Chip", {150, 56});
             ScreenKit::Place(pill, Center, {0, 0}, {150, 56});
             auto& group = pill.AddComponent<Engine::CanvasGroup>();
-            auto& icon = kit.Icon(pill, "Icon", "coin", {44, 44});
+            auto& icon = kept->Icon(pill, "Icon", "coin", {44, 44});
             ScreenKit::Place(icon.GetGameObject(), {0, 0.5f}, {28, 0}, {44, 44});
-            auto& label = kit.Label(pill, "Label", "", 30, Palette::Paper);
+            auto& label = kept->Label(pill, "Label", "", 30, Palette::Paper);
             ScreenKit::Place(label.GetGameObject(), Center, {22, 0}, {110, 50});
             auto& chip = pill.AddComponent<VictoryFlyingChip>();
             chip.Bind(group, icon, label);

@@ -138,6 +138,31 @@ TEST_F(TallyScreens, WithoutAVideoContinueTalliesTheBaseAndBonuses) {
     EXPECT_FALSE(game.restarts.empty());
 }
 
+TEST_F(TallyScreens, WithoutTheTallyTheScoreWindowCreditsTheRunOnce) {
+    screens.gameOver->SetTallyWindow(nullptr);
+    videos.ready = false;
+    game.Launch();
+    StopForTally(60, 3, 15, 3);
+    EXPECT_EQ(coins.Value(), 250 + 60 * 3 + 15) << "credited when the run is thrown";
+    EXPECT_EQ(gems.Value(), 12 + 3 * 3);
+    EXPECT_TRUE(screens.gameOver->ContinueLevelEnd()) << "so the autoplay credits nothing more";
+    EXPECT_FALSE(screens.gameOver->ContinueLevelEnd());
+    Step(3);
+    ASSERT_TRUE(Shown("UI/Safe/Screens/GameOver/Score"));
+    ASSERT_TRUE(driver.Click("UI/Safe/Screens/GameOver/Score/Continue"));
+    Step(2);
+    EXPECT_EQ(coins.Value(), 250 + 60 * 3 + 15) << "collecting adds nothing";
+    EXPECT_EQ(gems.Value(), 12 + 3 * 3);
+    EXPECT_EQ(coins.ShownValue(), coins.Value());
+
+    multiplier.endScreen = false; // the run processor credits then, so the window must not
+    const int before = coins.Value();
+    game.Launch();
+    StopForTally(60, 3, 0, 1);
+    EXPECT_EQ(coins.Value(), before);
+    EXPECT_FALSE(screens.gameOver->ContinueLevelEnd());
+}
+
 TEST(NextSledPreview, TheKeyWrapsOverALoopedLevelList) {
     // (level index, sleds) → the sled the next level selects, always 0 … n − 1.
     const struct {
