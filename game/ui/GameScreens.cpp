@@ -1,5 +1,5 @@
 #include "game/ui/GameScreens.h"
-#include "game/ui/hud/AirTimeCounterUI.h"
+#include "game/ui/hud/AirTimeCounterAnimated.h"
 #include "engine/ui/CanvasGroup.h"
 
 #include "engine/ui/Shadow.h"
@@ -336,16 +336,33 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& restart = kit.Button(h, "Restart", "RETRY", Palette::Blue, Palette::BlueShade, {170, 84}, 34);
         ScreenKit::Place(restart.GetGameObject(), TopRight, {-32, -32}, {170, 84}, {1, 1});
 
-        // The flight's coins, under the distance while in the air.
-        auto& airPill = kit.Pill(h, "AirTime", {260, 80});
-        ScreenKit::Place(airPill, Top, {0, -206}, {260, 80}, {0.5f, 1});
-        auto& airIcon = kit.Icon(airPill, "Icon", "coin", {56, 56});
+        // The flight's coins, under the distance while in the air, between arrows that slide in.
+        auto& airRoot = kit.Rect(h, "AirTime");
+        ScreenKit::Place(airRoot, Top, {0, -206}, {260, 80}, {0.5f, 1});
+        auto& arrows = kit.Stretch(airRoot, "Arrows");
+        auto& arrowsGroup = arrows.AddComponent<Engine::CanvasGroup>();
+        auto& airPill = kit.Pill(arrows, "Back", {260, 80});
+        airPill.GetComponent<Engine::RectTransform>()->Stretch();
+        auto arrow = [&](const char* name, const char* sprite, float x, float size) -> Engine::Image& {
+            auto& a = kit.Icon(arrows, name, sprite, {size, size}, Palette::Gold);
+            ScreenKit::Place(a.GetGameObject(), Center, {x, 0}, {size, size});
+            return a;
+        };
+        AirTimeCounterUI_B::Parts airParts;
+        airParts.LeftOuter = &arrow("LeftOuter", "arrow_right", -196, 40);
+        airParts.LeftInner = &arrow("LeftInner", "arrow_right", -160, 48);
+        airParts.RightInner = &arrow("RightInner", "arrow_left", 160, 48);
+        airParts.RightOuter = &arrow("RightOuter", "arrow_left", 196, 40);
+        airParts.Arrows = &arrowsGroup;
+        auto& airIcon = kit.Icon(airRoot, "Icon", "coin", {56, 56});
         ScreenKit::Place(airIcon.GetGameObject(), Left, {44, 0}, {56, 56});
-        auto& airLabel = kit.Label(airPill, "Value", "", 46, Palette::Gold);
+        airParts.TitleLogo = &airIcon;
+        auto& airLabel = kit.Label(airRoot, "Value", "", 46, Palette::Paper);
         ScreenKit::Place(airLabel.GetGameObject(), Center, {30, 0}, {170, 70});
-        auto& airGroup = airPill.AddComponent<Engine::CanvasGroup>();
-        auto& airTime = airPill.AddComponent<AirTimeCounterUI>();
-        airTime.Setup(&airLabel, &airGroup, {"+{0}"});
+        airParts.Label = &airLabel;
+        auto& airTime = airRoot.AddComponent<AirTimeCounterUI_B>();
+        airTime._tierColors = {Engine::Color(1, 1, 1, 1), Palette::Gold, Palette::Orange, Engine::Color(1, 0.45f, 0.75f, 1)};
+        airTime.Setup(airParts, {"+{0}"});
         s.airTime = &airTime;
 
         // The level's progress up the left edge, with the best distance and the pickups ahead.

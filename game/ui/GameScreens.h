@@ -24,7 +24,7 @@ class VictoryTallyWindow;
 
 namespace Frostmere::UI {
 
-class AirTimeCounterUI;
+class AirTimeCounterUI_B;
 class CurrenciesHUD;
 class GameOverResetWindow;
 class GameOverScoreWindow;
@@ -61,7 +61,7 @@ struct GameScreens {
     TicketMultiplierWidget* ticketMultiplier = nullptr;
     WindowBase* hudWindow = nullptr;
     GameUI* hud = nullptr;
-    AirTimeCounterUI* airTime = nullptr;
+    AirTimeCounterUI_B* airTime = nullptr;
     // The level progress bar's parts; its component comes with the run's scene.
     Engine::GameObject* progressBar = nullptr;
     Engine::RectTransform* progressFill = nullptr;
