@@ -61,6 +61,7 @@ void GameOverUI::Subscribe() {
 }
 
 void GameOverUI::OnEnable() {
+    if (auto* confetti = _confetti.Get()) confetti->SetActive(false);
     if (_scoreWindow) _collectedConnection = _scoreWindow->OnCoinsCollected.Add([this] { OnClickScoreContinue(); });
     if (_resetWindow) _resetCollectedConnection = _resetWindow->OnCollected.Add([this] { OnClickRestartWithTransition(); });
 }

@@ -6,6 +6,8 @@
 #include "engine/async/Task.h"
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/di/IInjectable.h"
 #include "game/ui/IGameFlow.h"
 
@@ -52,6 +54,7 @@ public:
     // window has credited the run; false when nothing is left to do.
     bool ContinueLevelEnd();
     void SetFinishRestartSound(AudioClipAsset* sound) { _finishRestartSound = sound; }
+    void SetConfetti(Engine::GameObject* confetti) { _confetti = confetti; }
     void SetEventLevelActive(std::function<bool()> query) { _isEventLevelActive = std::move(query); }
 
     void OnStop(bool finish, Engine::Vector3 position, Engine::Vector3 direction);
@@ -95,6 +98,7 @@ private:
     ITicketMultiplierService* _ticketMultiplierService = nullptr;
     Engine::Connection _collectedConnection, _resetCollectedConnection;
     bool _subscribed = false;
+    Engine::Ref<Engine::GameObject> _confetti; // optional; off whenever the screens come back
     bool _scoreWindowCredited = false; // the run of the open score window was credited here
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };

@@ -429,6 +429,14 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& cont = kit.Button(scorePanel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade, {340, 110}, 44);
         ScreenKit::Place(cont.GetGameObject(), Bottom, {0, 40}, {340, 110}, {0.5f, 0});
         parts.continueButton = &cont.GetGameObject();
+        // The auto-triple perk's time left, counting down while the window shows.
+        auto& perkTimer = kit.Pill(scorePanel, "AutoTriple", {300, 52});
+        ScreenKit::Place(perkTimer, Bottom, {0, 140}, {300, 52}, {0.5f, 0});
+        auto& perkCountdown = kit.Label(perkTimer, "Countdown", "", 30, Palette::Gold);
+        perkCountdown.GetRectTransform()->Stretch();
+        perkTimer.SetActive(false);
+        parts.autoTripleCoinsTimer = &perkTimer;
+        parts.autoTripleCoinsCountdown = &perkCountdown;
         score.SetParts(parts);
         OnClick(triple, [&score] { score.onClickCollectRewarded(); });
         OnClick(tripleBonus, [&score] { score.onClickCollectRewarded(); });
@@ -488,6 +496,17 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& gameOver = screens.AddComponent<GameOverUI>();
         gameOver.Setup(&gameOverWindow, &score, &reset);
         gameOver.SetTallyWindow(&tally);
+        // Confetti over the end screens, for the scene to play; off whenever the screens come back.
+        auto& confetti = kit.Stretch(g, "Confetti");
+        const Engine::Color pieces[] = {Palette::Gold, Palette::Red, Palette::Blue, Palette::Green};
+        for (int i = 0; i < 16; ++i) {
+            auto& piece = kit.Icon(confetti, "Piece", i % 2 ? "star" : "snowflake", {28, 28}, pieces[i % 4]);
+            ScreenKit::Place(piece.GetGameObject(), {(static_cast<float>(i) + 0.5f) / 16.0f, 1}, {0, -40.0f - 37.0f * static_cast<float>(i % 5)},
+                             {28, 28});
+            piece.SetRaycastTarget(false);
+        }
+        confetti.SetActive(false);
+        gameOver.SetConfetti(&confetti);
         s.gameOver = &gameOver;
     }
 
