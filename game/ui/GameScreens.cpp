@@ -1,4 +1,5 @@
 #include "game/ui/GameScreens.h"
+#include "game/ui/TicketMultiplierGameOverWindow.h"
 #include "game/ui/hud/AirTimeCounterAnimated.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -484,6 +485,78 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
             else if (sledPanel.ActiveInHierarchy()) reset.Continue();
         });
         s.resetWindow = &reset;
+
+        // The other level-end window, with the ticket multiplier's own row; no flow opens it yet.
+        {
+            using Runtime::UI::GameOver::GameOverTotalPanel;
+            using Runtime::UI::GameOver::TicketMultiplierGameOverWindow;
+            auto& panel = kit.Panel(g, "TicketMultiplier", {620, 610}, "GREAT RIDE!", Palette::Blue);
+            ScreenKit::Place(panel, Center, {0, -46}, {620, 610});
+            panel.SetActive(false);
+            auto& window = panel.AddComponent<TicketMultiplierGameOverWindow>();
+            window.SetHiddenScale({0.8f, 0.8f});
+            TicketMultiplierGameOverWindow::Parts p;
+            auto& summary = kit.Rect(panel, "Summary");
+            ScreenKit::Place(summary, Top, {0, -112}, {520, 400}, {0.5f, 1});
+            p.summaryRoot = &summary;
+            p.coins = &RewardLine(kit, summary, "Coins", "coin", 0);
+            p.gems = &RewardLine(kit, summary, "Gems", "gem", -72);
+            auto& bonusRow = kit.Rect(summary, "Bonus");
+            ScreenKit::Place(bonusRow, Top, {0, -150}, {520, 250}, {0.5f, 1});
+            p.bonusRow = &bonusRow;
+            auto& energy = kit.Pill(bonusRow, "Energy", {520, 150});
+            ScreenKit::Place(energy, Top, {0, 0}, {520, 150}, {0.5f, 1});
+            p.energyRoot = &energy;
+            auto& ticket = kit.Icon(energy, "Ticket", "ticket", {64, 64});
+            ScreenKit::Place(ticket.GetGameObject(), Left, {24, 0}, {64, 64}, {0, 0.5f});
+            auto& energyLabel = kit.Label(energy, "Multiplier", "x1", 48, Palette::Gold);
+            ScreenKit::Place(energyLabel.GetGameObject(), Left, {96, 0}, {110, 70}, {0, 0.5f});
+            p.energyMultiplierLabel = &energyLabel;
+            auto& energyLines = kit.Rect(energy, "Lines");
+            ScreenKit::Place(energyLines, Right, {-10, 0}, {300, 140}, {1, 0.5f});
+            p.multiplierCoins = &RewardLine(kit, energyLines, "Coins", "coin", -4);
+            p.multiplierGems = &RewardLine(kit, energyLines, "Gems", "gem", -72);
+            for (auto* line : {p.multiplierCoins, p.multiplierGems}) {
+                line->GetGameObject().GetComponent<Engine::RectTransform>()->SetSizeDelta({300, 68});
+                line->Text()->SetColor(Palette::Paper); // light on the dark row
+            }
+            p.airBonus = &RewardLine(kit, bonusRow, "AirBonus", "coin", -170);
+            auto& tmTriple = kit.Button(panel, "Triple", "x3 WATCH", Palette::Orange, Palette::OrangeShade, {300, 96}, 38);
+            ScreenKit::Place(tmTriple.GetGameObject(), Bottom, {-160, 32}, {300, 96}, {0.5f, 0});
+            p.tripleItRv = &tmTriple.GetGameObject();
+            auto& tmTripleBonus = kit.Button(panel, "TripleBonus", "", Palette::Orange, Palette::OrangeShade, {300, 96}, 38);
+            ScreenKit::Place(tmTripleBonus.GetGameObject(), Bottom, {-160, 32}, {300, 96}, {0.5f, 0});
+            auto& bonusLabel = kit.Label(tmTripleBonus.GetGameObject(), "Bonus", "x2", 30, Palette::Gold);
+            ScreenKit::Place(bonusLabel.GetGameObject(), Left, {50, 0}, {90, 60});
+            auto& totalLabel = kit.Label(tmTripleBonus.GetGameObject(), "Total", "x6", 42, Palette::Paper);
+            ScreenKit::Place(totalLabel.GetGameObject(), Center, {40, 0}, {180, 70});
+            p.tripleItRvLeachers = &tmTripleBonus.GetGameObject();
+            p.tripleItBonusLabel = &bonusLabel;
+            p.tripleItTotalLabel = &totalLabel;
+            auto& perk = kit.Pill(panel, "AutoTriple", {300, 52});
+            ScreenKit::Place(perk, Bottom, {-160, 52}, {300, 52}, {0.5f, 0});
+            auto& perkText = kit.Label(perk, "Countdown", "", 30, Palette::Gold);
+            perkText.GetRectTransform()->Stretch();
+            p.tripleItActive = &perk;
+            p.autoTripleCountdown = &perkText;
+            auto& result = kit.Label(panel, "Result", "", 90, Palette::Gold);
+            ScreenKit::Place(result.GetGameObject(), Center, {190, 70}, {200, 120});
+            p.tripleItResultLabel = &result;
+            auto& tmContinue = kit.Button(panel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade, {260, 96}, 38);
+            ScreenKit::Place(tmContinue.GetGameObject(), Bottom, {160, 32}, {260, 96}, {0.5f, 0});
+            p.continueButton = &tmContinue.GetGameObject();
+            auto& total = kit.Rect(panel, "Total");
+            ScreenKit::Place(total, Top, {0, -150}, {520, 200}, {0.5f, 1});
+            auto& totalPanel = total.AddComponent<GameOverTotalPanel>();
+            totalPanel.SetWidgets({&RewardLine(kit, total, "Coins", "coin", 0), &RewardLine(kit, total, "Gems", "gem", -90)});
+            total.SetActive(false);
+            p.totalPanel = &totalPanel;
+            window.SetParts(p);
+            OnClick(tmTriple, [&window] { window.OnClickTriple(); });
+            OnClick(tmTripleBonus, [&window] { window.OnClickTriple(); });
+            OnClick(tmContinue, [&window] { window.CollectCoins(); });
+            s.ticketMultiplierWindow = &window;
+        }
 
         // The victory tally, over the game-over window.
         auto& tallyRoot = kit.Stretch(g, "VictoryTally");

@@ -20,6 +20,7 @@ class SpeedometerUI;
 
 namespace Frostmere::Runtime::UI::GameOver {
 class VictoryTallyWindow;
+class TicketMultiplierGameOverWindow;
 }
 
 namespace Frostmere::UI {
@@ -74,6 +75,7 @@ struct GameScreens {
     GameOverScoreWindow* scoreWindow = nullptr;
     GameOverResetWindow* resetWindow = nullptr;
     Runtime::UI::GameOver::VictoryTallyWindow* tallyWindow = nullptr;
+    Runtime::UI::GameOver::TicketMultiplierGameOverWindow* ticketMultiplierWindow = nullptr;
     OutOfTicketsPopup* outOfTickets = nullptr;
     SettingsScreen settings;
 };

@@ -4,6 +4,9 @@
 #include "ScreenFixture.h"
 
 #include "engine/async/TaskScheduler.h"
+#include "game/shell/events/CurrencyEvents.h"
+#include "game/shell/events/EventBus.h"
+#include "game/ui/TicketMultiplierGameOverWindow.h"
 #include "game/ui/TripleItProvider.h"
 #include "game/ui/tally/RunRewardLedger.h"
 #include "game/ui/tally/VictoryTallyView.h"
@@ -161,6 +164,79 @@ TEST_F(TallyScreens, WithoutTheTallyTheScoreWindowCreditsTheRunOnce) {
     StopForTally(60, 3, 0, 1);
     EXPECT_EQ(coins.Value(), before);
     EXPECT_FALSE(screens.gameOver->ContinueLevelEnd());
+}
+
+// The ticket multiplier's level-end window, opened as a flow would open it: the run is credited.
+class TicketMultiplierWindow : public TallyScreens {
+protected:
+    TicketMultiplierWindow() {
+        window().Construct(nullptr, provider, lookup, nullptr, &offers);
+        heard = EventBus<CurrencyTransactionEvent>::Register(this, [this](const CurrencyTransactionEvent& e) {
+            earned.push_back(e.transactionReason + " " + std::to_string(e.transactionAmount));
+        });
+        collected = window().OnCoinsCollected.Add([this] { ++collections; });
+    }
+    TicketMultiplierGameOverWindow& window() { return *screens.ticketMultiplierWindow; }
+    void Open(int coinCount, int gemCount, float air, int runMultiplier) {
+        GameOverRewards info;
+        info.CoinsCount = coinCount;
+        info.GemsCount = gemCount;
+        info.AirTimeReward = air;
+        info.RunMultiplier = runMultiplier;
+        coins.AddValue(coinCount * runMultiplier + static_cast<int>(std::nearbyint(air)), true);
+        gems.AddValue(gemCount * runMultiplier, true);
+        game.SetState(GameState::GameOver, false);
+        window().OnCoinsThrow(info);
+    }
+    static constexpr const char* Root = "UI/Safe/Screens/GameOver/TicketMultiplier";
+    std::string At(const char* child) { return std::string(Root) + "/" + child; }
+    std::vector<std::string> earned;
+    int collections = 0;
+    Engine::Connection heard, collected;
+};
+
+TEST_F(TicketMultiplierWindow, TheMultipliersRowCountsAndContinuePlaysTheTotals) {
+    videos.ready = false;
+    Open(100, 4, 12.5f, 3);
+    Step(1.2);
+    EXPECT_TRUE(Shown(At("Summary/Bonus/Energy").c_str()));
+    EXPECT_EQ(Text(At("Summary/Bonus/Energy/Multiplier").c_str()), "x3");
+    EXPECT_LT(std::stoi(Text(At("Summary/Bonus/Energy/Lines/Coins/Value").c_str()).substr(1)), 200) << "still counting";
+    Step(1.2);
+    Screenshot("screen-ticket-multiplier.png");
+    EXPECT_EQ(Text(At("Summary/Bonus/Energy/Lines/Coins/Value").c_str()), "+200");
+    EXPECT_EQ(Text(At("Summary/Bonus/AirBonus/Value").c_str()), "+12");
+    EXPECT_FALSE(Shown(At("Triple").c_str()));
+    ASSERT_TRUE(driver.Click(At("Continue")));
+    EXPECT_EQ(earned, (std::vector<std::string>{"game_over 100", "game_over 12", "game_over_ticket_multiplier 200", "game_over 4",
+                                               "game_over_ticket_multiplier 8"}));
+    EXPECT_TRUE(Shown(At("Total").c_str())) << "with bonuses the totals play";
+    EXPECT_FALSE(Shown(At("Summary").c_str()));
+    Step(0.25);
+    Screenshot("screen-ticket-multiplier-total.png");
+    Step(1);
+    EXPECT_EQ(Text(At("Total/Coins/Value").c_str()), "312");
+    EXPECT_EQ(collections, 1);
+    EXPECT_EQ(coins.ShownValue(), coins.Value());
+    EXPECT_EQ(coins.Value(), 250 + 300 + 12) << "the window itself credits nothing";
+    window().CollectCoins();
+    EXPECT_EQ(collections, 1) << "a second collection does nothing";
+}
+
+TEST_F(TicketMultiplierWindow, ATripleWithoutAnAdditionalMultiplierCreditsTheGemsItself) {
+    Open(60, 5, 0, 1);
+    EXPECT_FALSE(Shown(At("Summary/Bonus").c_str())) << "no air time, no multiplier";
+    EXPECT_EQ(offers.sent, std::vector<std::string>{"level rvTripleCOINS coins"});
+    ASSERT_TRUE(driver.Click(At("Triple")));
+    EXPECT_EQ(coins.Value(), 250 + 60 * 3) << "the provider's extra coins";
+    EXPECT_EQ(gems.Value(), 12 + 5 * 3) << "the window's extra gems";
+    EXPECT_EQ(window().Info().CoinsCount, 180);
+    Step(2.5);
+    EXPECT_EQ(Text(At("Summary/Coins/Value").c_str()), "180");
+    ASSERT_TRUE(driver.Click(At("Continue")));
+    EXPECT_EQ(earned, (std::vector<std::string>{"game_over_rewarded_video 180", "game_over 15"}));
+    EXPECT_EQ(collections, 1) << "without bonuses the rewards go straight to the bar";
+    EXPECT_EQ(gems.ShownValue(), gems.Value());
 }
 
 TEST(NextSledPreview, TheKeyWrapsOverALoopedLevelList) {
