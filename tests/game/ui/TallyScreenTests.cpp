@@ -141,6 +141,24 @@ TEST_F(TallyScreens, WithoutAVideoContinueTalliesTheBaseAndBonuses) {
     EXPECT_FALSE(game.restarts.empty());
 }
 
+TEST_F(TallyScreens, AnAdditionalMultiplierShowsTheBonusTripleButtonAndTriplesTheGems) {
+    TripleItProvider bonus{nullptr, &videos, TripleItConfig([] { return 2; }), &coins, &gems};
+    screens.tallyWindow->Construct(nullptr, bonus, lookup, nullptr, nullptr, nullptr);
+    game.Launch();
+    StopForTally(100, 10, 0, 1);
+    Step(1.5);
+    const std::string slot = std::string(Tally) + "/Panel/TripleSlot/";
+    EXPECT_FALSE(Shown((slot + "Triple").c_str()));
+    ASSERT_TRUE(Shown((slot + "TripleBonus").c_str()));
+    EXPECT_EQ(Text((slot + "TripleBonus/Bonus").c_str()), "x2");
+    EXPECT_EQ(Text((slot + "TripleBonus/Total").c_str()), "x6");
+    ASSERT_TRUE(driver.Click(slot + "TripleBonus"));
+    Step(2);
+    EXPECT_EQ(coins.Value(), 250 + 100 * 6);
+    EXPECT_EQ(gems.Value(), 12 + 10 * 6);
+    EXPECT_FALSE(View().IsTripleButtonVisible());
+}
+
 TEST_F(TallyScreens, WithoutTheTallyTheScoreWindowCreditsTheRunOnce) {
     screens.gameOver->SetTallyWindow(nullptr);
     videos.ready = false;
