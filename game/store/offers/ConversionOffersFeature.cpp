@@ -441,6 +441,7 @@ public:
          }).AsSelf();
         b.Register<LimitedOfferController>(Lifetime::Single, [](Engine::Container& c) {
              auto& catalog = c.Resolve<ProductCatalog>();
+             // The game clock times the popup's delays; a scene without one shows it at once.
              auto offer = std::make_unique<LimitedOfferController>(c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IAttemptTracker>(),
                                                                    c.Resolve<LimitedScreens>(), c.Resolve<ITimerService>(),
                                                                    c.TryResolve<Engine::Time>());
@@ -483,7 +484,7 @@ public:
                      {"double_booster_bundle", catalog.FindById(ShippedProductIds::DoubleBoosterBundle), false}});
          })
             .AsSelf()
-            .As<Engine::IStartable, Engine::IDisposable>();
+            .As<Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
         b.Register<DoubleRocketBoosterOfferController>(Lifetime::Single, [](Engine::Container& c) {
              auto offer = std::make_unique<DoubleRocketBoosterOfferController>(&c.Resolve<UI::PopupManager>(), c.Resolve<IAPStoreUI>(),
                                                                                c.Resolve<IConsumableBoosterService>());

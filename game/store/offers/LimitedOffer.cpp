@@ -127,7 +127,8 @@ void LimitedOfferController::StepProposal(float dt) {
         _proposalWait = showPopUpDelay;
         return;
     }
-    _proposalWait -= dt;
+    // Without a game clock (a bare scene) the delay passes at once.
+    _proposalWait = _time ? _proposalWait - dt : 0;
     if (_proposalWait > 0) return;
     _isProposing = false;
     _screens.EnqueuePopup();

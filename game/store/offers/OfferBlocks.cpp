@@ -189,10 +189,18 @@ void ConsumableOffersShopController::Refresh() {
             state.countdown = "ACTIVE " + IAPStoreUI::FormatCountdown(left);
         }
         const bool wasShown = view->GetGameObject().ActiveSelf();
+        if (state == view->Shown() && wasShown == state.visible) continue;
         view->Apply(state);
         changed = changed || wasShown != state.visible;
     }
     if (changed) _store.Relayout();
+}
+
+void ConsumableOffersShopController::Tick() {
+    // While a perk runs or a price is still unknown, the blocks keep up about once a second.
+    if (!_store.IsOpen() || (_wait -= 1) > 0) return;
+    _wait = 60;
+    Refresh();
 }
 
 DoubleRocketBoosterOfferController::DoubleRocketBoosterOfferController(UI::PopupManager* popupManager, IAPStoreUI& store,

@@ -129,7 +129,7 @@ private:
 };
 
 // The consumable double booster's blocks (the booster and the bundle).
-class ConsumableOffersShopController final : public Engine::IStartable, public Engine::IDisposable {
+class ConsumableOffersShopController final : public Engine::IStartable, public Engine::ITickable, public Engine::IDisposable {
 public:
     struct Block {
         std::string id;
@@ -140,11 +140,13 @@ public:
                                    Runtime::Features::DoubleRocketBoosterConsumable::IConsumableBoosterService& service,
                                    std::function<IAPProductData*(IAPProductData*)> resolve, std::vector<Block> blocks);
     void Start() override;
+    void Tick() override;
     void Dispose() override { _connections.clear(); }
     void Refresh();
 
 private:
     IAPStoreUI& _store;
+    int _wait = 0; // frames to the next refresh while the store is open
     Runtime::Features::DoubleRocketBoosterConsumable::IConsumableBoosterService& _service;
     std::function<IAPProductData*(IAPProductData*)> _resolve;
     std::vector<Block> _blocks;
