@@ -242,7 +242,6 @@ public:
         popup->SetPrices(product.Price(), original.Price());
         popup->SetBuyInteractable(product.CanBePurchased());
         popup->SetTimer(FormatOfferCountdown(secondsRemaining));
-        _ends = secondsRemaining;
     }
     void EnqueuePopup() override { _screens.Enqueue(RepurchasePopupId); }
     void ClosePopup() override {
@@ -282,7 +281,6 @@ private:
     OfferScreens& _screens;
     OfferPopupView* _popup = nullptr;
     DiscountedIAPProductData* _product = nullptr;
-    float _ends = 0;
     Engine::Connection _buy, _close;
 };
 
