@@ -1,5 +1,8 @@
 #include "game/store/StoreScreen.h"
 
+#include "engine/ui/RectMask.h"
+#include "game/ui/WidgetAnimations.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -281,29 +284,65 @@ void IAPStoreUI::StepScroll(float dt) {
     _scroll->SetNormalizedPosition(1, _scrollStart + eased * (_scrollGoal - _scrollStart));
 }
 
+void IAPStoreUI::AddRow(Row row) {
+    if (auto* buy = row.buy; buy && !buy->GetGameObject().GetComponent<UI::ShineTween>()) {
+        Engine::GameObject& button = buy->GetGameObject();
+        Engine::GameObject& face = button.Children().empty() ? button : *button.Children().back();
+        auto& area = face.CreateChild("ShineArea");
+        area.AddComponent<Engine::RectTransform>().Stretch();
+        area.AddComponent<Engine::RectMask>();
+        auto& bar = area.CreateChild("Shine");
+        auto& barRect = bar.AddComponent<Engine::RectTransform>();
+        barRect.SetAnchors({0.5f, 0}, {0.5f, 1});
+        barRect.SetSizeDelta({34, 20});
+        bar.AddComponent<Engine::Image>().SetColor({1, 1, 1, 0.45f});
+        bar.GetComponent<Engine::Image>()->SetRaycastTarget(false);
+        Tweens::SetAngleZ(bar, -20);
+        auto& shine = area.AddComponent<UI::ShineTween>();
+        shine._playOnEnable = false;
+        shine._duration = 0.6f;
+        shine._shineRect = &barRect;
+        barRect.SetAnchoredPosition({-1000, 0});
+        auto& wiggle = button.AddComponent<UI::WiggleTween>();
+        wiggle._playOnEnable = false;
+        wiggle._duration = 0.5f;
+        wiggle._amplitudeMultiplier = 0.35f;
+    }
+    _rows.push_back(row);
+}
+
 void IAPStoreUI::StepDecorations(float dt) {
-    auto* tweens = Tweens::Of(*this);
-    if (!tweens || _rows.empty()) return;
+    if (!_window) return;
     auto& random = GetRuntime().GetRandom();
-    auto pick = [&](int& last) {
-        const int count = static_cast<int>(_rows.size());
+    // Each loop plays one of the shown effects, never the same twice running when there are more.
+    auto pick = [&](auto& effects, int& last) -> int {
+        const int count = static_cast<int>(effects.size());
         int i = random.Range(0, count);
         while (count >= 2 && i == last) i = random.Range(0, count);
         last = i;
         return i;
     };
-    constexpr float ShineSeconds = 0.6f, WiggleSeconds = 0.5f;
     if ((_shineWait -= dt) <= 0) {
-        auto& row = _rows[static_cast<std::size_t>(pick(_lastShine))];
-        if (row.buy && row.object && row.object->ActiveInHierarchy())
-            Tweens::PunchScale(*tweens, row.buy->GetGameObject(), {0.08f, 0.08f, 0}, ShineSeconds);
-        _shineWait = random.Range(6.0f, 10.0f) * ShineSeconds;
+        std::vector<UI::ShineTween*> shines;
+        _window->GetComponentsInChildren<UI::ShineTween>(shines);
+        if (shines.empty()) {
+            _shineWait = 1;
+        } else {
+            UI::ShineTween& shine = *shines[static_cast<std::size_t>(pick(shines, _lastShine))];
+            shine.Play(0);
+            _shineWait = random.Range(6.0f, 10.0f) * shine.Duration();
+        }
     }
     if ((_wiggleWait -= dt) <= 0) {
-        auto& row = _rows[static_cast<std::size_t>(pick(_lastWiggle))];
-        if (row.buy && row.object && row.object->ActiveInHierarchy())
-            Tweens::PunchRotation(*tweens, row.buy->GetGameObject(), 6.0f, WiggleSeconds);
-        _wiggleWait = random.Range(6.0f, 10.0f) * WiggleSeconds;
+        std::vector<UI::WiggleTween*> wiggles;
+        _window->GetComponentsInChildren<UI::WiggleTween>(wiggles);
+        if (wiggles.empty()) {
+            _wiggleWait = 1;
+        } else {
+            UI::WiggleTween& wiggle = *wiggles[static_cast<std::size_t>(pick(wiggles, _lastWiggle))];
+            wiggle.Play();
+            _wiggleWait = random.Range(6.0f, 10.0f) * wiggle.Duration();
+        }
     }
 }
 

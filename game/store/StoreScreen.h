@@ -122,7 +122,8 @@ public:
     void Relayout() {
         if (_layout) _layout();
     }
-    void AddRow(Row row) { _rows.push_back(row); }
+    // A row's buy button gets its shine sweep and wiggle, which the store's loops play in turn.
+    void AddRow(Row row);
     // The offers' blocks by id (see ShopBlockId and the booster blocks); none for an id the store has not.
     ShopOfferBlockView* OfferBlock(const std::string& id) const;
     void SetOfferBlock(const std::string& id, ShopOfferBlockView* view) { _offerBlocks.emplace_back(id, view); }

@@ -34,6 +34,7 @@
 #include "game/run/RunInterfaces.h"
 #include "game/shell/events/MetaEvents.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/WidgetAnimations.h"
 #include "engine/ui/RectTransform.h"
 #include "TestSupport.h"
 
@@ -130,6 +131,16 @@ TEST(StoreScreen, FromTheMenuBuyGemsAndWatchAVideoEachPaidOnce) {
         game.Frames(10);
         ASSERT_TRUE(game.Shown("Store/Window"));
         game.Screenshot("screen-store.png");
+        {
+            // The shine loop has swept one buy button, and only one.
+            game.Frames(20);
+            std::vector<UI::ShineTween*> shines;
+            game.scene->Find("Store/Window")->GetComponentsInChildren<UI::ShineTween>(shines);
+            ASSERT_FALSE(shines.empty());
+            int swept = 0;
+            for (auto* shine : shines) swept += shine->_shineRect->AnchoredPosition().x > -1000 ? 1 : 0;
+            EXPECT_EQ(swept, 1);
+        }
 
         // From the menu the list stays at the top; a hard-currency button opens it at the gems.
         EXPECT_FALSE(game.Visible("Store/Window/Scroll/Content/Row_diamonds_medium/Buy"));
