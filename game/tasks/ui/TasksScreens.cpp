@@ -447,23 +447,33 @@ void WeeklyMilestoneTrackWidget::Refresh() {
 void WeeklyMilestoneTrackWidget::RequestTierClaim(int tier) {
     if (std::find(_claimQueue.begin(), _claimQueue.end(), tier) != _claimQueue.end()) return;
     _claimQueue.push_back(tier);
-    if (!_claimRunning) RunNextClaim();
+    RunNextClaim();
 }
 
 void WeeklyMilestoneTrackWidget::RunNextClaim() {
+    // A claim changes the service, whose notice asks for more claims: they wait their turn.
+    if (_claimRunning) return;
     while (!_claimQueue.empty()) {
         const int tier = _claimQueue.front();
         _claimQueue.pop_front();
         Rewards::LiveOpsReward reward;
         const Rewards::RewardTransactionInfo transaction("weekly_tasks_milestone", "weekly_tasks_popup",
                                                          fmt::format("milestone_tier_{}", tier), "Weekly Tasks Milestone");
-        if (!_service || !_queue || !_service->TryClaimMilestone(tier, reward, _queue, &transaction)) continue;
-        auto* widget = GetTierWidget(tier);
-        if (widget) {
+        if (auto* widget = GetTierWidget(tier)) {
             widget->SetPlayingClaim(true);
             widget->StartCompleteBounceLoop();
         }
         _claimRunning = true;
+        if (!_service || !_queue || !_service->TryClaimMilestone(tier, reward, _queue, &transaction)) {
+            _claimRunning = false;
+            if (auto* widget = GetTierWidget(tier)) {
+                // Not claimable after all (a bad entry): shown as it stands, never asked again here.
+                widget->StopCompleteBounceLoop();
+                widget->SetPlayingClaim(false);
+                widget->SetClaimedVisual(_service && _service->IsMilestoneClaimed(tier));
+            }
+            continue;
+        }
         auto done = [this, alive = std::weak_ptr<bool>(_alive), tier] {
             if (alive.expired()) return;
             _claimRunning = false;

@@ -9,6 +9,8 @@
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/UiBuilder.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/economy/rewards/RewardGranterController.h"
@@ -44,13 +46,17 @@ constexpr Vector2 Top{0.5f, 1}, Center{0.5f, 0.5f}, Bottom{0.5f, 0}, TopRight{1,
     Right{1, 0.5f};
 constexpr float RowWidth = 720, RowHeight = 70;
 
-Engine::VerticalLayoutGroup& Column(Engine::GameObject& holder, float spacing) {
-    auto& column = holder.AddComponent<Engine::VerticalLayoutGroup>();
-    column.SetSpacing(spacing);
-    column.SetChildAlignment(Engine::TextAnchor::UpperCenter);
-    column.SetChildControlSize(false, false);
-    column.SetChildForceExpand(false, false);
-    return column;
+// A scrolling list of rows; gives the content that holds them.
+Engine::GameObject& RowList(ScreenKit& kit, Engine::GameObject& parent, Vector2 at, float height, Engine::ScrollRect** scroll) {
+    auto& view = kit.Builder().CreateScrollView(parent, "Rows", 8);
+    ScreenKit::Place(view.GetGameObject(), Top, at, {RowWidth, height}, {0.5f, 1});
+    auto& content = view.Content()->GetGameObject();
+    auto* column = content.GetComponent<Engine::VerticalLayoutGroup>();
+    column->SetChildAlignment(Engine::TextAnchor::UpperCenter);
+    column->SetChildControlSize(false, false);
+    column->SetChildForceExpand(false, false);
+    if (scroll) *scroll = &view;
+    return content;
 }
 
 Frostmere::UI::WidthProgressBar& Bar(ScreenKit& kit, Engine::GameObject& parent, const char* name, Vector2 anchor, Vector2 at,
@@ -60,7 +66,7 @@ Frostmere::UI::WidthProgressBar& Bar(ScreenKit& kit, Engine::GameObject& parent,
     ScreenKit::Place(back.GetGameObject(), anchor, at, size);
     auto& f = kit.Icon(back.GetGameObject(), "Fill", "pill", size, fill);
     f.SetPreserveAspect(false);
-    ScreenKit::Place(f.GetGameObject(), Left, {0, 0}, size, {0, 0.5f});
+    f.GetRectTransform()->Stretch();
     auto& bar = back.GetGameObject().AddComponent<Frostmere::UI::WidthProgressBar>();
     bar.SetFill(f.GetRectTransform());
     return bar;
@@ -90,15 +96,15 @@ TaskRowParts BuildRowParts(ScreenKit& kit, Engine::GameObject& root, bool weekly
     parts.description = &kit.Label(content, "Description", "", 24, Palette::Ink, true, false);
     parts.description->SetAlignment(Engine::TextAnchor::MiddleLeft);
     ScreenKit::Place(parts.description->GetGameObject(), Left, {78, 12}, {380, 32}, {0, 0.5f});
-    auto& bar = Bar(kit, content, "Progress", Left, {78 + 170, -16}, {340, 16}, Palette::Green);
+    auto& bar = Bar(kit, content, "Progress", Left, {78, -16}, {340, 16}, Palette::Green);
     parts.progress = &bar;
     auto& progressLabel = kit.Label(bar.GetGameObject(), "Value", "", 14, Palette::Ink, true, false);
     progressLabel.GetRectTransform()->Stretch();
     bar.SetLabel(&progressLabel, std::string("{0}/{1}"));
-    parts.rewardIcon = &kit.Icon(content, "RewardIcon", "coin", {56, 56});
-    ScreenKit::Place(parts.rewardIcon->GetGameObject(), Right, {-250, 8}, {56, 56}, {0.5f, 0.5f});
+    parts.rewardIcon = &kit.Icon(content, "RewardIcon", "coin", {80, 80});
+    ScreenKit::Place(parts.rewardIcon->GetGameObject(), Right, {-240, 10}, {80, 80}, {0.5f, 0.5f});
     parts.rewardLabel = &kit.Label(content, "RewardAmount", "", 24, Palette::OrangeShade, true, false);
-    ScreenKit::Place(parts.rewardLabel->GetGameObject(), Right, {-250, -22}, {110, 28}, {0.5f, 0.5f});
+    ScreenKit::Place(parts.rewardLabel->GetGameObject(), Right, {-240, -22}, {110, 28}, {0.5f, 0.5f});
 
     auto& normal = kit.Rect(content, "InProgress");
     ScreenKit::Place(normal, Right, {-12, 0}, {170, 56}, {1, 0.5f});
@@ -187,10 +193,7 @@ DailyTasksScreen& BuildDailyScreen(ScreenKit& kit, Engine::GameObject& parent) {
     ScreenKit::Place(timer.GetGameObject(), Top, {130, -6}, {140, 32}, {0.5f, 1});
     parts.timerPrefix = &timerPrefix;
     parts.timer = &timer;
-    auto& holder = kit.Rect(root, "Rows");
-    ScreenKit::Place(holder, Top, {0, -46}, {RowWidth, 4 * (RowHeight + 8)}, {0.5f, 1});
-    Column(holder, 8);
-    parts.holder = &holder;
+    parts.holder = &RowList(kit, root, {0, -44}, 300, &parts.scroll);
 
     auto& panel = kit.Rect(root, "RoundPanel");
     ScreenKit::Place(panel, Bottom, {0, 20}, {RowWidth, 90}, {0.5f, 0});
@@ -214,7 +217,7 @@ DailyTasksScreen& BuildDailyScreen(ScreenKit& kit, Engine::GameObject& parent) {
 
 WeeklyMilestoneTierWidget& BuildTier(ScreenKit& kit, Engine::GameObject& holder, float fraction, float width) {
     auto& root = kit.Rect(holder, "Tier");
-    ScreenKit::Place(root, Left, {fraction * width, 10}, {70, 80});
+    ScreenKit::Place(root, Left, {fraction * width, 10}, {70, 80}, {0.5f, 0.5f});
     WeeklyMilestoneTierWidget::Parts parts;
     auto& dot = kit.Icon(root, "Dot", "circle", {18, 18}, {0.5f, 0.5f, 0.5f, 1});
     ScreenKit::Place(dot.GetGameObject(), Center, {0, -10}, {18, 18});
@@ -255,7 +258,7 @@ WeeklyMilestoneTrackWidget& BuildTrack(ScreenKit& kit, Engine::GameObject& paren
     auto& points = kit.Label(root, "Points", "0", 24, Palette::Ink, true, false);
     ScreenKit::Place(points.GetGameObject(), Left, {10, -34}, {60, 26}, {0, 0.5f});
     parts.currencyLabel = &points;
-    parts.slider = &Bar(kit, root, "Slider", Left, {120 + width / 2, 0}, {width, 20}, Palette::Gold);
+    parts.slider = &Bar(kit, root, "Slider", Left, {120, 0}, {width, 20}, Palette::Gold);
     auto& tiers = kit.Rect(root, "Tiers");
     ScreenKit::Place(tiers, Left, {120, 0}, {width, 100}, {0, 0.5f});
     parts.tiersHolder = &tiers;
@@ -306,10 +309,7 @@ WeeklyTasksScreen& BuildWeeklyScreen(ScreenKit& kit, Engine::GameObject& parent)
         parts.dayTabs.push_back(&dayTab);
     }
     parts.milestoneTrack = &BuildTrack(kit, root, {0, -110});
-    auto& holder = kit.Rect(root, "Rows");
-    ScreenKit::Place(holder, Top, {0, -216}, {RowWidth, 3 * (RowHeight + 8)}, {0.5f, 1});
-    Column(holder, 8);
-    parts.holder = &holder;
+    parts.holder = &RowList(kit, root, {0, -216}, 244, &parts.scroll);
     auto& screen = root.AddComponent<WeeklyTasksScreen>();
     screen.SetParts(parts, [&kit](Engine::GameObject& h) -> WeeklyTaskUI& { return BuildRow<WeeklyTaskUI>(kit, h, true); });
     return screen;
@@ -321,11 +321,11 @@ Frostmere::UI::TweenButton& CloseButton(ScreenKit& kit, Engine::GameObject& pane
     return close;
 }
 
-constexpr Vector2 PopupSize{800, 680};
+constexpr Vector2 PopupSize{800, 620};
 
 WeeklyTasksPopup& BuildTasksPopup(ScreenKit& kit, Engine::GameObject& layer) {
     auto& panel = kit.Panel(layer, WeeklyTasksPopup::PopupId, PopupSize, "TASKS", Palette::Blue);
-    ScreenKit::Place(panel, Center, {0, -10}, PopupSize);
+    ScreenKit::Place(panel, Center, {0, -40}, PopupSize);
     panel.SetActive(false);
     auto& popup = panel.AddComponent<WeeklyTasksPopup>();
     popup.SetPopupId(WeeklyTasksPopup::PopupId);
@@ -334,9 +334,9 @@ WeeklyTasksPopup& BuildTasksPopup(ScreenKit& kit, Engine::GameObject& layer) {
     auto& tabs = kit.Rect(panel, "Tabs");
     ScreenKit::Place(tabs, Top, {0, -104}, {520, 60}, {0.5f, 1});
     auto& daily = kit.Button(tabs, "DailyTab", "DAILY", Palette::Orange, Palette::OrangeShade, {250, 56}, 30);
-    ScreenKit::Place(daily.GetGameObject(), Left, {125, 0}, {250, 56});
+    ScreenKit::Place(daily.GetGameObject(), Left, {0, 0}, {250, 56});
     auto& weekly = kit.Button(tabs, "WeeklyTab", "WEEKLY", Palette::Orange, Palette::OrangeShade, {250, 56}, 30);
-    ScreenKit::Place(weekly.GetGameObject(), Right, {-125, 0}, {250, 56});
+    ScreenKit::Place(weekly.GetGameObject(), Right, {0, 0}, {250, 56});
     parts.dailyButton = &daily;
     parts.weeklyButton = &weekly;
     parts.dailyNotification = &Badge(kit, daily.GetGameObject(), {-8, -8});
@@ -352,7 +352,7 @@ WeeklyTasksPopup& BuildTasksPopup(ScreenKit& kit, Engine::GameObject& layer) {
 
 DailyTasksPopup& BuildDailyPopup(ScreenKit& kit, Engine::GameObject& layer, DailyTasksScreen*& screen) {
     auto& panel = kit.Panel(layer, DailyTasksPopup::PopupId, PopupSize, "DAILY TASKS", Palette::Orange);
-    ScreenKit::Place(panel, Center, {0, -10}, PopupSize);
+    ScreenKit::Place(panel, Center, {0, -40}, PopupSize);
     panel.SetActive(false);
     auto& popup = panel.AddComponent<DailyTasksPopup>();
     popup.SetPopupId(DailyTasksPopup::PopupId);
@@ -366,7 +366,7 @@ DailyTasksPopup& BuildDailyPopup(ScreenKit& kit, Engine::GameObject& layer, Dail
 
 WeeklyTasksResetScreen& BuildResetScreen(ScreenKit& kit, Engine::GameObject& layer) {
     auto& panel = kit.Panel(layer, WeeklyTasksResetScreen::PopupId, PopupSize, "THE WEEK IS OVER", Palette::Orange);
-    ScreenKit::Place(panel, Center, {0, -10}, PopupSize);
+    ScreenKit::Place(panel, Center, {0, -40}, PopupSize);
     panel.SetActive(false);
     auto& popup = panel.AddComponent<WeeklyTasksResetScreen>();
     popup.SetPopupId(WeeklyTasksResetScreen::PopupId);
@@ -376,10 +376,7 @@ WeeklyTasksResetScreen& BuildResetScreen(ScreenKit& kit, Engine::GameObject& lay
     auto& hint = kit.Label(panel, "Hint", "CLAIM WHAT YOU EARNED BEFORE THE NEW WEEK!", 24, Palette::Ink, true, false);
     ScreenKit::Place(hint.GetGameObject(), Top, {0, -104}, {740, 32}, {0.5f, 1});
     parts.milestoneTrack = &BuildTrack(kit, panel, {0, -144});
-    auto& holder = kit.Rect(panel, "Rows");
-    ScreenKit::Place(holder, Top, {0, -254}, {RowWidth, 4 * (RowHeight + 8)}, {0.5f, 1});
-    Column(holder, 8);
-    parts.holder = &holder;
+    parts.holder = &RowList(kit, panel, {0, -252}, 256, nullptr);
     auto& claimAll = kit.Button(panel, "ClaimAll", "CLAIM ALL", Palette::Green, Palette::GreenShade, {360, 76}, 34);
     ScreenKit::Place(claimAll.GetGameObject(), Bottom, {0, 20}, {360, 76}, {0.5f, 0});
     parts.claimAllButton = &claimAll;
@@ -401,7 +398,7 @@ TaskNotificationContent& BuildToast(ScreenKit& kit, Engine::GameObject& layer, c
     parts.bottom->SetAlignment(Engine::TextAnchor::MiddleLeft);
     ScreenKit::Place(parts.bottom->GetGameObject(), Left, {112, progress ? -34 : -18}, {420, 30}, {0, 0.5f});
     if (progress) {
-        parts.progress = &Bar(kit, root, "Progress", Left, {112 + 200, 0}, {400, 18}, Palette::Green);
+        parts.progress = &Bar(kit, root, "Progress", Left, {112, -4}, {400, 18}, Palette::Green);
     } else {
         parts.checkMark = &kit.Icon(root, "Check", "check", {56, 56}, Palette::Green);
         ScreenKit::Place(parts.checkMark->GetGameObject(), Right, {-20, 0}, {56, 56}, {1, 0.5f});
