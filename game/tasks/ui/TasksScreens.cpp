@@ -934,6 +934,17 @@ void WeeklyTasksResetScreen::UpdateButtons() {
 }
 
 void WeeklyTasksResetScreen::OnServiceChanged() {
+    // A task that completed while the screen shows gets its row, or it could never be claimed.
+    const bool animating = _parts.milestoneTrack && (_parts.milestoneTrack->IsAnimatingCurrencyGain() || _parts.milestoneTrack->IsClaiming());
+    if (_service && _coordinator && !animating) {
+        const auto rows = _coordinator->Rows();
+        for (Task* task : _service->GetUnclaimedCompletedTasks()) {
+            if (std::none_of(rows.begin(), rows.end(), [task](WeeklyTaskUI* row) { return row->BoundTask() == task; })) {
+                Populate();
+                break;
+            }
+        }
+    }
     UpdateButtons();
     if (_hasClaimedManually) Close();
 }

@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -104,9 +105,16 @@ protected:
         game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
         ASSERT_NE(game, nullptr);
         container = game->FindComponent<SceneLifetimeScope>()->GetContainer();
+        // Frames are drawn only for the pictures: the waits in between stay cheap.
+        renderer->SetDrawing(false);
     }
     void TearDown() override {
         if (renderer) runtime.DestroyScenes();
+    }
+    // Frames until the condition holds, at most a minute of game time.
+    void Until(const std::function<bool()>& done) {
+        for (int i = 0; i < 3600 && !done(); ++i) runtime.Frame(1.0 / 60.0);
+        EXPECT_TRUE(done()) << "still waiting after a minute";
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) runtime.Frame(1.0 / 60.0);
@@ -114,7 +122,10 @@ protected:
     void Shot(const std::string& name) {
         const std::filesystem::path folder = std::filesystem::path(BRINDLE_SCREENSHOT_DIR);
         std::filesystem::create_directories(folder);
+        renderer->SetDrawing(true);
+        Frames(2);
         EXPECT_TRUE(renderer->SaveScreenshot(folder / (prefix + name)));
+        renderer->SetDrawing(false);
     }
     template <typename T>
     T* Find() {
@@ -196,7 +207,7 @@ void TaskScreens::RunTheTour() {
     Frames(45);
     ASSERT_NE(toasts->Current(), nullptr) << "the toast left early";
     Shot("task-toast.png");
-    Frames(200);
+    Until([&] { return toasts->Current() == nullptr; });
 
     // The tasks button opens the tasks popup on its daily tab.
     auto* holder = Find<TasksButton>();
@@ -253,7 +264,7 @@ void TaskScreens::RunTheTour() {
         popup->ShowWeeklyDay();
         Frames(20);
         popup->ShowDaily();
-        Frames(600);
+        Until([&] { return dailyScreen->LiveRoundRewards() == nullptr; });
         EXPECT_EQ(roundGrants, 1) << "the round reward was granted " << roundGrants << " times";
         EXPECT_TRUE(daily.IsRoundRewardCollected() || daily.DayRoundIndex() > 0);
     }
@@ -280,13 +291,15 @@ void TaskScreens::RunTheTour() {
     EXPECT_TRUE(weeklyScreen->IsClaimAnimationPlaying());
     popup->Close();
     EXPECT_TRUE(popup->IsActive()) << "the popup closed during the points' flight";
-    Frames(240);
+    Until([&] { return !weeklyScreen->IsClaimAnimationPlaying(); });
     EXPECT_GT(service.WeeklyPoints(), points);
     EXPECT_EQ(weeklyScreen->Track()->DisplayedPoints(), service.WeeklyPoints());
     popup->Close();
-    Frames(60);
+    Frames(30);
 
     // A week ends with three milestones reached: the reset screen claims them one after another.
+    for (Task* task : service.GetTasksForDay(0))
+        if (task->progress.State() == TaskState::Uncompleted) Complete(*task);
     service.AddMilestonePoints(1000);
     ASSERT_GE(service.CurrentTierIndex(), 2);
     bool acknowledged = false;
@@ -307,7 +320,7 @@ void TaskScreens::RunTheTour() {
                 Tap(rewardScreen->ChestButton()->GetGameObject());
             auto* track = reset->GetGameObject().GetComponentInChildren<WeeklyMilestoneTrackWidget>(true);
             if (rewardScreen->CurrentPhase() == Rewards::RewardScreenPopup::Phase::Hidden && !track->IsClaiming() &&
-                !track->IsAnimatingCurrencyGain() && i > 120)
+                !track->IsAnimatingCurrencyGain() && i > 30)
                 return;
         }
     };
@@ -320,8 +333,12 @@ void TaskScreens::RunTheTour() {
     EXPECT_FALSE(reset->IsCloseEnabled());
     reset->Close();
     EXPECT_FALSE(acknowledged);
-    reset->ClaimAll();
-    settle();
+    // Tasks may complete while the screen shows (the day's check-in): they join the list.
+    for (int round = 0; round < 5 && !service.GetUnclaimedCompletedTasks().empty(); ++round) {
+        EXPECT_EQ(reset->Rows().size(), service.GetUnclaimedCompletedTasks().size());
+        reset->ClaimAll();
+        settle();
+    }
     EXPECT_TRUE(service.GetUnclaimedCompletedTasks().empty());
     EXPECT_TRUE(acknowledged) << "the reset screen did not close by itself after the claims";
 }
