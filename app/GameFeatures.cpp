@@ -5,6 +5,7 @@
 #include "game/economy/chests/ChestsFeature.h"
 #include "game/economy/EconomyFeature.h"
 #include "game/economy/RewardsFeature.h"
+#include "game/economy/perks/ui/PerkOffersFeature.h"
 #include "game/economy/shop/SkinsShopFeature.h"
 #include "game/levels/LevelsFeature.h"
 #include "game/liveops/LiveOpsFeature.h"
@@ -45,6 +46,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<UI::UiFeature>();
     context.Add<UI::Shop::SkinsShopFeature>();
     context.Add<Store::StoreFeature>();
+    context.Add<Runtime::Features::Perks::Base::UI::PerkOffersFeature>();
     context.Add<Runtime::Features::Rewards::RewardsFeature>();
     context.Add<Runtime::Features::LiveOps::LiveOpsFeature>();
     context.Add<Store::ConversionOffersFeature>();

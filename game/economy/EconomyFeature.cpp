@@ -1,6 +1,7 @@
 #include "game/economy/EconomyFeature.h"
 
 #include "engine/async/TaskScheduler.h"
+#include "engine/core/Time.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/di/ContainerBuilder.h"
@@ -167,10 +168,18 @@ void EconomyInstaller::Install(Engine::ContainerBuilder& builder) {
         .Register<UpgradeShowcaseController>(Lifetime::Single,
                                              [](Engine::Container& c) {
                                                  auto* windows = &c.Resolve<::Frostmere::UI::WindowManager>();
+                                                 UpgradeShowcaseController::Window window;
+                                                 window.setText = [windows](const std::string& text) {
+                                                     if (auto* w = windows->Get<::Frostmere::UI::LevelUpWindow>()) w->SetText(text);
+                                                 };
+                                                 window.show = [windows](bool shown, bool immediately) {
+                                                     if (auto* w = windows->Get<::Frostmere::UI::LevelUpWindow>())
+                                                         w->SetActive(shown, immediately);
+                                                 };
+                                                 // The run brings the looks and cameras; a scene without it shows the window only.
                                                  return std::make_unique<UpgradeShowcaseController>(
-                                                     c.Resolve<Engine::TaskScheduler>(), [windows](const std::string& text) {
-                                                         if (auto* window = windows->Get<::Frostmere::UI::LevelUpWindow>()) window->SetText(text);
-                                                     });
+                                                     c.Resolve<Engine::TaskScheduler>(), &c.Resolve<Engine::Time>(), c.TryResolve<IUpgradeStage>(),
+                                                     std::move(window));
                                              })
         .As<IUpgradeShowcase>();
 }

@@ -1,6 +1,11 @@
 #include "game/economy/EconomyRunLink.h"
 
+#include "engine/async/OperationCancelledException.h"
 #include "engine/async/TaskScheduler.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "game/run/rider/Upgradable.h"
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/events/EventBus.h"
 
@@ -85,9 +90,74 @@ std::string CheapestUpgradeBuyer::BuyBetweenRuns() {
     return fmt::format("bought {} level {} for {} coins", cheapest->Name(), cheapest->Value(), best);
 }
 
+void UpgradeShowcaseController::ShowWindow(bool shown, bool immediately) const {
+    if (_window.show) _window.show(shown, immediately);
+}
+
 Engine::Task<> UpgradeShowcaseController::Play(const Upgrades::UpgradeInfo& info, Engine::CancellationToken cancellation) {
-    if (_setText) _setText(fmt::format("{} LEVEL {}!", info.displayName, info.visualLevel + 1));
-    co_await _scheduler.RealSeconds(ShowSeconds, cancellation);
+    const float k = _settings.speedMultiplier > 0 ? 1.0f / _settings.speedMultiplier : 1.0f;
+    const double preApply = _settings.preApplyDelay * k, blend = _settings.blendTime * k, hold = _settings.showcaseHold * k;
+    Engine::Ref<UpgradeInfo> upgrade(_stage ? _stage->CurrentLevel(info.type) : nullptr);
+    Engine::CameraBrain* brain = _stage ? _stage->Brain() : nullptr;
+    Engine::Ref<Engine::CameraBrain> brainRef(brain);
+    const Engine::CameraBlendDefinition savedBlend = brain ? brain->defaultBlend : Engine::CameraBlendDefinition{};
+    Engine::Ref<Engine::GameObject> camera = upgrade ? upgrade->Camera : Engine::Ref<Engine::GameObject>();
+
+    const std::string name = upgrade && !upgrade->Name.empty() ? upgrade->Name
+                                                               : fmt::format("{} LEVEL {}!", info.displayName, info.visualLevel + 1);
+    if (_window.setText) _window.setText(name);
+    ShowWindow(false, true);
+    if (brain) brain->defaultBlend = {Engine::CameraBlendStyle::EaseInOut, static_cast<float>(blend), {}};
+    if (auto* c = camera.Get()) {
+        c->SetParent(nullptr, true);
+        c->SetActive(true);
+    }
+    // A look that is not in the scene leaves the window alone on screen; one destroyed meanwhile ends it.
+    const bool hadUpgrade = upgrade.Get() != nullptr;
+    const auto gone = [&] { return hadUpgrade && upgrade.Get() == nullptr; };
+    const double start = _clock ? _clock->GameSeconds() : 0;
+    double planned = 0;
+    const auto wait = [&](double seconds) {
+        planned += seconds;
+        return _scheduler.Seconds(_clock ? std::max(0.0, start + planned - _clock->GameSeconds()) : seconds, cancellation);
+    };
+    bool cancelled = false;
+    try {
+        co_await wait(preApply);
+        if (gone()) throw Engine::OperationCancelledException();
+        if (auto* u = upgrade.Get()) u->PreApply();
+        co_await wait(std::max(0.0, blend - preApply));
+        if (gone()) throw Engine::OperationCancelledException();
+        if (auto* u = upgrade.Get()) u->SetActive(true, true);
+        co_await wait(WindowDelay);
+        ShowWindow(true, false);
+        co_await wait(hold);
+        if (gone()) throw Engine::OperationCancelledException();
+        if (auto* c = camera.Get(); c && upgrade) {
+            c->SetParent(&upgrade->GetGameObject(), true);
+            c->SetActive(false);
+        }
+        if (auto* menu = _stage ? _stage->MenuCamera() : nullptr) {
+            // Activated again, it is the newest camera of its priority and the view blends to it.
+            menu->GetGameObject().SetActive(false);
+            menu->GetGameObject().SetActive(true);
+        }
+        ShowWindow(false, false);
+        co_await wait(blend);
+    } catch (const Engine::OperationCancelledException&) {
+        cancelled = true;
+    }
+    // However it ended: the camera back under its level, the level shown, the blend as it was.
+    if (auto* u = upgrade.Get()) {
+        if (auto* c = camera.Get()) {
+            c->SetActive(false);
+            c->SetParent(&u->GetGameObject(), true);
+        }
+        if (cancellation.IsCancellationRequested()) u->SetActive(true, false);
+    }
+    ShowWindow(false, false);
+    if (auto* b = brainRef.Get()) b->defaultBlend = savedBlend;
+    if (cancelled) throw Engine::OperationCancelledException();
 }
 
 } // namespace Frostmere::Runtime::Features::Economy

@@ -19,7 +19,8 @@
 
 namespace Engine {
 class TaskScheduler;
-}
+class Time;
+} // namespace Engine
 
 namespace Frostmere::Runtime::Features::Economy {
 
@@ -111,17 +112,37 @@ private:
     Engine::Connection _updatedId, _cycleId;
 };
 
-// Shows the level-up window's line for the new look for a moment of real time.
+// Presents a new visual level: the view blends to the level's own camera, the level is applied
+// with its effects, the level-up window shows its name, and the view blends back to the menu.
+struct UpgradeShowcaseSettings {
+    float speedMultiplier = 2.0f;
+    float preApplyDelay = 0.25f;
+    float blendTime = 1.0f;
+    float showcaseHold = 1.4f;
+};
+
 class UpgradeShowcaseController final : public IUpgradeShowcase {
 public:
-    UpgradeShowcaseController(Engine::TaskScheduler& scheduler, std::function<void(const std::string&)> setText)
-        : _scheduler(scheduler), _setText(std::move(setText)) {}
-    static constexpr double ShowSeconds = 2.0;
+    using Settings = UpgradeShowcaseSettings;
+    // What the showcase drives of the level-up window: its text, and showing it (animated or at once).
+    struct Window {
+        std::function<void(const std::string&)> setText;
+        std::function<void(bool shown, bool immediately)> show;
+    };
+    static constexpr double WindowDelay = 0.3;
+    // With a clock, every step is timed from the start, so the whole showcase lasts its sum exactly.
+    UpgradeShowcaseController(Engine::TaskScheduler& scheduler, const Engine::Time* clock, IUpgradeStage* stage, Window window,
+                              Settings settings = {})
+        : _scheduler(scheduler), _clock(clock), _stage(stage), _window(std::move(window)), _settings(settings) {}
     Engine::Task<> Play(const Upgrades::UpgradeInfo& info, Engine::CancellationToken cancellation) override;
 
 private:
+    void ShowWindow(bool shown, bool immediately) const;
     Engine::TaskScheduler& _scheduler;
-    std::function<void(const std::string&)> _setText;
+    const Engine::Time* _clock;
+    IUpgradeStage* _stage;
+    Window _window;
+    Settings _settings;
 };
 
 // What analytics attach of the economy: the four levels, the skin worn, the run's multiplier.

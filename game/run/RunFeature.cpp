@@ -17,6 +17,7 @@
 #include "game/run/RunFun.h"
 #include "game/run/RunRecords.h"
 #include "game/run/RunScene.h"
+#include "game/world/CamerasManager.h"
 #include "game/run/SlingshotController.h"
 #include "game/run/player/PlayerController.h"
 #include "game/shell/composition/CoreServicesInstaller.h"
@@ -154,6 +155,10 @@ void RunFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& contex
         c.RegisterInstance(*scene.player).AsSelf();
         c.RegisterInstance(*scene.slingshot).AsSelf();
         c.RegisterInstance(*scene.processor).AsSelf();
+        c.Register<RunUpgradeStage>(Engine::Lifetime::Single, [scene](Engine::Container& container) {
+             // Scenes composed without the world (tools, tests) have no cameras to move.
+             return std::make_unique<RunUpgradeStage>(scene, container.TryResolve<CamerasManager>());
+         }).As<IUpgradeStage>();
     });
 }
 

@@ -24,6 +24,10 @@
 #include "game/run/RunFun.h"
 #include "game/run/RunHill.h"
 #include "game/run/SlingshotController.h"
+#include "game/run/SlingshotLook.h"
+#include "game/run/rider/Sled.h"
+#include "game/world/CamerasManager.h"
+#include "engine/camera/CameraBrain.h"
 #include "game/run/player/PlayerController.h"
 #include "game/run/player/PlayerPhysicsBody.h"
 #include "game/run/player/modules/PlayerControlsModule.h"
@@ -186,13 +190,20 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root) {
         float radius, height;
         Engine::Color pole, cap;
     };
-    std::vector<Engine::GameObject*> looks, polesLeft, polesRight;
+    std::vector<Engine::GameObject*> polesLeft, polesRight;
+    Engine::GameObject& visual = slingshotObject.CreateChild("Visual");
+    Engine::GameObject& holderOfLooks = visual.CreateChild("Looks");
+    const char* names[] = {"WOODEN SLINGSHOT", "RED SLINGSHOT", "BLUE SLINGSHOT", "GOLDEN SLINGSHOT"};
     int index = 0;
     for (const PoleLook& look : {PoleLook{0.08f, 1.6f, {0.5f, 0.3f, 0.15f}, {0.5f, 0.3f, 0.15f}},
                                  PoleLook{0.10f, 1.8f, {0.80f, 0.18f, 0.16f}, {0.95f, 0.95f, 0.95f}},
                                  PoleLook{0.12f, 2.0f, {0.20f, 0.42f, 0.85f}, {0.85f, 0.85f, 0.90f}},
                                  PoleLook{0.14f, 2.2f, {0.95f, 0.75f, 0.15f}, {1.0f, 0.95f, 0.6f}}}) {
-        auto& object = slingshotObject.CreateChild(index == 0 ? std::string("Poles") : "Poles" + std::to_string(index));
+        auto& object = holderOfLooks.CreateChild(index == 0 ? std::string("Poles") : "Poles" + std::to_string(index));
+        auto& info = object.AddComponent<SlingshotUpgradeInfo>();
+        info.Name = names[index];
+        info.RopeWidth = 0.04f + 0.01f * static_cast<float>(index);
+        info.RopeColor = index == 0 ? Engine::Color(0.35f, 0.22f, 0.12f, 1) : look.cap;
         // Each pole stands on its own pivot at its foot, so an upgrade can jolt it sideways.
         for (float side : {-1.2f, 1.2f}) {
             Engine::ModelComposer pole;
@@ -201,13 +212,20 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root) {
             auto& part = object.CreateChild(side < 0 ? "PoleL" : "PoleR");
             part.GetTransform().SetLocalPosition({side, 0, -0.6f});
             part.AddComponent<Engine::MeshRenderer>(pole.BuildMesh(), VertexColourMaterial());
+            part.CreateChild("Top").GetTransform().SetLocalPosition({0, look.height * 0.9f, 0});
             (side < 0 ? polesLeft : polesRight).push_back(&part);
+            (side < 0 ? info.LeftPole : info.RightPole) = Engine::Ref<Engine::GameObject>(&part);
         }
-        looks.push_back(&object);
+        // Seen from the side and a little above, the rider's seat in the middle.
+        info.Camera = Engine::Ref<Engine::GameObject>(&ShowcaseCamera(object, {3.4f, 2.6f, -4.2f}, {0, 1.0f, -0.3f}));
         ++index;
     }
+    auto& rope = visual.CreateChild("Rope").AddComponent<SlingshotRope>();
+    auto& slingshotLook = visual.AddComponent<SlingshotLook>();
+    slingshotLook.upgradesHolder = Engine::Ref<Engine::GameObject>(&holderOfLooks);
+    slingshotLook.rope = Engine::Ref<SlingshotRope>(&rope);
     scene.slingshot = &slingshotObject.AddComponent<SlingshotController>();
-    scene.slingshot->SetLooks(looks);
+    scene.slingshot->SetLook(&slingshotLook);
     scene.slingshot->SetPoles(polesLeft, polesRight);
     auto& stretch = slingshotObject.AddComponent<Engine::AudioSource>();
     stretch.SetClipName("rope_stretch");
@@ -246,6 +264,22 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root) {
     scene.gameManager = &root.AddComponent<GameManager>();
     scene.gameManager->SetScene(scene.processor, scene.slingshot, scene.player, scene.camera);
     return scene;
+}
+
+UpgradeInfo* RunUpgradeStage::CurrentLevel(UpgradeType type) {
+    if (type == UpgradeType::Slingshot && _scene.slingshot)
+        if (auto* look = _scene.slingshot->Look()) return look->CurrentInfo();
+    if (type == UpgradeType::Sled && _scene.player)
+        if (auto* module = _scene.player->GetGameObject().GetComponentInChildren<Player::Modules::PlayerSledModule>(true))
+            if (auto* sled = module->CurrentSled()) return sled->CurrentInfo();
+    return nullptr;
+}
+
+Engine::VirtualCamera* RunUpgradeStage::MenuCamera() { return _cameras ? _cameras->Menu() : nullptr; }
+
+Engine::CameraBrain* RunUpgradeStage::Brain() {
+    Engine::Camera* main = _cameras ? _cameras->Main.Get() : nullptr;
+    return main ? main->GetGameObject().GetComponent<Engine::CameraBrain>() : nullptr;
 }
 
 void RunWorldLinks::Inject(Engine::Container& container) {

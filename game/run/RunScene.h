@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/di/IInjectable.h"
 #include "engine/core/Math.h"
+#include "game/run/IUpgradeShowcase.h"
 #include "game/run/RunInterfaces.h"
 #include "game/shell/types/GameState.h"
 
@@ -20,6 +21,7 @@ class Transform;
 
 namespace Frostmere {
 
+class CamerasManager;
 class DefaultRunLevel;
 class GameManager;
 class GameOverProcessor;
@@ -45,6 +47,19 @@ struct RunScene {
     PlayerController* player = nullptr;
     GroundChecker* groundChecker = nullptr;
     Engine::Transform* camera = nullptr;
+};
+
+// The looks the showcase films: the slingshot's poles and the rider's sled, with the world's cameras.
+class RunUpgradeStage final : public IUpgradeStage {
+public:
+    RunUpgradeStage(RunScene scene, CamerasManager* cameras) : _scene(scene), _cameras(cameras) {}
+    UpgradeInfo* CurrentLevel(UpgradeType type) override;
+    Engine::VirtualCamera* MenuCamera() override;
+    Engine::CameraBrain* Brain() override;
+
+private:
+    RunScene _scene;
+    CamerasManager* _cameras;
 };
 
 // Moves the main camera behind the rider.

@@ -195,19 +195,30 @@ float SlingshotController::ForceMultiplier(const Settings& s, int level, int sle
            (static_cast<float>(std::clamp(sledLevel, 0, 10)) - 1.0f);
 }
 
-void SlingshotController::SetForce(int level, bool) {
+void SlingshotController::SetForce(int level, bool immediately) {
     const int cycle = _upgrades ? _upgrades->CycleSize(UpgradeType::Slingshot) : 5;
     const int sled = _upgrades ? _upgrades->Level(UpgradeType::Sled) : 1;
     _forceMultiplier = ForceMultiplier(_settings, level, sled, cycle);
     _visualLevel = std::max(0, (level - 1) / std::max(cycle, 1));
-    ShowLook();
+    ShowLook(immediately);
 }
 
-void SlingshotController::ShowLook() {
-    if (_looks.empty()) return;
-    const int shown = std::min(_visualLevel, static_cast<int>(_looks.size()) - 1);
-    for (int i = 0; i < static_cast<int>(_looks.size()); ++i)
-        if (_looks[static_cast<std::size_t>(i)]) _looks[static_cast<std::size_t>(i)]->SetActive(i == shown);
+void SlingshotController::SetLook(SlingshotLook* look) {
+    _look = Engine::Ref<SlingshotLook>(look);
+    if (!look) return;
+    if (auto* rope = look->rope.Get()) {
+        rope->externalForce = [this] { return _ropeForce; };
+        rope->midPointWeight = [this] { return _ropeWeight; };
+        rope->damping = [this] { return _ropeDamping; };
+    }
+}
+
+// A rise is announced and waits for the showcase; the first level and a fall show at once.
+void SlingshotController::ShowLook(bool immediately) {
+    auto* look = _look.Get();
+    if (!look) return;
+    if (immediately) look->SetLevelSilently(_visualLevel);
+    else look->SetLevel(_visualLevel);
 }
 
 void SlingshotController::Restart(PlayerController& player) {

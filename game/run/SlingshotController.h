@@ -9,6 +9,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/tween/Tween.h"
+#include "game/run/SlingshotLook.h"
 #include "engine/di/IInjectable.h"
 #include "game/run/RunInterfaces.h"
 #include "game/shell/types/IRideLinks.h"
@@ -20,6 +21,7 @@ namespace Frostmere {
 
 struct GameStateChangedEvent;
 class PlayerController;
+class SlingshotLook;
 
 class SlingshotController final : public Engine::Component, public Engine::IInjectable {
 public:
@@ -54,11 +56,9 @@ public:
 
     // Where the rider sits before the launch.
     void SetPlayerPosition(Engine::Transform* holder) { _playerPosition = holder; }
-    // One object per visual level of the slingshot upgrade; the current one is shown.
-    void SetLooks(std::vector<Engine::GameObject*> looks) {
-        _looks = std::move(looks);
-        ShowLook();
-    }
+    // The poles and rope, one pair of poles per visual level of the slingshot upgrade.
+    void SetLook(SlingshotLook* look);
+    SlingshotLook* Look() const { return _look.Get(); }
 
     void Restart(PlayerController& player);
     void Press(bool pressed);
@@ -116,8 +116,8 @@ private:
     float _hapticPower = 0;
     bool _haptics = false;
     int _visualLevel = 0;
-    std::vector<Engine::GameObject*> _looks;
-    void ShowLook();
+    Engine::Ref<SlingshotLook> _look;
+    void ShowLook(bool immediately);
     Engine::Vector3 _ropeForce{0, 0, 0};
     float _ropeWeight = 3.0f;
     float _ropeDamping = 10.0f;

@@ -82,6 +82,7 @@ void StoreService::ShowQueued(IAPProductData& product, const PurchaseRequest& re
     if (!queuedAny) return;
     auto closed = request.onRewardScreenClosed;
     if (!_rewardScreen) return;
+    if (request.onRewardScreenOpening) request.onRewardScreenOpening(product);
     _rewardScreen->CheckPendingRewards(
         [closed, &product] {
             if (closed) closed(product);

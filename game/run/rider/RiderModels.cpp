@@ -473,10 +473,10 @@ RiderModel BuildRider(GameObject& parent, const SkinLook& look, int ragdollLayer
 Sled& BuildSled(GameObject& parent, const SledLook& look) {
     GameObject& root = parent.CreateChild("Sled");
     auto& sled = root.AddComponent<Sled>();
+    GameObject& levelsHolder = root.CreateChild("Levels");
     const Color deck = ToColor(look.deck), runners = ToColor(look.runners), accent = ToColor(look.accent);
     const float length = std::clamp(look.length, 1.0f, 2.4f), width = std::clamp(look.width, 0.5f, 1.2f);
     // Visual levels: each adds trim to the same hull.
-    std::vector<GameObject*> levels;
     for (int level = 0; level < 4; ++level) {
         Engine::ModelComposer c;
         using Customization::SledShape;
@@ -513,13 +513,15 @@ Sled& BuildSled(GameObject& parent, const SledLook& look) {
         if (level >= 3)
             for (float side : {-1.0f, 1.0f})
                 c.Add("Lamp", Engine::Primitives::Sphere(0.05f, 10, 6), {side * width * 0.4f, 0.3f, length * 0.5f}, Color(1, 0.9f, 0.4f, 1));
-        GameObject& levelObject = root.CreateChild("Level" + std::to_string(level));
+        GameObject& levelObject = levelsHolder.CreateChild("Level" + std::to_string(level));
+        auto& info = levelObject.AddComponent<UpgradeInfo>();
+        info.Name = "SLED LEVEL " + std::to_string(level + 1);
+        info.Camera = Engine::Ref<GameObject>(&ShowcaseCamera(levelObject, {2.2f, 1.4f, 2.6f}, {0, 0.3f, 0}));
         auto material = std::make_shared<Engine::Material>(Engine::ShaderKind::Lit);
         material->SetColor(Color(1, 1, 1, 1));
         levelObject.AddComponent<Engine::MeshRenderer>(c.BuildMesh(), material);
-        levels.push_back(&levelObject);
     }
-    sled.SetLevels(levels);
+    sled.upgradesHolder = Engine::Ref<GameObject>(&levelsHolder);
     sled.SetLevelSilently(0);
     // The holds: a rope at the front for the hands, footrests ahead of the seat.
     auto hold = [&](const char* name, const Vector3& p, const Vector3& euler) {

@@ -8,33 +8,6 @@
 
 namespace Frostmere {
 
-void Upgradable::SetLevels(std::vector<Engine::GameObject*> levels) {
-    _levels.clear();
-    for (auto* level : levels) _levels.emplace_back(level);
-    _current = -1;
-}
-
-void Upgradable::Show(int level) {
-    for (std::size_t i = 0; i < _levels.size(); ++i)
-        if (auto* o = _levels[i].Get()) o->SetActive(static_cast<int>(i) == level);
-    _current = level;
-}
-
-void Upgradable::SetLevel(int level) {
-    if (_levels.empty()) return;
-    level = std::clamp(level, 0, AvailableVisualLevels() - 1);
-    // The first level shown is no level-up.
-    const bool up = _current >= 0 && level > _current;
-    Show(level);
-    PlayLevelChange();
-    if (up) OnLevelUped(level);
-}
-
-void Upgradable::SetLevelSilently(int level) {
-    if (_levels.empty()) return;
-    Show(std::clamp(level, 0, AvailableVisualLevels() - 1));
-}
-
 void Sled::Start() {
     std::vector<SledPart*> parts;
     GetGameObject().GetComponentsInChildren(parts, true);

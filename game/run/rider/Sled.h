@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "game/run/rider/Skin.h"
+#include "game/run/rider/Upgradable.h"
 #include "game/shell/storage/CallbackList.h"
 
 #include <vector>
@@ -29,28 +30,7 @@ protected:
     Sled* _sled = nullptr;
 };
 
-// Levels of a look that grows with an upgrade: one object a level, the current one shown.
-class Upgradable {
-public:
-    virtual ~Upgradable() = default;
-    void SetLevels(std::vector<Engine::GameObject*> levels);
-    int AvailableVisualLevels() const { return static_cast<int>(_levels.size()); }
-    int CurrentVisualLevel() const { return _current; }
-    // With effects: a level-up punch and OnLevelUped.
-    void SetLevel(int level);
-    void SetLevelSilently(int level);
-    CallbackList<int> OnLevelUped;
-
-protected:
-    virtual void PlayLevelChange() {}
-
-private:
-    void Show(int level);
-    std::vector<Engine::Ref<Engine::GameObject>> _levels;
-    int _current = -1;
-};
-
-class Sled final : public Engine::Component, public IShopItem, public Upgradable {
+class Sled final : public Upgradable<UpgradeInfo>, public IShopItem {
 public:
     Engine::Vector3 Offset() const override { return offset; }
     Engine::Quaternion Rotation() const override { return rotation; }
@@ -79,7 +59,6 @@ public:
     const char* TypeName() const override { return "Sled"; }
 
 private:
-    void PlayLevelChange() override { Punch(0.1f); }
     void Punch(float amount);
     float _punchElapsed = -1, _punchAmount = 0;
     float _squishElapsed = -1, _squishStrength = 0;

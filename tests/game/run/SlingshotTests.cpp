@@ -202,7 +202,7 @@ TEST_F(SlingshotTest, ThePullPulsesCreaksAndAnUpgradeJoltsThePoles) {
     EXPECT_TRUE(pulses.empty()) << "no pull, no pulse";
     EXPECT_LT(creak->Volume(), 0.05f) << "the creak dies away";
 
-    Engine::GameObject* pole = slingshotObject->FindChild("Poles/PoleL");
+    Engine::GameObject* pole = slingshotObject->FindChild("Visual/Looks/Poles/PoleL");
     ASSERT_NE(pole, nullptr);
     if (!world.runtime->GetSystem<Engine::TweenManager>()) world.runtime->AddSystem<Engine::TweenManager>(*world.runtime);
     world.defaults->upgrades.SetLevel(UpgradeType::Slingshot, 2, false);
