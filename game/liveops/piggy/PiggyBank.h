@@ -232,13 +232,13 @@ public:
 class IPiggyBankRewardScreen {
 public:
     virtual ~IPiggyBankRewardScreen() = default;
-    virtual CallbackList<>& OnShown() = 0;
+    virtual CallbackList<>& Shown() = 0;
     virtual void EnterCollectState(const std::string& penguinIcon) = 0;
     virtual void WaitForTap(std::function<void()> done) = 0;
     virtual void EnterRewardState(std::int32_t reward, std::function<void()> done) = 0;
     virtual void EnterNextLevelState(const std::string& icon, const std::string& levelName, std::function<void()> done) = 0;
     virtual void WaitForConfirm(std::function<void()> done) = 0;
-    virtual void Close(std::function<void()> done) = 0;
+    virtual void CloseAndWait(std::function<void()> done) = 0;
 };
 
 } // namespace UI

@@ -32,7 +32,7 @@ void Report(PiggyBankEventType type, std::int32_t level, float fill, std::int32_
 
 void PiggyBankRewardScreenController::Start() {
     _rewardScreen = _screens.FindRewardScreen();
-    if (_rewardScreen) _connections.push_back(_rewardScreen->OnShown().Add([this] { RunSequence(); }));
+    if (_rewardScreen) _connections.push_back(_rewardScreen->Shown().Add([this] { RunSequence(); }));
     else Engine::Log::Warning("[PiggyBankRewardScreenController] No popup \"{}\" in the scene", IPiggyBankScreens::RewardPopupId);
 }
 
@@ -62,7 +62,7 @@ void PiggyBankRewardScreenController::RunSequence() {
     };
     auto screen = _rewardScreen;
     auto dismissed = step([this] { _onDismissed(); });
-    auto close = step([screen, dismissed] { screen->Close(dismissed); });
+    auto close = step([screen, dismissed] { screen->CloseAndWait(dismissed); });
     auto confirm = step([screen, close] { screen->WaitForConfirm(close); });
     auto nextLevel = step([this, screen, confirm, close] {
         if (_pendingShowNextLevel) screen->EnterNextLevelState(_pendingNextLevelIcon, _pendingNextLevelName, confirm);

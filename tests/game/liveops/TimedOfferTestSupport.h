@@ -125,7 +125,7 @@ struct PiggyButton final : Piggy::UI::IPiggyBankMenuButton {
 struct PiggyRewardScreen final : Piggy::UI::IPiggyBankRewardScreen {
     CallbackList<> onShown;
     std::vector<std::string> steps;
-    CallbackList<>& OnShown() override { return onShown; }
+    CallbackList<>& Shown() override { return onShown; }
     void EnterCollectState(const std::string& icon) override { steps.push_back("collect " + icon); }
     void WaitForTap(std::function<void()> done) override { done(); }
     void EnterRewardState(std::int32_t reward, std::function<void()> done) override {
@@ -137,7 +137,7 @@ struct PiggyRewardScreen final : Piggy::UI::IPiggyBankRewardScreen {
         done();
     }
     void WaitForConfirm(std::function<void()> done) override { done(); }
-    void Close(std::function<void()> done) override {
+    void CloseAndWait(std::function<void()> done) override {
         steps.push_back("close");
         done();
     }
