@@ -92,7 +92,8 @@ ChainOfferScheduleEvaluation ChainOfferScheduleEvaluator::Evaluate(bool hasSched
     ChainOfferScheduleEvaluation evaluation;
     const auto start = schedule.CurrentWindowStartAt(utcNow);
     evaluation.IsActive = schedule.IsActiveAt(utcNow);
-    if (start && (!lastWindowStart || *lastWindowStart != *start)) {
+    // A clock set back into an earlier window replays nothing: only a later window starts again.
+    if (start && (!lastWindowStart || *start > *lastWindowStart)) {
         evaluation.ShouldResetProgress = true;
         evaluation.NewWindowStart = start;
     }

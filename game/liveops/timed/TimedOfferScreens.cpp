@@ -163,7 +163,7 @@ ChainUI::ChainOfferPopup& BuildChainPopup(ScreenKit& kit, Engine::GameObject& la
         locked.SetPreserveAspect(false);
         locked.GetRectTransform()->Stretch({0, 0, 0, 0});
         auto& lockLabel = kit.Label(locked.GetGameObject(), "Label", "LOCKED", 30, Palette::PaperShade);
-        ScreenKit::Place(lockLabel.GetGameObject(), Bottom, {0, 50}, {200, 40}, {0.5f, 0});
+        ScreenKit::Place(lockLabel.GetGameObject(), Center, {0, 20}, {200, 40});
         auto& widget = card.AddComponent<ChainUI::ChainOfferStepWidget>();
         widget.SetParts({&locked.GetGameObject(), &slots, &button, button.GetGameObject().GetComponentInChildren<Engine::Text>(true),
                          &group, &rim, &upper, &lower, &highlight, &granter});
@@ -255,11 +255,11 @@ PiggyUI::PiggyBankPopup& BuildPiggyPopup(ScreenKit& kit, Engine::GameObject& lay
     ScreenKit::Place(reward.GetGameObject(), Center, {40, -30}, {140, 60});
     parts.rewardLabel = &reward;
     parts.progressBar = &FillBar(kit, panel, {-20, -105}, {460, 34}, true);
-    auto& buy = kit.Button(panel, "Buy", "", Palette::Green, Palette::GreenShade, {300, 100}, 44);
+    auto& buy = kit.Button(panel, "Buy", "BUY", Palette::Green, Palette::GreenShade, {300, 100}, 44);
     ScreenKit::Place(buy.GetGameObject(), Bottom, {0, 30}, {300, 100}, {0.5f, 0});
     parts.buyButton = &buy;
     parts.buyButtonLabel = buy.GetGameObject().GetComponentInChildren<Engine::Text>(true);
-    auto& locked = kit.Icon(buy.GetGameObject(), "Locked", "pill", {300, 100}, Shade);
+    auto& locked = kit.Icon(buy.GetGameObject(), "Locked", "pill", {300, 100}, {0.05f, 0.07f, 0.12f, 0.3f});
     locked.SetPreserveAspect(false);
     locked.GetRectTransform()->Stretch({0, 0, 0, 0});
     parts.buyLockedOverlay = &locked.GetGameObject();
@@ -318,19 +318,19 @@ PiggyUI::PiggyBankRewardScreen& BuildPiggyReward(ScreenKit& kit, Engine::GameObj
     parts.confirmButton = &confirm;
     next.SetActive(false);
     // The whole popup takes the tap.
-    auto& tap = kit.Button(panel, "Tap", "", Palette::Paper, Palette::Paper, {620, 620}, 10);
-    tap.GetGameObject().GetComponent<Engine::RectTransform>()->Stretch({0, 0, 0, 0});
-    std::vector<Engine::Image*> images;
-    tap.GetGameObject().GetComponentsInChildren<Engine::Image>(images, true);
-    for (auto* image : images) image->SetColor({1, 1, 1, 0});
-    tap.GetGameObject().SetActive(false);
+    auto& tapCover = kit.Icon(panel, "Tap", "white", {620, 620}, {1, 1, 1, 0});
+    tapCover.SetPreserveAspect(false);
+    tapCover.GetRectTransform()->Stretch({0, 0, 0, 0});
+    auto& tap = tapCover.GetGameObject().AddComponent<Engine::Button>();
+    tap.SetTransition(Engine::Selectable::Transition::None);
+    tapCover.GetGameObject().SetActive(false);
     parts.tapButton = &tap;
     screen.SetParts(std::move(parts));
     return screen;
 }
 
 BFUI::BlackFridayPopup& BuildBlackFridayPopup(ScreenKit& kit, Engine::GameObject& layer, const Rewards::RewardGranterService& granter) {
-    auto& panel = PopupPanel(kit, layer, BlackFriday::IBlackFridayScreens::PopupId, {820, 660}, "BLACK FRIDAY", Night);
+    auto& panel = PopupPanel(kit, layer, BlackFriday::IBlackFridayScreens::PopupId, {820, 600}, "BLACK FRIDAY", Night);
     auto& popup = panel.AddComponent<BFUI::BlackFridayPopup>();
     popup.SetPopupId(BlackFriday::IBlackFridayScreens::PopupId);
     popup.SetHiddenScale({0.7f, 0.7f});
@@ -343,33 +343,33 @@ BFUI::BlackFridayPopup& BuildBlackFridayPopup(ScreenKit& kit, Engine::GameObject
     for (int i = 0; i < 3; ++i) {
         auto& card = kit.Icon(panel, "Offer" + std::to_string(i), "panel", {240, 330}, Night);
         card.SetPreserveAspect(false);
-        ScreenKit::Place(card.GetGameObject(), Center, {-255.0f + 255.0f * static_cast<float>(i), 20}, {240, 330});
-        auto& slots = Slots(kit, card.GetGameObject(), 2, {0, 50}, 92, tooltip);
+        ScreenKit::Place(card.GetGameObject(), Center, {-255.0f + 255.0f * static_cast<float>(i), 10}, {240, 300});
+        auto& slots = Slots(kit, card.GetGameObject(), 2, {0, 44}, 84, tooltip);
         auto& count = kit.Label(card.GetGameObject(), "Bought", "", 22, Palette::Gold);
-        ScreenKit::Place(count.GetGameObject(), Bottom, {0, 102}, {220, 28}, {0.5f, 0});
-        auto& buy = kit.Button(card.GetGameObject(), "Buy", "", Palette::Green, Palette::GreenShade, {200, 80}, 34);
+        ScreenKit::Place(count.GetGameObject(), Bottom, {0, 98}, {220, 28}, {0.5f, 0});
+        auto& buy = kit.Button(card.GetGameObject(), "Buy", "BUY", Palette::Green, Palette::GreenShade, {200, 80}, 34);
         ScreenKit::Place(buy.GetGameObject(), Bottom, {0, 16}, {200, 80}, {0.5f, 0});
         auto& offerCard = card.GetGameObject().AddComponent<BFUI::BlackFridayOfferCard>();
         offerCard.SetParts({i, &buy, buy.GetGameObject().GetComponentInChildren<Engine::Text>(true), &count, &slots, &granter});
         parts.offerCards.push_back(&offerCard);
     }
     auto& remaining = kit.Label(panel, "Remaining", "", 26, Palette::Ink, true, false);
-    ScreenKit::Place(remaining.GetGameObject(), Bottom, {0, 128}, {700, 34}, {0.5f, 0});
+    ScreenKit::Place(remaining.GetGameObject(), Bottom, {0, 112}, {700, 34}, {0.5f, 0});
     parts.remainingPurchasesLabel = &remaining;
-    auto& buyAll = kit.Button(panel, "BuyAll", "", Palette::Orange, Palette::OrangeShade, {300, 96}, 40);
-    ScreenKit::Place(buyAll.GetGameObject(), Bottom, {40, 24}, {300, 96}, {0.5f, 0});
+    auto& buyAll = kit.Button(panel, "BuyAll", "BUY ALL", Palette::Orange, Palette::OrangeShade, {300, 84}, 40);
+    ScreenKit::Place(buyAll.GetGameObject(), Bottom, {40, 20}, {300, 84}, {0.5f, 0});
     parts.buyAllButton = &buyAll;
     parts.buyAllPriceLabel = buyAll.GetGameObject().GetComponentInChildren<Engine::Text>(true);
     auto& allCaption = kit.Label(panel, "BuyAllCaption", "ALL THREE", 26, Palette::Ink, true, false);
-    ScreenKit::Place(allCaption.GetGameObject(), Bottom, {-250, 70}, {200, 34}, {0.5f, 0});
+    ScreenKit::Place(allCaption.GetGameObject(), Bottom, {-250, 62}, {200, 34}, {0.5f, 0});
     auto& original = kit.Label(panel, "OriginalPrice", "", 30, Palette::RedShade, true, false);
-    ScreenKit::Place(original.GetGameObject(), Bottom, {-250, 30}, {150, 40}, {0.5f, 0});
+    ScreenKit::Place(original.GetGameObject(), Bottom, {-250, 22}, {150, 40}, {0.5f, 0});
     auto& strike = kit.Icon(original.GetGameObject(), "Strike", "white", {130, 4}, Palette::RedShade);
     strike.SetPreserveAspect(false);
     ScreenKit::Place(strike.GetGameObject(), Center, {0, 0}, {130, 4});
     parts.originalPriceLabel = &original;
     auto& discount = kit.Label(buyAll.GetGameObject(), "Discount", "", 26, Palette::Red, true, false);
-    ScreenKit::Place(discount.GetGameObject(), TopRight, {30, 24}, {90, 34}, {1, 1});
+    ScreenKit::Place(discount.GetGameObject(), {1, 0.5f}, {70, 0}, {110, 40});
     parts.discountPercentLabel = &discount;
     auto& soldOut = kit.Label(panel, "SoldOut", "SOLD OUT", 52, Palette::RedShade, true, false);
     ScreenKit::Place(soldOut.GetGameObject(), Bottom, {0, 36}, {500, 70}, {0.5f, 0});

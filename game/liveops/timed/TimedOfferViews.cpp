@@ -5,6 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/di/Container.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -369,7 +370,7 @@ void PiggyBankMenuButton::SetFillState(int current, int max, int threshold) {
 void PiggyBankRewardScreen::Awake() {
     PopupBase::Awake();
     if (auto* tap = _parts.tapButton)
-        _buttons.push_back(tap->_onClick.AddListener([this] {
+        _buttons.push_back(tap->OnClick.AddListener([this] {
             if (auto done = std::exchange(_onTap, {})) {
                 if (_parts.hand) _parts.hand->SetActive(false);
                 _parts.tapButton->GetGameObject().SetActive(false);

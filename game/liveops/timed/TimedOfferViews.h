@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace Engine {
+class Button;
 class CanvasGroup;
 class Image;
 class SpriteAtlas;
@@ -239,7 +240,7 @@ class PiggyBankRewardScreen final : public Frostmere::UI::PopupBaseOf<PiggyBankR
 public:
     const char* TypeName() const override { return "PiggyBankRewardScreen"; }
     struct Parts {
-        TweenButton* tapButton = nullptr;
+        Engine::Button* tapButton = nullptr;
         Engine::GameObject* title = nullptr;
         Engine::GameObject* hand = nullptr;
         Engine::Image* penguin = nullptr;

@@ -210,6 +210,18 @@ TEST_F(ChainOffers, TheWindowStartIsStoredInRoundTripFormSoARestartKeepsTheProgr
     EXPECT_EQ(Step(), 0);
 }
 
+TEST_F(ChainOffers, AClockSetBackIntoAnEarlierWindowReplaysNothing) {
+    device.Advance(7 * 86400.0);
+    Begin().OnStepButtonClicked(0, nullptr);
+    ASSERT_EQ(Step(), 1);
+    device.Advance(-7 * 86400.0);
+    offer->Advance(1);
+    EXPECT_EQ(Step(), 1);
+    offer->OnStepButtonClicked(1, nullptr);
+    EXPECT_EQ(Step(), 2);
+    EXPECT_EQ(road.gems.Value(), 30);
+}
+
 TEST_F(ChainOffers, AChestGoesToTheRewardScreenOverThePopupAndTheLastStepClosesItFirst) {
     using Rewards::ChestType;
     using Rewards::RewardPresentation;

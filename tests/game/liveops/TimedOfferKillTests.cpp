@@ -4,6 +4,7 @@
 #include "TimedOfferTestSupport.h"
 
 #include "engine/storage/KeyValueStore.h"
+#include "game/shell/events/CurrencyEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "tests/game/economy/KillRound.h"
 
@@ -60,7 +61,8 @@ void Ready(int fd) {
         entry._rewards = {RewardTest::Group({RewardTest::Entry(Rewards::RewardType::Gems, 1)})};
         config._entries.push_back(entry);
     }
-    DateTime now = At("2026-01-05T10:00:00Z");
+    // The clock goes on from the window the saved chain belongs to.
+    DateTime now = Chain::ChainOfferWindowStartStore::Load().value_or(At("2026-01-05T00:00:00Z")) + TimeSpan::FromSeconds(36000);
     DeviceClock::SetSource([&now] { return now; });
     Ready(ackFd);
     Chain::ChainOfferLocalStorage storage;
