@@ -14,6 +14,7 @@
 #include "game/shell/storage/LocalStorage.h"
 
 #include <algorithm>
+#include <exception>
 #include <fmt/format.h>
 
 namespace Frostmere::Runtime::Features::ChainOffer {
@@ -260,7 +261,13 @@ void ChainOfferController::Claim(int index) {
             _animationDone = true;
             if (_cardsDone) FinishClaim();
         });
-    PresentGroup(0);
+    try {
+        PresentGroup(0);
+    } catch (const std::exception& e) {
+        // The step is paid (its rewards wait on the road); the popup must not stay locked.
+        Engine::Log::Error("[ChainOfferController] Step {} could not be shown: {}", index + 1, e.what());
+        FinishClaim();
+    }
 }
 
 void ChainOfferController::OnStepCompleted(int index) {

@@ -3,6 +3,7 @@
 // (a failed take, a buy after the window, an empty maximum, a stored level out of range).
 #include "TimedOfferTestSupport.h"
 
+#include "game/liveops/timed/TimedOfferViews.h"
 #include "game/shell/events/CurrencyEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 
@@ -221,6 +222,31 @@ TEST(PiggyBankRecord, StoredRecordsAreCheckedOnLoad) {
                             R"({"BankActivationTimestamp":-1})", R"({"EventStartTimestamp":9999999999999999999})",
                             R"({"IsEventCompleted":1})"})
         EXPECT_FALSE(PiggyBankLocalStorage::Parse(bad)) << bad;
+}
+
+} // namespace
+
+namespace {
+
+TEST(PiggyBankViews, TheFillBarAndTheTexts) {
+    using Piggy::UI::PiggyBankProgressbar;
+    struct Row {
+        int current, max, threshold;
+        float slider;
+    };
+    for (const Row& row : {Row{0, 100, 75, 0}, Row{3, 100, 75, 0.06f}, Row{75, 100, 75, 0.75f}, Row{80, 100, 80, 0.75f},
+                           Row{79, 100, 80, 0.79f}, Row{100, 100, 75, 1}, Row{5, 0, 0, 0.06f}})
+        EXPECT_FLOAT_EQ(PiggyBankProgressbar::SliderValue(row.current, row.max, row.threshold), row.slider)
+            << row.current << "/" << row.max << " at " << row.threshold;
+    using Piggy::UI::PiggyBankPopup;
+    EXPECT_EQ(PiggyBankPopup::TimerText(59), "1m");
+    EXPECT_EQ(PiggyBankPopup::TimerText(0), "0m");
+    EXPECT_EQ(PiggyBankPopup::TimerText(-5), "0m");
+    EXPECT_EQ(PiggyBankPopup::TimerText(2 * 3600 + 300), "2h 5m");
+    using BF::UI::BlackFridayPopup;
+    EXPECT_EQ(BlackFridayPopup::RemainingText(1, false), "Available to purchase 1 time.");
+    EXPECT_EQ(BlackFridayPopup::RemainingText(2, false), "Available to purchase 2 times.");
+    EXPECT_EQ(BlackFridayPopup::RemainingText(0, true), "No purchases left in this offer.");
 }
 
 } // namespace
