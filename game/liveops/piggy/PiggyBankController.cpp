@@ -55,8 +55,8 @@ void PiggyBankRewardScreenController::RunSequence() {
     if (!_rewardScreen) return;
     const int generation = ++*_sequence;
     // Each step goes on only while this sequence is the running one.
-    auto step = [this, generation, alive = std::weak_ptr<int>(_sequence)](auto next) {
-        return [this, generation, alive, next] {
+    auto step = [generation, alive = std::weak_ptr<int>(_sequence)](auto next) {
+        return [generation, alive, next] {
             if (auto s = alive.lock(); s && *s == generation) next();
         };
     };
