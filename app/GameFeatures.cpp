@@ -9,6 +9,7 @@
 #include "game/economy/shop/SkinsShopFeature.h"
 #include "game/levels/LevelsFeature.h"
 #include "game/liveops/LiveOpsFeature.h"
+#include "game/liveops/timed/TimedOffersFeature.h"
 #include "game/notifications/NotificationsFeature.h"
 #include "game/run/RunFeature.h"
 #include "game/shell/composition/GameLauncher.h"
@@ -48,6 +49,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<Store::StoreFeature>();
     context.Add<Runtime::Features::Perks::Base::UI::PerkOffersFeature>();
     context.Add<Runtime::Features::Rewards::RewardsFeature>();
+    context.Add<Runtime::Features::TimedOffers::TimedOffersFeature>();
     context.Add<Runtime::Features::LiveOps::LiveOpsFeature>();
     context.Add<Store::ConversionOffersFeature>();
     if (options.autoplayRuns > 0) context.Add<AutoplayFeature>(options.autoplayRuns, options.seed);

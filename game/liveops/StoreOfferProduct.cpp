@@ -7,6 +7,7 @@ namespace Frostmere::Runtime::Features::LiveOps {
 
 const std::string& StoreOfferProduct::ID() const { return _product.ID(); }
 std::string StoreOfferProduct::Price() const { return _product.Price(); }
+double StoreOfferProduct::PriceValue() const { return _product.PriceValue(); }
 bool StoreOfferProduct::CanBePurchased() const { return _product.CanBePurchased(); }
 CallbackList<>& StoreOfferProduct::OnPurchased() { return _product.OnPurchased; }
 void StoreOfferProduct::SetSaleRule(std::function<bool()> mayBeSold) { _product.SetOwnerCheck(std::move(mayBeSold)); }

@@ -15,6 +15,7 @@ public:
     StoreOfferProduct(Store::IAPProductData& product, Store::StoreService& store) : _product(product), _store(store) {}
     const std::string& ID() const override;
     std::string Price() const override;
+    double PriceValue() const override;
     bool CanBePurchased() const override;
     void Purchase(Engine::RectTransform* source, const std::string& shopId, const std::string& shopName,
                   const std::string& location, std::function<void(bool taken)> done) override;

@@ -315,7 +315,7 @@ private:
 // Offers whose controller grants the content on OnPurchased.
 class OfferProductData final : public IAPProductData {
 public:
-    enum class Offer { BlackFriday, ChainOffer, ScheduledOffer };
+    enum class Offer { BlackFriday, ChainOffer, ScheduledOffer, PiggyBank };
     OfferProductData(Fields fields, Offer offer) : IAPProductData(std::move(fields)), _offer(offer) { SetOfferBound(true); }
     Offer OfferKind() const { return _offer; }
 

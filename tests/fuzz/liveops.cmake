@@ -7,3 +7,8 @@ brindle_fuzz(NAME fuzz_schedules
 brindle_fuzz(NAME fuzz_daily_login_state
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DailyLoginStateFuzz.cpp ${PROJECT_SOURCE_DIR}/game/liveops/daily/DailyLoginReward.cpp
   DEPS game_liveops)
+# The chain offer's, the piggy bank's and Black Friday's stored records, and Black Friday's remote one.
+brindle_fuzz(NAME fuzz_timed_offer_records
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TimedOfferRecordsFuzz.cpp ${PROJECT_SOURCE_DIR}/game/liveops/chain/ChainOffer.cpp
+    ${PROJECT_SOURCE_DIR}/game/liveops/piggy/PiggyBank.cpp ${PROJECT_SOURCE_DIR}/game/liveops/blackfriday/BlackFriday.cpp
+  DEPS game_liveops)

@@ -19,6 +19,8 @@ public:
     // Empty until the store knows it.
     virtual std::string Price() const = 0;
     bool HasPrice() const { return !Price().empty(); }
+    // The price as a number, for discounts; 0 while unknown.
+    virtual double PriceValue() const { return 0; }
     virtual bool CanBePurchased() const = 0;
     // Refused while the product's sale rule says no. A take that goes through raises OnPurchased
     // (inside the store's committed step) before `done` hears true; `done` hears false otherwise.

@@ -13,6 +13,8 @@ public:
     const std::string& ID() const override { return _id; }
     std::string Price() const override { return _price; }
     void SetPrice(std::string price) { _price = std::move(price); }
+    double PriceValue() const override { return HasPrice() ? priceValue : 0; }
+    double priceValue = 0;
     bool CanBePurchased() const override { return HasPrice(); }
     void Purchase(Engine::RectTransform*, const std::string&, const std::string&, const std::string&,
                   std::function<void(bool)> done) override {

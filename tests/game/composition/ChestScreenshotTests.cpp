@@ -1,7 +1,7 @@
 // The whole game rendered headless: a chest opened from the menu with its coins in the air, and
 // coins thrown on the hill flying to the counter. The pictures land in the build folder for a look;
 // the checks keep the pieces where the pictures need them.
-#include "app/GameFeatures.h"
+#include "WholeGameShots.h"
 
 #include "engine/async/TaskScheduler.h"
 #include "engine/audio/AudioInstall.h"
@@ -39,66 +39,8 @@ namespace {
 using namespace Frostmere;
 using namespace Frostmere::Runtime::Features;
 
-class WholeGameShots : public ::testing::Test {
+class WholeGameShots : public CompositionTest::WholeGameShots {
 protected:
-    TestSupport::TempDir dir;
-    LaunchContext context;
-    Engine::Runtime runtime;
-    Engine::Renderer* renderer = nullptr;
-    Engine::Container* container = nullptr;
-
-    void SetUp() override {
-        Engine::WindowSettings window;
-        window.headless = true;
-        window.context = true;
-        window.width = 960;
-        window.height = 540;
-        renderer = &runtime.AddSystem<Engine::Renderer>(runtime, window);
-        if (!renderer->HasContext()) GTEST_SKIP() << "no GL context here";
-        runtime.AddSystem<Engine::CameraSystem>(runtime);
-        Engine::RegisterRenderComponents(runtime.Components());
-        Engine::RegisterCameraComponents(runtime.Components());
-        Engine::InputSettings input;
-        input.headless = true;
-        input.screenSize = {960, 540};
-        Engine::InstallInput(runtime, input);
-        const auto content = std::filesystem::path(BRINDLE_SOURCE_DIR) / "content";
-        Engine::InstallUi(runtime, content);
-        Engine::AudioSettings audio;
-        audio.output = Engine::AudioOutput::Null;
-        Engine::InstallAudio(runtime, audio);
-        Engine::InstallPhysics(runtime);
-        Engine::RegisterTerrainComponents(runtime.Components());
-        runtime.AddSystem<Engine::TaskScheduler>(runtime);
-        runtime.AddSystem<Engine::TweenManager>(runtime);
-        runtime.AddSystem<Engine::HttpClient>();
-        runtime.AddSystem<Engine::JobSystem>(4);
-        runtime.Scenes().AddSceneFolder(std::filesystem::path(BRINDLE_BINARY_DIR) / "content" / "scenes");
-        context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), content);
-        ASSERT_TRUE(context.paths.CreateFolders());
-        context.headless = true;
-        bool complete = false;
-        Engine::Connection done = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
-        App::AddGameFeatures(context, {});
-        GameLauncher::Start(runtime, context);
-        for (int i = 0; i < 1200 && !complete; ++i) runtime.Frame(1.0 / 60.0);
-        ASSERT_TRUE(complete) << "start-up never completed";
-        Frames(60);
-        Engine::Scene* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
-        ASSERT_NE(game, nullptr);
-        container = game->FindComponent<SceneLifetimeScope>()->GetContainer();
-    }
-    void TearDown() override { runtime.DestroyScenes(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) runtime.Frame(1.0 / 60.0);
-    }
-    std::filesystem::path Shot(const char* name) {
-        const std::filesystem::path folder = std::filesystem::path(BRINDLE_SCREENSHOT_DIR);
-        std::filesystem::create_directories(folder);
-        const auto file = folder / name;
-        EXPECT_TRUE(renderer->SaveScreenshot(file));
-        return file;
-    }
     ItemFountain::ItemFountainController* FountainOf(const char* name) {
         Engine::Scene* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
         std::vector<ItemFountain::ItemFountainController*> all;

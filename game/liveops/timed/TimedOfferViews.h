@@ -1,0 +1,357 @@
+#pragma once
+// The views of the chain offer, the piggy bank and Black Friday: popups, cards, the fill bar, the
+// reward sequence's popup and the right-panel buttons. They show what their offer hands them and
+// report presses; the offers decide.
+#include "engine/core/Component.h"
+#include "engine/core/Connection.h"
+#include "engine/core/Ref.h"
+#include "engine/tween/Tween.h"
+#include "game/liveops/blackfriday/BlackFriday.h"
+#include "game/liveops/chain/ChainOffer.h"
+#include "game/liveops/piggy/PiggyBank.h"
+#include "game/liveops/ui/ScheduledOfferViews.h"
+#include "game/ui/PopupBase.h"
+
+#include <array>
+#include <vector>
+
+namespace Engine {
+class Button;
+class CanvasGroup;
+class Image;
+class SpriteAtlas;
+class Text;
+} // namespace Engine
+
+namespace Frostmere::UI {
+class UIManager;
+}
+
+namespace Frostmere::Runtime::Features::ChainOffer::UI {
+
+using Frostmere::UI::TweenButton;
+using ScheduledOffers::UI::ScheduledOfferRewardSlots;
+
+class ChainOfferStepWidget final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "ChainOfferStepWidget"; }
+    struct BackgroundPalette {
+        Engine::Color Rim, UpperFill, LowerFill, LowerHighlight;
+    };
+    struct Parts {
+        Engine::GameObject* lockedOverlay = nullptr;
+        ScheduledOfferRewardSlots* rewards = nullptr;
+        TweenButton* button = nullptr;
+        Engine::Text* buttonLabel = nullptr;
+        Engine::CanvasGroup* canvasGroup = nullptr;
+        Engine::Image* background = nullptr;
+        Engine::Image* upperFill = nullptr;
+        Engine::Image* lowerFill = nullptr;
+        Engine::Image* lowerHighlight = nullptr;
+        const Rewards::RewardGranterService* granter = nullptr;
+    };
+    static constexpr BackgroundPalette Yellow{{0.85f, 0.55f, 0.05f, 1}, {1, 0.86f, 0.35f, 1}, {1, 0.75f, 0.2f, 1}, {1, 0.93f, 0.6f, 1}};
+    static constexpr BackgroundPalette Purple{{0.42f, 0.2f, 0.62f, 1}, {0.72f, 0.52f, 0.95f, 1}, {0.58f, 0.38f, 0.86f, 1}, {0.85f, 0.72f, 1, 1}};
+    static constexpr BackgroundPalette Blue{{0.1f, 0.35f, 0.7f, 1}, {0.5f, 0.76f, 1, 1}, {0.3f, 0.6f, 0.95f, 1}, {0.7f, 0.88f, 1, 1}};
+    // Throws std::logic_error for a step without a colour, std::out_of_range for an unknown one.
+    static const BackgroundPalette& PaletteFor(ChainOfferStepColor color);
+
+    void SetParts(Parts parts) { _parts = parts; }
+    void Setup(const OfferEntry& entry, const std::string& buttonLabel, int index,
+               std::function<void(int, Engine::RectTransform*)> onClicked);
+    void SetState(ChainOfferStepState state);
+    void SetInteractable(bool interactable);
+    void ResetFade();
+    int Index() const { return _index; }
+    void Awake() override;
+    void OnDestroy() override { _click.Release(); }
+
+private:
+    Parts _parts;
+    int _index = -1;
+    std::function<void(int, Engine::RectTransform*)> _onClicked;
+    Engine::Connection _click;
+};
+
+class ChainOfferPopup final : public Frostmere::UI::PopupBaseOf<ChainOfferPopup>, public IChainOfferPopup {
+public:
+    const char* TypeName() const override { return "ChainOfferPopup"; }
+    struct Parts {
+        Utility::CountdownTimerLabel* countdown = nullptr;
+        TweenButton* closeButton = nullptr;
+        std::vector<ChainOfferStepWidget*> stepWidgets;
+        float slideDuration = 0.25f;
+    };
+    void SetParts(Parts parts);
+
+    CallbackList<int, Engine::RectTransform*>& OnStepButtonClicked() override { return _clicked; }
+    void Setup(const std::vector<OfferEntry>& entries, const std::vector<std::string>& buttonLabels, int currentStepIndex) override;
+    void Refresh(const ChainOfferDisplayData& data) override;
+    void PlayClaimSequence(const std::vector<OfferEntry>& entries, const std::vector<std::string>& buttonLabels,
+                           int newCurrentStepIndex, std::function<void()> done) override;
+    void PlayClaimAnimation(std::function<void()> done) override;
+    void SetInteractable(bool interactable) override;
+    Engine::RectTransform* CurrentClaimedRect() override;
+    void Show(const std::string& reason) override { PopupBase::Show(reason); }
+    // Refused while a claim runs.
+    void Close() override;
+    bool IsShownInScene() const override { return GetGameObject().ActiveInHierarchy(); }
+    std::string AnalyticsName() const override { return "chain_offer"; }
+    bool IsBusy() const { return _isBusy; }
+    const std::vector<ChainOfferStepWidget*>& SlotOrder() const { return _slotOrder; }
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void BindSlot(ChainOfferStepWidget& widget, const std::vector<OfferEntry>& entries,
+                  const std::vector<std::string>& buttonLabels, int entryIndex, Engine::Vector2 position, bool isCurrent);
+    void InitSlots();
+    Parts _parts;
+    std::vector<ChainOfferStepWidget*> _slotOrder;
+    std::vector<Engine::Vector2> _slotPositions;
+    bool _isBusy = false;
+    CallbackList<int, Engine::RectTransform*> _clicked;
+    std::vector<Engine::Tween> _tweens;
+    std::vector<Engine::Connection> _buttons;
+};
+
+class ChainOfferMenuButton final : public ScheduledOffers::UI::ScheduledOfferMenuButton, public IChainOfferMenuButton {
+public:
+    const char* TypeName() const override { return "ChainOfferMenuButton"; }
+    CallbackList<>& OnClick() override { return ScheduledOfferMenuButton::OnClick(); }
+    bool IsVisible() const override { return ScheduledOfferMenuButton::IsVisible(); }
+    void MarkVisible() override {}
+    void TransitionIn(float delay, bool instant) override;
+    void Hide() override { ScheduledOfferMenuButton::Hide(); }
+    void SetRemainingTime(TimeSpan timeRemaining) override { ScheduledOfferMenuButton::SetRemainingTime(timeRemaining); }
+};
+
+} // namespace Frostmere::Runtime::Features::ChainOffer::UI
+
+namespace Frostmere::Runtime::Features::Piggybank::UI {
+
+using Frostmere::UI::TweenButton;
+
+// The bank's fill: a threshold exactly reached sits on the bar's 75 % mark, and any non-empty
+// bank shows at least a sliver.
+class PiggyBankProgressbar final : public Engine::Component {
+public:
+    static constexpr float MinFilling = 0.06f;
+    const char* TypeName() const override { return "PiggyBankProgressbar"; }
+    struct Parts {
+        Engine::RectTransform* fill = nullptr; // its width is the slider's value
+        float width = 0;
+        std::vector<Engine::GameObject*> showWhenFull, hideWhenFull, showWhenAbove75;
+        Engine::Text* maxLabel = nullptr;
+        Engine::Text* thresholdLabel = nullptr;
+    };
+    void SetParts(Parts parts) { _parts = std::move(parts); }
+    void SetData(int current, int max, int threshold);
+    // The slider's value for a bank: what SetData shows.
+    static float SliderValue(int current, int max, int threshold, float* fill = nullptr);
+    float Value() const { return _value; }
+
+private:
+    Parts _parts;
+    float _value = 0;
+};
+
+class PiggyBankPopup final : public Frostmere::UI::PopupBaseOf<PiggyBankPopup>, public IPiggyBankPopup {
+public:
+    const char* TypeName() const override { return "PiggyBankPopup"; }
+    struct Parts {
+        PiggyBankProgressbar* progressBar = nullptr;
+        Engine::Text* timerText = nullptr;
+        TweenButton* buyButton = nullptr;
+        Engine::GameObject* buyLockedOverlay = nullptr;
+        Engine::Text* buyButtonLabel = nullptr;
+        Engine::Text* rewardLabel = nullptr;
+        Engine::Image* productIcon = nullptr;
+        Engine::GameObject* infoScreen = nullptr;
+        TweenButton* infoButton = nullptr;
+        TweenButton* closeButton = nullptr;
+        TweenButton* infoScreenCloseButton = nullptr;
+        float infoOverlayDelay = 1;
+        const Engine::SpriteAtlas* sprites = nullptr;
+        const ITimeProvider* time = nullptr;
+    };
+    void SetParts(Parts parts) { _parts = std::move(parts); }
+    void Inject(Engine::Container& container) override;
+
+    CallbackList<>& OnBuyClicked() override { return _onBuyClicked; }
+    void Refresh(const PiggyBankDisplayData& data) override;
+    void Show(bool isFirstTime) override;
+    void Close() override { PopupBase::Close(); }
+    // "1m" under a minute, else the two largest units.
+    static std::string TimerText(double secondsRemaining);
+    bool IsInfoOpen() const;
+
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;
+
+protected:
+    void OnShow() override;
+
+private:
+    void OpenOverlay();
+    void CloseOverlay();
+    void SetGuardedInput(bool on);
+    Parts _parts;
+    Frostmere::UI::UIManager* _uiManager = nullptr;
+    DateTime _eventEndUtc;
+    bool _isPurchaseAvailable = false;
+    bool _pendingInfoFirstTime = false;
+    Engine::Tween _infoDelay;
+    CallbackList<> _onBuyClicked;
+    std::vector<Engine::Connection> _buttons;
+};
+
+class PiggyBankMenuButton final : public ScheduledOffers::UI::ScheduledOfferMenuButton, public IPiggyBankMenuButton {
+public:
+    static constexpr double TimerShowThresholdSeconds = 86400;
+    const char* TypeName() const override { return "PiggyBankMenuButton"; }
+    struct Parts {
+        Engine::Image* icon = nullptr;
+        Engine::GameObject* timerContainer = nullptr;
+        PiggyBankProgressbar* progressBar = nullptr;
+        Engine::GameObject* notification = nullptr;
+        const Engine::SpriteAtlas* sprites = nullptr;
+        const ITimeProvider* time = nullptr;
+    };
+    void SetParts(Parts parts) { _parts = std::move(parts); }
+    CallbackList<>& OnClick() override { return ScheduledOfferMenuButton::OnClick(); }
+    void SetEventEndTime(DateTime endUtc) override;
+    void ClearEventEndTime() override;
+    void SetIcon(const std::string& sprite) override;
+    void SetFillState(int current, int max, int threshold) override;
+    bool IsShown() const override { return GetGameObject().ActiveSelf(); }
+    void SetRequestShow(bool value) override { ScheduledOfferMenuButton::SetRequestShow(value); }
+    void SetRequestHide(bool value) override { ScheduledOfferMenuButton::SetRequestHide(value); }
+    void Update() override;
+
+private:
+    Parts _parts;
+    std::optional<DateTime> _eventEndUtc;
+};
+
+class PiggyBankRewardScreen final : public Frostmere::UI::PopupBaseOf<PiggyBankRewardScreen>, public IPiggyBankRewardScreen {
+public:
+    const char* TypeName() const override { return "PiggyBankRewardScreen"; }
+    struct Parts {
+        Engine::Button* tapButton = nullptr;
+        Engine::GameObject* title = nullptr;
+        Engine::GameObject* hand = nullptr;
+        Engine::Image* penguin = nullptr;
+        Engine::GameObject* nextLevelGroup = nullptr;
+        Engine::Text* nextLevelLabel = nullptr;
+        Engine::Text* rewardLabel = nullptr;
+        TweenButton* confirmButton = nullptr;
+        const Engine::SpriteAtlas* sprites = nullptr;
+        Currency* tickets = nullptr;
+    };
+    void SetParts(Parts parts) { _parts = std::move(parts); }
+    CallbackList<>& Shown() override { return _onShown; }
+    void EnterCollectState(const std::string& penguinIcon) override;
+    void WaitForTap(std::function<void()> done) override;
+    void EnterRewardState(std::int32_t reward, std::function<void()> done) override;
+    void EnterNextLevelState(const std::string& icon, const std::string& levelName, std::function<void()> done) override;
+    void WaitForConfirm(std::function<void()> done) override;
+    void CloseAndWait(std::function<void()> done) override;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+protected:
+    void OnShow() override;
+
+private:
+    void After(float seconds, std::function<void()> done);
+    void SetPenguin(const std::string& icon);
+    Parts _parts;
+    CallbackList<> _onShown;
+    std::function<void()> _onTap, _onConfirm, _onHidden;
+    Engine::Tween _step;
+    std::vector<Engine::Connection> _buttons;
+};
+
+} // namespace Frostmere::Runtime::Features::Piggybank::UI
+
+namespace Frostmere::Runtime::Features::BlackFriday::UI {
+
+using Frostmere::UI::TweenButton;
+using ScheduledOffers::UI::ScheduledOfferRewardSlots;
+
+class BlackFridayOfferCard final : public Engine::Component {
+public:
+    static constexpr const char* ChestLabel = "x1";
+    const char* TypeName() const override { return "BlackFridayOfferCard"; }
+    struct Parts {
+        int offerIndex = 0;
+        TweenButton* purchaseButton = nullptr;
+        Engine::Text* priceLabel = nullptr;
+        Engine::Text* purchaseCountLabel = nullptr;
+        ScheduledOfferRewardSlots* rewards = nullptr;
+        const Rewards::RewardGranterService* granter = nullptr;
+    };
+    void SetParts(Parts parts) { _parts = parts; }
+    void Setup(const BlackFridayOfferDisplayData& data, bool soldOut);
+    CallbackList<int, Engine::RectTransform*>& PurchaseClicked() { return _purchaseClicked; }
+    void Awake() override;
+    void OnDestroy() override { _click.Release(); }
+
+private:
+    Parts _parts;
+    CallbackList<int, Engine::RectTransform*> _purchaseClicked;
+    Engine::Connection _click;
+};
+
+class BlackFridayPopup final : public Frostmere::UI::PopupBaseOf<BlackFridayPopup>, public IBlackFridayPopup {
+public:
+    const char* TypeName() const override { return "BlackFridayPopup"; }
+    struct Parts {
+        std::string analyticsName = "black_friday";
+        Utility::CountdownTimerLabel* countdown = nullptr;
+        TweenButton* closeButton = nullptr;
+        std::vector<BlackFridayOfferCard*> offerCards;
+        TweenButton* buyAllButton = nullptr;
+        Engine::Text* buyAllPriceLabel = nullptr;
+        Engine::Text* originalPriceLabel = nullptr;
+        Engine::Text* discountPercentLabel = nullptr;
+        Engine::Text* remainingPurchasesLabel = nullptr;
+        Engine::GameObject* soldOutBanner = nullptr;
+        ScheduledOffers::UI::RewardPreviewTooltip* tooltip = nullptr;
+    };
+    void SetParts(Parts parts);
+    CallbackList<int, Engine::RectTransform*>& OfferPurchaseClicked() override { return _offerPurchaseClicked; }
+    CallbackList<Engine::RectTransform*>& BuyAllClicked() override { return _buyAllClicked; }
+    void Setup(const BlackFridayDisplayData& data) override;
+    void Show(const std::string& reason) override { PopupBase::Show(reason); }
+    void Close() override { PopupBase::Close(); }
+    std::string AnalyticsName() const override;
+    static std::string RemainingText(int remaining, bool soldOut);
+
+    void Awake() override;
+    void OnDestroy() override;
+
+protected:
+    void OnHide() override;
+
+private:
+    Parts _parts;
+    CallbackList<int, Engine::RectTransform*> _offerPurchaseClicked;
+    CallbackList<Engine::RectTransform*> _buyAllClicked;
+    std::vector<Engine::Connection> _buttons;
+};
+
+class BlackFridayMenuButton final : public ScheduledOffers::UI::ScheduledOfferMenuButton, public IBlackFridayMenuButton {
+public:
+    const char* TypeName() const override { return "BlackFridayMenuButton"; }
+    CallbackList<>& OnClick() override { return ScheduledOfferMenuButton::OnClick(); }
+    void SetRemainingTime(TimeSpan timeRemaining) override { ScheduledOfferMenuButton::SetRemainingTime(timeRemaining); }
+    void SetRequestShow(bool value) override { ScheduledOfferMenuButton::SetRequestShow(value); }
+    void SetRequestHide(bool value) override { ScheduledOfferMenuButton::SetRequestHide(value); }
+};
+
+} // namespace Frostmere::Runtime::Features::BlackFriday::UI

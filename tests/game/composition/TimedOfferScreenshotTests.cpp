@@ -1,0 +1,97 @@
+// The chain offer's, the piggy bank's and Black Friday's popups in the whole game, drawn headless
+// on a Friday inside all three windows. The pictures land in the build folder for a look; the
+// checks keep what the pictures need.
+#include "WholeGameShots.h"
+
+#include "engine/ui/Text.h"
+#include "game/liveops/blackfriday/BlackFridayController.h"
+#include "game/liveops/chain/ChainOfferController.h"
+#include "game/liveops/piggy/PiggyBankController.h"
+#include "game/liveops/timed/TimedOfferViews.h"
+#include "game/shell/clocks/DeviceClock.h"
+#include "game/ui/PopupManager.h"
+
+namespace {
+
+using namespace Frostmere::Runtime::Features;
+
+class TimedOfferShots : public CompositionTest::WholeGameShots {
+protected:
+    void SetUp() override {
+        // Friday 27 November 2026: Black Friday's first day, a chain weekend, a piggy bank week.
+        Frostmere::DeviceClock::SetSource([] { return *Frostmere::DateTime::ParseRoundTrip("2026-11-27T10:00:00Z"); });
+        CompositionTest::WholeGameShots::SetUp();
+    }
+    void TearDown() override {
+        CompositionTest::WholeGameShots::TearDown();
+        Frostmere::DeviceClock::SetSource({});
+    }
+    Frostmere::UI::PopupManager& Popups() { return container->Resolve<Frostmere::UI::PopupManager>(); }
+    template <typename T>
+    T& Popup(const char* id) {
+        T* popup = Popups().GetPopup<T>(id);
+        EXPECT_NE(popup, nullptr) << id;
+        return *popup;
+    }
+    void CloseAll() {
+        for (int i = 0; i < 8 && Popups().CurrentPopup(); ++i) {
+            Popups().Close(*Popups().CurrentPopup());
+            Frames(30);
+        }
+        ASSERT_EQ(Popups().CurrentPopup(), nullptr);
+    }
+};
+
+TEST_F(TimedOfferShots, EachOffersPopupOnScreen) {
+    auto& chain = container->Resolve<ChainOffer::ChainOfferController>();
+    EXPECT_TRUE(chain.IsScheduleActive());
+    auto& chainPopup = Popup<ChainOffer::UI::ChainOfferPopup>("ChainOffer");
+    chain.OnMenuButtonClick();
+    Frames(40);
+    EXPECT_TRUE(chainPopup.IsShownInScene());
+    ASSERT_EQ(chainPopup.SlotOrder().size(), 3u);
+    Shot("chain-offer-popup.png");
+    CloseAll();
+
+    auto& bank = container->Resolve<Piggybank::PiggyBankController>();
+    ASSERT_TRUE(bank.IsActive());
+    container->Resolve<Piggybank::PiggyBankService>().AddTickets(24);
+    bank.OnMenuButtonClick();
+    Frames(120); // past the first-time explanation's delay
+    auto& piggyPopup = Popup<Piggybank::UI::PiggyBankPopup>("PiggyBank");
+    EXPECT_TRUE(piggyPopup.IsInfoOpen());
+    Shot("piggy-bank-info.png");
+    CloseAll();
+    bank.OnMenuButtonClick();
+    Frames(40);
+    EXPECT_FALSE(piggyPopup.IsInfoOpen());
+    Shot("piggy-bank-popup.png");
+    CloseAll();
+
+    container->Resolve<Piggybank::PiggyBankRewardScreenController>().Show(40, "chest", true, "star", "The golden bank is open!");
+    Frames(40);
+    Shot("piggy-bank-reward.png");
+    CloseAll();
+
+    auto& blackFriday = container->Resolve<BlackFriday::BlackFridayController>();
+    auto& bfPopup = Popup<BlackFriday::UI::BlackFridayPopup>("BlackFriday");
+    // A new player is below the offer's level: the picture shows the cards as they sell.
+    auto data = blackFriday.GetDisplayData();
+    EXPECT_FALSE(data.BuyAllPrice.empty());
+    data.Offers[0].PurchaseCount = 1;
+    data.RemainingPurchases = 2;
+    for (auto& card : data.Offers) card.CanPurchase = true;
+    data.CanBuyAll = true;
+    bfPopup.Setup(data);
+    bfPopup.Show("test");
+    Frames(40);
+    EXPECT_TRUE(bfPopup.GetGameObject().ActiveInHierarchy());
+    Shot("black-friday-popup.png");
+    data.RemainingPurchases = 0;
+    data.IsOutOfStock = true;
+    bfPopup.Setup(data);
+    Frames(10);
+    Shot("black-friday-sold-out.png");
+}
+
+} // namespace
