@@ -126,7 +126,7 @@ TEST(WinterGiftTrailSummaryTest, MergesByKindCountsChestsAndPutsAutoTripleLast) 
         chest(ChestType::Chest2),
         RewardTest::Group({RewardTest::Entry(RewardType::AutoTripleRewards, 2), RewardTest::Entry(RewardType::Coins, 50)}),
         chest(ChestType::Chest2),
-        RewardTest::Group({RewardTest::Entry(RewardType::Skin, 3), RewardTest::Entry(RewardType::Skin, 4)}),
+        RewardTest::Group({RewardTest::Entry(RewardType::Skin, RewardTest::PricedSkin), RewardTest::Entry(RewardType::Skin, RewardTest::PricedSkin)}),
     };
     const auto summary = WinterGiftTrailRewardSummary::Build(groups, road.service);
     ASSERT_EQ(summary.size(), 6u);
