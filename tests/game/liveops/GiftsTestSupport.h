@@ -11,6 +11,7 @@
 #include "game/shell/counters/ILastSessionDateStorage.h"
 #include "game/ui/TripleItProvider.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 namespace GiftsTest {
@@ -193,7 +194,9 @@ inline void EnterState(GameState state) {
 // One game session after another over the same store.
 class WinterSessions {
 public:
-    explicit WinterSessions(nlohmann::json record = WinterRecord()) : document(std::move(record)) {
+    // ownStore false: the caller has set the store (a kill test's child on its folder).
+    explicit WinterSessions(nlohmann::json record = WinterRecord(), bool ownStore = true) : document(std::move(record)) {
+        if (ownStore) store.emplace();
         config._documentSource = [this](const std::string&) { return &document; };
         road.levels.index = 4;
         clock.offset = TimeSpan{};
@@ -236,7 +239,7 @@ public:
 
     nlohmann::json document;
     WinterGiftTrailConfig config;
-    ShellTest::TempStorage store;
+    std::optional<ShellTest::TempStorage> store;
     WinterClock clock;
     GameStateTracker gameState;
     Videos videos;
