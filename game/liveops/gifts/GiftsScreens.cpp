@@ -55,7 +55,8 @@ Utility::CountdownTimerLabel& AttachCountdown(Engine::Text& text, const char* fo
 Engine::GameObject& PopupPanel(ScreenKit& kit, Engine::GameObject& layer, const char* id, Vector2 size, const char* title,
                                Engine::Color band) {
     auto& panel = kit.Panel(layer, id, size, title, band);
-    ScreenKit::Place(panel, Center, {0, -10}, size);
+    // Below the currency bar.
+    ScreenKit::Place(panel, Center, {0, -40}, size);
     panel.SetActive(false);
     return panel;
 }
@@ -80,8 +81,8 @@ Engine::Image& ProgressBar(ScreenKit& kit, Engine::GameObject& parent, Vector2 a
 
 Winter::WinterGiftTrailDayCellWidget& BuildDayCell(ScreenKit& kit, Engine::GameObject& grid, int day) {
     auto& root = kit.Rect(grid, "Day" + std::to_string(day));
-    root.GetComponent<Engine::RectTransform>()->SetSizeDelta({100, 118});
-    auto& face = kit.Icon(root, "Face", "panel", {100, 118}, Palette::PaperShade);
+    root.GetComponent<Engine::RectTransform>()->SetSizeDelta({100, 110});
+    auto& face = kit.Icon(root, "Face", "panel", {100, 110}, Palette::PaperShade);
     face.SetPreserveAspect(false);
     face.GetRectTransform()->Stretch();
     auto& button = root.AddComponent<Engine::Button>();
@@ -103,14 +104,14 @@ Winter::WinterGiftTrailDayCellWidget& BuildDayCell(ScreenKit& kit, Engine::GameO
     ScreenKit::Place(claimed.GetGameObject(), TopRight, {-4, -4}, {36, 36}, {1, 1});
 
     // The door over a closed cell, in the cell's colour.
-    auto& door = kit.Icon(root, "Door", "panel", {100, 118}, Palette::Green);
+    auto& door = kit.Icon(root, "Door", "panel", {100, 110}, Palette::Green);
     door.SetPreserveAspect(false);
     door.GetRectTransform()->Stretch({3, 3, 3, 3});
     door.SetRaycastTarget(false);
-    auto& glow = kit.Icon(door.GetGameObject(), "Ready", "panel_outline", {100, 118}, Palette::Gold);
+    auto& glow = kit.Icon(door.GetGameObject(), "Ready", "panel_outline", {100, 110}, Palette::Gold);
     glow.SetPreserveAspect(false);
     glow.GetRectTransform()->Stretch({-4, -4, -4, -4});
-    auto& missed = kit.Icon(door.GetGameObject(), "Missed", "play", {34, 34}, Palette::Paper);
+    auto& missed = kit.Icon(door.GetGameObject(), "Missed", "arrow_right", {34, 34}, Palette::Paper);
     ScreenKit::Place(missed.GetGameObject(), Bottom, {0, 8}, {34, 34}, {0.5f, 0});
     auto& star = kit.Icon(door.GetGameObject(), "Special", "star", {30, 30}, Palette::Paper);
     ScreenKit::Place(star.GetGameObject(), TopRight, {-6, -6}, {30, 30}, {1, 1});
@@ -120,6 +121,7 @@ Winter::WinterGiftTrailDayCellWidget& BuildDayCell(ScreenKit& kit, Engine::GameO
     ScreenKit::Place(header.GetGameObject(), Top, {0, -4}, {190, 22}, {0.5f, 1});
 
     auto& cell = root.AddComponent<Winter::WinterGiftTrailDayCellWidget>();
+    cell._rewardWidth = 64; // the row's reward slots
     Winter::WinterGiftTrailDayCellWidget::Parts parts;
     parts.button = &button;
     parts.door = &door;
@@ -136,7 +138,7 @@ Winter::WinterGiftTrailDayCellWidget& BuildDayCell(ScreenKit& kit, Engine::GameO
 }
 
 Winter::WinterGiftTrailCalendarPopup& BuildCalendarPopup(ScreenKit& kit, Engine::GameObject& layer) {
-    const Vector2 size{1120, 660};
+    const Vector2 size{1120, 600};
     auto& panel = PopupPanel(kit, layer, WinterGiftTrail::IWinterGiftTrailScreens::CalendarPopupId, size, "WINTER GIFT TRAIL", Frost);
     auto& popup = panel.AddComponent<Winter::WinterGiftTrailCalendarPopup>();
     popup.SetPopupId(WinterGiftTrail::IWinterGiftTrailScreens::CalendarPopupId);
@@ -146,24 +148,24 @@ Winter::WinterGiftTrailCalendarPopup& BuildCalendarPopup(ScreenKit& kit, Engine:
     parts.interactionGroup = &group;
 
     auto& grid = kit.Rect(panel, "Grid");
-    ScreenKit::Place(grid, {0, 1}, {30, -112}, {748, 520}, {0, 1});
+    ScreenKit::Place(grid, {0, 1}, {30, -108}, {748, 464}, {0, 1});
     for (int day = 1; day <= WinterGiftTrail::WinterGiftTrailCalendar::DoorCount; ++day)
         parts.dayCells.push_back(&BuildDayCell(kit, grid, day));
     parts.grid = grid.GetComponent<Engine::RectTransform>();
 
     // The side column: time left, progress and the gift of day 25.
     auto& side = kit.Rect(panel, "Side");
-    ScreenKit::Place(side, {1, 1}, {-30, -112}, {300, 520}, {1, 1});
+    ScreenKit::Place(side, {1, 1}, {-30, -108}, {300, 470}, {1, 1});
     auto& time = kit.Label(side, "Countdown", "", 24, Palette::Ink, true, false);
     ScreenKit::Place(time.GetGameObject(), Top, {0, 0}, {300, 34}, {0.5f, 1});
     parts.timerLabel = &AttachCountdown(time, "ENDS IN {0}", Utility::TimerFormat::TopTwoUnitsDHM);
     parts.progressFill = &ProgressBar(kit, side, {0, -44}, {280, 34}, parts.progressLabel);
 
     auto& tile = kit.Rect(side, "Day25");
-    ScreenKit::Place(tile, Top, {0, -96}, {260, 330}, {0.5f, 1});
-    auto& effects = kit.Icon(tile, "ReadyEffects", "circle", {300, 300}, {1.0f, 0.84f, 0.22f, 0.55f});
-    ScreenKit::Place(effects.GetGameObject(), Center, {0, 10}, {300, 300});
-    auto& tileFace = kit.Icon(tile, "Face", "panel", {260, 330}, Palette::Red);
+    ScreenKit::Place(tile, Top, {0, -90}, {240, 290}, {0.5f, 1});
+    auto& effects = kit.Icon(tile, "ReadyEffects", "glow", {300, 300}, {1.0f, 0.84f, 0.22f, 0.8f});
+    ScreenKit::Place(effects.GetGameObject(), Center, {0, 0}, {300, 300});
+    auto& tileFace = kit.Icon(tile, "Face", "panel", {240, 290}, Palette::Red);
     tileFace.SetPreserveAspect(false);
     tileFace.GetRectTransform()->Stretch();
     auto& tileButton = tile.AddComponent<Engine::Button>();
@@ -174,7 +176,7 @@ Winter::WinterGiftTrailCalendarPopup& BuildCalendarPopup(ScreenKit& kit, Engine:
     ScreenKit::Place(gift.GetGameObject(), Center, {0, -10}, {150, 150});
     auto& locked = kit.Rect(tile, "Locked");
     locked.GetComponent<Engine::RectTransform>()->Stretch();
-    auto& lockedShade = kit.Icon(locked, "Shade", "panel", {260, 330}, {0.05f, 0.10f, 0.22f, 0.45f});
+    auto& lockedShade = kit.Icon(locked, "Shade", "panel", {240, 290}, {0.05f, 0.10f, 0.22f, 0.45f});
     lockedShade.SetPreserveAspect(false);
     lockedShade.GetRectTransform()->Stretch();
     auto& lockedText = kit.Label(locked, "Text", "OPEN ALL 24 DOORS", 22);
@@ -184,7 +186,7 @@ Winter::WinterGiftTrailCalendarPopup& BuildCalendarPopup(ScreenKit& kit, Engine:
     parts.day25ReadyEffects = &effects.GetGameObject();
     parts.day25Button = &tileButton;
 
-    auto& info = kit.RoundButton(side, "Info", "info", Palette::Blue, Palette::BlueShade, 64, "i");
+    auto& info = kit.RoundButton(side, "Info", "", Palette::Blue, Palette::BlueShade, 64, "i");
     ScreenKit::Place(info.GetGameObject(), Bottom, {0, 0}, {64, 64}, {0.5f, 0});
     parts.infoButton = &info;
     auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
@@ -309,7 +311,7 @@ Wbg::WelcomeBackGiftDaySlotWidget& BuildPad(ScreenKit& kit, Engine::GameObject& 
     layout.SetChildControlSize(false, false);
     layout.SetChildForceExpand(false, false);
     auto& rewards = rewardsRow.AddComponent<Rewards::LiveOpsRewardEntryWidget>();
-    rewards.SetTemplate(&kit, 70);
+    rewards.SetTemplate(&kit, 52);
     parts.rewardsContainer = &rewards;
 
     auto& badge = kit.Pill(root, "AutoX3", {110, 30});

@@ -91,7 +91,8 @@ void WinterGiftTrailDayCellWidget::Awake() {
 }
 
 void WinterGiftTrailDayCellWidget::OnEnable() {
-    SetState(_state);
+    // Only the looks: reordering siblings while the parent is being switched on would skip some.
+    ApplyClaimedPresentation();
     ApplyColor();
 }
 
@@ -133,7 +134,11 @@ void WinterGiftTrailDayCellWidget::FitRewards() {
     if (!row) return;
     const int n = _rewardCount;
     const float spacing = 6;
-    const float width = std::max(row->LocalRect().width, row->SizeDelta().x);
+    // Before the first layout pass the row has no width yet: it spans the cell less its insets.
+    float width = row->LocalRect().width;
+    if (width <= 0)
+        if (auto* cell = GetGameObject().GetComponent<Engine::RectTransform>()) width = cell->SizeDelta().x + row->SizeDelta().x;
+    if (width <= 0) return;
     const float s = std::min(1.0f, (width - spacing * static_cast<float>(std::max(0, n - 1))) /
                                        (_rewardWidth * static_cast<float>(std::max(1, n))));
     for (const auto& child : row->GetGameObject().Children()) child->GetTransform().SetLocalScale({s, s, 1});

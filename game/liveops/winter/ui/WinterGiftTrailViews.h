@@ -166,7 +166,7 @@ public:
     float _day25PunchDuration = 0.4f;
     // The grid: columns a row, one column's width and a row's height, in design pixels.
     int _columns = 7;
-    float _columnWidth = 96, _rowHeight = 124, _spacing = 8;
+    float _columnWidth = 100, _rowHeight = 110, _spacing = 8;
 
     void Awake() override;
     void OnDestroy() override;
