@@ -137,7 +137,7 @@ Winter::WinterGiftTrailDayCellWidget& BuildDayCell(ScreenKit& kit, Engine::GameO
     return cell;
 }
 
-Winter::WinterGiftTrailCalendarPopup& BuildCalendarPopup(ScreenKit& kit, Engine::GameObject& layer) {
+Winter::WinterGiftTrailCalendarPopup& CalendarPopup(ScreenKit& kit, Engine::GameObject& layer) {
     const Vector2 size{1120, 600};
     auto& panel = PopupPanel(kit, layer, WinterGiftTrail::IWinterGiftTrailScreens::CalendarPopupId, size, "WINTER GIFT TRAIL", Frost);
     auto& popup = panel.AddComponent<Winter::WinterGiftTrailCalendarPopup>();
@@ -217,7 +217,7 @@ Winter::WinterGiftTrailIntroPopup& BuildIntroPopup(ScreenKit& kit, Engine::GameO
     return popup;
 }
 
-Winter::WinterGiftTrailMissedDaysPopup& BuildMissedDaysPopup(ScreenKit& kit, Engine::GameObject& layer) {
+Winter::WinterGiftTrailMissedDaysPopup& MissedDaysPopup(ScreenKit& kit, Engine::GameObject& layer) {
     const Vector2 size{760, 600};
     auto& panel = PopupPanel(kit, layer, WinterGiftTrail::IWinterGiftTrailScreens::MissedDaysPopupId, size, "MISSED DAYS", Frost);
     auto& popup = panel.AddComponent<Winter::WinterGiftTrailMissedDaysPopup>();
@@ -248,12 +248,12 @@ Winter::WinterGiftTrailMissedDaysPopup& BuildMissedDaysPopup(ScreenKit& kit, Eng
     parts.rewardsViewport = viewport.GetRectTransform();
     parts.rewardsContent = content.GetComponent<Engine::RectTransform>();
 
-    auto& open = kit.Button(panel, "Open", "", Palette::Green, Palette::GreenShade, {380, 96}, 34);
-    ScreenKit::Place(open.GetGameObject(), Bottom, {0, 26}, {380, 96}, {0.5f, 0});
+    auto& open = kit.Button(panel, "Open", "OPEN", Palette::Green, Palette::GreenShade, {440, 96}, 30);
+    ScreenKit::Place(open.GetGameObject(), Bottom, {0, 26}, {440, 96}, {0.5f, 0});
     auto* caption = open.GetGameObject().GetComponentInChildren<Engine::Text>(true);
-    if (caption) ScreenKit::Place(caption->GetGameObject(), Left, {24, 4}, {230, 60}, {0, 0.5f});
+    if (caption) ScreenKit::Place(caption->GetGameObject(), Left, {24, 4}, {270, 60}, {0, 0.5f});
     auto& diamond = kit.Icon(open.GetGameObject(), "Diamond", "diamond", {44, 44});
-    ScreenKit::Place(diamond.GetGameObject(), {1, 0.5f}, {-96, 4}, {44, 44});
+    ScreenKit::Place(diamond.GetGameObject(), {1, 0.5f}, {-90, 4}, {44, 44});
     auto& price = kit.Label(open.GetGameObject(), "Price", "", 34);
     ScreenKit::Place(price.GetGameObject(), {1, 0.5f}, {-40, 4}, {70, 50});
     parts.openButton = &open;
@@ -350,7 +350,7 @@ Wbg::WelcomeBackGiftDaySlotWidget& BuildPad(ScreenKit& kit, Engine::GameObject& 
     return pad;
 }
 
-Wbg::WelcomeBackGiftPopup& BuildWelcomeBackPopup(ScreenKit& kit, Engine::GameObject& layer) {
+Wbg::WelcomeBackGiftPopup& WelcomeBackPopup(ScreenKit& kit, Engine::GameObject& layer) {
     const Vector2 size{1000, 500};
     auto& panel = PopupPanel(kit, layer, WelcomeBackGift::IWelcomeBackGiftScreens::PopupId, size, "WELCOME BACK!", Palette::Orange);
     auto& popup = panel.AddComponent<Wbg::WelcomeBackGiftPopup>();
@@ -382,6 +382,12 @@ Wbg::WelcomeBackGiftPopup& BuildWelcomeBackPopup(ScreenKit& kit, Engine::GameObj
 }
 
 } // namespace
+
+Winter::WinterGiftTrailCalendarPopup& BuildCalendarPopup(ScreenKit& kit, Engine::GameObject& layer) { return CalendarPopup(kit, layer); }
+Winter::WinterGiftTrailMissedDaysPopup& BuildMissedDaysPopup(ScreenKit& kit, Engine::GameObject& layer) {
+    return MissedDaysPopup(kit, layer);
+}
+Wbg::WelcomeBackGiftPopup& BuildWelcomeBackPopup(ScreenKit& kit, Engine::GameObject& layer) { return WelcomeBackPopup(kit, layer); }
 
 void GiftsScreens::Inject(Engine::Container& container) {
     if (_built) return;
