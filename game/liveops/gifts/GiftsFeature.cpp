@@ -155,9 +155,7 @@ public:
                         c.Resolve<Core::Services::IGameStateTracker>(), c.Resolve<ILevelsProgressionTracker>(),
                         c.Resolve<UiWinterScreens>(), c.Resolve<Rewards::RewardGranterController>(),
                         c.Resolve<Rewards::RewardGranterService>(), c.Resolve<Currencies>(),
-                        c.Resolve<Runtime::UI::GameOver::IRewardedVideos>(),
-                        // Only the once-a-second loop needs it; a scope without the engine's time stays still.
-                        c.TryResolve<Engine::Time>());
+                        c.Resolve<Runtime::UI::GameOver::IRewardedVideos>(), &c.Resolve<Engine::Time>());
                 })
             .AsSelf()
             .As<Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
