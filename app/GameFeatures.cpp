@@ -10,6 +10,7 @@
 #include "game/levels/LevelsFeature.h"
 #include "game/liveops/LiveOpsFeature.h"
 #include "game/liveops/timed/TimedOffersFeature.h"
+#include "game/liveops/gifts/GiftsFeature.h"
 #include "game/notifications/NotificationsFeature.h"
 #include "game/run/RunFeature.h"
 #include "game/shell/composition/GameLauncher.h"
@@ -52,6 +53,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<Runtime::Features::TimedOffers::TimedOffersFeature>();
     context.Add<Runtime::Features::LiveOps::LiveOpsFeature>();
     context.Add<Store::ConversionOffersFeature>();
+    context.Add<Runtime::Features::Gifts::GiftsFeature>();
     if (options.autoplayRuns > 0) context.Add<AutoplayFeature>(options.autoplayRuns, options.seed);
 #if BRINDLE_DEV_TOOLS
     context.Add<Runtime::Cheats::DevToolsFeature>(options.devPanelPage);

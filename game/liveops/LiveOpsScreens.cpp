@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/economy/rewards/ui/RewardPreviewTooltip.h"
 #include "game/liveops/christmas/ChristmasOfferController.h"
 #include "game/liveops/coinrush/CoinRushController.h"
 #include "game/liveops/daily/ui/DailyLoginRewardViews.h"
@@ -226,7 +227,8 @@ Daily::DailyLoginRewardDaySlotWidget& BuildDaySlot(ScreenKit& kit, Engine::GameO
 }
 
 void LayOutMilestones(ScreenKit& kit, Daily::DailyLoginRewardMilestoneTrackerWidget& tracker,
-                      const std::vector<DailyLoginReward::DailyLoginRewardEntry>& milestones);
+                      const std::vector<DailyLoginReward::DailyLoginRewardEntry>& milestones,
+                      Rewards::RewardPreviewTooltipWidget& tooltip);
 
 Daily::DailyLoginRewardPopup& BuildDailyLoginPopup(ScreenKit& kit, Engine::GameObject& layer,
                                                    const DailyLoginReward::DailyLoginRewardConfig& config) {
@@ -269,7 +271,10 @@ Daily::DailyLoginRewardPopup& BuildDailyLoginPopup(ScreenKit& kit, Engine::GameO
     auto& progress = kit.Label(track, "Progress", "0", 26, Palette::Ink, true, false);
     ScreenKit::Place(progress.GetGameObject(), {0, 0}, {-4, 6}, {44, 30}, {0.5f, 0});
     auto& milestones = track.AddComponent<Daily::DailyLoginRewardMilestoneTrackerWidget>();
-    LayOutMilestones(kit, milestones, config.Milestones());
+    // What a milestone chest holds, over the chest when it is tapped.
+    auto& tooltip = Rewards::RewardPreviewTooltipWidget::Build(kit, panel);
+    tooltip.GetGameObject().SetActive(false);
+    LayOutMilestones(kit, milestones, config.Milestones(), tooltip);
     parts.milestoneTracker = &milestones;
 
     auto& claim = kit.Button(panel, "Claim", "CLAIM", Palette::Green, Palette::GreenShade, {460, 76}, 34);
@@ -284,7 +289,8 @@ Daily::DailyLoginRewardPopup& BuildDailyLoginPopup(ScreenKit& kit, Engine::GameO
 
 // The milestone chests sit along the bar by threshold, so they are laid out once the track is known.
 void LayOutMilestones(ScreenKit& kit, Daily::DailyLoginRewardMilestoneTrackerWidget& tracker,
-                      const std::vector<DailyLoginReward::DailyLoginRewardEntry>& milestones) {
+                      const std::vector<DailyLoginReward::DailyLoginRewardEntry>& milestones,
+                      Rewards::RewardPreviewTooltipWidget& tooltip) {
     auto& track = tracker.GetGameObject();
     const int last = milestones.empty() ? 1 : std::max(1, milestones.back().DayThreshold());
     std::vector<Daily::DailyLoginRewardMilestoneSlotWidget*> slots;
@@ -303,7 +309,10 @@ void LayOutMilestones(ScreenKit& kit, Daily::DailyLoginRewardMilestoneTrackerWid
         glow.GetGameObject().SetActive(false);
         check.GetGameObject().SetActive(false);
         auto& slot = root.AddComponent<Daily::DailyLoginRewardMilestoneSlotWidget>();
-        slot.SetParts({&label, &chest.GetGameObject(), &glow.GetGameObject(), &check.GetGameObject()});
+        auto& tap = chest.GetGameObject().AddComponent<Engine::Button>();
+        tap.SetTransition(Engine::Selectable::Transition::None);
+        slot.SetParts({&label, &chest.GetGameObject(), &glow.GetGameObject(), &check.GetGameObject(), &tap, chest.GetRectTransform(),
+                       &tooltip});
         slots.push_back(&slot);
     }
     auto* bar = track.GetComponentInChildren<Frostmere::UI::WidthProgressBar>(true);

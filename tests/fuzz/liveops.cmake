@@ -12,3 +12,11 @@ brindle_fuzz(NAME fuzz_timed_offer_records
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TimedOfferRecordsFuzz.cpp ${PROJECT_SOURCE_DIR}/game/liveops/chain/ChainOffer.cpp
     ${PROJECT_SOURCE_DIR}/game/liveops/piggy/PiggyBank.cpp ${PROJECT_SOURCE_DIR}/game/liveops/blackfriday/BlackFriday.cpp
   DEPS game_liveops)
+# The winter gift calendar's stored record and data set.
+brindle_fuzz(NAME fuzz_winter_gift_trail
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WinterGiftTrailFuzz.cpp ${PROJECT_SOURCE_DIR}/game/liveops/winter/WinterGiftTrail.cpp
+  DEPS game_liveops)
+# The welcome-back gift's stored record and data set.
+brindle_fuzz(NAME fuzz_welcome_back_gift
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WelcomeBackGiftFuzz.cpp ${PROJECT_SOURCE_DIR}/game/liveops/welcomeback/WelcomeBackGift.cpp
+  DEPS game_liveops)

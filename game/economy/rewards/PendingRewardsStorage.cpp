@@ -54,6 +54,20 @@ std::optional<RewardEntry> ReadEntry(const Json& json) {
 
 } // namespace
 
+std::optional<LiveOpsReward> PendingRewardsStorage::ReadGroup(const Json& group, int& dropped) {
+    const auto presentation = group.is_object() ? IntField(group, "Presentation") : std::nullopt;
+    const auto chest = group.is_object() ? IntField(group, "ChestType") : std::nullopt;
+    if (!InRange(presentation, 0, 1) || !InRange(chest, 0, 6)) return std::nullopt;
+    LiveOpsReward reward{static_cast<RewardPresentation>(*presentation), static_cast<ChestType>(*chest), {}};
+    if (auto entries = group.find("Rewards"); entries != group.end() && entries->is_array()) {
+        for (const Json& entry : *entries) {
+            if (auto read = ReadEntry(entry)) reward.Rewards.push_back(*read);
+            else ++dropped;
+        }
+    }
+    return reward;
+}
+
 PendingRewardsStorage::Parsed PendingRewardsStorage::Parse(std::string_view text) {
     Parsed result;
     const Json document = Json::parse(text, nullptr, false);
@@ -66,25 +80,16 @@ PendingRewardsStorage::Parsed PendingRewardsStorage::Parse(std::string_view text
     PendingRewardsState state;
     if (rewards != document.end()) {
         for (std::size_t i = 0; i < rewards->size(); ++i) {
-            const Json& group = (*rewards)[i];
-            const auto presentation = group.is_object() ? IntField(group, "Presentation") : std::nullopt;
-            const auto chest = group.is_object() ? IntField(group, "ChestType") : std::nullopt;
-            if (!InRange(presentation, 0, 1) || !InRange(chest, 0, 6)) {
+            auto reward = ReadGroup((*rewards)[i], result.dropped);
+            if (!reward) {
                 ++result.dropped;
                 continue;
             }
-            LiveOpsReward reward{static_cast<RewardPresentation>(*presentation), static_cast<ChestType>(*chest), {}};
-            std::size_t stored = 0;
-            if (auto entries = group.find("Rewards"); entries != group.end() && entries->is_array()) {
-                stored = entries->size();
-                for (const Json& entry : *entries) {
-                    if (auto read = ReadEntry(entry)) reward.Rewards.push_back(*read);
-                    else ++result.dropped;
-                }
-            }
             // A group that had entries and kept none has nothing left to show.
-            if (stored > 0 && reward.Rewards.empty()) continue;
-            state.Rewards.push_back(std::move(reward));
+            const auto entries = (*rewards)[i].find("Rewards");
+            if (reward->Rewards.empty() && entries != (*rewards)[i].end() && entries->is_array() && !entries->empty())
+                continue;
+            state.Rewards.push_back(std::move(*reward));
             RewardTransactionInfo transaction;
             if (transactions && i < transactions->size() && (*transactions)[i].is_object()) {
                 const Json& t = (*transactions)[i];

@@ -3,6 +3,8 @@
 // nothing is cached, every reader loads it again.
 #include "game/economy/rewards/RewardModel.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,9 @@ public:
         int dropped = 0;                          // entries and groups left out, the removed kind included
     };
     static Parsed Parse(std::string_view text);
+    // One group as stored (or shipped in a data set): none when its presentation or chest type is
+    // out of range; entries of unknown kinds or out-of-range values are left out and counted.
+    static std::optional<LiveOpsReward> ReadGroup(const nlohmann::json& group, int& dropped);
     static std::string ToJson(const PendingRewardsState& state);
 
     std::optional<PendingRewardsState> Load() const;

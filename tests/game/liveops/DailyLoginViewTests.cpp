@@ -6,7 +6,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/core/ApplicationPaths.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/ProceduralSprites.h"
+#include "engine/ui/SpriteAtlas.h"
 #include "game/liveops/daily/ui/DailyLoginRewardViews.h"
+#include "game/ui/ScreenKit.h"
 
 using namespace Frostmere;
 using namespace Frostmere::Runtime::Features;
@@ -139,3 +144,27 @@ TEST_F(DailyLoginViews, AClaimStoppedByClosingDoesNotReportItsEnd) {
 }
 
 } // namespace
+
+TEST_F(DailyLoginViews, TappingAnUncollectedMilestoneChestPreviewsItsReward) {
+    ShellTest::TempStorage store;
+    RewardTest::Road road;
+    static const auto atlas = Engine::ProceduralSprites::Build();
+    Frostmere::UI::ScreenKit kit(Engine::Font::LoadDefault(Engine::ApplicationPaths::Resolve().content), atlas.get());
+    auto& root = Rect(nullptr, "Milestones");
+    auto& tooltip = Rewards::RewardPreviewTooltipWidget::Build(kit, root);
+    tooltip.Construct(road.service, {});
+    auto& s = Rect(&root, "Slot");
+    auto& chest = Rect(&s, "Chest");
+    auto& slot = s.AddComponent<DailyLoginRewardMilestoneSlotWidget>();
+    slot.SetParts({nullptr, &chest, nullptr, nullptr, &chest.AddComponent<Engine::Button>(),
+                   chest.GetComponent<Engine::RectTransform>(), &tooltip});
+    slot.Bind(road.service);
+    const DailyLoginRewardEntry milestone{3, RewardTest::Group({RewardTest::Entry(Rewards::RewardType::Gems, 20)},
+                                                               Rewards::RewardPresentation::Chest, Rewards::ChestType::Chest1)};
+    slot.Refresh({0, milestone, true, true}, false);
+    slot.HandleIconTap();
+    EXPECT_EQ(tooltip.CurrentTarget(), nullptr) << "a collected milestone shows nothing";
+    slot.Refresh({0, milestone, true, false}, false);
+    slot.HandleIconTap();
+    EXPECT_EQ(tooltip.CurrentTarget(), chest.GetComponent<Engine::RectTransform>());
+}

@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/Text.h"
+#include "game/economy/rewards/RewardGranterService.h"
 #include "game/liveops/ui/ScheduledOfferViews.h"
 #include "game/shell/utility/CountdownTimerLabel.h"
 #include "game/shell/utility/Extensions.h"
@@ -262,6 +263,22 @@ void DailyLoginRewardMilestoneSlotWidget::SetParts(const Parts& parts) {
     _chest = Engine::Ref<Engine::GameObject>(parts.chest);
     _glow = Engine::Ref<Engine::GameObject>(parts.glow);
     _checkmark = Engine::Ref<Engine::GameObject>(parts.checkmark);
+    _iconTapButton = Engine::Ref<Engine::Button>(parts.iconTapButton);
+    _tooltipTarget = Engine::Ref<Engine::RectTransform>(parts.tooltipTarget);
+    _tooltip = Engine::Ref<Rewards::RewardPreviewTooltipWidget>(parts.tooltip);
+}
+
+void DailyLoginRewardMilestoneSlotWidget::Awake() {
+    if (auto* tap = _iconTapButton.Get()) _iconTap = tap->OnClick.AddListener([this] { HandleIconTap(); });
+}
+
+void DailyLoginRewardMilestoneSlotWidget::OnDestroy() { _iconTap.Release(); }
+
+void DailyLoginRewardMilestoneSlotWidget::HandleIconTap() {
+    auto* tooltip = _tooltip.Get();
+    auto* target = _tooltipTarget.Get();
+    if (!tooltip || !target || !_granterService || _slot.IsCollected) return;
+    tooltip->Show(*target, _slot.Data.Reward(), *_granterService);
 }
 
 void DailyLoginRewardMilestoneSlotWidget::Refresh(const DailyLoginRewardMilestoneSlot& slot, bool suppressUnlockReveal) {
@@ -411,6 +428,10 @@ void DailyLoginRewardPopup::Construct(const Engine::SpriteAtlas* sprites, const 
 void DailyLoginRewardPopup::Inject(Engine::Container& container) {
     PopupBase::Inject(container);
     Construct(container.Resolve<Frostmere::UI::ScreenKit>().Sprites(), &container.Resolve<IDailyLoginRewardClock>());
+    std::vector<DailyLoginRewardMilestoneSlotWidget*> milestones;
+    GetGameObject().GetComponentsInChildren(milestones, true);
+    const auto& granter = container.Resolve<Rewards::RewardGranterService>();
+    for (auto* slot : milestones) slot->Bind(granter);
 }
 
 void DailyLoginRewardPopup::Awake() {
@@ -497,6 +518,9 @@ void DailyLoginRewardPopup::OnShown() {
 
 void DailyLoginRewardPopup::OnHide() {
     PopupBase::OnHide();
+    std::vector<Rewards::RewardPreviewTooltipWidget*> tooltips;
+    GetGameObject().GetComponentsInChildren(tooltips, true);
+    for (auto* tooltip : tooltips) tooltip->Hide();
     _onHidden();
 }
 

@@ -19,6 +19,7 @@
 #include "game/shell/utility/CountdownTimerLabel.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/TweenButton.h"
+#include "game/economy/rewards/ui/RewardPreviewTooltip.h"
 
 namespace Engine {
 class SpriteAtlas;
@@ -136,20 +137,33 @@ public:
         Engine::GameObject* chest = nullptr;
         Engine::GameObject* glow = nullptr;
         Engine::GameObject* checkmark = nullptr;
+        Engine::Button* iconTapButton = nullptr;
+        Engine::RectTransform* tooltipTarget = nullptr;
+        Rewards::RewardPreviewTooltipWidget* tooltip = nullptr;
     };
     void SetParts(const Parts& parts);
+    void Bind(const Rewards::RewardGranterService& granterService) { _granterService = &granterService; }
     void Refresh(const DailyLoginRewardMilestoneSlot& slot, bool suppressUnlockReveal);
+    // A tap on an uncollected milestone's chest previews what it holds.
+    void HandleIconTap();
     void PlayUnlockAnimation() { SetTrigger(ClaimableTrigger); }
     void PlayClaimAnimation(std::function<void()> onComplete);
     const std::string& LastTrigger() const { return _lastTrigger; }
     float _claimAnimationDuration = 1.0f;
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     void SetTrigger(const char* trigger);
     void ApplyTrigger(const std::string& trigger);
+    Engine::Ref<Engine::Button> _iconTapButton;
+    Engine::Ref<Engine::RectTransform> _tooltipTarget;
+    Engine::Ref<Rewards::RewardPreviewTooltipWidget> _tooltip;
+    const Rewards::RewardGranterService* _granterService = nullptr;
+    Engine::Connection _iconTap;
     Engine::Ref<Engine::Text> _thresholdLabel;
     Engine::Ref<Engine::GameObject> _chest, _glow, _checkmark;
     Engine::Tween _claimRoutine, _pulse;
