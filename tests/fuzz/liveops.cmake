@@ -7,3 +7,8 @@ brindle_fuzz(NAME fuzz_schedules
 brindle_fuzz(NAME fuzz_daily_login_state
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DailyLoginStateFuzz.cpp ${PROJECT_SOURCE_DIR}/game/liveops/daily/DailyLoginReward.cpp
   DEPS game_liveops)
+# The event pass's and the festival gate's stored records.
+brindle_fuzz(NAME fuzz_festival_state
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FestivalStateFuzz.cpp ${PROJECT_SOURCE_DIR}/game/liveops/festival/EventPass.cpp
+    ${PROJECT_SOURCE_DIR}/game/liveops/festival/FarmFestV2.cpp ${PROJECT_SOURCE_DIR}/game/liveops/festival/EventPassController.cpp
+  DEPS game_liveops_festival)
