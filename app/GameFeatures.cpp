@@ -8,6 +8,7 @@
 #include "game/economy/shop/SkinsShopFeature.h"
 #include "game/levels/LevelsFeature.h"
 #include "game/liveops/LiveOpsFeature.h"
+#include "game/liveops/festival/FestivalFeature.h"
 #include "game/notifications/NotificationsFeature.h"
 #include "game/run/RunFeature.h"
 #include "game/shell/composition/GameLauncher.h"
@@ -45,6 +46,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<UI::Shop::SkinsShopFeature>();
     context.Add<Store::StoreFeature>();
     context.Add<Runtime::Features::Rewards::RewardsFeature>();
+    context.Add<Runtime::Features::LiveOps::FestivalFeature>();
     context.Add<Runtime::Features::LiveOps::LiveOpsFeature>();
     if (options.autoplayRuns > 0) context.Add<AutoplayFeature>(options.autoplayRuns, options.seed);
 #if BRINDLE_DEV_TOOLS

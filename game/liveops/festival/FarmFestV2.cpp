@@ -361,7 +361,7 @@ FarmFestV2Controller::FarmFestV2Controller(const FarmFestV2Settings& settings, C
                                            std::function<double()> unscaledDeltaTime)
     : _settings(settings), _clock(clock), _coreRuns(coreRuns), _attempts(attempts), _levels(levels),
       _eventPass(eventPass), _eventLevels(eventLevels), _videos(videos), _unscaledDeltaTime(std::move(unscaledDeltaTime)),
-      _service(settings, storage, clock) {
+      _service(_settings, storage, clock) {
     for (auto* config : eventConfigs)
         if (config && config->EventId() == FARM_FEST_EVENT_ID) {
             _farmFestConfig = config;
@@ -372,6 +372,11 @@ FarmFestV2Controller::FarmFestV2Controller(const FarmFestV2Settings& settings, C
 FarmFestV2Controller::~FarmFestV2Controller() { _connections.clear(); }
 
 void FarmFestV2Controller::Start() {
+    if (_settings.Enabled && _contentCheck)
+        if (const std::string problem = _contentCheck(); !problem.empty()) {
+            Engine::Log::Error("[FarmFestV2Controller] {}; the festival stays off", problem);
+            _settings.Enabled = false;
+        }
     _connections.push_back(_coreRuns.CoreRunCounted().Add([this](int) { Refresh(); }));
     _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, &FarmFestV2Controller::OnGameStateChanged));
     _connections.push_back(EventBus<EventPassEndedEvent>::Register(this, &FarmFestV2Controller::OnEventPassEnded));

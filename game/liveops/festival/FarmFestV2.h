@@ -218,6 +218,8 @@ public:
     void LeaveFarmFest() override;
     const Core::FarmFestV2Service& Service() const { return _service; }
     void Refresh();
+    // Asked at start: a problem with the festival's content (its popups, its level) keeps it off.
+    void SetContentCheck(std::function<std::string()> check) { _contentCheck = std::move(check); }
 
 private:
     void LeaveFarmFestIfClosed();
@@ -225,7 +227,8 @@ private:
     void OnGameStateChanged(const GameStateChangedEvent& e);
     void OnEventPassEnded(const EventPassEndedEvent& e);
 
-    const FarmFestV2Settings& _settings;
+    FarmFestV2Settings _settings; // a copy: a content problem turns it off for this scene
+    std::function<std::string()> _contentCheck;
     const IDailyResetClock& _clock;
     ICoreRunCounter& _coreRuns;
     const IAttemptTracker& _attempts;

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SpriteAtlas.h"
@@ -110,8 +111,8 @@ void RewardRow::Setup(const Rewards::LiveOpsReward& group) {
 void EventPassMilestoneWidget::SetParts(const Parts& parts) { _parts = parts; }
 
 void EventPassMilestoneWidget::Awake() {
-    if (auto* b = _parts.free.button) _connections.push_back(b->_onClick.AddListener([this] { PressFree(); }));
-    if (auto* b = _parts.premium.button) _connections.push_back(b->_onClick.AddListener([this] { PressPremium(); }));
+    if (auto* b = _parts.free.button) _connections.push_back(b->OnClick.AddListener([this] { PressFree(); }));
+    if (auto* b = _parts.premium.button) _connections.push_back(b->OnClick.AddListener([this] { PressPremium(); }));
 }
 
 void EventPassMilestoneWidget::OnDestroy() {
@@ -608,9 +609,10 @@ void Replace(std::string& text, const std::string& what, const std::string& with
 } // namespace
 
 void FarmFestV2MenuButton::SetParts(Parts parts) { _parts = std::move(parts); }
-void FarmFestV2MenuButton::Construct(IFarmFestV2Gate* controller) { _controller = controller; }
-
-void FarmFestV2MenuButton::Start() {
+// Wired as soon as it has its gate: the button sleeps inactive until the right panel shows it.
+void FarmFestV2MenuButton::Construct(IFarmFestV2Gate* controller) {
+    _controller = controller;
+    if (_started) return;
     if (auto* b = _parts.eventButton) _connections.push_back(b->_onClick.AddListener([this] { Tap(); }));
     if (auto* b = _parts.homeButton)
         _connections.push_back(b->_onClick.AddListener([this] {
@@ -633,6 +635,8 @@ void FarmFestV2MenuButton::Start() {
     _started = true;
     Refresh();
 }
+
+void FarmFestV2MenuButton::Start() {}
 
 void FarmFestV2MenuButton::OnEnable() {
     if (!_started) return;

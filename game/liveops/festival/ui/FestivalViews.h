@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace Engine {
+class Button;
 class Image;
 class RectTransform;
 class Text;
@@ -67,7 +68,7 @@ struct LaneParts {
     Engine::GameObject* claimed = nullptr;   // the tick once claimed
     Engine::GameObject* collect = nullptr;   // "COLLECT" over the lane
     Engine::GameObject* chest = nullptr;     // wiggles while it waits to be claimed
-    Frostmere::UI::TweenButton* button = nullptr;
+    Engine::Button* button = nullptr;
 };
 
 // One tier of the track: its threshold, its free lane and its premium lane with the lock and the
