@@ -265,7 +265,8 @@ bool EventPassController::RequestPremiumRv(const std::string& instanceId, int ti
 
 void EventPassController::OnPremiumPurchased(const Store::EventPassPremiumPurchasedEvent& e) {
     auto it = _running.find(e.instanceId);
-    if (it != _running.end() && !Ended(*it->second.Service) && !it->second.Service->PremiumUnlocked()) {
+    // An ended window still takes it: its last chance is bought after the end.
+    if (it != _running.end() && !it->second.Service->PremiumUnlocked()) {
         it->second.Service->UnlockPremium();
         return;
     }
