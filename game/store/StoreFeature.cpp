@@ -4,8 +4,12 @@
 #include "engine/di/EntryPoints.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "engine/services/LocalTestStore.h"
 #include "engine/services/OverlayAdvertService.h"
+#include "game/economy/rewards/ui/RewardProcessingScreen.h"
+#include "game/store/ScreenGrantEffects.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/ProceduralSprites.h"
 #include "engine/ui/SpriteAtlas.h"
@@ -27,6 +31,7 @@
 #include "game/analytics/GameAnalyticsService.h"
 #include "game/analytics/MetaAnalytics.h"
 #include "game/shell/currencies/Currencies.h"
+#include "game/shell/settings/Settings.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/store/ShippedCatalog.h"
 #include "game/store/StoreService.h"
@@ -195,6 +200,10 @@ void StoreFeature::Prepare(Engine::Runtime&, LaunchContext& context) {
 
 void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
     if (!_catalog) return;
+    // The player's switch in the settings, read once the options are loaded.
+    _adverts->SetEnabled(Settings::Adverts());
+    _advertsOption = Settings::OnAdvertsUpdated.Add([adverts = _adverts.get()](bool on) { adverts->SetEnabled(on); });
+    RegisterHillHelperComponents(builder.Scene().GetRuntime().Components());
     Engine::GameObject& root = builder.CreateRoot("Store");
     auto& assets = root.AddComponent<StoreAssets>();
     assets.font = Engine::Font::LoadDefault(context.paths.content);
@@ -219,6 +228,11 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
         c.RegisterInstance(*popups.hillHelper).AsSelf();
         c.RegisterInstance(*popups.starterPack).AsSelf();
         c.Register<FacadeStoreAnalytics>(Lifetime::Single).As<IStoreAnalytics>();
+        c.Register<ScreenGrantEffects>(Lifetime::Single, [](Engine::Container& s) {
+             return std::make_unique<ScreenGrantEffects>(s.Resolve<RewardProcessingScreen>());
+         })
+            .As<IStoreGrantEffects>()
+            .Needs<RewardProcessingScreen>();
     });
     builder.Scope().AddDefault([](Engine::ContainerBuilder& c) {
         c.Register<ImmediateGrantEffects>(Lifetime::Single).As<IStoreGrantEffects>();
