@@ -12,7 +12,12 @@ put() { # folder, then key kind value ... (kind 1 integer, 3 text)
   local db="$1/data/preferences.db"
   shift
   while (($#)); do
-    sqlite3 "$db" "INSERT OR REPLACE INTO kv(key, kind, value) VALUES('$1', $2, '$3');"
+    # A busy machine can keep the file from the tool for a moment: try again.
+    for try in 1 2 3 4 5; do
+      sqlite3 -cmd ".timeout 5000" "$db" "INSERT OR REPLACE INTO kv(key, kind, value) VALUES('$1', $2, '$3');" && break
+      [[ $try == 5 ]] && exit 1
+      sleep 1
+    done
     shift 3
   done
 }

@@ -19,6 +19,7 @@
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/economy/upgrades/UpgradesManager.h"
 #include "game/levels/ITimeLimitedEventLevelsManager.h"
+#include "game/run/AutoplayDriver.h"
 #include "game/liveops/festival/EventPassController.h"
 #include "game/liveops/festival/FarmFestV2.h"
 #include "game/liveops/festival/IFestivalShopBlock.h"
@@ -64,7 +65,7 @@ struct FestivalKeepings {
     FestivalKeepings() {
         config._instanceId = FarmFestV2Controller::FARM_FEST_EVENT_ID;
         config._dataSetId = FarmFestV2::FarmFestV2RemoteData::DataSetId;
-        config._eventMusic = "music_farmfest";
+        config._eventMusic = "music_event";
         config._remoteSource = [this]() -> const EventPass::EventPassRemoteData* {
             const auto* data = FarmFestV2::FarmFestV2RemoteData::Load();
             return data ? &data->EventPass : nullptr;
@@ -224,6 +225,49 @@ std::string CheckContent(Engine::Container& c, const EventPassConfig& config) {
     return {};
 }
 
+// The bot's menu visit: it goes to the festival when it opens and claims what its runs reached,
+// each with a line, so a seeded week prints the same lines every time.
+class FestivalAutoplay final : public IAutoplayMenuStep {
+public:
+    FestivalAutoplay(FarmFestV2Controller& gate, EventPassController& pass) : _gate(gate), _pass(pass) {}
+    std::vector<std::string> BetweenRuns(int) override {
+        std::vector<std::string> lines;
+        _gate.Refresh(); // the day may have turned since the last run
+        const auto phase = _gate.Phase();
+        // Said from the first opening on, so the runs before it read as they always did.
+        if (phase != _lastPhase && (_opened || phase == FarmFestV2::FarmFestV2Phase::Open)) {
+            _opened = true;
+            lines.push_back(fmt::format("festival: {}, {}/{} runs", FarmFestV2::ToString(phase), _gate.GateProgress(), _gate.GateTarget()));
+        }
+        _lastPhase = phase;
+        const std::string id = FarmFestV2Controller::FARM_FEST_EVENT_ID;
+        if (_gate.IsInFarmFest()) {
+            if (auto* service = _pass.GetService(id)) {
+                int claimed = 0;
+                for (int i = 0; i <= service->CurrentTierIndex(); ++i) claimed += _pass.TryClaimFree(id, i, false) ? 1 : 0;
+                lines.push_back(fmt::format("festival: {} points, tier {} of {}, {} tier(s) claimed", service->Points(),
+                                            service->CurrentTierIndexPlusOne(), service->Milestones().size(), claimed));
+            }
+        } else if (phase == FarmFestV2::FarmFestV2Phase::Open && _gate.EnterFarmFest()) {
+            _entering = true;
+            lines.push_back("festival: enters the farm hill");
+        }
+        return lines;
+    }
+    // The switch to the farm hill runs behind a fade: the next launch waits for it.
+    bool HoldsTheLaunch() const override {
+        if (_entering && _gate.IsInFarmFest()) _entering = false;
+        return _entering;
+    }
+
+private:
+    FarmFestV2Controller& _gate;
+    EventPassController& _pass;
+    FarmFestV2::FarmFestV2Phase _lastPhase = FarmFestV2::FarmFestV2Phase::Disabled;
+    mutable bool _entering = false;
+    bool _opened = false;
+};
+
 class FarmFestV2Installer final : public Engine::IInstaller {
 public:
     explicit FarmFestV2Installer(FestivalKeepings& k) : _k(k) {}
@@ -252,6 +296,9 @@ public:
                 })
             .AsSelf()
             .As<FarmFestV2::IFarmFestV2Gate, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+        builder.Register<FestivalAutoplay>(Lifetime::Single, [](Engine::Container& c) {
+                   return std::make_unique<FestivalAutoplay>(c.Resolve<FarmFestV2Controller>(), c.Resolve<EventPassController>());
+               }).As<IAutoplayMenuStep>();
     }
 
 private:
