@@ -15,6 +15,7 @@
 #include "engine/ui/SpriteAtlas.h"
 #include "game/economy/perks/PerkManager.h"
 #include "game/economy/upgrades/UpgradesManager.h"
+#include "game/run/AutoplayDriver.h"
 #include "game/run/RunInterfaces.h"
 #include "game/shell/audio/AudioManager.h"
 #include "game/store/Adverts.h"
@@ -113,6 +114,19 @@ public:
 
 void Volume(float volume, float duration, float delay) { AudioManager::SetMasterVolume(volume, duration, delay); }
 
+// The bot closes an advert card as a player would, before it plays on.
+class AutoplayClosesAdverts final : public IAutoplayMenuStep {
+public:
+    explicit AutoplayClosesAdverts(IAPStoreUI& screen) : _screen(screen) {}
+    std::vector<std::string> BetweenRuns(int) override {
+        if (auto* overlay = _screen.Overlay(); overlay && overlay->IsPlaying()) overlay->Finish();
+        return {};
+    }
+
+private:
+    IAPStoreUI& _screen;
+};
+
 class StoreInstaller final : public Engine::IInstaller {
 public:
     StoreInstaller(ProductCatalog& catalog, Engine::LocalTestStore& store, Engine::OverlayAdvertService& adverts)
@@ -168,6 +182,11 @@ public:
                    Runtime::Features::Rewards::RewardGranterService,
                    Runtime::Features::Rewards::RewardGranterController>();
         builder.Register<UnfinishedPurchases>(Lifetime::Single).As<Engine::IStartable>();
+        builder.Register<AutoplayClosesAdverts>(Lifetime::Single, [](Engine::Container& c) {
+                   return std::make_unique<AutoplayClosesAdverts>(c.Resolve<IAPStoreUI>());
+               })
+            .As<IAutoplayMenuStep>()
+            .Needs<IAPStoreUI>();
     }
 
 private:

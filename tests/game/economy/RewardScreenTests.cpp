@@ -354,12 +354,18 @@ TEST_F(RewardScreen, AChestWaitsForItsTapThenOpensAndTheScreenshotShowsIt) {
     EXPECT_TRUE(popup->RewardsLeftView()->ActiveSelf());
     EXPECT_EQ(popup->ChestSkeleton()->GetSkeleton()->Skin()->name, "chest5");
     EXPECT_EQ(popup->ChestSkeleton()->GetAnimationState()->Current(0)->name, "closed_static");
+    EXPECT_GT(popup->ChestIdleParticle()->ParticleCount(), 0u) << "the closed chest sparkles";
     Screenshot("reward-chest-closed.png");
     ASSERT_TRUE(ClickObject(popup->ChestButton()->GetGameObject()));
     Step(0.02, 0.02);
     EXPECT_EQ(popup->ChestSkeleton()->GetAnimationState()->Current(0)->name, "next_reward");
+    EXPECT_EQ(popup->ChestIdleParticle()->ParticleCount(), 0u);
+    EXPECT_EQ(popup->ChestExplosionParticle()->ParticleCount(), 0u) << "the burst waits for the lid";
+    Step(0.35, 0.01);
+    EXPECT_GT(popup->ChestExplosionParticle()->ParticleCount(), 20u);
+    Screenshot("reward-chest-burst.png");
     // Open, the grid revealed and the icons in the air.
-    Step(0.6 + 0.1 + 0.2 + 0.2 + 0.25, 0.01);
+    Step(0.6 + 0.1 + 0.2 + 0.2 + 0.25 - 0.35, 0.01);
     EXPECT_GT(flights->IconsInFlight(), 0u);
     auto image = Screenshot("reward-chest-open.png");
     // Three counters slid in along the top, each a dark pill with its amount.
