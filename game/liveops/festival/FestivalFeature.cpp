@@ -307,6 +307,14 @@ private:
 
 constexpr Vector2 Top{0.5f, 1}, Center{0.5f, 0.5f}, Bottom{0.5f, 0}, TopRight{1, 1}, TopLeft{0, 1}, Left{0, 0.5f}, Right{1, 0.5f};
 
+// A bar's fill from its left edge; the views move its right anchor.
+void Fill(Engine::RectTransform& fill) {
+    fill.SetAnchorMin({0, 0});
+    fill.SetAnchorMax({0, 1});
+    fill.SetOffsetMin({0, 0});
+    fill.SetOffsetMax({0, 0});
+}
+
 Views::RewardRow& Row(ScreenKit& kit, Engine::GameObject& parent, const char* name, Vector2 at, int icons, float iconSize) {
     auto& root = kit.Rect(parent, name);
     ScreenKit::Place(root, Center, at, {iconSize * static_cast<float>(icons) + 20, iconSize + 30});
@@ -380,10 +388,7 @@ Views::EventPassMilestoneWidget& MakeCell(ScreenKit& kit, Engine::GameObject& ho
     ScreenKit::Place(rvBar.GetGameObject(), Bottom, {0, 2}, {100, 6}, {0.5f, 0});
     auto& rvFill = kit.Icon(rvBar.GetGameObject(), "Fill", "pill", {100, 6}, Palette::Gold);
     rvFill.SetPreserveAspect(false);
-    rvFill.GetRectTransform()->SetAnchorMin({0, 0});
-    rvFill.GetRectTransform()->SetAnchorMax({0, 1});
-    rvFill.GetRectTransform()->SetOffsetMin({0, 0});
-    rvFill.GetRectTransform()->SetOffsetMax({0, 0});
+    Fill(*rvFill.GetRectTransform());
     parts.rvBadge = &badge;
     parts.rvText = &rvText;
     parts.rvFill = rvFill.GetRectTransform();
@@ -418,10 +423,8 @@ Views::FarmFestPopup& BuildFestivalPopup(ScreenKit& kit, Engine::GameObject& lay
     ScreenKit::Place(back.GetGameObject(), Right, {-250, 0}, {440, 26}, {0.5f, 0.5f});
     auto& fill = kit.Icon(back.GetGameObject(), "Fill", "pill", {440, 26}, Palette::Gold);
     fill.SetPreserveAspect(false);
-    ScreenKit::Place(fill.GetGameObject(), Left, {0, 0}, {440, 26}, {0, 0.5f});
-    auto& bar = back.GetGameObject().AddComponent<Frostmere::UI::WidthProgressBar>();
-    bar.SetFill(fill.GetRectTransform());
-    parts.progress = &bar;
+    Fill(*fill.GetRectTransform());
+    parts.progressFill = fill.GetRectTransform();
     auto& description = kit.Label(panel, "Description", "", 26, Palette::Ink, true, false);
     ScreenKit::Place(description.GetGameObject(), Top, {0, -234}, {700, 36}, {0.5f, 1});
     parts.description = &description;
@@ -496,10 +499,7 @@ Views::FarmFestIntroPopup& BuildIntro(ScreenKit& kit, Engine::GameObject& layer,
     ScreenKit::Place(counter, Center, {0, -160}, {360, 50});
     auto& counterFill = kit.Icon(counter, "Fill", "pill", {360, 50}, Palette::Green);
     counterFill.SetPreserveAspect(false);
-    counterFill.GetRectTransform()->SetAnchorMin({0, 0});
-    counterFill.GetRectTransform()->SetAnchorMax({0, 1});
-    counterFill.GetRectTransform()->SetOffsetMin({0, 0});
-    counterFill.GetRectTransform()->SetOffsetMax({0, 0});
+    Fill(*counterFill.GetRectTransform());
     parts.runsFill = counterFill.GetRectTransform();
     auto& counterText = kit.Label(counter, "Value", "", 28);
     counterText.GetRectTransform()->Stretch({4, 4, 4, 4});
@@ -572,10 +572,7 @@ FarmFestV2::UI::FarmFestV2MenuButton& BuildMenuButton(ScreenKit& kit, Frostmere:
     ScreenKit::Place(counter, Bottom, {0, 0}, {150, 44}, {0.5f, 0});
     auto& counterFill = kit.Icon(counter, "Fill", "pill", {150, 44}, Palette::Green);
     counterFill.SetPreserveAspect(false);
-    counterFill.GetRectTransform()->SetAnchorMin({0, 0});
-    counterFill.GetRectTransform()->SetAnchorMax({0, 1});
-    counterFill.GetRectTransform()->SetOffsetMin({0, 0});
-    counterFill.GetRectTransform()->SetOffsetMax({0, 0});
+    Fill(*counterFill.GetRectTransform());
     auto& counterText = kit.Label(counter, "Value", "", 24);
     counterText.GetRectTransform()->Stretch({4, 4, 2, 2});
     parts.counterPill = &counter;
@@ -602,10 +599,9 @@ FarmFestV2::UI::FarmFestV2MenuButton& BuildMenuButton(ScreenKit& kit, Frostmere:
     ScreenKit::Place(sliderBack.GetGameObject(), Top, {0, -124}, {120, 10}, {0.5f, 1});
     auto& sliderFill = kit.Icon(sliderBack.GetGameObject(), "Fill", "pill", {120, 10}, Palette::Gold);
     sliderFill.SetPreserveAspect(false);
-    ScreenKit::Place(sliderFill.GetGameObject(), Left, {0, 0}, {120, 10}, {0, 0.5f});
-    auto& slider = sliderBack.GetGameObject().AddComponent<Frostmere::UI::WidthProgressBar>();
-    slider.SetFill(sliderFill.GetRectTransform());
-    parts.progressSlider = &slider;
+    Fill(*sliderFill.GetRectTransform());
+    parts.progressSlider = &sliderBack.GetGameObject();
+    parts.progressFill = sliderFill.GetRectTransform();
     auto& dot = kit.Icon(eventRoot, "Dot", "circle", {26, 26}, Palette::Red);
     ScreenKit::Place(dot.GetGameObject(), TopRight, {-6, -40}, {26, 26}, {1, 1});
     parts.notification = &dot.GetGameObject();

@@ -358,7 +358,7 @@ void FarmFestPopup::Refresh() {
     const auto points = std::to_string(_service->Points());
     for (auto* text : _parts.progressTexts)
         if (text) text->SetText(points);
-    if (_parts.progress) _parts.progress->SetValue(_service->ProgressFraction());
+    SetFillFraction(_parts.progressFill, _service->ProgressFraction());
     const int n = CollectableCount();
     if (_parts.collectAll) {
         SetShown(&_parts.collectAll->GetGameObject(), n > 0 || _isEndedMode);
@@ -714,9 +714,11 @@ void FarmFestV2MenuButton::Refresh() {
         SetShown(_parts.counterPill, phase == FarmFestV2Phase::Counting);
         SetShown(_parts.timeStrip, phase == FarmFestV2Phase::Open);
         const auto progress = _controller->GetMilestoneProgress();
-        if (_parts.progressSlider) {
-            SetShown(&_parts.progressSlider->GetGameObject(), progress.HasProgress);
-            _parts.progressSlider->SetValue(progress.Fill);
+        SetShown(_parts.progressSlider, progress.HasProgress);
+        if (auto* fill = _parts.progressFill) {
+            auto max = fill->AnchorMax();
+            max.x = std::clamp(progress.Fill, 0.0f, 1.0f);
+            fill->SetAnchorMax(max);
         }
         SetShown(_parts.milestoneCircle, progress.HasProgress);
         SetShown(_parts.notification, progress.HasProgress && progress.HasClaimableReward);

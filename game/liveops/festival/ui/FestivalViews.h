@@ -136,7 +136,7 @@ public:
     struct Parts {
         Engine::GameObject* holder = nullptr; // the track's content
         CellFactory makeCell;
-        Frostmere::UI::ProgressBar* progress = nullptr;
+        Engine::RectTransform* progressFill = nullptr; // stretched; its right anchor is the fraction
         std::vector<Engine::Text*> progressTexts;
         Engine::Text* timeLeft = nullptr;
         Engine::Text* description = nullptr;
@@ -312,7 +312,8 @@ public:
         Engine::Text* timeText = nullptr;
         Frostmere::UI::TweenButton* skipButton = nullptr;
         Engine::Text* skipText = nullptr;
-        Frostmere::UI::ProgressBar* progressSlider = nullptr;
+        Engine::GameObject* progressSlider = nullptr;
+        Engine::RectTransform* progressFill = nullptr;
         Engine::GameObject* milestoneCircle = nullptr;
         Engine::Text* milestoneText = nullptr;
         Engine::GameObject* notification = nullptr;
