@@ -599,3 +599,39 @@ TEST_F(RewardScreen, AnItemRevealHoldsTheDimmerUntilItsCloseAndNeedsATitle) {
     reveal.FinishShowItemPurchase();
     EXPECT_EQ(completed, 10);
 }
+
+TEST_F(RewardScreen, WithAStageTheSkinStandsAsAModelThatIsSelectedOnceClaimableAndGoesWithTheReveal) {
+    auto& reveal = *popup->SkinReveal();
+    auto& stageHolder = kit.Rect(*source->Parent(), "Stage");
+    int built = 0, selected = 0;
+    Runtime::Features::Rewards::SkinRewardReveal::ModelStage stage;
+    stage.holder = &stageHolder;
+    stage.build = [&](Engine::GameObject& holder, const Customization::SkinLook&) {
+        ++built;
+        return &holder.CreateChild("Model");
+    };
+    stage.select = [&](Engine::GameObject&) { ++selected; };
+    reveal.SetModelStage(std::move(stage));
+    struct Looks final : Customization::ITemplateLoader<Customization::SkinLook> {
+        Customization::SkinLook look;
+        void Load(const std::string&, std::function<void(const Customization::SkinLook*)> done) override { done(&look); }
+    } looks;
+    auto request = Request({Entry(RewardType::Skin, PricedSkin)});
+    request.skin = road.skins->Find(PricedSkin);
+    request.skin->SetLoader(&looks);
+    popup->Show(std::move(request));
+    for (int i = 0; i < 40 && built == 0; ++i) Step(0.02, 0.02);
+    EXPECT_EQ(built, 1);
+    ASSERT_NE(stageHolder.FindChild("Model"), nullptr);
+    EXPECT_EQ(reveal.ModelImage()->GetColor().a, 1.0f);
+    EXPECT_EQ(selected, 0) << "selected once the claim opens";
+    EXPECT_GT(popup->SkinReveal()->_confetti->ParticleCount(), 0u) << "confetti with the reveal";
+    Step(0.9, 0.02);
+    EXPECT_EQ(selected, 1);
+    ASSERT_TRUE(ClickObject(reveal.TapAnywhereButton().GetGameObject()));
+    Step(2, 0.02);
+    EXPECT_EQ(closed, 1);
+    Step(0.1, 0.02);
+    EXPECT_EQ(stageHolder.FindChild("Model"), nullptr) << "the model goes with the reveal";
+    EXPECT_EQ(reveal._confetti->ParticleCount(), 0u);
+}
