@@ -11,6 +11,7 @@
 #include "game/liveops/LiveOpsFeature.h"
 #include "game/liveops/timed/TimedOffersFeature.h"
 #include "game/liveops/gifts/GiftsFeature.h"
+#include "game/liveops/festival/FestivalFeature.h"
 #include "game/notifications/NotificationsFeature.h"
 #include "game/run/RunFeature.h"
 #include "game/shell/composition/GameLauncher.h"
@@ -51,6 +52,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<Runtime::Features::Perks::Base::UI::PerkOffersFeature>();
     context.Add<Runtime::Features::Rewards::RewardsFeature>();
     context.Add<Runtime::Features::TimedOffers::TimedOffersFeature>();
+    context.Add<Runtime::Features::LiveOps::FestivalFeature>();
     context.Add<Runtime::Features::LiveOps::LiveOpsFeature>();
     context.Add<Store::ConversionOffersFeature>();
     context.Add<Runtime::Features::Gifts::GiftsFeature>();

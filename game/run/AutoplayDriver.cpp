@@ -182,11 +182,19 @@ void AutoplayDriver::Update() {
             const std::string bought = _shopper->BuyBetweenRuns();
             if (!bought.empty() && _options.print) _options.print("  menu: " + bought);
         }
-        for (IAutoplayMenuStep* step : _menuSteps)
-            for (const std::string& line : step->BetweenRuns(static_cast<int>(_results.size())))
-                if (_options.print) _options.print("  " + line);
+        if (!_stepped) {
+            _stepped = true;
+            for (IAutoplayMenuStep* step : _menuSteps)
+                for (const std::string& line : step->BetweenRuns(static_cast<int>(_results.size())))
+                    if (_options.print) _options.print("  " + line);
+        }
+        if (std::any_of(_menuSteps.begin(), _menuSteps.end(), [](const IAutoplayMenuStep* s) { return s->HoldsTheLaunch(); })) {
+            _phaseStart = now;
+            break;
+        }
         // The main menu's play button.
         _shopped = false;
+        _stepped = false;
         _manager->SetState(GameState::Slingshot, false);
         _phase = Phase::Pulling;
         _phaseStart = now;

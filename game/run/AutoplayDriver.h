@@ -39,6 +39,8 @@ class IAutoplayMenuStep {
 public:
     virtual ~IAutoplayMenuStep() = default;
     virtual std::vector<std::string> BetweenRuns(int runsDone) = 0;
+    // True while what the step started (a switch of level) must end before the next launch.
+    virtual bool HoldsTheLaunch() const { return false; }
 };
 
 // The level-end screen that credits a stop while the end screen is on (the interface offers it):
@@ -114,6 +116,7 @@ private:
     IRunUpgrades* _upgrades = nullptr;
     ITicketMultiplier* _multiplier = nullptr;
     IAutoplayShopper* _shopper = nullptr;
+    bool _stepped = false; // the menu steps of this visit have run
     std::vector<IAutoplayMenuStep*> _menuSteps;
     IAutoplayLevelEnd* _levelEnd = nullptr;
     bool _shopped = false;

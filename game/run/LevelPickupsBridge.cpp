@@ -29,6 +29,7 @@ Collectables::CollectableBase* MakePickup(Collectable& placeholder, Currencies* 
                                                     : &object.AddComponent<Collectables::CurrencyCollectable>();
         currency->_amount = std::max(0, placeholder.amount);
         if (placeholder.kind == "gem") currency->_currencyId = Currencies::GemsId;
+        if (placeholder.kind == "event") currency->_currencyId = Currencies::EventProgressId;
         if (currencies) {
             try {
                 currency->SetCurrency(&currencies->Get(currency->CurrencyId()));

@@ -20,3 +20,8 @@ brindle_fuzz(NAME fuzz_winter_gift_trail
 brindle_fuzz(NAME fuzz_welcome_back_gift
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/WelcomeBackGiftFuzz.cpp ${PROJECT_SOURCE_DIR}/game/liveops/welcomeback/WelcomeBackGift.cpp
   DEPS game_liveops)
+# The event pass's and the festival gate's stored records.
+brindle_fuzz(NAME fuzz_festival_state
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FestivalStateFuzz.cpp ${PROJECT_SOURCE_DIR}/game/liveops/festival/EventPass.cpp
+    ${PROJECT_SOURCE_DIR}/game/liveops/festival/FarmFestV2.cpp ${PROJECT_SOURCE_DIR}/game/liveops/festival/EventPassController.cpp
+  DEPS game_liveops_festival)

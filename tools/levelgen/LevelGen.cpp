@@ -821,12 +821,14 @@ json BuildLevel(const Recipe& r) {
     for (const auto& line : r.coinLines) {
         const float z = line.value("at", 0.2f) * r.length, x = line.value("x", 0.0f), wave = line.value("wave", 0.0f);
         const int count = line.value("count", 8);
+        // An event level's lines can carry the event's own pickups instead of coins.
+        const std::string kind = line.value("kind", std::string("coin")) == "event" ? "event" : "coin";
         for (int i = 0; i < count; ++i) {
             const float cz = z + 3.0f * static_cast<float>(i);
             const float cx = x + wave * std::sin(static_cast<float>(i) / 3.0f);
             const std::string name = "Coin_" + std::to_string(++coin);
             pickups.push_back(Object(name, Vec(cx, ground(cx, cz) + 1.0f, cz),
-                                     json::array({Component("Collectable", {{"id", StableGuid(r.name + "/coin/" + std::to_string(coin))}, {"kind", "coin"}, {"amount", 1}}),
+                                     json::array({Component("Collectable", {{"id", StableGuid(r.name + "/coin/" + std::to_string(coin))}, {"kind", kind}, {"amount", 1}}),
                                                   Component("SphereCollider", {{"radius", 0.6f}, {"isTrigger", true}})}),
                                      json::array({Object("Visual", Vec(0, 0, 0), json::array({Component("LevelProp", {{"shape", "coin"}, {"size", Vec(1, 1, 1)}, {"color", Rgba(1, 1, 1)}})}))})));
             refs.push_back("Pickups/" + name);

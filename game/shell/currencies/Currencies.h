@@ -16,6 +16,8 @@ public:
     static constexpr const char* DiamondsId = "_hard";
     static constexpr const char* TicketsId = "_sledpass";
     static constexpr const char* EventIncomeCurrencyId = "_event_income_currency";
+    // The festival's points, picked up in its event level.
+    static constexpr const char* EventProgressId = "_event_progress";
 
     // Throws std::invalid_argument for a duplicate ID (an authoring error).
     explicit Currencies(const std::vector<Currency*>& currencies);

@@ -1,0 +1,832 @@
+#include "game/liveops/festival/ui/FestivalViews.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/di/Container.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/Text.h"
+#include "game/economy/customization/Catalogues.h"
+#include "game/economy/rewards/RewardGranterController.h"
+#include "game/levels/ITimeLimitedEventLevelsManager.h"
+#include "game/liveops/festival/EventPassController.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
+#include "game/shell/storage/LocalStorage.h"
+#include "game/shell/utility/TimeFormatting.h"
+#include "game/ui/PopupManager.h"
+#include "game/ui/ProgressBar.h"
+#include "game/ui/ScreenKit.h"
+#include "game/ui/TweenButton.h"
+#include "game/ui/UiTweens.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Frostmere::Runtime::Features::LiveOps::EventPass::UI {
+
+using Rewards::RewardEntry;
+using Rewards::RewardType;
+namespace Tweens = Frostmere::UI::Tweens;
+
+namespace {
+
+void SetShown(Engine::GameObject* object, bool shown) {
+    if (object && object->ActiveSelf() != shown) object->SetActive(shown);
+}
+
+void SetFillFraction(Engine::RectTransform* fill, float fraction) {
+    if (!fill) return;
+    auto max = fill->AnchorMax();
+    max.x = std::clamp(fraction, 0.0f, 1.0f);
+    fill->SetAnchorMax(max);
+}
+
+std::string Format(const std::string& format, const std::string& value) {
+    try {
+        return fmt::format(fmt::runtime(format), value);
+    } catch (const fmt::format_error&) {
+        return format;
+    }
+}
+
+} // namespace
+
+// --- reward rows ---
+
+void RewardRow::SetParts(std::vector<Engine::Image*> icons, std::vector<Engine::Text*> amounts, const Engine::SpriteAtlas* sprites) {
+    _icons.clear();
+    _amounts.clear();
+    for (auto* i : icons) _icons.emplace_back(i);
+    for (auto* a : amounts) _amounts.emplace_back(a);
+    _sprites = sprites;
+}
+
+std::string RewardRow::SpriteOf(const RewardEntry& e) {
+    if (e.ChestType != Rewards::ChestType::None) return "chest";
+    switch (e.Type) {
+    case RewardType::Coins: return "coin";
+    case RewardType::Gems: return "gem";
+    case RewardType::Diamonds: return "diamond";
+    case RewardType::Tickets: return "ticket";
+    case RewardType::EventCurrency: return "snowflake";
+    case RewardType::AutoTripleRewards: return "triple_coins";
+    case RewardType::Skin: return "rider";
+    case RewardType::DoubleRocketBoosterConsumableTime: return "rocket";
+    }
+    return "star";
+}
+
+std::string RewardRow::AmountOf(const RewardEntry& e) {
+    if (e.Type == RewardType::Skin) return "SKIN";
+    if (e.IsPerkReward()) return e.DurationLabel();
+    if (e.Type == RewardType::Coins || e.Type == RewardType::EventCurrency) return e.Percentage > 0 ? "x" + std::to_string(static_cast<int>(std::lround(e.Percentage * 10))) : "";
+    return "x" + std::to_string(e.Amount);
+}
+
+void RewardRow::Setup(const Rewards::LiveOpsReward& group) {
+    // A chest shows as one chest; otherwise one icon an entry.
+    std::vector<std::pair<std::string, std::string>> shown;
+    if (group.Presentation == Rewards::RewardPresentation::Chest) shown.emplace_back("chest", "");
+    else
+        for (const auto& e : group.Rewards) shown.emplace_back(SpriteOf(e), AmountOf(e));
+    for (std::size_t i = 0; i < _icons.size(); ++i) {
+        auto* icon = _icons[i].Get();
+        if (!icon) continue;
+        const bool on = i < shown.size();
+        SetShown(&icon->GetGameObject(), on);
+        if (on && _sprites) icon->SetSprite(_sprites->Find(shown[i].first));
+        if (i < _amounts.size())
+            if (auto* amount = _amounts[i].Get()) amount->SetText(on ? shown[i].second : "");
+    }
+}
+
+// --- tier cells ---
+
+void EventPassMilestoneWidget::SetParts(const Parts& parts) { _parts = parts; }
+
+void EventPassMilestoneWidget::Awake() {
+    if (auto* b = _parts.free.button) _connections.push_back(b->OnClick.AddListener([this] { PressFree(); }));
+    if (auto* b = _parts.premium.button) _connections.push_back(b->OnClick.AddListener([this] { PressPremium(); }));
+}
+
+void EventPassMilestoneWidget::OnDestroy() {
+    _connections.clear();
+    _freeWiggle.Kill();
+    _premiumWiggle.Kill();
+    _punch.Kill();
+}
+
+void EventPassMilestoneWidget::Setup(std::string instanceId, int tierIndex, const MilestoneReward& milestone,
+                                     Core::IEventPassService* service, EventPassController* controller,
+                                     std::function<void()> requestPremiumHighlight) {
+    _instanceId = std::move(instanceId);
+    _tierIndex = tierIndex;
+    _milestone = milestone;
+    _service = service;
+    _controller = controller;
+    _requestPremiumHighlight = std::move(requestPremiumHighlight);
+    if (_parts.threshold) _parts.threshold->SetText(std::to_string(milestone.Threshold));
+    if (_parts.free.rewards) _parts.free.rewards->Setup(milestone.FreeRewards);
+    if (_parts.premium.rewards) _parts.premium.rewards->Setup(milestone.PremiumRewards);
+    Refresh();
+}
+
+void EventPassMilestoneWidget::Rebind(Core::IEventPassService* service) {
+    _service = service;
+    _hasRvBaseline = false;
+    Refresh();
+}
+
+void EventPassMilestoneWidget::Wiggle(Engine::GameObject* chest, Engine::Tween& tween, bool on) {
+    if (!on) {
+        if (tween.IsActive()) tween.Kill();
+        if (chest) Tweens::SetAngleZ(*chest, 0);
+        return;
+    }
+    auto* tweens = Tweens::Of(*this);
+    if (!chest || !tweens || tween.IsActive()) return;
+    auto sequence = tweens->MakeSequence();
+    sequence.Append(Tweens::PunchRotation(*tweens, *chest, 12, 0.5f)).Append(tweens->DelayedCall(1.5f, [] {}));
+    tween = sequence.SetLoops(-1).SetClock(Engine::TweenClock::Real);
+}
+
+void EventPassMilestoneWidget::Shake(Engine::GameObject* target) {
+    auto* tweens = Tweens::Of(*this);
+    if (!target || !tweens) return;
+    _punch.Kill();
+    _punch = Tweens::PunchRotation(*tweens, *target, 35, 0.6f);
+}
+
+void EventPassMilestoneWidget::Refresh() {
+    if (!_service) return;
+    const auto& s = *_service;
+    const bool reached = s.CurrentTierIndex() >= _tierIndex;
+    Shown now;
+    now.freeClaimed = s.IsFreeClaimed(_tierIndex);
+    now.freeReached = reached && !now.freeClaimed;
+    now.premiumLocked = !s.IsPremiumTierUnlocked(_tierIndex);
+    now.premiumClaimed = s.IsPremiumClaimed(_tierIndex);
+    now.premiumReached = reached && !now.premiumClaimed;
+    now.premiumCollect = s.IsPremiumClaimable(_tierIndex);
+    now.rvBadge = s.CanWatchPremiumRv(_tierIndex);
+    const int target = s.GetPremiumRvTarget(_tierIndex);
+    const int watched = s.GetPremiumRvWatched(_tierIndex);
+    now.rvText = fmt::format("{0}/{1}", std::min(watched, target), target);
+
+    SetShown(_parts.free.reached, now.freeReached);
+    SetShown(_parts.free.collect, now.freeReached);
+    SetShown(_parts.free.claimed, now.freeClaimed);
+    Wiggle(_parts.free.chest, _freeWiggle, now.freeReached);
+    SetShown(_parts.lock, now.premiumLocked);
+    SetShown(_parts.premium.reached, now.premiumReached);
+    SetShown(_parts.premium.claimed, now.premiumClaimed);
+    SetShown(_parts.premium.collect, now.premiumCollect);
+    Wiggle(_parts.premium.chest, _premiumWiggle, now.premiumReached);
+    SetShown(_parts.skinLabel, !now.premiumCollect && _parts.skinLabel != nullptr &&
+                                   std::any_of(_milestone.PremiumRewards.Rewards.begin(), _milestone.PremiumRewards.Rewards.end(),
+                                               [](const RewardEntry& e) { return e.Type == RewardType::Skin; }));
+    SetShown(_parts.rvBadge, now.rvBadge);
+    if (now.rvBadge) {
+        if (_parts.rvText) _parts.rvText->SetText(now.rvText);
+        SetFillFraction(_parts.rvFill, target > 0 ? static_cast<float>(watched) / static_cast<float>(target) : 0.0f);
+        if (_hasRvBaseline && watched > _lastRvWatched && _parts.rvBadge)
+            if (auto* tweens = Tweens::Of(*this)) _punch = Tweens::PunchScale(*tweens, *_parts.rvBadge, Engine::Vector3(0.25f), 0.35f);
+    }
+    const bool unlockedByRv = !s.PremiumUnlocked() && !now.premiumLocked;
+    if (unlockedByRv && _hasRvBaseline && !_lastUnlockedByRv && _parts.premium.chest)
+        if (auto* tweens = Tweens::Of(*this)) _punch = Tweens::PunchScale(*tweens, *_parts.premium.chest, Engine::Vector3(0.3f), 0.5f);
+    _lastUnlockedByRv = unlockedByRv;
+    _lastRvWatched = watched;
+    _hasRvBaseline = true;
+    _shown = now;
+}
+
+void EventPassMilestoneWidget::PressFree() {
+    if (!_controller || _controller->TryClaimFree(_instanceId, _tierIndex, true)) return;
+    _lastPreview = "free";
+}
+
+void EventPassMilestoneWidget::PressPremium() {
+    if (!_controller || !_service) return;
+    if (_controller->TryClaimPremium(_instanceId, _tierIndex, true)) return;
+    if (_controller->RequestPremiumRv(_instanceId, _tierIndex)) return;
+    if (_service->CanWatchPremiumRv(_tierIndex)) {
+        Shake(_parts.rvBadge); // no video ready yet
+        return;
+    }
+    _lastPreview = "premium";
+    if (_service->CurrentTierIndex() < _tierIndex || _service->IsPremiumTierUnlocked(_tierIndex)) return;
+    Shake(_parts.lock);
+    if (_requestPremiumHighlight) _requestPremiumHighlight();
+}
+
+// --- the festival popup ---
+
+void FarmFestPopup::SetParts(Parts parts) { _parts = std::move(parts); }
+
+void FarmFestPopup::Construct(EventPassController* controller, const EventPassConfig* config,
+                              Levels::ITimeLimitedEventLevelsManager* eventLevels, Rewards::RewardGranterController* granter,
+                              Frostmere::UI::PopupManager* popups, IPremiumLaneStore* premium) {
+    _controller = controller;
+    _config = config;
+    _eventLevels = eventLevels;
+    _granter = granter;
+    _popups = popups;
+    _premium = premium;
+}
+
+void FarmFestPopup::Inject(Engine::Container& container) {
+    PopupBase::Inject(container);
+    Construct(&container.Resolve<EventPassController>(), &container.Resolve<EventPassConfig>(),
+              &container.Resolve<Levels::ITimeLimitedEventLevelsManager>(), &container.Resolve<Rewards::RewardGranterController>(),
+              &container.Resolve<Frostmere::UI::PopupManager>(), &container.Resolve<IPremiumLaneStore>());
+}
+
+void FarmFestPopup::Awake() {
+    PopupBase::Awake();
+    if (auto* b = _parts.collectAll) _connections.push_back(b->_onClick.AddListener([this] { CollectAll(); }));
+    if (auto* b = _parts.buyPremium) _connections.push_back(b->_onClick.AddListener([this] { BuyPremium(); }));
+    if (auto* b = _parts.info) _connections.push_back(b->_onClick.AddListener([this] { ShowInfo(); }));
+    if (auto* b = _parts.close) _connections.push_back(b->_onClick.AddListener([this] { Close(); }));
+    _connections.push_back(OnHideComplete.Add([this] {
+        _hasFinishedHideAnimation = true;
+        TryReturnToNormalGame();
+    }));
+}
+
+void FarmFestPopup::OnDestroy() {
+    _connections.clear();
+    _stateChanged.Release();
+    _premiumUnlocked.Release();
+    _timeLeft.Kill();
+    _highlight.Kill();
+    PopupBase::OnDestroy();
+}
+
+void FarmFestPopup::ShowEnded() {
+    _isEndedMode = true;
+    _wasEventActiveWhenEnded = Levels::ITimeLimitedEventLevelsManager::IsEventActive();
+    Show("auto");
+}
+
+void FarmFestPopup::ShowCompleted() {
+    _playCompletedParticleOnShown = true;
+    Show("auto");
+}
+
+void FarmFestPopup::OnShow() {
+    PopupBase::OnShow();
+    _hasFinishedHideAnimation = false;
+    if (!_capturedDefaults) {
+        _capturedDefaults = true;
+        if (_parts.buyPremiumLabel) _defaultBuyLabel = _parts.buyPremiumLabel->GetText();
+        if (_parts.collectAllLabel) _defaultCollectLabel = _parts.collectAllLabel->GetText();
+        if (_parts.collectAllFace) _defaultCollectColor = _parts.collectAllFace->GetColor();
+    }
+    _service = _controller && _config ? _controller->GetService(_config->EventId()) : nullptr;
+    if (!_service) return;
+    if (!_isEndedMode && _controller->TryTakeOverEarlyFinish(_config->EventId())) {
+        _isEndedMode = true;
+        _wasEventActiveWhenEnded = Levels::ITimeLimitedEventLevelsManager::IsEventActive();
+    }
+    const auto& milestones = _service->Milestones();
+    if (!_isBuilt && _parts.holder && _parts.makeCell) {
+        _isBuilt = true;
+        for (int i = 0; i < static_cast<int>(milestones.size()); ++i) {
+            auto& cell = _parts.makeCell(*_parts.holder, i);
+            cell.Setup(_config->EventId(), i, milestones[static_cast<std::size_t>(i)], _service, _controller, [this] { Highlight(); });
+            _cells.push_back(&cell);
+        }
+    } else {
+        for (auto* cell : _cells) cell->Rebind(_service);
+    }
+    SetShown(_parts.endedBanner, _isEndedMode);
+    if (_parts.info) SetShown(&_parts.info->GetGameObject(), !_isEndedMode);
+    _stateChanged = _service->OnStateChanged().Add([this] { Refresh(); });
+    Refresh();
+    // Scroll to the first available reward: the rows are fixed-height, top first.
+    if (_parts.content) {
+        auto pos = _parts.content->AnchoredPosition();
+        pos.y = std::max(0.0f, static_cast<float>(ScrollTarget()) * _parts.rowHeight - 120.0f + 50.0f);
+        _parts.content->SetAnchoredPosition(pos);
+    }
+    WriteTimeLeft();
+    if (auto* tweens = Tweens::Of(*this)) {
+        _timeLeft.Kill();
+        _timeLeft = tweens->DelayedCall(1.0f, [this] { WriteTimeLeft(); }).SetLoops(-1);
+    }
+}
+
+void FarmFestPopup::OnShown() {
+    PopupBase::OnShown();
+    _playCompletedParticleOnShown = false;
+}
+
+void FarmFestPopup::WriteTimeLeft() {
+    if (!_parts.timeLeft || !_controller || !_config) return;
+    const double seconds = _controller->GetTimeRemainingSeconds(_config->EventId());
+    _parts.timeLeft->SetText(seconds > 0 ? Utility::TimeFormatting::FormatTopTwoDHM(std::chrono::duration<double>(seconds)) : "Finished");
+}
+
+int FarmFestPopup::CollectableCount() const {
+    if (!_service) return 0;
+    int n = 0;
+    for (int i = 0; i <= _service->CurrentTierIndex(); ++i)
+        n += (_service->IsFreeClaimed(i) ? 0 : 1) + (_service->IsPremiumClaimable(i) ? 1 : 0);
+    return n;
+}
+
+int FarmFestPopup::ScrollTarget() const {
+    if (!_service || _cells.empty()) return 0;
+    int target = -1;
+    for (int i = 0; i <= _service->CurrentTierIndex() && target < 0; ++i)
+        if (!_service->IsFreeClaimed(i) || _service->IsPremiumClaimable(i)) target = i;
+    for (int i = 0; i < static_cast<int>(_cells.size()) && target < 0; ++i)
+        if (_service->CanWatchPremiumRv(i)) target = i;
+    if (target < 0) target = _service->IsFullyCompleted() ? 0 : std::max(0, _service->CurrentTierIndexPlusOne());
+    return std::clamp(target, 0, static_cast<int>(_cells.size()) - 1);
+}
+
+void FarmFestPopup::Refresh() {
+    if (!_service) return;
+    const auto points = std::to_string(_service->Points());
+    for (auto* text : _parts.progressTexts)
+        if (text) text->SetText(points);
+    SetFillFraction(_parts.progressFill, _service->ProgressFraction());
+    const int n = CollectableCount();
+    if (_parts.collectAll) {
+        SetShown(&_parts.collectAll->GetGameObject(), n > 0 || _isEndedMode);
+        _parts.collectAll->SetInteractable(n > 0 || _isEndedMode);
+    }
+    const bool continueLook = _isEndedMode && n == 0;
+    if (_parts.collectAllLabel) _parts.collectAllLabel->SetText(continueLook ? _continueLabel : _defaultCollectLabel);
+    if (_parts.collectAllFace) _parts.collectAllFace->SetColor(continueLook ? _continueButtonColor : _defaultCollectColor);
+    if (_parts.description) {
+        const auto& m = _service->Milestones();
+        if (m.empty() || _service->IsFullyCompleted()) _parts.description->SetText(_descriptionAllUnlocked);
+        else
+            _parts.description->SetText(Format(_descriptionFormat, std::to_string(std::max<std::int64_t>(
+                                                                       0, static_cast<std::int64_t>(m[static_cast<std::size_t>(_service->CurrentTierIndexPlusOne())].Threshold) -
+                                                                              _service->Points()))));
+    }
+    const bool premiumLeft = _controller->HasPremiumLeftToBuy(_config->EventId());
+    if (_parts.buyPremium) {
+        SetShown(&_parts.buyPremium->GetGameObject(), premiumLeft);
+        _parts.buyPremium->SetInteractable(premiumLeft);
+    }
+    if (premiumLeft && _parts.buyPremiumLabel) {
+        const std::string price = _premium ? _premium->PriceText() : std::string();
+        _parts.buyPremiumLabel->SetText(price.empty() ? _defaultBuyLabel : price);
+    }
+    for (auto* cell : _cells) cell->Refresh();
+}
+
+void FarmFestPopup::ClaimAllQueued() {
+    if (!_service || !_controller) return;
+    const std::string& id = _config->EventId();
+    const int reached = _service->CurrentTierIndex();
+    for (int i = 0; i <= reached; ++i)
+        if (!_service->IsFreeClaimed(i)) _controller->TryClaimFree(id, i, false);
+    for (int i = 0; i <= reached; ++i)
+        if (_service->IsPremiumClaimable(i)) _controller->TryClaimPremium(id, i, false);
+}
+
+void FarmFestPopup::CollectAll() {
+    ClaimAllQueued();
+    if (_isEndedMode) {
+        Close();
+        return;
+    }
+    if (_granter) _granter->CheckPendingRewards({}, {}, true, false);
+}
+
+void FarmFestPopup::BuyPremium() {
+    if (_premium) _premium->Buy("farmfest_rewards_lane");
+}
+
+void FarmFestPopup::ShowInfo() {
+    if (!_popups || !_config) return;
+    if (auto* intro = _popups->GetPopup<FarmFestIntroPopup>(_config->GetIntroPopupId())) intro->ShowOnTop("main_screen_button", false);
+}
+
+void FarmFestPopup::Highlight() {
+    auto* tweens = Tweens::Of(*this);
+    if (!tweens || !_parts.buyPremium) return;
+    _highlight.Kill();
+    _highlight = Tweens::PunchRotation(*tweens, _parts.buyPremium->GetGameObject(), 15, 0.5f);
+}
+
+void FarmFestPopup::OnHide() {
+    PopupBase::OnHide();
+    _stateChanged.Release();
+    _timeLeft.Kill();
+    if (_isEndedMode) EndedClose();
+}
+
+void FarmFestPopup::EndedClose() {
+    _isEndedMode = false;
+    if (!_service || !_controller) return;
+    ClaimAllQueued();
+    if (!_service->PremiumUnlocked()) {
+        std::vector<Rewards::LiveOpsReward> left;
+        for (int i = 0; i <= _service->CurrentTierIndex(); ++i)
+            if (!_service->IsPremiumClaimed(i)) left.push_back(_service->Milestones()[static_cast<std::size_t>(i)].PremiumRewards);
+        if (!left.empty()) {
+            auto* leaving = _popups ? _popups->GetPopup<FarmFestLeavingPopup>(_config->LeavingPopupId()) : nullptr;
+            if (!leaving) {
+                Engine::Log::Warning("[FarmFestPopup] LeavingPopupId '{}' didn't resolve to a registered FarmFestLeavingPopup - "
+                                     "skipping the last-chance upsell.",
+                                     _config->LeavingPopupId());
+            } else {
+                _waitingForLastChance = true;
+                _premiumUnlocked = _service->OnPremiumUnlocked().Add([this, leaving] {
+                    _premiumUnlocked.Release();
+                    _waitingForLastChance = false;
+                    ClaimAllQueued();
+                    leaving->Close();
+                    FinishWindow();
+                });
+                leaving->ShowLastChance(left, [this] {
+                    _premiumUnlocked.Release();
+                    _waitingForLastChance = false;
+                    FinishWindow();
+                });
+                return;
+            }
+        }
+    }
+    FinishWindow();
+}
+
+void FarmFestPopup::FinishWindow() {
+    if (!_controller || !_config) return;
+    _controller->AcknowledgeFinish(_config->EventId());
+    _returnToNormalGamePending = _wasEventActiveWhenEnded;
+    _wasEventActiveWhenEnded = false;
+    TryReturnToNormalGame();
+    if (_granter) _granter->CheckPendingRewards({}, {}, false, false);
+}
+
+void FarmFestPopup::TryReturnToNormalGame() {
+    if (!_returnToNormalGamePending || !_hasFinishedHideAnimation) return;
+    _returnToNormalGamePending = false;
+    _hasFinishedHideAnimation = false;
+    if (_eventLevels) _eventLevels->BackToNormalGame();
+}
+
+// --- the intro ---
+
+void FarmFestIntroPopup::SetParts(const Parts& parts) { _parts = parts; }
+
+void FarmFestIntroPopup::Construct(EventPassController* controller, const EventPassConfig* config,
+                                   Levels::ITimeLimitedEventLevelsManager* eventLevels, FarmFestV2::IFarmFestV2Gate* gate,
+                                   const ::Frostmere::Customization::SkinsDatabase* skins) {
+    _controller = controller;
+    _config = config;
+    _eventLevels = eventLevels;
+    _gate = gate;
+    _skins = skins;
+}
+
+void FarmFestIntroPopup::Inject(Engine::Container& container) {
+    PopupBase::Inject(container);
+    Construct(&container.Resolve<EventPassController>(), &container.Resolve<EventPassConfig>(),
+              &container.Resolve<Levels::ITimeLimitedEventLevelsManager>(), &container.Resolve<FarmFestV2::IFarmFestV2Gate>(),
+              container.TryResolve<::Frostmere::Customization::SkinsDatabase>()); // the skin's name only
+}
+
+void FarmFestIntroPopup::Awake() {
+    PopupBase::Awake();
+    if (auto* b = _parts.play) _connections.push_back(b->_onClick.AddListener([this] { Play(); }));
+    if (auto* b = _parts.close) _connections.push_back(b->_onClick.AddListener([this] { Close(); }));
+}
+
+void FarmFestIntroPopup::OnDestroy() {
+    _connections.clear();
+    PopupBase::OnDestroy();
+}
+
+void FarmFestIntroPopup::OnShow() {
+    PopupBase::OnShow();
+    const int reopen = _gate ? _gate->ReopenRuns() : 0;
+    if (reopen > 0) {
+        if (_parts.reopenRuns) _parts.reopenRuns->SetText(Format(_reopenRunsFormat, std::to_string(reopen)));
+        const int done = std::min(_exampleRunsDone, reopen);
+        if (_parts.runsCounter) _parts.runsCounter->SetText(fmt::format("{0}/{1}", done, reopen));
+        SetFillFraction(_parts.runsFill, static_cast<float>(done) / static_cast<float>(reopen));
+    }
+    if (_parts.skinName && _config && !_config->Milestones().empty()) {
+        for (const auto& e : _config->Milestones().back().PremiumRewards.Rewards) {
+            if (e.Type != RewardType::Skin) continue;
+            const auto* skin = _skins ? _skins->Find(e.Amount) : nullptr;
+            _parts.skinName->SetText(skin ? skin->Name() : std::string("A NEW RIDER"));
+            break;
+        }
+    }
+}
+
+void FarmFestIntroPopup::Play() {
+    Close();
+    if (Levels::ITimeLimitedEventLevelsManager::IsEventActive() || !_config || !_eventLevels) return;
+    const auto* service = _controller ? _controller->GetService(_config->EventId()) : nullptr;
+    _eventLevels->LoadEventLevel(EventPassController::RunKey(_config->EventId(), service ? service->EventCycleNumber() : 0),
+                                 _config->EventUpgrades(), _config->EventSceneName(), _config->EventMusic());
+}
+
+// --- the last chance ---
+
+void FarmFestLeavingPopup::SetParts(const Parts& parts) { _parts = parts; }
+
+void FarmFestLeavingPopup::Inject(Engine::Container& container) {
+    PopupBase::Inject(container);
+    Construct(&container.Resolve<IPremiumLaneStore>());
+}
+
+void FarmFestLeavingPopup::Awake() {
+    PopupBase::Awake();
+    if (_parts.buyPremiumLabel) _defaultBuyLabel = _parts.buyPremiumLabel->GetText();
+    if (auto* b = _parts.buyPremium)
+        _connections.push_back(b->_onClick.AddListener([this] {
+            if (_premium) _premium->Buy("farmfest_last_chance");
+        }));
+    if (auto* b = _parts.noThanks) _connections.push_back(b->_onClick.AddListener([this] { NoThanks(); }));
+}
+
+void FarmFestLeavingPopup::OnDestroy() {
+    _connections.clear();
+    PopupBase::OnDestroy();
+}
+
+void FarmFestLeavingPopup::ShowLastChance(const std::vector<Rewards::LiveOpsReward>& groups, std::function<void()> onNoThanks) {
+    _onNoThanks = std::move(onNoThanks);
+    _shownRows = 0;
+    for (std::size_t i = 0; i < _parts.rows.size(); ++i) {
+        auto* row = _parts.rows[i];
+        if (!row) continue;
+        const bool on = i < groups.size();
+        SetShown(&row->GetGameObject(), on);
+        if (on) {
+            row->Setup(groups[i]);
+            ++_shownRows;
+        }
+    }
+    if (_parts.description) _parts.description->SetText(Format(_descriptionFormat, std::to_string(groups.size())));
+    Show("auto");
+}
+
+void FarmFestLeavingPopup::OnShow() {
+    PopupBase::OnShow();
+    const std::string price = _premium ? _premium->PriceText() : std::string();
+    if (_parts.buyPremiumLabel) _parts.buyPremiumLabel->SetText(price.empty() ? _defaultBuyLabel : price);
+}
+
+void FarmFestLeavingPopup::NoThanks() {
+    auto done = std::move(_onNoThanks);
+    _onNoThanks = {};
+    Close();
+    if (done) done();
+}
+
+} // namespace Frostmere::Runtime::Features::LiveOps::EventPass::UI
+
+namespace Frostmere::Runtime::Features::LiveOps::FarmFestV2::UI {
+
+namespace Tweens = Frostmere::UI::Tweens;
+
+namespace {
+void SetShown(Engine::GameObject* object, bool shown) {
+    if (object && object->ActiveSelf() != shown) object->SetActive(shown);
+}
+void Replace(std::string& text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) text.replace(at, what.size(), with);
+}
+} // namespace
+
+void FarmFestV2MenuButton::SetParts(Parts parts) { _parts = std::move(parts); }
+// Wired as soon as it has its gate: the button sleeps inactive until the right panel shows it.
+void FarmFestV2MenuButton::Construct(IFarmFestV2Gate* controller) {
+    _controller = controller;
+    if (_started) return;
+    if (auto* b = _parts.eventButton) _connections.push_back(b->_onClick.AddListener([this] { Tap(); }));
+    if (auto* b = _parts.homeButton)
+        _connections.push_back(b->_onClick.AddListener([this] {
+            if (_controller) _controller->LeaveFarmFest();
+        }));
+    if (auto* b = _parts.skipButton)
+        _connections.push_back(b->_onClick.AddListener([this] {
+            if (_controller) _controller->RequestSkip({});
+        }));
+    if (_controller) _connections.push_back(_controller->Updated().Add([this] { Refresh(); }));
+    _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, std::function<void(const GameStateChangedEvent&)>(
+                                                                               [this](const GameStateChangedEvent& e) {
+                                                                                   if (e.state == GameState::Menu) OnReturnToMenu();
+                                                                               })));
+    _tintOriginals.clear();
+    for (auto* image : _parts.tintTargets) _tintOriginals.push_back(image ? image->GetColor() : Engine::Color{1, 1, 1, 1});
+    if (auto* rect = _parts.lockBadge ? _parts.lockBadge->GetComponent<Engine::RectTransform>() : nullptr)
+        _lockBadgeOriginalPosition = rect->AnchoredPosition();
+    SetShown(_parts.bubble, false);
+    _started = true;
+    Refresh();
+}
+
+void FarmFestV2MenuButton::Start() {}
+
+void FarmFestV2MenuButton::OnEnable() {
+    if (!_started) return;
+    _shownPhase = FarmFestV2Phase::Disabled;
+    Refresh();
+}
+
+void FarmFestV2MenuButton::OnApplicationFocus(bool focus) {
+    if (focus) OnEnable();
+}
+
+void FarmFestV2MenuButton::OnDisable() { StopBubble(); }
+
+void FarmFestV2MenuButton::OnDestroy() {
+    StopBubble();
+    _connections.clear();
+}
+
+void FarmFestV2MenuButton::StopBubble() {
+    _bubbleTween.Kill();
+    SetShown(_parts.bubble, false);
+}
+
+bool FarmFestV2MenuButton::BubbleShown() const { return _parts.bubble && _parts.bubble->ActiveSelf(); }
+
+const std::string& FarmFestV2MenuButton::BubbleText() const {
+    static const std::string none;
+    return _parts.bubbleText ? _parts.bubbleText->GetText() : none;
+}
+
+std::string FarmFestV2MenuButton::ProgressText(int progress, int target) const {
+    const int left = target - progress;
+    std::string text;
+    if (left <= 1 && !_lastRunMessage.empty()) text = _lastRunMessage;
+    else {
+        const float ratio = target < 1 ? 1.0f : static_cast<float>(progress) / static_cast<float>(target);
+        const ProgressMessage* best = nullptr;
+        for (const auto& m : _progressMessages)
+            if (m.FromPercent <= ratio && (!best || m.FromPercent > best->FromPercent)) best = &m;
+        if (best) text = best->Text;
+    }
+    Replace(text, "{progress}", std::to_string(progress));
+    Replace(text, "{target}", std::to_string(target));
+    Replace(text, "{left}", std::to_string(left));
+    Replace(text, "{runs}", left == 1 ? "run" : "runs");
+    Replace(text, "{level}", std::to_string(_controller ? _controller->TriggerLevel() : 0));
+    return text;
+}
+
+void FarmFestV2MenuButton::Refresh() {
+    if (!_controller) return;
+    const FarmFestV2Phase phase = _controller->Phase();
+    const bool visible = phase == FarmFestV2Phase::LockedPreview || phase == FarmFestV2Phase::Counting ||
+                         phase == FarmFestV2Phase::Open || phase == FarmFestV2Phase::WeekOver ||
+                         phase == FarmFestV2Phase::Completed;
+    if (visible && !_isVisible) SetRequestShow(true);
+    if (!visible && _isVisible) SetRequestHide(true);
+    const bool inEvent = _controller->IsInFarmFest();
+    SetShown(_parts.homeButtonRoot, inEvent);
+    SetShown(_parts.eventButtonRoot, !inEvent);
+    if (!inEvent) {
+        SetShown(_parts.lockBadge, phase == FarmFestV2Phase::LockedPreview || phase == FarmFestV2Phase::Counting ||
+                                       phase == FarmFestV2Phase::Completed);
+        if (auto* rect = _parts.lockBadge ? _parts.lockBadge->GetComponent<Engine::RectTransform>() : nullptr)
+            rect->SetAnchoredPosition(phase == FarmFestV2Phase::Completed ? _completedLockPosition : _lockBadgeOriginalPosition);
+        for (std::size_t i = 0; i < _parts.tintTargets.size() && i < _tintOriginals.size(); ++i)
+            if (auto* image = _parts.tintTargets[i]) {
+                auto c = _tintOriginals[i];
+                if (phase == FarmFestV2Phase::Completed)
+                    c = {c.r * _greyedOutTint.r, c.g * _greyedOutTint.g, c.b * _greyedOutTint.b, c.a * _greyedOutTint.a};
+                image->SetColor(c);
+            }
+        if (phase != _shownPhase) StopBubble();
+        SetShown(_parts.levelStrip, phase == FarmFestV2Phase::LockedPreview);
+        SetShown(_parts.counterPill, phase == FarmFestV2Phase::Counting);
+        SetShown(_parts.timeStrip, phase == FarmFestV2Phase::Open);
+        const auto progress = _controller->GetMilestoneProgress();
+        SetShown(_parts.progressSlider, progress.HasProgress);
+        if (auto* fill = _parts.progressFill) {
+            auto max = fill->AnchorMax();
+            max.x = std::clamp(progress.Fill, 0.0f, 1.0f);
+            fill->SetAnchorMax(max);
+        }
+        SetShown(_parts.milestoneCircle, progress.HasProgress);
+        SetShown(_parts.notification, progress.HasProgress && progress.HasClaimableReward);
+        if (_parts.milestoneText) _parts.milestoneText->SetText(std::to_string(progress.MilestoneNumber));
+        bool skip = false;
+        if (phase == FarmFestV2Phase::Completed) {
+            if (_parts.bubbleText) _parts.bubbleText->SetText(_completedMessage);
+        } else if (phase == FarmFestV2Phase::Counting) {
+            const int target = _controller->GateTarget();
+            const int done = std::min(_controller->GateProgress(), target);
+            const float fill = target <= 0 ? 1.0f : std::clamp(static_cast<float>(done) / static_cast<float>(target), 0.0f, 1.0f);
+            if (_parts.counterFill) {
+                auto max = _parts.counterFill->AnchorMax();
+                max.x = fill;
+                _parts.counterFill->SetAnchorMax(max);
+            }
+            if (_parts.counterText) _parts.counterText->SetText(fmt::format("{0}/{1}", done, target));
+            if (_parts.bubbleText) _parts.bubbleText->SetText(ProgressText(done, target));
+            skip = _controller->CanSkip();
+            if (skip && _parts.skipText) _parts.skipText->SetText(fmt::format("SKIP x{0}", _controller->SkipChunk()));
+        } else if (phase == FarmFestV2Phase::LockedPreview) {
+            std::string text = _lockedPreviewMessage;
+            Replace(text, "{level}", std::to_string(_controller->TriggerLevel()));
+            if (_parts.bubbleText) _parts.bubbleText->SetText(text);
+            if (_parts.levelStripText) _parts.levelStripText->SetText(fmt::format("LEVEL {0}", _controller->TriggerLevel()));
+        }
+        if (_parts.skipButton) SetShown(&_parts.skipButton->GetGameObject(), skip);
+        // The countdown runs to the moment the festival closes, Monday 00:00 on a Sunday.
+        if (phase == FarmFestV2Phase::Open && _parts.timeText)
+            _parts.timeText->SetText(Utility::TimeFormatting::FormatTopTwoDHM(std::chrono::duration<double>(_controller->SecondsUntilClose())));
+    }
+    _shownPhase = phase;
+}
+
+void FarmFestV2MenuButton::OnReturnToMenu() {
+    if (!_controller) return;
+    Refresh();
+    const FarmFestV2Phase previous = _lastMenuPhase;
+    const FarmFestV2Phase phase = _controller->Phase();
+    _lastMenuPhase = phase;
+    if (!GetGameObject().ActiveInHierarchy() || _controller->IsInFarmFest()) return;
+    if (phase == FarmFestV2Phase::Counting) {
+        const int target = _controller->GateTarget();
+        const float ratio = target <= 0 ? 1.0f : static_cast<float>(_controller->GateProgress()) / static_cast<float>(target);
+        const int tier = static_cast<int>(std::count_if(_autoOpenAtPercents.begin(), _autoOpenAtPercents.end(),
+                                                        [ratio](float p) { return ratio >= p; }));
+        const int stored = LocalStorage::GetInt(AnnouncedTierKey, 0);
+        if (tier != stored) LocalStorage::SetInt(AnnouncedTierKey, tier);
+        if (tier > stored) PopBubble();
+    } else if (phase == FarmFestV2Phase::Open &&
+               (previous == FarmFestV2Phase::LockedPreview || previous == FarmFestV2Phase::Counting)) {
+        if (_parts.bubbleText) _parts.bubbleText->SetText(_unlockedMessage);
+        PopBubble();
+    }
+}
+
+void FarmFestV2MenuButton::PopBubble() {
+    _bubbleTween.Kill();
+    if (!_parts.bubble) return;
+    _parts.bubble->GetTransform().SetLocalScale(Engine::Vector3(0.0f));
+    SetShown(_parts.bubble, true);
+    auto* tweens = Tweens::Of(*this);
+    if (!tweens) {
+        _parts.bubble->GetTransform().SetLocalScale(Engine::Vector3(1.0f));
+        return;
+    }
+    auto sequence = tweens->MakeSequence();
+    sequence.Append(Tweens::Scale(*tweens, *_parts.bubble, Engine::Vector3(1.0f), _bubblePopDuration).SetEase(Engine::Ease::OutBack))
+        .Append(tweens->DelayedCall(_bubbleHoldDuration, [] {}))
+        .Append(Tweens::Scale(*tweens, *_parts.bubble, Engine::Vector3(0.0f), _bubblePopDuration).SetEase(Engine::Ease::InBack))
+        .Append(tweens->DelayedCall(0, [this] {
+            SetShown(_parts.bubble, false);
+            if (_parts.bubble) _parts.bubble->GetTransform().SetLocalScale(Engine::Vector3(1.0f));
+        }));
+    _bubbleTween = sequence.SetClock(Engine::TweenClock::Real);
+}
+
+void FarmFestV2MenuButton::Tap() {
+    if (!_controller) return;
+    switch (_controller->Phase()) {
+    case FarmFestV2Phase::LockedPreview:
+    case FarmFestV2Phase::Counting:
+    case FarmFestV2Phase::Completed: PopBubble(); break;
+    case FarmFestV2Phase::Open: _controller->EnterFarmFest(); break;
+    default: break;
+    }
+}
+
+void FarmFestV2MenuButton::SetRequestShow(bool value) {
+    const bool raise = value && !_requestShow;
+    _requestShow = value;
+    if (raise) _arrangeRequested();
+}
+
+void FarmFestV2MenuButton::SetRequestHide(bool value) {
+    const bool raise = value && !_requestHide;
+    _requestHide = value;
+    if (raise) _arrangeRequested();
+}
+
+void FarmFestV2MenuButton::Show() {
+    _isVisible = true;
+    GetGameObject().SetActive(true);
+}
+
+void FarmFestV2MenuButton::Hide() {
+    _isVisible = false;
+    GetGameObject().SetActive(false);
+}
+
+} // namespace Frostmere::Runtime::Features::LiveOps::FarmFestV2::UI

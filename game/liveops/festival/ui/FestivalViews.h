@@ -1,0 +1,379 @@
+#pragma once
+// The farm festival on screen: the festival popup with its track of tier cells (free and premium
+// lanes, claims, collect-all and the ended flow), the intro and last-chance popups, and the
+// festival's button on the main menu for every phase of the gate.
+#include "engine/core/Component.h"
+#include "engine/core/Connection.h"
+#include "engine/core/Ref.h"
+#include "engine/tween/Tween.h"
+#include "game/liveops/festival/FarmFestV2.h"
+#include "game/shell/storage/CallbackList.h"
+#include "game/ui/IRightPanelButton.h"
+#include "game/ui/PopupBase.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class Button;
+class Image;
+class RectTransform;
+class Text;
+class SpriteAtlas;
+} // namespace Engine
+
+namespace Frostmere::UI {
+class TweenButton;
+class ProgressBar;
+} // namespace Frostmere::UI
+
+namespace Frostmere::Runtime::Features::Levels {
+class ITimeLimitedEventLevelsManager;
+}
+namespace Frostmere::Runtime::Features::Rewards {
+class RewardGranterController;
+}
+
+namespace Frostmere::Runtime::Features::LiveOps::EventPass::UI {
+
+// How the popups reach the premium lane's product in the store.
+class IPremiumLaneStore {
+public:
+    virtual ~IPremiumLaneStore() = default;
+    // The store's price text; empty while unknown.
+    virtual std::string PriceText() const = 0;
+    virtual void Buy(const std::string& location) = 0;
+};
+
+// A reward group drawn as icons with amounts ("x5"), used in the lanes and the last-chance rows.
+class RewardRow final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "FestivalRewardRow"; }
+    void SetParts(std::vector<Engine::Image*> icons, std::vector<Engine::Text*> amounts, const Engine::SpriteAtlas* sprites);
+    void Setup(const Rewards::LiveOpsReward& group);
+    // The sprite a reward entry shows.
+    static std::string SpriteOf(const Rewards::RewardEntry& entry);
+    static std::string AmountOf(const Rewards::RewardEntry& entry);
+
+private:
+    std::vector<Engine::Ref<Engine::Image>> _icons;
+    std::vector<Engine::Ref<Engine::Text>> _amounts;
+    const Engine::SpriteAtlas* _sprites = nullptr;
+};
+
+struct LaneParts {
+    RewardRow* rewards = nullptr;
+    Engine::GameObject* reached = nullptr;   // the reached highlight
+    Engine::GameObject* claimed = nullptr;   // the tick once claimed
+    Engine::GameObject* collect = nullptr;   // "COLLECT" over the lane
+    Engine::GameObject* chest = nullptr;     // wiggles while it waits to be claimed
+    Engine::Button* button = nullptr;
+};
+
+// One tier of the track: its threshold, its free lane and its premium lane with the lock and the
+// rewarded-video badge.
+class EventPassMilestoneWidget final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "EventPassMilestoneWidget"; }
+    struct Parts {
+        Engine::Text* threshold = nullptr;
+        LaneParts free, premium;
+        Engine::GameObject* lock = nullptr;
+        Engine::GameObject* rvBadge = nullptr;
+        Engine::Text* rvText = nullptr;
+        Engine::RectTransform* rvFill = nullptr;
+        Engine::Image* rvIcon = nullptr;
+        Engine::GameObject* skinLabel = nullptr;
+    };
+    void SetParts(const Parts& parts);
+    void Setup(std::string instanceId, int tierIndex, const MilestoneReward& milestone, Core::IEventPassService* service,
+               EventPassController* controller, std::function<void()> requestPremiumHighlight);
+    void Rebind(Core::IEventPassService* service);
+    void Refresh();
+    // What the cell shows, for tests and screenshots.
+    struct Shown {
+        bool freeReached = false, freeClaimed = false, premiumLocked = true, premiumReached = false, premiumClaimed = false,
+             premiumCollect = false, rvBadge = false;
+        std::string rvText;
+    };
+    const Shown& Showing() const { return _shown; }
+    void PressFree();
+    void PressPremium();
+    // The last preview asked for: "free" or "premium" (the popup's tooltip shows it).
+    const std::string& LastPreview() const { return _lastPreview; }
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void Wiggle(Engine::GameObject* chest, Engine::Tween& tween, bool on);
+    void Shake(Engine::GameObject* target);
+
+    Parts _parts;
+    std::string _instanceId;
+    int _tierIndex = 0;
+    MilestoneReward _milestone;
+    Core::IEventPassService* _service = nullptr;
+    EventPassController* _controller = nullptr;
+    std::function<void()> _requestPremiumHighlight;
+    Shown _shown;
+    bool _hasRvBaseline = false, _lastUnlockedByRv = false;
+    std::int32_t _lastRvWatched = 0;
+    std::string _lastPreview;
+    Engine::Tween _freeWiggle, _premiumWiggle, _punch;
+    std::vector<Engine::Connection> _connections;
+};
+
+class FarmFestLeavingPopup;
+
+// The festival's main popup ("FarmFest"); the same object closes a finished window in its ended mode.
+class FarmFestPopup final : public Frostmere::UI::PopupBaseOf<FarmFestPopup> {
+public:
+    static constexpr const char* Id = "FarmFest";
+    const char* TypeName() const override { return "FarmFestPopup"; }
+    using CellFactory = std::function<EventPassMilestoneWidget&(Engine::GameObject& holder, int tierIndex)>;
+    struct Parts {
+        Engine::GameObject* holder = nullptr; // the track's content
+        CellFactory makeCell;
+        Engine::RectTransform* progressFill = nullptr; // stretched; its right anchor is the fraction
+        std::vector<Engine::Text*> progressTexts;
+        Engine::Text* timeLeft = nullptr;
+        Engine::Text* description = nullptr;
+        Frostmere::UI::TweenButton* collectAll = nullptr;
+        Engine::Text* collectAllLabel = nullptr;
+        Engine::Image* collectAllFace = nullptr;
+        Frostmere::UI::TweenButton* buyPremium = nullptr;
+        Engine::Text* buyPremiumLabel = nullptr;
+        Engine::GameObject* endedBanner = nullptr;
+        Frostmere::UI::TweenButton* info = nullptr;
+        Frostmere::UI::TweenButton* close = nullptr;
+        Engine::RectTransform* content = nullptr; // scrolled to the first reward
+        float rowHeight = 150;
+    };
+    void SetParts(Parts parts);
+    void Construct(EventPassController* controller, const EventPassConfig* config,
+                   Levels::ITimeLimitedEventLevelsManager* eventLevels, Rewards::RewardGranterController* granter,
+                   Frostmere::UI::PopupManager* popups, IPremiumLaneStore* premium);
+    void Inject(Engine::Container& container) override;
+
+    void ShowEnded();
+    void ShowCompleted();
+    std::string AnalyticsName() const override { return _isEndedMode ? "farmfest_event_over" : "farmfest_rewards_lane"; }
+    bool IsEndedMode() const { return _isEndedMode; }
+    void Refresh();
+    void CollectAll();
+    void BuyPremium();
+    void ShowInfo();
+    int CollectableCount() const;
+    const std::vector<EventPassMilestoneWidget*>& Cells() const { return _cells; }
+    int ScrollTarget() const;
+    // The ended close's last step, also when the last-chance popup is declined.
+    void FinishWindow();
+
+    std::string _descriptionFormat = "Collect <color=#7ED957>{0}</color> to unlock next chests";
+    std::string _descriptionAllUnlocked = "All chests unlocked!";
+    std::string _continueLabel = "Continue";
+    Engine::Color _continueButtonColor{0.35f, 0.78f, 0.25f, 1};
+
+    void Awake() override;
+    void OnDestroy() override;
+
+protected:
+    void OnShow() override;
+    void OnShown() override;
+    void OnHide() override;
+
+private:
+    void EndedClose();
+    void ClaimAllQueued();
+    void TryReturnToNormalGame();
+    void WriteTimeLeft();
+    void Highlight();
+
+    Parts _parts;
+    EventPassController* _controller = nullptr;
+    const EventPassConfig* _config = nullptr;
+    Levels::ITimeLimitedEventLevelsManager* _eventLevels = nullptr;
+    Rewards::RewardGranterController* _granter = nullptr;
+    Frostmere::UI::PopupManager* _popups = nullptr;
+    IPremiumLaneStore* _premium = nullptr;
+    Core::IEventPassService* _service = nullptr;
+    std::vector<EventPassMilestoneWidget*> _cells;
+    bool _isBuilt = false, _isEndedMode = false, _wasEventActiveWhenEnded = false, _returnToNormalGamePending = false,
+         _hasFinishedHideAnimation = false, _playCompletedParticleOnShown = false, _waitingForLastChance = false;
+    std::string _defaultBuyLabel, _defaultCollectLabel;
+    Engine::Color _defaultCollectColor{1, 1, 1, 1};
+    bool _capturedDefaults = false;
+    Engine::Tween _timeLeft, _highlight, _scroll;
+    Engine::Connection _stateChanged, _premiumUnlocked;
+    std::vector<Engine::Connection> _connections;
+};
+
+// The intro ("FarmFestIntroRewards", and "FarmFestIntroWithSkin" with the last tier's skin).
+class FarmFestIntroPopup final : public Frostmere::UI::PopupBaseOf<FarmFestIntroPopup> {
+public:
+    const char* TypeName() const override { return "FarmFestIntroPopup"; }
+    struct Parts {
+        Frostmere::UI::TweenButton* play = nullptr;
+        Frostmere::UI::TweenButton* close = nullptr;
+        Engine::Text* reopenRuns = nullptr;
+        Engine::Text* runsCounter = nullptr;
+        Engine::RectTransform* runsFill = nullptr;
+        Engine::Text* skinName = nullptr; // the skin variant's
+    };
+    void SetParts(const Parts& parts);
+    void Construct(EventPassController* controller, const EventPassConfig* config,
+                   Levels::ITimeLimitedEventLevelsManager* eventLevels, FarmFestV2::IFarmFestV2Gate* gate,
+                   const ::Frostmere::Customization::SkinsDatabase* skins);
+    void Inject(Engine::Container& container) override;
+    std::string AnalyticsName() const override { return "farmfest_intro"; }
+    void Play();
+
+    std::string _reopenRunsFormat = "Open 24h at a time.\n{0} core runs reopen it.";
+    int _exampleRunsDone = 2;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+protected:
+    void OnShow() override;
+
+private:
+    Parts _parts;
+    EventPassController* _controller = nullptr;
+    const EventPassConfig* _config = nullptr;
+    Levels::ITimeLimitedEventLevelsManager* _eventLevels = nullptr;
+    FarmFestV2::IFarmFestV2Gate* _gate = nullptr;
+    const ::Frostmere::Customization::SkinsDatabase* _skins = nullptr;
+    std::vector<Engine::Connection> _connections;
+};
+
+// The last chance to buy the premium lane when a window ends with premium rewards left behind.
+class FarmFestLeavingPopup final : public Frostmere::UI::PopupBaseOf<FarmFestLeavingPopup> {
+public:
+    static constexpr const char* Id = "FarmFestLeaving";
+    const char* TypeName() const override { return "FarmFestLeavingPopup"; }
+    struct Parts {
+        std::vector<RewardRow*> rows; // a pool of rows, shown one per group
+        Engine::Text* description = nullptr;
+        Frostmere::UI::TweenButton* buyPremium = nullptr;
+        Engine::Text* buyPremiumLabel = nullptr;
+        Frostmere::UI::TweenButton* noThanks = nullptr;
+    };
+    void SetParts(const Parts& parts);
+    void Construct(IPremiumLaneStore* premium) { _premium = premium; }
+    void Inject(Engine::Container& container) override;
+    std::string AnalyticsName() const override { return "farmfest_last_chance"; }
+    void ShowLastChance(const std::vector<Rewards::LiveOpsReward>& unclaimedPremiumRewards, std::function<void()> onNoThanks);
+    void NoThanks();
+    int ShownRows() const { return _shownRows; }
+
+    std::string _descriptionFormat = "This is your last chance to get <color=#7ED957>{0}</color> PREMIUM CHESTS";
+
+    void Awake() override;
+    void OnDestroy() override;
+
+protected:
+    void OnShow() override;
+
+private:
+    Parts _parts;
+    IPremiumLaneStore* _premium = nullptr;
+    std::function<void()> _onNoThanks;
+    std::string _defaultBuyLabel;
+    int _shownRows = 0;
+    std::vector<Engine::Connection> _connections;
+};
+
+} // namespace Frostmere::Runtime::Features::LiveOps::EventPass::UI
+
+namespace Frostmere::Runtime::Features::LiveOps::FarmFestV2::UI {
+
+// The festival's button on the main menu, with its speech bubble.
+class FarmFestV2MenuButton final : public Engine::Component, public IRightPanelButton {
+public:
+    static constexpr const char* AnnouncedTierKey = "FarmFestV2.AnnouncedProgressTier";
+    const char* TypeName() const override { return "FarmFestV2MenuButton"; }
+    struct Parts {
+        Engine::GameObject* eventButtonRoot = nullptr;
+        Frostmere::UI::TweenButton* eventButton = nullptr;
+        Engine::GameObject* homeButtonRoot = nullptr;
+        Frostmere::UI::TweenButton* homeButton = nullptr;
+        Engine::GameObject* lockBadge = nullptr;
+        Engine::GameObject* bubble = nullptr;
+        Engine::Text* bubbleText = nullptr;
+        Engine::GameObject* levelStrip = nullptr;
+        Engine::Text* levelStripText = nullptr;
+        Engine::GameObject* counterPill = nullptr;
+        Engine::RectTransform* counterFill = nullptr;
+        Engine::Text* counterText = nullptr;
+        Engine::GameObject* timeStrip = nullptr;
+        Engine::Text* timeText = nullptr;
+        Frostmere::UI::TweenButton* skipButton = nullptr;
+        Engine::Text* skipText = nullptr;
+        Engine::GameObject* progressSlider = nullptr;
+        Engine::RectTransform* progressFill = nullptr;
+        Engine::GameObject* milestoneCircle = nullptr;
+        Engine::Text* milestoneText = nullptr;
+        Engine::GameObject* notification = nullptr;
+        std::vector<Engine::Image*> tintTargets;
+    };
+    struct ProgressMessage {
+        float FromPercent;
+        std::string Text;
+    };
+    void SetParts(Parts parts);
+    void Construct(IFarmFestV2Gate* controller);
+
+    void Refresh();
+    void OnReturnToMenu();
+    std::string ProgressText(int progress, int target) const;
+    bool BubbleShown() const;
+    const std::string& BubbleText() const;
+
+    int Prio() const override { return 40; }
+    bool IsVisible() const override { return _isVisible; }
+    bool RequestShow() const override { return _requestShow; }
+    void SetRequestShow(bool value) override;
+    bool RequestHide() const override { return _requestHide; }
+    void SetRequestHide(bool value) override;
+    CallbackList<>& ArrangeRequested() override { return _arrangeRequested; }
+    void Show() override;
+    void Hide() override;
+
+    float _bubblePopDuration = 0.25f, _bubbleHoldDuration = 2.0f;
+    std::vector<ProgressMessage> _progressMessages{{0, "Play x{target} runs\nto unlock!"},
+                                                  {0.5f, "Halfway! {left} more {runs}!"},
+                                                  {0.75f, "Almost there! {left} more {runs}!"}};
+    std::string _lastRunMessage = "Just 1 more run!";
+    std::string _lockedPreviewMessage = "Reach LEVEL {level}\nto play!";
+    std::string _unlockedMessage = "Farm Fest Unlocked!";
+    std::string _completedMessage = "Farm Fest returns next week!";
+    Engine::Color _greyedOutTint{0.45f, 0.45f, 0.45f, 1};
+    Engine::Vector2 _completedLockPosition{-22, -28};
+    std::vector<float> _autoOpenAtPercents{0.25f, 0.5f, 0.75f};
+
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void OnApplicationFocus(bool focus) override;
+
+private:
+    void PopBubble();
+    void StopBubble();
+    void Tap();
+
+    Parts _parts;
+    IFarmFestV2Gate* _controller = nullptr;
+    FarmFestV2Phase _shownPhase = FarmFestV2Phase::Disabled, _lastMenuPhase = FarmFestV2Phase::Disabled;
+    bool _started = false, _isVisible = false, _requestShow = false, _requestHide = false;
+    std::vector<Engine::Color> _tintOriginals;
+    Engine::Vector2 _lockBadgeOriginalPosition{0, 0};
+    Engine::Tween _bubbleTween;
+    CallbackList<> _arrangeRequested;
+    std::vector<Engine::Connection> _connections;
+};
+
+} // namespace Frostmere::Runtime::Features::LiveOps::FarmFestV2::UI

@@ -1,0 +1,185 @@
+// The festival on screen: the tier cells' looks by state, the popup's ended flow with its last
+// chance, and the menu button's messages.
+#include "FestivalTestSupport.h"
+#include "tests/game/ui/UiTestFixture.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/liveops/festival/ui/FestivalViews.h"
+#include "game/ui/PopupManager.h"
+
+namespace {
+
+using namespace FestivalTest;
+using namespace Frostmere::Runtime::Features::LiveOps::EventPass::UI;
+
+struct Store final : IPremiumLaneStore {
+    int bought = 0;
+    std::string PriceText() const override { return ""; }
+    void Buy(const std::string&) override {
+        ++bought;
+        Frostmere::Store::EventPassPremiumPurchasedEvent e;
+        e.instanceId = "farm_fest1";
+        EventBus<Frostmere::Store::EventPassPremiumPurchasedEvent>::Raise(e);
+    }
+};
+
+struct NoEventLevels final : Levels::ITimeLimitedEventLevelsManager {
+    std::string key;
+    int backToNormal = 0;
+    const std::string& CurrentEventRunKey() const override { return key; }
+    void LoadEventLevel(const std::string& k, const std::vector<UpgradePrefsInt*>&, const std::string&, const std::string&) override { key = k; }
+    void BackToNormalGame() override { ++backToNormal; }
+};
+
+class FestivalViews : public UiTestFixture {
+protected:
+    ShellTest::TempStorage store;
+    ShellTest::FakeClock device{At("2026-03-04T12:00:00Z")};
+    RewardTest::Road road;
+    Currency points{"_event_progress", "EventProgress"};
+    EventPassRemoteData remote = Track({100, 250, 500}, {3, 0, 0});
+    EventPassConfig config;
+    OfferTest::RewardScreen rewardScreen;
+    OfferTest::NoFlights flights;
+    Rewards::RewardGranterController granter{road.service, rewardScreen, flights, *road.skins};
+    EventPassLocalStorage storage;
+    Screens screens;
+    Store premium;
+    NoEventLevels levels;
+    std::unique_ptr<EventPassController> controller;
+    Frostmere::UI::PopupManager* manager = nullptr;
+    FarmFestPopup* popup = nullptr;
+    FarmFestLeavingPopup* leaving = nullptr;
+    Engine::Text* collectLabel = nullptr;
+
+    FestivalViews() {
+        GameTime::Reload();
+        config._instanceId = "farm_fest1";
+        config._eventCurrency = &points;
+        config._remoteSource = [this] { return &remote; };
+        controller = std::make_unique<EventPassController>(std::vector<EventPassConfig*>{&config}, storage, granter,
+                                                           road.currencies, screens, nullptr);
+        controller->Start();
+        EnterMenu();
+        controller->StartWindow("farm_fest1", At("2026-03-02T00:00:00Z"), At("2026-03-09T00:00:00Z"));
+
+        auto& root = Rect(nullptr, "Popups");
+        root.SetActive(false);
+        auto& main = Rect(&root, "FarmFest");
+        FarmFestPopup::Parts parts;
+        parts.holder = &Rect(&main, "Track");
+        parts.makeCell = [this](Engine::GameObject& holder, int) -> EventPassMilestoneWidget& { return Cell(holder); };
+        collectLabel = &Rect(&main, "CollectLabel").AddComponent<Engine::Text>();
+        collectLabel->SetText("COLLECT ALL");
+        parts.collectAllLabel = collectLabel;
+        popup = &main.AddComponent<FarmFestPopup>();
+        popup->SetPopupId("FarmFest");
+        popup->SetParts(parts);
+        auto& last = Rect(&root, "FarmFestLeaving");
+        FarmFestLeavingPopup::Parts lastParts;
+        for (int i = 0; i < 4; ++i) lastParts.rows.push_back(&Rect(&last, "Row").AddComponent<RewardRow>());
+        leaving = &last.AddComponent<FarmFestLeavingPopup>();
+        leaving->SetPopupId("FarmFestLeaving");
+        leaving->SetParts(lastParts);
+        leaving->Construct(&premium);
+        manager = &root.AddComponent<Frostmere::UI::PopupManager>();
+        root.SetActive(true);
+        popup->Construct(controller.get(), &config, &levels, &granter, manager, &premium);
+    }
+    ~FestivalViews() override { controller->Dispose(); }
+
+    EventPassMilestoneWidget& Cell(Engine::GameObject& holder) {
+        auto& cell = Rect(&holder, "Tier");
+        EventPassMilestoneWidget::Parts parts;
+        parts.free.button = &Rect(&cell, "Free").AddComponent<Engine::Button>();
+        parts.premium.button = &Rect(&cell, "Premium").AddComponent<Engine::Button>();
+        auto& widget = cell.AddComponent<EventPassMilestoneWidget>();
+        widget.SetParts(parts);
+        return widget;
+    }
+    void Earn(int amount) {
+        EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(&points, TransactionType::earn, amount, "pickup", "", "", "", false));
+    }
+    std::size_t Queued() {
+        auto q = road.service.LoadPendingRewards();
+        return q ? q->Rewards.size() : 0;
+    }
+};
+
+TEST_F(FestivalViews, TierCellsShowEachLaneByItsState) {
+    Earn(260);
+    manager->Enqueue("FarmFest", "main_screen_button");
+    Step(0.5);
+    ASSERT_EQ(popup->Cells().size(), 3u);
+    controller->TryClaimFree("farm_fest1", 0, false);
+    const auto& first = popup->Cells()[0]->Showing();
+    EXPECT_TRUE(first.freeClaimed);
+    EXPECT_TRUE(first.premiumLocked);
+    EXPECT_TRUE(first.rvBadge);
+    EXPECT_EQ(first.rvText, "0/3");
+    const auto& second = popup->Cells()[1]->Showing();
+    EXPECT_TRUE(second.freeReached);
+    EXPECT_FALSE(second.rvBadge) << "videos go one tier at a time";
+    EXPECT_FALSE(popup->Cells()[2]->Showing().freeReached);
+    EXPECT_EQ(popup->CollectableCount(), 1);
+
+    // A locked premium tap on a reached tier with no video path previews and asks for the buy button.
+    popup->Cells()[1]->PressPremium();
+    EXPECT_EQ(popup->Cells()[1]->LastPreview(), "premium");
+    popup->Cells()[1]->PressFree();
+    EXPECT_TRUE(popup->Cells()[1]->Showing().freeClaimed) << "claimed and shown over the popup";
+    EXPECT_EQ(rewardScreen.shown.size(), 1u);
+}
+
+TEST_F(FestivalViews, TheEndedFlowQueuesWhatWasReachedAndOffersPremiumOnce) {
+    Earn(260);
+    device.Advance(6 * 86400.0);
+    popup->ShowEnded();
+    Step(0.5);
+    EXPECT_EQ(popup->AnalyticsName(), "farmfest_event_over");
+    popup->Close();
+    Step(0.5);
+    EXPECT_EQ(Queued(), 2u) << "both reached free rewards, queued";
+    EXPECT_EQ(leaving->ShownRows(), 2) << "two premium groups left behind";
+    EXPECT_TRUE(controller->IsEventActive("farm_fest1")) << "waits for the last chance";
+    leaving->NoThanks();
+    Step(0.5);
+    EXPECT_FALSE(controller->IsEventActive("farm_fest1"));
+    EXPECT_FALSE(rewardScreen.shown.empty()) << "shown once the window closed";
+    EXPECT_TRUE(storage.Load("farm_fest1")->ClaimedPremiumTierIndices.empty()) << "declined premium stays unclaimed";
+}
+
+TEST_F(FestivalViews, BuyingAtTheLastChanceClaimsThePremiumRewards) {
+    Earn(260);
+    device.Advance(6 * 86400.0);
+    popup->ShowEnded();
+    Step(0.5);
+    popup->Close();
+    Step(0.5);
+    premium.Buy("farmfest_last_chance");
+    Step(0.5);
+    EXPECT_FALSE(controller->IsEventActive("farm_fest1"));
+    EXPECT_EQ(storage.Load("farm_fest1")->ClaimedPremiumTierIndices, (std::vector<std::int32_t>{0, 1}));
+    EXPECT_FALSE(storage.HasPremiumCredit("farm_fest1")) << "the lane went to the ended window, not the next";
+}
+
+TEST_F(FestivalViews, EndedWithNothingLeftReadsContinue) {
+    device.Advance(6 * 86400.0);
+    popup->ShowEnded();
+    Step(0.5);
+    EXPECT_EQ(collectLabel->GetText(), popup->_continueLabel);
+}
+
+TEST_F(FestivalViews, TheMenuButtonsBubbleFollowsTheCount) {
+    auto& button = Rect(nullptr, "FarmFestButton").AddComponent<FarmFestV2::UI::FarmFestV2MenuButton>();
+    struct Case {
+        int progress, target;
+        const char* text;
+    };
+    for (const Case& c : {Case{14, 30, "Play x30 runs\nto unlock!"}, Case{15, 30, "Halfway! 15 more runs!"},
+                          Case{28, 30, "Almost there! 2 more runs!"}, Case{29, 30, "Just 1 more run!"}})
+        EXPECT_EQ(button.ProgressText(c.progress, c.target), c.text) << c.progress;
+}
+
+} // namespace
