@@ -17,10 +17,15 @@
 
 namespace Engine {
 
+const char* RectTransform::TypeName() const { return "RectTransform"; }
+
 RectTransform* RectTransform::Of(const GameObject& object) {
+    // TypeName is the class's key function, so its type_info has one definition and the
+    // addresses can be compared, without the name comparison that == makes for every other type.
+    const std::type_info* wanted = &typeid(RectTransform);
     for (auto& c : object.Components()) {
         const Component& component = *c;
-        if (typeid(component) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
+        if (&typeid(component) == wanted) return static_cast<RectTransform*>(c.get());
     }
     return nullptr;
 }

@@ -91,7 +91,7 @@ public:
     LayoutSizes& MutableLayout(int axis) { return _layout[axis]; }
     bool IgnoresLayout() const;
 
-    const char* TypeName() const override { return "RectTransform"; }
+    const char* TypeName() const override;
 
 private:
     void SetRect(Vector2 size);
