@@ -187,6 +187,10 @@ void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
     if (context.currencies) {
         Currencies& lookup = context.currencies->Lookup();
         notices.Setup(kit, {&lookup.Coins(), &lookup.Gems()}, atlas);
+        // Tickets come back one by one as they refill: a light rising "+1" beside the bar.
+        auto& ticketNotices = kit.Rect(safe, "TicketPickUps");
+        Frostmere::UI::ScreenKit::Place(ticketNotices, {0.5f, 1}, {260, -150}, {240, 200}, {0.5f, 1});
+        ticketNotices.AddComponent<Frostmere::UI::PickUpNotifier_B>().Setup(kit, lookup.Tickets(), atlas);
     }
     auto& tooltipLayer = kit.Stretch(safe, "Tooltip");
     auto& tooltipCanvas = tooltipLayer.AddComponent<Engine::Canvas>();
@@ -201,6 +205,11 @@ void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
     auto& flights = flightsLayer.AddComponent<RewardFeedbackManager>();
     auto& flyUp = flightsLayer.AddComponent<RewardFlyUpFade>();
     auto& flyTo = flightsLayer.AddComponent<RewardProcessingScreen>();
+    auto& revealLayer = kit.Stretch(safe, "ItemReveal");
+    auto& revealCanvas = revealLayer.AddComponent<Engine::Canvas>();
+    revealCanvas.SetOverrideSorting(true);
+    revealCanvas.SetSortOrder(700);
+    flyTo.BuildItemWindow(kit, revealLayer);
     auto& flyUpSource = kit.Rect(flightsLayer, "FlyUpSource");
     Frostmere::UI::ScreenKit::Place(flyUpSource, {0.5f, 0.5f}, {0, 0}, {10, 10});
     flyUp.source = flyUpSource.GetComponent<Engine::RectTransform>();

@@ -1,5 +1,7 @@
 #include "game/store/HillHelper.h"
 
+#include "engine/core/ComponentRegistry.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
@@ -163,6 +165,28 @@ void HillHelperPopUp::OnHide() {
     _shaking = false;
     _purchased.Release();
     if (_onComplete) std::exchange(_onComplete, nullptr)();
+}
+
+void RegisterHillHelperComponents(Engine::ComponentRegistry& registry) {
+    using namespace Engine::Fields;
+    using Ctx = Engine::SceneReadContext;
+    using ZorOrodUra::InteractionTrigger;
+    registry.Register<InteractionTrigger>("InteractionTrigger", [](InteractionTrigger& t, const nlohmann::json& j, Ctx& ctx) {
+        t.interactionMask = static_cast<std::uint32_t>(Int(j, "interactionMask", 0));
+        const std::string collider = String(j, "trigger");
+        ctx.AfterLoad([&t, &ctx, collider] {
+            if (auto* o = collider.empty() ? nullptr : ctx.FindObject(collider)) t.trigger = o->GetComponent<Engine::Collider>();
+        });
+    });
+    registry.Register<HillHelperTriggerZone>("HillHelperTriggerZone", [](HillHelperTriggerZone& z, const nlohmann::json& j, Ctx& ctx) {
+        z.id = std::max(Int(j, "id", z.id), -1);
+        z.activationsForOffer = std::max(Int(j, "activationsForOffer", z.activationsForOffer), 1);
+        const std::string trigger = String(j, "trigger"), marker = String(j, "meshRenderer");
+        ctx.AfterLoad([&z, &ctx, trigger, marker] {
+            if (auto* o = trigger.empty() ? nullptr : ctx.FindObject(trigger)) z.trigger = o->GetComponent<ZorOrodUra::InteractionTrigger>();
+            if (auto* o = marker.empty() ? nullptr : ctx.FindObject(marker)) z.meshRenderer = o;
+        });
+    });
 }
 
 void HillHelperTriggerZone::Inject(Engine::Container& container) {

@@ -32,6 +32,10 @@ class PopupManager;
 class TweenButton;
 } // namespace Frostmere::UI
 
+namespace Engine {
+class ComponentRegistry;
+}
+
 namespace Frostmere::Store {
 
 class IAPProductData;
@@ -115,6 +119,9 @@ private:
 };
 
 // A stretch of track that counts failed runs; fires once when the count reaches its threshold.
+// The zones and their triggers as the level scenes place them.
+void RegisterHillHelperComponents(Engine::ComponentRegistry& registry);
+
 class HillHelperTriggerZone final : public Engine::Component, public Engine::IInjectable {
 public:
     static constexpr const char* ACTIVATIONS_COUNTER_SAVE_KEY = "TriggerZoneActivationsCounterKey_";

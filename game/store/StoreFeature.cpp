@@ -4,13 +4,18 @@
 #include "engine/di/EntryPoints.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "engine/services/LocalTestStore.h"
 #include "engine/services/OverlayAdvertService.h"
+#include "game/economy/rewards/ui/RewardProcessingScreen.h"
+#include "game/store/ScreenGrantEffects.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/ProceduralSprites.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "game/economy/perks/PerkManager.h"
 #include "game/economy/upgrades/UpgradesManager.h"
+#include "game/run/AutoplayDriver.h"
 #include "game/run/RunInterfaces.h"
 #include "game/shell/audio/AudioManager.h"
 #include "game/store/Adverts.h"
@@ -27,6 +32,7 @@
 #include "game/analytics/GameAnalyticsService.h"
 #include "game/analytics/MetaAnalytics.h"
 #include "game/shell/currencies/Currencies.h"
+#include "game/shell/settings/Settings.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/store/ShippedCatalog.h"
 #include "game/store/StoreService.h"
@@ -108,6 +114,19 @@ public:
 
 void Volume(float volume, float duration, float delay) { AudioManager::SetMasterVolume(volume, duration, delay); }
 
+// The bot closes an advert card as a player would, before it plays on.
+class AutoplayClosesAdverts final : public IAutoplayMenuStep {
+public:
+    explicit AutoplayClosesAdverts(IAPStoreUI& screen) : _screen(screen) {}
+    std::vector<std::string> BetweenRuns(int) override {
+        if (auto* overlay = _screen.Overlay(); overlay && overlay->IsPlaying()) overlay->Finish();
+        return {};
+    }
+
+private:
+    IAPStoreUI& _screen;
+};
+
 class StoreInstaller final : public Engine::IInstaller {
 public:
     StoreInstaller(ProductCatalog& catalog, Engine::LocalTestStore& store, Engine::OverlayAdvertService& adverts)
@@ -163,6 +182,11 @@ public:
                    Runtime::Features::Rewards::RewardGranterService,
                    Runtime::Features::Rewards::RewardGranterController>();
         builder.Register<UnfinishedPurchases>(Lifetime::Single).As<Engine::IStartable>();
+        builder.Register<AutoplayClosesAdverts>(Lifetime::Single, [](Engine::Container& c) {
+                   return std::make_unique<AutoplayClosesAdverts>(c.Resolve<IAPStoreUI>());
+               })
+            .As<IAutoplayMenuStep>()
+            .Needs<IAPStoreUI>();
     }
 
 private:
@@ -195,6 +219,10 @@ void StoreFeature::Prepare(Engine::Runtime&, LaunchContext& context) {
 
 void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
     if (!_catalog) return;
+    // The player's switch in the settings, read once the options are loaded.
+    _adverts->SetEnabled(Settings::Adverts());
+    _advertsOption = Settings::OnAdvertsUpdated.Add([adverts = _adverts.get()](bool on) { adverts->SetEnabled(on); });
+    RegisterHillHelperComponents(builder.Scene().GetRuntime().Components());
     Engine::GameObject& root = builder.CreateRoot("Store");
     auto& assets = root.AddComponent<StoreAssets>();
     assets.font = Engine::Font::LoadDefault(context.paths.content);
@@ -219,6 +247,11 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
         c.RegisterInstance(*popups.hillHelper).AsSelf();
         c.RegisterInstance(*popups.starterPack).AsSelf();
         c.Register<FacadeStoreAnalytics>(Lifetime::Single).As<IStoreAnalytics>();
+        c.Register<ScreenGrantEffects>(Lifetime::Single, [](Engine::Container& s) {
+             return std::make_unique<ScreenGrantEffects>(s.Resolve<RewardProcessingScreen>());
+         })
+            .As<IStoreGrantEffects>()
+            .Needs<RewardProcessingScreen>();
     });
     builder.Scope().AddDefault([](Engine::ContainerBuilder& c) {
         c.Register<ImmediateGrantEffects>(Lifetime::Single).As<IStoreGrantEffects>();

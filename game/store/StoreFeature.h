@@ -1,6 +1,7 @@
 #pragma once
 // The store in the game: the product catalogue and the platform store for the process; the
 // purchase service with its ledger, the adverts and the store's screens in the game scene.
+#include "engine/core/Connection.h"
 #include "game/shell/composition/GameFeature.h"
 
 #include <memory>
@@ -29,6 +30,7 @@ private:
     std::unique_ptr<ProductCatalog> _catalog;
     std::unique_ptr<Engine::LocalTestStore> _store;
     std::unique_ptr<Engine::OverlayAdvertService> _adverts;
+    Engine::Connection _advertsOption;
 };
 
 } // namespace Frostmere::Store

@@ -91,6 +91,7 @@ void AdvertOverlayUI::Finish() {
     auto onEnd = std::move(_onEnd);
     _onEnd = nullptr;
     if (_card) _card->SetActive(false);
+    Engine::Log::Info("[Adverts] Closed ({})", _left <= 0 ? "watched" : "skipped");
     onEnd(_left <= 0);
 }
 

@@ -98,6 +98,7 @@ public:
     void OnDestroy() override;
 
     void SetParts(Engine::GameObject* window, Engine::GameObject* confirm, Engine::Text* confirmText, AdvertOverlayUI* overlay);
+    AdvertOverlayUI* Overlay() const { return _overlay; }
     void SetScroll(Engine::ScrollRect* scroll, Engine::RectTransform* content, Engine::RectTransform* viewport,
                    Engine::RectTransform* gems) {
         _scroll = scroll;

@@ -1,4 +1,7 @@
 #include "game/ui/GameScreens.h"
+
+#include "game/ui/AttentionNotification.h"
+#include "game/ui/WidgetAnimations.h"
 #include "game/ui/hud/AirTimeCounterUI.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -153,11 +156,16 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& level = kit.Label(levelPill, "Level", "LEVEL {0}", 34, Palette::Gold);
         level.GetRectTransform()->Stretch({10, 10, 4, 6});
         menu.SetLevelLabel(&level);
+        levelPill.AddComponent<Runtime::UI::AppearOnEnable>()._delay = 0.1f;
 
         // Low and wide, so the rider on the slingshot stays in view above it.
         auto& play = kit.Button(m, "Play", "PLAY", Palette::Green, Palette::GreenShade, {420, 140}, 72);
         ScreenKit::Place(play.GetGameObject(), Bottom, {0, 30}, {420, 140}, {0.5f, 0});
         OnClick(play, [&menu] { menu.onClickPlay(); });
+        // The one button a new player needs: it nudges now and then.
+        auto& callToAction = play.GetGameObject().AddComponent<ButtonCTAAnimation>();
+        callToAction._playOnEnable = true;
+        callToAction._target = play.GetGameObject().Children().back().get();
 
         // Under the settings gear, clear of the upgrade cards along the bottom.
         auto& store = kit.Button(m, "Store", "STORE", Palette::Blue, Palette::BlueShade, {190, 90}, 36);

@@ -95,6 +95,7 @@ struct Recipe {
     bool theme = true;
     bool grass = false;  // a grass environment: grass over the hill, snow left in patches
     json hazards;        // what moves on the hill: railway, highway, gondola, animals, snowballs...
+    json hillHelpers;    // stretches where stalled runs are counted for the hill helper's offer
     std::vector<std::pair<float, float>> shelves; // (z, half length): level strips across the valley
 };
 
@@ -241,6 +242,11 @@ Recipe ReadRecipe(const json& j) {
         throw std::invalid_argument("a recipe's undulation or trees are out of range");
     for (const json* list : {&r.ramps, &r.coinLines, &r.ice, &r.gifts})
         if (!list->is_array() || list->size() > 256) throw std::invalid_argument("a recipe's lists must be arrays of at most 256");
+    r.hillHelpers = j.value("hillHelpers", json::array());
+    if (!r.hillHelpers.is_array() || r.hillHelpers.size() > 8) throw std::invalid_argument("a recipe's hillHelpers must be an array of at most 8");
+    for (const auto& zone : r.hillHelpers)
+        if (!zone.is_object() || !zone.contains("id") || !zone["id"].is_number_integer() || zone["id"].get<int>() < 0)
+            throw std::invalid_argument("a hill helper zone needs an id of 0 or more");
     r.hazards = j.value("hazards", json::object());
     if (!r.hazards.is_object() || r.hazards.size() > 16) throw std::invalid_argument("a recipe's hazards must be an object of at most 16");
     if (r.hazards.contains("animals") && (!r.hazards["animals"].is_array() || r.hazards["animals"].size() > 64))
@@ -586,6 +592,27 @@ void PlaceBoulders(const Recipe& r, const Hill& hill, Rng& rng, json& roots) {
     roots.push_back(Object("Boulders", nullptr, json::array(), children));
 }
 
+// A box across the track over a stretch of it: a run that stops or crashes inside is counted,
+// and the zone's count reaching the offer's threshold brings up the hill helper. The marker
+// shows only when the zones are switched visible.
+void PlaceHillHelpers(const Recipe& r, const Hill& hill, json& roots) {
+    if (r.hillHelpers.empty()) return;
+    json zones = json::array();
+    for (const auto& spec : r.hillHelpers) {
+        const int id = spec["id"].get<int>();
+        const float length = std::clamp(spec.value("length", 0.2f), 0.02f, 1.0f) * r.length;
+        const float z = std::clamp(AtOf(spec, 0.6f), 0.0f, 1.0f) * r.length + length / 2;
+        const std::string name = "Zone_" + std::to_string(id), path = "HillHelpers/" + name;
+        const json size = Vec(2 * TrackHalfWidth + 8, 12, length);
+        zones.push_back(Object(name, Vec(0, hill.Height(0, z) + 2, z),
+                               json::array({Component("BoxCollider", {{"size", size}, {"isTrigger", true}}),
+                                            Component("InteractionTrigger", {{"interactionMask", RiderLayerMask}, {"trigger", path}}),
+                                            Component("HillHelperTriggerZone", {{"id", id}, {"trigger", path}, {"meshRenderer", path + "/Marker"}})}),
+                               json::array({Visual("Marker", Vec(0, 0, 0), "box", size, Rgba(1.0f, 0.4f, 0.1f))})));
+    }
+    roots.push_back(Object("HillHelpers", nullptr, json::array(), zones));
+}
+
 void PlaceHazards(const Recipe& r, const Hill& hill, json& roots) {
     if (!r.hazards.is_object() || r.hazards.empty()) return;
     Rng rng(r.seed * 17 + 3);
@@ -901,6 +928,7 @@ json BuildLevel(const Recipe& r) {
     }
     roots.push_back(Object("Rocks", nullptr, json::array({Component("LevelPropField", {{"shape", "rock"}, {"color", Rgba(1, 1, 1)}, {"instances", rocks}})})));
     PlaceHazards(r, hill, roots);
+    PlaceHillHelpers(r, hill, roots);
     return json{{"objects", roots}};
 }
 

@@ -1,5 +1,7 @@
 #include "game/economy/ui/UpgradeCards.h"
 
+#include "game/economy/ui/IncomeLabelUpdater.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -433,6 +435,13 @@ public:
             const std::string title = upgrade ? upgrade->DisplayName() : "-";
             auto& card = BuildCard(kit, holder, *upgrades, type, title, cardSize);
             ScreenKit::Place(card.GetGameObject(), {0, 0.5f}, {i * (cardSize.x + gap), 0}, cardSize, {0, 0.5f});
+            if (type == UpgradeType::Income) {
+                auto& multiplier = kit.Label(card.GetGameObject(), "Multiplier", "x1", 26, Palette::GreenShade, true, false);
+                ScreenKit::Place(multiplier.GetGameObject(), {0.5f, 1}, {0, -97}, {160, 28});
+                auto& income = card.GetGameObject().AddComponent<IncomeLabelUpdater>();
+                income._incomeLabel = &multiplier;
+                income.Setup(*upgrades);
+            }
             ++i;
         }
 

@@ -16,6 +16,7 @@ constexpr const char* SfxKey = "options_sfx";
 constexpr const char* MusicKey = "options_music";
 constexpr const char* HapticKey = "options_haptic";
 constexpr const char* BatterySaverKey = "options_battery_aver";
+constexpr const char* AdvertsKey = "options_adverts";
 constexpr int TweenCapacity = 800;
 
 // Any stored value other than exactly 1 reads as off.
@@ -26,6 +27,7 @@ bool ReadOption(const char* key, bool absentDefault) { return LocalStorage::GetI
 CallbackList<bool> Settings::OnSFXUpdated;
 CallbackList<bool> Settings::OnMusicUpdated;
 CallbackList<bool> Settings::OnHapticUpdated;
+CallbackList<bool> Settings::OnAdvertsUpdated;
 Settings::Environment Settings::_environment;
 
 void Settings::SetEnvironment(Environment environment) { _environment = std::move(environment); }
@@ -46,6 +48,12 @@ void Settings::SetHaptic(bool on) {
     _haptic = on;
     LocalStorage::SetInt(HapticKey, on ? 1 : 0);
     if (!OnHapticUpdated.Empty()) OnHapticUpdated(on);
+}
+
+void Settings::SetAdverts(bool on) {
+    _adverts = on;
+    LocalStorage::SetInt(AdvertsKey, on ? 1 : 0);
+    if (!OnAdvertsUpdated.Empty()) OnAdvertsUpdated(on);
 }
 
 void Settings::SetBatterySaverMode(bool on) {
@@ -83,6 +91,7 @@ void Settings::Init() {
     _sfx = ReadOption(SfxKey, true);
     _haptic = ReadOption(HapticKey, true);
     _music = ReadOption(MusicKey, false);
+    _adverts = ReadOption(AdvertsKey, true);
     _batterySaverMode = LocalStorage::GetBool(BatterySaverKey, false);
     SetAudioController(std::make_unique<AudioController>());
     ApplyFrameRate();
@@ -97,7 +106,9 @@ void Settings::LateInit() {
 void Settings::Reset() {
     SetAudioController(nullptr);
     _sfx = _music = _haptic = _batterySaverMode = false;
+    _adverts = true;
     OnSFXUpdated.Clear();
+    OnAdvertsUpdated.Clear();
     OnMusicUpdated.Clear();
     OnHapticUpdated.Clear();
     DisplaySettings::Reset();

@@ -52,7 +52,7 @@ TweenButton& LinkButton(ScreenKit& kit, Engine::GameObject& panel, const char* n
 
 SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, Engine::GameObject& menu) {
     SettingsScreen s;
-    auto& panel = kit.Panel(popups, "Settings", {760, 620}, "SETTINGS", Palette::Blue);
+    auto& panel = kit.Panel(popups, "Settings", {760, 710}, "SETTINGS", Palette::Blue);
     auto& popup = panel.AddComponent<SettingsPopup>();
     popup.SetPopupId(SettingsPopup::Id);
     popup.SetHiddenScale({0.7f, 0.7f});
@@ -68,6 +68,8 @@ SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, E
         &Switch(kit, panel, "BatterySaver", "SAVER", {390, -210}, [&view] { view.onClickBatterySaver(); });
     parts.fullscreen =
         &Switch(kit, panel, "Fullscreen", "FULL SCREEN", {40, -300}, [&view] { view.onClickFullscreen(); });
+
+    parts.adverts = &Switch(kit, panel, "Adverts", "ADVERTS", {40, -390}, [&view] { view.onClickAdverts(); });
 
     // The window size steps through the offered sizes.
     auto& window = kit.Rect(panel, "Window");
@@ -92,7 +94,7 @@ SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, E
     parts.privacyPolicy = &privacyPolicy.GetGameObject();
 
     auto& info = kit.Rect(panel, "Info");
-    ScreenKit::Place(info, TopLeft, {40, -392}, {680, 40}, {0, 1});
+    ScreenKit::Place(info, TopLeft, {40, -482}, {680, 40}, {0, 1});
     auto& version = kit.Label(info, "Version", "v{0}", 24, Palette::Ink, false, false);
     version.SetAlignment(Engine::TextAnchor::MiddleLeft);
     ScreenKit::Place(version.GetGameObject(), TopLeft, {0, 0}, {150, 40}, {0, 1});

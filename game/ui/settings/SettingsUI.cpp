@@ -69,6 +69,7 @@ void SettingsUI::Refresh() {
     Show(_parts.haptic, Settings::Haptic());
     Show(_parts.batterySaver, Settings::BatterySaverMode());
     Show(_parts.fullscreen, DisplaySettings::Fullscreen());
+    Show(_parts.adverts, Settings::Adverts());
     if (_parts.resolution) _parts.resolution->SetText(DisplaySettings::Resolution().ToString());
 }
 
@@ -95,6 +96,11 @@ void SettingsUI::onClickBatterySaver() {
 void SettingsUI::onClickFullscreen() {
     DisplaySettings::SetFullscreen(!DisplaySettings::Fullscreen());
     Show(_parts.fullscreen, DisplaySettings::Fullscreen());
+}
+
+void SettingsUI::onClickAdverts() {
+    Settings::SetAdverts(!Settings::Adverts());
+    Show(_parts.adverts, Settings::Adverts());
 }
 
 void SettingsUI::onClickResolution() {

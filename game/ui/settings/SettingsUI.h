@@ -1,5 +1,5 @@
 #pragma once
-// The settings screen: switches for sound effects, music, haptics and the battery saver, the
+// The settings screen: switches for sound effects, music, haptics, the battery saver and adverts, the
 // desktop's full screen and window size, the privacy and terms links, a support mail with a
 // technical footer, and the version, user id and build labels. The options themselves belong to
 // Settings and DisplaySettings; this screen flips them and mirrors them.
@@ -66,6 +66,7 @@ public:
         ImageToggle* haptic = nullptr;
         ImageToggle* batterySaver = nullptr;
         ImageToggle* fullscreen = nullptr;
+        ImageToggle* adverts = nullptr;
         Engine::Text* resolution = nullptr;
         Engine::GameObject* privacySettings = nullptr;
         Engine::GameObject* privacyPolicy = nullptr;
@@ -78,6 +79,7 @@ public:
     void onClickHaptic();
     void onClickBatterySaver();
     void onClickFullscreen();
+    void onClickAdverts();
     void onClickResolution();
     void onClickPrivacySettings();
     void onClickPrivacyPolicy();

@@ -6,6 +6,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/economy/CollectTargetRegistry.h"
 #include "game/economy/EconomyRunLink.h"
+#include "game/economy/ui/IncomeLabelUpdater.h"
 #include "game/economy/ui/UpgradeCards.h"
 #include "game/shell/events/EventBus.h"
 #include "game/ui/TweenButton.h"
@@ -202,4 +203,35 @@ TEST_F(Link, ACardBuysItsLevelLightsItsPointsAndSaysWhenItCannot) {
     EXPECT_EQ(manager.Sled()->Value(), 3);
     EXPECT_EQ(gems.Value(), 0);
     root.SetActive(false);
+}
+
+TEST_F(Link, TheIncomeCardShowsItsMultiplierAndACompletedCycleWaitsForItsShowcase) {
+    Engine::Runtime runtime;
+    Engine::GameObject& root = runtime.Scenes().CreateScene("Menu").CreateObject("Card");
+    root.SetActive(false);
+    auto& label = root.CreateChild("Multiplier").AddComponent<Engine::Text>();
+    auto& income = root.AddComponent<UI::IncomeLabelUpdater>();
+    income._incomeLabel = &label;
+    income.Setup(manager);
+    root.SetActive(true);
+    EXPECT_EQ(label.GetText(), UI::IncomeLabelUpdater::IncomeText(1));
+
+    // The card's icon holds an income cycle while it plays its change.
+    std::unique_ptr<Upgrades::CycleCompleteHandle::Lease> icon;
+    auto iconHolds = manager.OnUpgradeCycleComplete.Add([&](UpgradeType type, std::shared_ptr<Upgrades::CycleCompleteHandle> h) {
+        if (type == UpgradeType::Income) icon = h->Acquire();
+    });
+    UpgradePrefsInt& upgrade = *manager.Income();
+    coins.SetValue(1000, true, true);
+    ASSERT_TRUE(upgrade.Purchase(CurrencyType::Soft, {}, "b", "m")); // inside a cycle: shown at once
+    EXPECT_EQ(label.GetText(), UI::IncomeLabelUpdater::IncomeText(2));
+    upgrade.SetValue(5, false, false);
+    EXPECT_EQ(label.GetText(), UI::IncomeLabelUpdater::IncomeText(5));
+    ASSERT_TRUE(upgrade.Purchase(CurrencyType::Soft, {}, "b", "m")); // 5 -> 6 completes a cycle
+    EXPECT_TRUE(income.CyclePending());
+    EXPECT_EQ(label.GetText(), UI::IncomeLabelUpdater::IncomeText(5)) << "held while the icon plays";
+    icon.reset();
+    EXPECT_FALSE(income.CyclePending());
+    EXPECT_EQ(label.GetText(), UI::IncomeLabelUpdater::IncomeText(6));
+    EXPECT_NE(UI::IncomeLabelUpdater::IncomeText(6), UI::IncomeLabelUpdater::IncomeText(5));
 }

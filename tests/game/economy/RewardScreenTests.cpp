@@ -536,3 +536,60 @@ TEST_F(RewardScreen, TheFlyToSpreadsItsIconsOverASecondAndSkipsWhatItCannotShow)
     EXPECT_EQ(done, 2) << "no label to fly to: skipped, still called back";
     EXPECT_EQ(flights->IconsInFlight(), 0u);
 }
+
+TEST_F(RewardScreen, QuickTicketRisesStackAStepHigherAndAFadedStackStartsAgainAtTheBase) {
+    auto& holder = kit.Rect(*source->Parent(), "TicketNotices");
+    auto& notices = holder.AddComponent<UI::PickUpNotifier_B>();
+    notices.Setup(kit, road.coins, atlas.get());
+    std::vector<float> offsets;
+    for (int i = 0; i < 3; ++i) {
+        road.coins.AddValue(1, false);
+        offsets.push_back(notices.VerticalOffset());
+        Step(0.1, 0.02);
+    }
+    EXPECT_EQ(offsets, (std::vector<float>{0, 20, 40}));
+    EXPECT_EQ(notices.ActiveCount(), 3u);
+    road.coins.AddValue(-2, false); // a spend is not a pickup, and the next rise counts only itself
+    Step(2.0, 0.02);
+    EXPECT_EQ(notices.ActiveCount(), 0u) << "each notice rises, fades and goes back to the pool";
+    road.coins.AddValue(4, false);
+    EXPECT_EQ(notices.VerticalOffset(), 0);
+    std::vector<Engine::Text*> texts;
+    holder.GetComponentsInChildren<Engine::Text>(texts);
+    bool four = false;
+    for (auto* t : texts) four |= t->GetGameObject().ActiveInHierarchy() && t->GetText() == "+4<sprite=0>";
+    EXPECT_TRUE(four);
+}
+
+TEST_F(RewardScreen, AnItemRevealHoldsTheDimmerUntilItsCloseAndNeedsATitle) {
+    auto& shadow = ShadowScreen::Build(kit, *source->Parent());
+    auto& reveal = flights->GetGameObject().AddComponent<RewardProcessingScreen>();
+    reveal.Construct(*flights, atlas.get(), &shadow);
+    reveal.BuildItemWindow(kit, *source->Parent());
+    int opened = 0, completed = 0;
+    reveal.StartShowItemPurchase({"", "star"}, [&] { ++opened; }, [&] { ++completed; });
+    EXPECT_FALSE(reveal.IsRevealing());
+    EXPECT_EQ(shadow.HandlesCount(), 0);
+    EXPECT_EQ(opened + completed, 0) << "an item without a title shows nothing and calls neither";
+
+    reveal.StartShowItemPurchase({"No Ads", "close"}, [&] { ++opened; }, [&] { ++completed; });
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(shadow.HandlesCount(), 1);
+    auto* window = source->Parent()->FindChild("ItemPurchase");
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->ActiveSelf()) << "fills in two frames later";
+    Step(0.5, 0.02);
+    EXPECT_TRUE(window->ActiveSelf());
+    // A second reveal gives the first one's hold back before taking its own.
+    reveal.StartShowItemPurchase({"Booster", "rocket"}, nullptr, [&] { completed += 10; });
+    EXPECT_EQ(shadow.HandlesCount(), 1);
+    Step(0.5, 0.02);
+    Screenshot("reward-item-reveal.png");
+    ASSERT_TRUE(ClickObject(*window->FindChild("Close")));
+    Step(0.6, 0.02);
+    EXPECT_EQ(completed, 10) << "the kept callback is the latest reveal's, run once";
+    EXPECT_EQ(shadow.HandlesCount(), 0);
+    EXPECT_FALSE(reveal.IsRevealing());
+    reveal.FinishShowItemPurchase();
+    EXPECT_EQ(completed, 10);
+}

@@ -1,6 +1,11 @@
 // The hill helper: the stop's continuation on every path, the product choice, and the zones'
 // counting of failed runs.
+#include "engine/assets/AssetLoader.h"
 #include "engine/core/GameObject.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "game/levels/LevelsContent.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "game/run/RunDefaults.h"
@@ -184,4 +189,36 @@ TEST(HillHelperZone, CountsOneActivationPerFailedRunAndFiresOnceAtTheThreshold) 
         z.FailInside(true, true);
         EXPECT_EQ(z.zone->Activations(), 0);
     }
+}
+
+// The shipped levels place their zones: the generated level scene read with only the store's
+// components known (the rest is skipped) still gives a wired zone that feels the rider.
+TEST(HillHelperZone, AShippedLevelPlacesAZoneThatFeelsTheRider) {
+    ShellTest::TempStorage storage;
+    Engine::Runtime runtime;
+    auto& physics = Engine::InstallPhysics(runtime);
+    physics.SetGravity({0, 0, 0});
+    RegisterHillHelperComponents(runtime.Components());
+    runtime.Scenes().AddSceneFolder(Frostmere::Runtime::Features::Levels::GeneratedScenesFolder());
+    auto& assets = runtime.AddSystem<Engine::AssetLoader>(runtime, nullptr, Engine::AssetLoaderSettings{});
+    Engine::Scene* scene = assets.LoadScene("level_2");
+    ASSERT_NE(scene, nullptr);
+    runtime.Frame(1.0 / 60);
+    auto* zone = scene->FindComponent<HillHelperTriggerZone>();
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->id, 2);
+    ASSERT_NE(zone->trigger.Get(), nullptr);
+    ASSERT_NE(zone->meshRenderer.Get(), nullptr);
+    EXPECT_FALSE(zone->meshRenderer->ActiveSelf()) << "the marker shows only when asked";
+
+    auto& rider = scene->CreateObject("Rider");
+    rider.SetLayer(2);
+    rider.GetTransform().SetPosition(zone->GetGameObject().GetTransform().Position() + Engine::Vector3(0, 0, -40));
+    rider.AddComponent<Engine::SphereCollider>().SetRadius(0.5f);
+    auto& body = rider.AddComponent<Engine::Rigidbody>();
+    body.SetSleepingAllowed(false);
+    runtime.Frame(1.0 / 60);
+    body.SetVelocity({0, 0, 20});
+    for (int i = 0; i < 120 && !zone->IsPlayerInside(); ++i) runtime.Frame(1.0 / 60);
+    EXPECT_TRUE(zone->IsPlayerInside());
 }

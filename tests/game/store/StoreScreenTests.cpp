@@ -23,6 +23,8 @@
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/store/StoreService.h"
+#include "engine/services/OverlayAdvertService.h"
+#include "game/economy/rewards/ui/RewardFlights.h"
 #include "game/store/HillHelper.h"
 #include "game/store/LeacherOffer.h"
 #include "game/store/ReviewShop.h"
@@ -85,6 +87,10 @@ struct Game {
         const auto a = Engine::RectTransform::Of(*o)->WorldRect(), v = Engine::RectTransform::Of(*view)->WorldRect();
         return a.Center().y > v.y && a.Center().y < v.y + v.height;
     }
+    template <typename T>
+    T& Resolve() {
+        return scene->FindComponent<SceneLifetimeScope>()->GetContainer()->Resolve<T>();
+    }
     bool Click(const char* path) {
         Engine::UiTestDriver driver(*ui);
         const bool clicked = driver.Click(path);
@@ -139,6 +145,9 @@ TEST(StoreScreen, FromTheMenuBuyGemsAndWatchAVideoEachPaidOnce) {
         ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
         EXPECT_FALSE(game.Shown("Store/Confirm"));
         EXPECT_EQ(gems.Value(), before + 500);
+        game.Frames(40);
+        EXPECT_GT(game.Resolve<Runtime::Features::Rewards::RewardFeedbackManager>().IconsInFlight(), 0u)
+            << "the gems fly from the button to the bar";
         // Back up to the free tiles, as a player scrolls the list.
         {
             Engine::UiTestDriver driver(*game.ui);
@@ -270,4 +279,23 @@ TEST(StoreScreen, TheSegmentOfferShowsOnceAndIsGoneForGoodOnceTaken) {
     game.Frames(30);
     EXPECT_FALSE(game.Shown("Store/Popups/Leacher"));
     EXPECT_FALSE(offer->IsOffered());
+}
+
+TEST(StoreScreen, TheSettingsSwitchTurnsAdvertsOffAndTheChoiceOutlivesARelaunch) {
+    TestSupport::TempDir dir;
+    {
+        Game game(dir.Path());
+        auto& adverts = game.Resolve<Engine::OverlayAdvertService>();
+        EXPECT_TRUE(adverts.IsRewardedReady()) << "on by default";
+        ASSERT_TRUE(game.Click("UI/Safe/Screens/Menu/SettingsArea/Settings"));
+        game.Frames(20);
+        ASSERT_TRUE(game.Shown("UI/Safe/Popups/Settings/Adverts/On"));
+        game.Screenshot("screen-settings-adverts.png");
+        ASSERT_TRUE(game.Click("UI/Safe/Popups/Settings/Adverts/On"));
+        EXPECT_TRUE(game.Shown("UI/Safe/Popups/Settings/Adverts/Off"));
+        EXPECT_FALSE(adverts.IsRewardedReady());
+        EXPECT_FALSE(adverts.ShowInterstitial("run_finished", nullptr)) << "nothing plays while they are off";
+    }
+    Game again(dir.Path());
+    EXPECT_FALSE(again.Resolve<Engine::OverlayAdvertService>().IsRewardedReady()) << "the choice is kept";
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/RectTransform.h"
@@ -9,6 +10,8 @@
 #include "game/shell/currencies/Currency.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/UiTweens.h"
+
+#include <fmt/format.h>
 
 #include <random>
 
@@ -185,6 +188,76 @@ void PickUpNotifierManager::Returned(PickUpNotifier& notifier) {
     auto [currency, delta] = _pendingPickups.front();
     _pendingPickups.pop_front();
     ShowNotifier(*currency, delta);
+}
+
+} // namespace Frostmere::UI
+
+namespace Frostmere::UI {
+
+void PickUpNotifier_B::Setup(ScreenKit& kit, Currency& currency, const Engine::SpriteAtlas* atlas) {
+    _kit = &kit;
+    _atlas = atlas;
+    _currency = &currency;
+    const Engine::Sprite* icon = atlas ? atlas->Find(currency.Icon()) : nullptr;
+    _pool = std::make_unique<Engine::UiObjectPool>(GetGameObject(), [this, icon](Engine::GameObject& parent) -> Engine::GameObject& {
+        auto& notice = _kit->Stretch(parent, "Notice");
+        auto& text = _kit->Label(notice, "Amount", "+0", 40);
+        ScreenKit::Place(text.GetGameObject(), {0.5f, 0.5f}, _baseAnchoredPos, {240, 56});
+        text.SetSpriteSet({icon});
+        notice.SetActive(false);
+        return notice;
+    });
+    _prevValue = currency.Value();
+    _connections.push_back(currency.OnIncreased.Add([this](std::int32_t value, bool) { OnPickUp(value); }));
+    _connections.push_back(currency.OnDecreased.Add([this](std::int32_t value, bool) { _prevValue = value; }));
+}
+
+void PickUpNotifier_B::OnDestroy() { _connections.clear(); }
+
+void PickUpNotifier_B::OnPickUp(int newValue) {
+    const int delta = newValue - _prevValue;
+    _prevValue = newValue;
+    if (!GetGameObject().ActiveInHierarchy() || delta <= 0 || !_pool) return;
+
+    const double now = GetTime().GameSeconds();
+    float offset = 0;
+    double base = now;
+    if (now < _nextAvailableSpawnTime) {
+        offset = _verticalOffset + _verticalShiftStep;
+        base = _nextAvailableSpawnTime;
+    }
+    _nextAvailableSpawnTime = base + _spawnInterval;
+    _verticalOffset = offset;
+
+    auto& notice = _pool->Get();
+    notice.SetActive(true);
+    auto* text = notice.GetComponentInChildren<Engine::Text>();
+    if (!text) return;
+    text->SetText(fmt::format("+{}<sprite=0>", delta));
+    text->SetColor({1, 1, 1, 1});
+    auto* rect = text->GetRectTransform();
+    auto* tweens = Tweens::Of(*this);
+    const Engine::Vector2 start = _baseAnchoredPos + Engine::Vector2(0, offset);
+    rect->SetAnchoredPosition(start);
+    Engine::Ref<PickUpNotifier_B> self(this);
+    Engine::Ref<Engine::GameObject> object(&notice);
+    auto finished = [self, object] {
+        if (!self || !object) return;
+        object->SetActive(false);
+        if (auto* t = object->GetComponentInChildren<Engine::Text>()) t->GetRectTransform()->SetAnchoredPosition(self->_baseAnchoredPos);
+        self->_pool->Release(*object);
+        self->_verticalOffset = 0;
+    };
+    if (!tweens) {
+        finished();
+        return;
+    }
+    tweens->KillTarget(Engine::Ref<Engine::Object>(text));
+    tweens->KillTarget(Engine::Ref<Engine::Object>(rect));
+    tweens->KillTarget(Engine::Ref<Engine::Object>(&notice));
+    Tweens::Anchored(*tweens, *rect, start + Engine::Vector2(0, _shift), _duration);
+    Tweens::PunchScale(*tweens, text->GetGameObject(), Engine::Vector3(0.5f), 0.3f, 1);
+    Tweens::GraphicAlpha(*tweens, *text, 0, _fadeDuration).SetDelay(_delay).OnComplete(finished);
 }
 
 } // namespace Frostmere::UI

@@ -111,4 +111,36 @@ private:
     std::vector<Engine::Connection> _connections;
 };
 
+// The simpler notice: one currency, each rise a "+N" with the currency's icon that rises and
+// fades; rises closer together than the spawn interval stack one step higher.
+class PickUpNotifier_B final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "PickUpNotifier_B"; }
+    void Setup(ScreenKit& kit, Currency& currency, const Engine::SpriteAtlas* atlas);
+    void OnPickUp(int newValue);
+    // The stack height the latest notice was placed at.
+    float VerticalOffset() const { return _verticalOffset; }
+    std::size_t ActiveCount() const { return _pool ? _pool->ActiveCount() : 0; }
+
+    float _shift = 100;
+    float _duration = 0.2f;
+    float _delay = 0.2f;
+    float _fadeDuration = 0.3f;
+    float _spawnInterval = 0.5f;
+    float _verticalShiftStep = 20;
+
+    void OnDestroy() override;
+
+private:
+    Currency* _currency = nullptr;
+    const Engine::SpriteAtlas* _atlas = nullptr;
+    ScreenKit* _kit = nullptr;
+    std::unique_ptr<Engine::UiObjectPool> _pool;
+    Engine::Vector2 _baseAnchoredPos{0, 0};
+    double _nextAvailableSpawnTime = -999;
+    float _verticalOffset = 0;
+    int _prevValue = 0;
+    std::vector<Engine::Connection> _connections;
+};
+
 } // namespace Frostmere::UI
