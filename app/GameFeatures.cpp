@@ -14,6 +14,7 @@
 #include "game/shell/feature/ShellFeature.h"
 #include "game/shell/feature/StorageFeature.h"
 #include "game/store/StoreFeature.h"
+#include "game/store/offers/ConversionOffersFeature.h"
 #include "game/tasks/TasksFeature.h"
 #include "game/ui/UiFeature.h"
 #include "game/world/WorldFeature.h"
@@ -46,6 +47,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<Store::StoreFeature>();
     context.Add<Runtime::Features::Rewards::RewardsFeature>();
     context.Add<Runtime::Features::LiveOps::LiveOpsFeature>();
+    context.Add<Store::ConversionOffersFeature>();
     if (options.autoplayRuns > 0) context.Add<AutoplayFeature>(options.autoplayRuns, options.seed);
 #if BRINDLE_DEV_TOOLS
     context.Add<Runtime::Cheats::DevToolsFeature>(options.devPanelPage);

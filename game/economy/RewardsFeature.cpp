@@ -16,6 +16,13 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "game/economy/rewards/ui/SkinRewardReveal.h"
+#include "game/economy/shop/SkinsShopUI.h"
+#include "game/run/rider/RiderModels.h"
+#include "game/run/rider/Skin.h"
 #include "game/economy/rewards/ui/PickUpNotices.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
 #include "game/economy/rewards/ui/RewardProcessingScreen.h"
@@ -153,6 +160,48 @@ void RewardsInstaller::Install(Engine::ContainerBuilder& builder) {
     }).AsSelf().As<Engine::IStartable>().As<Engine::IDisposable>();
 }
 
+namespace {
+
+// A won skin stands as the 3D rider on a small stage far below the hill (beside the skins
+// shop's), seen by its own camera into the reveal's image.
+void AddSkinRevealStage(GameSceneBuilder& builder, RewardScreenPopup& popup, Engine::UiSystem* ui) {
+    SkinRewardReveal* reveal = popup.SkinReveal();
+    if (!reveal || !reveal->ModelImage()) return;
+    namespace Shop = Frostmere::UI::Shop;
+    auto& stage = builder.CreateRoot("SkinRevealStage");
+    stage.GetTransform().SetPosition({100, -400, 0});
+    auto target = Engine::Texture::CreateRenderTarget(512, 512);
+    auto& cameraObject = stage.CreateChild("Camera");
+    cameraObject.GetTransform().SetLocalPosition({0, 0.75f, 2.4f});
+    cameraObject.GetTransform().SetLocalRotation(Engine::Math::LookRotation({0, -0.12f, -1}));
+    auto& camera = cameraObject.AddComponent<Engine::Camera>();
+    camera.targetTexture = target;
+    camera.cullingMask = 1u << Shop::PreviewLayer;
+    camera.backgroundColor = {0.04f, 0.08f, 0.18f, 0};
+    camera.depth = -11;
+    if (ui) reveal->ModelImage()->SetTexture(ui->WrapRenderTexture(target));
+    SkinRewardReveal::ModelStage s;
+    s.holder = &stage.CreateChild("Holder");
+    s.build = [](Engine::GameObject& holder, const Customization::SkinLook& look) -> Engine::GameObject* {
+        Skin* skin = BuildRider(holder, look, Shop::PreviewLayer).skin;
+        if (!skin) return nullptr;
+        auto& object = skin->GetGameObject();
+        Shop::SetLayerBelow(object, Shop::PreviewLayer);
+        auto& t = object.GetTransform();
+        t.SetLocalPosition(t.LocalPosition() + skin->Offset());
+        t.SetLocalRotation(t.LocalRotation() * skin->Rotation());
+        t.SetLocalScale(skin->Scale());
+        skin->Pick();
+        return &object;
+    };
+    s.select = [](Engine::GameObject& model) {
+        if (auto* skin = model.GetComponent<Skin>()) skin->Select();
+    };
+    reveal->SetModelStage(std::move(s));
+}
+
+} // namespace
+
 void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
     builder.Scope().AddDefault([](Engine::ContainerBuilder& c) {
         c.Register<InstantRewardScreen>(Lifetime::Single).As<IRewardScreen>();
@@ -214,6 +263,7 @@ void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
     Frostmere::UI::ScreenKit::Place(flyUpSource, {0.5f, 0.5f}, {0, 0}, {10, 10});
     flyUp.source = flyUpSource.GetComponent<Engine::RectTransform>();
     root.SetActive(false);
+    if (builder.Scene().GetRuntime().GetSystem<Engine::Renderer>()) AddSkinRevealStage(builder, popup, builder.Scene().GetRuntime().GetSystem<Engine::UiSystem>());
 
     builder.Scope().AddSceneComponent([&popup, &flights, &flyUp, &flyTo, &tooltip, &shadow, &notices](Engine::ContainerBuilder& b) {
         b.RegisterInstance(flyTo).AsSelf();

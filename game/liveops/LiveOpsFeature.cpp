@@ -18,6 +18,7 @@
 #include "game/liveops/daily/ui/DailyLoginRewardViews.h"
 #include "game/liveops/offers/OfferClock.h"
 #include "game/liveops/StoreOfferProduct.h"
+#include "game/liveops/ScheduledOfferShopBlocks.h"
 #include "game/store/Products.h"
 #include "game/store/StoreService.h"
 #include "game/liveops/ui/ScheduledOfferViews.h"
@@ -293,6 +294,15 @@ void LiveOpsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
          }).AsSelf();
         RegisterScreens<UI::CoinRushMenuButton>(b);
         RegisterScreens<UI::ChristmasOfferMenuButton>(b);
+        // Their blocks in the store.
+        b.Register<ChristmasOfferShopOfferController>(Lifetime::Single, [](Engine::Container& c) {
+             return std::make_unique<ChristmasOfferShopOfferController>(c.Resolve<Store::ShopBlockSlots>(), c.Resolve<ChristmasOfferController>(),
+                                                                        Store::ShopBlockSlot::ChristmasOffer, "CHRISTMAS OFFER", true);
+         }).As<Engine::IStartable, Engine::IDisposable>();
+        b.Register<CoinRushShopOfferController>(Lifetime::Single, [](Engine::Container& c) {
+             return std::make_unique<CoinRushShopOfferController>(c.Resolve<Store::ShopBlockSlots>(), c.Resolve<CoinRushController>(),
+                                                                  Store::ShopBlockSlot::CoinRush, "COIN RUSH", false);
+         }).As<Engine::IStartable, Engine::IDisposable>();
     });
     builder.CreateRoot("LiveOps").AddComponent<LiveOpsScreens>();
 }

@@ -130,7 +130,7 @@ public:
 
     int id = -1;
     int activationsForOffer = 3;
-    Engine::Ref<ZorOrodUra::InteractionTrigger> trigger;
+    Engine::Ref<::ZorOrodUra::InteractionTrigger> trigger;
     Engine::Ref<Engine::GameObject> meshRenderer;
 
     void Construct(GameManager* gameManager, IRunLevel* level) {

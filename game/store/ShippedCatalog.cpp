@@ -1,6 +1,11 @@
 #include "game/store/ShippedCatalog.h"
 
+#include "game/config/DataJson.h"
+#include "game/config/DatabaseController.h"
+#include "game/config/JsonDocument.h"
 #include "game/shell/currencies/Currencies.h"
+
+#include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
 
@@ -20,6 +25,29 @@ IAPProductData::Fields F(std::string id, ProductKind kind, std::string title, do
     f.reviewModeTitle = std::move(reviewTitle);
     f.listPrice = Eur(price);
     return f;
+}
+
+using Runtime::Features::Rewards::OverridableLiveOpsReward;
+using Runtime::Features::Rewards::OverridableRewardEntry;
+using Runtime::Features::Rewards::RewardEntry;
+using Runtime::Features::Rewards::RewardType;
+
+// Hours of a timed perk, taken from the double booster's remote record when it has them.
+OverridableRewardEntry PerkHours(RewardType type, float hours, const char* member) {
+    RewardEntry entry;
+    entry.Type = type;
+    entry.Percentage = hours;
+    return {entry, [member]() -> std::optional<float> {
+                using namespace Runtime::Database;
+                const auto* data = DatabaseController::TryGetData<DataJson<JsonDocument>>("DoubleBooster");
+                if (!data) return std::nullopt;
+                const auto& doc = data->ParsedData().Value;
+                const auto it = doc.find(member);
+                if (it == doc.end() || !it->is_number()) return std::nullopt;
+                const double value = it->get<double>();
+                if (!(value > 0) || value > 24.0 * 365) return std::nullopt;
+                return static_cast<float>(value);
+            }};
 }
 
 } // namespace
@@ -47,6 +75,34 @@ std::unique_ptr<ProductCatalog> BuildShippedCatalog(Currencies& currencies) {
     catalog->Add(std::make_unique<LimitedTimeOfferProductData>(
         F("hill_helper_pack", K::Consumable, "Hill Helper Pack", 2.99),
         std::vector<LimitedTimeOfferProductData::CurrencyData>{{&coins, 15000}, {&tickets, 5}}));
+    // The double rocket booster: for good, by the hour, and by the hour with automatic triple coins.
+    auto& legacy = catalog->Add(std::make_unique<IAPProductData>(F("double_rocket_booster", K::NonConsumable, "Double Booster", 5.99)));
+    catalog->Add(std::make_unique<ConsumableBoosterProductData>(
+        F("double_rocket_booster_consumable", K::Consumable, "Double Booster", 1.99), &legacy,
+        OverridableLiveOpsReward{{}, {}, {PerkHours(RewardType::DoubleRocketBoosterConsumableTime, 12, "BoosterDurationHours")}}));
+    catalog->Add(std::make_unique<ConsumableBoosterProductData>(
+        F("double_rocket_booster_bundle", K::Consumable, "Booster Bundle", 3.99), &legacy,
+        OverridableLiveOpsReward{{}, {}, {PerkHours(RewardType::DoubleRocketBoosterConsumableTime, 12, "BundleBoosterDurationHours"),
+                                          PerkHours(RewardType::AutoTripleRewards, 12, "BundleAuto3xDurationHours")}}));
+    // The limited offer's three tiers.
+    using Tier = std::vector<LimitedTimeOfferProductData::CurrencyData>;
+    catalog->Add(std::make_unique<LimitedTimeOfferProductData>(F("cvr_offer_small", K::Consumable, "Limited Offer", 1.99),
+                                                               Tier{{&gems, 300}, {&coins, 10000}}));
+    catalog->Add(std::make_unique<LimitedTimeOfferProductData>(F("cvr_offer_medium", K::Consumable, "Limited Offer", 4.99),
+                                                               Tier{{&gems, 900}, {&coins, 30000}}));
+    catalog->Add(std::make_unique<LimitedTimeOfferProductData>(F("cvr_offer_large", K::Consumable, "Limited Offer", 9.99),
+                                                               Tier{{&gems, 2200}, {&coins, 80000}, {&tickets, 20}}));
+    // The repurchase offer's discounted packs; the first is the fallback.
+    auto discount = [&](const char* id, const char* original, double price, float rate) {
+        auto& p = catalog->Add(std::make_unique<DiscountedIAPProductData>(F(id, K::Consumable, "Comeback Deal", price),
+                                                                          catalog->FindById(original), rate));
+        p.SetOfferBound(true);
+    };
+    discount("repurchase_diamonds_small", "diamonds_small", 0.79, 0.2f);
+    discount("repurchase_diamonds_medium", "diamonds_medium", 3.79, 0.25f);
+    discount("repurchase_diamonds_large", "diamonds_large", 6.99, 0.3f);
+    discount("repurchase_coins_large", "coins_large", 5.99, 0.25f);
+    for (const char* id : {"cvr_offer_small", "cvr_offer_medium", "cvr_offer_large"}) catalog->FindById(id)->SetOfferBound(true);
     return catalog;
 }
 

@@ -15,6 +15,13 @@ struct ShippedProductIds {
     static constexpr const char* LeacherOffer = "leacher_offer";
     static constexpr const char* HillHelperPack = "hill_helper_pack";
     static constexpr const char* GemsMedium = "diamonds_medium";
+    static constexpr const char* DoubleBooster = "double_rocket_booster";
+    static constexpr const char* DoubleBoosterConsumable = "double_rocket_booster_consumable";
+    static constexpr const char* DoubleBoosterBundle = "double_rocket_booster_bundle";
+    static constexpr const char* LimitedOffers[3] = {"cvr_offer_small", "cvr_offer_medium", "cvr_offer_large"};
+    static constexpr const char* RepurchaseFallback = "repurchase_diamonds_small";
+    static constexpr const char* RepurchaseOffers[3] = {"repurchase_diamonds_medium", "repurchase_diamonds_large",
+                                                        "repurchase_coins_large"};
 };
 
 std::unique_ptr<ProductCatalog> BuildShippedCatalog(Currencies& currencies);

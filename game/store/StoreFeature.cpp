@@ -36,6 +36,9 @@
 #include "game/shell/storage/LocalStorage.h"
 #include "game/store/ShippedCatalog.h"
 #include "game/store/StoreService.h"
+#include "game/store/offers/OfferBlocks.h"
+#include "game/shell/counters/ILevelsProgressionTracker.h"
+#include "game/shell/currencies/TicketsFeatureConfig.h"
 
 namespace Frostmere::Store {
 
@@ -182,6 +185,24 @@ public:
                    Runtime::Features::Rewards::RewardGranterService,
                    Runtime::Features::Rewards::RewardGranterController>();
         builder.Register<UnfinishedPurchases>(Lifetime::Single).As<Engine::IStartable>();
+        // The store's own blocks, and the slots other features attach their blocks to.
+        builder.Register<ShopBlockSlots>(Lifetime::Single).AsSelf();
+        builder.Register<SourcedShopBlockController>(Lifetime::Single, [](Engine::Container& c) {
+                   return std::make_unique<SourcedShopBlockController>(c.Resolve<IAPStoreUI>(), c.Resolve<ShopBlockSlots>());
+               })
+            .As<Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+        builder.Register<NoAdsBlock>(Lifetime::Single, [this](Engine::Container& c) {
+                   std::vector<IAPProductData*> noAds;
+                   for (auto* p : _catalog.AllProducts())
+                       if (dynamic_cast<NoAdsProductData*>(p)) noAds.push_back(p);
+                   return std::make_unique<NoAdsBlock>(c.Resolve<IAPStoreUI>(), c.Resolve<StoreService>(), std::move(noAds));
+               })
+            .As<Engine::IStartable, Engine::IDisposable>();
+        builder.Register<TicketsStoreOfferBlockController>(Lifetime::Single, [](Engine::Container& c) {
+                   return std::make_unique<TicketsStoreOfferBlockController>(
+                       c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IAPStoreUI>(), c.Resolve<TicketsFeatureConfig>());
+               })
+            .As<Engine::IStartable, Engine::IDisposable>();
         builder.Register<AutoplayClosesAdverts>(Lifetime::Single, [](Engine::Container& c) {
                    return std::make_unique<AutoplayClosesAdverts>(c.Resolve<IAPStoreUI>());
                })

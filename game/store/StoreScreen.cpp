@@ -1,5 +1,8 @@
 #include "game/store/StoreScreen.h"
 
+#include "engine/ui/RectMask.h"
+#include "game/ui/WidgetAnimations.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -20,6 +23,7 @@
 #include "game/store/ReviewShop.h"
 #include "game/store/ShippedCatalog.h"
 #include "game/store/LeacherOffer.h"
+#include "game/store/offers/OfferBlocks.h"
 #include "game/ui/CoreLoopPopups.h"
 #include "game/store/StoreService.h"
 #include "game/ui/GameScreens.h"
@@ -214,8 +218,11 @@ void IAPStoreUI::ApplyRowConfiguration() {
     // In review mode the review block is the only one shown.
     if (auto* parent = _reviewBlock ? _reviewBlock->Parent() : nullptr)
         for (auto& child : parent->Children()) {
-            // The offer's block keeps what its offer said, outside review mode.
-            if (child.get() == _leachersBlock && !_reviewShown) continue;
+            // The offers' blocks keep what their offers said, outside review mode.
+            if (!_reviewShown && std::any_of(_rows.begin(), _rows.end(), [&](const Row& r) {
+                    return r.offerBlock && r.object == child.get();
+                }))
+                continue;
             child->SetActive(_reviewShown ? child.get() == _reviewBlock : child.get() != _reviewBlock);
         }
     if (_reviewShown) {
@@ -277,29 +284,65 @@ void IAPStoreUI::StepScroll(float dt) {
     _scroll->SetNormalizedPosition(1, _scrollStart + eased * (_scrollGoal - _scrollStart));
 }
 
+void IAPStoreUI::AddRow(Row row) {
+    if (auto* buy = row.buy; buy && !buy->GetGameObject().GetComponent<UI::ShineTween>()) {
+        Engine::GameObject& button = buy->GetGameObject();
+        Engine::GameObject& face = button.Children().empty() ? button : *button.Children().back();
+        auto& area = face.CreateChild("ShineArea");
+        area.AddComponent<Engine::RectTransform>().Stretch();
+        area.AddComponent<Engine::RectMask>();
+        auto& bar = area.CreateChild("Shine");
+        auto& barRect = bar.AddComponent<Engine::RectTransform>();
+        barRect.SetAnchors({0.5f, 0}, {0.5f, 1});
+        barRect.SetSizeDelta({34, 20});
+        bar.AddComponent<Engine::Image>().SetColor({1, 1, 1, 0.45f});
+        bar.GetComponent<Engine::Image>()->SetRaycastTarget(false);
+        Tweens::SetAngleZ(bar, -20);
+        auto& shine = area.AddComponent<UI::ShineTween>();
+        shine._playOnEnable = false;
+        shine._duration = 0.6f;
+        shine._shineRect = &barRect;
+        barRect.SetAnchoredPosition({-1000, 0});
+        auto& wiggle = button.AddComponent<UI::WiggleTween>();
+        wiggle._playOnEnable = false;
+        wiggle._duration = 0.5f;
+        wiggle._amplitudeMultiplier = 0.35f;
+    }
+    _rows.push_back(row);
+}
+
 void IAPStoreUI::StepDecorations(float dt) {
-    auto* tweens = Tweens::Of(*this);
-    if (!tweens || _rows.empty()) return;
+    if (!_window) return;
     auto& random = GetRuntime().GetRandom();
-    auto pick = [&](int& last) {
-        const int count = static_cast<int>(_rows.size());
+    // Each loop plays one of the shown effects, never the same twice running when there are more.
+    auto pick = [&](auto& effects, int& last) -> int {
+        const int count = static_cast<int>(effects.size());
         int i = random.Range(0, count);
         while (count >= 2 && i == last) i = random.Range(0, count);
         last = i;
         return i;
     };
-    constexpr float ShineSeconds = 0.6f, WiggleSeconds = 0.5f;
     if ((_shineWait -= dt) <= 0) {
-        auto& row = _rows[static_cast<std::size_t>(pick(_lastShine))];
-        if (row.buy && row.object && row.object->ActiveInHierarchy())
-            Tweens::PunchScale(*tweens, row.buy->GetGameObject(), {0.08f, 0.08f, 0}, ShineSeconds);
-        _shineWait = random.Range(6.0f, 10.0f) * ShineSeconds;
+        std::vector<UI::ShineTween*> shines;
+        _window->GetComponentsInChildren<UI::ShineTween>(shines);
+        if (shines.empty()) {
+            _shineWait = 1;
+        } else {
+            UI::ShineTween& shine = *shines[static_cast<std::size_t>(pick(shines, _lastShine))];
+            shine.Play(0);
+            _shineWait = random.Range(6.0f, 10.0f) * shine.Duration();
+        }
     }
     if ((_wiggleWait -= dt) <= 0) {
-        auto& row = _rows[static_cast<std::size_t>(pick(_lastWiggle))];
-        if (row.buy && row.object && row.object->ActiveInHierarchy())
-            Tweens::PunchRotation(*tweens, row.buy->GetGameObject(), 6.0f, WiggleSeconds);
-        _wiggleWait = random.Range(6.0f, 10.0f) * WiggleSeconds;
+        std::vector<UI::WiggleTween*> wiggles;
+        _window->GetComponentsInChildren<UI::WiggleTween>(wiggles);
+        if (wiggles.empty()) {
+            _wiggleWait = 1;
+        } else {
+            UI::WiggleTween& wiggle = *wiggles[static_cast<std::size_t>(pick(wiggles, _lastWiggle))];
+            wiggle.Play();
+            _wiggleWait = random.Range(6.0f, 10.0f) * wiggle.Duration();
+        }
     }
 }
 
@@ -362,13 +405,36 @@ void IAPStoreUI::Refresh() {
     }
 }
 
-void IAPStoreUI::Buy(Row& row) {
+ShopOfferBlockView* IAPStoreUI::OfferBlock(const std::string& id) const {
+    for (const auto& [blockId, view] : _offerBlocks)
+        if (blockId == id) return view;
+    return nullptr;
+}
+
+IAPStoreUI::Row* IAPStoreUI::RowFor(const std::string& productId) {
+    for (auto& row : _rows)
+        if (!row.review && row.product && row.product->ID() == productId) return &row;
+    return nullptr;
+}
+
+bool IAPStoreUI::IsOpen() const { return _window && _window->ActiveSelf(); }
+
+void IAPStoreUI::BuyProduct(IAPProductData& product, Engine::GameObject* target, const std::string& gameLocation) {
+    Row row;
+    row.product = &product;
+    row.object = target;
+    Buy(row, gameLocation);
+}
+
+void IAPStoreUI::Buy(Row& row) { Buy(row, {}); }
+
+void IAPStoreUI::Buy(Row& row, const std::string& gameLocation) {
     if (!_store || !row.product) return;
     PurchaseRequest request;
     request.target = row.object;
     request.shopID = "iaps_store";
     request.shopName = "IAPs Store";
-    request.gameLocation = _openReason;
+    request.gameLocation = gameLocation.empty() ? _openReason : gameLocation;
     request.onRewardScreenClosed = [this](IAPProductData&) { Refresh(); };
     _store->Purchase(*row.product, std::move(request), [this](const Engine::PurchaseResult&) { Refresh(); });
 }
@@ -508,8 +574,45 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
         auto& specials = (*sections)[Specials].rows;
         specials.insert(specials.begin(), store.Rows().size() - 1);
     }
+    // The offers' blocks follow it, each hidden until its offer shows it.
+    const std::pair<const char*, Engine::Color> blocks[] = {
+        {ShopBlockId(ShopBlockSlot::ChristmasOffer), Palette::Red},
+        {ShopBlockId(ShopBlockSlot::CoinRush), Palette::Orange},
+        {ShopBlockId(ShopBlockSlot::BlackFriday), Palette::Ink},
+        {ShopBlockId(ShopBlockSlot::FestivalBundle), Palette::Green},
+        {ShopBlockId(ShopBlockSlot::FestivalPremium), Palette::Green},
+        {ShopBlockId(ShopBlockSlot::Perk), Palette::Blue},
+        {"double_booster_consumable", Palette::Blue},
+        {"double_booster_bundle", Palette::Blue},
+        {"double_booster", Palette::Blue},
+    };
+    std::size_t at = catalog.FindById(ShippedProductIds::LeacherOffer) ? 1 : 0;
+    for (const auto& [id, band] : blocks) {
+        auto& row = kit.Panel(contentObject, std::string("Block_") + id, RowSize);
+        auto& stripe = kit.Builder().CreateImage(row, "Band", "panel", band);
+        ScreenKit::Place(stripe.GetGameObject(), {0, 0.5f}, {0, 0}, {12, RowSize.y}, {0, 0.5f});
+        stripe.SetRaycastTarget(false);
+        auto& name = kit.Label(row, "Title", "", 30, Palette::Ink, true, false);
+        ScreenKit::Place(name.GetGameObject(), {0, 1}, {24, -8}, {300, 40}, {0, 1});
+        auto& lines = kit.Label(row, "Cards", "", 20, Palette::OrangeShade, true, false);
+        ScreenKit::Place(lines.GetGameObject(), {0, 0}, {24, 8}, {300, 48}, {0, 0});
+        auto& countdown = kit.Label(row, "Countdown", "", 22, Palette::RedShade, true, false);
+        ScreenKit::Place(countdown.GetGameObject(), {1, 1}, {-16, -2}, {180, 26}, {1, 1});
+        auto& buy = kit.Button(row, "Buy", "...", Palette::Green, Palette::GreenShade, {180, 64}, 28);
+        ScreenKit::Place(buy.GetGameObject(), {1, 0}, {-16, 6}, {180, 64}, {1, 0});
+        auto& view = row.AddComponent<ShopOfferBlockView>();
+        view.Bind(&name, &countdown, &lines, &buy);
+        store.SetOfferBlock(id, &view);
+        IAPStoreUI::Row r;
+        r.object = &row;
+        r.offerBlock = true;
+        store.AddRow(r);
+        row.SetActive(false);
+        auto& specials = (*sections)[Specials].rows;
+        specials.insert(specials.begin() + static_cast<std::ptrdiff_t>(std::min(at++, specials.size())), store.Rows().size() - 1);
+    }
     for (std::size_t i = 0; i < store.Rows().size(); ++i)
-        OnClick(*store.Rows()[i].buy, [&store, i] { store.Buy(store.Rows()[i]); });
+        if (store.Rows()[i].buy) OnClick(*store.Rows()[i].buy, [&store, i] { store.Buy(store.Rows()[i]); });
 
     for (auto& tile : tiles) {
         auto& panel = kit.Panel(contentObject, "Video_" + tile.currency->Name(), RowSize);

@@ -38,6 +38,7 @@ namespace Frostmere::Store {
 
 class IAPProductData;
 class ProductCatalog;
+class ShopOfferBlockView;
 
 class RewardedVideosManager;
 class StoreService;
@@ -121,12 +122,22 @@ public:
     void Relayout() {
         if (_layout) _layout();
     }
-    void AddRow(Row row) { _rows.push_back(row); }
+    // A row's buy button gets its shine sweep and wiggle, which the store's loops play in turn.
+    void AddRow(Row row);
+    // The offers' blocks by id (see ShopBlockId and the booster blocks); none for an id the store has not.
+    ShopOfferBlockView* OfferBlock(const std::string& id) const;
+    void SetOfferBlock(const std::string& id, ShopOfferBlockView* view) { _offerBlocks.emplace_back(id, view); }
+    // The row of a product the data set lists; none when it has no row.
+    Row* RowFor(const std::string& productId);
+    // Takes a product that an offer's block sells; icons fly from target.
+    void BuyProduct(IAPProductData& product, Engine::GameObject* target, const std::string& gameLocation = {});
+    bool IsOpen() const;
     void AddVideoTile(VideoTile tile) { _tiles.push_back(tile); }
 
     void Activate(const std::string& source);
     void Close();
     void Buy(Row& row);
+    void Buy(Row& row, const std::string& gameLocation);
     void WatchVideo(VideoTile& tile);
     void AnswerConfirm(bool yes);
     void Refresh();
@@ -163,6 +174,7 @@ private:
     std::function<void()> _layout;
     Engine::GameObject* _reviewBlock = nullptr;
     Engine::GameObject* _leachersBlock = nullptr;
+    std::vector<std::pair<std::string, ShopOfferBlockView*>> _offerBlocks;
     std::function<bool()> _buildReview;
     bool _reviewBuilt = false, _reviewShown = false;
     bool _needsOpen = false;

@@ -74,6 +74,7 @@ bool StoreService::ProcessTransaction(IAPProductData& product, const std::string
     }
     if (granted && !restored) Engine::Log::Info("[Store] Granted {} ({})", product.ID(), transactionId);
     if (granted) ShowQueued(product, request, !queued.empty());
+    if (granted) Completed(product);
     return granted;
 }
 

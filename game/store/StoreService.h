@@ -42,6 +42,8 @@ public:
     ProductCatalog& Catalog() { return _catalog; }
     // The purchase now waiting for the store, so screens can hold their buttons.
     bool IsBusy() const { return _busy; }
+    // A product whose grant has just committed (owned from now on, when it is not consumable).
+    CallbackList<IAPProductData&> Completed;
 
 private:
     void Handle(IAPProductData& product, const PurchaseRequest& request, const Engine::PurchaseResult& result);

@@ -33,6 +33,8 @@
 #include "game/tasks/TaskKinds.h"
 #include "game/tasks/TasksManager.h"
 #include "game/tasks/WeeklyTasksController.h"
+#include "game/tasks/ui/TasksUi.h"
+#include "game/ui/PopupManager.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -296,6 +298,10 @@ void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
                                                     c.Resolve<ILevelsProgressionTracker>(), c.Resolve<ITimeProvider>(),
                                                     c.Resolve<TaskFactory>(), c.Resolve<ITaskCurrencyGrant>());
     }).AsSelf();
+    builder.Register<UI::WeeklyResetScreenDoor>(Lifetime::Single, [](Engine::Container& c) {
+        return std::make_unique<UI::WeeklyResetScreenDoor>(c.Resolve<Frostmere::UI::PopupManager>(),
+                                                           c.Resolve<IMilestoneRewardQueue>());
+    }).As<IWeeklyTasksResetScreen>();
     builder.Register<WeeklyTasksController>(Lifetime::Single, [](Engine::Container& c) {
         auto& state = c.Resolve<Core::Services::IGameStateTracker>();
         // The week reset screen is optional: without it a finished week is claimed silently.
@@ -308,7 +314,9 @@ void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
 }
 
 void TasksFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
-    builder.CreateRoot("Tasks").AddComponent<TasksApplicationEvents>();
+    auto& root = builder.CreateRoot("Tasks");
+    root.AddComponent<TasksApplicationEvents>();
+    root.AddComponent<UI::TasksScreensRoot>();
     // The chests' own opening replaces this when it is in the build.
     builder.Scope().AddDefault([](Engine::ContainerBuilder& c) {
         c.Register<RewardRoadChest>(Lifetime::Single, [](Engine::Container& r) {

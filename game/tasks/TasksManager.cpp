@@ -412,7 +412,7 @@ void TasksManager::ReviewTasks() {
     OnTasksReview();
 }
 
-bool TasksManager::ClaimTask(Task& task, const void* emitRect) {
+bool TasksManager::ClaimTask(Task& task, const void* emitRect, const std::function<void()>& grantInstead) {
     if (task.progress.State() != TaskState::Completed) return false;
     _claiming = true;
     struct Reset {
@@ -422,7 +422,9 @@ bool TasksManager::ClaimTask(Task& task, const void* emitRect) {
     {
         LocalStorage::Transaction step;
         const std::string& kind = task.definition.type;
-        if (task.definition.rewardDefinition)
+        if (grantInstead)
+            grantInstead();
+        else if (task.definition.rewardDefinition)
             task.definition.rewardDefinition->GrantReward(
                 kind, task.definition.rewardDefinition->GetName() + " for completing " + kind, kind + "_complete", emitRect);
         task.progress.SetState(TaskState::Collected);

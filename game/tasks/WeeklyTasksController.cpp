@@ -90,17 +90,19 @@ void WeeklyTasksController::ShowResetScreen(DateTime newWeekStart) {
                        [this, newWeekStart] { AcknowledgeWeekReset(newWeekStart); });
 }
 
-void WeeklyTasksController::ForceClaimEverythingSilently() {
-    for (Task* task : _service.GetUnclaimedCompletedTasks()) _service.ForceClaimTask(task);
+void ClaimWeekSilently(WeeklyTasksService& service, IMilestoneRewardQueue& queue) {
+    for (Task* task : service.GetUnclaimedCompletedTasks()) service.ForceClaimTask(task);
     const Rewards::RewardTransactionInfo transaction("weekly_tasks_week_reset", "weekly_tasks_reset_screen",
                                                      "weekly_tasks_reset_close_button", "Weekly Tasks Reset");
     bool any = false;
-    for (int index : _service.GetUnclaimedMilestoneIndices()) {
+    for (int index : service.GetUnclaimedMilestoneIndices()) {
         Rewards::LiveOpsReward reward;
-        any |= _service.TryClaimMilestone(index, reward, &_granter, &transaction);
+        any |= service.TryClaimMilestone(index, reward, &queue, &transaction);
     }
-    if (any) _granter.ShowQueued();
+    if (any) queue.ShowQueued();
 }
+
+void WeeklyTasksController::ForceClaimEverythingSilently() { ClaimWeekSilently(_service, _granter); }
 
 void WeeklyTasksController::OnCurrencyTransaction(const CurrencyTransactionEvent& e) {
     if (e.transactionType != TransactionType::earn || !e.currency || e.currency != _config.WeeklyCurrency()) return;

@@ -28,6 +28,9 @@ public:
                       Currency* weeklyCurrency, std::function<void()> onAcknowledged) = 0;
 };
 
+// Everything claimable of the week claimed without a screen, milestones through the queue.
+void ClaimWeekSilently(WeeklyTasksService& service, IMilestoneRewardQueue& queue);
+
 class WeeklyTasksController final : public Engine::IInitializable, public Engine::IStartable, public Engine::IDisposable {
 public:
     WeeklyTasksController(WeeklyTasksConfig& config, WeeklyTasksService& service, IMilestoneRewardQueue& granter,
@@ -44,6 +47,7 @@ public:
     bool IsUnlocked() const;
     bool IsActive() const { return IsEnabled() && IsUnlocked(); }
     WeeklyTasksService& Service() { return _service; }
+    const WeeklyTasksConfig& Config() const { return _config; }
     TimeSpan TimeUntilWeekEnd() const;
     int GetCurrentDayIndex() const { return _service.CurrentDayIndex(); }
     static DateTime GetWeekStartUtc(DateTime utcNow);

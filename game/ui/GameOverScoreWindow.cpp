@@ -3,6 +3,8 @@
 #include "game/shell/storage/LocalStorage.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/di/Container.h"
 #include "engine/tween/TweenManager.h"
 #include "game/analytics/GameplayVirtualCurrencyAnalyticsBatcher.h"
@@ -11,6 +13,8 @@
 #include "game/shell/events/CurrencyEvents.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/utility/Extensions.h"
+#include "game/shell/utility/CountdownTimerLabel.h"
+#include "game/shell/utility/UiTextLabel.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiTweens.h"
@@ -151,9 +155,15 @@ void GameOverScoreWindow::OnCoinsThrow(std::shared_ptr<GameOverRewards> info) {
     SetShown(_parts.autoTripleCoinsTimer, false);
     if (availability == TripleCoinsAvailability::AutoTriple) {
         SetShown(_parts.autoTripleCoinsTimer, true);
-        if (_parts.autoTripleCoinsCountdown) {
-            const auto left = _tripleItProvider->GetAutoTripleTimeLeft().count();
-            _parts.autoTripleCoinsCountdown->SetText(fmt::format("{:02}:{:02}:{:02}", left / 3600, (left / 60) % 60, left % 60));
+        if (auto* text = _parts.autoTripleCoinsCountdown) {
+            if (!_perkCountdown) {
+                _perkCountdownLabel = std::make_unique<Utility::UiTextLabel>(*text);
+                auto& countdown = text->GetGameObject().AddComponent<Utility::CountdownTimerLabel>();
+                countdown.label = _perkCountdownLabel.get();
+                countdown.format = "{0}";
+                _perkCountdown = &countdown;
+            }
+            _perkCountdown->StartCountdown(_tripleItProvider->GetAutoTripleTimeLeft());
         }
         ApplyTripleCoins();
     }
@@ -297,8 +307,15 @@ void GameOverResetWindow::Do(Engine::Vector3 position, Engine::Vector3 direction
         _parts.levelCompletedText->SetText(FormatNumbers(_levelCompletedFormat, {_overallLevelIndex + 1}));
     SetActive(true);
     Grant();
-    // The fountain rises a little ahead of the rider.
-    _position = position + 3.0f * direction;
+    // The fountain rises from the ground a little ahead of the rider; over a gap in the ground it
+    // rises from the point ahead itself.
+    const Engine::Vector3 ahead = position + 3.0f * direction;
+    _position = ahead;
+    if (auto* physics = GetRuntime().GetSystem<Engine::PhysicsWorld>()) {
+        Engine::RaycastHit hit;
+        if (physics->Raycast(ahead + Engine::Vector3(0, 2, 0), {0, -1, 0}, hit, 1e5f, Engine::Layers::DefaultRaycastLayers))
+            _position = hit.point;
+    }
     After(*this, 0.5f, [this] { Animate(); });
 }
 

@@ -4,6 +4,8 @@
 // gems, shows them and the next sled, and leaves for the next level.
 #include "engine/di/IInjectable.h"
 #include "engine/ui/Text.h"
+#include "game/shell/utility/CountdownTimerLabel.h"
+#include "game/shell/utility/UiTextLabel.h"
 #include "game/ui/GameOverWidgets.h"
 #include "game/ui/IGameFlow.h"
 #include "game/ui/TripleItProvider.h"
@@ -107,6 +109,8 @@ private:
     int _tripleSpawn = 0;
     int _tripleGeneration = 0;
     std::function<void()> _pendingTriple;
+    std::unique_ptr<Utility::UiTextLabel> _perkCountdownLabel;
+    Engine::Ref<Utility::CountdownTimerLabel> _perkCountdown;
 };
 
 class GameOverResetWindow final : public TweenWindow, public Engine::IInjectable {
@@ -129,6 +133,7 @@ public:
     void SetParts(Parts parts) { _parts = std::move(parts); }
     void SetOverallLevelIndex(int index) { _overallLevelIndex = index; }
     int GemsAmount() const { return _gemsAmount; }
+    Engine::Vector3 FountainOrigin() const { return _position; }
 
     // The level-complete reward: coins and the listed values back to their defaults, the gems
     // granted. Once per finish, whichever comes first of the finish's event and Do, both inside

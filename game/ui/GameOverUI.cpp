@@ -61,6 +61,7 @@ void GameOverUI::Subscribe() {
 }
 
 void GameOverUI::OnEnable() {
+    if (auto* confetti = _confetti.Get()) confetti->SetActive(false);
     if (_scoreWindow) _collectedConnection = _scoreWindow->OnCoinsCollected.Add([this] { OnClickScoreContinue(); });
     if (_resetWindow) _resetCollectedConnection = _resetWindow->OnCollected.Add([this] { OnClickRestartWithTransition(); });
 }
@@ -82,12 +83,22 @@ void GameOverUI::OnDestroy() {
     StopLevelEndProcess();
 }
 
-void GameOverUI::OnRestart() { StopLevelEndProcess(); }
+void GameOverUI::OnRestart() {
+    _scoreWindowCredited = false;
+    StopLevelEndProcess();
+}
 
 void GameOverUI::OnCoinsThrown(std::shared_ptr<GameOverRewards> info) {
     if (UseVictoryTally()) {
         StartLevelEndProcess(std::move(info));
         return;
+    }
+    // With the end screen on the run processor leaves the crediting to the level end; without the
+    // tally that is the score window, once, before it counts.
+    _scoreWindowCredited = false;
+    if (EndScreenEnabled() && _scoreWindow && info) {
+        _scoreWindow->CreditRun(*info);
+        _scoreWindowCredited = true;
     }
     if (_scoreWindow) _scoreWindow->OnCoinsThrow(std::move(info));
 }
@@ -99,6 +110,11 @@ void GameOverUI::StartLevelEndProcess(std::shared_ptr<GameOverRewards> info) {
 }
 
 bool GameOverUI::ContinueLevelEnd() {
+    // The score window has credited this run already: nothing is left to collect elsewhere.
+    if (_scoreWindowCredited) {
+        _scoreWindowCredited = false;
+        return true;
+    }
     if (!_levelEndProcess || !_ticketMultiplierScoreWindow) return false;
     _ticketMultiplierScoreWindow->OnClickContinue();
     return true;

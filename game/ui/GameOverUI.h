@@ -6,6 +6,8 @@
 #include "engine/async/Task.h"
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/di/IInjectable.h"
 #include "game/ui/IGameFlow.h"
 
@@ -48,9 +50,11 @@ public:
     void StartLevelEndProcess(std::shared_ptr<GameOverRewards> info);
     void StopLevelEndProcess();
     bool LevelEndProcessRunning() const { return _levelEndProcess.has_value(); }
-    // Continue on the running tally, as the player's tap would; false without one.
+    // Continue on the running tally, as the player's tap would; true as well when the score
+    // window has credited the run; false when nothing is left to do.
     bool ContinueLevelEnd();
     void SetFinishRestartSound(AudioClipAsset* sound) { _finishRestartSound = sound; }
+    void SetConfetti(Engine::GameObject* confetti) { _confetti = confetti; }
     void SetEventLevelActive(std::function<bool()> query) { _isEventLevelActive = std::move(query); }
 
     void OnStop(bool finish, Engine::Vector3 position, Engine::Vector3 direction);
@@ -94,6 +98,8 @@ private:
     ITicketMultiplierService* _ticketMultiplierService = nullptr;
     Engine::Connection _collectedConnection, _resetCollectedConnection;
     bool _subscribed = false;
+    Engine::Ref<Engine::GameObject> _confetti; // optional; off whenever the screens come back
+    bool _scoreWindowCredited = false; // the run of the open score window was credited here
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 

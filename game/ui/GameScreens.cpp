@@ -1,8 +1,9 @@
 #include "game/ui/GameScreens.h"
 
 #include "game/ui/AttentionNotification.h"
+#include "game/ui/TicketMultiplierGameOverWindow.h"
 #include "game/ui/WidgetAnimations.h"
-#include "game/ui/hud/AirTimeCounterUI.h"
+#include "game/ui/hud/AirTimeCounterAnimated.h"
 #include "engine/ui/CanvasGroup.h"
 
 #include "engine/ui/Shadow.h"
@@ -344,16 +345,33 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& restart = kit.Button(h, "Restart", "RETRY", Palette::Blue, Palette::BlueShade, {170, 84}, 34);
         ScreenKit::Place(restart.GetGameObject(), TopRight, {-32, -32}, {170, 84}, {1, 1});
 
-        // The flight's coins, under the distance while in the air.
-        auto& airPill = kit.Pill(h, "AirTime", {260, 80});
-        ScreenKit::Place(airPill, Top, {0, -206}, {260, 80}, {0.5f, 1});
-        auto& airIcon = kit.Icon(airPill, "Icon", "coin", {56, 56});
+        // The flight's coins, under the distance while in the air, between arrows that slide in.
+        auto& airRoot = kit.Rect(h, "AirTime");
+        ScreenKit::Place(airRoot, Top, {0, -206}, {260, 80}, {0.5f, 1});
+        auto& arrows = kit.Stretch(airRoot, "Arrows");
+        auto& arrowsGroup = arrows.AddComponent<Engine::CanvasGroup>();
+        auto& airPill = kit.Pill(arrows, "Back", {260, 80});
+        airPill.GetComponent<Engine::RectTransform>()->Stretch();
+        auto arrow = [&](const char* name, const char* sprite, float x, float size) -> Engine::Image& {
+            auto& a = kit.Icon(arrows, name, sprite, {size, size}, Palette::Gold);
+            ScreenKit::Place(a.GetGameObject(), Center, {x, 0}, {size, size});
+            return a;
+        };
+        AirTimeCounterUI_B::Parts airParts;
+        airParts.LeftOuter = &arrow("LeftOuter", "arrow_right", -196, 40);
+        airParts.LeftInner = &arrow("LeftInner", "arrow_right", -160, 48);
+        airParts.RightInner = &arrow("RightInner", "arrow_left", 160, 48);
+        airParts.RightOuter = &arrow("RightOuter", "arrow_left", 196, 40);
+        airParts.Arrows = &arrowsGroup;
+        auto& airIcon = kit.Icon(airRoot, "Icon", "coin", {56, 56});
         ScreenKit::Place(airIcon.GetGameObject(), Left, {44, 0}, {56, 56});
-        auto& airLabel = kit.Label(airPill, "Value", "", 46, Palette::Gold);
+        airParts.TitleLogo = &airIcon;
+        auto& airLabel = kit.Label(airRoot, "Value", "", 46, Palette::Paper);
         ScreenKit::Place(airLabel.GetGameObject(), Center, {30, 0}, {170, 70});
-        auto& airGroup = airPill.AddComponent<Engine::CanvasGroup>();
-        auto& airTime = airPill.AddComponent<AirTimeCounterUI>();
-        airTime.Setup(&airLabel, &airGroup, {"+{0}"});
+        airParts.Label = &airLabel;
+        auto& airTime = airRoot.AddComponent<AirTimeCounterUI_B>();
+        airTime._tierColors = {Engine::Color(1, 1, 1, 1), Palette::Gold, Palette::Orange, Engine::Color(1, 0.45f, 0.75f, 1)};
+        airTime.Setup(airParts, {"+{0}"});
         s.airTime = &airTime;
 
         // The level's progress up the left edge, with the best distance and the pickups ahead.
@@ -420,6 +438,14 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& cont = kit.Button(scorePanel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade, {340, 110}, 44);
         ScreenKit::Place(cont.GetGameObject(), Bottom, {0, 40}, {340, 110}, {0.5f, 0});
         parts.continueButton = &cont.GetGameObject();
+        // The auto-triple perk's time left, counting down while the window shows.
+        auto& perkTimer = kit.Pill(scorePanel, "AutoTriple", {300, 52});
+        ScreenKit::Place(perkTimer, Bottom, {0, 140}, {300, 52}, {0.5f, 0});
+        auto& perkCountdown = kit.Label(perkTimer, "Countdown", "", 30, Palette::Gold);
+        perkCountdown.GetRectTransform()->Stretch();
+        perkTimer.SetActive(false);
+        parts.autoTripleCoinsTimer = &perkTimer;
+        parts.autoTripleCoinsCountdown = &perkCountdown;
         score.SetParts(parts);
         OnClick(triple, [&score] { score.onClickCollectRewarded(); });
         OnClick(tripleBonus, [&score] { score.onClickCollectRewarded(); });
@@ -468,6 +494,78 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         });
         s.resetWindow = &reset;
 
+        // The other level-end window, with the ticket multiplier's own row; no flow opens it yet.
+        {
+            using Runtime::UI::GameOver::GameOverTotalPanel;
+            using Runtime::UI::GameOver::TicketMultiplierGameOverWindow;
+            auto& panel = kit.Panel(g, "TicketMultiplier", {620, 610}, "GREAT RIDE!", Palette::Blue);
+            ScreenKit::Place(panel, Center, {0, -46}, {620, 610});
+            panel.SetActive(false);
+            auto& window = panel.AddComponent<TicketMultiplierGameOverWindow>();
+            window.SetHiddenScale({0.8f, 0.8f});
+            TicketMultiplierGameOverWindow::Parts p;
+            auto& summary = kit.Rect(panel, "Summary");
+            ScreenKit::Place(summary, Top, {0, -112}, {520, 400}, {0.5f, 1});
+            p.summaryRoot = &summary;
+            p.coins = &RewardLine(kit, summary, "Coins", "coin", 0);
+            p.gems = &RewardLine(kit, summary, "Gems", "gem", -72);
+            auto& bonusRow = kit.Rect(summary, "Bonus");
+            ScreenKit::Place(bonusRow, Top, {0, -150}, {520, 250}, {0.5f, 1});
+            p.bonusRow = &bonusRow;
+            auto& energy = kit.Pill(bonusRow, "Energy", {520, 150});
+            ScreenKit::Place(energy, Top, {0, 0}, {520, 150}, {0.5f, 1});
+            p.energyRoot = &energy;
+            auto& ticket = kit.Icon(energy, "Ticket", "ticket", {64, 64});
+            ScreenKit::Place(ticket.GetGameObject(), Left, {24, 0}, {64, 64}, {0, 0.5f});
+            auto& energyLabel = kit.Label(energy, "Multiplier", "x1", 48, Palette::Gold);
+            ScreenKit::Place(energyLabel.GetGameObject(), Left, {96, 0}, {110, 70}, {0, 0.5f});
+            p.energyMultiplierLabel = &energyLabel;
+            auto& energyLines = kit.Rect(energy, "Lines");
+            ScreenKit::Place(energyLines, Right, {-10, 0}, {300, 140}, {1, 0.5f});
+            p.multiplierCoins = &RewardLine(kit, energyLines, "Coins", "coin", -4);
+            p.multiplierGems = &RewardLine(kit, energyLines, "Gems", "gem", -72);
+            for (auto* line : {p.multiplierCoins, p.multiplierGems}) {
+                line->GetGameObject().GetComponent<Engine::RectTransform>()->SetSizeDelta({300, 68});
+                line->Text()->SetColor(Palette::Paper); // light on the dark row
+            }
+            p.airBonus = &RewardLine(kit, bonusRow, "AirBonus", "coin", -170);
+            auto& tmTriple = kit.Button(panel, "Triple", "x3 WATCH", Palette::Orange, Palette::OrangeShade, {300, 96}, 38);
+            ScreenKit::Place(tmTriple.GetGameObject(), Bottom, {-160, 32}, {300, 96}, {0.5f, 0});
+            p.tripleItRv = &tmTriple.GetGameObject();
+            auto& tmTripleBonus = kit.Button(panel, "TripleBonus", "", Palette::Orange, Palette::OrangeShade, {300, 96}, 38);
+            ScreenKit::Place(tmTripleBonus.GetGameObject(), Bottom, {-160, 32}, {300, 96}, {0.5f, 0});
+            auto& bonusLabel = kit.Label(tmTripleBonus.GetGameObject(), "Bonus", "x2", 30, Palette::Gold);
+            ScreenKit::Place(bonusLabel.GetGameObject(), Left, {50, 0}, {90, 60});
+            auto& totalLabel = kit.Label(tmTripleBonus.GetGameObject(), "Total", "x6", 42, Palette::Paper);
+            ScreenKit::Place(totalLabel.GetGameObject(), Center, {40, 0}, {180, 70});
+            p.tripleItRvLeachers = &tmTripleBonus.GetGameObject();
+            p.tripleItBonusLabel = &bonusLabel;
+            p.tripleItTotalLabel = &totalLabel;
+            auto& perk = kit.Pill(panel, "AutoTriple", {300, 52});
+            ScreenKit::Place(perk, Bottom, {-160, 52}, {300, 52}, {0.5f, 0});
+            auto& perkText = kit.Label(perk, "Countdown", "", 30, Palette::Gold);
+            perkText.GetRectTransform()->Stretch();
+            p.tripleItActive = &perk;
+            p.autoTripleCountdown = &perkText;
+            auto& result = kit.Label(panel, "Result", "", 90, Palette::Gold);
+            ScreenKit::Place(result.GetGameObject(), Center, {190, 70}, {200, 120});
+            p.tripleItResultLabel = &result;
+            auto& tmContinue = kit.Button(panel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade, {260, 96}, 38);
+            ScreenKit::Place(tmContinue.GetGameObject(), Bottom, {160, 32}, {260, 96}, {0.5f, 0});
+            p.continueButton = &tmContinue.GetGameObject();
+            auto& total = kit.Rect(panel, "Total");
+            ScreenKit::Place(total, Top, {0, -150}, {520, 200}, {0.5f, 1});
+            auto& totalPanel = total.AddComponent<GameOverTotalPanel>();
+            totalPanel.SetWidgets({&RewardLine(kit, total, "Coins", "coin", 0), &RewardLine(kit, total, "Gems", "gem", -90)});
+            total.SetActive(false);
+            p.totalPanel = &totalPanel;
+            window.SetParts(p);
+            OnClick(tmTriple, [&window] { window.OnClickTriple(); });
+            OnClick(tmTripleBonus, [&window] { window.OnClickTriple(); });
+            OnClick(tmContinue, [&window] { window.CollectCoins(); });
+            s.ticketMultiplierWindow = &window;
+        }
+
         // The victory tally, over the game-over window.
         auto& tallyRoot = kit.Stretch(g, "VictoryTally");
         tallyRoot.SetActive(false);
@@ -479,6 +577,17 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& gameOver = screens.AddComponent<GameOverUI>();
         gameOver.Setup(&gameOverWindow, &score, &reset);
         gameOver.SetTallyWindow(&tally);
+        // Confetti over the end screens, for the scene to play; off whenever the screens come back.
+        auto& confetti = kit.Stretch(g, "Confetti");
+        const Engine::Color pieces[] = {Palette::Gold, Palette::Red, Palette::Blue, Palette::Green};
+        for (int i = 0; i < 16; ++i) {
+            auto& piece = kit.Icon(confetti, "Piece", i % 2 ? "star" : "snowflake", {28, 28}, pieces[i % 4]);
+            ScreenKit::Place(piece.GetGameObject(), {(static_cast<float>(i) + 0.5f) / 16.0f, 1}, {0, -40.0f - 37.0f * static_cast<float>(i % 5)},
+                             {28, 28});
+            piece.SetRaycastTarget(false);
+        }
+        confetti.SetActive(false);
+        gameOver.SetConfetti(&confetti);
         s.gameOver = &gameOver;
     }
 

@@ -20,11 +20,12 @@ class SpeedometerUI;
 
 namespace Frostmere::Runtime::UI::GameOver {
 class VictoryTallyWindow;
+class TicketMultiplierGameOverWindow;
 }
 
 namespace Frostmere::UI {
 
-class AirTimeCounterUI;
+class AirTimeCounterUI_B;
 class CurrenciesHUD;
 class GameOverResetWindow;
 class GameOverScoreWindow;
@@ -61,7 +62,7 @@ struct GameScreens {
     TicketMultiplierWidget* ticketMultiplier = nullptr;
     WindowBase* hudWindow = nullptr;
     GameUI* hud = nullptr;
-    AirTimeCounterUI* airTime = nullptr;
+    AirTimeCounterUI_B* airTime = nullptr;
     // The level progress bar's parts; its component comes with the run's scene.
     Engine::GameObject* progressBar = nullptr;
     Engine::RectTransform* progressFill = nullptr;
@@ -74,6 +75,7 @@ struct GameScreens {
     GameOverScoreWindow* scoreWindow = nullptr;
     GameOverResetWindow* resetWindow = nullptr;
     Runtime::UI::GameOver::VictoryTallyWindow* tallyWindow = nullptr;
+    Runtime::UI::GameOver::TicketMultiplierGameOverWindow* ticketMultiplierWindow = nullptr;
     OutOfTicketsPopup* outOfTickets = nullptr;
     SettingsScreen settings;
 };

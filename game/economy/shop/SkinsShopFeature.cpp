@@ -34,7 +34,6 @@ using Engine::Vector3;
 
 namespace {
 
-constexpr int PreviewLayer = 29;  // seen by the preview camera only
 constexpr Vector2 TopLeft{0, 1}, Top{0.5f, 1}, Left{0, 0.5f}, Center{0.5f, 0.5f}, Right{1, 0.5f}, Bottom{0.5f, 0};
 
 // Turns the preview by a drag over it.

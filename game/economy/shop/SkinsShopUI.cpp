@@ -27,12 +27,12 @@ using Customization::ItemData;
 using Engine::Color;
 using Engine::Vector2;
 
-namespace {
-
 void SetLayerBelow(Engine::GameObject& o, int layer) {
     o.SetLayer(layer);
     for (auto& child : o.Children()) SetLayerBelow(*child, layer);
 }
+
+namespace {
 
 std::vector<ItemData*> Items(const auto& catalogue) {
     std::vector<ItemData*> out;

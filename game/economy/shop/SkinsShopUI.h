@@ -32,6 +32,10 @@ class TweenButton;
 
 namespace Frostmere::UI::Shop {
 
+// The layer only the preview cameras draw, and a way to put an object and all under it on it.
+inline constexpr int PreviewLayer = 29;
+void SetLayerBelow(Engine::GameObject& o, int layer);
+
 class ShopItemUI final : public Engine::Component {
 public:
     void Configure(Engine::Image* bg, Engine::Image* icon, Engine::Image* iconInner, Engine::Text* name) {

@@ -12,6 +12,11 @@ bool TimerService::TryGetSecondsRemaining(const std::string& key, float& seconds
     return true;
 }
 
+bool TimerService::Exists(const std::string& key) {
+    std::shared_ptr<Timer> timer;
+    return Timer::TryGet(key, timer);
+}
+
 void TimerService::Start(const std::string& key, float seconds) { Timer::Start(key, seconds); }
 
 void TimerService::AddTime(const std::string& key, float seconds) {

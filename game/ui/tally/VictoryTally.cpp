@@ -64,21 +64,25 @@ void VictoryBonusCatalog::SetBonuses(std::vector<VictoryBonusConfig> bonuses) {
 }
 
 VictoryBonusCatalog VictoryBonusCatalog::Default() {
-    auto entry = [](const char* id, const char* name, const char* badge, VictoryRevealStyle style, Engine::Color tint) {
+    auto entry = [](const char* id, const char* name, const char* badge, VictoryRevealStyle style, Engine::Color tint,
+                    const char* background, const char* idle) {
         VictoryBonusConfig c;
         c._id = id;
         c._displayName = name;
         c._badgeIcon = badge;
+        c._backgroundPrefab = background;
+        c._idleEffect = idle;
         c._revealStyle = style;
         c._stampColor = tint;
         c._flashColor = tint;
         return c;
     };
     return VictoryBonusCatalog({
-        entry(VictoryBonusIds::Triple, "TRIPLE", "bonus_triple", VictoryRevealStyle::Slam, {1.0f, 0.82f, 0.25f, 1}),
-        entry(VictoryBonusIds::TripleAuto, "AUTO TRIPLE", "bonus_triple", VictoryRevealStyle::Slam, {1.0f, 0.7f, 0.2f, 1}),
-        entry(VictoryBonusIds::Energy, "TICKETS", "bonus_energy", VictoryRevealStyle::Zap, {0.45f, 0.8f, 1.0f, 1}),
-        entry(VictoryBonusIds::Air, "AIR TIME", "bonus_air", VictoryRevealStyle::Pop, {0.6f, 1.0f, 0.7f, 1}),
+        entry(VictoryBonusIds::Triple, "TRIPLE", "triple_coins", VictoryRevealStyle::Slam, {1.0f, 0.82f, 0.25f, 1}, "card_gold", "star"),
+        entry(VictoryBonusIds::TripleAuto, "AUTO TRIPLE", "triple_coins", VictoryRevealStyle::Slam, {1.0f, 0.7f, 0.2f, 1}, "card_gold",
+              "star"),
+        entry(VictoryBonusIds::Energy, "TICKETS", "ticket", VictoryRevealStyle::Zap, {0.45f, 0.8f, 1.0f, 1}, "card_blue", ""),
+        entry(VictoryBonusIds::Air, "AIR TIME", "snowflake", VictoryRevealStyle::Pop, {0.6f, 1.0f, 0.7f, 1}, "card_green", ""),
     });
 }
 

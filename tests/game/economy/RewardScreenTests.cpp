@@ -354,12 +354,18 @@ TEST_F(RewardScreen, AChestWaitsForItsTapThenOpensAndTheScreenshotShowsIt) {
     EXPECT_TRUE(popup->RewardsLeftView()->ActiveSelf());
     EXPECT_EQ(popup->ChestSkeleton()->GetSkeleton()->Skin()->name, "chest5");
     EXPECT_EQ(popup->ChestSkeleton()->GetAnimationState()->Current(0)->name, "closed_static");
+    EXPECT_GT(popup->ChestIdleParticle()->ParticleCount(), 0u) << "the closed chest sparkles";
     Screenshot("reward-chest-closed.png");
     ASSERT_TRUE(ClickObject(popup->ChestButton()->GetGameObject()));
     Step(0.02, 0.02);
     EXPECT_EQ(popup->ChestSkeleton()->GetAnimationState()->Current(0)->name, "next_reward");
+    EXPECT_EQ(popup->ChestIdleParticle()->ParticleCount(), 0u);
+    EXPECT_EQ(popup->ChestExplosionParticle()->ParticleCount(), 0u) << "the burst waits for the lid";
+    Step(0.35, 0.01);
+    EXPECT_GT(popup->ChestExplosionParticle()->ParticleCount(), 20u);
+    Screenshot("reward-chest-burst.png");
     // Open, the grid revealed and the icons in the air.
-    Step(0.6 + 0.1 + 0.2 + 0.2 + 0.25, 0.01);
+    Step(0.6 + 0.1 + 0.2 + 0.2 + 0.25 - 0.35, 0.01);
     EXPECT_GT(flights->IconsInFlight(), 0u);
     auto image = Screenshot("reward-chest-open.png");
     // Three counters slid in along the top, each a dark pill with its amount.
@@ -592,4 +598,40 @@ TEST_F(RewardScreen, AnItemRevealHoldsTheDimmerUntilItsCloseAndNeedsATitle) {
     EXPECT_FALSE(reveal.IsRevealing());
     reveal.FinishShowItemPurchase();
     EXPECT_EQ(completed, 10);
+}
+
+TEST_F(RewardScreen, WithAStageTheSkinStandsAsAModelThatIsSelectedOnceClaimableAndGoesWithTheReveal) {
+    auto& reveal = *popup->SkinReveal();
+    auto& stageHolder = kit.Rect(*source->Parent(), "Stage");
+    int built = 0, selected = 0;
+    Runtime::Features::Rewards::SkinRewardReveal::ModelStage stage;
+    stage.holder = &stageHolder;
+    stage.build = [&](Engine::GameObject& holder, const Customization::SkinLook&) {
+        ++built;
+        return &holder.CreateChild("Model");
+    };
+    stage.select = [&](Engine::GameObject&) { ++selected; };
+    reveal.SetModelStage(std::move(stage));
+    struct Looks final : Customization::ITemplateLoader<Customization::SkinLook> {
+        Customization::SkinLook look;
+        void Load(const std::string&, std::function<void(const Customization::SkinLook*)> done) override { done(&look); }
+    } looks;
+    auto request = Request({Entry(RewardType::Skin, PricedSkin)});
+    request.skin = road.skins->Find(PricedSkin);
+    request.skin->SetLoader(&looks);
+    popup->Show(std::move(request));
+    for (int i = 0; i < 40 && built == 0; ++i) Step(0.02, 0.02);
+    EXPECT_EQ(built, 1);
+    ASSERT_NE(stageHolder.FindChild("Model"), nullptr);
+    EXPECT_EQ(reveal.ModelImage()->GetColor().a, 1.0f);
+    EXPECT_EQ(selected, 0) << "selected once the claim opens";
+    EXPECT_GT(popup->SkinReveal()->_confetti->ParticleCount(), 0u) << "confetti with the reveal";
+    Step(0.9, 0.02);
+    EXPECT_EQ(selected, 1);
+    ASSERT_TRUE(ClickObject(reveal.TapAnywhereButton().GetGameObject()));
+    Step(2, 0.02);
+    EXPECT_EQ(closed, 1);
+    Step(0.1, 0.02);
+    EXPECT_EQ(stageHolder.FindChild("Model"), nullptr) << "the model goes with the reveal";
+    EXPECT_EQ(reveal._confetti->ParticleCount(), 0u);
 }

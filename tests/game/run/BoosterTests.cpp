@@ -35,7 +35,7 @@ namespace {
 
 struct DoubleBooster final : IConsumableBoosterService {
     bool active = false;
-    bool IsDoubleBoosterActive() const override { return active; }
+    bool HasDoubleCharge() const override { return active; }
 };
 
 // A booster module on its own: no rider, so only its rules run.

@@ -31,18 +31,9 @@ void OpenStore(const std::filesystem::path& folder) {
 struct CountingShop : Shop {
     CountingShop() : Shop(Write) {}
     static void Write(const std::string& text) {
-        const auto before = Engine::LocalTestStore::ParseReceipts(LocalStorage::GetString(ReceiptsKey, ""));
-        const auto after = Engine::LocalTestStore::ParseReceipts(text);
-        LocalStorage::Transaction step;
-        for (const auto& r : after) {
-            bool known = false;
-            for (const auto& b : before) known = known || b.transactionId == r.transactionId;
-            if (known) continue;
-            const char* key = r.productId == "diamonds_small" ? CompletedGemsKey : CompletedCoinsKey;
-            LocalStorage::SetInt(key, LocalStorage::GetInt(key, 0) + 1);
-        }
-        LocalStorage::SetString(ReceiptsKey, text);
-        if (!step.Commit()) _exit(3);
+        WriteCountingReceipts(text, [](const Engine::LocalTestStore::Receipt& r) {
+            return r.productId == "diamonds_small" ? CompletedGemsKey : CompletedCoinsKey;
+        });
     }
 };
 

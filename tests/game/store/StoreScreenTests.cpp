@@ -28,9 +28,13 @@
 #include "game/store/HillHelper.h"
 #include "game/store/LeacherOffer.h"
 #include "game/store/ReviewShop.h"
+#include "game/store/offers/ConsumableBooster.h"
+#include "StoreTestSupport.h"
+#include <nlohmann/json.hpp>
 #include "game/run/RunInterfaces.h"
 #include "game/shell/events/MetaEvents.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/WidgetAnimations.h"
 #include "engine/ui/RectTransform.h"
 #include "TestSupport.h"
 
@@ -127,6 +131,16 @@ TEST(StoreScreen, FromTheMenuBuyGemsAndWatchAVideoEachPaidOnce) {
         game.Frames(10);
         ASSERT_TRUE(game.Shown("Store/Window"));
         game.Screenshot("screen-store.png");
+        {
+            // The shine loop has swept one buy button, and only one.
+            game.Frames(20);
+            std::vector<UI::ShineTween*> shines;
+            game.scene->Find("Store/Window")->GetComponentsInChildren<UI::ShineTween>(shines);
+            ASSERT_FALSE(shines.empty());
+            int swept = 0;
+            for (auto* shine : shines) swept += shine->_shineRect->AnchoredPosition().x > -1000 ? 1 : 0;
+            EXPECT_EQ(swept, 1);
+        }
 
         // From the menu the list stays at the top; a hard-currency button opens it at the gems.
         EXPECT_FALSE(game.Visible("Store/Window/Scroll/Content/Row_diamonds_medium/Buy"));
@@ -279,6 +293,72 @@ TEST(StoreScreen, TheSegmentOfferShowsOnceAndIsGoneForGoodOnceTaken) {
     game.Frames(30);
     EXPECT_FALSE(game.Shown("Store/Popups/Leacher"));
     EXPECT_FALSE(offer->IsOffered());
+}
+
+TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
+    TestSupport::TempDir dir;
+    Game game(dir.Path());
+    auto& container = *game.scene->FindComponent<SceneLifetimeScope>()->GetContainer();
+    auto& slots = container.Resolve<Store::ShopBlockSlots>();
+    const char* content = "Store/Window/Scroll/Content/";
+    auto shown = [&](const std::string& name) { return game.Shown((std::string(content) + name).c_str()); };
+    auto open = [&] {
+        container.Resolve<UI::UIManager>().OpenIAPStore(0, "shop");
+        game.Frames(20);
+    };
+
+    // Sources for the slots whose features land apart; the shipped data runs the consumable booster.
+    std::vector<std::unique_ptr<StoreTest::FakeBlockSource>> fakes;
+    std::vector<Engine::Connection> attached;
+    const std::pair<Store::ShopBlockSlot, const char*> offers[] = {
+        {Store::ShopBlockSlot::BlackFriday, "BLACK FRIDAY"},  {Store::ShopBlockSlot::FestivalBundle, "FARM FEST BUNDLE"},
+        {Store::ShopBlockSlot::FestivalPremium, "FARM FEST"}, {Store::ShopBlockSlot::Perk, "AUTO TRIPLE COINS"},
+        {Store::ShopBlockSlot::ChristmasOffer, "CHRISTMAS OFFER"}, {Store::ShopBlockSlot::CoinRush, "COIN RUSH"}};
+    open();
+    for (const auto& [slot, title] : offers) {
+        // Christmas and coin rush bring their real offers; outside their windows they stay hidden.
+        const bool real = slot == Store::ShopBlockSlot::ChristmasOffer || slot == Store::ShopBlockSlot::CoinRush;
+        EXPECT_EQ(shown(std::string("Block_") + Store::ShopBlockId(slot)), real && slots.Source(slot)->BlockState().visible)
+            << "no source, no block: " << title;
+    }
+    for (const auto& [slot, title] : offers) {
+        auto fake = std::make_unique<StoreTest::FakeBlockSource>();
+        fake->state = {true, title, "ENDS IN 1:59:00", "€4.99", {"500 GEMS + 20 TICKETS"}};
+        attached.push_back(slots.Attach(slot, *fake));
+        fakes.push_back(std::move(fake));
+    }
+    game.Frames(2);
+    for (const auto& [slot, title] : offers) EXPECT_TRUE(shown(std::string("Block_") + Store::ShopBlockId(slot))) << title;
+    EXPECT_TRUE(shown("Block_double_booster_consumable"));
+    EXPECT_TRUE(shown("Block_double_booster_bundle"));
+    EXPECT_FALSE(shown("Block_double_booster")) << "the permanent booster is off while the consumable runs";
+    EXPECT_TRUE(shown("Row_no_ads")) << "no-ads is not owned yet";
+    game.Screenshot("screen-store-offer-blocks.png");
+
+    // A tap goes to the block's source; a source that hides takes its block with it.
+    ASSERT_TRUE(game.Click((std::string(content) + "Block_black_friday/Buy").c_str()));
+    EXPECT_EQ(fakes[0]->opened, 1);
+    fakes[0]->state.visible = false;
+    fakes[0]->changed();
+    EXPECT_FALSE(shown("Block_black_friday"));
+    attached.clear();
+    game.Frames(2);
+    EXPECT_FALSE(shown("Block_farm_tickets_offer"));
+
+    // Without the consumable variant the permanent double booster has the block.
+    using Runtime::Features::DoubleRocketBoosterConsumable::ConsumableBoosterConfig;
+    nlohmann::json off = {{"IsEnabled", false}};
+    container.Resolve<ConsumableBoosterConfig>()._lookUp = [&off](const std::string&) { return &off; };
+    ASSERT_TRUE(game.Click("Store/Window/Close"));
+    open();
+    EXPECT_TRUE(shown("Block_double_booster"));
+    EXPECT_FALSE(shown("Block_double_booster_consumable"));
+    // Owning no-ads hides its block for good.
+    ASSERT_TRUE(game.Click((std::string(content) + "Row_no_ads/Buy").c_str()));
+    ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
+    game.Frames(5);
+    EXPECT_FALSE(shown("Row_no_ads"));
+    game.Screenshot("screen-store-permanent-booster.png");
 }
 
 TEST(StoreScreen, TheSettingsSwitchTurnsAdvertsOffAndTheChoiceOutlivesARelaunch) {

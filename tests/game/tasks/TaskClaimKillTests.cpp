@@ -139,7 +139,7 @@ struct Board {
     Frostmere::Runtime::Features::LiveOps::WeeklyTasks::WeeklyTasksService service{config, storage, levels, time, factory, grant};
     Frostmere::Runtime::Features::LiveOps::WeeklyTasks::WeeklyTasksController controller{
         config, service, queue, nullptr, levels, time, [] { return GameState::Menu; }};
-    Board() {
+    explicit Board(json board = WeeklyDocument()) : document(std::move(board)) {
         RegisterTaskKinds(factory);
         controller.Initialize();
         controller.Start();
@@ -191,4 +191,125 @@ TEST(TaskClaimKillTest, EveryWeeklyClaimPaysItsPointsExactlyOnce) {
     }
     EXPECT_GT(progressed, rounds / 2);
     EXPECT_GT(collected, rounds / 2);
+}
+
+namespace {
+
+constexpr const char* StandInKey = "kill_stand_in_chests";
+constexpr const char* QueuedKey = "kill_queued_milestones";
+
+// A claim that pays a stand-in reward (the reserve chest of a row) does so in the claim's step.
+[[noreturn]] void StandInClaimerLoop(const std::filesystem::path& folder, int ackFd) {
+    Open(folder);
+    Game game;
+    const char ready = 'r';
+    if (write(ackFd, &ready, 1) != 1) _exit(2);
+    for (std::int64_t n = 1;; ++n) {
+        auto* task = game.manager.CurrentTasks().empty() ? nullptr : game.manager.CurrentTasks().front();
+        if (task && task->progress.State() == TaskState::Completed)
+            game.manager.ClaimTask(*task, nullptr, [] { LocalStorage::SetInt(StandInKey, LocalStorage::GetInt(StandInKey, 0) + 1); });
+        else if (task && task->definition.type == "ramp_jumps") EventBus<RampJumpedEvent>::Raise({});
+        else EventBus<TouchTheFlagEvent>::Raise({});
+        game.manager.RefreshPass();
+        if (write(ackFd, &n, sizeof n) != sizeof n) _exit(2);
+    }
+}
+
+// The milestone track's claim: the tier's group goes to the stored queue with the claim mark.
+struct CountingQueue final : Frostmere::Runtime::Features::LiveOps::WeeklyTasks::IMilestoneRewardQueue {
+    void Queue(const Frostmere::Runtime::Features::Rewards::LiveOpsReward&,
+               const Frostmere::Runtime::Features::Rewards::RewardTransactionInfo&) override {
+        LocalStorage::SetInt(QueuedKey, LocalStorage::GetInt(QueuedKey, 0) + 1);
+    }
+    void ShowQueued() override {}
+};
+
+json MilestoneBoard() {
+    json document = WeeklyDocument();
+    json milestones = json::array();
+    for (int i = 1; i <= WeeklyEntries; ++i)
+        milestones.push_back({{"Threshold", PointsPerTask * i},
+                              {"Reward", {{"Presentation", 0}, {"ChestType", 0},
+                                          {"Rewards", {{{"Type", 1}, {"Amount", 5}, {"Percentage", 0}, {"ChestType", 0}}}}}}});
+    document["Milestones"] = milestones;
+    return document;
+}
+
+int ClaimedMilestones(Board& board) {
+    int n = 0;
+    for (int i = 0; i < WeeklyEntries; ++i) n += board.service.IsMilestoneClaimed(i);
+    return n;
+}
+
+[[noreturn]] void MilestoneClaimerLoop(const std::filesystem::path& folder, int ackFd) {
+    Open(folder);
+    Board board(MilestoneBoard());
+    CountingQueue queue;
+    const Frostmere::Runtime::Features::Rewards::RewardTransactionInfo transaction("weekly_tasks_milestone", "weekly_tasks_popup",
+                                                                                  "milestone_tier_0", "Weekly Tasks Milestone");
+    const char ready = 'r';
+    if (write(ackFd, &ready, 1) != 1) _exit(2);
+    for (std::int64_t n = 1;; ++n) {
+        auto completed = board.service.GetUnclaimedCompletedTasks();
+        auto reached = board.service.GetUnclaimedMilestoneIndices();
+        Frostmere::Runtime::Features::Rewards::LiveOpsReward reward;
+        if (!reached.empty()) board.service.TryClaimMilestone(reached.front(), reward, &queue, &transaction);
+        else if (completed.empty()) EventBus<TouchTheFlagEvent>::Raise({});
+        else board.service.ClaimTask(completed.front());
+        if (write(ackFd, &n, sizeof n) != sizeof n) _exit(2);
+    }
+}
+
+} // namespace
+
+TEST(TaskClaimKillTest, AStandInRewardIsPaidWithItsClaimExactlyOnce) {
+    UseUtcZone();
+    ShellTest::FakeClock clock(Utc(2026, 3, 10, 12));
+    TestSupport::TempDir dir;
+    const char* env = std::getenv("BRINDLE_KILL_ROUNDS");
+    const int rounds = env ? std::max(1, std::atoi(env)) : 30;
+    std::mt19937 random(11);
+    int lastRound = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        const auto killed = EconomyTest::KillRound(random, 4, 3000, [&](int ackFd) { StandInClaimerLoop(dir.Path(), ackFd); });
+        ASSERT_TRUE(killed.killed) << "claimer ended by itself in round " << round;
+        Open(dir.Path());
+        {
+            Game game;
+            const auto& tasks = game.manager.CurrentTasks();
+            ASSERT_EQ(tasks.size(), 1u);
+            const int claimedNow = tasks.front()->IsCollected() ? 1 : 0;
+            ASSERT_EQ(LocalStorage::GetInt(StandInKey, 0), game.manager.DayRoundIndex() + claimedNow) << "round " << round;
+            ASSERT_EQ(game.wallet.gems.Value(), 0) << "the task's own reward was paid as well";
+            lastRound = game.manager.DayRoundIndex();
+            game.manager.Dispose();
+        }
+        PrefsInt::EndAllSessions();
+        LocalStorage::SetStore(nullptr);
+    }
+    EXPECT_GT(lastRound, rounds / 2);
+}
+
+TEST(TaskClaimKillTest, EveryClaimedMilestoneIsQueuedExactlyOnce) {
+    UseUtcZone();
+    ShellTest::FakeClock clock(Utc(2026, 3, 9, 12)); // a Monday
+    TestSupport::TempDir dir;
+    const char* env = std::getenv("BRINDLE_KILL_ROUNDS");
+    const int rounds = env ? std::max(1, std::atoi(env)) : 30;
+    std::mt19937 random(13);
+    int claimed = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        const auto killed = EconomyTest::KillRound(random, 4, 3000, [&](int ackFd) { MilestoneClaimerLoop(dir.Path(), ackFd); });
+        ASSERT_TRUE(killed.killed) << "claimer ended by itself in round " << round;
+        Open(dir.Path());
+        {
+            Board board(MilestoneBoard());
+            claimed = ClaimedMilestones(board);
+            ASSERT_EQ(LocalStorage::GetInt(QueuedKey, 0), claimed) << "round " << round;
+            board.controller.Dispose();
+        }
+        PrefsInt::EndAllSessions();
+        LocalStorage::SetStore(nullptr);
+    }
+    EXPECT_GT(claimed, rounds / 3);
 }

@@ -8,6 +8,7 @@
 #include "game/run/collectables/CollectableEvents.h"
 #include "game/run/collectables/CollectablesService.h"
 #include "game/run/collectables/GiftCurrencyCollectable.h"
+#include "game/ui/hud/AirTimeCounterAnimated.h"
 #include "game/ui/hud/AirTimeCounterUI.h"
 #include "game/ui/hud/LevelProgressBar.h"
 
@@ -68,6 +69,44 @@ TEST(AirTimeTiers, RewardsFallIntoTheirTiers) {
     for (auto [reward, tier] : cases) EXPECT_EQ(AirTimeCounterUI::Tier(reward), tier) << reward;
 }
 
+TEST_F(HudScreens, TheAnimatedCounterChangesTierBurstsAtTheTopAndCarriesOnAcrossAQuickFlight) {
+    game.Launch();
+    Step(0.5);
+    auto& counter = *screens.airTime;
+    const std::pair<int, int> tiers[] = {{49, 0}, {50, 1}, {99, 1}, {100, 2}, {149, 2}, {150, 3}};
+    for (auto [reward, tier] : tiers) EXPECT_EQ(counter.TierOf(reward), tier) << reward;
+    auto fly = [](int reward) { EventBus<AirTimeUpdatedEvent>::Raise(AirTimeUpdatedEvent(60, 2, reward)); };
+    auto land = [](int reward) { EventBus<AirTimeEndedEvent>::Raise(AirTimeEndedEvent(60, 2, reward)); };
+
+    fly(160); // from tier 0 straight to 3
+    EXPECT_EQ(counter.Bursts(), 1);
+    fly(60); // down to 1: recolour and shake only
+    EXPECT_EQ(counter.CurrentTier(), 1);
+    EXPECT_EQ(counter.Bursts(), 1);
+    EXPECT_EQ(Find("UI/Safe/Screens/Hud/AirTime/Value")->GetComponent<Engine::Text>()->GetColor().r,
+              Frostmere::UI::Palette::Gold.r);
+    fly(120);
+    fly(155); // 2 → 3
+    EXPECT_EQ(counter.Bursts(), 2);
+    land(155);
+    Step(1.5);
+    const int punches = counter.IncrementPunches();
+    fly(10); // a quick next flight: the same display, now tier 0, no punch below the last reward
+    EXPECT_EQ(counter.FullIntros(), 1);
+    EXPECT_EQ(counter.CurrentTier(), 0);
+    EXPECT_FALSE(counter.WaitingToHide());
+    EXPECT_EQ(counter.IncrementPunches(), punches) << "10 is below the last reward, 155";
+    fly(11);
+    EXPECT_EQ(counter.IncrementPunches(), punches + 1);
+    Step(3);
+    EXPECT_TRUE(counter.Shown()) << "no landing yet";
+    land(11);
+    Step(2.7);
+    EXPECT_FALSE(counter.Shown());
+    screens.hud->GetGameObject().SetActive(false);
+    EXPECT_FALSE(counter.Shown());
+}
+
 TEST_F(HudScreens, TheFlightsCoinsAndTheLevelsProgressShowOnTheHud) {
     game.Launch();
     Step(0.5);
@@ -85,7 +124,7 @@ TEST_F(HudScreens, TheFlightsCoinsAndTheLevelsProgressShowOnTheHud) {
     EXPECT_TRUE(bar->BestMarkerShown());
 
     auto* counter = screens.airTime;
-    auto* group = counter->GetGameObject().GetComponent<Engine::CanvasGroup>();
+    auto* group = Find("UI/Safe/Screens/Hud/AirTime/Arrows")->GetComponent<Engine::CanvasGroup>();
     EventBus<AirTimeUpdatedEvent>::Raise(AirTimeUpdatedEvent(10, 1, 0));
     EXPECT_FALSE(counter->Shown()) << "no reward, no counter";
     game.Ride(420, 20);
@@ -93,7 +132,8 @@ TEST_F(HudScreens, TheFlightsCoinsAndTheLevelsProgressShowOnTheHud) {
     EventBus<AirTimeUpdatedEvent>::Raise(AirTimeUpdatedEvent(70, 2.2f, 42));
     Step(0.6);
     EXPECT_TRUE(counter->Shown());
-    EXPECT_EQ(counter->Punches(), 1) << "one punch a display";
+    EXPECT_EQ(counter->FullIntros(), 1) << "one full intro a display";
+    EXPECT_EQ(counter->IncrementPunches(), 2) << "a punch each time the reward grows";
     EXPECT_NEAR(group->Alpha(), 1, 0.01f);
     EXPECT_EQ(Find("UI/Safe/Screens/Hud/AirTime/Value")->GetComponent<Engine::Text>()->GetText(), "+42");
     EXPECT_EQ(Find("UI/Safe/Screens/Hud/Progress/Value")->GetComponent<Engine::Text>()->GetText(), "42%");
@@ -104,6 +144,8 @@ TEST_F(HudScreens, TheFlightsCoinsAndTheLevelsProgressShowOnTheHud) {
     Step(0.3);
     EXPECT_EQ(bar->MarkerCount(), 4u) << "a collected booster's marker shrinks away";
     EventBus<AirTimeEndedEvent>::Raise(AirTimeEndedEvent(70, 2.2f, 42));
+    Step(1.0);
+    EXPECT_TRUE(counter->Shown()) << "it stays its minimum time after the last update";
     Step(2);
     EXPECT_FALSE(counter->Shown());
     EXPECT_NEAR(group->Alpha(), 0, 0.01f);

@@ -4,6 +4,9 @@
 #include "ScreenFixture.h"
 
 #include "engine/async/TaskScheduler.h"
+#include "game/shell/events/CurrencyEvents.h"
+#include "game/shell/events/EventBus.h"
+#include "game/ui/TicketMultiplierGameOverWindow.h"
 #include "game/ui/TripleItProvider.h"
 #include "game/ui/tally/RunRewardLedger.h"
 #include "game/ui/tally/VictoryTallyView.h"
@@ -54,7 +57,10 @@ protected:
         game.SetState(GameState::GameOver, false);
         game.stopped(false, {0, 0, 100}, {0, 0, 1});
     }
-    std::string Text(const char* path) { return Find(path)->GetComponent<Engine::Text>()->GetText(); }
+    std::string Text(const char* path) {
+        auto* o = Find(path);
+        return o ? o->GetComponent<Engine::Text>()->GetText() : std::string("<missing ") + path + ">";
+    }
     VictoryTallyView& View() { return *Find(Tally)->GetComponent<VictoryTallyView>(); }
 
     static constexpr const char* Tally = "UI/Safe/Screens/GameOver/VictoryTally";
@@ -77,7 +83,7 @@ TEST_F(TallyScreens, AStopWithTheTripleTalliesIntoTheBarAndRestarts) {
     EXPECT_EQ(coins.Value(), 250) << "nothing granted on the offer";
     EXPECT_EQ(offers.sent, std::vector<std::string>{"level rvTripleCOINS coins"});
 
-    ASSERT_TRUE(driver.Click(std::string(Tally) + "/Panel/Triple"));
+    ASSERT_TRUE(driver.Click(std::string(Tally) + "/Panel/TripleSlot/Triple"));
     EXPECT_EQ(videos.shown, 1);
     Step(1.4); // the slam, then the tally starts and grants
     ASSERT_EQ(View().Cards().size(), 3u);
@@ -86,13 +92,13 @@ TEST_F(TallyScreens, AStopWithTheTripleTalliesIntoTheBarAndRestarts) {
     EXPECT_EQ(gems.Value(), 12 + 10 + 10) << "with no additional multiplier the triple leaves the gems";
     EXPECT_FALSE(RunRewardLedger::Load());
     EXPECT_EQ(Text("UI/Safe/Currencies/Coins/Value"), "250") << "the bar waits for the flight";
-    Step(1.0); // the triple card is lifted and its count-up runs
+    Step(1.9); // the triple card is lifted, its chip lands and its count-up runs
     auto counting = Screenshot("screen-tally-count.png");
     EXPECT_EQ(Text((std::string(Tally) + "/Panel/Title").c_str()), "TOTAL");
-    const int midCount = std::stoi(Text((std::string(Tally) + "/Panel/CoinBox/Value").c_str()));
+    const int midCount = std::stoi(Text((std::string(Tally) + "/Panel/RewardBackground/RewardContent/RewardPanel/CoinBox/Value").c_str()));
     EXPECT_GT(midCount, 100);
     EXPECT_LT(midCount, 300);
-    Step(0.7); // the tickets card is lifted
+    Step(0.8); // the tickets card is lifted
 
     EXPECT_TRUE(Shown((std::string(Tally) + "/Panel/SkipHint").c_str()));
     EXPECT_TRUE(View().Cards()[0]->Done());
@@ -100,9 +106,9 @@ TEST_F(TallyScreens, AStopWithTheTripleTalliesIntoTheBarAndRestarts) {
     driver.Click(Engine::Vector2(20, 700)); // a tap outside the panel hurries the step
     Step(0.05);
     EXPECT_TRUE(View().Cards()[1]->Done()) << "the tapped step jumps to its end";
-    EXPECT_EQ(Text((std::string(Tally) + "/Panel/CoinBox/Value").c_str()), "400");
+    EXPECT_EQ(Text((std::string(Tally) + "/Panel/RewardBackground/RewardContent/RewardPanel/CoinBox/Value").c_str()), "400");
     Step(6);
-    EXPECT_EQ(Text((std::string(Tally) + "/Panel/CoinBox/Value").c_str()), "420");
+    EXPECT_EQ(Text((std::string(Tally) + "/Panel/RewardBackground/RewardContent/RewardPanel/CoinBox/Value").c_str()), "420");
     EXPECT_EQ(Text("UI/Safe/Currencies/Coins/Value"), "670");
     EXPECT_EQ(coins.ShownValue(), coins.Value());
     EXPECT_FALSE(game.restarts.empty()) << "the tally's close leads to the restart";
@@ -126,13 +132,129 @@ TEST_F(TallyScreens, WithoutAVideoContinueTalliesTheBaseAndBonuses) {
     game.Launch();
     StopForTally(60, 3, 15, 3);
     Step(1.5);
-    EXPECT_FALSE(Shown(std::string(std::string(Tally) + "/Panel/Triple").c_str()));
+    EXPECT_FALSE(Shown(std::string(std::string(Tally) + "/Panel/TripleSlot/Triple").c_str()));
     EXPECT_TRUE(offers.sent.empty()) << "no video, no offer";
     ASSERT_TRUE(driver.Click(std::string(Tally) + "/Panel/Continue"));
     EXPECT_EQ(coins.Value(), 250 + 60 * 3 + 15);
     EXPECT_EQ(gems.Value(), 12 + 3 * 3);
     Step(8);
     EXPECT_FALSE(game.restarts.empty());
+}
+
+TEST_F(TallyScreens, AnAdditionalMultiplierShowsTheBonusTripleButtonAndTriplesTheGems) {
+    TripleItProvider bonus{nullptr, &videos, TripleItConfig([] { return 2; }), &coins, &gems};
+    screens.tallyWindow->Construct(nullptr, bonus, lookup, nullptr, nullptr, nullptr);
+    game.Launch();
+    StopForTally(100, 10, 0, 1);
+    Step(1.5);
+    const std::string slot = std::string(Tally) + "/Panel/TripleSlot/";
+    EXPECT_FALSE(Shown((slot + "Triple").c_str()));
+    ASSERT_TRUE(Shown((slot + "TripleBonus").c_str()));
+    EXPECT_EQ(Text((slot + "TripleBonus/Bonus").c_str()), "x2");
+    EXPECT_EQ(Text((slot + "TripleBonus/Total").c_str()), "x6");
+    ASSERT_TRUE(driver.Click(slot + "TripleBonus"));
+    Step(2);
+    EXPECT_EQ(coins.Value(), 250 + 100 * 6);
+    EXPECT_EQ(gems.Value(), 12 + 10 * 6);
+    EXPECT_FALSE(View().IsTripleButtonVisible());
+}
+
+TEST_F(TallyScreens, WithoutTheTallyTheScoreWindowCreditsTheRunOnce) {
+    screens.gameOver->SetTallyWindow(nullptr);
+    videos.ready = false;
+    game.Launch();
+    StopForTally(60, 3, 15, 3);
+    EXPECT_EQ(coins.Value(), 250 + 60 * 3 + 15) << "credited when the run is thrown";
+    EXPECT_EQ(gems.Value(), 12 + 3 * 3);
+    EXPECT_TRUE(screens.gameOver->ContinueLevelEnd()) << "so the autoplay credits nothing more";
+    EXPECT_FALSE(screens.gameOver->ContinueLevelEnd());
+    Step(3);
+    ASSERT_TRUE(Shown("UI/Safe/Screens/GameOver/Score"));
+    ASSERT_TRUE(driver.Click("UI/Safe/Screens/GameOver/Score/Continue"));
+    Step(2);
+    EXPECT_EQ(coins.Value(), 250 + 60 * 3 + 15) << "collecting adds nothing";
+    EXPECT_EQ(gems.Value(), 12 + 3 * 3);
+    EXPECT_EQ(coins.ShownValue(), coins.Value());
+
+    multiplier.endScreen = false; // the run processor credits then, so the window must not
+    const int before = coins.Value();
+    game.Launch();
+    StopForTally(60, 3, 0, 1);
+    EXPECT_EQ(coins.Value(), before);
+    EXPECT_FALSE(screens.gameOver->ContinueLevelEnd());
+}
+
+// The ticket multiplier's level-end window, opened as a flow would open it: the run is credited.
+class TicketMultiplierWindow : public TallyScreens {
+protected:
+    TicketMultiplierWindow() {
+        window().Construct(nullptr, provider, lookup, nullptr, &offers);
+        heard = EventBus<CurrencyTransactionEvent>::Register(this, [this](const CurrencyTransactionEvent& e) {
+            earned.push_back(e.transactionReason + " " + std::to_string(e.transactionAmount));
+        });
+        collected = window().OnCoinsCollected.Add([this] { ++collections; });
+    }
+    TicketMultiplierGameOverWindow& window() { return *screens.ticketMultiplierWindow; }
+    void Open(int coinCount, int gemCount, float air, int runMultiplier) {
+        GameOverRewards info;
+        info.CoinsCount = coinCount;
+        info.GemsCount = gemCount;
+        info.AirTimeReward = air;
+        info.RunMultiplier = runMultiplier;
+        coins.AddValue(coinCount * runMultiplier + static_cast<int>(std::nearbyint(air)), true);
+        gems.AddValue(gemCount * runMultiplier, true);
+        game.SetState(GameState::GameOver, false);
+        window().OnCoinsThrow(info);
+    }
+    static constexpr const char* Root = "UI/Safe/Screens/GameOver/TicketMultiplier";
+    std::string At(const char* child) { return std::string(Root) + "/" + child; }
+    std::vector<std::string> earned;
+    int collections = 0;
+    Engine::Connection heard, collected;
+};
+
+TEST_F(TicketMultiplierWindow, TheMultipliersRowCountsAndContinuePlaysTheTotals) {
+    videos.ready = false;
+    Open(100, 4, 12.5f, 3);
+    Step(1.2);
+    EXPECT_TRUE(Shown(At("Summary/Bonus/Energy").c_str()));
+    EXPECT_EQ(Text(At("Summary/Bonus/Energy/Multiplier").c_str()), "x3");
+    EXPECT_LT(std::stoi(Text(At("Summary/Bonus/Energy/Lines/Coins/Value").c_str()).substr(1)), 200) << "still counting";
+    Step(1.2);
+    Screenshot("screen-ticket-multiplier.png");
+    EXPECT_EQ(Text(At("Summary/Bonus/Energy/Lines/Coins/Value").c_str()), "+200");
+    EXPECT_EQ(Text(At("Summary/Bonus/AirBonus/Value").c_str()), "+12");
+    EXPECT_FALSE(Shown(At("Triple").c_str()));
+    ASSERT_TRUE(driver.Click(At("Continue")));
+    EXPECT_EQ(earned, (std::vector<std::string>{"game_over 100", "game_over 12", "game_over_ticket_multiplier 200", "game_over 4",
+                                               "game_over_ticket_multiplier 8"}));
+    EXPECT_TRUE(Shown(At("Total").c_str())) << "with bonuses the totals play";
+    EXPECT_FALSE(Shown(At("Summary").c_str()));
+    Step(0.25);
+    Screenshot("screen-ticket-multiplier-total.png");
+    Step(1);
+    EXPECT_EQ(Text(At("Total/Coins/Value").c_str()), "312");
+    EXPECT_EQ(collections, 1);
+    EXPECT_EQ(coins.ShownValue(), coins.Value());
+    EXPECT_EQ(coins.Value(), 250 + 300 + 12) << "the window itself credits nothing";
+    window().CollectCoins();
+    EXPECT_EQ(collections, 1) << "a second collection does nothing";
+}
+
+TEST_F(TicketMultiplierWindow, ATripleWithoutAnAdditionalMultiplierCreditsTheGemsItself) {
+    Open(60, 5, 0, 1);
+    EXPECT_FALSE(Shown(At("Summary/Bonus").c_str())) << "no air time, no multiplier";
+    EXPECT_EQ(offers.sent, std::vector<std::string>{"level rvTripleCOINS coins"});
+    ASSERT_TRUE(driver.Click(At("Triple")));
+    EXPECT_EQ(coins.Value(), 250 + 60 * 3) << "the provider's extra coins";
+    EXPECT_EQ(gems.Value(), 12 + 5 * 3) << "the window's extra gems";
+    EXPECT_EQ(window().Info().CoinsCount, 180);
+    Step(2.5);
+    EXPECT_EQ(Text(At("Summary/Coins/Value").c_str()), "180");
+    ASSERT_TRUE(driver.Click(At("Continue")));
+    EXPECT_EQ(earned, (std::vector<std::string>{"game_over_rewarded_video 180", "game_over 15"}));
+    EXPECT_EQ(collections, 1) << "without bonuses the rewards go straight to the bar";
+    EXPECT_EQ(gems.ShownValue(), gems.Value());
 }
 
 TEST(NextSledPreview, TheKeyWrapsOverALoopedLevelList) {

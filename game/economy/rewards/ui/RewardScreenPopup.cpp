@@ -76,6 +76,37 @@ RewardScreenPopup& RewardScreenPopup::Build(ScreenKit& kit, Engine::GameObject& 
     auto& hint = kit.Label(tapView, "Hint", "TAP TO OPEN", 44);
     ScreenKit::Place(hint.GetGameObject(), {0.5f, 0}, {0, -40}, {500, 60}, {0.5f, 1});
 
+    // Sparkles round the closed chest, a rush while it opens and a burst as it pops.
+    auto particles = [&](Engine::GameObject& under, const char* name, const char* sprite) -> Engine::UiParticleSystem& {
+        auto& o = kit.Rect(under, name);
+        o.GetComponent<Engine::RectTransform>()->Stretch();
+        auto& p = o.AddComponent<Engine::UiParticleSystem>();
+        if (kit.Sprites()) p.SetSprite(kit.Sprites()->Find(sprite));
+        return p;
+    };
+    auto& idle = particles(chest, "IdleSparkles", "star");
+    idle.settings.emissionRate = 6;
+    idle.settings.loop = true;
+    idle.settings.speed = {30, 70};
+    idle.settings.gravity = {0, 20};
+    idle.settings.size = {14, 26};
+    idle.settings.lifetime = {0.8f, 1.4f};
+    idle.settings.colors = {{1, 0.92f, 0.5f, 0.9f}, {1, 1, 1, 0.9f}};
+    auto& ongoing = particles(chest, "OpeningSparkles", "star");
+    ongoing.settings.emissionRate = 40;
+    ongoing.settings.loop = true;
+    ongoing.settings.speed = {80, 180};
+    ongoing.settings.gravity = {0, 60};
+    ongoing.settings.size = {16, 30};
+    ongoing.settings.colors = {{1, 0.85f, 0.35f, 1}, {1, 1, 1, 1}};
+    auto& explosion = particles(chest, "Burst", "star");
+    explosion.settings.burstCount = 48;
+    explosion.settings.maxParticles = 64;
+    explosion.settings.duration = 0.1f;
+    explosion.settings.speed = {380, 820};
+    explosion.settings.size = {20, 44};
+    explosion.settings.colors = {{1, 0.85f, 0.3f, 1}, {1, 1, 1, 1}, {1, 0.6f, 0.2f, 1}};
+
     auto& grid = kit.Rect(root, "Rewards");
     ScreenKit::Place(grid, Centre, {0, -20}, {1100, 190});
     Row(grid, 36);
@@ -89,6 +120,29 @@ RewardScreenPopup& RewardScreenPopup::Build(ScreenKit& kit, Engine::GameObject& 
     auto& left = kit.Label(badge.GetGameObject(), "Count", "0", 40);
     left.SetAlignment(Engine::TextAnchor::MiddleCenter);
     left.GetRectTransform()->Stretch();
+
+    // The auto-triple's coins, behind the row and again in front of it.
+    auto coins = [&](const char* name) -> Engine::UiParticleSystem& {
+        auto& o = kit.Rect(root, name);
+        ScreenKit::Place(o, Centre, {0, 0}, {10, 10});
+        auto& p = o.AddComponent<Engine::UiParticleSystem>();
+        if (kit.Sprites()) p.SetSprite(kit.Sprites()->Find("coin"));
+        p.settings.burstCount = 14;
+        p.settings.emissionRate = 18;
+        p.settings.duration = 1.2f;
+        p.settings.speed = {300, 620};
+        p.settings.spread = 120;
+        p.settings.gravity = {0, -1100};
+        p.settings.size = {34, 52};
+        p.settings.endSize = 0.8f;
+        o.SetActive(false);
+        return p;
+    };
+    popup._autoTripleCoinBurst = &coins("CoinBurst");
+    popup._autoTripleCoinBurstForeground = &coins("CoinBurstFront");
+    popup._chestIdleParticle = &idle;
+    popup._chestOngoingParticle = &ongoing;
+    popup._chestExplosionParticle = &explosion;
 
     popup._skinReveal = &SkinRewardReveal::Build(kit, root);
     popup._rewardsHolder = &grid;
@@ -241,8 +295,22 @@ void RewardScreenPopup::OnShow() {
     if (auto start = std::exchange(_onShownStartReveal, {})) start();
 }
 
+void RewardScreenPopup::StopChestParticles() {
+    for (auto* p : {_chestIdleParticle.Get(), _chestOngoingParticle.Get(), _chestExplosionParticle.Get()})
+        if (p) p->Stop(true);
+}
+
+void RewardScreenPopup::StopCoinBursts() {
+    for (auto* p : {_autoTripleCoinBurst.Get(), _autoTripleCoinBurstForeground.Get()})
+        if (p) {
+            p->Stop(true);
+            p->GetGameObject().SetActive(false);
+        }
+}
+
 void RewardScreenPopup::OnHide() {
     _revealCts.Cancel();
+    StopCoinBursts();
     _phase = Phase::Closing;
     PopupBase::OnHide();
 }
@@ -292,6 +360,7 @@ Engine::Task<void> RewardScreenPopup::Reveal(Showing showing, Engine::Cancellati
             SlideBar(_currencyBarHiddenY, Engine::Ease::InBack);
             _rewardsHolder->SetActive(false);
             _chestObject->SetActive(false);
+            StopChestParticles();
         }
         _phase = Phase::SkinReveal;
         co_await _skinReveal->PlayAsync(showing.skin, token);
@@ -341,6 +410,7 @@ Engine::Task<bool> RewardScreenPopup::ChestSequence(ChestType chestType, Engine:
     }
     SetChestSkin(look);
     PlayChestAnimation(_chestIdleAnimation, true);
+    if (_chestIdleParticle) _chestIdleParticle->Play();
     _chestButtonView->SetActive(true);
     _phase = Phase::ChestWaitingForTap;
     auto tapped = std::make_shared<bool>(false);
@@ -350,6 +420,8 @@ Engine::Task<bool> RewardScreenPopup::ChestSequence(ChestType chestType, Engine:
         co_await GetRuntime().GetSystem<Engine::TaskScheduler>()->Until(std::move(wasTapped), token);
     }
     _chestButtonView->SetActive(false);
+    if (_chestIdleParticle) _chestIdleParticle->Stop(true);
+    if (_chestOngoingParticle) _chestOngoingParticle->Play();
     PlayChestAnimation(_chestOpenAnimation, false);
     if (auto* tweens = Tweens::Of(*this)) {
         Tweens::Anchored(*tweens, *Engine::RectTransform::Of(*_chestObject), ChestOpenAt, 0.45f)
@@ -361,8 +433,16 @@ Engine::Task<bool> RewardScreenPopup::ChestSequence(ChestType chestType, Engine:
     const bool premium = static_cast<int>(chestType) >= static_cast<int>(_premiumChestType) && _premiumChestOpenSound;
     _lastChestSound = premium ? _premiumChestOpenSound : _chestOpenSound;
     if (_lastChestSound) AudioExtension::Play(_lastChestSound);
+    ChestBurst(token).Forget();
     co_await GetRuntime().GetSystem<Engine::TaskScheduler>()->RealSeconds(_rewardsDelayAfterChestOpen, token);
     co_return true;
+}
+
+Engine::Task<void> RewardScreenPopup::ChestBurst(Engine::CancellationToken token) {
+    auto wait = GetRuntime().GetSystem<Engine::TaskScheduler>()->RealSeconds(_chestExplosionParticleDelay, token);
+    co_await wait;
+    if (_chestOngoingParticle) _chestOngoingParticle->Stop(true);
+    if (_chestExplosionParticle) _chestExplosionParticle->Play();
 }
 
 Engine::Task<void> RewardScreenPopup::GridSequence(const Showing& showing, Engine::CancellationToken token) {
@@ -431,9 +511,23 @@ Engine::Task<void> RewardScreenPopup::Flight(const RewardEntry& entry, Currency*
 }
 
 Engine::Task<void> RewardScreenPopup::CoinBurst(RewardWidget& icon, Engine::CancellationToken token) {
-    const Engine::Sprite* coin = _visuals.sprites ? _visuals.sprites->GetRewardSprite(RewardType::Coins) : nullptr;
-    FlightOptions options;
-    co_await _flights->LaunchFlyUpFadeAsync(coin, icon.IconRect(), _autoTripleCoinBurstIcons, std::move(options), token);
+    if (!_autoTripleCoinBurst) co_return;
+    const Vector3 at = icon.IconRect().GetTransform().Position();
+    auto start = [&](Engine::UiParticleSystem& burst) {
+        auto& o = burst.GetGameObject();
+        o.SetAsLastSibling();
+        o.GetTransform().SetPosition(at);
+        o.SetActive(true);
+        burst.Play();
+    };
+    start(*_autoTripleCoinBurst);
+    if (auto* front = _autoTripleCoinBurstForeground.Get()) {
+        if (auto* holderParent = _rewardsHolder ? _rewardsHolder->Parent() : nullptr) front->GetGameObject().SetParent(holderParent, false);
+        start(*front);
+    }
+    auto wait = GetRuntime().GetSystem<Engine::TaskScheduler>()->RealSeconds(_autoTripleCoinBurstDuration, token);
+    co_await wait;
+    StopCoinBursts();
 }
 
 } // namespace Frostmere::Runtime::Features::Rewards

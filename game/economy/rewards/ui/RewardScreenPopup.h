@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiObjectPool.h"
+#include "engine/ui/UiParticleSystem.h"
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/economy/rewards/ui/RewardWidgets.h"
 #include "game/economy/rewards/ui/SkinRewardReveal.h"
@@ -66,6 +67,9 @@ public:
     Engine::Button* ChestButton() const { return _chestButton.Get(); }
     SkinRewardReveal* SkinReveal() const { return _skinReveal.Get(); }
     Engine::SkeletonGraphic* ChestSkeleton() const { return _chestSkeleton.Get(); }
+    Engine::UiParticleSystem* ChestIdleParticle() const { return _chestIdleParticle.Get(); }
+    Engine::UiParticleSystem* ChestExplosionParticle() const { return _chestExplosionParticle.Get(); }
+    Engine::UiParticleSystem* CoinBurstParticle() const { return _autoTripleCoinBurst.Get(); }
     Engine::GameObject* RewardsLeftView() const { return _rewardsLeftView.Get(); }
     Engine::RectTransform* CurrencyBar() const { return _currencyBarHolder.Get(); }
     AudioClipAsset* LastChestSound() const { return _lastChestSound; }
@@ -80,7 +84,6 @@ public:
     float _closeDelayAfterGrant = 0.5f;
     int _maxFlightIcons = 100;
     float _autoTripleCoinBurstDuration = 1.5f;
-    int _autoTripleCoinBurstIcons = 12;
     bool _celebrateAutoTripleRewards = false;
     std::string _chestIdleAnimation = "closed_static";
     std::string _chestOpenAnimation = "next_reward";
@@ -116,6 +119,9 @@ private:
     Engine::Task<void> Flight(const RewardEntry& entry, Currency* currency, RewardWidget& icon, CurrencyWidget& counter,
                               Engine::CancellationToken token);
     Engine::Task<void> CoinBurst(RewardWidget& icon, Engine::CancellationToken token);
+    Engine::Task<void> ChestBurst(Engine::CancellationToken token);
+    void StopChestParticles();
+    void StopCoinBursts();
     void SlideBar(float y, Engine::Ease ease);
     void EnsurePools();
     Engine::CancellationToken LifeToken();
@@ -128,6 +134,8 @@ private:
     Engine::Ref<Engine::GameObject> _rewardsHolder, _chestObject, _chestButtonView, _rewardsLeftView;
     Engine::Ref<Engine::RectTransform> _currencyBarHolder;
     Engine::Ref<Engine::SkeletonGraphic> _chestSkeleton;
+    Engine::Ref<Engine::UiParticleSystem> _chestIdleParticle, _chestOngoingParticle, _chestExplosionParticle;
+    Engine::Ref<Engine::UiParticleSystem> _autoTripleCoinBurst, _autoTripleCoinBurstForeground;
     Engine::Ref<Engine::Button> _chestButton;
     Engine::Ref<Engine::Text> _rewardsLeftLabel;
     Engine::Ref<SkinRewardReveal> _skinReveal;

@@ -5,6 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SpriteAtlas.h"
 #include "game/economy/customization/Catalogues.h"
 #include "game/shell/audio/AudioExtension.h"
 #include "game/ui/ScreenKit.h"
@@ -38,6 +39,31 @@ SkinRewardReveal& SkinRewardReveal::Build(Frostmere::UI::ScreenKit& kit, Engine:
     rig.GetComponent<Engine::RectTransform>()->Stretch();
     auto& holder = kit.Rect(rig, "Holder");
     holder.GetComponent<Engine::RectTransform>()->Stretch();
+    auto& model = root.CreateChild("Model");
+    model.AddComponent<Engine::RectTransform>();
+    Frostmere::UI::ScreenKit::Place(model, {0.5f, 0.5f}, {0, 20}, {420, 420});
+    auto& modelImage = model.AddComponent<Engine::RawImage>();
+    modelImage.SetFlipVertical(true);
+    modelImage.SetRaycastTarget(false); // a tap on the rider is a tap anywhere
+    model.SetActive(false);
+    auto& confettiObject = kit.Rect(root, "Confetti");
+    Frostmere::UI::ScreenKit::Place(confettiObject, {0.5f, 0.5f}, {0, 330}, {10, 10});
+    auto& confetti = confettiObject.AddComponent<Engine::UiParticleSystem>();
+    if (kit.Sprites()) confetti.SetSprite(kit.Sprites()->Find("white"));
+    confetti.settings.maxParticles = 160;
+    confetti.settings.burstCount = 70;
+    confetti.settings.emissionRate = 40;
+    confetti.settings.duration = 1.5f;
+    confetti.settings.lifetime = {2.0f, 3.0f};
+    confetti.settings.speed = {250, 650};
+    confetti.settings.direction = 90;
+    confetti.settings.spread = 150;
+    confetti.settings.gravity = {0, -500};
+    confetti.settings.size = {12, 22};
+    confetti.settings.endSize = 1;
+    confetti.settings.spin = {-400, 400};
+    confetti.settings.fadeFrom = 0.75f;
+    confetti.settings.colors = {{1, 0.35f, 0.35f, 1}, {1, 0.85f, 0.2f, 1}, {0.3f, 0.8f, 1, 1}, {0.4f, 0.9f, 0.4f, 1}, {1, 1, 1, 1}};
     auto& name = kit.Label(root, "Name", "", 44);
     Frostmere::UI::ScreenKit::Place(name.GetGameObject(), {0.5f, 0.5f}, {0, -160}, {700, 60});
 
@@ -55,6 +81,8 @@ SkinRewardReveal& SkinRewardReveal::Build(Frostmere::UI::ScreenKit& kit, Engine:
     reveal._previewHolder = &holder;
     reveal._skinImage = &image;
     reveal._skinName = &name;
+    reveal._confetti = &confetti;
+    reveal._stage.image = model.GetComponent<Engine::RawImage>();
     reveal._claimGroup = &group;
     reveal._claimButton = &button;
     reveal._tapAnywhereButton = &tap;
@@ -101,8 +129,10 @@ Engine::Task<bool> SkinRewardReveal::PlayAsync(Customization::SkinData* skin, En
     if (_skinName) _skinName->SetText(skin ? skin->Name() : "");
     if (skin) LoadPreview(*skin);
     if (_revealSound) AudioExtension::Play(_revealSound);
+    if (_confetti) _confetti->Play();
     co_await scheduler.RealSeconds(_claimInputDelay, cancellation);
     SetClaimEnabled(true, false);
+    if (_previewItem && _stage.select) _stage.select(*_previewItem);
 
     auto choice = std::make_shared<std::optional<bool>>();
     auto claimed = _claimButton->_onClick.AddListener([choice] {
@@ -134,9 +164,35 @@ void SkinRewardReveal::LoadPreview(Customization::SkinData& skin) {
     Customization::SkinData* asked = &skin;
     skin.GetTemplate([self, generation, asked](const Customization::SkinLook& look) {
         // A late answer for a skin the reveal has moved on from is dropped.
-        if (!self || generation.expired() || self->_skin != asked || !self->_previewHolder || !self->_kit) return;
-        auto& kit = *self->_kit;
-        auto& holder = *self->_previewHolder;
+        if (!self || generation.expired() || self->_skin != asked) return;
+        if (self->_stage.build && self->_stage.holder) {
+            self->_previewItem = self->_stage.build(*self->_stage.holder, look);
+            if (self->_previewItem) {
+                if (self->_skinImage) self->_skinImage->SetColor({1, 1, 1, 0});
+                if (auto* image = self->_stage.image.Get()) image->SetColor({1, 1, 1, 1});
+                return;
+            }
+        }
+        self->DrawFlat(look);
+    });
+    if (!_previewItem && _skinImage) _skinImage->SetColor({1, 1, 1, 1});
+}
+
+void SkinRewardReveal::SetModelStage(ModelStage stage) {
+    if (!stage.image) stage.image = _stage.image;
+    _stage = std::move(stage);
+    if (auto* image = _stage.image.Get()) {
+        image->SetColor({1, 1, 1, 0});
+        image->GetGameObject().SetActive(static_cast<bool>(_stage.build));
+    }
+}
+
+void SkinRewardReveal::DrawFlat(const Customization::SkinLook& look) {
+    if (!_previewHolder || !_kit) return;
+    {
+        auto* self = this;
+        auto& kit = *_kit;
+        auto& holder = *_previewHolder;
         auto& item = kit.Rect(holder, "Rider");
         item.GetComponent<Engine::RectTransform>()->Stretch();
         // The rider drawn in its look's colours: coat, scarf, face and hat.
@@ -155,8 +211,7 @@ void SkinRewardReveal::LoadPreview(Customization::SkinData& skin) {
         self->_previewItem = &item;
         // The drawn rider stands in for the flat icon.
         if (self->_skinImage) self->_skinImage->SetColor({1, 1, 1, 0});
-    });
-    if (!_previewItem && _skinImage) _skinImage->SetColor({1, 1, 1, 1});
+    }
 }
 
 void SkinRewardReveal::Clear() {
@@ -164,6 +219,8 @@ void SkinRewardReveal::Clear() {
     _generation = std::make_shared<bool>(true);
     if (_previewItem) Engine::Destroy(*_previewItem);
     _previewItem = nullptr;
+    if (_confetti) _confetti->Stop(true);
+    if (auto* image = _stage.image.Get()) image->SetColor({1, 1, 1, 0});
     _claimFade.Kill();
     GetGameObject().SetActive(false);
 }

@@ -12,9 +12,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiParticleSystem.h"
 #include "game/ui/TweenButton.h"
 
+#include <functional>
 #include <memory>
 
 namespace Frostmere {
@@ -40,6 +43,17 @@ public:
     void Clear();
     void SetClaimEnabled(bool value, bool instant);
 
+    // Where the 3D rider stands, seen by its own camera into the image; without one the reveal
+    // draws the look flat (no renderer, as in tests).
+    struct ModelStage {
+        Engine::Ref<Engine::GameObject> holder;
+        Engine::Ref<Engine::RawImage> image;
+        std::function<Engine::GameObject*(Engine::GameObject& holder, const Customization::SkinLook& look)> build;
+        std::function<void(Engine::GameObject& model)> select;
+    };
+    void SetModelStage(ModelStage stage);
+    Engine::RawImage* ModelImage() const { return _stage.image.Get(); }
+
     Customization::SkinData* Skin() const { return _skin; }
     bool HasPreview() const { return _previewItem != nullptr; }
     Frostmere::UI::TweenButton& ClaimButton() const { return *_claimButton; }
@@ -50,6 +64,7 @@ public:
     float _previewWorldScale = 0.53f;
     Engine::Ref<Engine::Image> _skinImage;
     Engine::Ref<Engine::Text> _skinName;
+    Engine::Ref<Engine::UiParticleSystem> _confetti;
     Engine::Ref<Engine::CanvasGroup> _claimGroup;
     Engine::Ref<Frostmere::UI::TweenButton> _claimButton;
     Engine::Ref<Engine::Button> _tapAnywhereButton;
@@ -62,7 +77,10 @@ private:
     void LoadPreview(Customization::SkinData& skin);
     void FitPreviewRig();
 
+    void DrawFlat(const Customization::SkinLook& look);
+
     Frostmere::UI::ScreenKit* _kit = nullptr;
+    ModelStage _stage;
     Customization::SkinData* _skin = nullptr;
     Engine::Ref<Engine::GameObject> _previewItem;
     Engine::Tween _claimFade;

@@ -289,7 +289,7 @@ void PlayerBoosterModule::FixedUpdate() {
 void PlayerBoosterModule::OnLaunch(Engine::Vector3) {
     _inRun = true;
     _uses = 0;
-    _charges = _doubleBoosterService && _doubleBoosterService->IsDoubleBoosterActive() ? 2 : 1;
+    _charges = _doubleBoosterService && _doubleBoosterService->HasDoubleCharge() ? 2 : 1;
     SetState(BoosterLevel() > 0 ? BoosterState::Available : BoosterState::Unavailable);
 }
 

@@ -41,7 +41,7 @@ namespace Frostmere::Player::Modules {
 class IConsumableBoosterService {
 public:
     virtual ~IConsumableBoosterService() = default;
-    virtual bool IsDoubleBoosterActive() const = 0;
+    virtual bool HasDoubleCharge() const = 0;
 };
 
 enum class RelativeTo : std::int32_t { Body = 0, Camera = 1 };

@@ -1,0 +1,218 @@
+#pragma once
+// The store's offer blocks: one block per live feature, shown while its offer runs. A feature
+// that sells through a block implements IShopBlockSource and attaches it to its slot; the store
+// shows the slot's block only while a source is attached and says it is visible.
+#include "engine/core/Component.h"
+#include "engine/core/Connection.h"
+#include "engine/di/EntryPoints.h"
+#include "engine/di/IInjectable.h"
+#include "game/shell/storage/CallbackList.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class GameObject;
+class RectTransform;
+class Text;
+} // namespace Engine
+namespace Frostmere {
+class ILevelsProgressionTracker;
+class TicketsFeatureConfig;
+class UpgradePrefsInt;
+struct BoosterStateChangedEvent;
+struct RestartEvent;
+} // namespace Frostmere
+namespace Frostmere::UI {
+class PopupManager;
+class TweenButton;
+} // namespace Frostmere::UI
+namespace Frostmere::Runtime::Features::DoubleRocketBoosterConsumable {
+class IConsumableBoosterService;
+}
+
+namespace Frostmere::Store {
+
+class IAPProductData;
+class IAPStoreUI;
+class IPerkDurationProduct;
+class StoreService;
+
+// What a block shows.
+struct ShopBlockState {
+    bool visible = false;
+    std::string title;
+    std::string countdown;          // empty: no countdown
+    std::string price;              // the buy button's caption; empty shows "..."
+    std::vector<std::string> cards; // short lines under the title (a bundle's content, offer cards)
+    bool operator==(const ShopBlockState&) const = default;
+};
+
+// A feature's side of its block.
+class IShopBlockSource {
+public:
+    virtual ~IShopBlockSource() = default;
+    virtual ShopBlockState BlockState() = 0;
+    // The block's tap; `source` is the tapped block (icons fly from it).
+    virtual void OpenFromShop(Engine::RectTransform* source) = 0;
+    // Raised when what BlockState answers may have changed (availability, price, cards).
+    virtual CallbackList<>& BlockChanged() = 0;
+};
+
+enum class ShopBlockSlot : int { Perk, BlackFriday, ChristmasOffer, CoinRush, FestivalBundle, FestivalPremium, Count };
+const char* ShopBlockId(ShopBlockSlot slot);
+
+// Where features attach their block sources; the store registers it in the game scene.
+class ShopBlockSlots {
+public:
+    // One source a slot: a later one replaces the earlier. Dropping the connection detaches.
+    [[nodiscard]] Engine::Connection Attach(ShopBlockSlot slot, IShopBlockSource& source);
+    IShopBlockSource* Source(ShopBlockSlot slot) const { return _sources[static_cast<std::size_t>(slot)]; }
+    CallbackList<>& Changed() { return _changed; }
+    static bool ShowsBlock(IShopBlockSource* source, ShopBlockState* state = nullptr);
+
+private:
+    std::array<IShopBlockSource*, static_cast<std::size_t>(ShopBlockSlot::Count)> _sources{};
+    CallbackList<> _changed;
+    Engine::ConnectionToken _token;
+};
+
+// One block in the store's list: title, countdown, lines and a button.
+class ShopOfferBlockView final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "ShopOfferBlockView"; }
+    void Bind(Engine::Text* title, Engine::Text* countdown, Engine::Text* cards, UI::TweenButton* button);
+    void Apply(const ShopBlockState& state);
+    const ShopBlockState& Shown() const { return _shown; }
+    Engine::RectTransform* Rect() const;
+    UI::TweenButton* Button() const { return _button; }
+    CallbackList<Engine::RectTransform*> Clicked;
+
+private:
+    Engine::Text *_title = nullptr, *_countdown = nullptr, *_cards = nullptr;
+    UI::TweenButton* _button = nullptr;
+    ShopBlockState _shown;
+};
+
+// The rules by which the product blocks show.
+struct ShopBlockRules {
+    // The no-ads block hides for good once any no-ads product is owned.
+    static bool ShowsNoAds(const std::vector<IAPProductData*>& noAdsProducts);
+    static bool ShowsTickets(const TicketsFeatureConfig& config, int overallLevelNumber);
+    // A consumable booster block: its perk product enabled, and by the perk it sells.
+    static bool ShowsConsumableBlock(const IPerkDurationProduct& perks,
+                                     const Runtime::Features::DoubleRocketBoosterConsumable::IConsumableBoosterService& service,
+                                     bool replacesSmallPlanks);
+};
+
+// Drives a slot's block from its attached source.
+class SourcedShopBlockController final : public Engine::IStartable, public Engine::ITickable, public Engine::IDisposable {
+public:
+    SourcedShopBlockController(IAPStoreUI& store, ShopBlockSlots& slots);
+    void Start() override;
+    void Tick() override;
+    void Dispose() override {
+        _connections.clear();
+        for (auto& c : _sourceChanged) c.Release();
+    }
+    void Refresh();
+
+private:
+    static constexpr std::size_t SlotCount = static_cast<std::size_t>(ShopBlockSlot::Count);
+    IAPStoreUI& _store;
+    ShopBlockSlots& _slots;
+    std::array<IShopBlockSource*, SlotCount> _attachedTo{};
+    std::array<Engine::Connection, SlotCount> _sourceChanged;
+    std::vector<Engine::Connection> _connections;
+};
+
+// The consumable double booster's blocks (the booster and the bundle).
+class ConsumableOffersShopController final : public Engine::IStartable, public Engine::ITickable, public Engine::IDisposable {
+public:
+    struct Block {
+        std::string id;
+        IAPProductData* product = nullptr; // the authored product
+        bool replacesSmallPlanks = false;
+    };
+    ConsumableOffersShopController(IAPStoreUI& store,
+                                   Runtime::Features::DoubleRocketBoosterConsumable::IConsumableBoosterService& service,
+                                   std::function<IAPProductData*(IAPProductData*)> resolve, std::vector<Block> blocks);
+    void Start() override;
+    void Tick() override;
+    void Dispose() override { _connections.clear(); }
+    void Refresh();
+
+private:
+    IAPStoreUI& _store;
+    int _wait = 0; // frames to the next refresh while the store is open
+    Runtime::Features::DoubleRocketBoosterConsumable::IConsumableBoosterService& _service;
+    std::function<IAPProductData*(IAPProductData*)> _resolve;
+    std::vector<Block> _blocks;
+    std::vector<Engine::Connection> _connections;
+};
+
+// The permanent double booster: its block while its offer is on, and a popup on a retry after
+// enough booster uses.
+class DoubleRocketBoosterOfferController final : public Engine::IStartable, public Engine::IDisposable {
+public:
+    static constexpr const char* BlockId = "double_booster";
+    std::string _popupId = "DoubleRocketBooster";
+    IAPProductData* _doubleBoosterData = nullptr;
+    UpgradePrefsInt* _boosterPrefs = nullptr;
+    std::function<int()> _offerEnabledMainscreen = [] { return 1; };
+    std::function<int()> _offerFrequency = [] { return 15; };
+
+    DoubleRocketBoosterOfferController(UI::PopupManager* popupManager, IAPStoreUI& store,
+                                       Runtime::Features::DoubleRocketBoosterConsumable::IConsumableBoosterService& service);
+    void Start() override;
+    void Dispose() override { _connections.clear(); }
+    void Refresh();
+    int BoosterUses() const { return _boosterUses; }
+    void OnBoosterStateChanged(const BoosterStateChangedEvent& e);
+    void OnRestart(const RestartEvent& e);
+
+private:
+    UI::PopupManager* _popupManager;
+    IAPStoreUI& _store;
+    Runtime::Features::DoubleRocketBoosterConsumable::IConsumableBoosterService& _service;
+    int _boosterUses = 0;
+    std::vector<Engine::Connection> _connections;
+};
+
+// The tickets pack's row: shown once the tickets feature is on for the player.
+class TicketsStoreOfferBlockController final : public Engine::IStartable, public Engine::IDisposable {
+public:
+    static constexpr const char* ProductId = "tickets_pack";
+    TicketsStoreOfferBlockController(const ILevelsProgressionTracker& progression, IAPStoreUI& store,
+                                     const TicketsFeatureConfig& tickets);
+    void Start() override;
+    void Dispose() override { _connections.clear(); }
+    void Refresh();
+
+private:
+    const ILevelsProgressionTracker& _progression;
+    IAPStoreUI& _store;
+    const TicketsFeatureConfig& _tickets;
+    std::vector<Engine::Connection> _connections;
+};
+
+// The no-ads row: hidden once no-ads is owned, and from then on.
+class NoAdsBlock final : public Engine::IStartable, public Engine::IDisposable {
+public:
+    static constexpr const char* ProductId = "no_ads";
+    NoAdsBlock(IAPStoreUI& store, StoreService& purchases, std::vector<IAPProductData*> noAdsProducts);
+    void Start() override;
+    void Dispose() override { _connections.clear(); }
+    void Refresh();
+
+private:
+    IAPStoreUI& _store;
+    StoreService& _purchases;
+    std::vector<IAPProductData*> _noAdsProducts;
+    bool _hidden = false;
+    std::vector<Engine::Connection> _connections;
+};
+
+} // namespace Frostmere::Store

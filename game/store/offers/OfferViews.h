@@ -1,0 +1,89 @@
+#pragma once
+// The conversion offers' views: one popup kind (title, pitch, countdown, discount badge, the
+// crossed-out and the real price, buy and close) and the menu buttons with their countdowns.
+#include "engine/core/Component.h"
+#include "game/ui/IRightPanelButton.h"
+#include "game/ui/PopupBase.h"
+
+#include <string>
+
+namespace Engine {
+class Image;
+class Text;
+} // namespace Engine
+namespace Frostmere::UI {
+class TweenButton;
+}
+
+namespace Frostmere::Store {
+
+class OfferPopupView final : public UI::PopupBaseOf<OfferPopupView> {
+public:
+    const char* TypeName() const override { return "OfferPopupView"; }
+    struct Parts {
+        Engine::Text *title = nullptr, *body = nullptr, *timer = nullptr, *badge = nullptr, *oldPrice = nullptr;
+        Engine::GameObject* badgeRoot = nullptr;
+        Engine::Image* band = nullptr;
+        UI::TweenButton *buy = nullptr, *close = nullptr;
+    };
+    void SetParts(Parts parts);
+    void SetTitle(const std::string& text);
+    void SetBody(const std::string& text);
+    // Empty hides the countdown.
+    void SetTimer(const std::string& text);
+    // Empty hides the badge.
+    void SetBadge(const std::string& text);
+    // The price on the button; a crossed-out price beside it when `old` is set. An empty price
+    // shows the loading dots and no old price.
+    void SetPrices(const std::string& price, const std::string& old = {});
+    void SetBuyInteractable(bool on);
+    void SetLastChanceLook(bool on);
+    const std::string& TitleText() const { return _title; }
+    const std::string& TimerText() const { return _timer; }
+    bool LastChanceLook() const { return _lastChance; }
+    CallbackList<> BuyClicked, CloseClicked;
+
+private:
+    Parts _p;
+    std::string _title, _timer;
+    bool _lastChance = false;
+};
+
+class OfferMenuButton : public Engine::Component, public IRightPanelButton {
+public:
+    const char* TypeName() const override { return "OfferMenuButton"; }
+    void Bind(UI::TweenButton* button, Engine::Text* timer, Engine::Image* underlay, int prio);
+    void SetTimerText(const std::string& text);
+    void SetHighlighted(bool on);
+    bool IsHighlighted() const { return _highlighted; }
+    CallbackList<> OnClick;
+
+    int Prio() const override { return _prio; }
+    bool IsVisible() const override { return _isVisible; }
+    bool RequestShow() const override { return _requestShow; }
+    void SetRequestShow(bool value) override;
+    bool RequestHide() const override { return _requestHide; }
+    void SetRequestHide(bool value) override;
+    CallbackList<>& ArrangeRequested() override { return _arrange; }
+    void Show() override;
+    void Hide() override;
+
+private:
+    Engine::Text* _timer = nullptr;
+    Engine::Image* _underlay = nullptr;
+    int _prio = 0;
+    bool _isVisible = false, _requestShow = false, _requestHide = false, _highlighted = false;
+    CallbackList<> _arrange;
+};
+
+// Told apart by type on the right panel.
+class LimitedOfferButton final : public OfferMenuButton {
+public:
+    const char* TypeName() const override { return "LimitedOfferButton"; }
+};
+class RepurchaseOfferButton final : public OfferMenuButton {
+public:
+    const char* TypeName() const override { return "RepurchaseOfferButton"; }
+};
+
+} // namespace Frostmere::Store
