@@ -48,6 +48,17 @@ void WorldNative::Rebuild() {
 void WorldNative::BuildColliders() {
     std::vector<Collider*> changed;
     changed.swap(pending);
+    // New colliders (a level's terrain tiles) get their shapes first, so that the slow part,
+    // their edge data, is made for all of them at once across threads.
+    std::vector<EdgeJob> edges;
+    for (Collider* c : changed) {
+        ColliderNative& cn = *c->_native;
+        const Transform& ct = c->GetTransform();
+        if (cn.inWorld || cn.attached || cn.shapeBuilt) continue;
+        if (!Math::IsFinite(ct.Position()) || !Math::IsFinite(ct.Rotation()) || !Math::IsFinite(ct.LossyScale())) continue;
+        BuildShape(*c, cn, ct.LossyScale(), owner._settings.edgeCacheFolder, &edges);
+    }
+    if (!edges.empty()) GenerateEdgeInfo(std::move(edges), owner._settings.edgeCacheFolder);
     for (Collider* c : changed) {
         ColliderNative& cn = *c->_native;
         if (cn.inWorld) world.removeCollisionObject(cn.object.get());

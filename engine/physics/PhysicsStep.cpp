@@ -213,14 +213,8 @@ void WorldNative::SweepFastBodies() {
 // lowest point sinks further than its own sweep threshold goes back up onto the surface, and
 // keeps only the part of its velocity that runs along it.
 void WorldNative::KeepAboveGround() {
-    struct Ground {
-        const Collider* collider;
-        const ColliderNative* native;
-        btTransform frame; // the grid's corner at height 0
-        Vector3 size;
-        int resolution;
-    };
-    std::vector<Ground> grounds;
+    using Ground = GroundTile;
+    grounds.clear();
     for (const Collider* c : colliders) {
         const ColliderNative& cn = *c->_native;
         if (!cn.inWorld || cn.attached || !cn.shapeValid || !cn.heights || c->IsTrigger()) continue;

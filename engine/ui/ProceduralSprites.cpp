@@ -356,7 +356,25 @@ const std::vector<std::string_view>& Names() {
     return names;
 }
 
-std::unique_ptr<SpriteAtlas> Build() {
+namespace {
+// The painted atlas, kept after the first build: every screen that asks gets its own copy
+// without painting the shapes again.
+struct Painted {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::vector<Sprite> sprites;
+};
+
+std::unique_ptr<SpriteAtlas> Copy(const Painted& painted) {
+    auto texture = UiTexture::Create(painted.width, painted.height, "icons");
+    texture->MutablePixels() = painted.pixels;
+    auto atlas = std::make_unique<SpriteAtlas>(texture);
+    for (const Sprite& sprite : painted.sprites) atlas->Add(sprite);
+    texture->MarkChanged();
+    return atlas;
+}
+
+Painted Paint() {
     constexpr int Cell = 64, Gap = 2, Width = 512;
     // Shelf packing, largest first so that the 2×2 icons share rows; the texture is as tall as
     // the shelves need, since every texel costs start-up time to paint and bleed.
@@ -380,22 +398,29 @@ std::unique_ptr<SpriteAtlas> Build() {
         x += size + Gap;
         rowHeight = std::max(rowHeight, size);
     }
-    const int height = (y + rowHeight + Gap + 7) / 8 * 8;
-    auto texture = UiTexture::Create(Width, height, "icons");
-    auto atlas = std::make_unique<SpriteAtlas>(texture);
+    Painted painted;
+    painted.width = Width;
+    painted.height = (y + rowHeight + Gap + 7) / 8 * 8;
+    auto canvas = UiTexture::Create(Width, painted.height, "icons");
     for (const Placed& p : placed) {
-        Painter painter{*texture, p.x, p.y, p.size};
+        Painter painter{*canvas, p.x, p.y, p.size};
         p.entry->draw(painter);
         Sprite sprite;
         sprite.name = std::string(p.entry->name);
         float inset = p.entry->name == "white" ? 2.0f : 0.0f; // sample the middle of the white cell only
         sprite.pixelRect = {p.x + inset, p.y + inset, p.size - 2 * inset, p.size - 2 * inset};
         sprite.border = p.entry->border;
-        atlas->Add(std::move(sprite));
+        painted.sprites.push_back(std::move(sprite));
     }
-    BleedColours(*texture);
-    texture->MarkChanged();
-    return atlas;
+    BleedColours(*canvas);
+    painted.pixels = std::move(canvas->MutablePixels());
+    return painted;
+}
+} // namespace
+
+std::unique_ptr<SpriteAtlas> Build() {
+    static const Painted painted = Paint();
+    return Copy(painted);
 }
 
 } // namespace Engine::ProceduralSprites

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ILayoutController.h"
 #include "engine/ui/ILayoutElement.h"
@@ -16,10 +17,15 @@
 
 namespace Engine {
 
+const char* RectTransform::TypeName() const { return "RectTransform"; }
+
 RectTransform* RectTransform::Of(const GameObject& object) {
+    // TypeName is the class's key function, so its type_info has one definition and the
+    // addresses can be compared, without the name comparison that == makes for every other type.
+    const std::type_info* wanted = &typeid(RectTransform);
     for (auto& c : object.Components()) {
         const Component& component = *c;
-        if (typeid(component) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
+        if (&typeid(component) == wanted) return static_cast<RectTransform*>(c.get());
     }
     return nullptr;
 }
@@ -38,6 +44,7 @@ const RectTransform::Parts& RectTransform::GetParts() const {
         if (auto* l = dynamic_cast<ILayoutController*>(c)) _parts.layoutControllers.emplace_back(c, l);
         if (auto* d = dynamic_cast<IRectDimensionsListener*>(c)) _parts.dimensionListeners.emplace_back(c, d);
         if (auto* v = dynamic_cast<Canvas*>(c); v && !_parts.canvas) _parts.canvas = v;
+        if (auto* v = dynamic_cast<CanvasScaler*>(c); v && !_parts.scaler) _parts.scaler = v;
         if (auto* v = dynamic_cast<CanvasGroup*>(c); v && !_parts.group) _parts.group = v;
         if (auto* v = dynamic_cast<Mask*>(c); v && !_parts.mask) _parts.mask = v;
         if (auto* v = dynamic_cast<RectMask*>(c); v && !_parts.rectMask) _parts.rectMask = v;

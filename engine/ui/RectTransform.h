@@ -14,6 +14,7 @@ namespace Engine {
 
 class Canvas;
 class CanvasGroup;
+class CanvasScaler;
 class Graphic;
 class IRectDimensionsListener;
 class ILayoutController;
@@ -35,6 +36,7 @@ public:
         std::vector<std::pair<Component*, ILayoutController*>> layoutControllers;
         std::vector<std::pair<Component*, IRectDimensionsListener*>> dimensionListeners;
         Canvas* canvas = nullptr;
+        CanvasScaler* scaler = nullptr;
         CanvasGroup* group = nullptr;
         Mask* mask = nullptr;
         RectMask* rectMask = nullptr;
@@ -89,7 +91,7 @@ public:
     LayoutSizes& MutableLayout(int axis) { return _layout[axis]; }
     bool IgnoresLayout() const;
 
-    const char* TypeName() const override { return "RectTransform"; }
+    const char* TypeName() const override;
 
 private:
     void SetRect(Vector2 size);

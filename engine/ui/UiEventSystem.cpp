@@ -3,7 +3,6 @@
 #include "engine/ui/PointerHandlers.h"
 
 #include <algorithm>
-#include <set>
 
 namespace Engine {
 
@@ -45,17 +44,24 @@ bool Execute(GameObject* target, Call call) {
 } // namespace
 
 void UiEventSystem::Process(const std::vector<PointerSample>& samples, double time) {
-    std::set<int> seen;
     for (const PointerSample& s : samples) {
         ProcessSample(s, time);
         // A lifted finger is gone: it leaves what it hovered.
         if (s.id >= 0 && !s.pressed) Forget(s.id);
-        else seen.insert(s.id);
     }
-    std::vector<int> gone;
-    for (auto& [id, data] : _pointers)
-        if (id >= 0 && !seen.count(id)) gone.push_back(id);
-    for (int id : gone) Forget(id);
+    // Touches no sample reported as still down are released.
+    auto reported = [&samples](int id) {
+        return std::any_of(samples.begin(), samples.end(), [id](const PointerSample& s) { return s.id == id && s.pressed; });
+    };
+    for (auto it = _pointers.begin(); it != _pointers.end();) {
+        const int id = it->first;
+        if (id < 0 || reported(id)) {
+            ++it;
+            continue;
+        }
+        Forget(id);
+        it = _pointers.upper_bound(id); // a handler may have changed the map
+    }
 }
 
 void UiEventSystem::Forget(int id) {
@@ -69,7 +75,10 @@ void UiEventSystem::Forget(int id) {
 }
 
 void UiEventSystem::UpdateHover(PointerEventData& data, GameObject* hit) {
+    // The chain's buffer is kept between frames; a handler that hovers again gets a new one.
     std::vector<Ref<GameObject>> chain;
+    chain.swap(_spareChain);
+    chain.clear();
     for (GameObject* o = hit; o; o = o->Parent()) chain.emplace_back(o);
     auto& old = _hoverChains[data.pointerId];
     auto contains = [](const std::vector<Ref<GameObject>>& list, const Ref<GameObject>& r) {
@@ -80,7 +89,9 @@ void UiEventSystem::UpdateHover(PointerEventData& data, GameObject* hit) {
     data.hovered = hit;
     for (auto& r : chain)
         if (!contains(old, r)) Execute<IPointerEnterHandler>(r.Get(), [&](auto& h) { h.OnPointerEnter(data); });
-    old = std::move(chain);
+    old.swap(chain);
+    chain.clear();
+    if (chain.capacity() > _spareChain.capacity()) _spareChain.swap(chain);
 }
 
 bool UiEventSystem::Submit() {

@@ -48,6 +48,7 @@ private:
     Raycaster _raycast;
     std::map<int, PointerEventData> _pointers;
     std::map<int, std::vector<Ref<GameObject>>> _hoverChains;
+    std::vector<Ref<GameObject>> _spareChain;
     Ref<GameObject> _selected;
     float _dragThreshold = 10;
     bool _blocked = false;

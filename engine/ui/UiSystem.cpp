@@ -108,6 +108,7 @@ bool SameBatch(const UiDrawCommand& a, const UiDrawCommand& b) {
 struct UiSystem::Build {
     UiSystem& system;
     float scale;
+    bool meshes; // false: depths and raycast targets only, for a frame nobody sees
 
     void Append(UiDrawList& list, const UiMesh& mesh, const Matrix4& m, const VisitState& st, UiDrawCommand::Kind kind,
                 bool writeColor, int stencilRef) {
@@ -158,7 +159,7 @@ struct UiSystem::Build {
             st.blocks = group->IgnoreParentGroups() ? group->BlocksRaycasts() : st.blocks && group->BlocksRaycasts();
         }
         const Matrix4& m = node.GetTransform().LocalToWorld();
-        Rect worldRect = rect->WorldRect();
+        const Rect worldRect = rect->WorldRect();
         Mask* mask = parts.mask;
         if (mask && !mask->IsActiveAndEnabled()) mask = nullptr;
         Graphic* maskGraphic = nullptr;
@@ -170,9 +171,10 @@ struct UiSystem::Build {
             if (mask && !maskGraphic) {
                 maskGraphic = g;
                 childStencil = st.stencil + 1;
-                Append(system._lists[list], g->Mesh(scale), m, st, UiDrawCommand::Kind::StencilIncrement,
-                       mask->ShowMaskGraphic(), childStencil);
-            } else if (visible && st.alpha > 0) {
+                if (meshes)
+                    Append(system._lists[list], g->Mesh(scale), m, st, UiDrawCommand::Kind::StencilIncrement,
+                           mask->ShowMaskGraphic(), childStencil);
+            } else if (meshes && visible && st.alpha > 0) {
                 const UiMesh& mesh = g->Mesh(scale);
                 if (!mesh.Empty()) {
                     Append(system._lists[list], mesh, m, st, UiDrawCommand::Kind::Draw, true, st.stencil);
@@ -195,7 +197,7 @@ struct UiSystem::Build {
         }
         for (auto& c : node.Children())
             if (c->ActiveInHierarchy()) Visit(*c, child, list, depth, false);
-        if (maskGraphic)
+        if (maskGraphic && meshes)
             Append(system._lists[list], maskGraphic->Mesh(scale), m, st, UiDrawCommand::Kind::StencilDecrement, false,
                    childStencil);
     }
@@ -237,7 +239,7 @@ struct Stopwatch {
 
 void UiSystem::LateUpdate() {
     Stopwatch watch{_frameSeconds};
-    Refresh();
+    Rebuild(true, _backend && _backend->IsDrawing());
 }
 
 void UiSystem::EarlyUpdate() {
@@ -258,6 +260,7 @@ void UiSystem::EarlyUpdate() {
 void UiSystem::Render(float) {
     if (!_backend || !_backend->IsDrawing()) return;
     Stopwatch watch{_frameSeconds};
+    EnsureMeshes();
     _backend->BeginFrame(_screen);
     for (std::size_t i = 0; i < _listCount; ++i) _backend->Draw(_lists[i]);
     _backend->EndFrame();
@@ -267,7 +270,7 @@ void UiSystem::LayoutCanvas(Canvas& canvas) {
     GameObject& root = canvas.GetGameObject();
     auto* rect = RectTransform::Of(root);
     if (!rect) return;
-    auto* scaler = root.GetComponent<CanvasScaler>();
+    auto* scaler = rect->GetParts().scaler;
     float scale = scaler && scaler->IsActiveAndEnabled() ? scaler->ScaleFactorFor(_screen) : 1.0f;
     canvas.SetScaleFactor(scale);
     rect->SetRootRect(_screen / scale, _screen * rect->Pivot(), scale);
@@ -293,7 +296,14 @@ std::size_t UiSystem::NewList(Canvas& canvas) {
     return _listCount++;
 }
 
-void UiSystem::Refresh() {
+void UiSystem::Refresh() { Rebuild(true, true); }
+
+void UiSystem::EnsureMeshes() const {
+    // The lists are a cache of the scene; filling them in does not change what the UI shows.
+    if (_meshesPending) const_cast<UiSystem*>(this)->Rebuild(false, true);
+}
+
+void UiSystem::Rebuild(bool layout, bool meshes) {
     _listCount = 0;
     _drawnGraphics = 0;
     SceneManager& scenes = _runtime->Scenes();
@@ -302,36 +312,48 @@ void UiSystem::Refresh() {
         if (!scene.IsLoaded()) continue;
         for (auto& root : scene.RootObjects()) {
             if (!root->ActiveInHierarchy()) continue;
-            auto* canvas = root->GetComponent<Canvas>();
+            // A canvas root has a rectangle; its parts are cached, so this asks no component its type.
+            auto* rect = RectTransform::Of(*root);
+            Canvas* canvas = rect ? rect->GetParts().canvas : nullptr;
             if (!canvas || !canvas->IsActiveAndEnabled()) continue;
-            LayoutCanvas(*canvas);
+            if (layout) LayoutCanvas(*canvas);
             std::size_t index = NewList(*canvas);
-            Build build{*this, canvas->ScaleFactor()};
+            Build build{*this, canvas->ScaleFactor(), meshes};
             int depth = 0;
             build.Visit(*root, VisitState{}, index, depth, true);
         }
     }
+    _meshesPending = !meshes;
+    SortLists();
+}
+
+void UiSystem::SortLists() {
     // Drawing order: layer, then sort order, then the order the canvases were found in.
-    std::vector<std::size_t> order(_listCount);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    auto before = [&](std::size_t a, std::size_t b) {
         if (_lists[a].layer != _lists[b].layer) return _lists[a].layer < _lists[b].layer;
         return _lists[a].sortOrder < _lists[b].sortOrder;
-    });
-    std::vector<UiDrawList> lists;
-    std::vector<std::vector<Target>> targets;
-    lists.reserve(_lists.size());
-    targets.reserve(_lists.size());
-    for (std::size_t i : order) {
-        lists.push_back(std::move(_lists[i]));
-        targets.push_back(std::move(_targets[i]));
+    };
+    _order.resize(_listCount);
+    std::iota(_order.begin(), _order.end(), 0);
+    // Insertion sort: a handful of lists, stable, and no buffer to allocate.
+    for (std::size_t i = 1; i < _listCount; ++i)
+        for (std::size_t j = i; j > 0 && before(_order[j], _order[j - 1]); --j) std::swap(_order[j], _order[j - 1]);
+    bool inOrder = true;
+    for (std::size_t i = 0; i < _listCount; ++i) inOrder = inOrder && _order[i] == i;
+    if (inOrder) return;
+    // Swapped, not copied, so every list keeps its buffers for the next frame.
+    _sortedLists.resize(_lists.size());
+    _sortedTargets.resize(_targets.size());
+    for (std::size_t k = 0; k < _listCount; ++k) {
+        std::swap(_sortedLists[k], _lists[_order[k]]);
+        std::swap(_sortedTargets[k], _targets[_order[k]]);
     }
     for (std::size_t i = _listCount; i < _lists.size(); ++i) {
-        lists.push_back(std::move(_lists[i]));
-        targets.push_back(std::move(_targets[i]));
+        std::swap(_sortedLists[i], _lists[i]);
+        std::swap(_sortedTargets[i], _targets[i]);
     }
-    _lists = std::move(lists);
-    _targets = std::move(targets);
+    _lists.swap(_sortedLists);
+    _targets.swap(_sortedTargets);
 }
 
 Graphic* UiSystem::RaycastGraphic(Vector2 point) const {

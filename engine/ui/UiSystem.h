@@ -1,8 +1,9 @@
 #pragma once
 // Runs the UI each frame: reads pointers and sends events (early update), lays out every
 // canvas and builds its draw list (late update), and hands the lists to the render backend
-// (render). Canvases are found on the root objects of every loaded scene. Without a backend
-// (headless, tests) the lists are still built, so raycasts and the test driver work.
+// (render). Canvases are found on the root objects of every loaded scene. When nothing draws
+// (headless, tests) a frame still lays out and finds the raycast targets; the meshes of the
+// draw lists are built only when something asks for the lists.
 #include "engine/core/ISystem.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Graphic.h"
@@ -65,12 +66,18 @@ public:
     // Lays out one tree (and nothing else), for benchmarks and views that measure.
     void LayoutCanvas(Canvas& canvas);
     // Draw lists of the last refresh, in drawing order.
-    std::span<const UiDrawList> DrawLists() const { return {_lists.data(), _listCount}; }
+    std::span<const UiDrawList> DrawLists() const {
+        EnsureMeshes();
+        return {_lists.data(), _listCount};
+    }
     // The top-most raycast target under a screen point, honouring canvas groups and masks.
     GameObject* Raycast(Vector2 screenPoint) const;
     Graphic* RaycastGraphic(Vector2 screenPoint) const;
     // Graphics drawn by the last refresh.
-    std::size_t DrawnGraphicCount() const { return _drawnGraphics; }
+    std::size_t DrawnGraphicCount() const {
+        EnsureMeshes();
+        return _drawnGraphics;
+    }
 
 private:
     struct Target {
@@ -80,6 +87,11 @@ private:
     };
     struct Build;
     std::size_t NewList(Canvas& canvas);
+    // One pass over every root canvas: layout (optional), then the lists with or without meshes.
+    void Rebuild(bool layout, bool meshes);
+    void SortLists();
+    // Lists whose meshes a frame that drew nothing left out are built on first use.
+    void EnsureMeshes() const;
 
     Engine::Runtime* _runtime;
     UiEventSystem _events;
@@ -99,6 +111,11 @@ private:
     std::vector<PointerSample> _samples;
     std::size_t _listCount = 0;
     std::size_t _drawnGraphics = 0;
+    bool _meshesPending = false;
+    // Kept between frames so that sorting the lists allocates nothing.
+    std::vector<std::size_t> _order;
+    std::vector<UiDrawList> _sortedLists;
+    std::vector<std::vector<Target>> _sortedTargets;
 };
 
 } // namespace Engine

@@ -33,7 +33,7 @@ void AdaptiveSnowParticles::LateUpdate() {
     _prevPosition = now;
     if (displacement < 100.0f) {
         _speedQueue.push_back(displacement);
-        while (_speedQueue.size() > static_cast<std::size_t>(std::max(_speedSamples, 0))) _speedQueue.pop_front();
+        while (_speedQueue.size() > static_cast<std::size_t>(std::max(_speedSamples, 0))) _speedQueue.erase(_speedQueue.begin());
     }
     float sum = 0;
     for (float d : _speedQueue) sum += d;

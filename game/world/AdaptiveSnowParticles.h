@@ -7,7 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/render/ParticleSystem.h"
 
-#include <deque>
+#include <vector>
 
 namespace Frostmere {
 
@@ -33,7 +33,8 @@ private:
     Engine::Ref<Engine::GameObject> _target;
     Engine::ParticleSystem* _particleSystem = nullptr;
     Engine::Vector3 _prevPosition{0};
-    std::deque<float> _speedQueue;
+    // Oldest first; a vector, so that the window stops allocating once it is full.
+    std::vector<float> _speedQueue;
     float _speed = 2;
 };
 

@@ -6,12 +6,17 @@
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace Engine::PhysicsDetail {
@@ -169,6 +174,37 @@ void GenerateEdgeInfo(btCollisionShape& shape, btTriangleInfoMap& map, std::uint
     }
     std::filesystem::rename(temporary, file, ec);
     if (ec) std::filesystem::remove(temporary, ec);
+}
+
+void GenerateEdgeInfo(std::vector<EdgeJob> jobs, const std::filesystem::path& folder) {
+    std::stable_sort(jobs.begin(), jobs.end(), [](const EdgeJob& a, const EdgeJob& b) { return a.key < b.key; });
+    std::vector<std::size_t> groups; // where each run of one key starts
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        if (i == 0 || jobs[i].key != jobs[i - 1].key) groups.push_back(i);
+    groups.push_back(jobs.size());
+    const std::size_t count = groups.size() - 1;
+    std::atomic<std::size_t> next{0};
+    std::mutex failed;
+    std::exception_ptr error;
+    auto work = [&] {
+        for (std::size_t g; (g = next.fetch_add(1)) < count;) {
+            try {
+                for (std::size_t i = groups[g]; i < groups[g + 1]; ++i)
+                    GenerateEdgeInfo(*jobs[i].shape, *jobs[i].map, jobs[i].key, folder);
+            } catch (...) {
+                std::lock_guard lock(failed);
+                if (!error) error = std::current_exception();
+            }
+        }
+    };
+    const std::size_t wanted = std::min<std::size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const std::size_t helpers = wanted > 0 ? wanted - 1 : 0; // this thread works too
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    work();
+    for (auto& t : threads) t.join();
+    if (error) std::rethrow_exception(error);
 }
 
 } // namespace Engine::PhysicsDetail

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 class btCollisionShape;
 
@@ -26,5 +27,14 @@ std::string EncodeEdgeInfo(const btTriangleInfoMap& map, std::uint64_t key);
 // An empty folder computes without storing.
 void GenerateEdgeInfo(btCollisionShape& shape, btTriangleInfoMap& map, std::uint64_t key,
                       const std::filesystem::path& folder);
+
+// The same for many shapes at once (a level's terrain tiles), spread over threads. Shapes with
+// one key are done one after another, so the second reads what the first stored.
+struct EdgeJob {
+    btCollisionShape* shape;
+    btTriangleInfoMap* map;
+    std::uint64_t key;
+};
+void GenerateEdgeInfo(std::vector<EdgeJob> jobs, const std::filesystem::path& folder);
 
 } // namespace Engine::PhysicsDetail

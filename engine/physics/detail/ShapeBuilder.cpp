@@ -27,7 +27,8 @@ void Reject(const Collider& collider, std::string_view why) {
 
 } // namespace
 
-void BuildShape(const Collider& collider, ColliderNative& n, const Vector3& scale, const std::filesystem::path& edgeCache) {
+void BuildShape(const Collider& collider, ColliderNative& n, const Vector3& scale, const std::filesystem::path& edgeCache,
+                std::vector<EdgeJob>* deferred) {
     n.shape.reset();
     n.meshInterface.reset();
     n.triangleInfo.reset();
@@ -107,7 +108,8 @@ void BuildShape(const Collider& collider, ColliderNative& n, const Vector3& scal
             std::uint64_t key = Mix(Mix(HashBytes(d.mesh->vertices.data(), d.mesh->vertices.size() * sizeof(Vector3)),
                                         BT_BULLET_VERSION), scale);
             key = HashBytes(n.meshIndices.data(), n.meshIndices.size() * sizeof(int), Mix(key, 'M'));
-            GenerateEdgeInfo(*trimesh, *n.triangleInfo, key, edgeCache);
+            if (deferred) deferred->push_back({trimesh.get(), n.triangleInfo.get(), key});
+            else GenerateEdgeInfo(*trimesh, *n.triangleInfo, key, edgeCache);
         } else {
             btGenerateInternalEdgeInfo(trimesh.get(), n.triangleInfo.get());
         }
@@ -137,7 +139,8 @@ void BuildShape(const Collider& collider, ColliderNative& n, const Vector3& scal
         if (2 * (res - 1) * (res - 1) >= CachedTriangles) {
             const std::uint64_t key = Mix(Mix(Mix(Mix(HashBytes(n.heights->data(), n.heights->size() * sizeof(float)),
                                                       BT_BULLET_VERSION), res), size), 'H');
-            GenerateEdgeInfo(*field, *n.triangleInfo, key, edgeCache);
+            if (deferred) deferred->push_back({field.get(), n.triangleInfo.get(), key});
+            else GenerateEdgeInfo(*field, *n.triangleInfo, key, edgeCache);
         } else {
             btGenerateInternalEdgeInfo(field.get(), n.triangleInfo.get());
         }

@@ -133,6 +133,15 @@ struct WorldNative {
     void SyncColliders();
     void SweepFastBodies();
     void KeepAboveGround();
+    // The heightfields KeepAboveGround looks at, kept between steps so that a step allocates nothing.
+    struct GroundTile {
+        const Collider* collider;
+        const ColliderNative* native;
+        btTransform frame; // the grid's corner at height 0
+        Vector3 size;
+        int resolution;
+    };
+    std::vector<GroundTile> grounds;
     void SyncOut();
     void PrepareForQuery();
 

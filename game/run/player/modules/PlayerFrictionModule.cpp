@@ -125,7 +125,7 @@ void PlayerFrictionModule::FixedUpdate() {
     if (!body || !_physicMaterial) return;
     _verticalVelocityQueue.push_back(body->Velocity().y);
     while (static_cast<int>(_verticalVelocityQueue.size()) > _settings.frictionCorrectionSteps)
-        _verticalVelocityQueue.pop_front();
+        _verticalVelocityQueue.erase(_verticalVelocityQueue.begin());
     UpdateSurfaceEffects();
 
     float ice = 0;

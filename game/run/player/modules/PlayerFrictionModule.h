@@ -9,7 +9,7 @@
 #include "engine/core/Connection.h"
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 #include <memory>
 
 namespace Engine {
@@ -63,7 +63,8 @@ private:
     std::shared_ptr<Engine::PhysicMaterial> _physicMaterial;
     Engine::Transform* _transform = nullptr;
     float _friction = 0.5f;
-    std::deque<float> _verticalVelocityQueue;
+    // Oldest first; a vector, so that the window stops allocating once it is full.
+    std::vector<float> _verticalVelocityQueue;
     Engine::Connection _upgradeSubscription;
 };
 
