@@ -51,8 +51,8 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<Store::StoreFeature>();
     context.Add<Runtime::Features::Perks::Base::UI::PerkOffersFeature>();
     context.Add<Runtime::Features::Rewards::RewardsFeature>();
-    context.Add<Runtime::Features::TimedOffers::TimedOffersFeature>();
     context.Add<Runtime::Features::LiveOps::FestivalFeature>();
+    context.Add<Runtime::Features::TimedOffers::TimedOffersFeature>();
     context.Add<Runtime::Features::LiveOps::LiveOpsFeature>();
     context.Add<Store::ConversionOffersFeature>();
     context.Add<Runtime::Features::Gifts::GiftsFeature>();
