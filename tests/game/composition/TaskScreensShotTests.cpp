@@ -318,9 +318,12 @@ void TaskScreens::RunTheTour() {
             if (rewardScreen->CurrentPhase() == Rewards::RewardScreenPopup::Phase::ChestWaitingForTap &&
                 rewardScreen->ChestButton())
                 Tap(rewardScreen->ChestButton()->GetGameObject());
+            // An offer that opens by itself on the menu meanwhile is waved away, as a player would.
+            if (auto* top = popups.CurrentPopup(); top && top != reset && top != rewardScreen && top->IsActive())
+                top->Close();
             auto* track = reset->GetGameObject().GetComponentInChildren<WeeklyMilestoneTrackWidget>(true);
             if (rewardScreen->CurrentPhase() == Rewards::RewardScreenPopup::Phase::Hidden && !track->IsClaiming() &&
-                !track->IsAnimatingCurrencyGain() && i > 30)
+                !track->IsAnimatingCurrencyGain() && popups.CurrentPopup() == reset && reset->IsActive() && i > 30)
                 return;
         }
     };
