@@ -23,6 +23,8 @@
 #include "game/liveops/festival/EventPassController.h"
 #include "game/liveops/festival/FarmFestV2.h"
 #include "game/liveops/festival/IFestivalShopBlock.h"
+#include "game/store/StoreScreen.h"
+#include "game/store/offers/OfferBlocks.h"
 #include "game/liveops/festival/ui/FestivalViews.h"
 #include "game/shell/clocks/IDailyResetClock.h"
 #include "game/shell/composition/CurrencyAssets.h"
@@ -204,6 +206,28 @@ public:
                    return std::make_unique<FestivalShopBlock>(c.Resolve<EventPassController>(),
                                                               c.Resolve<Frostmere::UI::PopupManager>());
                }).As<EventPass::IFestivalShopBlock>();
+        // The pass's block in the store, while its premium lane can be bought; a tap opens the festival.
+        builder
+            .Register<Store::FunctionShopBlockSource>(Lifetime::Single,
+                                                      [](Engine::Container& c) {
+                                                          auto& block = c.Resolve<EventPass::IFestivalShopBlock>();
+                                                          auto state = [&block] {
+                                                              Store::ShopBlockState s;
+                                                              s.visible = block.IsAvailable();
+                                                              if (!s.visible) return s;
+                                                              s.title = "FARM FESTIVAL PASS";
+                                                              s.countdown = "ENDS IN " + Store::IAPStoreUI::FormatCountdown(
+                                                                                             static_cast<float>(block.SecondsRemaining()));
+                                                              s.price = "OPEN";
+                                                              s.cards.push_back("UNLOCK THE PREMIUM LANE");
+                                                              return s;
+                                                          };
+                                                          return std::make_unique<Store::FunctionShopBlockSource>(
+                                                              c.Resolve<Store::ShopBlockSlots>(), Store::ShopBlockSlot::FestivalPremium, state,
+                                                              [&block](Engine::RectTransform*) { block.Open("shop_panel"); });
+                                                      })
+            .As<Engine::IStartable, Engine::IDisposable>()
+            .Needs<EventPass::IFestivalShopBlock, Store::ShopBlockSlots>();
     }
 
 private:

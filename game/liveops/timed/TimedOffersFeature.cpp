@@ -1,5 +1,8 @@
 #include "game/liveops/timed/TimedOffersFeature.h"
 
+#include "game/store/StoreScreen.h"
+#include "game/store/offers/OfferBlocks.h"
+
 #include "engine/core/Time.h"
 #include "engine/di/Container.h"
 #include "engine/di/ContainerBuilder.h"
@@ -267,6 +270,31 @@ public:
                                                  })
             .AsSelf()
             .As<BF::IBlackFridayOffer, Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+        // Its block in the store: the cap and the buy-all's price; a tap opens the cards.
+        builder
+            .Register<Store::FunctionShopBlockSource>(Lifetime::Single,
+                                                      [](Engine::Container& c) {
+                                                          auto& offer = c.Resolve<BF::IBlackFridayOffer>();
+                                                          auto state = [&offer] {
+                                                              Store::ShopBlockState s;
+                                                              s.visible = offer.IsAvailable();
+                                                              if (!s.visible) return s;
+                                                              const auto data = offer.GetDisplayData();
+                                                              s.title = "BLACK FRIDAY";
+                                                              s.countdown = "ENDS IN " + Store::IAPStoreUI::FormatCountdown(
+                                                                                             static_cast<float>(data.TimeRemaining.TotalSeconds()));
+                                                              s.price = data.IsOutOfStock ? "SOLD OUT" : "SEE DEALS";
+                                                              s.cards.push_back(fmt::format("{} OF {} DEALS LEFT", data.RemainingPurchases,
+                                                                                            data.MaxPurchases));
+                                                              return s;
+                                                          };
+                                                          return std::make_unique<Store::FunctionShopBlockSource>(
+                                                              c.Resolve<Store::ShopBlockSlots>(), Store::ShopBlockSlot::BlackFriday, state,
+                                                              [&offer](Engine::RectTransform*) { offer.OpenPopupFromShop(); },
+                                                              &offer.AvailabilityChanged());
+                                                      })
+            .As<Engine::IStartable, Engine::IDisposable>()
+            .Needs<BF::IBlackFridayOffer, Store::ShopBlockSlots>();
     }
 
 private:

@@ -107,6 +107,16 @@ bool ShopBlockRules::ShowsConsumableBlock(const IPerkDurationProduct& perks, con
     return service.ConsumableOfferEnabled() != replacesSmallPlanks;
 }
 
+void FunctionShopBlockSource::Start() {
+    if (_changes) _relay = _changes->Add([this] { _changed(); });
+    _attached = _slots.Attach(_slot, *this);
+}
+
+void FunctionShopBlockSource::Dispose() {
+    _attached.Release();
+    _relay.Release();
+}
+
 SourcedShopBlockController::SourcedShopBlockController(IAPStoreUI& store, ShopBlockSlots& slots) : _store(store), _slots(slots) {}
 
 void SourcedShopBlockController::Start() {

@@ -107,6 +107,32 @@ struct ShopBlockRules {
                                      bool replacesSmallPlanks);
 };
 
+// A source made of two answers, for an offer that already knows what its block shows and what
+// its tap does; it attaches to its slot when the scene starts (the store's block polls it while
+// the store is open, and the offer's change list, when it has one, refreshes it at once).
+class FunctionShopBlockSource final : public IShopBlockSource, public Engine::IStartable, public Engine::IDisposable {
+public:
+    FunctionShopBlockSource(ShopBlockSlots& slots, ShopBlockSlot slot, std::function<ShopBlockState()> state,
+                            std::function<void(Engine::RectTransform*)> open, CallbackList<>* changes = nullptr)
+        : _slots(slots), _slot(slot), _state(std::move(state)), _open(std::move(open)), _changes(changes) {}
+    void Start() override;
+    void Dispose() override;
+    ShopBlockState BlockState() override { return _state ? _state() : ShopBlockState{}; }
+    void OpenFromShop(Engine::RectTransform* source) override {
+        if (_open) _open(source);
+    }
+    CallbackList<>& BlockChanged() override { return _changed; }
+
+private:
+    ShopBlockSlots& _slots;
+    ShopBlockSlot _slot;
+    std::function<ShopBlockState()> _state;
+    std::function<void(Engine::RectTransform*)> _open;
+    CallbackList<>* _changes;
+    CallbackList<> _changed;
+    Engine::Connection _attached, _relay;
+};
+
 // Drives a slot's block from its attached source.
 class SourcedShopBlockController final : public Engine::IStartable, public Engine::ITickable, public Engine::IDisposable {
 public:

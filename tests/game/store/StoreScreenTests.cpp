@@ -307,7 +307,8 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
         game.Frames(20);
     };
 
-    // Sources for the slots whose features land apart; the shipped data runs the consumable booster.
+    // Every slot's block follows its feature's source (hidden outside its window); fakes then stand
+    // in for all of them, to show each block with its lines. The shipped data runs the consumable booster.
     std::vector<std::unique_ptr<StoreTest::FakeBlockSource>> fakes;
     std::vector<Engine::Connection> attached;
     const std::pair<Store::ShopBlockSlot, const char*> offers[] = {
@@ -315,11 +316,13 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
         {Store::ShopBlockSlot::FestivalPremium, "FARM FEST"}, {Store::ShopBlockSlot::Perk, "AUTO TRIPLE COINS"},
         {Store::ShopBlockSlot::ChristmasOffer, "CHRISTMAS OFFER"}, {Store::ShopBlockSlot::CoinRush, "COIN RUSH"}};
     open();
+    for (auto slot : {Store::ShopBlockSlot::BlackFriday, Store::ShopBlockSlot::FestivalPremium, Store::ShopBlockSlot::Perk,
+                      Store::ShopBlockSlot::ChristmasOffer, Store::ShopBlockSlot::CoinRush})
+        EXPECT_NE(slots.Source(slot), nullptr) << "the feature brings its block: " << Store::ShopBlockId(slot);
     for (const auto& [slot, title] : offers) {
-        // Christmas and coin rush bring their real offers; outside their windows they stay hidden.
-        const bool real = slot == Store::ShopBlockSlot::ChristmasOffer || slot == Store::ShopBlockSlot::CoinRush;
-        EXPECT_EQ(shown(std::string("Block_") + Store::ShopBlockId(slot)), real && slots.Source(slot)->BlockState().visible)
-            << "no source, no block: " << title;
+        auto* source = slots.Source(slot);
+        EXPECT_EQ(shown(std::string("Block_") + Store::ShopBlockId(slot)), source && source->BlockState().visible)
+            << "the block follows its source: " << title;
     }
     for (const auto& [slot, title] : offers) {
         auto fake = std::make_unique<StoreTest::FakeBlockSource>();
