@@ -68,7 +68,7 @@ struct FestivalKeepings {
         config._instanceId = FarmFestV2Controller::FARM_FEST_EVENT_ID;
         config._dataSetId = FarmFestV2::FarmFestV2RemoteData::DataSetId;
         config._eventMusic = "music_event";
-        config._remoteSource = [this]() -> const EventPass::EventPassRemoteData* {
+        config._remoteSource = []() -> const EventPass::EventPassRemoteData* {
             const auto* data = FarmFestV2::FarmFestV2RemoteData::Load();
             return data ? &data->EventPass : nullptr;
         };

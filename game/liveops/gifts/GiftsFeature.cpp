@@ -1,5 +1,7 @@
 #include "game/liveops/gifts/GiftsFeature.h"
 
+#include "game/shell/clocks/DeviceServerTime.h"
+
 #include "engine/core/Time.h"
 #include "engine/di/Container.h"
 #include "engine/di/ContainerBuilder.h"
@@ -66,20 +68,6 @@ struct GiftsKeepings {
 };
 
 namespace {
-
-// A build with no time server has no server day to wait for: the device's clock (with its
-// debug offset) stands in for it, as it does for the scheduled offers.
-class DeviceServerTime final : public IServerTimeProvider {
-public:
-    explicit DeviceServerTime(const ITimeProvider& device) : _device(device) {}
-    DateTime UtcNow() const override { return _device.UtcNow(); }
-    bool IsServerTimeValid() const override { return true; }
-    CallbackList<bool>& OnServerTimeValidChanged() override { return _validChanged; }
-
-private:
-    const ITimeProvider& _device;
-    CallbackList<bool> _validChanged;
-};
 
 // The clock the gifts judge by: the server's, or the device's in a build without a time server.
 class GiftsServerTime {

@@ -2,6 +2,7 @@
 
 #include "engine/di/ContainerBuilder.h"
 #include "game/shell/clocks/DailyResetClock.h"
+#include "game/shell/clocks/DeviceServerTime.h"
 #include "game/shell/clocks/ServerTimeProvider.h"
 #include "game/shell/clocks/SystemTimeProvider.h"
 #include "game/shell/clocks/TimeProviderCheatOffset.h"
@@ -43,6 +44,10 @@ void TimeProvidersInstaller::Install(Engine::ContainerBuilder& builder) {
                                       })
         .AsSelf()
         .As<IServerTimeProvider, Engine::IInitializable, Engine::IDisposable>();
+    builder
+        .Register<DeviceServerTime>(Lifetime::Single,
+                                    [](Engine::Container& c) { return std::make_unique<DeviceServerTime>(c.Resolve<ITimeProvider>()); })
+        .AsSelf();
 }
 
 CoreServicesInstaller::CoreServicesInstaller(Engine::HttpClient& http, ServerTimeSettings settings)
@@ -73,11 +78,13 @@ CoreServicesInstaller::CoreServicesInstaller(Engine::HttpClient& http, ServerTim
     SetRow(Row::LastSessionDateLocalStorage, [](Engine::ContainerBuilder& b) {
         b.Register<LastSessionDateLocalStorage>(Lifetime::Single).As<ILastSessionDateStorage>();
     });
-    SetRow(Row::LastSessionDateService, [](Engine::ContainerBuilder& b) {
+    // Without a time server the previous session's day is the device's, or it would never be known.
+    SetRow(Row::LastSessionDateService, [hasServer = _timeProviders.HasTimeServer()](Engine::ContainerBuilder& b) {
         b.Register<LastSessionDateService>(Lifetime::Single,
-                                           [](Engine::Container& c) {
-                                               return std::make_unique<LastSessionDateService>(
-                                                   c.Resolve<IServerTimeProvider>(), c.Resolve<ILastSessionDateStorage>());
+                                           [hasServer](Engine::Container& c) {
+                                               IServerTimeProvider& time = hasServer ? c.Resolve<IServerTimeProvider>()
+                                                                                     : static_cast<IServerTimeProvider&>(c.Resolve<DeviceServerTime>());
+                                               return std::make_unique<LastSessionDateService>(time, c.Resolve<ILastSessionDateStorage>());
                                            })
             .As<ILastSessionDateProvider, Engine::IStartable, Engine::IDisposable>();
     });

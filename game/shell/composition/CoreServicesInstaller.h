@@ -43,6 +43,7 @@ public:
     TimeProvidersInstaller(Engine::HttpClient& http, ServerTimeSettings settings)
         : _http(http), _settings(std::move(settings)) {}
     void Install(Engine::ContainerBuilder& builder) override;
+    bool HasTimeServer() const { return !_settings.address.empty(); }
 
 private:
     Engine::HttpClient& _http;

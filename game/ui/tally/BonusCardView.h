@@ -24,7 +24,7 @@ namespace Engine {
 class CanvasGroup;
 class Image;
 class RectTransform;
-class Sprite;
+struct Sprite;
 class Text;
 class TweenManager;
 } // namespace Engine

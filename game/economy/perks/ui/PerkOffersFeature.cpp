@@ -30,7 +30,7 @@ namespace Palette = Frostmere::UI::Palette;
 
 namespace {
 
-constexpr Vector2 Top{0.5f, 1}, Center{0.5f, 0.5f}, Bottom{0.5f, 0}, TopRight{1, 1}, TopLeft{0, 1};
+constexpr Vector2 Center{0.5f, 0.5f}, Bottom{0.5f, 0}, TopRight{1, 1}, TopLeft{0, 1};
 constexpr const char* PopupId = "auto_triple_coins_offer";
 
 class StorePerkPurchaser final : public IPerkPurchaser {
