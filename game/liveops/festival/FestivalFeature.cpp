@@ -105,6 +105,12 @@ struct FestivalKeepings {
 
 namespace {
 
+class FestivalShopBlockSource final : public Store::FunctionShopBlockSource {
+public:
+    using FunctionShopBlockSource::FunctionShopBlockSource;
+};
+
+
 // The popups the controller looks up by id, as the popup manager holds them.
 class UiEventPassScreens final : public EventPass::IEventPassScreens {
 public:
@@ -208,7 +214,7 @@ public:
                }).As<EventPass::IFestivalShopBlock>();
         // The pass's block in the store, while its premium lane can be bought; a tap opens the festival.
         builder
-            .Register<Store::FunctionShopBlockSource>(Lifetime::Single,
+            .Register<FestivalShopBlockSource>(Lifetime::Single,
                                                       [](Engine::Container& c) {
                                                           auto& block = c.Resolve<EventPass::IFestivalShopBlock>();
                                                           auto state = [&block] {
@@ -222,7 +228,7 @@ public:
                                                               s.cards.push_back("UNLOCK THE PREMIUM LANE");
                                                               return s;
                                                           };
-                                                          return std::make_unique<Store::FunctionShopBlockSource>(
+                                                          return std::make_unique<FestivalShopBlockSource>(
                                                               c.Resolve<Store::ShopBlockSlots>(), Store::ShopBlockSlot::FestivalPremium, state,
                                                               [&block](Engine::RectTransform*) { block.Open("shop_panel"); });
                                                       })

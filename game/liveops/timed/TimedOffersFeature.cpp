@@ -45,6 +45,12 @@ namespace BF = BlackFriday;
 
 namespace {
 
+class BlackFridayShopBlockSource final : public Store::FunctionShopBlockSource {
+public:
+    using FunctionShopBlockSource::FunctionShopBlockSource;
+};
+
+
 LiveOpsReward One(RewardType type, std::int32_t amount, float percentage = 0) {
     return {RewardPresentation::Normal, ChestType::None, {RewardEntry{type, amount, percentage, ChestType::None}}};
 }
@@ -272,7 +278,7 @@ public:
             .As<BF::IBlackFridayOffer, Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
         // Its block in the store: the cap and the buy-all's price; a tap opens the cards.
         builder
-            .Register<Store::FunctionShopBlockSource>(Lifetime::Single,
+            .Register<BlackFridayShopBlockSource>(Lifetime::Single,
                                                       [](Engine::Container& c) {
                                                           auto& offer = c.Resolve<BF::IBlackFridayOffer>();
                                                           auto state = [&offer] {
@@ -288,7 +294,7 @@ public:
                                                                                             data.MaxPurchases));
                                                               return s;
                                                           };
-                                                          return std::make_unique<Store::FunctionShopBlockSource>(
+                                                          return std::make_unique<BlackFridayShopBlockSource>(
                                                               c.Resolve<Store::ShopBlockSlots>(), Store::ShopBlockSlot::BlackFriday, state,
                                                               [&offer](Engine::RectTransform*) { offer.OpenPopupFromShop(); },
                                                               &offer.AvailabilityChanged());

@@ -109,8 +109,9 @@ struct ShopBlockRules {
 
 // A source made of two answers, for an offer that already knows what its block shows and what
 // its tap does; it attaches to its slot when the scene starts (the store's block polls it while
-// the store is open, and the offer's change list, when it has one, refreshes it at once).
-class FunctionShopBlockSource final : public IShopBlockSource, public Engine::IStartable, public Engine::IDisposable {
+// the store is open, and the offer's change list, when it has one, refreshes it at once). Each
+// feature registers its own subclass, so that the container keeps one instance of each.
+class FunctionShopBlockSource : public IShopBlockSource, public Engine::IStartable, public Engine::IDisposable {
 public:
     FunctionShopBlockSource(ShopBlockSlots& slots, ShopBlockSlot slot, std::function<ShopBlockState()> state,
                             std::function<void(Engine::RectTransform*)> open, CallbackList<>* changes = nullptr)

@@ -30,6 +30,12 @@ namespace Palette = Frostmere::UI::Palette;
 
 namespace {
 
+class PerkShopBlockSource final : public Store::FunctionShopBlockSource {
+public:
+    using FunctionShopBlockSource::FunctionShopBlockSource;
+};
+
+
 constexpr Vector2 Center{0.5f, 0.5f}, Bottom{0.5f, 0}, TopRight{1, 1}, TopLeft{0, 1};
 constexpr const char* PopupId = "auto_triple_coins_offer";
 
@@ -248,7 +254,7 @@ void PerkOffersFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&
         b.Register<StorePerkPurchaser>(Engine::Lifetime::Single).As<IPerkPurchaser>();
         b.Register<PerkOfferBlocks>(Engine::Lifetime::Single).AsSelf().As<IPerkOfferBlocks>();
         // The auto-triple's block in the store: its price, or the time left while it runs.
-        b.Register<Store::FunctionShopBlockSource>(Engine::Lifetime::Single, [](Engine::Container& c) {
+        b.Register<PerkShopBlockSource>(Engine::Lifetime::Single, [](Engine::Container& c) {
              auto& blocks = c.Resolve<PerkOfferBlocks>();
              auto first = [&blocks]() -> IPerkOfferBlock* {
                  auto all = blocks.Blocks();
@@ -267,7 +273,7 @@ void PerkOffersFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&
                  s.cards.push_back("EVERY RUN'S COINS x3");
                  return s;
              };
-             return std::make_unique<Store::FunctionShopBlockSource>(c.Resolve<Store::ShopBlockSlots>(), Store::ShopBlockSlot::Perk, state,
+             return std::make_unique<PerkShopBlockSource>(c.Resolve<Store::ShopBlockSlots>(), Store::ShopBlockSlot::Perk, state,
                                                                      [first](Engine::RectTransform*) {
                                                                          if (IPerkOfferBlock* block = first(); block && block->CurrentState().canBuy)
                                                                              block->Purchase();
