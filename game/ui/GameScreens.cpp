@@ -1,5 +1,9 @@
 #include "game/ui/GameScreens.h"
 
+#include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/UiParticleSystem.h"
+#include "game/ui/MultiplierEffect.h"
+
 #include "game/ui/AttentionNotification.h"
 #include "game/ui/TicketMultiplierGameOverWindow.h"
 #include "game/ui/WidgetAnimations.h"
@@ -252,6 +256,26 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         ScreenKit::Place(multiplierLabel.GetGameObject(), Center, {0, 0}, {150, 80});
         auto& widget = widgetObject.AddComponent<TicketMultiplierWidget>();
         widget.Setup(&plus, &minus, {}, &count, &multiplierLabel);
+        {
+            // Sparkles round the widget that grow with the multiplier, with a burst at each rise.
+            auto& effectObject = kit.Stretch(widgetObject, "MultiplierEffect");
+            auto& effect = effectObject.AddComponent<UiMultiplierEffect>();
+            auto particles = [&](const char* name) -> Engine::UiParticleSystem& {
+                auto& o = kit.Stretch(effectObject, name);
+                auto& p = o.AddComponent<Engine::UiParticleSystem>();
+                if (kit.Sprites()) p.SetSprite(kit.Sprites()->Find("star"));
+                p.settings.gravity = {0, 40};
+                p.settings.colors = {{1, 0.86f, 0.35f, 0.9f}, {1, 1, 1, 0.9f}};
+                return p;
+            };
+            effect._glow = &particles("Glow");
+            auto& burst = particles("Burst");
+            burst.settings.burstCount = 18;
+            burst.settings.duration = 0.1f;
+            burst.settings.speed = {200, 420};
+            effect._burst = &burst;
+            widget._multiplierEffect = &effect;
+        }
         s.ticketMultiplier = &widget;
         // The stack beside the cost: one ticket per step of the multiplier.
         auto& stack = kit.Rect(tickets, "Stack");

@@ -1,4 +1,5 @@
 #include "game/ui/SlingshotUI.h"
+#include "game/ui/MultiplierEffect.h"
 #include "game/ui/TicketMultiplierCurrencyAnimation.h"
 #include "engine/ui/RectTransform.h"
 
@@ -87,7 +88,45 @@ void TicketMultiplierWidget::Refresh() {
     // With the stack the label changes when the new ticket lands.
     if (!animation || !IsActiveAndEnabled())
         if (auto* label = _multiplierLabel.Get()) label->SetText("x" + std::to_string(current));
+    SyncEffect(current, _lastMultiplier > 0 && _lastMultiplier < current);
     _lastMultiplier = current;
+}
+
+void TicketMultiplierWidget::SyncEffect(int current, bool animate) {
+    bool reselected = false;
+    if (!_effectSelectionInitialized || _selectedEffect.Get() != _multiplierEffect.Get()) {
+        _effectSelectionInitialized = true;
+        if (auto* previous = _selectedEffect.Get(); previous && previous != _multiplierEffect.Get())
+            previous->GetGameObject().SetActive(false);
+        _selectedEffect = _multiplierEffect;
+        reselected = true;
+        // Any other effect below the widget (not nested in one) is switched off.
+        std::vector<Engine::Component*> all;
+        GetGameObject().GetComponentsInChildren<Engine::Component>(all, true);
+        for (auto* c : all) {
+            if (c == _selectedEffect.Get() || !dynamic_cast<IMultiplierEffect*>(c)) continue;
+            bool nested = false;
+            for (auto* p = c->GetGameObject().Parent(); p && p != &GetGameObject(); p = p->Parent())
+                for (auto* other : all)
+                    if (&other->GetGameObject() == p && dynamic_cast<IMultiplierEffect*>(other)) nested = true;
+            if (!nested && c->GetGameObject().ActiveSelf()) c->GetGameObject().SetActive(false);
+        }
+    }
+    Engine::Component* used = _selectedEffect.Get();
+    auto* effect = dynamic_cast<IMultiplierEffect*>(used);
+    if (!effect) return;
+    if (!used->GetGameObject().ActiveSelf()) {
+        effect->SetMultiplier(current, false);
+        used->GetGameObject().SetActive(true);
+        return;
+    }
+    if (!reselected && effect->Multiplier() == current) return;
+    effect->SetMultiplier(current, animate && !reselected);
+}
+
+void TicketMultiplierWidget::Update() {
+    if (!_effectSelectionInitialized || _selectedEffect.Get() != _multiplierEffect.Get())
+        SyncEffect(_service ? _service->CurrentMultiplier() : 1, false);
 }
 
 void TicketMultiplierWidget::OnLanded(int multiplier) {
@@ -142,6 +181,8 @@ void TicketMultiplierWidget::OnEnable() {
         _punchedConnection = animation->Punched.Add([this](int m) { OnPunched(m); });
         animation->SetMultiplier(_service ? _service->CurrentMultiplier() : 1, false);
     }
+    _effectSelectionInitialized = false;
+    SyncEffect(_service ? _service->CurrentMultiplier() : 1, false);
     // The launch screen may have bound the widget just before it woke: what it shows now is the
     // first value, so the next change animates.
     if (_service) _lastMultiplier = _service->CurrentMultiplier();

@@ -65,6 +65,9 @@ public:
     Engine::Vector2 _shakeDuration{0.28f, 0.4f};
     float _shakeFrequency = 22;
     bool IsShaking() const { return _shakeTween.IsActive(); }
+    // The effect kept in step with the value: a component below the widget that is an IMultiplierEffect.
+    Engine::Ref<Engine::Component> _multiplierEffect;
+    Engine::Component* SelectedEffect() const { return _selectedEffect.Get(); }
 
     void Bind(ITicketMultiplierService* service);
     void Refresh();
@@ -72,8 +75,10 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
 
 private:
+    void SyncEffect(int current, bool animate);
     void OnForceChanged(const SlingshotLaunchForceChangedEvent& e);
     void OnLaunched(const SlingshotLaunchedEvent& e);
     void FadeIn();
@@ -92,6 +97,8 @@ private:
     Engine::Connection _plusClick, _minusClick;
     int _lastMultiplier = -1;
     bool _launched = false;
+    Engine::Ref<Engine::Component> _selectedEffect;
+    bool _effectSelectionInitialized = false;
     Engine::Ref<TicketMultiplierCurrencyAnimation> _currencyAnimation;
     Engine::Connection _landedConnection, _punchedConnection;
     Engine::Vector2 _shakeRestPosition{0, 0};

@@ -9,6 +9,9 @@
 #include "game/ui/TweenButton.h"
 #include "game/ui/WidgetKitExtras.h"
 #include "game/ui/WidgetAnimations.h"
+#include "game/ui/MultiplierEffect.h"
+#include "game/ui/SlingshotUI.h"
+#include "game/ui/ITicketMultiplierService.h"
 #include "game/ui/CurrencyWidgets.h"
 #include "game/ui/CurrencySpendAnimation.h"
 #include "game/ui/CurrencyLabel.h"
@@ -304,4 +307,61 @@ TEST_F(Widgets, ASpendDropsUpToEightIconsFromTheLabelAndNoneWithoutIt) {
     gems.SubValue(1, false);
     EXPECT_EQ(spend.Flying(), 1);
     runtime.DestroyScenes(); // the label lets go of the currency while it still exists
+}
+
+namespace {
+struct Multipliers final : ITicketMultiplierService {
+    int value = 1;
+    CallbackList<> changed;
+    int CurrentMultiplier() const override { return value; }
+    bool CanIncrease() const override { return value < 4; }
+    bool CanDecrease() const override { return value > 1; }
+    void Increase() override { ++value, changed(); }
+    void Decrease() override { --value, changed(); }
+    bool IsAvailable() const override { return true; }
+    bool IsEndScreenEnabled() const override { return true; }
+    CallbackList<>& Changed() override { return changed; }
+};
+} // namespace
+
+TEST_F(Widgets, TheTicketWidgetKeepsItsEffectInStepAndSwitchesOffEveryOther) {
+    auto& root = Rect(nullptr, "Widget");
+    root.SetActive(false);
+    auto effectAt = [&](const char* name) -> UiMultiplierEffect& {
+        auto& o = Rect(&root, name);
+        auto& e = o.AddComponent<UiMultiplierEffect>();
+        e._burst = &Rect(&o, "Burst").AddComponent<Engine::UiParticleSystem>();
+        e._glow = &Rect(&o, "Glow").AddComponent<Engine::UiParticleSystem>();
+        return e;
+    };
+    auto& chosen = effectAt("Chosen");
+    auto& other = effectAt("Other");
+    chosen.GetGameObject().SetActive(false);
+    auto& widget = root.AddComponent<TicketMultiplierWidget>();
+    widget.Setup(nullptr, nullptr, {}, nullptr, nullptr);
+    widget._multiplierEffect = &chosen;
+    Multipliers service;
+    service.value = 2;
+    widget.Bind(&service);
+    root.SetActive(true);
+    Step(0.1, 0.02);
+    EXPECT_EQ(widget.SelectedEffect(), &chosen);
+    EXPECT_TRUE(chosen.GetGameObject().ActiveSelf()) << "an inactive chosen effect is shown with the value";
+    EXPECT_FALSE(other.GetGameObject().ActiveSelf()) << "every other effect below is switched off";
+    EXPECT_EQ(chosen.Multiplier(), 2);
+    EXPECT_EQ(chosen.Bursts(), 0) << "the first value shows without a burst";
+    service.Increase();
+    EXPECT_EQ(chosen.Multiplier(), 3);
+    EXPECT_EQ(chosen.Bursts(), 1) << "a rise bursts";
+    service.Decrease();
+    EXPECT_EQ(chosen.Multiplier(), 2);
+    EXPECT_EQ(chosen.Bursts(), 1) << "a fall does not";
+    // A new effect chosen later is picked up on the next frame, without a burst.
+    widget._multiplierEffect = &other;
+    Step(0.05, 0.02);
+    EXPECT_EQ(widget.SelectedEffect(), &other);
+    EXPECT_TRUE(other.GetGameObject().ActiveSelf());
+    EXPECT_FALSE(chosen.GetGameObject().ActiveSelf());
+    EXPECT_EQ(other.Multiplier(), 2);
+    EXPECT_EQ(other.Bursts(), 0);
 }
