@@ -42,7 +42,6 @@ using namespace Frostmere::Runtime::Features;
 class WholeGameShots : public CompositionTest::WholeGameShots {
 protected:
     ItemFountain::ItemFountainController* FountainOf(const char* name) {
-        Engine::Scene* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
         std::vector<ItemFountain::ItemFountainController*> all;
         game->FindComponents(all, true);
         for (auto* fountain : all)
@@ -62,7 +61,6 @@ TEST_F(WholeGameShots, AChestOpensWithItsCoinsInTheAir) {
     Frames(30);
     Shot("chest-stage.png");
     auto* screen = [&]() -> Chests::UI::RegularRewardUI* {
-        Engine::Scene* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
         return game->FindComponent<Chests::UI::RegularRewardUI>();
     }();
     ASSERT_NE(screen, nullptr);

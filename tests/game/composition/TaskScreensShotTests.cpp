@@ -39,6 +39,7 @@
 #include "game/tasks/ui/TasksScreens.h"
 #include "game/ui/PopupManager.h"
 #include "TestSupport.h"
+#include "WholeGameShots.h"
 
 #include <gtest/gtest.h>
 
@@ -54,59 +55,15 @@ using namespace Frostmere::Runtime::Features::Quests::UI;
 using LiveOps::WeeklyTasks::IWeeklyTasksResetScreen;
 using LiveOps::WeeklyTasks::WeeklyTasksController;
 
-class TaskScreens : public ::testing::Test {
+class TaskScreens : public CompositionTest::WholeGameShots {
 protected:
-    TestSupport::TempDir dir;
-    LaunchContext context;
-    Engine::Runtime runtime;
-    Engine::Renderer* renderer = nullptr;
-    Engine::Container* container = nullptr;
-    Engine::Scene* game = nullptr;
-    int width = 1280, height = 720;
     std::string prefix = "landscape-";
 
-    void Launch() {
-        Engine::WindowSettings window;
-        window.headless = true;
-        window.context = true;
-        window.width = width;
-        window.height = height;
-        renderer = &runtime.AddSystem<Engine::Renderer>(runtime, window);
-        if (!renderer->HasContext()) GTEST_SKIP() << "no GL context here";
-        runtime.AddSystem<Engine::CameraSystem>(runtime);
-        Engine::RegisterRenderComponents(runtime.Components());
-        Engine::RegisterCameraComponents(runtime.Components());
-        Engine::InputSettings input;
-        input.headless = true;
-        input.screenSize = {static_cast<float>(width), static_cast<float>(height)};
-        Engine::InstallInput(runtime, input);
-        const auto content = std::filesystem::path(BRINDLE_SOURCE_DIR) / "content";
-        Engine::InstallUi(runtime, content);
-        Engine::AudioSettings audio;
-        audio.output = Engine::AudioOutput::Null;
-        Engine::InstallAudio(runtime, audio);
-        Engine::InstallPhysics(runtime);
-        Engine::RegisterTerrainComponents(runtime.Components());
-        runtime.AddSystem<Engine::TaskScheduler>(runtime);
-        runtime.AddSystem<Engine::TweenManager>(runtime);
-        runtime.AddSystem<Engine::HttpClient>();
-        runtime.AddSystem<Engine::JobSystem>(4);
-        runtime.Scenes().AddSceneFolder(std::filesystem::path(BRINDLE_BINARY_DIR) / "content" / "scenes");
-        context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), content);
-        ASSERT_TRUE(context.paths.CreateFolders());
-        context.headless = true;
-        bool complete = false;
-        Engine::Connection done = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
-        App::AddGameFeatures(context, {});
-        GameLauncher::Start(runtime, context);
-        for (int i = 0; i < 1200 && !complete; ++i) runtime.Frame(1.0 / 60.0);
-        ASSERT_TRUE(complete) << "start-up never completed";
-        Frames(60);
-        game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
-        ASSERT_NE(game, nullptr);
-        container = game->FindComponent<SceneLifetimeScope>()->GetContainer();
+    void SetUp() override { width = 1280, height = 720; }
+    void LaunchGame() {
+        Launch();
         // Frames are drawn only for the pictures: the waits in between stay cheap.
-        renderer->SetDrawing(false);
+        if (renderer && renderer->HasContext()) renderer->SetDrawing(false);
     }
     void TearDown() override {
         if (renderer) runtime.DestroyScenes();
@@ -115,9 +72,6 @@ protected:
     void Until(const std::function<bool()>& done) {
         for (int i = 0; i < 3600 && !done(); ++i) runtime.Frame(1.0 / 60.0);
         EXPECT_TRUE(done()) << "still waiting after a minute";
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) runtime.Frame(1.0 / 60.0);
     }
     void Shot(const std::string& name) {
         const std::filesystem::path folder = std::filesystem::path(BRINDLE_SCREENSHOT_DIR);
@@ -347,7 +301,7 @@ void TaskScreens::RunTheTour() {
 }
 
 TEST_F(TaskScreens, Landscape) {
-    Launch();
+    LaunchGame();
     if (!container) return;
     RunTheTour();
 }
@@ -356,7 +310,7 @@ TEST_F(TaskScreens, Phone) {
     width = 540;
     height = 1170;
     prefix = "phone-";
-    Launch();
+    LaunchGame();
     if (!container) return;
     RunTheTour();
 }

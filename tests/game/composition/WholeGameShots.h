@@ -41,12 +41,17 @@ protected:
     Engine::Renderer* renderer = nullptr;
     Engine::Container* container = nullptr;
 
-    void SetUp() override {
+    Engine::Scene* game = nullptr;
+    int width = 960, height = 540;
+
+    void SetUp() override { Launch(); }
+    // Starts the whole game at the fixture's size; skips the test where there is no GL.
+    void Launch() {
         Engine::WindowSettings window;
         window.headless = true;
         window.context = true;
-        window.width = 960;
-        window.height = 540;
+        window.width = width;
+        window.height = height;
         renderer = &runtime.AddSystem<Engine::Renderer>(runtime, window);
         if (!renderer->HasContext()) GTEST_SKIP() << "no GL context here";
         runtime.AddSystem<Engine::CameraSystem>(runtime);
@@ -54,7 +59,7 @@ protected:
         Engine::RegisterCameraComponents(runtime.Components());
         Engine::InputSettings input;
         input.headless = true;
-        input.screenSize = {960, 540};
+        input.screenSize = {static_cast<float>(width), static_cast<float>(height)};
         Engine::InstallInput(runtime, input);
         const auto content = std::filesystem::path(BRINDLE_SOURCE_DIR) / "content";
         Engine::InstallUi(runtime, content);
@@ -78,7 +83,7 @@ protected:
         for (int i = 0; i < 1200 && !complete; ++i) runtime.Frame(1.0 / 60.0);
         ASSERT_TRUE(complete) << "start-up never completed";
         Frames(60);
-        Engine::Scene* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
+        game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
         ASSERT_NE(game, nullptr);
         container = game->FindComponent<SceneLifetimeScope>()->GetContainer();
     }
