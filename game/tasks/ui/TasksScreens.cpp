@@ -45,6 +45,12 @@ bool TicketsActive(const TicketsFeatureConfig* tickets, const ILevelsProgression
 
 Engine::TweenManager* TweensOf(const Engine::Component& c) { return Frostmere::UI::Tweens::Of(c); }
 
+template <typename TRow, typename TParts>
+std::unique_ptr<TaskRowsTweenCoordinator<TRow>> MakeCoordinator(const Engine::Component& owner, const TParts& parts) {
+    if (!parts.tweenGroup || !parts.content) throw std::logic_error("a task list needs its tween group and content");
+    return std::make_unique<TaskRowsTweenCoordinator<TRow>>(TweensOf(owner), *parts.tweenGroup, *parts.content);
+}
+
 } // namespace
 
 // ---- round reward -------------------------------------------------------------------------
@@ -198,7 +204,7 @@ TaskUI& DailyTasksScreen::TakeRow() {
 }
 
 void DailyTasksScreen::Populate() {
-    if (!_coordinator) _coordinator = std::make_unique<TaskRowsTweenCoordinator<TaskUI>>(TweensOf(*this));
+    if (!_coordinator) _coordinator = MakeCoordinator<TaskUI>(*this, _parts);
     for (auto* row : _pool) {
         row->Release();
         row->GetGameObject().SetActive(false);
@@ -215,8 +221,10 @@ void DailyTasksScreen::Populate() {
         row.SetData(*task, _claim, tickets);
         _coordinator->Track(*task, row);
     }
-    _coordinator->Apply(true);
-    if (tasksAreNew) _manager->ReviewTasks();
+    // The round counts as seen once its rows are laid out.
+    _coordinator->Apply(true, [this, tasksAreNew] {
+        if (tasksAreNew) _manager->ReviewTasks();
+    });
 }
 
 void DailyTasksScreen::UpdateRoundProgress() {
@@ -680,7 +688,7 @@ WeeklyTaskUI& WeeklyTasksScreen::TakeRow() {
 
 void WeeklyTasksScreen::ShowDay(int dayIndex) {
     if (!_controller || !_rows || !_parts.holder) return;
-    if (!_coordinator) _coordinator = std::make_unique<TaskRowsTweenCoordinator<WeeklyTaskUI>>(TweensOf(*this));
+    if (!_coordinator) _coordinator = MakeCoordinator<WeeklyTaskUI>(*this, _parts);
     _shownDayIndex = std::clamp(dayIndex, 0, DaysPerWeek - 1);
     _hasSelectedDay = true;
     for (auto* row : _pool) {
@@ -884,8 +892,12 @@ void WeeklyTasksResetScreen::ShowFor(WeeklyTasksService& service, const std::vec
 }
 
 void WeeklyTasksResetScreen::Populate() {
-    if (!_coordinator) _coordinator = std::make_unique<TaskRowsTweenCoordinator<WeeklyTaskUI>>(TweensOf(*this));
-    for (auto* row : _coordinator->Rows()) GetRuntime().Destroy(row->GetGameObject());
+    if (!_coordinator) _coordinator = MakeCoordinator<WeeklyTaskUI>(*this, _parts);
+    for (auto* row : _coordinator->Rows()) {
+        // Put away at once, so its placeholder leaves the layout before the row is gone.
+        row->GetGameObject().SetActive(false);
+        GetRuntime().Destroy(row->GetGameObject());
+    }
     _coordinator->Clear();
     if (!_rows || !_parts.holder || !_service) return;
     for (Task* task : _service->GetUnclaimedCompletedTasks()) {

@@ -95,7 +95,9 @@ public:
     const char* TypeName() const override { return "DailyTasksScreen"; }
     using RowFactory = std::function<TaskUI&(Engine::GameObject& holder)>;
     struct Parts {
-        Engine::GameObject* holder = nullptr;
+        Engine::GameObject* holder = nullptr; // the rows' parent, over the placeholders' layout
+        LayoutTweenGroup* tweenGroup = nullptr;
+        Engine::RectTransform* content = nullptr;
         Engine::ScrollRect* scroll = nullptr;
         Engine::GameObject* roundRewardPanel = nullptr;
         Engine::GameObject* roundCompletedPanel = nullptr;
@@ -311,6 +313,8 @@ public:
     struct Parts {
         std::vector<WeeklyDayTab*> dayTabs;
         Engine::GameObject* holder = nullptr;
+        LayoutTweenGroup* tweenGroup = nullptr;
+        Engine::RectTransform* content = nullptr;
         Engine::ScrollRect* scroll = nullptr;
         WeeklyMilestoneTrackWidget* milestoneTrack = nullptr;
         Engine::Text* timer = nullptr;
@@ -429,6 +433,8 @@ public:
     using RowFactory = std::function<WeeklyTaskUI&(Engine::GameObject& holder)>;
     struct Parts {
         Engine::GameObject* holder = nullptr;
+        LayoutTweenGroup* tweenGroup = nullptr;
+        Engine::RectTransform* content = nullptr;
         WeeklyMilestoneTrackWidget* milestoneTrack = nullptr;
         Frostmere::UI::TweenButton* claimAllButton = nullptr;
         Frostmere::UI::TweenButton* closeButton = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiBuilder.h"
@@ -46,17 +47,29 @@ constexpr Vector2 Top{0.5f, 1}, Center{0.5f, 0.5f}, Bottom{0.5f, 0}, TopRight{1,
     Right{1, 0.5f};
 constexpr float RowWidth = 720, RowHeight = 70;
 
-// A scrolling list of rows; gives the content that holds them.
-Engine::GameObject& RowList(ScreenKit& kit, Engine::GameObject& parent, Vector2 at, float height, Engine::ScrollRect** scroll) {
+// A scrolling list: its content lays out the rows' placeholders, and the rows themselves live
+// in a plain rectangle over it, gliding to their placeholders.
+struct RowListParts {
+    Engine::GameObject* holder = nullptr;
+    LayoutTweenGroup* tweenGroup = nullptr;
+    Engine::RectTransform* content = nullptr;
+    Engine::ScrollRect* scroll = nullptr;
+};
+
+RowListParts RowList(ScreenKit& kit, Engine::GameObject& parent, Vector2 at, float height) {
     auto& view = kit.Builder().CreateScrollView(parent, "Rows", 8);
     ScreenKit::Place(view.GetGameObject(), Top, at, {RowWidth, height}, {0.5f, 1});
     auto& content = view.Content()->GetGameObject();
     auto* column = content.GetComponent<Engine::VerticalLayoutGroup>();
     column->SetChildAlignment(Engine::TextAnchor::UpperCenter);
-    column->SetChildControlSize(false, false);
+    column->SetChildControlSize(true, true);
     column->SetChildForceExpand(false, false);
-    if (scroll) *scroll = &view;
-    return content;
+    auto& rows = kit.Rect(content, "RowViews");
+    rows.GetComponent<Engine::RectTransform>()->Stretch();
+    rows.AddComponent<Engine::LayoutElement>().SetIgnoreLayout(true);
+    auto& group = content.AddComponent<LayoutTweenGroup>();
+    group.SetTweenTargetsContainer(column);
+    return {&rows, &group, view.Content(), &view};
 }
 
 Frostmere::UI::WidthProgressBar& Bar(ScreenKit& kit, Engine::GameObject& parent, const char* name, Vector2 anchor, Vector2 at,
@@ -146,6 +159,8 @@ template <typename TRow>
 TRow& BuildRow(ScreenKit& kit, Engine::GameObject& holder, bool weekly) {
     auto& root = kit.Rect(holder, weekly ? "WeeklyTask" : "Task");
     const TaskRowParts parts = BuildRowParts(kit, root, weekly);
+    root.AddComponent<Engine::LayoutElement>().SetPreferredSize(RowWidth, RowHeight);
+    root.AddComponent<LayoutTweenElement>();
     auto& row = root.AddComponent<TRow>();
     row.SetParts(parts, kit.Sprites());
     return row;
@@ -193,7 +208,11 @@ DailyTasksScreen& BuildDailyScreen(ScreenKit& kit, Engine::GameObject& parent) {
     ScreenKit::Place(timer.GetGameObject(), Top, {130, -6}, {140, 32}, {0.5f, 1});
     parts.timerPrefix = &timerPrefix;
     parts.timer = &timer;
-    parts.holder = &RowList(kit, root, {0, -44}, 300, &parts.scroll);
+    const RowListParts list = RowList(kit, root, {0, -44}, 300);
+    parts.holder = list.holder;
+    parts.tweenGroup = list.tweenGroup;
+    parts.content = list.content;
+    parts.scroll = list.scroll;
 
     auto& panel = kit.Rect(root, "RoundPanel");
     ScreenKit::Place(panel, Bottom, {0, 20}, {RowWidth, 90}, {0.5f, 0});
@@ -309,7 +328,11 @@ WeeklyTasksScreen& BuildWeeklyScreen(ScreenKit& kit, Engine::GameObject& parent)
         parts.dayTabs.push_back(&dayTab);
     }
     parts.milestoneTrack = &BuildTrack(kit, root, {0, -110});
-    parts.holder = &RowList(kit, root, {0, -216}, 244, &parts.scroll);
+    const RowListParts list = RowList(kit, root, {0, -216}, 244);
+    parts.holder = list.holder;
+    parts.tweenGroup = list.tweenGroup;
+    parts.content = list.content;
+    parts.scroll = list.scroll;
     auto& screen = root.AddComponent<WeeklyTasksScreen>();
     screen.SetParts(parts, [&kit](Engine::GameObject& h) -> WeeklyTaskUI& { return BuildRow<WeeklyTaskUI>(kit, h, true); });
     return screen;
@@ -376,7 +399,10 @@ WeeklyTasksResetScreen& BuildResetScreen(ScreenKit& kit, Engine::GameObject& lay
     auto& hint = kit.Label(panel, "Hint", "CLAIM WHAT YOU EARNED BEFORE THE NEW WEEK!", 24, Palette::Ink, true, false);
     ScreenKit::Place(hint.GetGameObject(), Top, {0, -104}, {740, 32}, {0.5f, 1});
     parts.milestoneTrack = &BuildTrack(kit, panel, {0, -144});
-    parts.holder = &RowList(kit, panel, {0, -252}, 256, nullptr);
+    const RowListParts list = RowList(kit, panel, {0, -252}, 256);
+    parts.holder = list.holder;
+    parts.tweenGroup = list.tweenGroup;
+    parts.content = list.content;
     auto& claimAll = kit.Button(panel, "ClaimAll", "CLAIM ALL", Palette::Green, Palette::GreenShade, {360, 76}, 34);
     ScreenKit::Place(claimAll.GetGameObject(), Bottom, {0, 20}, {360, 76}, {0.5f, 0});
     parts.claimAllButton = &claimAll;
