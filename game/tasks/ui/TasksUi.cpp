@@ -35,6 +35,8 @@
 #include "game/ui/WidgetAnimations.h"
 #include "game/ui/WindowManager.h"
 
+#include <cmath>
+
 namespace Frostmere::Runtime::Features::Quests::UI {
 
 using Engine::Vector2;
@@ -168,22 +170,29 @@ TRow& BuildRow(ScreenKit& kit, Engine::GameObject& holder, bool weekly) {
 
 TaskManagerRoundRewardsUI& BuildRoundRewards(ScreenKit& kit, Engine::GameObject& parent, const char* name, bool amplified,
                                              Engine::CanvasGroup* fade) {
+    using Frostmere::Game::Runtime::UI::RectTransformCopier;
     auto& root = kit.Rect(parent, name);
     root.GetComponent<Engine::RectTransform>()->Stretch();
     TaskManagerRoundRewardsUI::Parts parts;
-    // The chest rests at the right end of the round bar and flies up over the list and back.
-    for (Vector2 at : {Vector2{200, -160}, Vector2{300, 80}, Vector2{0, 220}, Vector2{-300, 80}, Vector2{-200, -160}}) {
+    // From its place at the end of the round bar the chest swings up over the list, where it opens.
+    for (Vector2 at : {Vector2{360, -300}, Vector2{300, 40}, Vector2{240, 300}, Vector2{0, 220}, Vector2{-260, 0}}) {
         auto& point = kit.Rect(root, "PathPoint");
-        ScreenKit::Place(point, Center, at, {4, 4});
+        ScreenKit::Place(point, Bottom, at, {4, 4});
         parts.path.push_back(point.GetComponent<Engine::RectTransform>());
     }
-    auto& particles = kit.Icon(root, "Glow", "glow", {200, 200}, Palette::Gold);
-    ScreenKit::Place(particles.GetGameObject(), Center, {0, 220}, {200, 200});
+    auto& start = parts.path[1]->GetGameObject().AddComponent<RectTransformCopier>();
+    start.SetCopyMode(RectTransformCopier::CopyMode::World);
+    parts.startPointCopier = &start;
+    auto& particles = kit.Icon(root, "Glow", "glow", {220, 220}, Palette::Gold);
+    ScreenKit::Place(particles.GetGameObject(), Bottom, {0, 220}, {220, 220});
     particles.SetRaycastTarget(false);
     particles.GetGameObject().SetActive(false);
     parts.particles = &particles.GetGameObject();
     auto& chest = kit.Icon(root, "Chest", "chest", amplified ? Vector2{92, 92} : Vector2{76, 76}, amplified ? Palette::Gold : Engine::Color{1, 1, 1, 1});
     ScreenKit::Place(chest.GetGameObject(), Bottom, {300, 40}, {84, 84});
+    auto& follow = chest.GetGameObject().AddComponent<RectTransformCopier>();
+    follow.SetCopyMode(RectTransformCopier::CopyMode::World);
+    parts.chestCopier = &follow;
     parts.chest = &chest.GetGameObject();
     parts.reward = chest.GetRectTransform();
     auto& amount = kit.Label(chest.GetGameObject(), "Amount", "", 24, Palette::Paper);
@@ -192,6 +201,8 @@ TaskManagerRoundRewardsUI& BuildRoundRewards(ScreenKit& kit, Engine::GameObject&
     parts.fade = fade;
     auto& widget = root.AddComponent<TaskManagerRoundRewardsUI>();
     widget.SetParts(parts);
+    // It swells as it rises and settles as it lands.
+    widget._scaleCurve = [](float t) { return 1.0f + 0.5f * std::sin(t * 3.14159265f); };
     return widget;
 }
 
@@ -220,6 +231,10 @@ DailyTasksScreen& BuildDailyScreen(ScreenKit& kit, Engine::GameObject& parent) {
     auto& roundLabel = kit.Label(panel, "Label", "ROUND REWARD", 22, Palette::Ink, true, false);
     ScreenKit::Place(roundLabel.GetGameObject(), Top, {-60, 0}, {400, 30}, {0.5f, 1});
     parts.roundProgress = &Bar(kit, panel, "RoundProgress", Bottom, {-60, 26}, {520, 26}, Palette::Gold);
+    auto& placeholder = kit.Rect(panel, "ChestPlaceholder");
+    ScreenKit::Place(placeholder, Bottom, {300, 20}, {84, 84});
+    placeholder.AddComponent<Frostmere::Game::Runtime::UI::RectTransformChangeNotifier>();
+    parts.chestTransformPlaceholder = placeholder.GetComponent<Engine::RectTransform>();
     parts.roundRewardPanel = &panel;
     auto& completedPanel = kit.Label(root, "RoundsDone", "ALL ROUNDS DONE - COME BACK TOMORROW!", 24, Palette::GreenShade, true, false);
     ScreenKit::Place(completedPanel.GetGameObject(), Bottom, {0, 40}, {RowWidth, 40}, {0.5f, 0});

@@ -134,13 +134,17 @@ void RectTransformCopier::Refresh() {
     auto& transform = own->GetTransform();
     transform.SetRotation(from->GetTransform().Rotation());
     transform.SetLocalScale(from->GetTransform().LocalScale());
-    _worldCorners = from->WorldCorners();
-    const Engine::Vector2 middle = (_worldCorners[0] + _worldCorners[2]) * 0.5f;
-    SetWorldPosition(*own, {middle, from->GetTransform().Position().z});
-    own->SetSizeWithCurrentAnchors(0, from->Size().x);
-    own->SetSizeWithCurrentAnchors(1, from->Size().y);
+    // The pivot first, then the pivot onto the target's pivot point (the midpoint of its corners
+    // for a centred pivot): a rectangle pivoted elsewhere then sits exactly on its target too.
     const Engine::Vector2 d = own->Pivot() - from->Pivot();
     if (glm::dot(d, d) >= 1e-10f) own->SetPivot(from->Pivot());
+    _worldCorners = from->WorldCorners();
+    const Engine::Vector2 pivot = from->Pivot();
+    const Engine::Vector2 point =
+        _worldCorners[0] + (_worldCorners[3] - _worldCorners[0]) * pivot.x + (_worldCorners[1] - _worldCorners[0]) * pivot.y;
+    SetWorldPosition(*own, {point, from->GetTransform().Position().z});
+    own->SetSizeWithCurrentAnchors(0, from->Size().x);
+    own->SetSizeWithCurrentAnchors(1, from->Size().y);
 }
 
 void RectTransformCopier::OnEnable() {

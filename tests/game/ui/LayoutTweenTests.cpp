@@ -292,7 +292,8 @@ TEST_F(UiTestFixture, CopierKeepsItsRectangleOnTheTargetLocallyOrInWorldSpace) {
     auto& other = Rect(&root, "Other");
     other.GetComponent<Engine::RectTransform>()->Place({0, 1}, {0, 1}, {30, -30}, {300, 300});
     auto& chestObject = Rect(&other, "Chest");
-    chestObject.GetComponent<Engine::RectTransform>()->Place({0, 0}, {0.5f, 0.5f}, {0, 0}, {20, 20});
+    // A pivot of its own, taken over from the target.
+    chestObject.GetComponent<Engine::RectTransform>()->Place({0, 0}, {0.5f, 0}, {0, 0}, {20, 20});
     auto& copier = chestObject.AddComponent<RectTransformCopier>();
     copier.SetCopyMode(RectTransformCopier::CopyMode::World);
     copier.SetTargetField(&notifier);
@@ -309,6 +310,15 @@ TEST_F(UiTestFixture, CopierKeepsItsRectangleOnTheTargetLocallyOrInWorldSpace) {
         EXPECT_NEAR(got[i].y, want[i].y, 0.01f) << i;
     }
     EXPECT_NEAR(chestObject.GetTransform().LocalScale().x, 1.5f, 1e-5f);
+
+    // A target pivoted in a corner is covered as exactly.
+    target.SetPivot({1, 0});
+    ui.Refresh();
+    notifier.ForceUpdate(true);
+    ui.Refresh();
+    const auto cornerWant = target.WorldCorners(), cornerGot = chest->WorldCorners();
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(glm::distance(cornerGot[i], cornerWant[i]), 0, 0.01f) << i;
+    target.SetPivot({0.5f, 0.5f});
 
     // Moving the placeholder moves the chest with it; disabled, the chest is free to fly.
     target.SetAnchoredPosition({-160, 40});
