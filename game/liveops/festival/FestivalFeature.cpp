@@ -22,6 +22,7 @@
 #include "game/run/AutoplayDriver.h"
 #include "game/liveops/festival/EventPassController.h"
 #include "game/liveops/festival/FarmFestV2.h"
+#include "game/liveops/festival/FestivalBundleBlock.h"
 #include "game/liveops/festival/IFestivalShopBlock.h"
 #include "game/store/StoreScreen.h"
 #include "game/store/offers/OfferBlocks.h"
@@ -35,6 +36,7 @@
 #include "game/shell/counters/ILevelsProgressionTracker.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/store/Products.h"
+#include "game/store/ShippedCatalog.h"
 #include "game/store/StoreService.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/PopupManager.h"
@@ -234,6 +236,17 @@ public:
                                                       })
             .As<Engine::IStartable, Engine::IDisposable>()
             .Needs<EventPass::IFestivalShopBlock, Store::ShopBlockSlots>();
+        // The ticket bundle's block, while the pass runs; a tap buys it.
+        builder
+            .Register<EventPass::FarmFestBundleOfferBlock>(
+                Lifetime::Single,
+                [](Engine::Container& c) {
+                    auto* bundle = dynamic_cast<Store::FarmFestBundleOfferProductData*>(
+                        c.Resolve<Store::ProductCatalog>().FindById(Store::ShippedProductIds::FarmFestBundle));
+                    return std::make_unique<EventPass::FarmFestBundleOfferBlock>(
+                        c.Resolve<Store::ShopBlockSlots>(), c.Resolve<Store::StoreService>(), bundle, c.Resolve<EventPassController>());
+                })
+            .As<Engine::IStartable, Engine::IDisposable>();
     }
 
 private:
