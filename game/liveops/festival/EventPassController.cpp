@@ -91,6 +91,10 @@ bool EventPassController::HasEnded(const std::string& instanceId) const {
     return service && Ended(*service);
 }
 
+void EventPassController::MarkCompletionPopupShown(const std::string& instanceId) {
+    if (auto it = _running.find(instanceId); it != _running.end()) it->second.Service->MarkCompletionPopupShown();
+}
+
 std::unique_ptr<EventPassService> EventPassController::CreateService(EventPassConfig& config) {
     auto service = std::make_unique<EventPassService>(config, _storage);
     service->Initialize();

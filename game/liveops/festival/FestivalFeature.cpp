@@ -13,6 +13,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/UiParticleSystem.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/economy/EconomyKeepings.h"
 #include "game/economy/customization/Catalogues.h"
@@ -436,6 +438,19 @@ Views::EventPassMilestoneWidget& MakeCell(ScreenKit& kit, Engine::GameObject& ho
     parts.rvText = &rvText;
     parts.rvFill = rvFill.GetRectTransform();
     parts.rvIcon = &play;
+    // A premium rider shows as a dark silhouette until this tier has given it.
+    auto& skin = kit.Rect(premium, "Skin");
+    ScreenKit::Place(skin, Center, {70, 10}, {110, 110});
+    auto& skinIcon = kit.Icon(skin, "Icon", "rider", {96, 96}, Engine::Color{0.08f, 0.06f, 0.14f, 1});
+    ScreenKit::Place(skinIcon.GetGameObject(), Center, {0, 4}, {96, 96});
+    auto& skinLabel = kit.Label(skin, "Label", "NEW RIDER", 20, Palette::Gold);
+    ScreenKit::Place(skinLabel.GetGameObject(), Bottom, {0, -16}, {130, 26}, {0.5f, 0});
+    skin.SetActive(false);
+    parts.skinRoot = &skin;
+    parts.skinIcon = &skinIcon;
+    parts.skinLabel = &skinLabel.GetGameObject();
+    parts.freeAnchor = cell.FindChild("Free");
+    parts.premiumAnchor = &premium;
     auto& widget = cell.AddComponent<Views::EventPassMilestoneWidget>();
     widget.SetParts(parts);
     return widget;
@@ -484,6 +499,7 @@ Views::FarmFestPopup& BuildFestivalPopup(ScreenKit& kit, Engine::GameObject& lay
     auto* content = scroll.Content();
     parts.holder = content ? &content->GetGameObject() : &scroll.GetGameObject();
     parts.content = content;
+    parts.scroll = &scroll;
     parts.rowHeight = 150;
     ScreenKit* kitPtr = &kit;
     parts.makeCell = [kitPtr](Engine::GameObject& holder, int tier) -> Views::EventPassMilestoneWidget& {
@@ -512,6 +528,21 @@ Views::FarmFestPopup& BuildFestivalPopup(ScreenKit& kit, Engine::GameObject& lay
     auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
     ScreenKit::Place(close.GetGameObject(), TopRight, {14, 14}, {76, 76}, {1, 1});
     parts.close = &close;
+    // The whole track completed: confetti from both top corners.
+    for (const auto& [name, at, direction] : {std::tuple{"ConfettiLeft", Vector2{-300, -120}, -60.0f},
+                                              std::tuple{"ConfettiRight", Vector2{300, -120}, -120.0f}}) {
+        auto& o = kit.Rect(panel, name);
+        ScreenKit::Place(o, Top, at, {10, 10}, {0.5f, 1});
+        auto& p = o.AddComponent<Engine::UiParticleSystem>();
+        if (kit.Sprites()) p.SetSprite(kit.Sprites()->Find("star"));
+        p.settings.burstCount = 40;
+        p.settings.speed = {350, 700};
+        p.settings.direction = direction;
+        p.settings.spread = 70;
+        p.settings.lifetime = {1.2f, 1.8f};
+        p.settings.colors = {Palette::Gold, Palette::Green, Palette::Orange, {1, 1, 1, 1}};
+        parts.completedParticles.push_back(&p);
+    }
     popup.SetParts(std::move(parts));
     return popup;
 }
@@ -685,8 +716,10 @@ public:
                                                &BuildIntro(kit, layer, "FarmFestIntroWithSkin", true).GetGameObject(),
                                                &BuildLeaving(kit, layer).GetGameObject()};
         for (auto* object : built) container.Inject(*object);
-        if (auto* menu = container.Resolve<Frostmere::UI::WindowManager>().Get<Frostmere::UI::MenuMainUI>(); menu && menu->OffersArea())
+        if (auto* menu = container.Resolve<Frostmere::UI::WindowManager>().Get<Frostmere::UI::MenuMainUI>(); menu && menu->OffersArea()) {
             BuildMenuButton(kit, *menu).Construct(&container.Resolve<FarmFestV2::IFarmFestV2Gate>());
+            container.Inject(Views::FarmFestMainWidget::Build(kit, menu->GetGameObject()).GetGameObject());
+        }
     }
 
 private:
