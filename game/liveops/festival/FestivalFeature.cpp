@@ -602,12 +602,15 @@ Views::FarmFestLeavingPopup& BuildLeaving(ScreenKit& kit, Engine::GameObject& la
     parts.description = &description;
     // Up to eight premium groups in two columns; more would not fit and are summed up in the text.
     for (int i = 0; i < 8; ++i) {
-        auto& slot = kit.Pill(panel, "Group" + std::to_string(i), {290, 100});
-        ScreenKit::Place(slot, Top, {i % 2 == 0 ? -150.0f : 150.0f, -190.0f - 110.0f * static_cast<float>(i / 2)}, {290, 100}, {0.5f, 1});
-        auto& row = Row(kit, slot, "Rewards", {0, 4}, 2, 52);
-        slot.SetActive(false);
+        // The row is the group's tile, so showing the row shows its pill and wiggles it.
+        auto& row = Row(kit, panel, ("Group" + std::to_string(i)).c_str(), {0, 0}, 2, 52);
+        ScreenKit::Place(row.GetGameObject(), Top, {i % 2 == 0 ? -150.0f : 150.0f, -190.0f - 110.0f * static_cast<float>(i / 2)},
+                         {290, 100}, {0.5f, 1});
+        auto& slot = kit.Pill(row.GetGameObject(), "Pill", {290, 100});
+        slot.GetComponent<Engine::RectTransform>()->Stretch({0, 0, 0, 0});
+        slot.SetAsFirstSibling();
+        row.GetGameObject().SetActive(false);
         parts.rows.push_back(&row);
-        (void)row;
     }
     auto& buy = kit.Button(panel, "BuyPremium", "GET PREMIUM", Palette::Orange, Palette::OrangeShade, {400, 100}, 36);
     ScreenKit::Place(buy.GetGameObject(), Bottom, {0, 120}, {400, 100}, {0.5f, 0});

@@ -223,6 +223,11 @@ TEST_F(FestivalViews, TheEndedFlowQueuesWhatWasReachedAndOffersPremiumOnce) {
     Step(0.5);
     EXPECT_EQ(Queued(), 2u) << "both reached free rewards, queued";
     EXPECT_EQ(leaving->ShownRows(), 2) << "two premium groups left behind";
+    std::vector<RewardRow*> rows;
+    leaving->GetGameObject().GetComponentsInChildren(rows, true);
+    ASSERT_EQ(rows.size(), 4u);
+    for (auto* row : rows)
+        EXPECT_EQ(row->IsWiggling(), row->GetGameObject().ActiveSelf()) << "the shown rows' chests wiggle";
     EXPECT_TRUE(controller->IsEventActive("farm_fest1")) << "waits for the last chance";
     leaving->NoThanks();
     Step(0.5);

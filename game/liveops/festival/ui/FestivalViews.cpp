@@ -55,6 +55,13 @@ void SetFillFraction(Engine::RectTransform* fill, float fraction) {
     fill->SetAnchorMax(max);
 }
 
+// A waiting chest's endless wiggle: a shake, then a rest.
+Engine::Tween ChestWiggle(Engine::TweenManager& tweens, Engine::GameObject& chest) {
+    auto sequence = tweens.MakeSequence();
+    sequence.Append(Tweens::PunchRotation(tweens, chest, 12, 0.5f)).Append(tweens.DelayedCall(1.5f, [] {}));
+    return sequence.SetLoops(-1).SetClock(Engine::TweenClock::Real);
+}
+
 std::string Format(const std::string& format, const std::string& value) {
     try {
         return fmt::format(fmt::runtime(format), value);
@@ -95,6 +102,18 @@ std::string RewardRow::AmountOf(const RewardEntry& e) {
     if (e.IsPerkReward()) return e.DurationLabel();
     if (e.Type == RewardType::Coins || e.Type == RewardType::EventCurrency) return e.Percentage > 0 ? "x" + std::to_string(static_cast<int>(std::lround(e.Percentage * 10))) : "";
     return "x" + std::to_string(e.Amount);
+}
+
+void RewardRow::OnEnable() {
+    auto* tweens = Tweens::Of(*this);
+    if (!_wiggles || !tweens || _wiggle.IsActive()) return;
+    _wiggle = ChestWiggle(*tweens, GetGameObject());
+}
+
+void RewardRow::OnDisable() {
+    if (!_wiggles) return;
+    _wiggle.Kill();
+    Tweens::SetAngleZ(GetGameObject(), 0);
 }
 
 void RewardRow::Setup(const Rewards::LiveOpsReward& group) {
@@ -184,9 +203,7 @@ void EventPassMilestoneWidget::Wiggle(Engine::GameObject* chest, Engine::Tween& 
     }
     auto* tweens = Tweens::Of(*this);
     if (!chest || !tweens || tween.IsActive()) return;
-    auto sequence = tweens->MakeSequence();
-    sequence.Append(Tweens::PunchRotation(*tweens, *chest, 12, 0.5f)).Append(tweens->DelayedCall(1.5f, [] {}));
-    tween = sequence.SetLoops(-1).SetClock(Engine::TweenClock::Real);
+    tween = ChestWiggle(*tweens, *chest);
 }
 
 void EventPassMilestoneWidget::Shake(Engine::GameObject* target, float degrees, float duration, Engine::TweenClock clock) {
@@ -699,6 +716,8 @@ void FarmFestLeavingPopup::Inject(Engine::Container& container) {
 
 void FarmFestLeavingPopup::Awake() {
     PopupBase::Awake();
+    for (auto* row : _parts.rows)
+        if (row) row->SetWiggle(true);
     if (_parts.buyPremiumLabel) _defaultBuyLabel = _parts.buyPremiumLabel->GetText();
     if (auto* b = _parts.buyPremium)
         _connections.push_back(b->_onClick.AddListener([this] {

@@ -64,8 +64,16 @@ public:
     // The sprite a reward entry shows.
     static std::string SpriteOf(const Rewards::RewardEntry& entry);
     static std::string AmountOf(const Rewards::RewardEntry& entry);
+    // A last-chance row's chest wiggles while the row is shown, then rests.
+    void SetWiggle(bool wiggle) { _wiggles = wiggle; }
+    bool IsWiggling() const { return _wiggle.IsActive(); }
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override { _wiggle.Kill(); }
 
 private:
+    bool _wiggles = false;
+    Engine::Tween _wiggle;
     std::vector<Engine::Ref<Engine::Image>> _icons;
     std::vector<Engine::Ref<Engine::Text>> _amounts;
     const Engine::SpriteAtlas* _sprites = nullptr;
