@@ -25,6 +25,8 @@
 #include "game/store/StoreService.h"
 #include "engine/services/OverlayAdvertService.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/liveops/festival/EventPassController.h"
+#include "game/shell/clocks/GameTime.h"
 #include "game/store/HillHelper.h"
 #include "game/store/LeacherOffer.h"
 #include "game/store/ReviewShop.h"
@@ -313,6 +315,33 @@ TEST(StoreScreen, TheSegmentOfferShowsOnceAndIsGoneForGoodOnceTaken) {
     game.Frames(30);
     EXPECT_FALSE(game.Shown("Store/Popups/Leacher"));
     EXPECT_FALSE(offer->IsOffered());
+}
+
+// The festival's premium block sells the lane from the store itself, at the lane's price.
+TEST(StoreScreen, TheFestivalPremiumBlockBuysTheLane) {
+    TestSupport::TempDir dir;
+    Game game(dir.Path());
+    auto& container = *game.scene->FindComponent<SceneLifetimeScope>()->GetContainer();
+    using Runtime::Features::LiveOps::EventPass::EventPassController;
+    auto& pass = container.Resolve<EventPassController>();
+    const std::string id = "farm_fest1";
+    const auto now = GameTime::UtcNow();
+    pass.StartWindow(id, now.AddDays(-1), now.AddDays(5));
+    ASSERT_TRUE(pass.HasPremiumLeftToBuy(id));
+    game.Frames(10);
+    container.Resolve<UI::UIManager>().OpenIAPStore(0, "shop");
+    game.Frames(20);
+    const char* block = "Store/Window/Scroll/Content/Block_premium_farm_lane";
+    ASSERT_TRUE(game.Shown(block));
+    auto* source = container.Resolve<Store::ShopBlockSlots>().Source(Store::ShopBlockSlot::FestivalPremium);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->BlockState().price, "€4.99");
+    ASSERT_TRUE(game.Click((std::string(block) + "/Buy").c_str()));
+    ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
+    game.Frames(30);
+    EXPECT_TRUE(pass.GetService(id)->PremiumUnlocked());
+    EXPECT_FALSE(pass.HasPremiumLeftToBuy(id));
+    EXPECT_FALSE(game.Shown(block)) << "nothing left to sell";
 }
 
 TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
