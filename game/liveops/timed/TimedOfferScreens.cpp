@@ -194,6 +194,7 @@ ChainUI::ChainOfferPopup& BuildChainPopup(ScreenKit& kit, Engine::GameObject& la
     auto& claimAnimator = lock.AddComponent<ChainUI::ChainOfferClaimAnimator>();
     claimAnimator.SetParts({&skeleton, ChainUI::ChainArt::IdleAnimation, ChainUI::ChainArt::ProgressAnimation, &backdropAnimator});
     parts.claimAnimator = &claimAnimator;
+    parts.tooltip = &tooltip;
     parts.closeButton = &Close(kit, panel);
     popup.SetParts(std::move(parts));
     return popup;

@@ -318,6 +318,11 @@ void ChainOfferPopup::SetInteractable(bool interactable) {
 
 Engine::RectTransform* ChainOfferPopup::CurrentClaimedRect() { return _slotOrder.empty() ? nullptr : RectOf(_slotOrder.front()); }
 
+void ChainOfferPopup::OnHide() {
+    PopupBase::OnHide();
+    if (_parts.tooltip) _parts.tooltip->Hide();
+}
+
 void ChainOfferPopup::Close() {
     if (_isBusy) return;
     PopupBase::Close();

@@ -135,6 +135,7 @@ public:
         std::vector<ChainOfferStepWidget*> stepWidgets;
         float slideDuration = 0.25f;
         ChainOfferClaimAnimator* claimAnimator = nullptr;
+        ScheduledOffers::UI::RewardPreviewTooltip* tooltip = nullptr;
     };
     void SetParts(Parts parts);
 
@@ -156,6 +157,9 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+
+protected:
+    void OnHide() override;
 
 private:
     void BindSlot(ChainOfferStepWidget& widget, const std::vector<OfferEntry>& entries,
