@@ -7,8 +7,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiParticleSystem.h"
+#include "engine/ui/SpriteAtlas.h"
+#include "game/config/DatabaseController.h"
 #include "game/economy/rewards/RewardGranterService.h"
 #include "game/liveops/timed/ChainArt.h"
 #include "game/liveops/timed/TimedOfferViews.h"
@@ -16,10 +20,12 @@
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/utility/CountdownTimerLabel.h"
 #include "game/shell/utility/UiTextLabel.h"
+#include "game/ui/AttentionNotification.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
+#include "game/ui/UIManager.h"
 #include "game/ui/WindowManager.h"
 
 #include <memory>
@@ -182,12 +188,13 @@ ChainUI::ChainOfferPopup& BuildChainPopup(ScreenKit& kit, Engine::GameObject& la
     }
     // The lock over the seam between the current card and the next.
     auto& lock = kit.Rect(panel, "Lock");
-    ScreenKit::Place(lock, Center, {-117.5f, 95}, {180, 160});
+    ScreenKit::Place(lock, Center, {-117.5f, 125}, {180, 160});
     auto& skeleton = lock.AddComponent<Engine::SkeletonGraphic>();
     skeleton.SetSkeletonData(ChainUI::ChainArt::BuildLock(), kit.Sprites());
     auto& claimAnimator = lock.AddComponent<ChainUI::ChainOfferClaimAnimator>();
     claimAnimator.SetParts({&skeleton, ChainUI::ChainArt::IdleAnimation, ChainUI::ChainArt::ProgressAnimation, &backdropAnimator});
     parts.claimAnimator = &claimAnimator;
+    parts.tooltip = &tooltip;
     parts.closeButton = &Close(kit, panel);
     popup.SetParts(std::move(parts));
     return popup;
@@ -254,7 +261,44 @@ PiggyUI::PiggyBankProgressbar& FillBar(ScreenKit& kit, Engine::GameObject& paren
     return bar;
 }
 
-PiggyUI::PiggyBankPopup& BuildPiggyPopup(ScreenKit& kit, Engine::GameObject& layer, const ITimeProvider& time) {
+// The bank's explanation: three blocks with dotted arrows between them.
+void ExplanationSections(ScreenKit& kit, Engine::GameObject& parent, PiggyUI::InfoSectionsAnimation& animation, float top) {
+    const char* lines[] = {"Every ticket you spend drops into the bank.", "Fill it past the mark to break it open.",
+                           "All its tickets are yours again - and a bigger bank opens!"};
+    for (int i = 0; i < 3; ++i) {
+        const float y = -top - 130.0f * static_cast<float>(i);
+        auto& line = kit.Label(parent, "Section" + std::to_string(i), lines[i], 28, Palette::Paper);
+        ScreenKit::Place(line.GetGameObject(), Top, {0, y}, {560, 90}, {0.5f, 1});
+        animation.sections.push_back(&line.GetGameObject().AddComponent<Engine::CanvasGroup>());
+        if (i == 2) break;
+        auto& arrow = kit.Rect(parent, "Arrow" + std::to_string(i));
+        ScreenKit::Place(arrow, Top, {0, y - 92}, {20, 36}, {0.5f, 1});
+        for (int dot = 0; dot < 3; ++dot) {
+            auto& d = kit.Icon(arrow, "Dot", "circle", {10, 10}, Palette::Gold);
+            ScreenKit::Place(d.GetGameObject(), Top, {0, -12.0f * static_cast<float>(dot)}, {10 - 2.0f * dot, 10 - 2.0f * dot}, {0.5f, 1});
+        }
+        animation.arrows.push_back(&arrow.AddComponent<Engine::CanvasGroup>());
+    }
+}
+
+PiggyUI::PiggyBankInfoScreen& BuildPiggyInfoWindow(ScreenKit& kit, Engine::GameObject& layer, Frostmere::UI::UIManager& ui) {
+    auto& window = kit.Icon(layer, "PiggyBankInfo", "panel", {680, 640}, Night);
+    window.SetPreserveAspect(false);
+    ScreenKit::Place(window.GetGameObject(), Center, {0, -10}, {680, 640});
+    auto& title = kit.Label(window.GetGameObject(), "Title", "HOW THE PIGGY BANK WORKS", 34, Palette::Gold);
+    ScreenKit::Place(title.GetGameObject(), Top, {0, -24}, {640, 50}, {0.5f, 1});
+    auto& screen = window.GetGameObject().AddComponent<PiggyUI::PiggyBankInfoScreen>();
+    screen.SetHiddenScale({0.8f, 0.8f});
+    ExplanationSections(kit, window.GetGameObject(), screen.animation, 100);
+    auto& gotIt = kit.Button(window.GetGameObject(), "GotIt", "GOT IT", Palette::Green, Palette::GreenShade, {260, 84}, 36);
+    ScreenKit::Place(gotIt.GetGameObject(), Bottom, {0, 30}, {260, 84}, {0.5f, 0});
+    screen.Setup(&gotIt, &ui);
+    screen.SetActive(false, true);
+    return screen;
+}
+
+PiggyUI::PiggyBankPopup& BuildPiggyPopup(ScreenKit& kit, Engine::GameObject& layer, const ITimeProvider& time,
+                                         PiggyUI::PiggyBankInfoScreen& infoWindow) {
     auto& panel = PopupPanel(kit, layer, Piggybank::IPiggyBankScreens::PopupId, {660, 600}, "PIGGY BANK", Palette::Orange);
     auto& popup = panel.AddComponent<PiggyUI::PiggyBankPopup>();
     popup.SetPopupId(Piggybank::IPiggyBankScreens::PopupId);
@@ -286,21 +330,21 @@ PiggyUI::PiggyBankPopup& BuildPiggyPopup(ScreenKit& kit, Engine::GameObject& lay
     ScreenKit::Place(info.GetGameObject(), TopLeft, {-12, 12}, {70, 70}, {0, 1});
     parts.infoButton = &info;
     parts.closeButton = &Close(kit, panel);
+    auto& how = kit.Button(panel, "HowItWorks", "HOW IT WORKS", Palette::Blue, Palette::BlueShade, {150, 56}, 18);
+    ScreenKit::Place(how.GetGameObject(), {0, 0}, {14, 52}, {150, 56}, {0, 0});
+    parts.howItWorksButton = &how;
     // The explanation over the popup.
     auto& overlay = kit.Icon(panel, "Info Screen", "panel", {640, 580}, Night);
     overlay.SetPreserveAspect(false);
     overlay.GetRectTransform()->Stretch({8, 8, 8, 8});
-    const char* lines[] = {"Every ticket you spend drops into the bank.", "Fill it past the mark to break it open.",
-                           "All its tickets are yours again - and a bigger bank opens!"};
-    for (int i = 0; i < 3; ++i) {
-        auto& line = kit.Label(overlay.GetGameObject(), "Section" + std::to_string(i), lines[i], 28, Palette::Paper);
-        ScreenKit::Place(line.GetGameObject(), Top, {0, -80.0f - 110.0f * static_cast<float>(i)}, {580, 90}, {0.5f, 1});
-    }
+    auto& overlayAnimation = overlay.GetGameObject().AddComponent<PiggyUI::GenericInfoPopupAnimation>();
+    ExplanationSections(kit, overlay.GetGameObject(), overlayAnimation.animation, 60);
     auto& gotIt = kit.Button(overlay.GetGameObject(), "GotIt", "GOT IT", Palette::Green, Palette::GreenShade, {260, 84}, 36);
     ScreenKit::Place(gotIt.GetGameObject(), Bottom, {0, 30}, {260, 84}, {0.5f, 0});
-    parts.infoScreen = &overlay.GetGameObject();
+    parts.infoScreen = &overlayAnimation;
     parts.infoScreenCloseButton = &gotIt;
     overlay.GetGameObject().SetActive(false);
+    parts.infoWindow = &infoWindow;
     popup.SetParts(std::move(parts));
     return popup;
 }
@@ -317,9 +361,13 @@ PiggyUI::PiggyBankRewardScreen& BuildPiggyReward(ScreenKit& kit, Engine::GameObj
     auto& title = kit.Label(panel, "Title", "YOUR PIGGY BANK", 44, Palette::Ink, true, false);
     ScreenKit::Place(title.GetGameObject(), Top, {0, -40}, {580, 60}, {0.5f, 1});
     parts.title = &title.GetGameObject();
+    auto& glow = kit.Icon(panel, "Illustration", "glow", {420, 420}, {1, 0.9f, 0.5f, 1});
+    ScreenKit::Place(glow.GetGameObject(), Center, {0, 30}, {420, 420});
+    parts.illustration = &glow;
     auto& penguin = kit.Icon(panel, "Penguin", "chest", {260, 260});
     ScreenKit::Place(penguin.GetGameObject(), Center, {0, 30}, {260, 260});
     parts.penguin = &penguin;
+    parts.dooberSource = penguin.GetRectTransform();
     auto& hand = kit.Label(panel, "Hand", "TAP TO BREAK IT!", 34, Palette::OrangeShade, true, false);
     ScreenKit::Place(hand.GetGameObject(), Bottom, {0, 60}, {560, 50}, {0.5f, 0});
     parts.hand = &hand.GetGameObject();
@@ -345,6 +393,26 @@ PiggyUI::PiggyBankRewardScreen& BuildPiggyReward(ScreenKit& kit, Engine::GameObj
     tapCover.GetGameObject().SetActive(false);
     parts.tapButton = &tap;
     screen.SetParts(std::move(parts));
+    // Sparkles as it opens, a burst of tickets at the tap, stars round the next bank.
+    auto sparkles = [&](const char* name, const char* sprite, int burst, float rate, std::vector<Engine::Color> colours) {
+        auto& object = kit.Rect(panel, name);
+        ScreenKit::Place(object, Center, {0, 30}, {10, 10});
+        auto& particles = object.AddComponent<Engine::UiParticleSystem>();
+        if (kit.Sprites()) particles.SetSprite(kit.Sprites()->Find(sprite));
+        particles.settings.burstCount = burst;
+        particles.settings.emissionRate = rate;
+        particles.settings.duration = 0.8f;
+        particles.settings.colors = std::move(colours);
+        return &particles;
+    };
+    PiggyUI::PiggyBankVFXController::Parts vfx;
+    vfx.rewardScreen = &screen;
+    vfx.onScreenVisible = {sparkles("OpenSparkles", "star", 18, 10, {Palette::Gold, Palette::Paper})};
+    vfx.onCollect = {sparkles("CollectBurst", "ticket", 40, 0, {{1, 1, 1, 1}})};
+    vfx.onNextLevel = {sparkles("NextLevelStars", "star", 30, 0, {Palette::Gold, Palette::Orange})};
+    for (auto* effect : {vfx.onScreenVisible.front(), vfx.onCollect.front(), vfx.onNextLevel.front()}) effect->settings.size = {40, 64};
+    vfx.onCollect.front()->settings.speed = {300, 600};
+    panel.AddComponent<PiggyUI::PiggyBankVFXController>().SetParts(std::move(vfx));
     return screen;
 }
 
@@ -402,6 +470,7 @@ BFUI::BlackFridayPopup& BuildBlackFridayPopup(ScreenKit& kit, Engine::GameObject
 PiggyUI::PiggyBankMenuButton& BuildPiggyButton(ScreenKit& kit, Engine::GameObject& panel, const ITimeProvider& time) {
     Engine::GameObject* box = nullptr;
     auto& button = BuildButton<PiggyUI::PiggyBankMenuButton>(kit, panel, "PiggyBankButton", {"chest", "PIGGY", Palette::Orange, Palette::OrangeShade}, 25, &box);
+    auto& root = button.GetGameObject();
     PiggyUI::PiggyBankMenuButton::Parts parts;
     parts.sprites = kit.Sprites();
     parts.time = &time;
@@ -410,8 +479,14 @@ PiggyUI::PiggyBankMenuButton& BuildPiggyButton(ScreenKit& kit, Engine::GameObjec
     parts.progressBar = &FillBar(kit, *box, {0, -10}, {130, 16}, false);
     auto& dot = kit.Icon(*box, "Notification", "circle", {34, 34}, Palette::Red);
     ScreenKit::Place(dot.GetGameObject(), TopRight, {-6, -2}, {34, 34}, {1, 1});
+    auto& notification = dot.GetGameObject().AddComponent<Frostmere::UI::AttentionNotification>();
+    notification.doRepeat = true;
     dot.GetGameObject().SetActive(false);
-    parts.notification = &dot.GetGameObject();
+    parts.notification = &notification;
+    auto& wobble = root.AddComponent<Frostmere::UI::ButtonCTAAnimation>();
+    wobble._target = &box->GetComponentInChildren<Frostmere::UI::TweenButton>(true)->GetGameObject();
+    parts.wobble = &wobble;
+    parts.layout = &root.AddComponent<Engine::LayoutElement>();
     if (parts.timerContainer) parts.timerContainer->SetActive(false);
     button.SetParts(std::move(parts));
     return button;
@@ -428,15 +503,28 @@ void TimedOfferScreens::Inject(Engine::Container& container) {
     auto& time = container.Resolve<ITimeProvider>();
     auto* menu = container.Resolve<Frostmere::UI::WindowManager>().Get<Frostmere::UI::MenuMainUI>();
     auto& layer = popups.GetGameObject();
-    Engine::GameObject* built[] = {&BuildChainPopup(kit, layer, granter).GetGameObject(),
-                                   &BuildPiggyPopup(kit, layer, time).GetGameObject(),
+    auto& ui = container.Resolve<Frostmere::UI::UIManager>();
+    auto& infoWindow = BuildPiggyInfoWindow(kit, layer, ui);
+    auto& piggyPopup = BuildPiggyPopup(kit, layer, time, infoWindow);
+    Engine::GameObject* built[] = {&BuildChainPopup(kit, layer, granter).GetGameObject(), &piggyPopup.GetGameObject(),
                                    &BuildPiggyReward(kit, layer, container.Resolve<Currencies>().Tickets()).GetGameObject(),
                                    &BuildBlackFridayPopup(kit, layer, granter).GetGameObject()};
     // Built after the scope's walk over the interface: inject them here.
     for (auto* popup : built) container.Inject(*popup);
+    // The bank's explanation window opens over its popup.
+    infoWindow.GetGameObject().SetAsLastSibling();
     if (Engine::GameObject* panel = menu ? menu->OffersArea() : nullptr) {
         BuildButton<ChainUI::ChainOfferMenuButton>(kit, *panel, "ChainOfferButton", {"star", "CHAIN", Palette::Blue, Palette::BlueShade}, 15);
         BuildPiggyButton(kit, *panel, time);
+        // Spent tickets dropping into the bank, shown at the menu's left edge.
+        auto& ticket = kit.Pill(menu->GetGameObject(), "PiggyBankTicket", {190, 70});
+        ScreenKit::Place(ticket, {0, 0.62f}, {24, 0}, {190, 70}, {0, 0.5f});
+        auto& icon = kit.Icon(ticket, "Ticket", "ticket", {56, 56});
+        ScreenKit::Place(icon.GetGameObject(), {0, 0.5f}, {10, 0}, {56, 56}, {0, 0.5f});
+        auto& caption = kit.Label(ticket, "Caption", "+ BANK", 26, Palette::Gold);
+        ScreenKit::Place(caption.GetGameObject(), {1, 0.5f}, {-10, 0}, {110, 40}, {1, 0.5f});
+        ticket.AddComponent<PiggyUI::PiggyBankTicketAnimation>().Construct(
+            container.Resolve<Piggybank::IPiggyBankService>(), Database::DatabaseController::GetBool("PiggyBank", "enabled", "value"));
         BuildButton<BFUI::BlackFridayMenuButton>(kit, *panel, "BlackFridayButton", {"diamond", "BLACK FRIDAY", Night, Palette::Ink}, 35);
     }
 }

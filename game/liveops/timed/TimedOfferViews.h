@@ -11,6 +11,7 @@
 #include "game/liveops/piggy/PiggyBank.h"
 #include "game/liveops/ui/ScheduledOfferViews.h"
 #include "game/ui/PopupBase.h"
+#include "game/ui/TweenWindow.h"
 
 #include <array>
 #include <vector>
@@ -19,15 +20,23 @@ namespace Engine {
 class Animator;
 class Button;
 class CanvasGroup;
+class Graphic;
 class SkeletonGraphic;
 class UiParticleSystem;
 class Image;
+class LayoutElement;
 class SpriteAtlas;
 class Text;
 } // namespace Engine
 
 namespace Frostmere::UI {
+class AttentionNotification;
+class ButtonCTAAnimation;
 class UIManager;
+}
+
+namespace Frostmere::Runtime::Features::Rewards {
+class IRewardFlights;
 }
 
 namespace Frostmere::Runtime::Features::ChainOffer::UI {
@@ -126,6 +135,7 @@ public:
         std::vector<ChainOfferStepWidget*> stepWidgets;
         float slideDuration = 0.25f;
         ChainOfferClaimAnimator* claimAnimator = nullptr;
+        ScheduledOffers::UI::RewardPreviewTooltip* tooltip = nullptr;
     };
     void SetParts(Parts parts);
 
@@ -147,6 +157,9 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+
+protected:
+    void OnHide() override;
 
 private:
     void BindSlot(ChainOfferStepWidget& widget, const std::vector<OfferEntry>& entries,
@@ -204,6 +217,67 @@ private:
     float _value = 0;
 };
 
+// An explanation's blocks: revealed one after the other with the arrows between them, then
+// each in turn wobbles, cycle after cycle. Unscaled time.
+class InfoSectionsAnimation {
+public:
+    struct Settings {
+        float revealStartDelay = 1, revealFadeDuration = 0.35f, revealScaleDuration = 0.35f, revealFromScale = 0.85f;
+        float revealStagger = 0.18f;
+        Engine::Ease revealScaleEase = Engine::Ease::OutBack;
+        float wobblePunchScale = 0.04f, wobblePunchRotation = 5, wobbleDuration = 0.5f, wobbleStagger = 0.25f;
+        float wobbleCycleDelay = 1.2f;
+    };
+    std::vector<Engine::CanvasGroup*> sections, arrows;
+    Settings settings;
+
+    // The reveal ends in the wobble loop.
+    void Reveal(Engine::TweenManager& tweens);
+    void Wobble(Engine::TweenManager& tweens);
+    // Both stop; everything shows at rest.
+    void Stop();
+    bool IsRevealing() const { return _reveal.IsActive(); }
+    bool IsWobbling() const { return _wobble.IsActive(); }
+
+private:
+    Engine::Sequence _reveal, _wobble;
+};
+
+// On the popup's explanation overlay: it reveals or wobbles as the overlay is switched on.
+class GenericInfoPopupAnimation final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "GenericInfoPopupAnimation"; }
+    InfoSectionsAnimation animation;
+    bool ShouldPlayReveal() const { return _shouldPlayReveal; }
+    void SetShouldPlayReveal(bool value) { _shouldPlayReveal = value; }
+    void OnEnable() override;
+    void OnDisable() override { animation.Stop(); }
+
+private:
+    bool _shouldPlayReveal = true;
+};
+
+// The bank explained in a window of its own, from the popup's "how it works" link.
+class PiggyBankInfoScreen final : public TweenWindow {
+public:
+    const char* TypeName() const override { return "PiggyBankInfoScreen"; }
+    InfoSectionsAnimation animation;
+    void Setup(TweenButton* gotItButton, Frostmere::UI::UIManager* uiManager);
+    void ShowWithReveal() { ShowWith(true); }
+    void ShowWithWobble() { ShowWith(false); }
+    void OnDestroy() override;
+
+protected:
+    void OnShow() override;
+    void OnHide() override;
+
+private:
+    void ShowWith(bool reveal);
+    Frostmere::UI::UIManager* _uiManager = nullptr;
+    bool _playRevealOnShow = false;
+    Engine::Connection _gotIt;
+};
+
 class PiggyBankPopup final : public Frostmere::UI::PopupBaseOf<PiggyBankPopup>, public IPiggyBankPopup {
 public:
     const char* TypeName() const override { return "PiggyBankPopup"; }
@@ -215,8 +289,10 @@ public:
         Engine::Text* buyButtonLabel = nullptr;
         Engine::Text* rewardLabel = nullptr;
         Engine::Image* productIcon = nullptr;
-        Engine::GameObject* infoScreen = nullptr;
+        GenericInfoPopupAnimation* infoScreen = nullptr;
         TweenButton* infoButton = nullptr;
+        TweenButton* howItWorksButton = nullptr;
+        PiggyBankInfoScreen* infoWindow = nullptr;
         TweenButton* closeButton = nullptr;
         TweenButton* infoScreenCloseButton = nullptr;
         float infoOverlayDelay = 1;
@@ -242,7 +318,7 @@ protected:
     void OnShow() override;
 
 private:
-    void OpenOverlay();
+    void OpenOverlay(bool withReveal);
     void CloseOverlay();
     void SetGuardedInput(bool on);
     Parts _parts;
@@ -263,11 +339,18 @@ public:
         Engine::Image* icon = nullptr;
         Engine::GameObject* timerContainer = nullptr;
         PiggyBankProgressbar* progressBar = nullptr;
-        Engine::GameObject* notification = nullptr;
+        Frostmere::UI::AttentionNotification* notification = nullptr;
+        Frostmere::UI::ButtonCTAAnimation* wobble = nullptr;
+        // The button grows to make room for the countdown.
+        Engine::LayoutElement* layout = nullptr;
+        Engine::Vector2 noTimerLayoutSize{150, 130}, withTimerLayoutSize{150, 170};
         const Engine::SpriteAtlas* sprites = nullptr;
         const ITimeProvider* time = nullptr;
     };
-    void SetParts(Parts parts) { _parts = std::move(parts); }
+    void SetParts(Parts parts) {
+        _parts = std::move(parts);
+        ShowCountdown(false);
+    }
     CallbackList<>& OnClick() override { return ScheduledOfferMenuButton::OnClick(); }
     void SetEventEndTime(DateTime endUtc) override;
     void ClearEventEndTime() override;
@@ -277,10 +360,49 @@ public:
     void SetRequestShow(bool value) override { ScheduledOfferMenuButton::SetRequestShow(value); }
     void SetRequestHide(bool value) override { ScheduledOfferMenuButton::SetRequestHide(value); }
     void Update() override;
+    void OnDisable() override { ShowCountdown(false); }
+    bool IsCountdownShown() const;
 
 private:
+    void ShowCountdown(bool shown);
     Parts _parts;
     std::optional<DateTime> _eventEndUtc;
+    bool _attention = false;
+};
+
+// A small ticket that slides in from the left whenever spent tickets drop into the bank.
+class PiggyBankTicketAnimation final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "PiggyBankTicketAnimation"; }
+    // Off for good when the bank's data switches it off.
+    void Construct(IPiggyBankService& piggyBankService, bool featureEnabled);
+    void OnEnable() override;
+    void OnDisable() override;
+    bool IsSliding() const { return _sequence.IsActive(); }
+
+private:
+    void SlideIn();
+    float OffScreenX() const;
+    IPiggyBankService* _piggyBankService = nullptr;
+    float _restX = 0;
+    Engine::Sequence _sequence;
+    Engine::Connection _added;
+};
+
+// The penguin's shake and burst after the tap, and its pop when the next level shows; unscaled time.
+struct PiggyBankRewardAnimations {
+    float collectBuildUpDuration = 1.5f;
+    float collectShakeEndDistance = 14;
+    float collectShakeFrequency = 11;
+    float collectPopScale = 1.2f;
+    float collectPopUpDuration = 0.1f;
+    Engine::Ease collectPopUpEase = Engine::Ease::OutBack;
+    float collectPopDownDuration = 0.08f;
+    Engine::Ease collectPopDownEase = Engine::Ease::InSine;
+    float popUpDuration = 0.35f;
+    Engine::Ease popUpEase = Engine::Ease::OutBack;
+    // Where the shake has the penguin at a build-up progress u (0..1), from its rest position.
+    Engine::Vector2 ShakeOffset(float u) const;
 };
 
 class PiggyBankRewardScreen final : public Frostmere::UI::PopupBaseOf<PiggyBankRewardScreen>, public IPiggyBankRewardScreen {
@@ -291,15 +413,20 @@ public:
         Engine::GameObject* title = nullptr;
         Engine::GameObject* hand = nullptr;
         Engine::Image* penguin = nullptr;
+        Engine::Graphic* illustration = nullptr; // fades out as the penguin bursts
         Engine::GameObject* nextLevelGroup = nullptr;
         Engine::Text* nextLevelLabel = nullptr;
         Engine::Text* rewardLabel = nullptr;
         TweenButton* confirmButton = nullptr;
+        Engine::RectTransform* dooberSource = nullptr;
         const Engine::SpriteAtlas* sprites = nullptr;
         Currency* tickets = nullptr;
+        PiggyBankRewardAnimations animations;
     };
     void SetParts(Parts parts) { _parts = std::move(parts); }
+    void Inject(Engine::Container& container) override;
     CallbackList<>& Shown() override { return _onShown; }
+    CallbackList<> OnCollectClicked, OnPenguinShownAgain;
     void EnterCollectState(const std::string& penguinIcon) override;
     void WaitForTap(std::function<void()> done) override;
     void EnterRewardState(std::int32_t reward, std::function<void()> done) override;
@@ -308,19 +435,43 @@ public:
     void CloseAndWait(std::function<void()> done) override;
 
     void Awake() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 protected:
     void OnShow() override;
 
 private:
-    void After(float seconds, std::function<void()> done);
+    void BurstPenguin(std::function<void()> done);
+    void FlyTickets(std::int32_t reward, std::function<void()> done);
     void SetPenguin(const std::string& icon);
+    void ResetPenguin();
     Parts _parts;
+    Rewards::IRewardFlights* _flights = nullptr;
+    Frostmere::UI::UIManager* _uiManager = nullptr;
     CallbackList<> _onShown;
     std::function<void()> _onTap, _onConfirm, _onHidden;
     Engine::Tween _step;
+    Engine::Vector2 _penguinRest{};
     std::vector<Engine::Connection> _buttons;
+};
+
+// Sparkles at the reward popup's three moments: it opens, the penguin is tapped, the next level pops up.
+class PiggyBankVFXController final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "PiggyBankVFXController"; }
+    struct Parts {
+        PiggyBankRewardScreen* rewardScreen = nullptr;
+        std::vector<Engine::UiParticleSystem*> onScreenVisible, onCollect, onNextLevel;
+    };
+    void SetParts(Parts parts) { _parts = std::move(parts); }
+    void OnEnable() override;
+    void OnDisable() override { _listeners.clear(); }
+
+private:
+    static void Play(const std::vector<Engine::UiParticleSystem*>& effects);
+    Parts _parts;
+    std::vector<Engine::Connection> _listeners;
 };
 
 } // namespace Frostmere::Runtime::Features::Piggybank::UI

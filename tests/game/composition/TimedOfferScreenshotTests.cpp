@@ -3,6 +3,7 @@
 // checks keep what the pictures need.
 #include "WholeGameShots.h"
 
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/liveops/blackfriday/BlackFridayController.h"
 #include "game/liveops/chain/ChainOfferController.h"
@@ -57,7 +58,7 @@ TEST_F(TimedOfferShots, EachOffersPopupOnScreen) {
     ASSERT_TRUE(bank.IsActive());
     container->Resolve<Piggybank::PiggyBankService>().AddTickets(24);
     bank.OnMenuButtonClick();
-    Frames(120); // past the first-time explanation's delay
+    Frames(300); // past the first-time explanation's delay and its reveal
     auto& piggyPopup = Popup<Piggybank::UI::PiggyBankPopup>("PiggyBank");
     EXPECT_TRUE(piggyPopup.IsInfoOpen());
     Shot("piggy-bank-info.png");
@@ -71,6 +72,15 @@ TEST_F(TimedOfferShots, EachOffersPopupOnScreen) {
     container->Resolve<Piggybank::PiggyBankRewardScreenController>().Show(40, "chest", true, "star", "The golden bank is open!");
     Frames(40);
     Shot("piggy-bank-reward.png");
+    auto& reward = Popup<Piggybank::UI::PiggyBankRewardScreen>("PiggyBankReward");
+    auto* tap = reward.GetGameObject().FindChild("Tap");
+    ASSERT_NE(tap, nullptr);
+    tap->GetComponent<Engine::Button>()->Press();
+    Frames(50); // the penguin shakes
+    Shot("piggy-bank-reward-shake.png");
+    Frames(215); // it bursts, the tickets go home, the next bank pops up
+    EXPECT_TRUE(reward.GetGameObject().FindChild("NextLevel")->ActiveSelf());
+    Shot("piggy-bank-reward-next-level.png");
     CloseAll();
 
     auto& blackFriday = container->Resolve<BlackFriday::BlackFridayController>();
