@@ -75,6 +75,7 @@ protected:
         auto& main = Rect(&root, "FarmFest");
         FarmFestPopup::Parts parts;
         parts.holder = &Rect(&main, "Track");
+        parts.content = parts.holder->GetComponent<Engine::RectTransform>();
         parts.makeCell = [this](Engine::GameObject& holder, int) -> EventPassMilestoneWidget& { return Cell(holder); };
         collectLabel = &Rect(&main, "CollectLabel").AddComponent<Engine::Text>();
         collectLabel->SetText("COLLECT ALL");
@@ -211,6 +212,20 @@ TEST_F(FestivalViews, TheCompletedTrackThrowsItsConfettiOnceShown) {
     manager->Enqueue("FarmFest", "main_screen_button");
     Step(1.0);
     EXPECT_FALSE(confetti->IsAlive()) << "an ordinary showing throws none";
+}
+
+TEST_F(FestivalViews, TheTrackScrollsFromTheTopToTheFirstRewardToCollect) {
+    Earn(260);
+    controller->TryClaimFree("farm_fest1", 0, false);
+    manager->Enqueue("FarmFest", "main_screen_button");
+    Step(0.1);
+    ASSERT_EQ(popup->ScrollTarget(), 1) << "the first tier with something to collect";
+    const float target = popup->ScrollPosition();
+    EXPECT_FLOAT_EQ(target, 150.0f - 120.0f) << "one row down, less the top margin";
+    auto* content = popup->GetGameObject().FindChild("Track")->GetComponent<Engine::RectTransform>();
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 0.0f) << "the scroll waits a moment";
+    Step(1.0);
+    EXPECT_NEAR(content->AnchoredPosition().y, target, 0.01f);
 }
 
 TEST_F(FestivalViews, TheEndedFlowQueuesWhatWasReachedAndOffersPremiumOnce) {
