@@ -25,6 +25,9 @@
 #include "game/run/rider/Skin.h"
 #include "game/economy/rewards/ui/PickUpNotices.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/ui/CurrencyLabel.h"
+#include "game/ui/tally/VictoryTallyPresenter.h"
+#include "engine/ui/Image.h"
 #include "game/economy/rewards/ui/RewardProcessingScreen.h"
 #include "game/shell/composition/CurrencyAssets.h"
 #include "game/economy/rewards/ui/RewardPreviewTooltip.h"
@@ -162,6 +165,31 @@ void RewardsInstaller::Install(Engine::ContainerBuilder& builder) {
 
 namespace {
 
+// The tally's totals fly into the currency bar as the reward screens' icons do.
+class TallyBarFlights final : public Frostmere::Runtime::UI::GameOver::IVictoryTallyFlights {
+public:
+    explicit TallyBarFlights(IRewardFlights& flights) : _flights(flights) {}
+    Engine::Task<void> LaunchFlight(Currency& currency, const Engine::RectTransform* from, int dots, float stagger, float speed,
+                                    std::function<void(int)> landed, Engine::CancellationToken token) override {
+        auto* label = dynamic_cast<Frostmere::UI::CurrencyLabel*>(currency.IconRectTransform());
+        auto* icon = label ? label->Icon() : nullptr;
+        auto* to = icon ? icon->GetRectTransform() : nullptr;
+        // Without a box or a bar icon nothing flies; the tally then settles the bar on the balance.
+        if (!from || !to) co_return;
+        auto count = std::make_shared<int>(0);
+        FlightOptions options;
+        options.callbackPerObject = [count, landed = std::move(landed)] {
+            if (landed) landed(++*count);
+        };
+        options.staggerOverride = stagger;
+        options.speed = speed;
+        co_await _flights.LaunchFlightAsync(icon->GetSprite(), *from, *to, dots, std::move(options), token);
+    }
+
+private:
+    IRewardFlights& _flights;
+};
+
 // A won skin stands as the 3D rider on a small stage far below the hill (beside the skins
 // shop's), seen by its own camera into the reveal's image.
 void AddSkinRevealStage(GameSceneBuilder& builder, RewardScreenPopup& popup, Engine::UiSystem* ui) {
@@ -272,6 +300,8 @@ void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
         b.RegisterInstance(notices).AsSelf();
         b.RegisterInstance(popup).AsSelf().As<IRewardScreen, IRewardChestPreview>();
         b.RegisterInstance(flights).AsSelf().As<IRewardFlights>();
+        b.Register<TallyBarFlights>(Lifetime::Single, [&flights](Engine::Container&) { return std::make_unique<TallyBarFlights>(flights); })
+            .As<Frostmere::Runtime::UI::GameOver::IVictoryTallyFlights>();
         b.RegisterInstance(flyUp).As<IRewardFlyUpFade>();
     });
     builder.SetInstaller(std::make_unique<RewardsInstaller>(

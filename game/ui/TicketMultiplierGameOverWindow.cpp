@@ -85,15 +85,60 @@ void GameOverTotalPanel::FadeOut() {
     else group.SetAlpha(0);
 }
 
-void GameOverTotalPanel::FlyToHud(const std::vector<GameOverTotalReward>& rewards, const std::function<void()>& onFirstLand) {
+namespace {
+
+struct HudFlights {
+    int pending = 0;
     bool landed = false;
-    for (const auto& reward : rewards) {
-        if (reward.Amount <= 0 || !reward.Currency) continue;
-        // The bar counts up to the credited value as the balance is announced.
-        reward.Currency->Update();
-        if (!landed && onFirstLand) onFirstLand();
+    std::function<void()> onFirstLand, done;
+    void Land() {
+        if (landed) return;
         landed = true;
+        if (onFirstLand) onFirstLand();
     }
+    void End() {
+        if (--pending == 0 && done) done();
+    }
+};
+
+Engine::Task<void> FlyOneToHud(IVictoryTallyFlights& flights, Currency* currency, const Engine::RectTransform* from,
+                               std::int32_t amount, int dots, std::shared_ptr<HudFlights> state) {
+    co_await flights.LaunchFlight(
+        *currency, from, dots, -1, 1,
+        [currency, amount, dots, state](int k) {
+            currency->NotifyIconLanded(VictoryTallyPresenter::FlightShare(k, amount, dots) -
+                                       VictoryTallyPresenter::FlightShare(k - 1, amount, dots));
+            state->Land();
+        },
+        {});
+    // The bar settles on the stored balance.
+    currency->Update();
+    state->End();
+}
+
+} // namespace
+
+void GameOverTotalPanel::FlyToHud(IVictoryTallyFlights* flights, const std::vector<const Engine::RectTransform*>& sources,
+                                  const std::vector<GameOverTotalReward>& rewards, std::function<void()> onFirstLand,
+                                  std::function<void()> done) {
+    auto state = std::make_shared<HudFlights>();
+    state->onFirstLand = std::move(onFirstLand);
+    state->pending = 1; // held until every flight has started
+    for (std::size_t i = 0; i < rewards.size(); ++i) {
+        const GameOverTotalReward& reward = rewards[i];
+        if (reward.Amount <= 0 || !reward.Currency) continue;
+        const Engine::RectTransform* from = i < sources.size() ? sources[i] : nullptr;
+        if (!flights || !from || !reward.Currency->IconRectTransform()) {
+            reward.Currency->Update();
+            state->Land();
+            continue;
+        }
+        ++state->pending;
+        FlyOneToHud(*flights, reward.Currency, from, reward.Amount, std::max(1, reward.Currency->GetCountToSpawn(reward.Amount)), state)
+            .Forget();
+    }
+    state->done = std::move(done);
+    state->End();
 }
 
 void GameOverTotalPanel::Play(std::function<void()> done) {
@@ -104,10 +149,13 @@ void GameOverTotalPanel::Play(std::function<void()> done) {
     auto fly = [self, done = std::move(done)] {
         auto* panel = self.Get();
         if (!panel) return;
-        FlyToHud(panel->_rewards, [self] {
+        std::vector<const Engine::RectTransform*> sources;
+        for (auto& widget : panel->_widgets) sources.push_back(widget ? Engine::RectTransform::Of(widget->GetGameObject()) : nullptr);
+        FlyToHud(panel->_flights, sources, panel->_rewards, [self] {
             if (auto* p = self.Get()) p->FadeOut();
+        }, [self, done] {
+            if (self.Get() && done) done();
         });
-        if (done) done();
     };
     if (!tweens) {
         fly();
@@ -120,7 +168,10 @@ void GameOverTotalPanel::Play(std::function<void()> done) {
 
 void TicketMultiplierGameOverWindow::Construct(Analytics::GameplayVirtualCurrencyAnalyticsBatcher* analyticsBatcher,
                                                ITripleItProvider& tripleItProvider, Currencies& currencies,
-                                               Frostmere::UI::IIncomeCurrencySource* incomeSource, IRewardedOfferAnalytics* offers) {
+                                               Frostmere::UI::IIncomeCurrencySource* incomeSource, IRewardedOfferAnalytics* offers,
+                                               IVictoryTallyFlights* flights) {
+    _flights = flights;
+    if (_p.totalPanel) _p.totalPanel->SetFlights(flights);
     _analyticsBatcher = analyticsBatcher;
     _tripleItProvider = &tripleItProvider;
     _currencies = &currencies;
@@ -130,14 +181,15 @@ void TicketMultiplierGameOverWindow::Construct(Analytics::GameplayVirtualCurrenc
 
 void TicketMultiplierGameOverWindow::Inject(Engine::Container& container) {
     // Optional: analytics' batch and offer reports come with analytics, the income upgrade's own
-    // currency with the economy.
+    // currency with the economy, the icons' flights with the reward screens.
     Construct(container.TryResolve<Analytics::GameplayVirtualCurrencyAnalyticsBatcher>(), container.Resolve<ITripleItProvider>(),
               container.Resolve<Currencies>(), container.TryResolve<Frostmere::UI::IIncomeCurrencySource>(),
-              container.TryResolve<IRewardedOfferAnalytics>());
+              container.TryResolve<IRewardedOfferAnalytics>(), container.TryResolve<IVictoryTallyFlights>());
 }
 
 void TicketMultiplierGameOverWindow::SetParts(const Parts& parts) {
     _p = parts;
+    if (_p.totalPanel) _p.totalPanel->SetFlights(_flights);
     if (auto* text = parts.autoTripleCountdown) {
         _countdownLabel = std::make_unique<Utility::UiTextLabel>(*text);
         auto& countdown = text->GetGameObject().AddComponent<Utility::CountdownTimerLabel>();
@@ -335,14 +387,16 @@ void TicketMultiplierGameOverWindow::CollectCoins() {
         });
         return;
     }
-    GameOverTotalPanel::FlyToHud(rewards, [self] {
+    auto rectOf = [](GameOverRewardWidget* w) -> const Engine::RectTransform* { return w ? Engine::RectTransform::Of(w->GetGameObject()) : nullptr; };
+    GameOverTotalPanel::FlyToHud(_flights, {rectOf(_p.coins), rectOf(_p.gems)}, rewards, [self] {
         auto* w = self.Get();
         auto* group = w ? w->_summaryGroup.Get() : nullptr;
         if (!group) return;
         if (auto* tweens = T::Of(*w)) T::Alpha(*tweens, *group, 0, SummaryFadeOutDuration).SetClock(Engine::TweenClock::Real);
         else group->SetAlpha(0);
+    }, [self] {
+        if (auto* w = self.Get()) w->FinishCollection();
     });
-    FinishCollection();
 }
 
 void TicketMultiplierGameOverWindow::FinishCollection() {

@@ -17,6 +17,7 @@
 #include "game/ui/IGameFlow.h"
 #include "game/ui/TripleItProvider.h"
 #include "game/ui/TweenWindow.h"
+#include "game/ui/tally/VictoryTallyPresenter.h"
 
 #include <functional>
 #include <memory>
@@ -56,14 +57,20 @@ public:
     void FadeOut();
     // The whole presentation, then done (not called when the panel is destroyed first).
     void Play(std::function<void()> done);
-    // Each reward to the bar: its currency announces its value; onFirstLand runs once.
-    static void FlyToHud(const std::vector<GameOverTotalReward>& rewards, const std::function<void()>& onFirstLand);
+    void SetFlights(IVictoryTallyFlights* flights) { _flights = flights; }
+    // Each reward flies from its source into the currency bar, which counts up icon by icon; then
+    // its currency announces its value. Without flights, a source or a bar icon the value is
+    // announced at once. onFirstLand runs once, at the first landing; done when all have landed.
+    static void FlyToHud(IVictoryTallyFlights* flights, const std::vector<const Engine::RectTransform*>& sources,
+                         const std::vector<GameOverTotalReward>& rewards, std::function<void()> onFirstLand,
+                         std::function<void()> done);
     const std::vector<GameOverTotalReward>& Rewards() const { return _rewards; }
 
 private:
     Engine::CanvasGroup& Group();
     std::vector<Engine::Ref<GameOverRewardWidget>> _widgets;
     std::vector<GameOverTotalReward> _rewards;
+    IVictoryTallyFlights* _flights = nullptr;
 };
 
 class TicketMultiplierGameOverWindow final : public TweenWindow, public Engine::IInjectable {
@@ -89,7 +96,8 @@ public:
 
     const char* TypeName() const override { return "TicketMultiplierGameOverWindow"; }
     void Construct(Analytics::GameplayVirtualCurrencyAnalyticsBatcher* analyticsBatcher, ITripleItProvider& tripleItProvider,
-                   Currencies& currencies, Frostmere::UI::IIncomeCurrencySource* incomeSource, IRewardedOfferAnalytics* offers);
+                   Currencies& currencies, Frostmere::UI::IIncomeCurrencySource* incomeSource, IRewardedOfferAnalytics* offers,
+                   IVictoryTallyFlights* flights = nullptr);
     void Inject(Engine::Container& container) override;
     void SetParts(const Parts& parts);
 
@@ -121,6 +129,7 @@ private:
     Currencies* _currencies = nullptr;
     Frostmere::UI::IIncomeCurrencySource* _incomeSource = nullptr;
     IRewardedOfferAnalytics* _offers = nullptr;
+    IVictoryTallyFlights* _flights = nullptr;
     Frostmere::UI::GameOverRewards _info;
     std::int32_t _bonusCoins = 0, _bonusGems = 0; // the ticket multiplier's part, fixed at the run
     bool _rewarded = false, _collecting = false;

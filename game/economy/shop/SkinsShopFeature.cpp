@@ -5,6 +5,7 @@
 #include "engine/di/Container.h"
 #include "engine/di/IInjectable.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask.h"
@@ -272,6 +273,8 @@ private:
 
 void SkinsShopFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
     builder.CreateRoot("SkinsShop").AddComponent<SkinsShopHost>();
+    // Without a renderer (the headless bot) nobody would see the stage: the panel keeps its star.
+    if (!builder.Scene().GetRuntime().GetSystem<Engine::Renderer>()) return;
     auto& stage = builder.CreateRoot("NextSledStage");
     stage.GetTransform().SetPosition({-100, -400, 0});
     auto* ui = builder.Scene().GetRuntime().GetSystem<Engine::UiSystem>();

@@ -407,7 +407,7 @@ Engine::Task<void> VictoryTallyPresenter::FlyToHudAsync(Currency* currency, bool
     dots = std::min(dots, _timings.MaxDotCount);
     const float spacing = std::min(stagger, _timings.MaxDotSpread / static_cast<float>(dots));
     co_await _flights->LaunchFlight(
-        *currency, isGem, dots, spacing, _timings.HudFlightSpeed,
+        *currency, _view.BoxRect(isGem), dots, spacing, _timings.HudFlightSpeed,
         [this, currency, amount, dots, isGem, token](int k) {
             if (token.IsCancellationRequested()) return;
             currency->NotifyIconLanded(FlightShare(k, amount, dots) - FlightShare(k - 1, amount, dots));

@@ -20,6 +20,10 @@ namespace Frostmere {
 class Currency;
 }
 
+namespace Engine {
+class RectTransform;
+}
+
 namespace Frostmere::Runtime::UI::GameOver {
 
 enum class VictoryTallyPhase : std::int32_t { Offer = 0, Ad = 1, Slam = 2, Tally = 3, Final = 4, Closed = 5 };
@@ -78,14 +82,17 @@ public:
                             bool strong) = 0;
     virtual void PlayPop(const VictoryBonusConfig& config) = 0;
     virtual void PlayHudLanding(bool isGem) = 0;
+    // The coin or gem box, where the totals leave for the currency bar; none without one.
+    virtual const Engine::RectTransform* BoxRect(bool /*isGem*/) const { return nullptr; }
 };
 
 // Flies icons from a box into the currency bar; landed(k) for each icon k = 1 … dots.
 class IVictoryTallyFlights {
 public:
     virtual ~IVictoryTallyFlights() = default;
-    virtual Engine::Task<void> LaunchFlight(Currency& currency, bool isGem, int dots, float stagger, float speed,
-                                            std::function<void(int)> landed, Engine::CancellationToken token) = 0;
+    // from is the box the icons leave; the target is the currency's bar icon.
+    virtual Engine::Task<void> LaunchFlight(Currency& currency, const Engine::RectTransform* from, int dots, float stagger,
+                                            float speed, std::function<void(int)> landed, Engine::CancellationToken token) = 0;
 };
 
 class VictoryTallyPresenter {

@@ -789,6 +789,11 @@ void VictoryTallyView::PlayPop(const VictoryBonusConfig& config) {
     if (auto* fx = _fx.Get()) fx->PlayPop(config);
 }
 
+const Engine::RectTransform* VictoryTallyView::BoxRect(bool isGem) const {
+    auto* box = (isGem ? _gemBox : _coinBox).Get();
+    return box ? Engine::RectTransform::Of(*box) : nullptr;
+}
+
 void VictoryTallyView::PlayHudLanding(bool isGem) {
     if (!_hudTargets) return;
     if (auto* target = _hudTargets(isGem)) Landing().PlayHud(*target, isGem);

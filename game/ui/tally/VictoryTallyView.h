@@ -103,6 +103,7 @@ public:
     void PlayImpact(const VictoryBonusConfig& config, IVictoryBonusCard* card, const VictoryBonusStep& step, bool strong) override;
     void PlayPop(const VictoryBonusConfig& config) override;
     void PlayHudLanding(bool isGem) override;
+    const Engine::RectTransform* BoxRect(bool isGem) const override;
 
     void ShowContinue();
     void ShowTripleButton(std::int32_t bonusMultiplier, std::int32_t totalMultiplier);

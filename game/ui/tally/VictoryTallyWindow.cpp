@@ -1,5 +1,10 @@
 #include "game/ui/tally/VictoryTallyWindow.h"
 
+#include "engine/ui/Image.h"
+#include "game/shell/haptics/HapticFeedback.h"
+#include "game/ui/CurrencyLabel.h"
+#include "game/ui/tally/VictoryTallyView.h"
+
 #include "engine/async/TaskScheduler.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -32,8 +37,23 @@ void VictoryTallyWindow::Construct(Analytics::GameplayVirtualCurrencyAnalyticsBa
     if (!scheduler) throw std::logic_error("VictoryTallyWindow: the runtime has no task scheduler");
     if (!_view) throw std::logic_error("VictoryTallyWindow: set the view before the scope is built");
     Engine::Runtime* runtime = &GetRuntime();
-    _presenter = std::make_unique<VictoryTallyPresenter>(*_view, _timings, _catalog, _flights, *scheduler,
-                                                         [runtime] { return runtime->GetTime().RealSeconds(); });
+    _presenter = std::make_unique<VictoryTallyPresenter>(
+        *_view, _timings, _catalog, _flights, *scheduler, [runtime] { return runtime->GetTime().RealSeconds(); },
+        [](VictoryHaptic haptic) {
+            if (haptic == VictoryHaptic::Light) HapticFeedback::Light();
+            else if (haptic == VictoryHaptic::Medium) HapticFeedback::Medium();
+            else HapticFeedback::Heavy();
+        });
+    // Chip landings tap lightly; a total reaching the bar bursts at the bar's icon.
+    if (auto* view = dynamic_cast<VictoryTallyView*>(_view)) {
+        view->SetHaptic([] { HapticFeedback::Light(); });
+        view->SetHudTargets([this](bool isGem) -> Engine::RectTransform* {
+            Currency* currency = isGem ? GemCurrency() : IncomeCurrency();
+            auto* label = currency ? dynamic_cast<Frostmere::UI::CurrencyLabel*>(currency->IconRectTransform()) : nullptr;
+            auto* icon = label ? label->Icon() : nullptr;
+            return icon ? icon->GetRectTransform() : nullptr;
+        });
+    }
     if (_debugHub)
         _debugConnection = _debugHub->PlayRequested.Add([this](const VictoryTallyDebugRequest& r) { PlayDebug(r); });
     // A tally cut short by a closed game pays at the next start.

@@ -6,13 +6,18 @@
 #include "engine/input/InputInstall.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "engine/ui/IMeshModifier.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/UiGlBackend.h"
+#include "engine/ui/UiTexture.h"
 #include "engine/ui/UiInstall.h"
 #include "engine/ui/UiSoftwareRasterizer.h"
 #include "engine/ui/UiTestDriver.h"
 
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace Engine;
@@ -92,4 +97,73 @@ TEST(UiInstall, WiresTheRendererInputFontAndIcons) {
     UiTestDriver driver(ui);
     EXPECT_TRUE(driver.Click("Canvas/Panel/Claim"));
     EXPECT_EQ(claims, 1);
+}
+
+namespace {
+// Places the bar's vertices in an occluder square over its middle 40 units.
+class MiddleOccluder final : public Component, public IMeshModifier {
+public:
+    void ModifyMesh(UiMesh& mesh) override {
+        mesh.EnableExtraChannel();
+        for (std::size_t i = 0; i < mesh.Vertices().size(); ++i) {
+            const Vector2 p = mesh.Vertices()[i].position;
+            mesh.Extra()[i] = {(p.x + 20) / 40, (p.y + 20) / 40};
+        }
+    }
+};
+} // namespace
+
+// A turned mask clips to its own corners on GL too, and an occluded image is cut where its
+// occluder's texels are opaque; the CPU rasteriser agrees at the same points.
+TEST_F(UiFixture, TurnedMasksAndOccludersCutTheSameOnGlAsOnTheCpu) {
+    WindowSettings settings;
+    settings.headless = true;
+    settings.width = 400;
+    settings.height = 400;
+    auto& renderer = runtime.AddSystem<Renderer>(runtime, settings);
+    if (!renderer.HasContext()) GTEST_SKIP() << "no GL on this machine";
+    ui.SetScreen({400, 400});
+    auto& canvas = PlainCanvas();
+    // A 100 × 100 diamond at (100, 200) from the top-left over a red square twice its size.
+    auto& maskRect = Child(canvas, "Mask");
+    maskRect.Place({0, 1}, {0.5f, 0.5f}, {100, -200}, {100, 100});
+    maskRect.GetTransform().SetLocalRotation(Math::EulerDegrees({0, 0, 45}));
+    maskRect.GetGameObject().AddComponent<Image>();
+    maskRect.GetGameObject().AddComponent<Mask>().SetShowMaskGraphic(false);
+    auto& inside = Child(maskRect.GetGameObject(), "Inside");
+    inside.SetSizeDelta({200, 200});
+    inside.GetGameObject().AddComponent<Image>().SetColor({1, 0, 0, 1});
+    // A green bar at (300, 200) cut by an opaque occluder square over its middle.
+    auto texture = UiTexture::Create(2, 2, "occluder");
+    std::fill(texture->MutablePixels().begin(), texture->MutablePixels().end(), std::uint8_t{255});
+    auto& bar = Child(canvas, "Bar");
+    bar.Place({0, 1}, {0.5f, 0.5f}, {300, -200}, {120, 40});
+    auto& barImage = bar.GetGameObject().AddComponent<Image>();
+    barImage.SetColor({0, 1, 0, 1});
+    barImage.SetOcclusion({texture.get(), {0, 0, 1, 1}});
+    bar.GetGameObject().AddComponent<MiddleOccluder>();
+
+    UiGlBackend backend(renderer);
+    ui.SetBackend(&backend);
+    runtime.Frame(1.0 / 60);
+    std::vector<std::uint8_t> gl;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer.ReadPixels(gl, w, h));
+    UiSoftwareRasterizer cpu(Color(0, 0, 0, 1));
+    ui.SetBackend(&cpu);
+    ui.Render(0);
+    ui.SetBackend(nullptr);
+    auto red = [&](int x, int y) { return gl[(static_cast<std::size_t>(y) * w + x) * 4] / 255.0f; };
+    auto green = [&](int x, int y) { return gl[(static_cast<std::size_t>(y) * w + x) * 4 + 1] / 255.0f; };
+    const struct {
+        int x, y;
+        bool redShown, greenShown;
+    } points[] = {{100, 200, true, false}, {100, 250, true, false}, {150, 250, false, false}, {60, 160, false, false},
+                  {250, 200, false, true}, {300, 200, false, false}, {345, 200, false, true}};
+    for (const auto& p : points) {
+        EXPECT_EQ(red(p.x, p.y) > 0.5f, p.redShown) << "gl at " << p.x << "," << p.y;
+        EXPECT_EQ(cpu.PixelAt(p.x, p.y).r > 0.5f, p.redShown) << "cpu at " << p.x << "," << p.y;
+        EXPECT_EQ(green(p.x, p.y) > 0.5f, p.greenShown) << "gl at " << p.x << "," << p.y;
+        EXPECT_EQ(cpu.PixelAt(p.x, p.y).g > 0.5f, p.greenShown) << "cpu at " << p.x << "," << p.y;
+    }
 }

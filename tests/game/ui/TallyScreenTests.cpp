@@ -257,6 +257,45 @@ TEST_F(TicketMultiplierWindow, ATripleWithoutAnAdditionalMultiplierCreditsTheGem
     EXPECT_EQ(gems.ShownValue(), gems.Value());
 }
 
+// Lands every icon at once, counting what it was asked to fly.
+class InstantFlights final : public IVictoryTallyFlights {
+public:
+    Engine::Task<void> LaunchFlight(Currency& currency, const Engine::RectTransform* from, int dots, float, float,
+                                    std::function<void(int)> landed, Engine::CancellationToken) override {
+        launches.push_back({&currency, from, dots});
+        for (int k = 1; k <= dots; ++k) landed(k);
+        co_return;
+    }
+    struct Launch {
+        Currency* currency;
+        const Engine::RectTransform* from;
+        int dots;
+    };
+    std::vector<Launch> launches;
+};
+
+TEST_F(TicketMultiplierWindow, WithoutBonusesTheRewardsFlyFromTheirRowsIntoTheBar) {
+    InstantFlights flights;
+    window().Construct(nullptr, provider, lookup, nullptr, &offers, &flights);
+    ASSERT_NE(coins.IconRectTransform(), nullptr);
+    int coinsLanded = 0, gemsLanded = 0;
+    auto c = coins.IconLanded.Add([&](int amount) { coinsLanded += amount; });
+    auto g = gems.IconLanded.Add([&](int amount) { gemsLanded += amount; });
+    videos.ready = false;
+    Open(60, 5, 0, 1);
+    Step(1.2);
+    ASSERT_TRUE(driver.Click(At("Continue")));
+    ASSERT_EQ(flights.launches.size(), 2u);
+    EXPECT_EQ(flights.launches[0].currency, &coins);
+    EXPECT_EQ(flights.launches[0].from, Find(At("Summary/Coins").c_str())->GetComponent<Engine::RectTransform>());
+    EXPECT_EQ(flights.launches[0].dots, coins.GetCountToSpawn(60));
+    EXPECT_EQ(flights.launches[1].currency, &gems);
+    EXPECT_EQ(coinsLanded, 60) << "the bar rises by the whole amount, icon by icon";
+    EXPECT_EQ(gemsLanded, 5);
+    EXPECT_EQ(collections, 1);
+    EXPECT_EQ(coins.ShownValue(), coins.Value());
+}
+
 TEST(NextSledPreview, TheKeyWrapsOverALoopedLevelList) {
     // (level index, sleds) → the sled the next level selects, always 0 … n − 1.
     const struct {
