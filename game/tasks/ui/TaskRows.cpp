@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/currencies/Currency.h"
+#include "game/shell/utility/MetricSystemUtility.h"
 #include "game/tasks/WeeklyTasksService.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/TweenButton.h"
@@ -64,7 +65,7 @@ void TaskRowBase::Bind(Task& task) {
         const auto* sprite = _sprites->Find(task.definition.icon);
         _parts.icon->SetSprite(sprite ? sprite : _sprites->Find("star"));
     }
-    if (_parts.description) _parts.description->SetText(LocalizeUnits(task.definition.DescriptionFormatted(), _imperialUnits));
+    SetDescription(task.definition.DescriptionFormatted());
     if (_parts.progress) {
         _parts.progress->SetValue(0);
         _parts.progress->SetMaxValue(static_cast<float>(task.definition.satisfyValue));
@@ -73,6 +74,19 @@ void TaskRowBase::Bind(Task& task) {
 
 void TaskRowBase::Unbind() {
     _taskConnections.clear();
+    if (_unitsListener) Utility::MetricSystemUtility::RemoveOnInitialized(_unitsListener);
+    _unitsListener = 0;
+}
+
+// Speeds read in the player's units; before the country is known the text is set again once it is.
+void TaskRowBase::SetDescription(const std::string& text) {
+    if (_parts.description) _parts.description->SetText(LocalizeUnits(text, Utility::MetricSystemUtility::IsImperial()));
+    if (Utility::MetricSystemUtility::IsInitialized() || _unitsListener) return;
+    _unitsListener = Utility::MetricSystemUtility::AddOnInitialized([this, text] {
+        Utility::MetricSystemUtility::RemoveOnInitialized(_unitsListener);
+        _unitsListener = 0;
+        if (_parts.description) _parts.description->SetText(LocalizeUnits(text, Utility::MetricSystemUtility::IsImperial()));
+    });
 }
 
 void TaskRowBase::ShowReward(const std::string& sprite, const std::string& text) {
@@ -141,6 +155,24 @@ void TaskUI::SetData(Task& task, Claim claim, bool isTicketsFeatureActive) {
     if (_useReserveReward) ShowReward(_reserveReward, {});
     else ShowTaskReward();
     UpdateProgress();
+}
+
+void TaskUI::SetAlpha(float alpha, float duration, float delay) {
+    _alphaSequence.Kill();
+    Engine::CanvasGroup* group = _parts.group;
+    if (!group) return;
+    group->SetInteractable(alpha > 0);
+    group->SetBlocksRaycasts(alpha > 0);
+    auto* tweens = Frostmere::UI::Tweens::Of(*this);
+    if (!tweens || (delay <= 0 && duration <= 0)) {
+        group->SetAlpha(alpha);
+        return;
+    }
+    _alphaSequence = tweens->MakeSequence();
+    if (delay > 0) _alphaSequence.AppendInterval(delay);
+    if (duration > 0) _alphaSequence.Append(Frostmere::UI::Tweens::Alpha(*tweens, *group, alpha, duration));
+    else _alphaSequence.AppendCallback([group, alpha] { group->SetAlpha(alpha); });
+    _alphaSequence.SetTarget(Engine::Ref<Engine::Object>(&GetGameObject()));
 }
 
 void TaskUI::OnEnable() {

@@ -102,13 +102,13 @@ public:
     float _appearDuration = 0.1f;
     Engine::Ease _appearEase = Engine::Ease::OutQuad;
     float _appearOvershootStrength = 1;
-    bool _imperialUnits = false;
 
     void OnDestroy() override;
 
 protected:
     void Bind(Task& task);
     void Unbind();
+    void SetDescription(const std::string& text);
     void ShowReward(const std::string& sprite, const std::string& text);
     void ShowTaskReward();
     void ShowLook(TaskState state);
@@ -125,6 +125,7 @@ protected:
     LayoutTweenElement* _tweenElement = nullptr;
     std::string _rewardSprite, _rewardText;
     float _rewardScale = 1;
+    int _unitsListener = 0; // waiting for the player's unit system
 };
 
 // A daily row. Its claim grants the task's reward and marks it collected in one committed step
@@ -136,11 +137,17 @@ public:
     const char* TypeName() const override { return "TaskUI"; }
     void SetData(Task& task, Claim claim, bool isTicketsFeatureActive);
     void onClickReward();
+    // Fades the whole row; it takes taps only while it shows.
+    void SetAlpha(float alpha, float duration, float delay);
     bool UsesReserveReward() const { return _useReserveReward; }
     std::string _reserveReward = "chest";
 
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override {
+        _alphaSequence.Kill();
+        TaskRowBase::OnDestroy();
+    }
 
 protected:
     void OnProgress() override { UpdateProgress(); }
@@ -149,6 +156,7 @@ protected:
 private:
     void UpdateProgress();
     Claim _claim;
+    Engine::Sequence _alphaSequence;
     bool _useReserveReward = false;
     bool _shownLookKnown = false;
     TaskState _shownLook = TaskState::Uncompleted;

@@ -9,6 +9,7 @@
 #include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/Text.h"
 #include "game/levels/ITimeLimitedEventLevelsManager.h"
+#include "game/shell/audio/AudioExtension.h"
 #include "game/shell/counters/AttemptTracker.h"
 #include "game/shell/counters/ILevelsProgressionTracker.h"
 #include "game/shell/events/EventBus.h"
@@ -155,60 +156,150 @@ void TasksAttentionNotification::UpdateNotification() {
 
 // ---- toasts -------------------------------------------------------------------------------
 
+namespace Content {
+
 void TaskNotificationContent::Init() {
-    if (auto* rect = GetGameObject().GetComponent<Engine::RectTransform>()) {
-        _targetPosition = rect->AnchoredPosition();
-        // Straight up from its place, clear of the screen's top edge.
-        _outOfScreenPosition = {_targetPosition.x, _targetPosition.y + rect->SizeDelta().y + 200};
-        rect->SetAnchoredPosition(_outOfScreenPosition);
-    }
+    _rectTransform = Engine::RectTransform::Of(GetGameObject());
+    if (_rectTransform) _targetPosition = _rectTransform->AnchoredPosition();
     GetGameObject().SetActive(false);
 }
 
-void TaskNotificationContent::Show(Task& task, int count, std::function<void()> onHide) {
-    _showing = true;
-    if (_parts.icon && _sprites) {
+// Straight up from the anchors by half the view's width, less the top edge's offset.
+void TaskNotificationContent::UpdateOutOfScreenPosition() {
+    if (!_rectTransform) return;
+    const float w = _rectTransform->SizeDelta().x;
+    const float t = _rectTransform->OffsetMax().y;
+    _outOfScreenPosition = {0, 0.5f * w - t};
+}
+
+void TaskNotificationContent::Setup(Task& task) {
+    if (_icon && _sprites) {
         const auto* sprite = _sprites->Find(task.definition.icon);
-        _parts.icon->SetSprite(sprite ? sprite : _sprites->Find("star"));
+        _icon->SetSprite(sprite ? sprite : _sprites->Find("star"));
     }
-    if (_parts.progress) {
-        _parts.progress->SetMaxValue(std::max(1.0f, task.progress.SatisfyValue()));
-        _parts.progress->SetValue(task.progress.Value());
-        _shownTitle = task.definition.DescriptionFormatted();
-        if (_parts.bottom && !_phrases.empty()) {
-            static std::mt19937 pick(7);
-            _parts.bottom->SetText(_phrases[std::uniform_int_distribution<std::size_t>(0, _phrases.size() - 1)(pick)]);
-        }
-    } else {
-        _shownTitle = count < 2 ? _singleTitle : fmt::format(fmt::runtime(std::string(_multipleTitleFormat)), count);
-        if (_parts.bottom) _parts.bottom->SetText(task.definition.DescriptionFormatted());
+}
+
+void TaskNotificationContent::Show(Task& task, std::function<void()> onHide) {
+    _showing = true;
+    if (!_rectTransform) _rectTransform = Engine::RectTransform::Of(GetGameObject());
+    Setup(task);
+    AudioExtension::Play(_sound);
+    auto* tweens = Frostmere::UI::Tweens::Of(*this);
+    if (!tweens || !_rectTransform) {
+        GetGameObject().SetActive(false);
+        _showing = false;
+        if (onHide) onHide();
+        return;
     }
-    if (_parts.title) _parts.title->SetText(_shownTitle);
-    auto* rect = GetGameObject().GetComponent<Engine::RectTransform>();
+    const auto& a = _animSettings;
+    _rectTransform->SetAnchoredPosition(_outOfScreenPosition);
+    GetGameObject().GetTransform().SetLocalScale({a.StartScale.x, a.StartScale.y, 1});
     GetGameObject().SetActive(true);
+    _sequence.Kill();
+    _sequence = tweens->MakeSequence();
+    _sequence.Append(Frostmere::UI::Tweens::Anchored(*tweens, *_rectTransform, _targetPosition, a.MoveDuration).SetEase(Engine::Ease::OutBack));
+    _sequence.Insert(a.MoveDuration / 2, Frostmere::UI::Tweens::Scale(*tweens, GetGameObject(), {a.ImpactSquash.x, a.ImpactSquash.y, 1},
+                                                                     a.SquashPhaseRatio * a.MoveDuration / 2));
+    _sequence.Append(Frostmere::UI::Tweens::Scale(*tweens, GetGameObject(), {1, 1, 1}, (1 - a.SquashPhaseRatio) * a.MoveDuration / 2));
+    _sequence.AppendInterval(_showDuration);
+    _sequence.AppendCallback([this, onHide = std::move(onHide)]() mutable { Hide(std::move(onHide)); });
+    _sequence.SetClock(Engine::TweenClock::Real).SetTarget(Engine::Ref<Engine::Object>(&GetGameObject()));
+}
+
+void TaskNotificationContent::Hide(std::function<void()> onHide) {
     auto* tweens = Frostmere::UI::Tweens::Of(*this);
     auto finish = [this, onHide = std::move(onHide)] {
         GetGameObject().SetActive(false);
         _showing = false;
         if (onHide) onHide();
     };
-    if (!tweens || !rect) {
-        finish();
-        return;
-    }
-    rect->SetAnchoredPosition(_outOfScreenPosition);
-    GetGameObject().GetTransform().SetLocalScale({0.8f, 1.1f, 1});
-    _sequence.Kill();
+    // Started from the show sequence's last step: a sequence of its own.
     _sequence = tweens->MakeSequence();
-    _sequence.Append(Frostmere::UI::Tweens::Anchored(*tweens, *rect, _targetPosition, _moveDuration).SetEase(Engine::Ease::OutBack));
-    _sequence.Insert(_moveDuration / 2,
-                     Frostmere::UI::Tweens::Scale(*tweens, GetGameObject(), {1.0125f, 0.975f, 1}, 0.4f * _moveDuration / 2));
-    _sequence.Append(Frostmere::UI::Tweens::Scale(*tweens, GetGameObject(), {1, 1, 1}, 0.6f * _moveDuration / 2));
-    _sequence.AppendInterval(_showDuration);
-    _sequence.Append(Frostmere::UI::Tweens::Anchored(*tweens, *rect, _outOfScreenPosition, _moveDuration).SetEase(Engine::Ease::InSine));
+    _sequence.Append(Frostmere::UI::Tweens::Anchored(*tweens, *_rectTransform, _outOfScreenPosition, _animSettings.MoveDuration)
+                         .SetEase(Engine::Ease::InSine));
     _sequence.AppendCallback(std::move(finish));
     _sequence.SetClock(Engine::TweenClock::Real).SetTarget(Engine::Ref<Engine::Object>(&GetGameObject()));
 }
+
+void CompletionContent::Init() {
+    TaskNotificationContent::Init();
+    if (_titleLabel) _singleTitle = _titleLabel->GetText();
+}
+
+void CompletionContent::Setup(Task& task) {
+    TaskNotificationContent::Setup(task);
+    _shownTitle = _count < 2 ? _singleTitle : fmt::format(fmt::runtime(std::string(_multipleTitleFormat)), _count);
+    if (_titleLabel) _titleLabel->SetText(_shownTitle);
+    _count = 1;
+    auto* tweens = Frostmere::UI::Tweens::Of(*this);
+    if (!_checkMark || !tweens) return;
+    // Its own tint, hidden (the sprite is drawn white and tinted here).
+    if (!_checkTint) _checkTint = _checkMark->GetColor();
+    _checkMark->SetColor({_checkTint->r, _checkTint->g, _checkTint->b, 0});
+    _checkMark->GetGameObject().GetTransform().SetLocalScale({_initialScale, _initialScale, _initialScale});
+    _checkSequence.Kill();
+    _checkSequence = tweens->MakeSequence();
+    _checkSequence.AppendInterval(_animSettings.MoveDuration * 1.5f);
+    _checkSequence.Append(Frostmere::UI::Tweens::GraphicAlpha(*tweens, *_checkMark, 1, _fadeDuration));
+    _checkSequence.Join(
+        Frostmere::UI::Tweens::Scale(*tweens, _checkMark->GetGameObject(), {1, 1, 1}, _scaleDuration).SetEase(Engine::Ease::OutBack));
+    _checkSequence.SetTarget(Engine::Ref<Engine::Object>(&_checkMark->GetGameObject()));
+}
+
+void CompletionContent::OnDestroy() {
+    _checkSequence.Kill();
+    TaskNotificationContent::OnDestroy();
+}
+
+void ProgressContent::Setup(Task& task) {
+    TaskNotificationContent::Setup(task);
+    if (_titleLabel) _titleLabel->SetText(task.definition.DescriptionFormatted());
+    const float current = task.progress.Value();
+    const auto known = _shownProgress.find(&task);
+    _startValue = known != _shownProgress.end() ? known->second : 0.0f;
+    _shownProgress[&task] = current;
+    const float satisfy = task.progress.SatisfyValue();
+    const float ratio = satisfy > 0 ? current / satisfy : 0.0f;
+    const LabelParams* style = nullptr;
+    for (const auto& entry : _labelsTypes)
+        if (entry.Threshold <= ratio) {
+            style = &entry;
+            break;
+        }
+    if (!style && !_labelsTypes.empty()) style = &_labelsTypes.front();
+    if (_bottomLabel) {
+        std::string text;
+        if (style && !style->Phrases.empty()) {
+            const auto& phrase = style->Phrases[std::uniform_int_distribution<std::size_t>(0, style->Phrases.size() - 1)(_random)];
+            text = fmt::format("<size={0}%>{1}</size>", style->Size, phrase);
+            _bottomLabel->SetColor(style->Color);
+        }
+        _bottomLabel->SetText(text);
+    }
+    if (!_progress) return;
+    _progress->SetMaxValue(satisfy);
+    _progress->SetValue(_startValue);
+    _fill.Kill();
+    auto* tweens = Frostmere::UI::Tweens::Of(*this);
+    if (!tweens) {
+        _progress->SetValue(current);
+        return;
+    }
+    Frostmere::UI::ProgressBar* bar = _progress;
+    const float from = _startValue;
+    _fill = tweens->MakeSequence();
+    _fill.AppendInterval(_animSettings.MoveDuration * 1.5f);
+    _fill.Append(Frostmere::UI::Tweens::Count(*tweens, from, current, _animationDuration, [bar](float v) { bar->SetValue(v); }, this)
+                     .SetEase(Engine::Ease::InSine));
+    _fill.SetTarget(Engine::Ref<Engine::Object>(&GetGameObject()));
+}
+
+void ProgressContent::OnDestroy() {
+    _fill.Kill();
+    TaskNotificationContent::OnDestroy();
+}
+
+} // namespace Content
 
 void TasksNotificationsManager::Construct(TasksManager& daily, WeeklyTasksController& weekly, const IAttemptTracker& attempts,
                                           const ILevelsProgressionTracker& levels) {
@@ -231,11 +322,19 @@ void TasksNotificationsManager::Construct(TasksManager& daily, WeeklyTasksContro
         if (_weekly->Service().IsInitialized())
             for (Task* task : _weekly->Service().GetAllTasks()) alive.insert(task);
         _queue.Retain(alive);
+        // The bars of the next progress toasts start from the values of the new boards.
+        std::map<const Task*, float> shown;
+        for (Task* task : alive) shown[task] = task->progress.Value();
+        Content::ProgressContent::SetProgressData(std::move(shown));
     };
     _lifetime.push_back(daily.OnTasksSetup.Add(retain));
     _lifetime.push_back(weekly.Service().OnTasksRebuilt.Add(retain));
-    for (auto* view : {_views.progress, _views.weeklyProgress, _views.completion, _views.weeklyCompletion})
+    for (Content::TaskNotificationContent* view : {static_cast<Content::TaskNotificationContent*>(_views.progress),
+                                                    static_cast<Content::TaskNotificationContent*>(_views.weeklyProgress),
+                                                    static_cast<Content::TaskNotificationContent*>(_views.completion),
+                                                    static_cast<Content::TaskNotificationContent*>(_views.weeklyCompletion)})
         if (view) view->Init();
+    UpdateOutOfScreenPosition();
     if (GetGameObject().ActiveInHierarchy()) OnEnable();
 }
 
@@ -275,15 +374,29 @@ void TasksNotificationsManager::Update() {
     TryShowNext();
 }
 
+void TasksNotificationsManager::UpdateOutOfScreenPosition() {
+    if (_views.progress) _views.progress->UpdateOutOfScreenPosition();
+    if (_views.weeklyProgress) _views.weeklyProgress->UpdateOutOfScreenPosition();
+    if (_views.completion) _views.completion->UpdateOutOfScreenPosition();
+    if (_views.weeklyCompletion) _views.weeklyCompletion->UpdateOutOfScreenPosition();
+    TryShowNext();
+}
+
 void TasksNotificationsManager::TryShowNext() {
     if (_currentContent || _deferredShowNext) return;
     auto toast = _queue.Next(_currentState);
     if (!toast) return;
-    TaskNotificationContent* view = toast->completion ? (toast->weekly ? _views.weeklyCompletion : _views.completion)
-                                                      : (toast->weekly ? _views.weeklyProgress : _views.progress);
+    Content::TaskNotificationContent* view = nullptr;
+    if (toast->completion) {
+        auto* completion = toast->weekly ? _views.weeklyCompletion : _views.completion;
+        if (completion) completion->SetCount(toast->count);
+        view = completion;
+    } else {
+        view = toast->weekly ? _views.weeklyProgress : _views.progress;
+    }
     if (!view) return;
     _currentContent = view;
-    view->Show(*toast->task, toast->count, [this, alive = Engine::Ref<Engine::Component>(this)] {
+    view->Show(*toast->task, [this, alive = Engine::Ref<Engine::Component>(this)] {
         if (!alive.Get()) return;
         _currentContent = nullptr;
         TryShowNext();

@@ -7,6 +7,9 @@
 #include "game/tasks/ui/TaskScreenRules.h"
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@ class Text;
 } // namespace Engine
 
 namespace Frostmere {
+class AudioClipAsset;
 class IAttemptTracker;
 class ILevelsProgressionTracker;
 } // namespace Frostmere
@@ -109,58 +113,136 @@ private:
     std::vector<Engine::Connection> _connections;
 };
 
-// One toast view: slides in from above the screen, rests, slides back out (in real time).
-class TaskNotificationContent final : public Engine::Component {
+namespace Content {
+
+// A toast view: slides in from above the screen, rests, slides back out (in real time).
+class TaskNotificationContent : public Engine::Component {
 public:
-    const char* TypeName() const override { return "TaskNotificationContent"; }
-    struct Parts {
-        Engine::Image* icon = nullptr;
-        Engine::Text* title = nullptr;
-        Engine::Text* bottom = nullptr;           // progress toasts: the encouragement
-        Frostmere::UI::ProgressBar* progress = nullptr; // progress toasts
-        Engine::Image* checkMark = nullptr;       // completion toasts
+    struct WindowAnimationSettings {
+        float MoveDuration = 0.5f;
+        Engine::Vector2 StartScale{0.8f, 1.1f};
+        Engine::Vector2 ImpactSquash{1.0125f, 0.975f};
+        float SquashPhaseRatio = 0.4f;
     };
-    void SetParts(const Parts& parts, const Engine::SpriteAtlas* sprites) {
-        _parts = parts;
+    void SetIcon(Engine::Image* icon, const Engine::SpriteAtlas* sprites) {
+        _icon = icon;
         _sprites = sprites;
     }
-    void Init();
-    void Show(Task& task, int count, std::function<void()> onHide);
+    virtual void Init();
+    void UpdateOutOfScreenPosition();
+    void Show(Task& task, std::function<void()> onHide);
     bool IsShowing() const { return _showing; }
-    const std::string& ShownTitle() const { return _shownTitle; }
+    Engine::Vector2 OutOfScreenPosition() const { return _outOfScreenPosition; }
+    Engine::Vector2 TargetPosition() const { return _targetPosition; }
 
-    float _moveDuration = 0.5f;
+    WindowAnimationSettings _animSettings;
     float _showDuration = 2;
-    std::string _singleTitle = "TASK COMPLETED!";
-    std::string _multipleTitleFormat = "{0} TASKS";
-    std::vector<std::string> _phrases{"KEEP GOING!", "ALMOST THERE!", "NICE!"};
+    AudioClipAsset* _sound = nullptr;
 
     void OnDestroy() override { _sequence.Kill(); }
 
+protected:
+    // The base sets the icon.
+    virtual void Setup(Task& task);
+
 private:
-    Parts _parts;
+    void Hide(std::function<void()> onHide);
+    Engine::Image* _icon = nullptr;
     const Engine::SpriteAtlas* _sprites = nullptr;
+    Engine::RectTransform* _rectTransform = nullptr;
     Engine::Vector2 _targetPosition{0, 0}, _outOfScreenPosition{0, 0};
     Engine::Sequence _sequence;
     bool _showing = false;
-    std::string _shownTitle;
 };
+
+// A completed task, with a check mark that pops in; weekly completions may stand for several.
+class CompletionContent final : public TaskNotificationContent {
+public:
+    const char* TypeName() const override { return "CompletionContent"; }
+    void SetParts(Engine::Image* checkMark, Engine::Text* titleLabel) {
+        _checkMark = checkMark;
+        _titleLabel = titleLabel;
+    }
+    void Init() override;
+    void SetCount(int count) { _count = count; }
+    const std::string& ShownTitle() const { return _shownTitle; }
+
+    std::string _multipleTitleFormat = "{0} TASKS";
+    float _fadeDuration = 0.2f;
+    float _scaleDuration = 0.4f;
+    float _initialScale = 0.8f;
+
+    void OnDestroy() override;
+
+protected:
+    void Setup(Task& task) override;
+
+private:
+    Engine::Image* _checkMark = nullptr;
+    std::optional<Engine::Color> _checkTint;
+    Engine::Text* _titleLabel = nullptr;
+    std::string _singleTitle;
+    std::string _shownTitle;
+    int _count = 1;
+    Engine::Sequence _checkSequence;
+};
+
+// A task that moved on: its bar fills from what the last toast showed, with a word of cheer.
+class ProgressContent final : public TaskNotificationContent {
+public:
+    struct LabelParams {
+        float Threshold = 0;
+        Engine::Color Color = Engine::Color::FromRgba8(0xFFC33BFF);
+        std::vector<std::string> Phrases;
+        int Size = 100;
+    };
+    const char* TypeName() const override { return "ProgressContent"; }
+    void SetParts(Engine::Text* titleLabel, Engine::Text* bottomLabel, Frostmere::UI::ProgressBar* progress) {
+        _titleLabel = titleLabel;
+        _bottomLabel = bottomLabel;
+        _progress = progress;
+    }
+    // The progress last shown per task, shared by every progress view.
+    static void SetProgressData(std::map<const Task*, float> data) { _shownProgress = std::move(data); }
+    static const std::map<const Task*, float>& ShownProgress() { return _shownProgress; }
+    float StartValue() const { return _startValue; }
+
+    std::vector<LabelParams> _labelsTypes;
+    float _animationDuration = 1;
+
+    void OnDestroy() override;
+
+protected:
+    void Setup(Task& task) override;
+
+private:
+    static inline std::map<const Task*, float> _shownProgress;
+    Engine::Text* _titleLabel = nullptr;
+    Engine::Text* _bottomLabel = nullptr;
+    Frostmere::UI::ProgressBar* _progress = nullptr;
+    float _startValue = 0;
+    Engine::Sequence _fill;
+    std::mt19937 _random{std::random_device{}()};
+};
+
+} // namespace Content
 
 // Collects completions and milestones of both boards and shows them one toast at a time.
 class TasksNotificationsManager final : public Engine::Component {
 public:
     const char* TypeName() const override { return "TasksNotificationsManager"; }
     struct Views {
-        TaskNotificationContent* progress = nullptr;
-        TaskNotificationContent* weeklyProgress = nullptr;
-        TaskNotificationContent* completion = nullptr;
-        TaskNotificationContent* weeklyCompletion = nullptr;
+        Content::ProgressContent* progress = nullptr;
+        Content::ProgressContent* weeklyProgress = nullptr;
+        Content::CompletionContent* completion = nullptr;
+        Content::CompletionContent* weeklyCompletion = nullptr;
     };
     void SetViews(const Views& views) { _views = views; }
     void Construct(TasksManager& daily, LiveOps::WeeklyTasks::WeeklyTasksController& weekly, const IAttemptTracker& attempts,
                    const ILevelsProgressionTracker& levels);
     void TryShowNext();
-    TaskNotificationContent* Current() const { return _currentContent; }
+    Content::TaskNotificationContent* Current() const { return _currentContent; }
+    void UpdateOutOfScreenPosition();
     TaskToastQueue& Queue() { return _queue; }
 
     void OnEnable() override;
@@ -171,7 +253,7 @@ private:
     Views _views;
     TaskToastQueue _queue;
     GameState _currentState = GameState::Menu;
-    TaskNotificationContent* _currentContent = nullptr;
+    Content::TaskNotificationContent* _currentContent = nullptr;
     bool _deferredShowNext = false;
     double _levelLoadedAt = -1000;
     TasksManager* _daily = nullptr;

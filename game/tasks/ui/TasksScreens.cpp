@@ -21,6 +21,7 @@
 #include "game/shell/events/MetaEvents.h"
 #include "game/shell/events/RunEvents.h"
 #include "game/tasks/TasksManager.h"
+#include "game/tasks/ui/TasksManagerUI.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/TweenButton.h"
 #include "game/ui/UiTweens.h"
@@ -40,20 +41,14 @@ void SetShown(Engine::GameObject* object, bool shown) {
     if (object) object->SetActive(shown);
 }
 
+Engine::TweenManager* TweensOf(const Engine::Component& c) { return Frostmere::UI::Tweens::Of(c); }
+
+} // namespace
+
 bool TicketsActive(const TicketsFeatureConfig* tickets, const ILevelsProgressionTracker* levels) {
     return tickets && levels && tickets->IsTicketsFeatureEnabled() &&
            levels->OverallLevelIndex() + 1 >= tickets->TicketsFeatureActivationLevel();
 }
-
-Engine::TweenManager* TweensOf(const Engine::Component& c) { return Frostmere::UI::Tweens::Of(c); }
-
-template <typename TRow, typename TParts>
-std::unique_ptr<TaskRowsTweenCoordinator<TRow>> MakeCoordinator(const Engine::Component& owner, const TParts& parts) {
-    if (!parts.tweenGroup || !parts.content) throw std::logic_error("a task list needs its tween group and content");
-    return std::make_unique<TaskRowsTweenCoordinator<TRow>>(TweensOf(owner), *parts.tweenGroup, *parts.content);
-}
-
-} // namespace
 
 // ---- round reward -------------------------------------------------------------------------
 
@@ -861,7 +856,7 @@ void WeeklyTasksPopup::Close() {
 
 // ---- daily-only popup ---------------------------------------------------------------------
 
-void DailyTasksPopup::SetParts(DailyTasksScreen* screen, Frostmere::UI::TweenButton* close) {
+void DailyTasksPopup::SetParts(TasksManagerUI* screen, Frostmere::UI::TweenButton* close) {
     _screen = screen;
     _close = close;
 }
@@ -871,13 +866,8 @@ void DailyTasksPopup::Awake() {
     if (_close) _closeClick = _close->_onClick.AddListener([this] { Close(); });
 }
 
-void DailyTasksPopup::OnShow() {
-    PopupBase::OnShow();
-    if (_screen) _screen->Show();
-}
-
 void DailyTasksPopup::OnShown() {
-    if (_screen) _screen->CheckPendingRoundReward();
+    if (_screen) _screen->OnShown();
 }
 
 void DailyTasksPopup::OnHide() {

@@ -9,6 +9,7 @@
 #include "game/tasks/WeeklyTasksController.h"
 #include "game/tasks/ui/TaskRows.h"
 #include "game/ui/PopupBase.h"
+#include "game/ui/UiTweens.h"
 #include "game/ui/layout/RectTransformFollowers.h"
 
 #include <deque>
@@ -53,6 +54,16 @@ using Frostmere::Game::Runtime::UI::RectTransformCopier;
 using LiveOps::WeeklyTasks::IMilestoneRewardQueue;
 using LiveOps::WeeklyTasks::WeeklyTasksController;
 using LiveOps::WeeklyTasks::WeeklyTasksService;
+
+// Tickets count as active from their activation level on, when the feature is enabled.
+bool TicketsActive(const TicketsFeatureConfig* tickets, const ILevelsProgressionTracker* levels);
+
+// A list's coordinator over its tween group and content, which the builder must have made.
+template <typename TRow, typename TParts>
+std::unique_ptr<TaskRowsTweenCoordinator<TRow>> MakeCoordinator(const Engine::Component& owner, const TParts& parts) {
+    if (!parts.tweenGroup || !parts.content) throw std::logic_error("a task list needs its tween group and content");
+    return std::make_unique<TaskRowsTweenCoordinator<TRow>>(Frostmere::UI::Tweens::Of(owner), *parts.tweenGroup, *parts.content);
+}
 
 // The round's chest: it rests on its placeholder, flies along its path, opens, pays the round
 // reward and returns to the placeholder.
@@ -422,22 +433,24 @@ private:
     std::vector<Engine::Connection> _connections;
 };
 
+class TasksManagerUI;
+
 // The daily list alone, for a build whose weekly board is switched off.
 class DailyTasksPopup final : public Frostmere::UI::PopupBaseOf<DailyTasksPopup> {
 public:
     static constexpr const char* PopupId = "DailyTasks";
     const char* TypeName() const override { return "DailyTasksPopup"; }
     std::string AnalyticsName() const override { return "DailyTasks"; }
-    void SetParts(DailyTasksScreen* screen, Frostmere::UI::TweenButton* close);
+    void SetParts(TasksManagerUI* screen, Frostmere::UI::TweenButton* close);
+    TasksManagerUI* Screen() const { return _screen; }
     void Awake() override;
 
 protected:
-    void OnShow() override;
     void OnShown() override;
     void OnHide() override;
 
 private:
-    DailyTasksScreen* _screen = nullptr;
+    TasksManagerUI* _screen = nullptr;
     Frostmere::UI::TweenButton* _close = nullptr;
     Engine::Connection _closeClick;
 };

@@ -25,6 +25,7 @@
 #include "game/tasks/TasksManager.h"
 #include "game/tasks/ui/TaskRows.h"
 #include "game/tasks/ui/TasksMenu.h"
+#include "game/tasks/ui/TasksManagerUI.h"
 #include "game/tasks/ui/TasksScreens.h"
 #include "game/ui/AttentionNotification.h"
 #include "game/ui/MenuMainUI.h"
@@ -74,6 +75,10 @@ RowListParts RowList(ScreenKit& kit, Engine::GameObject& parent, Vector2 at, flo
     return {&rows, &group, view.Content(), &view};
 }
 
+void SetActiveIfAny(Engine::GameObject* object, bool active) {
+    if (object) object->SetActive(active);
+}
+
 Frostmere::UI::WidthProgressBar& Bar(ScreenKit& kit, Engine::GameObject& parent, const char* name, Vector2 anchor, Vector2 at,
                                      Vector2 size, Engine::Color fill) {
     auto& back = kit.Icon(parent, name, "pill", size, Palette::PaperShade);
@@ -96,14 +101,14 @@ Engine::GameObject& Badge(ScreenKit& kit, Engine::GameObject& parent, Vector2 at
 }
 
 // One row: the sliding content with icon, description, bar and reward, and the three looks.
-TaskRowParts BuildRowParts(ScreenKit& kit, Engine::GameObject& root, bool weekly) {
+TaskRowParts BuildRowParts(ScreenKit& kit, Engine::GameObject& root, bool weekly, Engine::Color backColor) {
     TaskRowParts parts;
     root.GetComponent<Engine::RectTransform>()->SetSizeDelta({RowWidth, RowHeight});
     auto& content = kit.Rect(root, "Content");
     ScreenKit::Place(content, Center, {0, 0}, {RowWidth, RowHeight});
     parts.content = &content;
     parts.group = &content.AddComponent<Engine::CanvasGroup>();
-    auto& back = kit.Icon(content, "Back", "panel", {RowWidth, RowHeight}, Palette::PaperShade);
+    auto& back = kit.Icon(content, "Back", "panel", {RowWidth, RowHeight}, backColor);
     back.SetPreserveAspect(false);
     back.GetRectTransform()->Stretch();
     parts.icon = &kit.Icon(content, "Icon", "star", {52, 52});
@@ -158,9 +163,9 @@ TaskRowParts BuildRowParts(ScreenKit& kit, Engine::GameObject& root, bool weekly
 }
 
 template <typename TRow>
-TRow& BuildRow(ScreenKit& kit, Engine::GameObject& holder, bool weekly) {
+TRow& BuildRow(ScreenKit& kit, Engine::GameObject& holder, bool weekly, Engine::Color back = Palette::PaperShade) {
     auto& root = kit.Rect(holder, weekly ? "WeeklyTask" : "Task");
-    const TaskRowParts parts = BuildRowParts(kit, root, weekly);
+    const TaskRowParts parts = BuildRowParts(kit, root, weekly, back);
     root.AddComponent<Engine::LayoutElement>().SetPreferredSize(RowWidth, RowHeight);
     root.AddComponent<LayoutTweenElement>();
     auto& row = root.AddComponent<TRow>();
@@ -207,9 +212,7 @@ TaskManagerRoundRewardsUI& BuildRoundRewards(ScreenKit& kit, Engine::GameObject&
 }
 
 // The daily list: rows, the round bar with its chest, the hint, the countdown.
-DailyTasksScreen& BuildDailyScreen(ScreenKit& kit, Engine::GameObject& parent) {
-    auto& root = kit.Rect(parent, "Daily");
-    root.GetComponent<Engine::RectTransform>()->Stretch({0, 0, 150, 0});
+DailyTasksScreen::Parts BuildDailyList(ScreenKit& kit, Engine::GameObject& root) {
     DailyTasksScreen::Parts parts;
     auto& timerPrefix = kit.Label(root, "TimerPrefix", "Ends in:", 24, Palette::Ink, true, false);
     timerPrefix.SetAlignment(Engine::TextAnchor::MiddleRight);
@@ -244,8 +247,44 @@ DailyTasksScreen& BuildDailyScreen(ScreenKit& kit, Engine::GameObject& parent) {
     parts.nextRoundTooltipPanel = &next.GetGameObject();
     parts.roundRewardsDefault = &BuildRoundRewards(kit, root, "RoundReward", false, &fade);
     parts.roundRewardsAmplified = &BuildRoundRewards(kit, root, "RoundRewardAmplified", true, &fade);
+    return parts;
+}
+
+DailyTasksScreen& BuildDailyScreen(ScreenKit& kit, Engine::GameObject& parent) {
+    auto& root = kit.Rect(parent, "Daily");
+    root.GetComponent<Engine::RectTransform>()->Stretch({0, 0, 150, 0});
+    const DailyTasksScreen::Parts parts = BuildDailyList(kit, root);
     auto& screen = root.AddComponent<DailyTasksScreen>();
     screen.SetParts(parts, [&kit](Engine::GameObject& h) -> TaskUI& { return BuildRow<TaskUI>(kit, h, false); });
+    return screen;
+}
+
+// The daily-only popup's list: the same pieces, rows made per task kind and dropped with their round.
+TasksManagerUI& BuildTasksManagerUI(ScreenKit& kit, Engine::GameObject& parent) {
+    auto& root = kit.Rect(parent, "DailyList");
+    root.GetComponent<Engine::RectTransform>()->Stretch({0, 0, 150, 0});
+    const DailyTasksScreen::Parts list = BuildDailyList(kit, root);
+    // One message for the day's end is enough here: the caption says when new tasks come.
+    SetActiveIfAny(list.roundCompletedPanel, false);
+    TasksManagerUI::Parts parts;
+    parts.tasksScroll = list.scroll;
+    parts.tasksHolder = list.holder;
+    parts.tweenGroup = list.tweenGroup;
+    parts.content = list.content;
+    parts.timerLabel = list.timerPrefix;
+    parts.timer = list.timer;
+    parts.roundRewardPanel = list.roundRewardPanel;
+    parts.chestTransformPlaceholder = list.chestTransformPlaceholder;
+    parts.roundProgress = list.roundProgress;
+    parts.nextRoundTooltipPanel = list.nextRoundTooltipPanel;
+    parts.roundRewardsDefault = list.roundRewardsDefault;
+    parts.roundRewardsAmplified = list.roundRewardsAmplified;
+    auto& screen = root.AddComponent<TasksManagerUI>();
+    // Distance tasks wear the sky's colour.
+    screen.SetParts(parts, [&kit](Engine::GameObject& h) -> TaskUI& { return BuildRow<TaskUI>(kit, h, false); },
+                    {{"sled_distance", [&kit](Engine::GameObject& h) -> TaskUI& {
+                          return BuildRow<TaskUI>(kit, h, false, Engine::Color{0.78f, 0.88f, 1.0f, 1});
+                      }}});
     return screen;
 }
 
@@ -388,7 +427,7 @@ WeeklyTasksPopup& BuildTasksPopup(ScreenKit& kit, Engine::GameObject& layer) {
     return popup;
 }
 
-DailyTasksPopup& BuildDailyPopup(ScreenKit& kit, Engine::GameObject& layer, DailyTasksScreen*& screen) {
+DailyTasksPopup& BuildDailyPopup(ScreenKit& kit, Engine::GameObject& layer, TasksManagerUI*& screen) {
     auto& panel = kit.Panel(layer, DailyTasksPopup::PopupId, PopupSize, "DAILY TASKS", Palette::Orange);
     ScreenKit::Place(panel, Center, {0, -40}, PopupSize);
     panel.SetActive(false);
@@ -397,7 +436,7 @@ DailyTasksPopup& BuildDailyPopup(ScreenKit& kit, Engine::GameObject& layer, Dail
     popup.SetHiddenScale({0.7f, 0.7f});
     auto& body = kit.Rect(panel, "Body");
     body.GetComponent<Engine::RectTransform>()->Stretch({0, 0, -60, 0});
-    screen = &BuildDailyScreen(kit, body);
+    screen = &BuildTasksManagerUI(kit, body);
     popup.SetParts(screen, &CloseButton(kit, panel));
     return popup;
 }
@@ -426,27 +465,51 @@ WeeklyTasksResetScreen& BuildResetScreen(ScreenKit& kit, Engine::GameObject& lay
     return popup;
 }
 
-TaskNotificationContent& BuildToast(ScreenKit& kit, Engine::GameObject& layer, const char* name, bool progress, bool weekly) {
+Engine::GameObject& ToastPanel(ScreenKit& kit, Engine::GameObject& layer, const char* name, Engine::Image*& icon) {
     auto& root = kit.Panel(layer, name, {560, 120});
     ScreenKit::Place(root, Top, {0, -20}, {560, 120}, {0.5f, 1});
-    TaskNotificationContent::Parts parts;
-    parts.icon = &kit.Icon(root, "Icon", "star", {76, 76});
-    ScreenKit::Place(parts.icon->GetGameObject(), Left, {20, 0}, {76, 76}, {0, 0.5f});
-    parts.title = &kit.Label(root, "Title", "", 28, weekly ? Palette::BlueShade : Palette::OrangeShade, true, false);
-    parts.title->SetAlignment(Engine::TextAnchor::MiddleLeft);
-    ScreenKit::Place(parts.title->GetGameObject(), Left, {112, 22}, {420, 36}, {0, 0.5f});
-    parts.bottom = &kit.Label(root, "Bottom", "", 22, Palette::Ink, true, false);
-    parts.bottom->SetAlignment(Engine::TextAnchor::MiddleLeft);
-    ScreenKit::Place(parts.bottom->GetGameObject(), Left, {112, progress ? -34 : -18}, {420, 30}, {0, 0.5f});
-    if (progress) {
-        parts.progress = &Bar(kit, root, "Progress", Left, {112, -4}, {400, 18}, Palette::Green);
-    } else {
-        parts.checkMark = &kit.Icon(root, "Check", "check", {56, 56}, Palette::Green);
-        ScreenKit::Place(parts.checkMark->GetGameObject(), Right, {-20, 0}, {56, 56}, {1, 0.5f});
-    }
-    auto& view = root.AddComponent<TaskNotificationContent>();
-    view.SetParts(parts, kit.Sprites());
-    if (weekly) view._singleTitle = "WEEKLY TASK DONE!";
+    icon = &kit.Icon(root, "Icon", "star", {76, 76});
+    ScreenKit::Place(icon->GetGameObject(), Left, {20, 0}, {76, 76}, {0, 0.5f});
+    return root;
+}
+
+Engine::Text& ToastLabel(ScreenKit& kit, Engine::GameObject& root, const char* name, const char* text, int size, Engine::Color color,
+                         Vector2 at) {
+    auto& label = kit.Label(root, name, text, size, color, true, false);
+    label.SetAlignment(Engine::TextAnchor::MiddleLeft);
+    ScreenKit::Place(label.GetGameObject(), Left, at, {420, 36}, {0, 0.5f});
+    return label;
+}
+
+Content::CompletionContent& BuildCompletionToast(ScreenKit& kit, Engine::GameObject& layer, const char* name, bool weekly) {
+    Engine::Image* icon = nullptr;
+    auto& root = ToastPanel(kit, layer, name, icon);
+    auto& title = ToastLabel(kit, root, "Title", weekly ? "WEEKLY TASK DONE!" : "TASK COMPLETED!", 28,
+                             weekly ? Palette::BlueShade : Palette::OrangeShade, {112, 0});
+    auto& check = kit.Icon(root, "Check", "check", {56, 56}, Palette::Green);
+    ScreenKit::Place(check.GetGameObject(), Right, {-20, 0}, {56, 56}, {1, 0.5f});
+    auto& view = root.AddComponent<Content::CompletionContent>();
+    view.SetIcon(icon, kit.Sprites());
+    view.SetParts(&check, &title);
+    return view;
+}
+
+Content::ProgressContent& BuildProgressToast(ScreenKit& kit, Engine::GameObject& layer, const char* name, bool weekly) {
+    Engine::Image* icon = nullptr;
+    auto& root = ToastPanel(kit, layer, name, icon);
+    auto& title = ToastLabel(kit, root, "Title", "", 24, weekly ? Palette::BlueShade : Palette::Ink, {112, 30});
+    auto& bar = Bar(kit, root, "Progress", Left, {112, 0}, {400, 18}, Palette::Green);
+    auto& bottom = ToastLabel(kit, root, "Bottom", "", 24, Palette::Ink, {112, -32});
+    bottom.SetRichText(true);
+    auto& view = root.AddComponent<Content::ProgressContent>();
+    view.SetIcon(icon, kit.Sprites());
+    view.SetParts(&title, &bottom, &bar);
+    // The further along, the warmer the cheer.
+    view._labelsTypes = {
+        {0.75f, Palette::GreenShade, {"ALMOST THERE!", "SO CLOSE!"}, 110},
+        {0.4f, Engine::Color::FromRgba8(0xFFC33BFF), {"HALFWAY!", "NICE!"}, 100},
+        {0.0f, Palette::BlueShade, {"KEEP GOING!", "GOOD START!"}, 90},
+    };
     return view;
 }
 
@@ -504,7 +567,7 @@ void TasksScreensRoot::Inject(Engine::Container& container) {
 
     auto& layer = popups.GetGameObject();
     auto& tasksPopup = BuildTasksPopup(kit, layer);
-    DailyTasksScreen* onlyDaily = nullptr;
+    TasksManagerUI* onlyDaily = nullptr;
     auto& dailyPopup = BuildDailyPopup(kit, layer, onlyDaily);
     auto& reset = BuildResetScreen(kit, layer);
     container.Inject(tasksPopup.GetGameObject());
@@ -512,8 +575,8 @@ void TasksScreensRoot::Inject(Engine::Container& container) {
     container.Inject(reset.GetGameObject());
 
     auto* tasksDaily = tasksPopup.GetGameObject().GetComponentInChildren<DailyTasksScreen>(true);
-    for (DailyTasksScreen* screen : {tasksDaily, onlyDaily})
-        if (screen) screen->Construct(daily, tickets, levels, claim, emit);
+    if (tasksDaily) tasksDaily->Construct(daily, tickets, levels, claim, emit);
+    if (onlyDaily) onlyDaily->Construct(daily, tickets, levels, claim, emit);
     tasksPopup.Construct(weekly);
     tasksPopup.hideTooltip = [&tooltip] { tooltip.Hide(); };
     std::vector<WeeklyMilestoneTrackWidget*> tracks;
@@ -560,10 +623,10 @@ void TasksScreensRoot::Inject(Engine::Container& container) {
     canvas.SetOverrideSorting(true);
     canvas.SetSortOrder(700);
     TasksNotificationsManager::Views views;
-    views.progress = &BuildToast(kit, toasts, "ProgressToast", true, false);
-    views.weeklyProgress = &BuildToast(kit, toasts, "WeeklyProgressToast", true, true);
-    views.completion = &BuildToast(kit, toasts, "CompletionToast", false, false);
-    views.weeklyCompletion = &BuildToast(kit, toasts, "WeeklyCompletionToast", false, true);
+    views.progress = &BuildProgressToast(kit, toasts, "ProgressToast", false);
+    views.weeklyProgress = &BuildProgressToast(kit, toasts, "WeeklyProgressToast", true);
+    views.completion = &BuildCompletionToast(kit, toasts, "CompletionToast", false);
+    views.weeklyCompletion = &BuildCompletionToast(kit, toasts, "WeeklyCompletionToast", true);
     auto& manager = toasts.AddComponent<TasksNotificationsManager>();
     manager.SetViews(views);
     manager.Construct(daily, weekly, attempts, levels);

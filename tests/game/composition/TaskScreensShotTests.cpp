@@ -35,6 +35,7 @@
 #include "game/economy/rewards/ui/RewardScreenPopup.h"
 #include "game/tasks/TasksManager.h"
 #include "game/tasks/WeeklyTasksController.h"
+#include "game/tasks/ui/TasksManagerUI.h"
 #include "game/tasks/ui/TasksMenu.h"
 #include "game/tasks/ui/TasksScreens.h"
 #include "game/ui/PopupManager.h"
@@ -329,6 +330,22 @@ void TaskScreens::RunTheTour() {
     }
     EXPECT_TRUE(service.GetUnclaimedCompletedTasks().empty());
     EXPECT_TRUE(acknowledged) << "the reset screen did not close by itself after the claims";
+
+    // The daily-only popup (a build without the weekly board) has its own list: a row per task,
+    // named by its kind, made from that kind's template.
+    Until([&] { return popups.CurrentPopup() == nullptr || !popups.CurrentPopup()->IsActive(); });
+    popups.Enqueue("DailyTasks");
+    Frames(60);
+    auto* dailyOnly = popups.GetPopup<DailyTasksPopup>(DailyTasksPopup::PopupId);
+    ASSERT_NE(dailyOnly, nullptr);
+    ASSERT_TRUE(dailyOnly->IsActive());
+    ASSERT_NE(dailyOnly->Screen(), nullptr);
+    const auto rows = dailyOnly->Screen()->Rows();
+    ASSERT_EQ(rows.size(), daily.CurrentTasks().size());
+    for (auto* r : rows) EXPECT_EQ(r->GetGameObject().Name(), r->BoundTask()->definition.type);
+    Shot("tasks-daily-only.png");
+    dailyOnly->Close();
+    Frames(30);
 }
 
 TEST_F(TaskScreens, Landscape) {
