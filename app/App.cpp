@@ -49,6 +49,7 @@ volatile std::sig_atomic_t g_stopSignal = 0;
 void OnSignal(int) { g_stopSignal = 1; }
 
 constexpr double HeadlessFrameSeconds = 1.0 / 60.0;
+constexpr int HeadlessWorkers = 2;
 
 } // namespace
 
@@ -98,7 +99,8 @@ void Application::InstallEngine() {
     _runtime->AddSystem<Engine::TweenManager>(*_runtime);
     _runtime->AddSystem<Engine::HttpClient>();
     // Worker threads start on the first job (grass and detail levels when frames are drawn).
-    _runtime->AddSystem<Engine::JobSystem>();
+    // Headless, the jobs are a few small batches a frame: more workers would only spin.
+    _runtime->AddSystem<Engine::JobSystem>(_options.headless ? HeadlessWorkers : 0);
 }
 
 void Application::LaunchGame() {

@@ -4,13 +4,22 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/IPoseSource.h"
 
+#include <typeinfo>
+
 namespace App {
 
 class PhysicsPoseSource final : public Engine::IPoseSource {
 public:
     bool InterpolatedPose(const Engine::GameObject& object, float interpolation, Engine::Vector3& position,
                           Engine::Quaternion& rotation) const override {
-        const auto* body = object.GetComponent<Engine::Rigidbody>();
+        // Asked for every drawn mesh and each of its parents: matched by exact type, which is
+        // cheaper than the cast that GetComponent tries on every component.
+        const Engine::Rigidbody* body = nullptr;
+        for (const auto& c : object.Components())
+            if (typeid(*c) == typeid(Engine::Rigidbody)) {
+                body = static_cast<const Engine::Rigidbody*>(c.get());
+                break;
+            }
         if (!body || body->Interpolation() == Engine::RigidbodyInterpolation::None || !body->IsActiveAndEnabled())
             return false;
         const Engine::Pose pose = body->InterpolatedPose(interpolation);

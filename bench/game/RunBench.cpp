@@ -3,6 +3,8 @@
 #include "tests/game/run/RunWorld.h"
 
 #include "game/run/GameManager.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +50,7 @@ void BM_HeadlessRun(benchmark::State& state) {
 }
 
 // Heap allocations while a run is under way: 1,000 frames of play (across runs when one ends,
-// restarts left out), after the first ride has settled in.
+// restarts and the frames that end a ride left out), after the first ride has settled in.
 void BM_RideAllocations(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     double perFrame = 0;
@@ -61,6 +63,9 @@ void BM_RideAllocations(benchmark::State& state) {
         auto playing = [&] { return world.run.gameManager->GetGameState() == Frostmere::GameState::Play; };
         world.FramesUntil(playing, 60 * 60);
         world.Frames(30);
+        // The frame in which a ride ends (its results are stored) belongs to the restart too.
+        int rideEnds = 0;
+        auto onEnd = Frostmere::EventBus<Frostmere::RunEndedEvent>::Register(&rideEnds, [&rideEnds] { ++rideEnds; });
         std::size_t total = 0;
         int frames = 0;
         for (int guard = 0; frames < 1000 && guard < 60 * 600; ++guard) {
@@ -69,10 +74,10 @@ void BM_RideAllocations(benchmark::State& state) {
                 continue;
             }
             const std::size_t before = g_allocations.load(std::memory_order_relaxed);
+            const int endsBefore = rideEnds;
             world.Frames(1);
             const std::size_t count = g_allocations.load(std::memory_order_relaxed) - before;
-            // A frame that ends the ride belongs to the restart.
-            if (!playing()) continue;
+            if (!playing() || rideEnds != endsBefore) continue;
             total += count;
             worstFrame = std::max(worstFrame, count);
             ++frames;

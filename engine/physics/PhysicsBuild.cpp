@@ -46,7 +46,8 @@ void WorldNative::Rebuild() {
 // Colliders whose shape or attachment may have changed: a compound child of their body, or an
 // object of their own (static, or a trigger riding on a body).
 void WorldNative::BuildColliders() {
-    std::vector<Collider*> changed;
+    // The two lists trade buffers, so a collider changing mid-ride allocates nothing.
+    std::vector<Collider*>& changed = changing;
     changed.swap(pending);
     // New colliders (a level's terrain tiles) get their shapes first, so that the slow part,
     // their edge data, is made for all of them at once across threads.
@@ -123,6 +124,7 @@ void WorldNative::BuildColliders() {
         else cn.object->forceActivationState(ISLAND_SLEEPING);
         cn.inWorld = true;
     }
+    changed.clear();
 }
 
 // A body as a compound of its children around their centre of mass, back in the world.
@@ -141,8 +143,8 @@ void WorldNative::BuildBody(Rigidbody& body) {
     bn.inWorld = false;
 
     // Children relative to the body's object frame, then the centre of mass.
-    std::vector<btTransform> frames;
-    frames.reserve(bn.children.size());
+    std::vector<btTransform>& frames = childFrames;
+    frames.clear();
     Vector3 centroid{0, 0, 0};
     float volume = 0;
     std::uint32_t layerBits = 1u << std::clamp(body.GetGameObject().Layer(), 0, Layers::Count - 1);
@@ -230,16 +232,27 @@ void WorldNative::BuildJoints() {
 
 // Parents before children: writing a parent moves its children's Transforms.
 void WorldNative::OrderWrites() {
-    writeOrder.clear();
-    for (Rigidbody* body : bodies)
-        if (body->_native->inWorld) writeOrder.push_back(body);
     auto depth = [](const Rigidbody* b) {
         int d = 0;
         for (const GameObject* o = b->GetGameObject().Parent(); o; o = o->Parent()) ++d;
         return d;
     };
-    std::stable_sort(writeOrder.begin(), writeOrder.end(),
-                     [&](const Rigidbody* a, const Rigidbody* b) { return depth(a) < depth(b); });
+    writeOrder.clear();
+    writeDepths.clear();
+    // A stable insertion sort: a handful of bodies, and no buffer to allocate as stable_sort does.
+    for (Rigidbody* body : bodies) {
+        if (!body->_native->inWorld) continue;
+        const int d = depth(body);
+        std::size_t at = writeOrder.size();
+        writeOrder.push_back(body);
+        writeDepths.push_back(d);
+        for (; at > 0 && writeDepths[at - 1] > d; --at) {
+            writeOrder[at] = writeOrder[at - 1];
+            writeDepths[at] = writeDepths[at - 1];
+        }
+        writeOrder[at] = body;
+        writeDepths[at] = d;
+    }
 }
 
 } // namespace Engine::PhysicsDetail

@@ -17,7 +17,7 @@ struct WorldNative;
 struct BodyNative;
 }
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
 public:
     Rigidbody();
     ~Rigidbody() override;

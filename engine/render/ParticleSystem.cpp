@@ -6,6 +6,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Engine {
 namespace {
@@ -35,6 +36,17 @@ void ParticleSystem::OnDisable() {
 
 void ParticleSystem::Update() {
     if (IsAlive()) Step(GetTime().DeltaTime() * main.simulationSpeed);
+}
+
+void ParticleSystem::ReservePeak() {
+    const float lifetime = std::max({main.startLifetime.min, main.startLifetime.max, 1e-3f});
+    double peak = std::ceil(std::max(emission.rateOverTime, 0.0f) * lifetime) + 1;
+    for (const auto& burst : emission.bursts) {
+        const double overlapping = std::ceil(lifetime / std::max(burst.interval, 1e-3f)) + 1;
+        peak += std::max(burst.count, 0) * (burst.cycles > 0 ? std::min<double>(burst.cycles, overlapping) : overlapping);
+    }
+    const auto wanted = static_cast<std::size_t>(std::clamp(peak, 0.0, static_cast<double>(std::max(main.maxParticles, 0))));
+    if (_particles.capacity() < wanted) _particles.reserve(wanted);
 }
 
 void ParticleSystem::Play() {
@@ -69,6 +81,9 @@ void ParticleSystem::Simulate(float t, bool restart) {
 }
 
 void ParticleSystem::Emit(int count) {
+    const auto wanted = std::min(_particles.size() + static_cast<std::size_t>(std::max(count, 0)),
+                                 static_cast<std::size_t>(std::max(main.maxParticles, 0)));
+    if (_particles.capacity() < wanted) _particles.reserve(std::max(wanted, 2 * _particles.capacity()));
     for (int i = 0; i < count; ++i) EmitOne();
 }
 
@@ -109,6 +124,8 @@ void ParticleSystem::Step(float dt) {
     }
     std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
     if (!_playing) return;
+    // Here rather than in Play: playing on awake starts before the settings are filled in.
+    ReservePeak();
 
     _time += dt;
     if (emission.enabled) {

@@ -102,6 +102,8 @@ public:
 private:
     void Step(float dt);
     void EmitOne();
+    // Room for as many particles as the settings can have alive at once, so bursts never grow it.
+    void ReservePeak();
     float Random01();
     float Range(const MinMaxFloat& r) { return r.min + (r.max - r.min) * Random01(); }
 

@@ -22,6 +22,8 @@ UiSystem& InstallUi(Runtime& runtime, const std::filesystem::path& contentDir) {
         ui.SetScreen({static_cast<float>(window.Width()), static_cast<float>(window.Height())});
         ui.SetScreenSource([&window] { return Vector2(static_cast<float>(window.Width()), static_cast<float>(window.Height())); });
         if (renderer->HasContext()) ui.AdoptBackend(std::make_unique<UiGlBackend>(*renderer));
+        // Headless with no screenshot asked for, nobody looks at the UI: it is laid out when used.
+        ui.SetLayoutOnDemand(!renderer->IsDrawing());
     }
     if (auto* input = runtime.GetSystem<InputSystem>())
         ui.AdoptPointerSource(std::make_unique<InputPointerSource>(input->Devices(), ui));

@@ -262,7 +262,20 @@ struct Stopwatch {
 
 void UiSystem::LateUpdate() {
     Stopwatch watch{_frameSeconds};
-    Rebuild(true, _backend && _backend->IsDrawing());
+    const bool drawing = _backend && _backend->IsDrawing();
+    if (_layoutOnDemand && !drawing) {
+        _layoutPending = true;
+        return;
+    }
+    Rebuild(true, drawing);
+}
+
+bool UiSystem::StillMouse(const PointerSample& sample) {
+    const bool still = _mouseSeen && !sample.pressed && !_lastMouse.pressed && sample.position == _lastMouse.position &&
+                       sample.scrollDelta == Vector2(0, 0);
+    _lastMouse = sample;
+    _mouseSeen = true;
+    return still;
 }
 
 void UiSystem::EarlyUpdate() {
@@ -276,6 +289,8 @@ void UiSystem::EarlyUpdate() {
     if (!_pointers) return;
     _samples.clear();
     _pointers->ReadPointers(_samples);
+    if (_layoutOnDemand && !(_backend && _backend->IsDrawing()))
+        std::erase_if(_samples, [this](const PointerSample& p) { return p.id < 0 && StillMouse(p); });
     _events.Process(_samples, _runtime->GetTime().UnscaledSeconds());
     if (_pointers->ReadSubmit()) _events.Submit();
 }
@@ -323,10 +338,12 @@ void UiSystem::Refresh() { Rebuild(true, true); }
 
 void UiSystem::EnsureMeshes() const {
     // The lists are a cache of the scene; filling them in does not change what the UI shows.
-    if (_meshesPending) const_cast<UiSystem*>(this)->Rebuild(false, true);
+    if (_layoutPending) const_cast<UiSystem*>(this)->Rebuild(true, true);
+    else if (_meshesPending) const_cast<UiSystem*>(this)->Rebuild(false, true);
 }
 
 void UiSystem::Rebuild(bool layout, bool meshes) {
+    if (layout) _layoutPending = false;
     _listCount = 0;
     _drawnGraphics = 0;
     SceneManager& scenes = _runtime->Scenes();
@@ -380,6 +397,7 @@ void UiSystem::SortLists() {
 }
 
 Graphic* UiSystem::RaycastGraphic(Vector2 point) const {
+    if (_layoutPending) const_cast<UiSystem*>(this)->Rebuild(true, false);
     for (std::size_t l = _listCount; l-- > 0;) {
         const auto& targets = _targets[l];
         for (auto it = targets.rbegin(); it != targets.rend(); ++it) {

@@ -3,7 +3,9 @@
 // canvas and builds its draw list (late update), and hands the lists to the render backend
 // (render). Canvases are found on the root objects of every loaded scene. When nothing draws
 // (headless, tests) a frame still lays out and finds the raycast targets; the meshes of the
-// draw lists are built only when something asks for the lists.
+// draw lists are built only when something asks for the lists. Laid out on demand (a headless
+// game that nobody watches), a frame lays out nothing until a pointer moves or presses, or
+// something asks for a raycast or the lists.
 #include "engine/core/ISystem.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Graphic.h"
@@ -63,6 +65,8 @@ public:
     double LastFrameSeconds() const { return _lastFrameSeconds; }
     // Lays out every canvas and rebuilds the draw lists now.
     void Refresh();
+    // Lay out only when a pointer, a raycast or the draw lists need it, while nothing draws.
+    void SetLayoutOnDemand(bool onDemand) { _layoutOnDemand = onDemand; }
     // Lays out one tree (and nothing else), for benchmarks and views that measure.
     void LayoutCanvas(Canvas& canvas);
     // Draw lists of the last refresh, in drawing order.
@@ -90,6 +94,8 @@ private:
     // One pass over every root canvas: layout (optional), then the lists with or without meshes.
     void Rebuild(bool layout, bool meshes);
     void SortLists();
+    // True when the mouse has not moved, pressed or scrolled since it was last reported.
+    bool StillMouse(const PointerSample& sample);
     // Lists whose meshes a frame that drew nothing left out are built on first use.
     void EnsureMeshes() const;
 
@@ -112,6 +118,11 @@ private:
     std::size_t _listCount = 0;
     std::size_t _drawnGraphics = 0;
     bool _meshesPending = false;
+    bool _layoutOnDemand = false;
+    bool _layoutPending = false;
+    // The mouse as last reported: on demand, a mouse that sits still asks nothing of the layout.
+    PointerSample _lastMouse{};
+    bool _mouseSeen = false;
     // Kept between frames so that sorting the lists allocates nothing.
     std::vector<std::size_t> _order;
     std::vector<UiDrawList> _sortedLists;

@@ -161,8 +161,11 @@ struct WorldNative {
 
     std::vector<Collider*> colliders;
     std::vector<Collider*> pending;
+    std::vector<Collider*> changing; // BuildColliders' working copy of pending
     std::vector<Rigidbody*> bodies;
     std::vector<Rigidbody*> writeOrder; // bodies in the world, shallowest first
+    std::vector<int> writeDepths;       // their depths in the hierarchy, beside them
+    std::vector<btTransform> childFrames; // BuildBody's scratch, kept for its capacity
     std::vector<Joint*> joints;
     bool dirty = false;
     std::uint64_t serials = 0;
