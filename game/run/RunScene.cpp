@@ -24,7 +24,9 @@
 #include "game/run/RunFun.h"
 #include "game/run/RunHill.h"
 #include "game/run/SlingshotController.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/run/SlingshotLook.h"
+#include "game/run/player/booster/RocketBoosterUpgradable.h"
 #include "game/run/rider/Sled.h"
 #include "game/world/CamerasManager.h"
 #include "engine/camera/CameraBrain.h"
@@ -181,6 +183,10 @@ PlayerController& RunSceneBuilder::BuildRider(Engine::GameObject& parent, Ground
 
 RunScene RunSceneBuilder::Build(Engine::GameObject& root) {
     RunScene scene;
+    if (auto* world = root.GetRuntime().GetSystem<Engine::PhysicsWorld>())
+        for (int layer = 0; layer < 32; ++layer)
+            world->SetLayerCollision(RunLayers::Debris, layer,
+                                     layer == RunLayers::Ground || layer == RunLayers::Ramps || layer == RunLayers::Debris);
     Engine::GameObject& slingshotObject = root.CreateChild("Slingshot");
     slingshotObject.GetTransform().SetPosition({0, 0, 2});
     Engine::GameObject& holder = slingshotObject.CreateChild("PlayerPosition");
@@ -272,6 +278,9 @@ UpgradeInfo* RunUpgradeStage::CurrentLevel(UpgradeType type) {
     if (type == UpgradeType::Sled && _scene.player)
         if (auto* module = _scene.player->GetGameObject().GetComponentInChildren<Player::Modules::PlayerSledModule>(true))
             if (auto* sled = module->CurrentSled()) return sled->CurrentInfo();
+    if (type == UpgradeType::Booster && _scene.player)
+        if (auto* rockets = _scene.player->GetGameObject().GetComponentInChildren<RocketBoosterUpgradable>(true))
+            return rockets->CurrentInfo();
     return nullptr;
 }
 
