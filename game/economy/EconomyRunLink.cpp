@@ -96,7 +96,7 @@ void UpgradeShowcaseController::ShowWindow(bool shown, bool immediately) const {
 Engine::Task<> UpgradeShowcaseController::Play(const Upgrades::UpgradeInfo& info, Engine::CancellationToken cancellation) {
     const float k = _settings.speedMultiplier > 0 ? 1.0f / _settings.speedMultiplier : 1.0f;
     const double preApply = _settings.preApplyDelay * k, blend = _settings.blendTime * k, hold = _settings.showcaseHold * k;
-    Engine::Ref<UpgradeInfo> upgrade(_stage ? _stage->CurrentLevel(info.type) : nullptr);
+    Engine::Ref<UpgradeInfo> upgrade(_stage ? _stage->LevelOf(info.type, info.visualLevel) : nullptr);
     Engine::CameraBrain* brain = _stage ? _stage->Brain() : nullptr;
     Engine::Ref<Engine::CameraBrain> brainRef(brain);
     const Engine::CameraBlendDefinition savedBlend = brain ? brain->defaultBlend : Engine::CameraBlendDefinition{};

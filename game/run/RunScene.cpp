@@ -45,6 +45,7 @@
 #include "game/shell/types/IRideLinks.h"
 #include "engine/di/Container.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 
@@ -272,15 +273,24 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root) {
     return scene;
 }
 
-UpgradeInfo* RunUpgradeStage::CurrentLevel(UpgradeType type) {
+namespace {
+template <typename T>
+UpgradeInfo* LevelIn(Upgradable<T>& look, int visualLevel) {
+    const auto& all = look.Upgrades();
+    if (all.empty()) return nullptr;
+    return all[static_cast<std::size_t>(std::clamp(visualLevel, 0, static_cast<int>(all.size()) - 1))];
+}
+} // namespace
+
+UpgradeInfo* RunUpgradeStage::LevelOf(UpgradeType type, int visualLevel) {
     if (type == UpgradeType::Slingshot && _scene.slingshot)
-        if (auto* look = _scene.slingshot->Look()) return look->CurrentInfo();
+        if (auto* look = _scene.slingshot->Look()) return LevelIn(*look, visualLevel);
     if (type == UpgradeType::Sled && _scene.player)
         if (auto* module = _scene.player->GetGameObject().GetComponentInChildren<Player::Modules::PlayerSledModule>(true))
-            if (auto* sled = module->CurrentSled()) return sled->CurrentInfo();
+            if (auto* sled = module->CurrentSled()) return LevelIn(*sled, visualLevel);
     if (type == UpgradeType::Booster && _scene.player)
         if (auto* rockets = _scene.player->GetGameObject().GetComponentInChildren<RocketBoosterUpgradable>(true))
-            return rockets->CurrentInfo();
+            return LevelIn(*rockets, visualLevel);
     return nullptr;
 }
 

@@ -54,7 +54,7 @@ struct RunScene {
 class RunUpgradeStage final : public IUpgradeStage {
 public:
     RunUpgradeStage(RunScene scene, CamerasManager* cameras) : _scene(scene), _cameras(cameras) {}
-    UpgradeInfo* CurrentLevel(UpgradeType type) override;
+    UpgradeInfo* LevelOf(UpgradeType type, int visualLevel) override;
     Engine::VirtualCamera* MenuCamera() override;
     Engine::CameraBrain* Brain() override;
 

@@ -15,6 +15,13 @@
 
 namespace Frostmere::UI {
 
+void UpgradeCardIcons::Setup(UpgradesManager& manager, const Engine::SpriteAtlas* sprites) {
+    const bool following = !_subscriptions.empty();
+    _manager = &manager;
+    _sprites = sprites;
+    if (!following && IsActiveAndEnabled()) OnEnable();
+}
+
 void UpgradeCardIcons::OnEnable() {
     if (!_manager) return;
     _subscriptions.push_back(_manager->OnUpgradeUpdated.Add([this](UpgradeType type, std::int32_t, bool) {

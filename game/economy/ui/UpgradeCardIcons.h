@@ -38,10 +38,8 @@ public:
     static constexpr float SpringBackSeconds = 0.15f;
 
     const char* TypeName() const override { return "UpgradeCardIcons"; }
-    void Setup(UpgradesManager& manager, const Engine::SpriteAtlas* sprites) {
-        _manager = &manager;
-        _sprites = sprites;
-    }
+    // A card already shown starts following its upgrade at once.
+    void Setup(UpgradesManager& manager, const Engine::SpriteAtlas* sprites);
 
     UpgradeType upgradeType = UpgradeType::Slingshot;
     std::vector<Icon> icons;

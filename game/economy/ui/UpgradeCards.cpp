@@ -371,7 +371,7 @@ std::vector<UpgradeCardIcons::Icon> CardIcons(UpgradeType type) {
 // The look of one card: a white panel, the upgrade's name, its level in a gold circle, the
 // cycle points and the three purchase buttons in the same place.
 UpgradeCard& BuildCard(ScreenKit& kit, Engine::GameObject& parent, UpgradesManager& manager, UpgradeType type,
-                       const std::string& title, Engine::Vector2 size) {
+                       const std::string& title, Engine::Vector2 size, bool withPicture) {
     auto& panel = kit.Panel(parent, std::string("Card") + title, size);
     auto& card = panel.AddComponent<UpgradeCard>();
     UpgradeCard::Parts parts;
@@ -386,21 +386,23 @@ UpgradeCard& BuildCard(ScreenKit& kit, Engine::GameObject& parent, UpgradesManag
     level.SetAlignment(Engine::TextAnchor::MiddleCenter);
     level.GetRectTransform()->Stretch({4, 4, 4, 4});
     parts.levelLabel = &level;
-    // The upgrade's picture, one per look of it.
-    auto& picture = kit.Icon(panel, "Picture", "white", {56, 56});
-    ScreenKit::Place(picture.GetGameObject(), {0.5f, 1}, {0, -88}, {56, 56}, {0.5f, 0.5f});
-    auto& icons = panel.AddComponent<UpgradeCardIcons>();
-    icons.upgradeType = type;
-    icons.icons = CardIcons(type);
-    icons.image = &picture;
-    icons.upgradeBeginSound = Runtime::Features::Collectables::CollectableSounds::Get("upgrade_begin");
-    icons.upgradeSound = Runtime::Features::Collectables::CollectableSounds::Get("upgrade_done");
-    icons.Setup(manager, kit.Sprites());
+    // The upgrade's picture, one per look of it, between the name and the points.
+    if (withPicture) {
+        auto& picture = kit.Icon(panel, "Picture", "white", {44, 44});
+        ScreenKit::Place(picture.GetGameObject(), {0.5f, 1}, {0, -78}, {44, 44}, {0.5f, 0.5f});
+        auto& icons = panel.AddComponent<UpgradeCardIcons>();
+        icons.upgradeType = type;
+        icons.icons = CardIcons(type);
+        icons.image = &picture;
+        icons.upgradeBeginSound = Runtime::Features::Collectables::CollectableSounds::Get("upgrade_begin");
+        icons.upgradeSound = Runtime::Features::Collectables::CollectableSounds::Get("upgrade_done");
+        icons.Setup(manager, kit.Sprites());
+    }
     const float pointSize = 22, gap = 8;
     const float row = 5 * pointSize + 4 * gap;
     for (int i = 0; i < 5; ++i) {
         auto& back = kit.Icon(panel, fmt::format("PointSlot{}", i), "circle", {pointSize, pointSize}, Palette::PaperShade);
-        ScreenKit::Place(back.GetGameObject(), {0.5f, 1}, {-row / 2 + pointSize / 2 + i * (pointSize + gap), -136},
+        ScreenKit::Place(back.GetGameObject(), {0.5f, 1}, {-row / 2 + pointSize / 2 + i * (pointSize + gap), withPicture ? -114.0f : -70.0f},
                          {pointSize, pointSize}, {0.5f, 0.5f});
         auto& point = kit.Icon(back.GetGameObject(), "Point", "circle", {pointSize, pointSize}, Palette::Orange);
         point.GetRectTransform()->Stretch();
@@ -459,18 +461,18 @@ public:
         // Above the play button, clear of the store and skins buttons on the left.
         auto& area = kit.Stretch(m, "UpgradesArea");
         auto& holder = kit.Rect(area, "Upgrades");
-        const Engine::Vector2 cardSize{190, 268};
+        const Engine::Vector2 cardSize{190, 244};
         const float gap = 12;
         ScreenKit::Place(holder, {0.5f, 0}, {0, 186}, {4 * cardSize.x + 3 * gap, cardSize.y}, {0.5f, 0});
         int i = 0;
         for (UpgradeType type : UpgradesManager::Types) {
             UpgradePrefsInt* upgrade = upgrades->GetUpgradeByType(type);
             const std::string title = upgrade ? upgrade->DisplayName() : "-";
-            auto& card = BuildCard(kit, holder, *upgrades, type, title, cardSize);
+            auto& card = BuildCard(kit, holder, *upgrades, type, title, cardSize, true);
             ScreenKit::Place(card.GetGameObject(), {0, 0.5f}, {i * (cardSize.x + gap), 0}, cardSize, {0, 0.5f});
             if (type == UpgradeType::Income) {
                 auto& multiplier = kit.Label(card.GetGameObject(), "Multiplier", "x1", 26, Palette::GreenShade, true, false);
-                ScreenKit::Place(multiplier.GetGameObject(), {0.5f, 1}, {0, -161}, {160, 28});
+                ScreenKit::Place(multiplier.GetGameObject(), {0.5f, 1}, {0, -139}, {160, 28});
                 auto& income = card.GetGameObject().AddComponent<IncomeLabelUpdater>();
                 income._incomeLabel = &multiplier;
                 income.Setup(*upgrades);
@@ -480,12 +482,13 @@ public:
 
         // The booster card slides in from the left edge.
         auto& panel = kit.Rect(area, "BoosterPanel");
-        ScreenKit::Place(panel, {0, 0}, {-260, 310}, {210, 298}, {0, 0});
+        ScreenKit::Place(panel, {0, 0}, {-260, 310}, {210, 230}, {0, 0});
         auto& slide = panel.AddComponent<TweenTranslate>();
         slide._startPosition = {-260, 310};
         slide._targetPosition = {40, 310};
-        auto& boosterCard = BuildCard(kit, panel, *upgrades, UpgradeType::Booster, "ROCKET", {190, 268});
-        ScreenKit::Place(boosterCard.GetGameObject(), {0, 0}, {0, 0}, {190, 268}, {0, 0});
+        // The slide-in card stays compact; the row's own booster card shows the rockets' picture.
+        auto& boosterCard = BuildCard(kit, panel, *upgrades, UpgradeType::Booster, "ROCKET", {190, 200}, false);
+        ScreenKit::Place(boosterCard.GetGameObject(), {0, 0}, {0, 0}, {190, 200}, {0, 0});
         auto& badge = kit.Label(panel, "New", "BOOST!", 30, Palette::Gold);
         ScreenKit::Place(badge.GetGameObject(), {0.5f, 1}, {0, 4}, {190, 36}, {0.5f, 0});
 
