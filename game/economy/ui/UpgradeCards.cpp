@@ -472,7 +472,7 @@ public:
             ScreenKit::Place(card.GetGameObject(), {0, 0.5f}, {i * (cardSize.x + gap), 0}, cardSize, {0, 0.5f});
             if (type == UpgradeType::Income) {
                 auto& multiplier = kit.Label(card.GetGameObject(), "Multiplier", "x1", 26, Palette::GreenShade, true, false);
-                ScreenKit::Place(multiplier.GetGameObject(), {0.5f, 1}, {0, -139}, {160, 28});
+                ScreenKit::Place(multiplier.GetGameObject(), {0.5f, 1}, {0, -134}, {160, 24});
                 auto& income = card.GetGameObject().AddComponent<IncomeLabelUpdater>();
                 income._incomeLabel = &multiplier;
                 income.Setup(*upgrades);

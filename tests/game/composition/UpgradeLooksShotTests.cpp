@@ -60,8 +60,8 @@ TEST_F(UpgradeLooksShots, TheCardsAShowcaseAndTheSecondLooks) {
     auto* attempts = dynamic_cast<AttemptTracker*>(&container->Resolve<IAttemptTracker>());
     ASSERT_NE(attempts, nullptr);
     attempts->OnRunStarted();
-    flow.SetState(GameState::Slingshot, false);
-    Frames(10);
+    flow.SetState(GameState::Shop, false);
+    Frames(30);
     flow.SetState(GameState::Menu, false);
     Frames(60);
     Shoot("menu_cards.png");

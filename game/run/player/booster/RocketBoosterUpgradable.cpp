@@ -38,6 +38,7 @@ void RocketBoosterUpgradeInfo::DetachRockets(const Vector3& velocity) {
         Engine::Rigidbody* rocket = ref.Get();
         if (!rocket) continue;
         rocket->GetGameObject().SetParent(nullptr, true);
+        rocket->SetEnabled(true);
         if (auto* collider = rocket->GetGameObject().GetComponent<Engine::Collider>()) collider->SetEnabled(true);
         rocket->SetKinematic(false);
         rocket->SetVelocity(velocity * 0.75f);
@@ -51,9 +52,11 @@ void RocketBoosterUpgradeInfo::ResetRockets() {
     for (std::size_t i = 0; i < rockets.size() && i < _rocketsInitPositions.size(); ++i) {
         Engine::Rigidbody* rocket = rockets[i].Get();
         if (!rocket) continue;
-        if (parent && rocket->GetGameObject().Parent() != parent) rocket->GetGameObject().SetParent(parent, false);
+        // Out of the world before it is carried again: the ride's physics stay exactly as without it.
         rocket->SetKinematic(true);
         if (auto* collider = rocket->GetGameObject().GetComponent<Engine::Collider>()) collider->SetEnabled(false);
+        rocket->SetEnabled(false);
+        if (parent && rocket->GetGameObject().Parent() != parent) rocket->GetGameObject().SetParent(parent, false);
         rocket->GetTransform().SetLocalPosition(_rocketsInitPositions[i]);
         rocket->GetTransform().SetLocalRotation(_rocketsInitRotations[i]);
     }
@@ -121,6 +124,7 @@ RocketBoosterUpgradable& BuildRocketBooster(Engine::GameObject& parent, int debr
                 auto& body = r.AddComponent<Engine::Rigidbody>();
                 body.SetMass(1);
                 body.SetKinematic(true);
+                body.SetEnabled(false);
                 auto& collider = r.AddComponent<Engine::BoxCollider>();
                 collider.SetSize({0.18f, 0.18f, 0.78f});
                 collider.SetEnabled(false);
