@@ -128,7 +128,9 @@ Connection Renderer::AddBeginCameraRendering(std::function<void(Camera&)> callba
 }
 
 void Renderer::SubmitUi(std::vector<UiVertex> triangles, TexturePtr texture) {
-    _frame->ui.push_back({std::move(triangles), std::move(texture)});
+    auto& batch = _frame->ui.emplace_back();
+    batch.vertices = std::move(triangles);
+    batch.texture = std::move(texture);
 }
 
 void Renderer::SubmitUi(std::span<const UiVertex> triangles, TexturePtr texture) {
@@ -141,6 +143,17 @@ void Renderer::SubmitUi(std::span<const UiVertex> triangles, TexturePtr texture)
     }
     f.ui.back().vertices.assign(triangles.begin(), triangles.end());
     f.ui.back().texture = std::move(texture);
+    f.ui.back().occluder = nullptr;
+    f.ui.back().occluderCoords.clear();
+}
+
+void Renderer::SubmitUi(std::span<const UiVertex> triangles, TexturePtr texture, const UiOccluder& occluder) {
+    SubmitUi(triangles, std::move(texture));
+    auto& batch = _frame->ui.back();
+    batch.occluder = occluder.texture;
+    batch.occluderUv = occluder.uvRect;
+    batch.occluderCoords.assign(occluder.coords.begin(), occluder.coords.end());
+    batch.occluderCoords.resize(batch.vertices.size(), Vector2(-1, -1));
 }
 
 void Renderer::PrepareFrame(float interpolation) {

@@ -56,6 +56,14 @@ struct UiVertex {
     Color color;
 };
 
+// Hides a UI batch where this texture is opaque: coords place each vertex in its unit square,
+// uvRect says which texels of the texture that square covers.
+struct UiOccluder {
+    TexturePtr texture;
+    Vector4 uvRect{0, 0, 1, 1};
+    std::span<const Vector2> coords;
+};
+
 class Renderer final : public ISystem {
 public:
     // Adds the SDL event pump to the runtime when it has none.
@@ -93,6 +101,8 @@ public:
     void SubmitUi(std::vector<UiVertex> triangles, TexturePtr texture = nullptr);
     // The same, copied into storage the renderer keeps from frame to frame.
     void SubmitUi(std::span<const UiVertex> triangles, TexturePtr texture);
+    // The same, cut where the occluder covers it.
+    void SubmitUi(std::span<const UiVertex> triangles, TexturePtr texture, const UiOccluder& occluder);
 
     // The last rendered frame, RGBA, top row first. False when nothing was rendered.
     bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);

@@ -184,12 +184,15 @@ const char* const UiVertex = R"(
 layout(location = 0) in vec3 a_Position;
 layout(location = 2) in vec2 a_Uv;
 layout(location = 3) in vec4 a_Color;
+layout(location = 4) in vec2 a_Occluder;
 uniform vec2 u_ScreenSize;
 out vec2 v_Uv;
 out vec4 v_Color;
+out vec2 v_Occluder;
 void main() {
   v_Uv = a_Uv;
   v_Color = a_Color;
+  v_Occluder = a_Occluder;
   gl_Position = vec4(a_Position.x / u_ScreenSize.x * 2.0 - 1.0, 1.0 - a_Position.y / u_ScreenSize.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -197,10 +200,19 @@ void main() {
 const char* const UiFragment = R"(
 in vec2 v_Uv;
 in vec4 v_Color;
+in vec2 v_Occluder;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
+uniform sampler2D u_OccluderTex;
+uniform vec4 u_OccluderUv;
+uniform float u_OccluderOn;
 out vec4 o_Color;
-void main() { o_Color = texture(_MainTex, v_Uv) * _Color * v_Color; }
+void main() {
+  o_Color = texture(_MainTex, v_Uv) * _Color * v_Color;
+  // Hidden where the occluder is opaque, inside its square only.
+  if (u_OccluderOn > 0.5 && all(greaterThanEqual(v_Occluder, vec2(0.0))) && all(lessThanEqual(v_Occluder, vec2(1.0))))
+    o_Color.a *= 1.0 - texture(u_OccluderTex, mix(u_OccluderUv.xy, u_OccluderUv.zw, v_Occluder)).a;
+}
 )";
 
 } // namespace

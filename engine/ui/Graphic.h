@@ -31,6 +31,10 @@ public:
     const UiMesh& Mesh(float scaleFactor);
     // Draw order within its canvas from the last rebuild; higher draws later (on top).
     int Depth() const { return _depth; }
+    // Cut away where the occluder covers this graphic; the mesh's extra channel places it.
+    const UiOcclusion* Occlusion() const { return _occlusion.texture ? &_occlusion : nullptr; }
+    void SetOcclusion(const UiOcclusion& occlusion) { _occlusion = occlusion; }
+    void ClearOcclusion() { _occlusion = {}; }
     void SetDepth(int d) { _depth = d; }
 
 protected:
@@ -48,6 +52,7 @@ private:
     Vector2 _cachedSize{-1, -1};
     float _cachedScale = 0;
     int _depth = 0;
+    UiOcclusion _occlusion;
     UiMesh _mesh;
 };
 

@@ -6,6 +6,7 @@
 // every command draws only where the stencil equals its stencilRef.
 #include "engine/ui/UiMesh.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct UiDrawCommand {
     Rect clip{};                        // screen pixels
     int stencilRef = 0;
     bool writeColor = true;             // false for a mask shape that is not shown
+    // A turned mask's corners (screen pixels, in order around it): drawing stays inside them.
+    bool quadClipEnabled = false;
+    std::array<Vector2, 4> quadClip{};
+    // Hides the drawing where this picture is opaque; the list's extra channel places it.
+    UiOcclusion occlusion{};
 };
 
 struct UiDrawList {
@@ -30,8 +36,11 @@ struct UiDrawList {
     std::vector<UiDrawVertex> vertices;
     std::vector<std::uint32_t> indices;
     std::vector<UiDrawCommand> commands;
+    // Per vertex, filled only up to the last vertex of an occluded graphic; missing ones read (0, 0).
+    std::vector<Vector2> extra;
 
-    void Clear() { vertices.clear(); indices.clear(); commands.clear(); }
+    void Clear() { vertices.clear(); indices.clear(); commands.clear(); extra.clear(); }
+    Vector2 ExtraAt(std::uint32_t vertex) const { return vertex < extra.size() ? extra[vertex] : Vector2(0, 0); }
     std::size_t TriangleCount() const { return indices.size() / 3; }
 };
 

@@ -15,15 +15,17 @@ struct ClipVertex {
     Vector2 position;
     Vector2 uv;
     Vector4 color;
+    Vector2 extra;
 };
 
 ClipVertex Mix(const ClipVertex& a, const ClipVertex& b, float t) {
-    return {glm::mix(a.position, b.position, t), glm::mix(a.uv, b.uv, t), glm::mix(a.color, b.color, t)};
+    return {glm::mix(a.position, b.position, t), glm::mix(a.uv, b.uv, t), glm::mix(a.color, b.color, t),
+            glm::mix(a.extra, b.extra, t)};
 }
 
-// A triangle cut by four edges has at most seven corners.
+// A triangle cut by four edges has at most seven corners, by eight at most eleven.
 struct Polygon {
-    std::array<ClipVertex, 8> v;
+    std::array<ClipVertex, 12> v;
     std::size_t n = 0;
 };
 
@@ -38,6 +40,29 @@ void ClipEdge(Polygon& poly, int axis, float limit, float sign) {
         if ((da >= 0) != (db >= 0)) out.v[out.n++] = Mix(a, b, da / (da - db));
     }
     poly = out;
+}
+
+// The same against the line from a to b: keep the side the quad's inside lies on.
+void ClipLine(Polygon& poly, Vector2 a, Vector2 b, float inside) {
+    const Vector2 n{-(b.y - a.y), b.x - a.x};
+    Polygon out;
+    for (std::size_t i = 0; i < poly.n; ++i) {
+        const ClipVertex& p = poly.v[i];
+        const ClipVertex& q = poly.v[(i + 1) % poly.n];
+        float dp = inside * glm::dot(p.position - a, n), dq = inside * glm::dot(q.position - a, n);
+        if (dp >= 0 && out.n < out.v.size()) out.v[out.n++] = p;
+        if ((dp >= 0) != (dq >= 0) && out.n < out.v.size()) out.v[out.n++] = Mix(p, q, dp / (dp - dq));
+    }
+    poly = out;
+}
+
+void ClipQuad(Polygon& poly, const std::array<Vector2, 4>& quad) {
+    const Vector2 centre = (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25f;
+    for (std::size_t k = 0; k < 4 && poly.n > 0; ++k) {
+        const Vector2 a = quad[k], b = quad[(k + 1) % 4];
+        const float side = glm::dot(centre - a, Vector2{-(b.y - a.y), b.x - a.x});
+        ClipLine(poly, a, b, side >= 0 ? 1.0f : -1.0f);
+    }
 }
 
 } // namespace
@@ -81,15 +106,21 @@ void UiGlBackend::Draw(const UiDrawList& list) {
         if (cmd.kind == UiDrawCommand::Kind::StencilDecrement) continue;
         if (cmd.kind == UiDrawCommand::Kind::StencilIncrement && !cmd.writeColor) continue;
         _triangles.clear();
+        _extra.clear();
+        const bool occluded = cmd.occlusion.texture != nullptr;
         auto emit = [&](const ClipVertex& v) {
             _triangles.push_back({{v.position.x, height - v.position.y}, v.uv, {v.color.r, v.color.g, v.color.b, v.color.a}});
+            if (occluded) _extra.push_back(v.extra);
         };
         for (std::uint32_t i = 0; i + 2 < cmd.indexCount; i += 3) {
             Polygon poly;
             for (int k = 0; k < 3; ++k) {
-                const UiDrawVertex& v = list.vertices[list.indices[cmd.indexOffset + i + k]];
-                poly.v[poly.n++] = {v.position, v.uv, Vector4(v.color.r, v.color.g, v.color.b, v.color.a) / 255.0f};
+                const std::uint32_t index = list.indices[cmd.indexOffset + i + k];
+                const UiDrawVertex& v = list.vertices[index];
+                poly.v[poly.n++] = {v.position, v.uv, Vector4(v.color.r, v.color.g, v.color.b, v.color.a) / 255.0f,
+                                    list.ExtraAt(index)};
             }
+            if (cmd.quadClipEnabled) ClipQuad(poly, cmd.quadClip);
             if (cmd.clipEnabled) {
                 ClipEdge(poly, 0, cmd.clip.x, 1);
                 ClipEdge(poly, 0, cmd.clip.XMax(), -1);
@@ -102,7 +133,12 @@ void UiGlBackend::Draw(const UiDrawList& list) {
                 emit(poly.v[k + 1]);
             }
         }
-        if (!_triangles.empty()) _renderer->SubmitUi(std::span<const UiVertex>(_triangles), TextureFor(cmd.texture));
+        if (_triangles.empty()) continue;
+        if (occluded)
+            _renderer->SubmitUi(std::span<const UiVertex>(_triangles), TextureFor(cmd.texture),
+                                UiOccluder{TextureFor(cmd.occlusion.texture), cmd.occlusion.uvRect, std::span<const Vector2>(_extra)});
+        else
+            _renderer->SubmitUi(std::span<const UiVertex>(_triangles), TextureFor(cmd.texture));
     }
 }
 

@@ -42,6 +42,7 @@ private:
     std::unordered_map<std::uint32_t, Mirror> _mirrors;
     std::unordered_map<std::uint64_t, TexturePtr> _external;
     std::vector<UiVertex> _triangles; // grows once, then every command reuses it
+    std::vector<Vector2> _extra;       // the occluder coordinates of the triangles' corners
 };
 
 } // namespace Engine

@@ -11,6 +11,14 @@ namespace Engine {
 
 class UiTexture;
 
+// A picture that hides whatever is drawn under its opaque texels: the occluded graphic's mesh
+// carries each vertex's place in the occluder's unit square in its extra channel.
+struct UiOcclusion {
+    const UiTexture* texture = nullptr;
+    Vector4 uvRect{0, 0, 1, 1}; // the occluder's texels: min u, min v, max u, max v
+    bool operator==(const UiOcclusion&) const = default;
+};
+
 struct UiDrawVertex {
     Vector2 position;
     Vector2 uv;
@@ -25,7 +33,7 @@ public:
         std::uint32_t indexCount = 0;
     };
 
-    void Clear() { _vertices.clear(); _indices.clear(); _parts.clear(); }
+    void Clear() { _vertices.clear(); _indices.clear(); _parts.clear(); _extra.clear(); }
     bool Empty() const { return _indices.empty(); }
     // An axis-aligned quad; uvMin belongs to the corner at posMin.
     void AddQuad(const UiTexture* texture, Vector2 posMin, Vector2 posMax, Vector2 uvMin, Vector2 uvMax, Color32 color);
@@ -38,6 +46,11 @@ public:
     const std::vector<UiDrawVertex>& Vertices() const { return _vertices; }
     const std::vector<std::uint32_t>& Indices() const { return _indices; }
     const std::vector<Part>& Parts() const { return _parts; }
+    // The first extra texture-coordinate channel, one per vertex once enabled; vertices added
+    // after it was filled read (0, 0).
+    void EnableExtraChannel() { _extra.resize(_vertices.size()); }
+    std::vector<Vector2>& Extra() { return _extra; }
+    const std::vector<Vector2>& Extra() const { return _extra; }
 
 private:
     void BeginPart(const UiTexture* texture);
@@ -45,6 +58,7 @@ private:
     std::vector<UiDrawVertex> _vertices;
     std::vector<std::uint32_t> _indices;
     std::vector<Part> _parts;
+    std::vector<Vector2> _extra;
 };
 
 } // namespace Engine

@@ -5,6 +5,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace Engine {
@@ -54,11 +55,13 @@ void UiSoftwareRasterizer::Draw(const UiDrawList& list) {
     for (const UiDrawCommand& cmd : list.commands)
         for (std::uint32_t i = 0; i + 2 < cmd.indexCount; i += 3) {
             const std::uint32_t* idx = &list.indices[cmd.indexOffset + i];
-            Triangle(cmd, list.vertices[idx[0]], list.vertices[idx[1]], list.vertices[idx[2]]);
+            const std::array<Vector2, 3> extra{list.ExtraAt(idx[0]), list.ExtraAt(idx[1]), list.ExtraAt(idx[2])};
+            Triangle(cmd, list.vertices[idx[0]], list.vertices[idx[1]], list.vertices[idx[2]], extra);
         }
 }
 
-void UiSoftwareRasterizer::Triangle(const UiDrawCommand& cmd, const UiDrawVertex& a, const UiDrawVertex& b, const UiDrawVertex& c) {
+void UiSoftwareRasterizer::Triangle(const UiDrawCommand& cmd, const UiDrawVertex& a, const UiDrawVertex& b, const UiDrawVertex& c,
+                                    const std::array<Vector2, 3>& extra) {
     Vector2 p0 = a.position, p1 = b.position, p2 = c.position;
     float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
     if (std::abs(area) < 1e-8f) return;
@@ -94,6 +97,11 @@ void UiSoftwareRasterizer::Triangle(const UiDrawCommand& cmd, const UiDrawVertex
             Vector2 uv = a.uv * w0 + b.uv * w1 + c.uv * w2;
             Vector4 color = ca * w0 + cb * w1 + cc * w2;
             Vector4 src = Sample(cmd.texture, uv) * color;
+            if (const UiOcclusion& o = cmd.occlusion; o.texture) {
+                Vector2 at = extra[0] * w0 + extra[1] * w1 + extra[2] * w2;
+                if (at.x >= 0 && at.y >= 0 && at.x <= 1 && at.y <= 1)
+                    src.w *= 1 - Sample(o.texture, glm::mix(Vector2(o.uvRect.x, o.uvRect.y), Vector2(o.uvRect.z, o.uvRect.w), at)).w;
+            }
             if (cmd.kind == UiDrawCommand::Kind::StencilIncrement) {
                 // Texels that are all but clear do not count as part of the mask's shape.
                 if (src.w < 0.02f) continue;

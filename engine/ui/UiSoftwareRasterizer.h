@@ -28,7 +28,8 @@ public:
     bool WritePng(const std::filesystem::path& path) const;
 
 private:
-    void Triangle(const UiDrawCommand& cmd, const UiDrawVertex& a, const UiDrawVertex& b, const UiDrawVertex& c);
+    void Triangle(const UiDrawCommand& cmd, const UiDrawVertex& a, const UiDrawVertex& b, const UiDrawVertex& c,
+                  const std::array<Vector2, 3>& extra);
 
     Color _clear;
     int _width = 0, _height = 0;

@@ -21,8 +21,10 @@
 #include "engine/ui/SpriteAtlas.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <numeric>
 
 namespace Engine {
@@ -95,12 +97,20 @@ struct VisitState {
     bool clipped = false;
     Rect clip{};
     int stencil = 0;
+    bool quadClipped = false;
+    std::array<Vector2, 4> quad{};
 };
 
 bool SameBatch(const UiDrawCommand& a, const UiDrawCommand& b) {
     return a.kind == UiDrawCommand::Kind::Draw && b.kind == UiDrawCommand::Kind::Draw && a.texture == b.texture &&
            a.clipEnabled == b.clipEnabled && (!a.clipEnabled || a.clip == b.clip) && a.stencilRef == b.stencilRef &&
-           a.writeColor == b.writeColor;
+           a.writeColor == b.writeColor && a.quadClipEnabled == b.quadClipEnabled &&
+           (!a.quadClipEnabled || a.quadClip == b.quadClip) && a.occlusion == b.occlusion;
+}
+
+// A mask turned away from the screen's axes clips to its own corners, not to their bounding box.
+bool IsTurned(const std::array<Vector2, 4>& corners) {
+    return std::abs(corners[0].x - corners[1].x) > 0.01f || std::abs(corners[1].y - corners[2].y) > 0.01f;
 }
 
 } // namespace
@@ -111,8 +121,13 @@ struct UiSystem::Build {
     bool meshes; // false: depths and raycast targets only, for a frame nobody sees
 
     void Append(UiDrawList& list, const UiMesh& mesh, const Matrix4& m, const VisitState& st, UiDrawCommand::Kind kind,
-                bool writeColor, int stencilRef) {
+                bool writeColor, int stencilRef, const UiOcclusion* occlusion = nullptr) {
         auto base = static_cast<std::uint32_t>(list.vertices.size());
+        if (occlusion && !mesh.Extra().empty()) {
+            list.extra.resize(base, Vector2(0, 0));
+            for (std::size_t i = 0; i < mesh.Vertices().size(); ++i)
+                list.extra.push_back(i < mesh.Extra().size() ? mesh.Extra()[i] : Vector2(0, 0));
+        }
         for (UiDrawVertex v : mesh.Vertices()) {
             v.position = Vector2(m * Vector4(v.position, 0, 1));
             v.color.a = static_cast<std::uint8_t>(v.color.a * st.alpha + 0.5f);
@@ -128,6 +143,9 @@ struct UiSystem::Build {
             cmd.clip = st.clip;
             cmd.stencilRef = stencilRef;
             cmd.writeColor = writeColor;
+            cmd.quadClipEnabled = st.quadClipped;
+            cmd.quadClip = st.quad;
+            if (occlusion) cmd.occlusion = *occlusion;
             for (std::uint32_t i = 0; i < part.indexCount; ++i)
                 list.indices.push_back(base + mesh.Indices()[part.indexStart + i]);
             if (!list.commands.empty() && SameBatch(list.commands.back(), cmd) &&
@@ -149,6 +167,7 @@ struct UiSystem::Build {
                 VisitState nested = st;
                 nested.clipped = false;
                 nested.stencil = 0;
+                nested.quadClipped = false;
                 int nestedDepth = 0;
                 Visit(node, nested, index, nestedDepth, true);
                 return;
@@ -177,7 +196,7 @@ struct UiSystem::Build {
             } else if (meshes && visible && st.alpha > 0) {
                 const UiMesh& mesh = g->Mesh(scale);
                 if (!mesh.Empty()) {
-                    Append(system._lists[list], mesh, m, st, UiDrawCommand::Kind::Draw, true, st.stencil);
+                    Append(system._lists[list], mesh, m, st, UiDrawCommand::Kind::Draw, true, st.stencil, g->Occlusion());
                     ++system._drawnGraphics;
                 }
             }
@@ -190,6 +209,10 @@ struct UiSystem::Build {
             child.clip = st.clipped ? st.clip.Intersect(worldRect) : worldRect;
             child.clipped = true;
             // The stencil cuts the exact shape; the rectangle keeps raycasts and culling inside.
+            if (const auto corners = rect->WorldCorners(); IsTurned(corners)) {
+                child.quadClipped = true;
+                child.quad = corners;
+            }
         }
         if (auto* rectMask = parts.rectMask; rectMask && rectMask->IsActiveAndEnabled()) {
             child.clip = st.clipped ? st.clip.Intersect(worldRect) : worldRect;

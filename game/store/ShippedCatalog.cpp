@@ -84,6 +84,14 @@ std::unique_ptr<ProductCatalog> BuildShippedCatalog(Currencies& currencies) {
         F("double_rocket_booster_bundle", K::Consumable, "Booster Bundle", 3.99), &legacy,
         OverridableLiveOpsReward{{}, {}, {PerkHours(RewardType::DoubleRocketBoosterConsumableTime, 12, "BundleBoosterDurationHours"),
                                           PerkHours(RewardType::AutoTripleRewards, 12, "BundleAuto3xDurationHours")}}));
+    // The farm festival's ticket bundle, sold from the store while the festival's pass runs.
+    {
+        Runtime::Features::Rewards::LiveOpsReward bundle;
+        bundle.Rewards = {{RewardType::Tickets, 20, 0, {}}, {RewardType::Coins, 15000, 0, {}}};
+        catalog->Add(std::make_unique<FarmFestBundleOfferProductData>(
+            F(ShippedProductIds::FarmFestBundle, K::Consumable, "Farm Fest Bundle", 2.99), ShippedProductIds::FarmFestInstance,
+            std::move(bundle)));
+    }
     // The limited offer's three tiers.
     using Tier = std::vector<LimitedTimeOfferProductData::CurrencyData>;
     catalog->Add(std::make_unique<LimitedTimeOfferProductData>(F("cvr_offer_small", K::Consumable, "Limited Offer", 1.99),

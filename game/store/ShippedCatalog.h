@@ -18,6 +18,8 @@ struct ShippedProductIds {
     static constexpr const char* DoubleBooster = "double_rocket_booster";
     static constexpr const char* DoubleBoosterConsumable = "double_rocket_booster_consumable";
     static constexpr const char* DoubleBoosterBundle = "double_rocket_booster_bundle";
+    static constexpr const char* FarmFestBundle = "farm_fest_bundle";
+    static constexpr const char* FarmFestInstance = "farm_fest1";
     static constexpr const char* LimitedOffers[3] = {"cvr_offer_small", "cvr_offer_medium", "cvr_offer_large"};
     static constexpr const char* RepurchaseFallback = "repurchase_diamonds_small";
     static constexpr const char* RepurchaseOffers[3] = {"repurchase_diamonds_medium", "repurchase_diamonds_large",

@@ -1,5 +1,8 @@
 #include "game/ui/GameOverUI.h"
 
+#include "engine/ui/RawImage.h"
+#include "game/ui/INextSledPreview.h"
+
 #include "game/shell/events/RiderEvents.h"
 
 #include "engine/core/GameObject.h"
@@ -33,6 +36,18 @@ void GameOverUI::Construct(IGameFlow* gameManager, const ILevelsProgressionTrack
 bool GameOverUI::EndScreenEnabled() const { return _ticketMultiplierService && _ticketMultiplierService->IsEndScreenEnabled(); }
 
 void GameOverUI::Inject(Engine::Container& container) {
+    // Optional: a scene without the sled catalogue's stage (screen tests) shows the star instead.
+    _sledPreview = container.TryResolve<INextSledPreview>();
+    if (_sledPreview) {
+        _sledHolder = Engine::Ref<Engine::GameObject>(&_sledPreview->Holder());
+        _sledCount = _sledPreview->SledCount();
+        if (auto* picture = _sledPicture.Get()) {
+            auto texture = _sledPreview->Picture();
+            picture->SetTexture(texture);
+            picture->GetGameObject().SetActive(texture != nullptr);
+            if (auto* fallback = _sledFallback.Get()) fallback->SetActive(texture == nullptr);
+        }
+    }
     // Optional until the tickets feature lands: no tickets counter or multiplier then.
     Construct(&container.Resolve<IGameFlow>(), &container.Resolve<ILevelsProgressionTracker>(),
               container.TryResolve<ITicketMultiplierService>());
@@ -172,10 +187,34 @@ int GameOverUI::NextSledKey(int overallIndex, int sledCount) {
     return static_cast<int>(((next % sledCount) + sledCount) % sledCount);
 }
 
+void GameOverUI::SetSledPicture(Engine::RawImage* picture, Engine::GameObject* fallback) {
+    _sledPicture = Engine::Ref<Engine::RawImage>(picture);
+    _sledFallback = Engine::Ref<Engine::GameObject>(fallback);
+    if (picture) picture->GetGameObject().SetActive(false);
+}
+
 void GameOverUI::LevelLoaded(int overallIndex) {
     if (_resetWindow) _resetWindow->SetOverallLevelIndex(overallIndex);
     _currentIndex = overallIndex;
     _nextSledKey = NextSledKey(overallIndex, _sledCount);
+    LoadSledPreview();
+}
+
+void GameOverUI::LoadSledPreview() {
+    auto* holder = _sledHolder.Get();
+    if (!_sledPreview || !holder || _nextSledKey < 0) return;
+    const int generation = ++*_sledGeneration;
+    std::weak_ptr<int> alive = _sledGeneration;
+    _sledPreview->Build(_nextSledKey, *holder, [this, alive, generation](Engine::GameObject* model) {
+        const auto current = alive.lock();
+        // This screen went away, or a newer level asked for another sled meanwhile.
+        if (!current || *current != generation) {
+            if (model) Engine::Destroy(*model);
+            return;
+        }
+        if (auto* previous = _currentSled.Get(); previous && previous != model) Engine::Destroy(*previous);
+        _currentSled = Engine::Ref<Engine::GameObject>(model);
+    });
 }
 
 void GameOverUI::HandleGameStateChange(const GameStateChangedEvent& e) {

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/di/IInjectable.h"
+#include "engine/ui/RawImage.h"
 #include "game/ui/IGameFlow.h"
 
 #include <functional>
@@ -30,6 +31,7 @@ class VictoryTallyWindow;
 
 namespace Frostmere::UI {
 
+class INextSledPreview;
 class GameOverResetWindow;
 class GameOverScoreWindow;
 class ITicketMultiplierService;
@@ -65,6 +67,11 @@ public:
     static int NextSledKey(int overallIndex, int sledCount);
     int NextSled() const { return _nextSledKey; }
     void SetSledCount(int count) { _sledCount = count; }
+    // The picture of the next sled in the level-complete window, and what it replaces when no
+    // sled stage is in the scene.
+    void SetSledPicture(Engine::RawImage* picture, Engine::GameObject* fallback);
+    // The preview model of the next level's sled, once built.
+    Engine::GameObject* CurrentSled() const { return _currentSled.Get(); }
     void OnClickScoreContinue() { Restart(false); }
     void OnClickRestart() { Restart(false); }
     void OnClickRestartWithTransition() { Restart(true); }
@@ -77,6 +84,7 @@ private:
     void OnLevelLoad(const LevelLoadingEndEvent& e);
     void OnLevelCompleted();
     void LevelLoaded(int overallIndex);
+    void LoadSledPreview();
     void HandleGameStateChange(const GameStateChangedEvent& e);
     bool EventLevelActive() const { return _isEventLevelActive && _isEventLevelActive(); }
     void Subscribe();
@@ -93,6 +101,10 @@ private:
     int _currentIndex = -1;
     int _sledCount = 0;
     int _nextSledKey = -1;
+    INextSledPreview* _sledPreview = nullptr;
+    Engine::Ref<Engine::GameObject> _sledHolder, _currentSled, _sledFallback;
+    Engine::Ref<Engine::RawImage> _sledPicture;
+    std::shared_ptr<int> _sledGeneration = std::make_shared<int>(0); // a late model for an older level is dropped
     IGameFlow* _gameManager = nullptr;
     const ILevelsProgressionTracker* _levelsProgressionTracker = nullptr;
     ITicketMultiplierService* _ticketMultiplierService = nullptr;

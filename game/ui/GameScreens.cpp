@@ -18,6 +18,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
 #include "engine/ui/SpriteAtlas.h"
@@ -498,6 +499,12 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& sledWindow = sledPanel.AddComponent<TweenWindow>();
         auto& star = kit.Icon(sledPanel, "Star", "star", {140, 140}, Palette::Gold);
         ScreenKit::Place(star.GetGameObject(), Center, {0, 20}, {140, 140});
+        // The next sled in 3D, where the scene has a stage for it; the star otherwise.
+        auto& sledPicture = kit.Rect(sledPanel, "SledPicture");
+        ScreenKit::Place(sledPicture, Center, {0, 24}, {230, 230});
+        auto& sledImage = sledPicture.AddComponent<Engine::RawImage>();
+        sledImage.SetFlipVertical(true);
+        sledImage.SetRaycastTarget(false);
         auto& next = kit.Button(sledPanel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade, {300, 100}, 42);
         ScreenKit::Place(next.GetGameObject(), Bottom, {0, 28}, {300, 100}, {0.5f, 0});
         GameOverResetWindow::Parts resetParts;
@@ -601,6 +608,7 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& gameOver = screens.AddComponent<GameOverUI>();
         gameOver.Setup(&gameOverWindow, &score, &reset);
         gameOver.SetTallyWindow(&tally);
+        gameOver.SetSledPicture(&sledImage, &star.GetGameObject());
         // Confetti over the end screens, for the scene to play; off whenever the screens come back.
         auto& confetti = kit.Stretch(g, "Confetti");
         const Engine::Color pieces[] = {Palette::Gold, Palette::Red, Palette::Blue, Palette::Green};

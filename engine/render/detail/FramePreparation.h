@@ -26,6 +26,8 @@ inline int GpuInstanceFloats(const InstanceBuffer& buffer) {
     return buffer.FloatsPerRecord() > 0 ? buffer.FloatsPerRecord() : InstanceFloats;
 }
 constexpr int BillboardFloats = 9;  // position 3, uv 2, colour 4
+constexpr int UiFloats = 11;        // position 3, uv 2, colour 4, occluder coordinates 2
+constexpr int OccluderUnit = 7;     // the texture unit UI batches read their occluder from
 
 enum class DrawKind : std::uint8_t { Mesh, Instanced, Terrain };
 
@@ -52,6 +54,9 @@ struct ImmediateDraw {
 struct UiBatch {
     std::vector<UiVertex> vertices;
     TexturePtr texture;
+    TexturePtr occluder; // none: drawn whole
+    Vector4 occluderUv{0, 0, 1, 1};
+    std::vector<Vector2> occluderCoords;
 };
 
 // One camera's view of the frame.

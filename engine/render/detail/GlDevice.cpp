@@ -45,6 +45,17 @@ void GlDevice::Create(bool isGles) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glGenVertexArrays(1, &uiVao);
+    glBindVertexArray(uiVao);
+    const GLsizei uiStride = UiFloats * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, uiStride, nullptr);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<void*>(9 * sizeof(float)));
     glBindVertexArray(0);
 }
 
@@ -61,6 +72,7 @@ void GlDevice::DestroyAll() {
     instancedVaos.clear();
     glDeleteTextures(1, &white);
     glDeleteVertexArrays(1, &dynamicVao);
+    glDeleteVertexArrays(1, &uiVao);
     glDeleteBuffers(1, &dynamicVbo);
     DeleteMain();
 }
@@ -206,6 +218,9 @@ GlDevice::Program* GlDevice::GetProgram(const Material& material) {
     program.fogColor = loc("u_FogColor");
     program.fogParams = loc("u_FogParams");
     program.screenSize = loc("u_ScreenSize");
+    program.occluderTex = loc("u_OccluderTex");
+    program.occluderUv = loc("u_OccluderUv");
+    program.occluderOn = loc("u_OccluderOn");
     return &(programs[key] = program);
 }
 
@@ -578,18 +593,27 @@ void GlDevice::DrawUi(const Frame& f, const ShaderValues& globals, RenderStats& 
         glUseProgram(program->id);
         glUniform2f(program->screenSize, static_cast<float>(f.frameWidth), static_cast<float>(f.frameHeight));
         ApplyMaterial(*program, f.defaults.ui, globals);
-        glBindVertexArray(dynamicVao);
+        glUniform1i(program->occluderTex, OccluderUnit);
+        glBindVertexArray(uiVao);
         for (const auto& batch : f.ui) {
             std::vector<float> v;
-            v.reserve(batch.vertices.size() * BillboardFloats);
-            for (const auto& u : batch.vertices) {
-                const float x[BillboardFloats] = {u.position.x, u.position.y, 0, u.uv.x, u.uv.y,
-                                                  u.color.r,    u.color.g,    u.color.b, u.color.a};
-                v.insert(v.end(), x, x + BillboardFloats);
+            v.reserve(batch.vertices.size() * UiFloats);
+            const bool occluded = batch.occluder != nullptr;
+            for (std::size_t i = 0; i < batch.vertices.size(); ++i) {
+                const auto& u = batch.vertices[i];
+                const Vector2 c = occluded && i < batch.occluderCoords.size() ? batch.occluderCoords[i] : Vector2(-1, -1);
+                const float x[UiFloats] = {u.position.x, u.position.y, 0,         u.uv.x,    u.uv.y, u.color.r,
+                                           u.color.g,    u.color.b,    u.color.a, c.x,       c.y};
+                v.insert(v.end(), x, x + UiFloats);
             }
             if (v.empty()) continue;
             UploadDynamic(v.data(), v.size());
             BindTexture(0, batch.texture);
+            glUniform1f(program->occluderOn, occluded ? 1.0f : 0.0f);
+            if (occluded) {
+                BindTexture(OccluderUnit, batch.occluder);
+                glUniform4f(program->occluderUv, batch.occluderUv.x, batch.occluderUv.y, batch.occluderUv.z, batch.occluderUv.w);
+            }
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size()));
             ++stats.drawCalls;
             ++stats.uiBatches;

@@ -73,7 +73,8 @@ private:
         GLuint id = 0;
         std::vector<Uniform> materialUniforms;  // names not starting with u_
         GLint model = -1, viewProjection = -1, cameraPosition = -1, lightDirection = -1, lightColor = -1,
-              ambient = -1, bones = -1, fogMode = -1, fogColor = -1, fogParams = -1, screenSize = -1;
+              ambient = -1, bones = -1, fogMode = -1, fogColor = -1, fogParams = -1, screenSize = -1,
+              occluderTex = -1, occluderUv = -1, occluderOn = -1;
         int passStamp = -1;
     };
 
@@ -105,6 +106,7 @@ private:
     GLuint mainFbo = 0, mainColor = 0, mainDepth = 0;
     int mainWidth = 0, mainHeight = 0;
     GLuint dynamicVao = 0, dynamicVbo = 0;
+    GLuint uiVao = 0; // the dynamic buffer read as UI vertices with their occluder coordinates
     std::size_t dynamicCapacity = 0;
     int frameCount = 0;
 };

@@ -22,6 +22,10 @@
 #include "game/shell/currencies/Currencies.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/IGameFlow.h"
+#include "game/ui/INextSledPreview.h"
+#include "game/run/rider/RiderModels.h"
+#include "game/run/rider/Sled.h"
+#include "engine/di/ContainerBuilder.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
 #include "game/ui/TweenWindow.h"
@@ -222,8 +226,71 @@ private:
 
 } // namespace
 
+namespace {
+
+// The next level's sled on a stage of its own beside the shop's, far below the hill.
+class NextSledPreview final : public INextSledPreview {
+public:
+    NextSledPreview(Customization::SledsDatabase& sleds, Engine::GameObject& stage, Engine::UiSystem* ui) : _sleds(sleds) {
+        auto target = Engine::Texture::CreateRenderTarget(384, 384);
+        auto& camera = stage.CreateChild("Camera");
+        camera.GetTransform().SetLocalPosition({0, 0.8f, 2.1f});
+        camera.GetTransform().SetLocalRotation(Engine::Math::LookRotation({0, -0.3f, -1}));
+        auto& cam = camera.AddComponent<Engine::Camera>();
+        cam.targetTexture = target;
+        cam.cullingMask = 1u << PreviewLayer;
+        cam.backgroundColor = {0.04f, 0.08f, 0.18f, 0};
+        cam.depth = -12;
+        _holder = Engine::Ref<Engine::GameObject>(&stage.CreateChild("Holder"));
+        // Turned three quarters towards the camera, so its length shows.
+        _holder->GetTransform().SetLocalRotation(Engine::Math::EulerDegrees({0, 35, 0}));
+        if (ui) _picture = ui->WrapRenderTexture(target);
+    }
+    int SledCount() const override { return static_cast<int>(_sleds.Data().size()); }
+    Engine::GameObject& Holder() override { return *_holder; }
+    std::shared_ptr<Engine::UiTexture> Picture() override { return _picture; }
+    void Build(int key, Engine::GameObject& holder, std::function<void(Engine::GameObject*)> done) override {
+        auto* data = _sleds.Find(key);
+        if (!data) {
+            done(nullptr);
+            return;
+        }
+        Engine::Ref<Engine::GameObject> at(&holder);
+        data->GetTemplate([at, done = std::move(done)](const Customization::SledLook& look) {
+            auto* parent = at.Get();
+            if (!parent) return;
+            Sled& sled = BuildSled(*parent, look);
+            auto& object = sled.GetGameObject();
+            SetLayerBelow(object, PreviewLayer);
+            auto& t = object.GetTransform();
+            t.SetLocalPosition(t.LocalPosition() + sled.Offset());
+            t.SetLocalRotation(t.LocalRotation() * sled.Rotation());
+            t.SetLocalScale(sled.Scale());
+            // Its last visual stage: the sled as it will look fully upgraded.
+            sled.SetLevel(100);
+            done(&object);
+        });
+    }
+
+private:
+    Customization::SledsDatabase& _sleds;
+    Engine::Ref<Engine::GameObject> _holder;
+    std::shared_ptr<Engine::UiTexture> _picture;
+};
+
+} // namespace
+
 void SkinsShopFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
     builder.CreateRoot("SkinsShop").AddComponent<SkinsShopHost>();
+    auto& stage = builder.CreateRoot("NextSledStage");
+    stage.GetTransform().SetPosition({-100, -400, 0});
+    auto* ui = builder.Scene().GetRuntime().GetSystem<Engine::UiSystem>();
+    Engine::Ref<Engine::GameObject> at(&stage);
+    builder.Scope().AddSceneComponent([at, ui](Engine::ContainerBuilder& c) {
+        c.Register<NextSledPreview>(Engine::Lifetime::Single, [at, ui](Engine::Container& container) {
+            return std::make_unique<NextSledPreview>(container.Resolve<Customization::SledsDatabase>(), *at.Get(), ui);
+        }).As<INextSledPreview>();
+    });
 }
 
 } // namespace Frostmere::UI::Shop

@@ -40,7 +40,12 @@ EventPassController::EventPassController(std::vector<EventPassConfig*> configs, 
                                          Rewards::RewardGranterController& granter, const Currencies& currencies,
                                          IEventPassScreens& screens, Runtime::UI::GameOver::IRewardedVideos* videos)
     : _eventConfigs(std::move(configs)), _storage(storage), _granter(granter), _currencies(currencies),
-      _screens(screens), _videos(videos) {}
+      _screens(screens), _videos(videos) {
+    // Listened for from the start: purchases left unfinished by the last session are granted when
+    // the store starts, which may be before this controller does.
+    _connections.push_back(EventBus<Store::EventPassPremiumPurchasedEvent>::Register(this, &EventPassController::OnPremiumPurchased));
+    _connections.push_back(EventBus<Store::FarmFestBundleOfferPurchasedEvent>::Register(this, &EventPassController::OnBundlePurchased));
+}
 
 EventPassController::~EventPassController() { _connections.clear(); }
 
@@ -49,8 +54,6 @@ std::string EventPassController::RunKey(const std::string& instanceId, std::int3
 }
 
 void EventPassController::Start() {
-    _connections.push_back(EventBus<Store::EventPassPremiumPurchasedEvent>::Register(this, &EventPassController::OnPremiumPurchased));
-    _connections.push_back(EventBus<Store::FarmFestBundleOfferPurchasedEvent>::Register(this, &EventPassController::OnBundlePurchased));
     _connections.push_back(EventBus<CurrencyTransactionEvent>::Register(this, &EventPassController::OnCurrencyTransaction));
     _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, &EventPassController::OnGameStateChanged));
     _connections.push_back(EventBus<TimeLimitedEventLevelStartedEvent>::Register(this, &EventPassController::OnEventLevelStarted));
@@ -86,6 +89,10 @@ bool EventPassController::Ended(const Core::IEventPassService& service) {
 bool EventPassController::HasEnded(const std::string& instanceId) const {
     const auto* service = GetService(instanceId);
     return service && Ended(*service);
+}
+
+void EventPassController::MarkCompletionPopupShown(const std::string& instanceId) {
+    if (auto it = _running.find(instanceId); it != _running.end()) it->second.Service->MarkCompletionPopupShown();
 }
 
 std::unique_ptr<EventPassService> EventPassController::CreateService(EventPassConfig& config) {

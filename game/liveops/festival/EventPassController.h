@@ -72,6 +72,10 @@ public:
     void AcknowledgeFinish(const std::string& instanceId);
     bool TryTakeOverEarlyFinish(const std::string& instanceId);
     bool HasEnded(const std::string& instanceId) const;
+    // The videos the premium tiers are watched with; none without an advert service.
+    const Runtime::UI::GameOver::IRewardedVideos* Videos() const { return _videos; }
+    // The festival panel's completion popup, once a window.
+    void MarkCompletionPopupShown(const std::string& instanceId);
     // The config of an instance, running or not; none for an unknown id.
     const EventPassConfig* FindConfig(const std::string& instanceId) const;
 

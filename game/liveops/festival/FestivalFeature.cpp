@@ -13,6 +13,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/UiParticleSystem.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/economy/EconomyKeepings.h"
 #include "game/economy/customization/Catalogues.h"
@@ -22,6 +24,7 @@
 #include "game/run/AutoplayDriver.h"
 #include "game/liveops/festival/EventPassController.h"
 #include "game/liveops/festival/FarmFestV2.h"
+#include "game/liveops/festival/FestivalBundleBlock.h"
 #include "game/liveops/festival/IFestivalShopBlock.h"
 #include "game/store/StoreScreen.h"
 #include "game/store/offers/OfferBlocks.h"
@@ -35,6 +38,7 @@
 #include "game/shell/counters/ILevelsProgressionTracker.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/store/Products.h"
+#include "game/store/ShippedCatalog.h"
 #include "game/store/StoreService.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/PopupManager.h"
@@ -234,6 +238,17 @@ public:
                                                       })
             .As<Engine::IStartable, Engine::IDisposable>()
             .Needs<EventPass::IFestivalShopBlock, Store::ShopBlockSlots>();
+        // The ticket bundle's block, while the pass runs; a tap buys it.
+        builder
+            .Register<EventPass::FarmFestBundleOfferBlock>(
+                Lifetime::Single,
+                [](Engine::Container& c) {
+                    auto* bundle = dynamic_cast<Store::FarmFestBundleOfferProductData*>(
+                        c.Resolve<Store::ProductCatalog>().FindById(Store::ShippedProductIds::FarmFestBundle));
+                    return std::make_unique<EventPass::FarmFestBundleOfferBlock>(
+                        c.Resolve<Store::ShopBlockSlots>(), c.Resolve<Store::StoreService>(), bundle, c.Resolve<EventPassController>());
+                })
+            .As<Engine::IStartable, Engine::IDisposable>();
     }
 
 private:
@@ -423,6 +438,19 @@ Views::EventPassMilestoneWidget& MakeCell(ScreenKit& kit, Engine::GameObject& ho
     parts.rvText = &rvText;
     parts.rvFill = rvFill.GetRectTransform();
     parts.rvIcon = &play;
+    // A premium rider shows as a dark silhouette until this tier has given it.
+    auto& skin = kit.Rect(premium, "Skin");
+    ScreenKit::Place(skin, Center, {70, 10}, {110, 110});
+    auto& skinIcon = kit.Icon(skin, "Icon", "rider", {96, 96}, Engine::Color{0.08f, 0.06f, 0.14f, 1});
+    ScreenKit::Place(skinIcon.GetGameObject(), Center, {0, 4}, {96, 96});
+    auto& skinLabel = kit.Label(skin, "Label", "NEW RIDER", 20, Palette::Gold);
+    ScreenKit::Place(skinLabel.GetGameObject(), Bottom, {0, -16}, {130, 26}, {0.5f, 0});
+    skin.SetActive(false);
+    parts.skinRoot = &skin;
+    parts.skinIcon = &skinIcon;
+    parts.skinLabel = &skinLabel.GetGameObject();
+    parts.freeAnchor = cell.FindChild("Free");
+    parts.premiumAnchor = &premium;
     auto& widget = cell.AddComponent<Views::EventPassMilestoneWidget>();
     widget.SetParts(parts);
     return widget;
@@ -471,6 +499,7 @@ Views::FarmFestPopup& BuildFestivalPopup(ScreenKit& kit, Engine::GameObject& lay
     auto* content = scroll.Content();
     parts.holder = content ? &content->GetGameObject() : &scroll.GetGameObject();
     parts.content = content;
+    parts.scroll = &scroll;
     parts.rowHeight = 150;
     ScreenKit* kitPtr = &kit;
     parts.makeCell = [kitPtr](Engine::GameObject& holder, int tier) -> Views::EventPassMilestoneWidget& {
@@ -499,6 +528,21 @@ Views::FarmFestPopup& BuildFestivalPopup(ScreenKit& kit, Engine::GameObject& lay
     auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
     ScreenKit::Place(close.GetGameObject(), TopRight, {14, 14}, {76, 76}, {1, 1});
     parts.close = &close;
+    // The whole track completed: confetti from both top corners.
+    for (const auto& [name, at, direction] : {std::tuple{"ConfettiLeft", Vector2{-300, -120}, -60.0f},
+                                              std::tuple{"ConfettiRight", Vector2{300, -120}, -120.0f}}) {
+        auto& o = kit.Rect(panel, name);
+        ScreenKit::Place(o, Top, at, {10, 10}, {0.5f, 1});
+        auto& p = o.AddComponent<Engine::UiParticleSystem>();
+        if (kit.Sprites()) p.SetSprite(kit.Sprites()->Find("star"));
+        p.settings.burstCount = 40;
+        p.settings.speed = {350, 700};
+        p.settings.direction = direction;
+        p.settings.spread = 70;
+        p.settings.lifetime = {1.2f, 1.8f};
+        p.settings.colors = {Palette::Gold, Palette::Green, Palette::Orange, {1, 1, 1, 1}};
+        parts.completedParticles.push_back(&p);
+    }
     popup.SetParts(std::move(parts));
     return popup;
 }
@@ -558,12 +602,15 @@ Views::FarmFestLeavingPopup& BuildLeaving(ScreenKit& kit, Engine::GameObject& la
     parts.description = &description;
     // Up to eight premium groups in two columns; more would not fit and are summed up in the text.
     for (int i = 0; i < 8; ++i) {
-        auto& slot = kit.Pill(panel, "Group" + std::to_string(i), {290, 100});
-        ScreenKit::Place(slot, Top, {i % 2 == 0 ? -150.0f : 150.0f, -190.0f - 110.0f * static_cast<float>(i / 2)}, {290, 100}, {0.5f, 1});
-        auto& row = Row(kit, slot, "Rewards", {0, 4}, 2, 52);
-        slot.SetActive(false);
+        // The row is the group's tile, so showing the row shows its pill and wiggles it.
+        auto& row = Row(kit, panel, ("Group" + std::to_string(i)).c_str(), {0, 0}, 2, 52);
+        ScreenKit::Place(row.GetGameObject(), Top, {i % 2 == 0 ? -150.0f : 150.0f, -190.0f - 110.0f * static_cast<float>(i / 2)},
+                         {290, 100}, {0.5f, 1});
+        auto& slot = kit.Pill(row.GetGameObject(), "Pill", {290, 100});
+        slot.GetComponent<Engine::RectTransform>()->Stretch({0, 0, 0, 0});
+        slot.SetAsFirstSibling();
+        row.GetGameObject().SetActive(false);
         parts.rows.push_back(&row);
-        (void)row;
     }
     auto& buy = kit.Button(panel, "BuyPremium", "GET PREMIUM", Palette::Orange, Palette::OrangeShade, {400, 100}, 36);
     ScreenKit::Place(buy.GetGameObject(), Bottom, {0, 120}, {400, 100}, {0.5f, 0});
@@ -672,8 +719,10 @@ public:
                                                &BuildIntro(kit, layer, "FarmFestIntroWithSkin", true).GetGameObject(),
                                                &BuildLeaving(kit, layer).GetGameObject()};
         for (auto* object : built) container.Inject(*object);
-        if (auto* menu = container.Resolve<Frostmere::UI::WindowManager>().Get<Frostmere::UI::MenuMainUI>(); menu && menu->OffersArea())
+        if (auto* menu = container.Resolve<Frostmere::UI::WindowManager>().Get<Frostmere::UI::MenuMainUI>(); menu && menu->OffersArea()) {
             BuildMenuButton(kit, *menu).Construct(&container.Resolve<FarmFestV2::IFarmFestV2Gate>());
+            container.Inject(Views::FarmFestMainWidget::Build(kit, menu->GetGameObject()).GetGameObject());
+        }
     }
 
 private:

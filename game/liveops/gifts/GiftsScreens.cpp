@@ -19,6 +19,8 @@
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
 #include "game/ui/WindowManager.h"
+#include "game/ui/layout/MaskPeelCover.h"
+#include "game/ui/layout/SpanGridLayoutGroup.h"
 
 #include <memory>
 
@@ -103,11 +105,33 @@ Winter::WinterGiftTrailDayCellWidget& BuildDayCell(ScreenKit& kit, Engine::GameO
     auto& claimed = kit.Icon(root, "Claimed", "check", {36, 36}, Palette::Green);
     ScreenKit::Place(claimed.GetGameObject(), TopRight, {-4, -4}, {36, 36}, {1, 1});
 
-    // The door over a closed cell, in the cell's colour.
-    auto& door = kit.Icon(root, "Door", "panel", {100, 110}, Palette::Green);
+    // The door over a closed cell, in the cell's colour, under a cover that peels it away.
+    auto& coverObject = kit.Rect(root, "Cover");
+    coverObject.GetComponent<Engine::RectTransform>()->Stretch({3, 3, 3, 3});
+    auto& peelMask = kit.Rect(coverObject, "PeelMask");
+    auto& maskShape = peelMask.AddComponent<Engine::Image>();
+    maskShape.SetRaycastTarget(false);
+    peelMask.AddComponent<Engine::Mask>().SetShowMaskGraphic(false);
+    auto& door = kit.Icon(peelMask, "Door", "panel", {94, 104}, Palette::Green);
     door.SetPreserveAspect(false);
-    door.GetRectTransform()->Stretch({3, 3, 3, 3});
     door.SetRaycastTarget(false);
+    auto& doorGroup = door.GetGameObject().AddComponent<Engine::CanvasGroup>();
+    doorGroup.SetBlocksRaycasts(false);
+    auto& flap = kit.Icon(peelMask, "Flap", "panel", {94, 104}, Palette::Paper);
+    flap.SetPreserveAspect(false);
+    flap.SetRaycastTarget(false);
+    auto& flapGroup = flap.GetGameObject().AddComponent<Engine::CanvasGroup>();
+    auto& peel = coverObject.AddComponent<Frostmere::Runtime::UI::MaskPeelCover>();
+    peel.SetPadding(16);
+    Frostmere::Runtime::UI::MaskPeelCover::Parts peelParts;
+    peelParts.mask = peelMask.GetComponent<Engine::Mask>();
+    peelParts.bounds = coverObject.GetComponent<Engine::RectTransform>();
+    peelParts.surface = door.GetRectTransform();
+    peelParts.fold = flap.GetRectTransform();
+    peelParts.foldSource = door.GetRectTransform();
+    peelParts.foldAlpha = &flapGroup;
+    peelParts.content = &door.GetGameObject();
+    peel.SetParts(peelParts);
     auto& glow = kit.Icon(door.GetGameObject(), "Ready", "panel_outline", {100, 110}, Palette::Gold);
     glow.SetPreserveAspect(false);
     glow.GetRectTransform()->Stretch({-4, -4, -4, -4});
@@ -120,11 +144,14 @@ Winter::WinterGiftTrailDayCellWidget& BuildDayCell(ScreenKit& kit, Engine::GameO
     auto& header = kit.Label(root, "Header", "DAY", 16, Palette::Ink, true, false);
     ScreenKit::Place(header.GetGameObject(), Top, {0, -4}, {190, 22}, {0.5f, 1});
 
+    root.AddComponent<Frostmere::Runtime::UI::SpanGridItem>();
     auto& cell = root.AddComponent<Winter::WinterGiftTrailDayCellWidget>();
     cell._rewardWidth = 64; // the row's reward slots
     Winter::WinterGiftTrailDayCellWidget::Parts parts;
     parts.button = &button;
     parts.door = &door;
+    parts.peel = &peel;
+    parts.flap = &flap;
     parts.claimedRoot = &claimed.GetGameObject();
     parts.readyGlow = &glow.GetGameObject();
     parts.missedBadge = &missed.GetGameObject();
@@ -147,8 +174,14 @@ Winter::WinterGiftTrailCalendarPopup& CalendarPopup(ScreenKit& kit, Engine::Game
     Winter::WinterGiftTrailCalendarPopup::Parts parts;
     parts.interactionGroup = &group;
 
+    // Seven columns of 100 by 110 with gaps of 8; a special day spans two.
     auto& grid = kit.Rect(panel, "Grid");
     ScreenKit::Place(grid, {0, 1}, {30, -108}, {748, 464}, {0, 1});
+    auto& gridLayout = grid.AddComponent<Frostmere::Runtime::UI::SpanGridLayoutGroup>();
+    gridLayout.SetColumns(7);
+    gridLayout.SetSpacing({8, 8});
+    gridLayout.SetCellHeightRatio(1.1f);
+    gridLayout.SetChildAlignment(Engine::TextAnchor::UpperCenter);
     for (int day = 1; day <= WinterGiftTrail::WinterGiftTrailCalendar::DoorCount; ++day)
         parts.dayCells.push_back(&BuildDayCell(kit, grid, day));
     parts.grid = grid.GetComponent<Engine::RectTransform>();

@@ -1,5 +1,7 @@
 #include "game/liveops/timed/TimedOfferScreens.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/SkeletonGraphic.h"
 #include "engine/core/GameObject.h"
 #include "engine/di/Container.h"
 #include "engine/ui/Button.h"
@@ -8,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/economy/rewards/RewardGranterService.h"
+#include "game/liveops/timed/ChainArt.h"
 #include "game/liveops/timed/TimedOfferViews.h"
 #include "game/shell/clocks/ITimeProvider.h"
 #include "game/shell/currencies/Currencies.h"
@@ -126,6 +129,7 @@ ScheduledOfferRewardSlots& Slots(ScreenKit& kit, Engine::GameObject& parent, int
     }
     slots.SetSlots(std::move(parts), kit.Sprites());
     slots.SetTooltip(&tooltip);
+    slots.SetShortAmounts(true);
     return slots;
 }
 
@@ -138,6 +142,13 @@ ChainUI::ChainOfferPopup& BuildChainPopup(ScreenKit& kit, Engine::GameObject& la
     auto& time = kit.Label(panel, "Countdown", "", 30, Palette::Ink, true, false);
     ScreenKit::Place(time.GetGameObject(), Top, {0, -100}, {700, 40}, {0.5f, 1});
     parts.countdown = &Countdown(time, "ENDS IN {0}");
+    // Soft rays behind the cards; they swing round as the chain moves on.
+    auto& backdrop = kit.Rect(panel, "Backdrop");
+    ScreenKit::Place(backdrop, Center, {0, -40}, {560, 560});
+    auto& rays = kit.Icon(backdrop, ChainUI::ChainArt::RaysPath, "glow", {560, 560}, {1, 0.86f, 0.4f, 0.45f});
+    rays.GetRectTransform()->Stretch({0, 0, 0, 0});
+    auto& backdropAnimator = backdrop.AddComponent<Engine::Animator>();
+    backdropAnimator.SetController(ChainUI::ChainArt::BuildBackdrop());
     auto& tooltip = Tooltip(kit, panel);
     // Three cards from the current step on, left to right.
     for (int i = 0; i < 3; ++i) {
@@ -169,6 +180,14 @@ ChainUI::ChainOfferPopup& BuildChainPopup(ScreenKit& kit, Engine::GameObject& la
                          &group, &rim, &upper, &lower, &highlight, &granter});
         parts.stepWidgets.push_back(&widget);
     }
+    // The lock over the seam between the current card and the next.
+    auto& lock = kit.Rect(panel, "Lock");
+    ScreenKit::Place(lock, Center, {-117.5f, 95}, {180, 160});
+    auto& skeleton = lock.AddComponent<Engine::SkeletonGraphic>();
+    skeleton.SetSkeletonData(ChainUI::ChainArt::BuildLock(), kit.Sprites());
+    auto& claimAnimator = lock.AddComponent<ChainUI::ChainOfferClaimAnimator>();
+    claimAnimator.SetParts({&skeleton, ChainUI::ChainArt::IdleAnimation, ChainUI::ChainArt::ProgressAnimation, &backdropAnimator});
+    parts.claimAnimator = &claimAnimator;
     parts.closeButton = &Close(kit, panel);
     popup.SetParts(std::move(parts));
     return popup;

@@ -1,5 +1,7 @@
 #include "game/liveops/timed/TimedOfferViews.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/SkeletonGraphic.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -95,6 +97,105 @@ void ChainOfferStepWidget::ResetFade() {
     }
 }
 
+void ChainOfferStepWidget::Fade(float to, std::function<void()> done) {
+    _fade.Kill();
+    auto* group = _parts.canvasGroup;
+    auto* tweens = Frostmere::UI::Tweens::Of(*this);
+    if (!group || !tweens) {
+        if (group) group->SetAlpha(to);
+        if (done) done();
+        return;
+    }
+    _fade = Frostmere::UI::Tweens::Alpha(*tweens, *group, to, _parts.fadeDuration)
+                .SetClock(Engine::TweenClock::Real)
+                .OnComplete([done = std::move(done)] {
+                    if (done) done();
+                });
+}
+
+void ChainOfferStepWidget::FadeOut(std::function<void()> done) {
+    if (auto* group = _parts.canvasGroup) {
+        group->SetInteractable(false);
+        group->SetBlocksRaycasts(false);
+    }
+    Fade(0, std::move(done));
+}
+
+void ChainOfferStepWidget::FadeIn(std::function<void()> done) {
+    Fade(1, [this, done = std::move(done)] {
+        if (auto* group = _parts.canvasGroup) {
+            group->SetInteractable(true);
+            group->SetBlocksRaycasts(true);
+        }
+        if (done) done();
+    });
+}
+
+// ---- Claim animation ----
+
+void ChainOfferClaimAnimator::SetParts(Parts parts) {
+    _parts = std::move(parts);
+    PlayIdle();
+}
+
+void ChainOfferClaimAnimator::PlayIdle() {
+    auto* skeleton = _parts.skeleton;
+    if (!skeleton || !skeleton->HasSkeleton()) return;
+    skeleton->GetAnimationState()->SetAnimation(0, _parts.idleAnimation, true);
+    skeleton->Refresh();
+}
+
+void ChainOfferClaimAnimator::SetShown(bool shown) {
+    if (auto* skeleton = _parts.skeleton) skeleton->SetColor({1, 1, 1, shown ? 1.0f : 0.0f});
+}
+
+void ChainOfferClaimAnimator::PlayClaim(std::function<void()> done) {
+    if (_done) Finish();
+    _done = done ? std::move(done) : [] {};
+    auto* skeleton = _parts.skeleton;
+    _progressRunning = skeleton && skeleton->HasSkeleton() &&
+                       skeleton->GetAnimationState()->SetAnimation(0, _parts.progressAnimation, false);
+    if (_progressRunning) skeleton->Refresh();
+    _background = Background::Done;
+    if (auto* background = _parts.background) {
+        _previousState = background->GetCurrentStateInfo().name;
+        background->SetTrigger(MoveTrigger);
+        _backgroundClock = 0;
+        _background = Background::Leaving;
+    }
+    Update();
+}
+
+void ChainOfferClaimAnimator::Update() {
+    if (!_done) return;
+    auto* skeleton = _parts.skeleton;
+    if (_progressRunning && skeleton && skeleton->GetAnimationState()->IsComplete(0)) {
+        // The idle loop follows the burst.
+        _progressRunning = false;
+        PlayIdle();
+    }
+    const float dt = GetTime().DeltaTime();
+    if (_background == Background::Leaving) {
+        const auto state = _parts.background->GetCurrentStateInfo();
+        if (state.name != _previousState) {
+            _background = Background::Holding;
+            _backgroundClock = state.length;
+        } else if ((_backgroundClock += dt) >= TransitionTimeoutSeconds) {
+            Engine::Log::Warning("{}: '{}' trigger did not leave its starting state within {}s.", "ChainOfferClaimAnimator",
+                                 MoveTrigger, TransitionTimeoutSeconds);
+            _background = Background::Done;
+        }
+    } else if (_background == Background::Holding && (_backgroundClock -= dt) <= 0) {
+        _parts.background->Play(_previousState, 0);
+        _background = Background::Done;
+    }
+    if (!_progressRunning && _background == Background::Done) Finish();
+}
+
+void ChainOfferClaimAnimator::Finish() {
+    if (auto done = std::exchange(_done, {})) done();
+}
+
 // ---- Popup ----
 
 void ChainOfferPopup::SetParts(Parts parts) { _parts = std::move(parts); }
@@ -140,6 +241,7 @@ void ChainOfferPopup::Setup(const std::vector<OfferEntry>& entries, const std::v
         _slotOrder[i]->ResetFade();
         BindSlot(*_slotOrder[i], entries, buttonLabels, currentStepIndex + static_cast<int>(i), _slotPositions[i], i == 0);
     }
+    if (_parts.claimAnimator) _parts.claimAnimator->SetShown(currentStepIndex + 1 < static_cast<int>(entries.size()));
 }
 
 void ChainOfferPopup::Refresh(const ChainOfferDisplayData& data) {
@@ -153,42 +255,53 @@ void ChainOfferPopup::PlayClaimSequence(const std::vector<OfferEntry>& entries, 
         if (done) done();
         return;
     }
+    auto alive = Engine::Ref<Engine::Component>(this);
+    _slotOrder.front()->FadeOut([this, alive, entries, buttonLabels, newCurrentStepIndex, done = std::move(done)]() mutable {
+        if (alive) SlideOn(entries, buttonLabels, newCurrentStepIndex, std::move(done));
+    });
+}
+
+void ChainOfferPopup::SlideOn(const std::vector<OfferEntry>& entries, const std::vector<std::string>& buttonLabels,
+                              int newCurrentStepIndex, std::function<void()> done) {
     // The claimed card goes to the back and the others slide one place on.
     ChainOfferStepWidget* claimed = _slotOrder.front();
     _slotOrder.erase(_slotOrder.begin());
     _slotOrder.push_back(claimed);
     const std::size_t n = _slotOrder.size() - 1;
-    BindSlot(*claimed, entries, buttonLabels, static_cast<int>(n) + newCurrentStepIndex, _slotPositions[n], false);
+    const int recycledStep = static_cast<int>(n) + newCurrentStepIndex;
+    BindSlot(*claimed, entries, buttonLabels, recycledStep, _slotPositions[n], false);
     auto* tweens = Frostmere::UI::Tweens::Of(*this);
     for (auto& tween : _tweens) tween.Kill();
     _tweens.clear();
+    // Everything below runs together; the last to end finishes the step.
+    auto pending = std::make_shared<int>(1);
+    auto finish = [this, pending, steps = static_cast<int>(entries.size()), newCurrentStepIndex, done = std::move(done)] {
+        if (--*pending > 0) return;
+        if (newCurrentStepIndex < steps && !_slotOrder.empty()) _slotOrder.front()->SetState(ChainOfferStepState::Available);
+        if (done) done();
+    };
     for (std::size_t i = 0; i < n; ++i) {
         auto* rect = RectOf(_slotOrder[i]);
         if (!rect || !_slotOrder[i]->GetGameObject().ActiveSelf()) continue;
-        if (tweens) _tweens.push_back(Frostmere::UI::Tweens::Anchored(*tweens, *rect, _slotPositions[i], _parts.slideDuration)
-                                          .SetEase(Engine::Ease::InOutSine));
-        else rect->SetAnchoredPosition(_slotPositions[i]);
+        if (!tweens) {
+            rect->SetAnchoredPosition(_slotPositions[i]);
+            continue;
+        }
+        ++*pending;
+        _tweens.push_back(Frostmere::UI::Tweens::Anchored(*tweens, *rect, _slotPositions[i], _parts.slideDuration)
+                              .SetEase(Engine::Ease::InOutSine)
+                              .OnComplete(finish));
     }
-    auto finish = [this, entries, newCurrentStepIndex, done = std::move(done)] {
-        if (newCurrentStepIndex < static_cast<int>(entries.size()) && !_slotOrder.empty())
-            _slotOrder.front()->SetState(ChainOfferStepState::Available);
-        if (done) done();
-    };
-    if (!tweens) return finish();
-    _tweens.push_back(tweens->DelayedCall(_parts.slideDuration, finish));
+    if (recycledStep < static_cast<int>(entries.size())) {
+        ++*pending;
+        claimed->FadeIn(finish);
+    }
+    finish();
 }
 
 void ChainOfferPopup::PlayClaimAnimation(std::function<void()> done) {
-    auto* tweens = Frostmere::UI::Tweens::Of(*this);
-    if (!tweens || _slotOrder.empty()) {
-        if (done) done();
-        return;
-    }
-    // The claimed card pops before the row moves on.
-    _tweens.push_back(Frostmere::UI::Tweens::PunchScale(*tweens, _slotOrder.front()->GetGameObject(), Engine::Vector3(0.15f), 0.3f));
-    _tweens.push_back(tweens->DelayedCall(0.3f, [done = std::move(done)] {
-        if (done) done();
-    }));
+    if (auto* animator = _parts.claimAnimator) return animator->PlayClaim(std::move(done));
+    if (done) done();
 }
 
 void ChainOfferPopup::SetInteractable(bool interactable) {
@@ -203,8 +316,6 @@ void ChainOfferPopup::Close() {
     if (_isBusy) return;
     PopupBase::Close();
 }
-
-void ChainOfferMenuButton::TransitionIn(float, bool) { Show(); }
 
 } // namespace Frostmere::Runtime::Features::ChainOffer::UI
 
@@ -486,7 +597,13 @@ void BlackFridayOfferCard::Setup(const BlackFridayOfferDisplayData& data, bool s
         count->GetGameObject().SetActive(shown);
         if (shown) count->SetText(fmt::format("BOUGHT x{}", data.PurchaseCount));
     }
-    if (_parts.rewards) _parts.rewards->Setup(&data.Rewards, _parts.granter);
+    auto* rewards = _parts.rewards;
+    if (!rewards) return;
+    const std::size_t count = rewards->Setup(&data.Rewards, _parts.granter, false);
+    const std::size_t views = rewards->SlotCount();
+    if (count > views)
+        Engine::Log::Warning("[{}] Offer {} resolves to {} rewards but the card has {} slots - the last {} are not shown.",
+                             "BlackFridayOfferCard", _parts.offerIndex + 1, count, views, count - views);
 }
 
 void BlackFridayPopup::SetParts(Parts parts) { _parts = std::move(parts); }

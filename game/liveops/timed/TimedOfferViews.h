@@ -16,8 +16,11 @@
 #include <vector>
 
 namespace Engine {
+class Animator;
 class Button;
 class CanvasGroup;
+class SkeletonGraphic;
+class UiParticleSystem;
 class Image;
 class SpriteAtlas;
 class Text;
@@ -49,6 +52,7 @@ public:
         Engine::Image* lowerFill = nullptr;
         Engine::Image* lowerHighlight = nullptr;
         const Rewards::RewardGranterService* granter = nullptr;
+        float fadeDuration = 0.25f;
     };
     static constexpr BackgroundPalette Yellow{{0.85f, 0.55f, 0.05f, 1}, {1, 0.86f, 0.35f, 1}, {1, 0.75f, 0.2f, 1}, {1, 0.93f, 0.6f, 1}};
     static constexpr BackgroundPalette Purple{{0.42f, 0.2f, 0.62f, 1}, {0.72f, 0.52f, 0.95f, 1}, {0.58f, 0.38f, 0.86f, 1}, {0.85f, 0.72f, 1, 1}};
@@ -62,15 +66,55 @@ public:
     void SetState(ChainOfferStepState state);
     void SetInteractable(bool interactable);
     void ResetFade();
+    // Out: the card stops taking input at once, then fades. In: it takes input once faded in.
+    void FadeOut(std::function<void()> done);
+    void FadeIn(std::function<void()> done);
     int Index() const { return _index; }
     void Awake() override;
-    void OnDestroy() override { _click.Release(); }
+    void OnDestroy() override {
+        _fade.Kill();
+        _click.Release();
+    }
 
 private:
+    void Fade(float to, std::function<void()> done);
     Parts _parts;
+    Engine::Tween _fade;
     int _index = -1;
     std::function<void(int, Engine::RectTransform*)> _onClicked;
     Engine::Connection _click;
+};
+
+// The chain's lock between the current card and the next: it sways while idle and bursts open
+// at a claim, and the popup's backdrop takes its "Move" state meanwhile.
+class ChainOfferClaimAnimator final : public Engine::Component {
+public:
+    static constexpr const char* MoveTrigger = "Move";
+    static constexpr float TransitionTimeoutSeconds = 2.0f;
+    const char* TypeName() const override { return "ChainOfferClaimAnimator"; }
+    struct Parts {
+        Engine::SkeletonGraphic* skeleton = nullptr;
+        std::string idleAnimation, progressAnimation;
+        Engine::Animator* background = nullptr;
+    };
+    void SetParts(Parts parts);
+    void PlayIdle();
+    void PlayClaim(std::function<void()> done);
+    // Hidden (but still running) while no locked card follows the current one.
+    void SetShown(bool shown);
+    bool IsPlaying() const { return static_cast<bool>(_done); }
+    void Awake() override { PlayIdle(); }
+    void Update() override;
+
+private:
+    enum class Background { Done, Leaving, Holding };
+    void Finish();
+    Parts _parts;
+    bool _progressRunning = false;
+    Background _background = Background::Done;
+    std::string _previousState;
+    float _backgroundClock = 0;
+    std::function<void()> _done;
 };
 
 class ChainOfferPopup final : public Frostmere::UI::PopupBaseOf<ChainOfferPopup>, public IChainOfferPopup {
@@ -81,6 +125,7 @@ public:
         TweenButton* closeButton = nullptr;
         std::vector<ChainOfferStepWidget*> stepWidgets;
         float slideDuration = 0.25f;
+        ChainOfferClaimAnimator* claimAnimator = nullptr;
     };
     void SetParts(Parts parts);
 
@@ -107,6 +152,8 @@ private:
     void BindSlot(ChainOfferStepWidget& widget, const std::vector<OfferEntry>& entries,
                   const std::vector<std::string>& buttonLabels, int entryIndex, Engine::Vector2 position, bool isCurrent);
     void InitSlots();
+    void SlideOn(const std::vector<OfferEntry>& entries, const std::vector<std::string>& buttonLabels, int newCurrentStepIndex,
+                 std::function<void()> done);
     Parts _parts;
     std::vector<ChainOfferStepWidget*> _slotOrder;
     std::vector<Engine::Vector2> _slotPositions;
@@ -121,8 +168,8 @@ public:
     const char* TypeName() const override { return "ChainOfferMenuButton"; }
     CallbackList<>& OnClick() override { return ScheduledOfferMenuButton::OnClick(); }
     bool IsVisible() const override { return ScheduledOfferMenuButton::IsVisible(); }
-    void MarkVisible() override {}
-    void TransitionIn(float delay, bool instant) override;
+    void MarkVisible() override { SetVisible(true); }
+    void TransitionIn(float delay, bool instant) override { ScheduledOfferMenuButton::TransitionIn(delay, instant); }
     void Hide() override { ScheduledOfferMenuButton::Hide(); }
     void SetRemainingTime(TimeSpan timeRemaining) override { ScheduledOfferMenuButton::SetRemainingTime(timeRemaining); }
 };

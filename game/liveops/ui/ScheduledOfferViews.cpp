@@ -12,6 +12,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/economy/rewards/RewardGranterService.h"
 #include "game/shell/utility/CountdownTimerLabel.h"
+#include "game/shell/utility/Extensions.h"
 #include "game/ui/TweenButton.h"
 #include "game/ui/UiTweens.h"
 
@@ -87,18 +88,23 @@ void ScheduledOfferMenuButton::SetRequestHide(bool value) {
 
 void ScheduledOfferMenuButton::Show() {
     _isVisible = true;
+    TransitionIn(0, false);
+}
+
+void ScheduledOfferMenuButton::TransitionIn(float delay, bool instant) {
     GetGameObject().SetActive(true);
     auto* container = _container.Get();
     if (!container) return;
+    _slide.Kill();
+    auto* tweens = Frostmere::UI::Tweens::Of(*this);
+    if (instant || !tweens) {
+        container->SetAnchoredPosition({0, 0});
+        return;
+    }
     float width = 1080;
     if (auto* ui = GetRuntime().GetSystem<Engine::UiSystem>()) width = ui->ScreenSize().x;
     container->SetAnchoredPosition({width, 0});
-    _slide.Kill();
-    if (auto* tweens = Frostmere::UI::Tweens::Of(*this)) {
-        _slide = Frostmere::UI::Tweens::Anchored(*tweens, *container, {0, 0}, 0.5f).SetEase(Engine::Ease::OutBack);
-    } else {
-        container->SetAnchoredPosition({0, 0});
-    }
+    _slide = Frostmere::UI::Tweens::Anchored(*tweens, *container, {0, 0}, 0.5f).SetEase(Engine::Ease::OutBack).SetDelay(delay);
 }
 
 void ScheduledOfferMenuButton::Hide() {
@@ -174,8 +180,14 @@ void ScheduledOfferRewardSlots::Tap(std::size_t slot) {
     if (at) tooltip->Show(*at, *_chests[slot], _granterService);
 }
 
-void ScheduledOfferRewardSlots::Setup(const std::vector<LiveOpsReward>* groups,
-                                      const Rewards::RewardGranterService* granterService) {
+std::string ScheduledOfferRewardSlots::AmountText(const RewardEntry& entry, bool shortAmounts) {
+    if (entry.IsPerkReward()) return entry.DurationLabel();
+    if (entry.Type == RewardType::Skin) return {};
+    return shortAmounts ? Extensions::FormatIdleNumber(entry.Amount) : fmt::format("x{}", entry.Amount);
+}
+
+std::size_t ScheduledOfferRewardSlots::Setup(const std::vector<LiveOpsReward>* groups,
+                                             const Rewards::RewardGranterService* granterService, bool logOverflow) {
     struct Item {
         RewardEntry entry;
         bool chest = false;
@@ -190,9 +202,11 @@ void ScheduledOfferRewardSlots::Setup(const std::vector<LiveOpsReward>* groups,
                 items.push_back({RewardEntry{group.Rewards.front().Type, 1, 0, group.ChestType}, true, &group});
                 continue;
             }
-            for (const RewardEntry& entry : group.Rewards) items.push_back({entry, false});
+            // An entry that is itself a chest shows as one and opens the whole group.
+            for (const RewardEntry& entry : group.Rewards)
+                items.push_back({entry, entry.ChestType != Rewards::ChestType::None, entry.ChestType != Rewards::ChestType::None ? &group : nullptr});
         }
-    if (items.size() > _slots.size())
+    if (logOverflow && items.size() > _slots.size())
         Engine::Log::Error("[{}] '{}' has {} slots but the offer shows {} rewards - the extra ones are not shown.",
                            "ScheduledOfferRewardSlots", GetGameObject().Name(), _slots.size(), items.size());
     _shown.clear();
@@ -218,10 +232,7 @@ void ScheduledOfferRewardSlots::Setup(const std::vector<LiveOpsReward>* groups,
                                              "[ScheduledOfferRewardSlots] {}", e.what());
                 }
             }
-            const std::string amount = entry.IsPerkReward() ? entry.DurationLabel()
-                                       : entry.Type == RewardType::Skin ? std::string()
-                                                                        : fmt::format("x{}", entry.Amount);
-            shown = {RewardSpriteName(entry.Type), amount, false};
+            shown = {RewardSpriteName(entry.Type), AmountText(entry, _shortAmounts), false};
         }
         _chests.push_back(items[i].chest ? std::optional<LiveOpsReward>(*items[i].group) : std::nullopt);
         if (auto* amount = _slots[i].amount.Get()) amount->SetText(shown.amount);
@@ -229,6 +240,7 @@ void ScheduledOfferRewardSlots::Setup(const std::vector<LiveOpsReward>* groups,
             if (const auto* sprite = _sprites->Find(shown.sprite)) icon->SetSprite(sprite);
         _shown.push_back(std::move(shown));
     }
+    return items.size();
 }
 
 // ---- Popup ----

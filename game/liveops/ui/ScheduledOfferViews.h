@@ -53,9 +53,14 @@ public:
     CallbackList<>& ArrangeRequested() override { return _arrangeRequested; }
     void Show() override;
     void Hide() override;
+    // Slides in from the screen's right edge after delay seconds of game time, or jumps there.
+    void TransitionIn(float delay, bool instant);
 
     void Awake() override;
     void OnDestroy() override;
+
+protected:
+    void SetVisible(bool visible) { _isVisible = visible; }
 
 private:
     Engine::Ref<TweenButton> _button;
@@ -127,9 +132,16 @@ public:
     }
     void SetTooltip(RewardPreviewTooltip* tooltip) { _rewardTooltip = Engine::Ref<RewardPreviewTooltip>(tooltip); }
     RewardPreviewTooltip* Tooltip() const { return _rewardTooltip.Get(); }
+    // Cards show their amounts short ("12.5K"); the offers' rows write "x12500".
+    void SetShortAmounts(bool shortAmounts) { _shortAmounts = shortAmounts; }
+    // The amount under an entry already resolved for the player.
+    static std::string AmountText(const Rewards::RewardEntry& entry, bool shortAmounts);
     // A tap on the slot (a chest's shows what it holds).
     void Tap(std::size_t slot);
-    void Setup(const std::vector<LiveOpsReward>* groups, const Rewards::RewardGranterService* granterService);
+    // The number of rewards the groups resolve to (more than the slots when some are left out).
+    std::size_t Setup(const std::vector<LiveOpsReward>* groups, const Rewards::RewardGranterService* granterService,
+                      bool logOverflow = true);
+    std::size_t SlotCount() const { return _slots.size(); }
     // What each active slot shows, in order: the sprite name and the amount text.
     struct Shown {
         std::string sprite, amount;
@@ -140,6 +152,7 @@ public:
 private:
     std::vector<RewardSlot> _slots;
     const Engine::SpriteAtlas* _sprites = nullptr;
+    bool _shortAmounts = false;
     std::vector<Shown> _shown;
     // The chest group behind each shown slot; none for other entries.
     std::vector<std::optional<LiveOpsReward>> _chests;

@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace Frostmere::Runtime::Features::Quests::UI {
 
@@ -103,23 +104,28 @@ void TaskRowBase::ShowLook(TaskState state) {
     Show(_parts.collectedView, state == TaskState::Collected);
 }
 
-void TaskRowBase::Appear(int index, std::function<void()> onComplete) {
-    Engine::GameObject* content = _parts.content ? _parts.content : &GetGameObject();
-    auto* rect = content->GetComponent<Engine::RectTransform>();
+LayoutTweenElement& TaskRowBase::TweenElement() {
+    if (!_tweenElement) _tweenElement = GetGameObject().GetComponent<LayoutTweenElement>();
+    if (!_tweenElement) throw std::logic_error("a task row needs its layout tween element");
+    return *_tweenElement;
+}
+
+void TaskRowBase::Appear(int index, Engine::RectTransform& target, std::function<void()> onComplete) {
+    auto* rect = GetGameObject().GetComponent<Engine::RectTransform>();
     if (!rect) return;
-    const Engine::Vector2 target{0, rect->AnchoredPosition().y};
-    rect->SetAnchoredPosition({target.x - SlideOffset, target.y});
+    const Engine::Vector2 to = target.AnchoredPosition();
+    rect->SetAnchoredPosition({to.x - SlideOffset, to.y});
     _appearTween.Kill();
     auto* tweens = Frostmere::UI::Tweens::Of(*this);
     if (!tweens) {
-        rect->SetAnchoredPosition(target);
+        rect->SetAnchoredPosition(to);
         if (onComplete) onComplete();
         return;
     }
-    _appearTween = Frostmere::UI::Tweens::Anchored(*tweens, *rect, target, _appearDuration)
+    _appearTween = Frostmere::UI::Tweens::Anchored(*tweens, *rect, to, _appearDuration)
                        .SetEase(_appearEase, _appearOvershootStrength)
                        .SetDelay(static_cast<float>(index) * 0.1f + 0.1f)
-                       .SetTarget(Engine::Ref<Engine::Object>(content));
+                       .SetTarget(Engine::Ref<Engine::Object>(&GetGameObject()));
     if (onComplete) _appearTween.OnComplete(std::move(onComplete));
 }
 

@@ -3,13 +3,17 @@
 // claimable, claimed). The daily row claims through the daily manager, the weekly row hands its
 // claim to the milestone track. The coordinator orders a list's rows, slides new ones in and
 // re-sorts the list 1 s after the last change of a row's look.
+#include "engine/async/FlowSlot.h"
+#include "engine/async/Task.h"
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenManager.h"
 #include "game/tasks/TaskModel.h"
 #include "game/tasks/ui/TaskScreenRules.h"
+#include "game/ui/layout/LayoutTween.h"
 
 #include <algorithm>
 #include <optional>
@@ -41,7 +45,7 @@ namespace Frostmere::Runtime::Features::Quests::UI {
 
 // The parts of a row, made by the screens' builder.
 struct TaskRowParts {
-    Engine::GameObject* content = nullptr; // what slides; the row itself keeps its layout place
+    Engine::GameObject* content = nullptr; // the row's body
     Engine::Image* icon = nullptr;
     Engine::Text* description = nullptr;
     Frostmere::UI::ProgressBar* progress = nullptr;
@@ -57,12 +61,16 @@ struct TaskRowParts {
     Engine::CanvasGroup* group = nullptr;
 };
 
+using Frostmere::Game::Runtime::UI::LayoutTweenElement;
+using Frostmere::Game::Runtime::UI::LayoutTweenGroup;
+
 class ITweenableTaskRow {
 public:
     virtual ~ITweenableTaskRow() = default;
     virtual TaskState State() const = 0;
+    virtual LayoutTweenElement& TweenElement() = 0;
     virtual CallbackList<TaskState>& StateChanged() = 0;
-    virtual void Appear(int index, std::function<void()> onComplete) = 0;
+    virtual void Appear(int index, Engine::RectTransform& target, std::function<void()> onComplete) = 0;
 };
 
 // What both rows share: binding, the reward look, the slide-in.
@@ -71,8 +79,9 @@ public:
     static constexpr float SlideOffset = 1000;
     void SetParts(const TaskRowParts& parts, const Engine::SpriteAtlas* sprites);
     TaskState State() const override { return _task ? _task->progress.State() : TaskState::Uncompleted; }
+    LayoutTweenElement& TweenElement() override;
     CallbackList<TaskState>& StateChanged() override { return _stateChanged; }
-    void Appear(int index, std::function<void()> onComplete) override;
+    void Appear(int index, Engine::RectTransform& target, std::function<void()> onComplete) override;
     Task* BoundTask() const { return _task; }
     // Back to the pool: the row lets go of its task, which may be freed before the row is taken again.
     void Release() {
@@ -113,6 +122,7 @@ protected:
     std::vector<Engine::Connection> _taskConnections;
     Engine::Connection _click;
     Engine::Tween _appearTween;
+    LayoutTweenElement* _tweenElement = nullptr;
     std::string _rewardSprite, _rewardText;
     float _rewardScale = 1;
 };
@@ -177,34 +187,40 @@ private:
     std::string _claimLabelText;
 };
 
-// Orders a list's rows by their state and re-sorts them 1 s (game time) after the last change.
+// Orders a list's rows by their state. The rows follow placeholders in the group's layout:
+// new rows slide in one after another, and 1 s (game time) after the last change of a row's
+// look the placeholders are re-sorted and the rows glide to their new places.
 template <typename TRow>
 class TaskRowsTweenCoordinator {
 public:
     static constexpr float SortDelay = 1;
-    explicit TaskRowsTweenCoordinator(Engine::TweenManager* tweens) : _tweens(tweens) {}
+    TaskRowsTweenCoordinator(Engine::TweenManager* tweens, LayoutTweenGroup& tweenGroup, Engine::RectTransform& content)
+        : _tweens(tweens), _tweenGroup(&tweenGroup), _content(&content) {}
     ~TaskRowsTweenCoordinator() { Dispose(); }
 
     void Track(Task& task, TRow& row) {
         for (const auto& info : _order)
             if (info.row == &row) throw std::logic_error("row tracked twice");
+        row.TweenElement().IsTweenEnabled = false;
         RowInfo info{&task, &row, {}};
         info.connection = row.StateChanged().Add([this, t = &task](TaskState) { OnStateChanged(*t); });
         _order.push_back(std::move(info));
     }
-    // Lays the rows out in display order; new rows slide in one after another.
-    void Apply(bool rowsAreNew) {
-        SortVisual();
-        if (!rowsAreNew) return;
-        for (std::size_t i = 0; i < _sorted.size(); ++i) _sorted[i]->row->Appear(static_cast<int>(i), {});
+    // Lays the rows out in display order; new rows slide in. Starting again cancels the last.
+    void Apply(bool rowsAreNew, std::function<void()> onApplied = {}) {
+        _apply.Start([this, rowsAreNew, onApplied = std::move(onApplied)](Engine::CancellationToken token) {
+            return ApplyAsync(rowsAreNew, std::move(onApplied), std::move(token));
+        });
     }
     void SortVisual() {
-        _sorted.clear();
-        for (auto& info : _order) _sorted.push_back(&info);
-        std::stable_sort(_sorted.begin(), _sorted.end(), [](const RowInfo* a, const RowInfo* b) {
-            return TaskRowSortOrder::GetOrder(a->row->State()) < TaskRowSortOrder::GetOrder(b->row->State());
-        });
-        for (std::size_t i = 0; i < _sorted.size(); ++i) _sorted[i]->row->GetGameObject().SetSiblingIndex(static_cast<int>(i));
+        Sort();
+        for (std::size_t i = 0; i < _sorted.size(); ++i) {
+            LayoutTweenElement& element = _sorted[i]->row->TweenElement();
+            if (auto* placeholder = element.TargetRectTransform()) placeholder->GetGameObject().SetSiblingIndex(static_cast<int>(i));
+            // A row on its way is drawn over the others until it arrives.
+            if (std::find(_changingState.begin(), _changingState.end(), _sorted[i]->task) != _changingState.end())
+                _sorted[i]->row->GetGameObject().SetAsLastSibling();
+        }
         _changingState.clear();
     }
     void Clear() {
@@ -214,6 +230,7 @@ public:
     }
     void Dispose() {
         _delayedSort.Kill();
+        _apply.Cancel();
         Clear();
     }
     std::vector<TRow*> Rows() const {
@@ -235,6 +252,44 @@ private:
         TRow* row;
         Engine::Connection connection;
     };
+    void Sort() {
+        _sorted.clear();
+        for (auto& info : _order) _sorted.push_back(&info);
+        std::stable_sort(_sorted.begin(), _sorted.end(), [](const RowInfo* a, const RowInfo* b) {
+            return TaskRowSortOrder::GetOrder(a->row->State()) < TaskRowSortOrder::GetOrder(b->row->State());
+        });
+    }
+    Engine::Task<void> ApplyAsync(bool rowsAreNew, std::function<void()> onApplied, Engine::CancellationToken token) {
+        Sort();
+        std::vector<LayoutTweenElement*> elements;
+        for (std::size_t i = 0; i < _sorted.size(); ++i) {
+            LayoutTweenElement& element = _sorted[i]->row->TweenElement();
+            // A row taken again from a pool keeps its placeholder; a new one gets it at its own place.
+            if (auto* placeholder = element.TargetRectTransform()) placeholder->GetGameObject().SetSiblingIndex(static_cast<int>(i));
+            else _sorted[i]->row->GetGameObject().SetSiblingIndex(static_cast<int>(i));
+        }
+        for (auto& info : _order) elements.push_back(&info.row->TweenElement());
+        auto setup = [rowsAreNew](LayoutTweenElement& element) {
+            Frostmere::Game::Runtime::UI::RectTransformData data(*element.TargetRectTransform());
+            // New rows wait outside the list on the left for their slide-in.
+            if (rowsAreNew) data.anchoredPosition.x -= TaskRowBase::SlideOffset;
+            else element.IsTweenEnabled = true;
+            return data;
+        };
+        auto init = _tweenGroup->InitializeAsync(std::move(elements), *_content, setup, token);
+        co_await init;
+        if (rowsAreNew)
+            for (std::size_t i = 0; i < _sorted.size(); ++i) {
+                TRow& row = *_sorted[i]->row;
+                LayoutTweenElement* element = &row.TweenElement();
+                if (auto* placeholder = element->TargetRectTransform())
+                    row.Appear(static_cast<int>(i), *placeholder,
+                               [element = Engine::Ref<LayoutTweenElement>(element)] {
+                                   if (auto* e = element.Get()) e->IsTweenEnabled = true;
+                               });
+            }
+        if (onApplied) onApplied();
+    }
     void OnStateChanged(Task& task) {
         _changingState.push_back(&task);
         _delayedSort.Kill();
@@ -242,10 +297,13 @@ private:
         else SortVisual();
     }
     Engine::TweenManager* _tweens;
+    LayoutTweenGroup* _tweenGroup;
+    Engine::RectTransform* _content;
     std::vector<RowInfo> _order;
     std::vector<RowInfo*> _sorted;
     std::vector<Task*> _changingState;
     Engine::Tween _delayedSort;
+    Engine::FlowSlot _apply;
 };
 
 } // namespace Frostmere::Runtime::Features::Quests::UI

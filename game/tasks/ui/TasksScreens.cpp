@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/shell/audio/AudioExtension.h"
 #include "game/shell/counters/ILevelsProgressionTracker.h"
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/currencies/TicketsFeatureConfig.h"
@@ -23,6 +24,7 @@
 #include "game/ui/ProgressBar.h"
 #include "game/ui/TweenButton.h"
 #include "game/ui/UiTweens.h"
+#include "game/ui/layout/LayoutTween.h"
 
 #include <fmt/format.h>
 
@@ -45,15 +47,30 @@ bool TicketsActive(const TicketsFeatureConfig* tickets, const ILevelsProgression
 
 Engine::TweenManager* TweensOf(const Engine::Component& c) { return Frostmere::UI::Tweens::Of(c); }
 
+template <typename TRow, typename TParts>
+std::unique_ptr<TaskRowsTweenCoordinator<TRow>> MakeCoordinator(const Engine::Component& owner, const TParts& parts) {
+    if (!parts.tweenGroup || !parts.content) throw std::logic_error("a task list needs its tween group and content");
+    return std::make_unique<TaskRowsTweenCoordinator<TRow>>(TweensOf(owner), *parts.tweenGroup, *parts.content);
+}
+
 } // namespace
 
 // ---- round reward -------------------------------------------------------------------------
 
-void TaskManagerRoundRewardsUI::Setup(TasksManager& manager,
+void TaskManagerRoundRewardsUI::Setup(TasksManager& manager, Engine::RectTransform* chestTransform,
                                       std::function<void(Currency&, int, Engine::RectTransform&)> emitCurrency) {
     _manager = &manager;
     _emitCurrency = std::move(emitCurrency);
-    if (auto* rect = _parts.chest ? _parts.chest->GetComponent<Engine::RectTransform>() : nullptr) _chestRest = rect->AnchoredPosition();
+    auto* notifier = chestTransform ? chestTransform->GetGameObject().GetComponent<Game::Runtime::UI::RectTransformChangeNotifier>() : nullptr;
+    for (auto* copier : {_parts.chestCopier, _parts.startPointCopier}) {
+        if (!copier) continue;
+        copier->SetTargetField(notifier);
+        if (copier->IsActiveAndEnabled()) copier->SetTarget(notifier);
+    }
+    // The chest and the start point snap onto the placeholder now, against a fresh layout (the
+    // panel may just have been shown).
+    if (auto* own = Engine::RectTransform::Of(GetGameObject())) Game::Runtime::UI::ForceLayoutRebuild(*own);
+    if (notifier) notifier->ForceUpdate(true);
 }
 
 Engine::Vector3 TaskManagerRoundRewardsUI::GetCatmullRomPoint(float t) const { return CatmullRomPoint(_pathPoints, t); }
@@ -64,17 +81,19 @@ bool TaskManagerRoundRewardsUI::PlayRewardReceivingSequence(std::function<void()
         return false;
     _playing = true;
     _onComplete = std::move(onComplete);
-    _pathPoints.clear();
-    for (auto* point : _parts.path)
-        if (point) _pathPoints.push_back(point->GetGameObject().GetTransform().Position());
     SetShown(_parts.particles, true);
     const TasksRound* round = _manager->CurrentRound();
     if (_parts.rewardAmount && round) _parts.rewardAmount->SetText(std::to_string(round->rewardAmount));
     auto* tweens = TweensOf(*this);
-    if (!tweens || _pathPoints.size() < 4 || !_parts.chest) {
+    auto* chestRect = _parts.chest ? Engine::RectTransform::Of(*_parts.chest) : nullptr;
+    auto grant = [this] {
+        const TasksRound* current = _manager->CurrentRound();
+        if (_manager->ReceiveRoundReward() && current && current->rewardCurrency && _emitCurrency && _parts.reward)
+            _emitCurrency(*current->rewardCurrency, current->rewardAmount, *_parts.reward);
+    };
+    if (!tweens || _parts.path.size() < 4 || !chestRect) {
         // Nothing to animate with: the reward is granted all the same.
-        if (_manager->ReceiveRoundReward() && round && round->rewardCurrency && _emitCurrency && _parts.reward)
-            _emitCurrency(*round->rewardCurrency, round->rewardAmount, *_parts.reward);
+        grant();
         Finish();
         return true;
     }
@@ -82,23 +101,38 @@ bool TaskManagerRoundRewardsUI::PlayRewardReceivingSequence(std::function<void()
     const Engine::Ref<Engine::Object> target(chest);
     _sequence = tweens->MakeSequence();
     if (_parts.fade) _sequence.Append(Frostmere::UI::Tweens::Alpha(*tweens, *_parts.fade, 0.0f, _fadeDuration));
+    // The chest leaves its placeholder; the layout keeps it wherever the flight puts it.
+    _sequence.AppendCallback([this] {
+        if (_parts.chestCopier) _parts.chestCopier->SetEnabled(false);
+        _pathPoints.clear();
+        for (auto* point : _parts.path)
+            if (point) _pathPoints.push_back(point->GetTransform().Position());
+        _flying = true;
+    });
+    const float flightStart = _sequence.Duration();
+    _sequence.InsertCallback(flightStart + 0.1f, [this] { AudioExtension::Play(_wooshSound); });
     _sequence.Append(tweens->To<float>([] { return 0.0f; },
-                                       [this, chest](const float& t) {
-                                           chest->GetTransform().SetPosition(GetCatmullRomPoint(t));
+                                       [this, chestRect](const float& t) {
+                                           Game::Runtime::UI::SetWorldPosition(*chestRect, GetCatmullRomPoint(t));
+                                           const float scale = _scaleCurve ? _scaleCurve(t) : 1.0f;
+                                           chestRect->GetTransform().SetLocalScale({scale, scale, scale});
                                        },
                                        1.0f, _flightDuration)
                          .SetEase(Engine::Ease::Linear)
                          .SetTarget(target));
-    _sequence.AppendCallback([this, chest] { chest->GetTransform().SetPosition(GetCatmullRomPoint(1)); });
-    _sequence.Append(Frostmere::UI::Tweens::PunchScale(*tweens, *chest, {0.3f, 0.3f, 0.3f}, _chestAnimationDuration));
-    _sequence.AppendCallback([this] {
-        const TasksRound* current = _manager->CurrentRound();
-        if (_manager->ReceiveRoundReward() && current && current->rewardCurrency && _emitCurrency && _parts.reward)
-            _emitCurrency(*current->rewardCurrency, current->rewardAmount, *_parts.reward);
+    _sequence.AppendCallback([this, chestRect] {
+        Game::Runtime::UI::SetWorldPosition(*chestRect, GetCatmullRomPoint(1));
+        chestRect->GetTransform().SetLocalScale({1, 1, 1});
+        _flying = false;
     });
+    const float opening = _sequence.Duration();
+    _sequence.Append(Frostmere::UI::Tweens::PunchScale(*tweens, *chest, {0.3f, 0.3f, 0.3f}, _chestAnimationDuration));
+    _sequence.InsertCallback(opening + 0.825f, [this] { AudioExtension::Play(_popSound); });
+    _sequence.AppendCallback(grant);
     _sequence.AppendInterval(2.0f);
-    _sequence.AppendCallback([this, chest] {
-        if (auto* rect = chest->GetComponent<Engine::RectTransform>()) rect->SetAnchoredPosition(_chestRest);
+    // Back onto the placeholder.
+    _sequence.AppendCallback([this] {
+        if (_parts.chestCopier) _parts.chestCopier->SetEnabled(true);
     });
     if (_parts.fade) _sequence.Append(Frostmere::UI::Tweens::Alpha(*tweens, *_parts.fade, 1.0f, _fadeDuration));
     // However the sequence ends, the round is let go, so the next round can start.
@@ -112,8 +146,10 @@ bool TaskManagerRoundRewardsUI::PlayRewardReceivingSequence(std::function<void()
 void TaskManagerRoundRewardsUI::Finish() {
     if (!_playing) return;
     _playing = false;
+    _flying = false;
     SetShown(_parts.particles, false);
     if (_parts.fade) _parts.fade->SetAlpha(1);
+    if (auto* copier = _chestCopier.Get()) copier->SetEnabled(true);
     if (_manager) _manager->FinishRoundRewardSequence();
     if (auto done = std::move(_onComplete)) done();
 }
@@ -198,7 +234,7 @@ TaskUI& DailyTasksScreen::TakeRow() {
 }
 
 void DailyTasksScreen::Populate() {
-    if (!_coordinator) _coordinator = std::make_unique<TaskRowsTweenCoordinator<TaskUI>>(TweensOf(*this));
+    if (!_coordinator) _coordinator = MakeCoordinator<TaskUI>(*this, _parts);
     for (auto* row : _pool) {
         row->Release();
         row->GetGameObject().SetActive(false);
@@ -215,8 +251,10 @@ void DailyTasksScreen::Populate() {
         row.SetData(*task, _claim, tickets);
         _coordinator->Track(*task, row);
     }
-    _coordinator->Apply(true);
-    if (tasksAreNew) _manager->ReviewTasks();
+    // The round counts as seen once its rows are laid out.
+    _coordinator->Apply(true, [this, tasksAreNew] {
+        if (tasksAreNew) _manager->ReviewTasks();
+    });
 }
 
 void DailyTasksScreen::UpdateRoundProgress() {
@@ -246,7 +284,7 @@ void DailyTasksScreen::CreateRoundProgressPanel() {
     if (!_roundRewardsUI) return;
     _roundRewardsUI->GetGameObject().SetActive(true);
     _roundRewardsUI->GetGameObject().SetAsLastSibling();
-    _roundRewardsUI->Setup(*_manager, _emitCurrency);
+    _roundRewardsUI->Setup(*_manager, _parts.chestTransformPlaceholder, _emitCurrency);
 }
 
 void DailyTasksScreen::DestroyRoundProgressPanel() {
@@ -680,7 +718,7 @@ WeeklyTaskUI& WeeklyTasksScreen::TakeRow() {
 
 void WeeklyTasksScreen::ShowDay(int dayIndex) {
     if (!_controller || !_rows || !_parts.holder) return;
-    if (!_coordinator) _coordinator = std::make_unique<TaskRowsTweenCoordinator<WeeklyTaskUI>>(TweensOf(*this));
+    if (!_coordinator) _coordinator = MakeCoordinator<WeeklyTaskUI>(*this, _parts);
     _shownDayIndex = std::clamp(dayIndex, 0, DaysPerWeek - 1);
     _hasSelectedDay = true;
     for (auto* row : _pool) {
@@ -884,8 +922,12 @@ void WeeklyTasksResetScreen::ShowFor(WeeklyTasksService& service, const std::vec
 }
 
 void WeeklyTasksResetScreen::Populate() {
-    if (!_coordinator) _coordinator = std::make_unique<TaskRowsTweenCoordinator<WeeklyTaskUI>>(TweensOf(*this));
-    for (auto* row : _coordinator->Rows()) GetRuntime().Destroy(row->GetGameObject());
+    if (!_coordinator) _coordinator = MakeCoordinator<WeeklyTaskUI>(*this, _parts);
+    for (auto* row : _coordinator->Rows()) {
+        // Put away at once, so its placeholder leaves the layout before the row is gone.
+        row->GetGameObject().SetActive(false);
+        GetRuntime().Destroy(row->GetGameObject());
+    }
     _coordinator->Clear();
     if (!_rows || !_parts.holder || !_service) return;
     for (Task* task : _service->GetUnclaimedCompletedTasks()) {

@@ -9,6 +9,7 @@
 #include "game/tasks/WeeklyTasksController.h"
 #include "game/tasks/ui/TaskRows.h"
 #include "game/ui/PopupBase.h"
+#include "game/ui/layout/RectTransformFollowers.h"
 
 #include <deque>
 #include <functional>
@@ -26,6 +27,7 @@ class Text;
 } // namespace Engine
 
 namespace Frostmere {
+class AudioClipAsset;
 class Currency;
 class ILevelsProgressionTracker;
 class TicketsFeatureConfig;
@@ -47,11 +49,13 @@ class TasksManager;
 
 namespace Frostmere::Runtime::Features::Quests::UI {
 
+using Frostmere::Game::Runtime::UI::RectTransformCopier;
 using LiveOps::WeeklyTasks::IMilestoneRewardQueue;
 using LiveOps::WeeklyTasks::WeeklyTasksController;
 using LiveOps::WeeklyTasks::WeeklyTasksService;
 
-// The round's chest: it flies along its path, opens, pays the round reward and flies back.
+// The round's chest: it rests on its placeholder, flies along its path, opens, pays the round
+// reward and returns to the placeholder.
 class TaskManagerRoundRewardsUI final : public Engine::Component {
 public:
     const char* TypeName() const override { return "TaskManagerRoundRewardsUI"; }
@@ -62,31 +66,45 @@ public:
         std::vector<Engine::RectTransform*> path; // at least four points
         Engine::Text* rewardAmount = nullptr;
         Engine::CanvasGroup* fade = nullptr; // the round panel faded out during the flight
+        // Keep the chest and the flight's start point on the placeholder.
+        RectTransformCopier* chestCopier = nullptr;
+        RectTransformCopier* startPointCopier = nullptr;
     };
-    void SetParts(const Parts& parts) { _parts = parts; }
+    void SetParts(const Parts& parts) {
+        _parts = parts;
+        _chestCopier = Engine::Ref<RectTransformCopier>(parts.chestCopier);
+    }
     // The reward's currency icons fly to the bar; none in a scene without that screen.
-    void Setup(TasksManager& manager, std::function<void(Currency&, int, Engine::RectTransform&)> emitCurrency);
+    void Setup(TasksManager& manager, Engine::RectTransform* chestTransform,
+               std::function<void(Currency&, int, Engine::RectTransform&)> emitCurrency);
     // Plays once at a time; false when one runs already or nothing is due.
     bool PlayRewardReceivingSequence(std::function<void()> onComplete);
     bool IsPlaying() const { return _playing; }
+    bool IsFlying() const { return _flying; }
+    Engine::GameObject* Chest() const { return _parts.chest; }
     Engine::Vector3 GetCatmullRomPoint(float t) const;
 
     float _flightDuration = 2;
     float _fadeDuration = 0.3f;
     float _chestAnimationDuration = 1;
+    // The chest's scale over the flight (0..1).
+    std::function<float(float)> _scaleCurve = [](float) { return 1.0f; };
+    AudioClipAsset* _wooshSound = nullptr;
+    AudioClipAsset* _popSound = nullptr;
 
     void OnDestroy() override;
 
 private:
     void Finish();
     Parts _parts;
+    Engine::Ref<RectTransformCopier> _chestCopier; // the chest may go first when the panel is destroyed
     TasksManager* _manager = nullptr;
     std::function<void(Currency&, int, Engine::RectTransform&)> _emitCurrency;
     Engine::Sequence _sequence;
     std::vector<Engine::Vector3> _pathPoints;
-    Engine::Vector2 _chestRest{0, 0};
     std::function<void()> _onComplete;
     bool _playing = false;
+    bool _flying = false;
 };
 
 // The daily tab: the current round's rows, the round progress and reward, the countdown.
@@ -95,9 +113,12 @@ public:
     const char* TypeName() const override { return "DailyTasksScreen"; }
     using RowFactory = std::function<TaskUI&(Engine::GameObject& holder)>;
     struct Parts {
-        Engine::GameObject* holder = nullptr;
+        Engine::GameObject* holder = nullptr; // the rows' parent, over the placeholders' layout
+        LayoutTweenGroup* tweenGroup = nullptr;
+        Engine::RectTransform* content = nullptr;
         Engine::ScrollRect* scroll = nullptr;
         Engine::GameObject* roundRewardPanel = nullptr;
+        Engine::RectTransform* chestTransformPlaceholder = nullptr;
         Engine::GameObject* roundCompletedPanel = nullptr;
         Frostmere::UI::WidthProgressBar* roundProgress = nullptr;
         Engine::GameObject* nextRoundTooltipPanel = nullptr;
@@ -311,6 +332,8 @@ public:
     struct Parts {
         std::vector<WeeklyDayTab*> dayTabs;
         Engine::GameObject* holder = nullptr;
+        LayoutTweenGroup* tweenGroup = nullptr;
+        Engine::RectTransform* content = nullptr;
         Engine::ScrollRect* scroll = nullptr;
         WeeklyMilestoneTrackWidget* milestoneTrack = nullptr;
         Engine::Text* timer = nullptr;
@@ -429,6 +452,8 @@ public:
     using RowFactory = std::function<WeeklyTaskUI&(Engine::GameObject& holder)>;
     struct Parts {
         Engine::GameObject* holder = nullptr;
+        LayoutTweenGroup* tweenGroup = nullptr;
+        Engine::RectTransform* content = nullptr;
         WeeklyMilestoneTrackWidget* milestoneTrack = nullptr;
         Frostmere::UI::TweenButton* claimAllButton = nullptr;
         Frostmere::UI::TweenButton* closeButton = nullptr;

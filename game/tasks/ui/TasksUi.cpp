@@ -8,6 +8,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiBuilder.h"
@@ -34,6 +35,8 @@
 #include "game/ui/WidgetAnimations.h"
 #include "game/ui/WindowManager.h"
 
+#include <cmath>
+
 namespace Frostmere::Runtime::Features::Quests::UI {
 
 using Engine::Vector2;
@@ -46,17 +49,29 @@ constexpr Vector2 Top{0.5f, 1}, Center{0.5f, 0.5f}, Bottom{0.5f, 0}, TopRight{1,
     Right{1, 0.5f};
 constexpr float RowWidth = 720, RowHeight = 70;
 
-// A scrolling list of rows; gives the content that holds them.
-Engine::GameObject& RowList(ScreenKit& kit, Engine::GameObject& parent, Vector2 at, float height, Engine::ScrollRect** scroll) {
+// A scrolling list: its content lays out the rows' placeholders, and the rows themselves live
+// in a plain rectangle over it, gliding to their placeholders.
+struct RowListParts {
+    Engine::GameObject* holder = nullptr;
+    LayoutTweenGroup* tweenGroup = nullptr;
+    Engine::RectTransform* content = nullptr;
+    Engine::ScrollRect* scroll = nullptr;
+};
+
+RowListParts RowList(ScreenKit& kit, Engine::GameObject& parent, Vector2 at, float height) {
     auto& view = kit.Builder().CreateScrollView(parent, "Rows", 8);
     ScreenKit::Place(view.GetGameObject(), Top, at, {RowWidth, height}, {0.5f, 1});
     auto& content = view.Content()->GetGameObject();
     auto* column = content.GetComponent<Engine::VerticalLayoutGroup>();
     column->SetChildAlignment(Engine::TextAnchor::UpperCenter);
-    column->SetChildControlSize(false, false);
+    column->SetChildControlSize(true, true);
     column->SetChildForceExpand(false, false);
-    if (scroll) *scroll = &view;
-    return content;
+    auto& rows = kit.Rect(content, "RowViews");
+    rows.GetComponent<Engine::RectTransform>()->Stretch();
+    rows.AddComponent<Engine::LayoutElement>().SetIgnoreLayout(true);
+    auto& group = content.AddComponent<LayoutTweenGroup>();
+    group.SetTweenTargetsContainer(column);
+    return {&rows, &group, view.Content(), &view};
 }
 
 Frostmere::UI::WidthProgressBar& Bar(ScreenKit& kit, Engine::GameObject& parent, const char* name, Vector2 anchor, Vector2 at,
@@ -146,6 +161,8 @@ template <typename TRow>
 TRow& BuildRow(ScreenKit& kit, Engine::GameObject& holder, bool weekly) {
     auto& root = kit.Rect(holder, weekly ? "WeeklyTask" : "Task");
     const TaskRowParts parts = BuildRowParts(kit, root, weekly);
+    root.AddComponent<Engine::LayoutElement>().SetPreferredSize(RowWidth, RowHeight);
+    root.AddComponent<LayoutTweenElement>();
     auto& row = root.AddComponent<TRow>();
     row.SetParts(parts, kit.Sprites());
     return row;
@@ -153,22 +170,29 @@ TRow& BuildRow(ScreenKit& kit, Engine::GameObject& holder, bool weekly) {
 
 TaskManagerRoundRewardsUI& BuildRoundRewards(ScreenKit& kit, Engine::GameObject& parent, const char* name, bool amplified,
                                              Engine::CanvasGroup* fade) {
+    using Frostmere::Game::Runtime::UI::RectTransformCopier;
     auto& root = kit.Rect(parent, name);
     root.GetComponent<Engine::RectTransform>()->Stretch();
     TaskManagerRoundRewardsUI::Parts parts;
-    // The chest rests at the right end of the round bar and flies up over the list and back.
-    for (Vector2 at : {Vector2{200, -160}, Vector2{300, 80}, Vector2{0, 220}, Vector2{-300, 80}, Vector2{-200, -160}}) {
+    // From its place at the end of the round bar the chest swings up over the list, where it opens.
+    for (Vector2 at : {Vector2{360, -300}, Vector2{300, 40}, Vector2{240, 300}, Vector2{0, 220}, Vector2{-260, 0}}) {
         auto& point = kit.Rect(root, "PathPoint");
-        ScreenKit::Place(point, Center, at, {4, 4});
+        ScreenKit::Place(point, Bottom, at, {4, 4});
         parts.path.push_back(point.GetComponent<Engine::RectTransform>());
     }
-    auto& particles = kit.Icon(root, "Glow", "glow", {200, 200}, Palette::Gold);
-    ScreenKit::Place(particles.GetGameObject(), Center, {0, 220}, {200, 200});
+    auto& start = parts.path[1]->GetGameObject().AddComponent<RectTransformCopier>();
+    start.SetCopyMode(RectTransformCopier::CopyMode::World);
+    parts.startPointCopier = &start;
+    auto& particles = kit.Icon(root, "Glow", "glow", {220, 220}, Palette::Gold);
+    ScreenKit::Place(particles.GetGameObject(), Bottom, {0, 220}, {220, 220});
     particles.SetRaycastTarget(false);
     particles.GetGameObject().SetActive(false);
     parts.particles = &particles.GetGameObject();
     auto& chest = kit.Icon(root, "Chest", "chest", amplified ? Vector2{92, 92} : Vector2{76, 76}, amplified ? Palette::Gold : Engine::Color{1, 1, 1, 1});
     ScreenKit::Place(chest.GetGameObject(), Bottom, {300, 40}, {84, 84});
+    auto& follow = chest.GetGameObject().AddComponent<RectTransformCopier>();
+    follow.SetCopyMode(RectTransformCopier::CopyMode::World);
+    parts.chestCopier = &follow;
     parts.chest = &chest.GetGameObject();
     parts.reward = chest.GetRectTransform();
     auto& amount = kit.Label(chest.GetGameObject(), "Amount", "", 24, Palette::Paper);
@@ -177,6 +201,8 @@ TaskManagerRoundRewardsUI& BuildRoundRewards(ScreenKit& kit, Engine::GameObject&
     parts.fade = fade;
     auto& widget = root.AddComponent<TaskManagerRoundRewardsUI>();
     widget.SetParts(parts);
+    // It swells as it rises and settles as it lands.
+    widget._scaleCurve = [](float t) { return 1.0f + 0.5f * std::sin(t * 3.14159265f); };
     return widget;
 }
 
@@ -193,7 +219,11 @@ DailyTasksScreen& BuildDailyScreen(ScreenKit& kit, Engine::GameObject& parent) {
     ScreenKit::Place(timer.GetGameObject(), Top, {130, -6}, {140, 32}, {0.5f, 1});
     parts.timerPrefix = &timerPrefix;
     parts.timer = &timer;
-    parts.holder = &RowList(kit, root, {0, -44}, 300, &parts.scroll);
+    const RowListParts list = RowList(kit, root, {0, -44}, 300);
+    parts.holder = list.holder;
+    parts.tweenGroup = list.tweenGroup;
+    parts.content = list.content;
+    parts.scroll = list.scroll;
 
     auto& panel = kit.Rect(root, "RoundPanel");
     ScreenKit::Place(panel, Bottom, {0, 20}, {RowWidth, 90}, {0.5f, 0});
@@ -201,6 +231,10 @@ DailyTasksScreen& BuildDailyScreen(ScreenKit& kit, Engine::GameObject& parent) {
     auto& roundLabel = kit.Label(panel, "Label", "ROUND REWARD", 22, Palette::Ink, true, false);
     ScreenKit::Place(roundLabel.GetGameObject(), Top, {-60, 0}, {400, 30}, {0.5f, 1});
     parts.roundProgress = &Bar(kit, panel, "RoundProgress", Bottom, {-60, 26}, {520, 26}, Palette::Gold);
+    auto& placeholder = kit.Rect(panel, "ChestPlaceholder");
+    ScreenKit::Place(placeholder, Bottom, {300, 20}, {84, 84});
+    placeholder.AddComponent<Frostmere::Game::Runtime::UI::RectTransformChangeNotifier>();
+    parts.chestTransformPlaceholder = placeholder.GetComponent<Engine::RectTransform>();
     parts.roundRewardPanel = &panel;
     auto& completedPanel = kit.Label(root, "RoundsDone", "ALL ROUNDS DONE - COME BACK TOMORROW!", 24, Palette::GreenShade, true, false);
     ScreenKit::Place(completedPanel.GetGameObject(), Bottom, {0, 40}, {RowWidth, 40}, {0.5f, 0});
@@ -309,7 +343,11 @@ WeeklyTasksScreen& BuildWeeklyScreen(ScreenKit& kit, Engine::GameObject& parent)
         parts.dayTabs.push_back(&dayTab);
     }
     parts.milestoneTrack = &BuildTrack(kit, root, {0, -110});
-    parts.holder = &RowList(kit, root, {0, -216}, 244, &parts.scroll);
+    const RowListParts list = RowList(kit, root, {0, -216}, 244);
+    parts.holder = list.holder;
+    parts.tweenGroup = list.tweenGroup;
+    parts.content = list.content;
+    parts.scroll = list.scroll;
     auto& screen = root.AddComponent<WeeklyTasksScreen>();
     screen.SetParts(parts, [&kit](Engine::GameObject& h) -> WeeklyTaskUI& { return BuildRow<WeeklyTaskUI>(kit, h, true); });
     return screen;
@@ -376,7 +414,10 @@ WeeklyTasksResetScreen& BuildResetScreen(ScreenKit& kit, Engine::GameObject& lay
     auto& hint = kit.Label(panel, "Hint", "CLAIM WHAT YOU EARNED BEFORE THE NEW WEEK!", 24, Palette::Ink, true, false);
     ScreenKit::Place(hint.GetGameObject(), Top, {0, -104}, {740, 32}, {0.5f, 1});
     parts.milestoneTrack = &BuildTrack(kit, panel, {0, -144});
-    parts.holder = &RowList(kit, panel, {0, -252}, 256, nullptr);
+    const RowListParts list = RowList(kit, panel, {0, -252}, 256);
+    parts.holder = list.holder;
+    parts.tweenGroup = list.tweenGroup;
+    parts.content = list.content;
     auto& claimAll = kit.Button(panel, "ClaimAll", "CLAIM ALL", Palette::Green, Palette::GreenShade, {360, 76}, 34);
     ScreenKit::Place(claimAll.GetGameObject(), Bottom, {0, 20}, {360, 76}, {0.5f, 0});
     parts.claimAllButton = &claimAll;

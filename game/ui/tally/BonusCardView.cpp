@@ -1,5 +1,7 @@
 #include "game/ui/tally/BonusCardView.h"
 
+#include "game/ui/layout/UIBadgeOcclusion.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/CanvasGroup.h"
@@ -117,6 +119,12 @@ void BonusCardView::SetupBackground(const std::string& key) {
     Engine::GameObject* root = _backgroundRoot.Get();
     if (key.empty() || !root || !_backgrounds) return;
     _backgroundInstance = _backgrounds(key, *root);
+    // The background is cut where the badge sits on it, so a faded badge does not show the face through.
+    if (auto* copy = _backgroundInstance.Get()) {
+        std::vector<Frostmere::Runtime::UI::UIBadgeOcclusion*> occluded;
+        copy->GetComponentsInChildren(occluded, true);
+        for (auto* o : occluded) o->SetBadge(_badgeIcon.Get());
+    }
 }
 
 void BonusCardView::ApplyIdleEffect(const std::string& key) {

@@ -1,5 +1,7 @@
 #include "game/ui/tally/VictoryTallyView.h"
 
+#include "game/ui/layout/UIBadgeOcclusion.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
@@ -202,6 +204,7 @@ VictoryTallyView& VictoryTallyView::Build(ScreenKit& kit, Engine::GameObject& wi
         auto& face = kept->Builder().CreateImage(parent, "Face", "panel", CardFace(key));
         face.GetRectTransform()->Stretch();
         face.SetRaycastTarget(false);
+        face.GetGameObject().AddComponent<Frostmere::Runtime::UI::UIBadgeOcclusion>();
         return &face.GetGameObject();
     };
     auto effects = [kept](const std::string& key, Engine::GameObject& parent) -> Engine::GameObject* {

@@ -43,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -195,6 +196,22 @@ void TaskScreens::RunTheTour() {
     EXPECT_EQ(shown, before + reward->GetAmount()) << "the shown balance lags the claim";
     EXPECT_TRUE(first.IsCollected());
 
+    // A second later the claimed row glides down below the rows in progress, drawn over them.
+    auto* rowRect = Engine::RectTransform::Of(row->GetGameObject());
+    const float restY = rowRect->AnchoredPosition().y;
+    ASSERT_TRUE(dailyScreen->Coordinator()->HasPendingSort());
+    Until([&] { return !dailyScreen->Coordinator()->HasPendingSort(); });
+    Frames(6);
+    const float goalY = row->TweenElement().TargetRectTransform()->AnchoredPosition().y;
+    const float midY = rowRect->AnchoredPosition().y;
+    EXPECT_LT(goalY, restY) << "the claimed row did not move down";
+    EXPECT_LT(midY, restY - 1) << "the row jumped or stood still";
+    EXPECT_GT(midY, goalY + 1) << "the row jumped to its place";
+    EXPECT_EQ(row->GetGameObject().SiblingIndex(), static_cast<int>(row->GetGameObject().Parent()->Children().size()) - 1)
+        << "the moving row is not drawn on top";
+    Shot("tasks-rows-glide.png");
+    Until([&] { return std::abs(rowRect->AnchoredPosition().y - goalY) < 0.01f; });
+
     // The rest of the round claimed by taps; the round's chest flies while the player switches tabs.
     int roundGrants = 0;
     Engine::Connection grants = EventBus<CurrencyTransactionEvent>::Register(&roundGrants, [&roundGrants](const CurrencyTransactionEvent& e) {
@@ -213,7 +230,21 @@ void TaskScreens::RunTheTour() {
     if (hasRoundReward) {
         ASSERT_NE(dailyScreen->LiveRoundRewards(), nullptr);
         EXPECT_TRUE(dailyScreen->LiveRoundRewards()->IsPlaying());
+        auto* chest = dailyScreen->LiveRoundRewards()->Chest();
+        ASSERT_NE(chest, nullptr);
+        auto* placeholder = Child(dailyScreen->GetGameObject(), "ChestPlaceholder");
+        ASSERT_NE(placeholder, nullptr);
+        // While the panel fades the chest still sits on its place.
+        runtime.GetSystem<Engine::UiSystem>()->Refresh();
+        EXPECT_LT(glm::distance(Engine::RectTransform::Of(*chest)->WorldRect().Center(),
+                                Engine::RectTransform::Of(*placeholder)->WorldRect().Center()), 1.0f);
         Frames(40);
+        EXPECT_TRUE(dailyScreen->LiveRoundRewards()->IsFlying());
+        runtime.GetSystem<Engine::UiSystem>()->Refresh();
+        // The layout keeps the chest where its flight put it, well away from its place.
+        const Engine::Vector2 flying = Engine::RectTransform::Of(*chest)->WorldRect().Center();
+        const Engine::Vector2 rest = Engine::RectTransform::Of(*placeholder)->WorldRect().Center();
+        EXPECT_GT(glm::distance(flying, rest), 40.0f) << "the chest did not leave its place";
         Shot("tasks-round-chest.png");
         popup->ShowWeeklyDay();
         Frames(20);

@@ -1,10 +1,14 @@
 // The festival on screen: the tier cells' looks by state, the popup's ended flow with its last
 // chance, and the menu button's messages.
 #include "FestivalTestSupport.h"
+#include "../store/StoreTestSupport.h"
 #include "tests/game/ui/UiTestFixture.h"
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiParticleSystem.h"
+#include "game/liveops/festival/FestivalBundleBlock.h"
 #include "game/liveops/festival/ui/FestivalViews.h"
 #include "game/ui/PopupManager.h"
 
@@ -46,12 +50,14 @@ protected:
     EventPassLocalStorage storage;
     Screens screens;
     Store premium;
+    Videos videos;
     NoEventLevels levels;
     std::unique_ptr<EventPassController> controller;
     Frostmere::UI::PopupManager* manager = nullptr;
     FarmFestPopup* popup = nullptr;
     FarmFestLeavingPopup* leaving = nullptr;
     Engine::Text* collectLabel = nullptr;
+    Engine::UiParticleSystem* confetti = nullptr;
 
     FestivalViews() {
         GameTime::Reload();
@@ -59,7 +65,7 @@ protected:
         config._eventCurrency = &points;
         config._remoteSource = [this] { return &remote; };
         controller = std::make_unique<EventPassController>(std::vector<EventPassConfig*>{&config}, storage, granter,
-                                                           road.currencies, screens, nullptr);
+                                                           road.currencies, screens, &videos);
         controller->Start();
         EnterMenu();
         controller->StartWindow("farm_fest1", At("2026-03-02T00:00:00Z"), At("2026-03-09T00:00:00Z"));
@@ -69,10 +75,15 @@ protected:
         auto& main = Rect(&root, "FarmFest");
         FarmFestPopup::Parts parts;
         parts.holder = &Rect(&main, "Track");
+        parts.content = parts.holder->GetComponent<Engine::RectTransform>();
         parts.makeCell = [this](Engine::GameObject& holder, int) -> EventPassMilestoneWidget& { return Cell(holder); };
         collectLabel = &Rect(&main, "CollectLabel").AddComponent<Engine::Text>();
         collectLabel->SetText("COLLECT ALL");
         parts.collectAllLabel = collectLabel;
+        confetti = &Rect(&main, "Confetti").AddComponent<Engine::UiParticleSystem>();
+        confetti->settings.burstCount = 5;
+        confetti->settings.lifetime = {30, 30};
+        parts.completedParticles.push_back(confetti);
         popup = &main.AddComponent<FarmFestPopup>();
         popup->SetPopupId("FarmFest");
         popup->SetParts(parts);
@@ -94,6 +105,12 @@ protected:
         EventPassMilestoneWidget::Parts parts;
         parts.free.button = &Rect(&cell, "Free").AddComponent<Engine::Button>();
         parts.premium.button = &Rect(&cell, "Premium").AddComponent<Engine::Button>();
+        parts.rvBadge = &Rect(&cell, "Video");
+        parts.rvIcon = &Rect(parts.rvBadge, "Icon").AddComponent<Engine::Image>();
+        parts.skinRoot = &Rect(&cell, "Skin");
+        parts.skinIcon = &Rect(parts.skinRoot, "Icon").AddComponent<Engine::Image>();
+        parts.skinIcon->SetColor({0, 0, 0, 1}); // the silhouette's scene colour
+        parts.premium.chest = &Rect(&cell, "PremiumChest");
         auto& widget = cell.AddComponent<EventPassMilestoneWidget>();
         widget.SetParts(parts);
         return widget;
@@ -132,6 +149,85 @@ TEST_F(FestivalViews, TierCellsShowEachLaneByItsState) {
     EXPECT_EQ(rewardScreen.shown.size(), 1u);
 }
 
+TEST_F(FestivalViews, APremiumRiderIsASilhouetteUntilItsTierGivesIt) {
+    remote.Milestones[1].PremiumRewards = {Rewards::RewardPresentation::Normal, Rewards::ChestType::None,
+                                           {Rewards::RewardEntry{Rewards::RewardType::Skin, 999, 0, Rewards::ChestType::None}}};
+    config._skins = road.skins.get(); // rider 999 is nobody's yet
+    EventBus<Frostmere::Store::EventPassPremiumPurchasedEvent>::Raise([] {
+        Frostmere::Store::EventPassPremiumPurchasedEvent e;
+        e.instanceId = "farm_fest1";
+        return e;
+    }());
+    Earn(260);
+    manager->Enqueue("FarmFest", "main_screen_button");
+    Step(0.5);
+    auto* cell = popup->Cells()[1];
+    auto* icon = cell->GetGameObject().FindChild("Skin")->FindChild("Icon")->GetComponent<Engine::Image>();
+    EXPECT_TRUE(cell->Showing().skin);
+    EXPECT_TRUE(cell->Showing().skinSilhouette);
+    EXPECT_TRUE(cell->Showing().skinOnly) << "a rider alone hides the chest";
+    EXPECT_FALSE(cell->GetGameObject().FindChild("PremiumChest")->ActiveSelf());
+    EXPECT_EQ(icon->GetColor(), (Engine::Color{0, 0, 0, 1}));
+    EXPECT_FALSE(popup->Cells()[0]->Showing().skin) << "no rider on that tier";
+    ASSERT_TRUE(controller->TryClaimPremium("farm_fest1", 1, false));
+    EXPECT_TRUE(cell->Showing().skin) << "the rider stays on the tier that gave it";
+    EXPECT_FALSE(cell->Showing().skinSilhouette);
+    EXPECT_EQ(icon->GetColor(), (Engine::Color{1, 1, 1, 1}));
+}
+
+TEST_F(FestivalViews, TheVideoBadgeDimsAndPulsesWhileNoVideoIsReady) {
+    Earn(120);
+    manager->Enqueue("FarmFest", "main_screen_button");
+    Step(0.5);
+    auto* cell = popup->Cells()[0];
+    auto* icon = cell->GetGameObject().FindChild("Video")->FindChild("Icon")->GetComponent<Engine::Image>();
+    ASSERT_TRUE(cell->Showing().rvBadge);
+    EXPECT_FALSE(cell->Showing().rvNotReady);
+    videos.ready = false;
+    Step(0.1);
+    EXPECT_TRUE(cell->Showing().rvNotReady) << "the badge watches readiness";
+    EXPECT_NEAR(icon->GetColor().r, 0.55f, 1e-4f);
+    Step(0.3);
+    EXPECT_LT(icon->GetColor().a, 1.0f) << "its alpha pulses";
+    cell->PressPremium();
+    EXPECT_TRUE(videos.locations.empty()) << "no video to play: the badge shakes";
+    videos.ready = true;
+    Step(0.1);
+    EXPECT_FALSE(cell->Showing().rvNotReady);
+    EXPECT_EQ(icon->GetColor(), (Engine::Color{1, 1, 1, 1}));
+    cell->PressPremium();
+    EXPECT_EQ(videos.locations.size(), 1u);
+}
+
+TEST_F(FestivalViews, TheCompletedTrackThrowsItsConfettiOnceShown) {
+    Earn(600);
+    popup->ShowCompleted();
+    EXPECT_FALSE(confetti->IsAlive()) << "not before the popup has come in";
+    Step(1.0);
+    EXPECT_TRUE(confetti->IsAlive());
+    EXPECT_EQ(confetti->ParticleCount(), 5u);
+    popup->Close();
+    Step(1.0);
+    confetti->Clear();
+    manager->Enqueue("FarmFest", "main_screen_button");
+    Step(1.0);
+    EXPECT_FALSE(confetti->IsAlive()) << "an ordinary showing throws none";
+}
+
+TEST_F(FestivalViews, TheTrackScrollsFromTheTopToTheFirstRewardToCollect) {
+    Earn(260);
+    controller->TryClaimFree("farm_fest1", 0, false);
+    manager->Enqueue("FarmFest", "main_screen_button");
+    Step(0.1);
+    ASSERT_EQ(popup->ScrollTarget(), 1) << "the first tier with something to collect";
+    const float target = popup->ScrollPosition();
+    EXPECT_FLOAT_EQ(target, 150.0f - 120.0f) << "one row down, less the top margin";
+    auto* content = popup->GetGameObject().FindChild("Track")->GetComponent<Engine::RectTransform>();
+    EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 0.0f) << "the scroll waits a moment";
+    Step(1.0);
+    EXPECT_NEAR(content->AnchoredPosition().y, target, 0.01f);
+}
+
 TEST_F(FestivalViews, TheEndedFlowQueuesWhatWasReachedAndOffersPremiumOnce) {
     Earn(260);
     device.Advance(6 * 86400.0);
@@ -142,6 +238,11 @@ TEST_F(FestivalViews, TheEndedFlowQueuesWhatWasReachedAndOffersPremiumOnce) {
     Step(0.5);
     EXPECT_EQ(Queued(), 2u) << "both reached free rewards, queued";
     EXPECT_EQ(leaving->ShownRows(), 2) << "two premium groups left behind";
+    std::vector<RewardRow*> rows;
+    leaving->GetGameObject().GetComponentsInChildren(rows, true);
+    ASSERT_EQ(rows.size(), 4u);
+    for (auto* row : rows)
+        EXPECT_EQ(row->IsWiggling(), row->GetGameObject().ActiveSelf()) << "the shown rows' chests wiggle";
     EXPECT_TRUE(controller->IsEventActive("farm_fest1")) << "waits for the last chance";
     leaving->NoThanks();
     Step(0.5);
@@ -183,3 +284,57 @@ TEST_F(FestivalViews, TheMenuButtonsBubbleFollowsTheCount) {
 }
 
 } // namespace
+
+// The ticket bundle's store block: shown with its content and price while the pass runs; a tap
+// buys it, and its reward reaches the reward screen through the pass's controller.
+TEST(FestivalBundleBlock, ShowsWhileThePassRunsAndATapBuysTheBundle) {
+    ShellTest::TempStorage store;
+    ShellTest::FakeClock device{At("2026-03-04T12:00:00Z")};
+    GameTime::Reload();
+    StoreTest::Shop shop;
+    Currency points{"_event_progress", "EventProgress"};
+    const EventPassRemoteData remote = Track({100});
+    EventPassConfig config;
+    config._instanceId = "farm_fest1";
+    config._eventCurrency = &points;
+    config._remoteSource = [&remote] { return &remote; };
+    OfferTest::RewardScreen rewardScreen;
+    OfferTest::NoFlights flights;
+    Rewards::RewardGranterController granter{shop.road.service, rewardScreen, flights, *shop.road.skins};
+    EventPassLocalStorage storage;
+    Screens screens;
+    EventPassController controller({&config}, storage, granter, shop.road.currencies, screens, nullptr);
+    controller.Start();
+    Frostmere::Store::ShopBlockSlots slots;
+    auto* product = dynamic_cast<Frostmere::Store::FarmFestBundleOfferProductData*>(&shop.Product("farm_fest_bundle"));
+    ASSERT_NE(product, nullptr) << "the shipped catalogue sells the bundle";
+    FarmFestBundleOfferBlock block(slots, shop.service, product, controller);
+    block.Start();
+    ASSERT_EQ(slots.Source(Frostmere::Store::ShopBlockSlot::FestivalBundle), &block);
+
+    EXPECT_FALSE(block.BlockState().visible) << "no window open";
+    block.OpenFromShop(nullptr);
+    EXPECT_FALSE(shop.road.service.LoadPendingRewards()) << "not sold outside its window";
+
+    controller.StartWindow("farm_fest1", At("2026-03-02T00:00:00Z"), At("2026-03-09T00:00:00Z"));
+    const auto state = block.BlockState();
+    EXPECT_TRUE(state.visible);
+    EXPECT_EQ(state.title, "FARM FEST BUNDLE");
+    EXPECT_EQ(state.price, product->Price());
+    ASSERT_EQ(state.cards.size(), 1u);
+    EXPECT_EQ(state.cards[0], "20 TICKETS + 15000 COINS");
+    int changed = 0;
+    auto listening = block.BlockChanged().Add([&] { ++changed; });
+    block.OpenFromShop(nullptr);
+    const auto queue = shop.road.service.LoadPendingRewards();
+    ASSERT_TRUE(queue);
+    ASSERT_EQ(queue->Transactions.size(), 1u);
+    EXPECT_EQ(queue->Transactions[0].Reason, "farm_fest1");
+    EXPECT_EQ(queue->Transactions[0].Location, "farmfest_bundle_offer");
+    EXPECT_EQ(queue->Rewards[0], product->Reward());
+    EXPECT_EQ(rewardScreen.shown.size(), 1u);
+    EXPECT_EQ(changed, 1) << "the block refreshes once the purchase's window has closed";
+    block.Dispose();
+    EXPECT_EQ(slots.Source(Frostmere::Store::ShopBlockSlot::FestivalBundle), nullptr);
+    controller.Dispose();
+}

@@ -12,6 +12,8 @@
 #include "game/liveops/gifts/GiftsScreens.h"
 #include "game/liveops/welcomeback/ui/WelcomeBackGiftViews.h"
 #include "game/liveops/winter/ui/WinterGiftTrailViews.h"
+#include "game/ui/layout/MaskPeelCover.h"
+#include "game/ui/layout/SpanGridLayoutGroup.h"
 
 using namespace Frostmere;
 using namespace Frostmere::Runtime::Features;
@@ -78,7 +80,31 @@ TEST_F(GiftViews, CalendarCellsAlternateAroundSpecialDaysAndTheTileFollowsTheDay
     EXPECT_EQ(popup.Cell(9)->ShownState(), State::Ready);
     popup.GetGameObject().SetActive(true);
     Step(0.5);
+    // Special days span two columns; a row that cannot hold one wraps it whole.
+    using Frostmere::Runtime::UI::GridCell;
+    auto cellOf = [&](int day) { return popup.Cell(day)->GetGameObject().GetComponent<Frostmere::Runtime::UI::SpanGridItem>()->Cell(); };
+    EXPECT_EQ(cellOf(3), (GridCell{2, 0}));
+    EXPECT_EQ(cellOf(4), (GridCell{3, 0}));
+    EXPECT_EQ(cellOf(5), (GridCell{5, 0}));
+    EXPECT_EQ(cellOf(7), (GridCell{0, 1}));
+    EXPECT_EQ(cellOf(10), (GridCell{3, 1}));
+    const auto special = popup.Cell(4)->GetGameObject().GetComponent<Engine::RectTransform>()->WorldRect();
+    const auto plain = popup.Cell(5)->GetGameObject().GetComponent<Engine::RectTransform>()->WorldRect();
+    EXPECT_NEAR(special.width, 2 * plain.width + 8, 0.5f);
+    // A claimed door has peeled away; a claim moving the cell last among its siblings keeps its place.
+    auto* peel = popup.Cell(1)->GetGameObject().FindChild("Cover")->GetComponent<Frostmere::Runtime::UI::MaskPeelCover>();
+    EXPECT_FLOAT_EQ(peel->Progress(), 1);
+    bool claimed = false;
+    popup.PlayDayClaimed(9, [&claimed] { claimed = true; });
+    Step(0.25);
+    EXPECT_EQ(cellOf(9), (GridCell{2, 1}));
+    auto* peeling = popup.Cell(9)->GetGameObject().FindChild("Cover")->GetComponent<Frostmere::Runtime::UI::MaskPeelCover>();
+    EXPECT_GT(peeling->Progress(), 0.2f);
+    EXPECT_LT(peeling->Progress(), 0.8f);
     Screenshot("winter-calendar.png");
+    Step(0.5);
+    EXPECT_TRUE(claimed);
+    EXPECT_FLOAT_EQ(peeling->Progress(), 1);
 }
 
 TEST_F(GiftViews, MissedDaysShowTheirCountPriceAndMergedRewards) {

@@ -316,7 +316,7 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
         {Store::ShopBlockSlot::FestivalPremium, "FARM FEST"}, {Store::ShopBlockSlot::Perk, "AUTO TRIPLE COINS"},
         {Store::ShopBlockSlot::ChristmasOffer, "CHRISTMAS OFFER"}, {Store::ShopBlockSlot::CoinRush, "COIN RUSH"}};
     open();
-    for (auto slot : {Store::ShopBlockSlot::BlackFriday, Store::ShopBlockSlot::FestivalPremium, Store::ShopBlockSlot::Perk,
+    for (auto slot : {Store::ShopBlockSlot::BlackFriday, Store::ShopBlockSlot::FestivalBundle, Store::ShopBlockSlot::FestivalPremium, Store::ShopBlockSlot::Perk,
                       Store::ShopBlockSlot::ChristmasOffer, Store::ShopBlockSlot::CoinRush})
         EXPECT_NE(slots.Source(slot), nullptr) << "the feature brings its block: " << Store::ShopBlockId(slot);
     for (const auto& [slot, title] : offers) {

@@ -2,6 +2,8 @@
 // chip's flight, the card's entrances, lift and done look, the pool itself and the row width.
 #include "UiTestFixture.h"
 
+#include "game/ui/layout/UIBadgeOcclusion.h"
+
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -54,8 +56,20 @@ protected:
         parts.Tag = &Rect(&visual, "Tag").AddComponent<Engine::Text>();
         parts.Dim = &Rect(&visual, "Dim").AddComponent<Engine::Image>();
         parts.Check = &Rect(&visual, "Check");
-        parts.BadgeGroup = &Rect(&visual, "Badge").AddComponent<Engine::CanvasGroup>();
-        card.Bind(parts, [this](const std::string&, Engine::GameObject& parent) { ++backgroundsMade; return &Rect(&parent, "Face"); }, {}, {});
+        auto& badge = Rect(&visual, "Badge");
+        parts.BadgeGroup = &badge.AddComponent<Engine::CanvasGroup>();
+        parts.BadgeIcon = &badge.AddComponent<Engine::Image>();
+        card.Bind(parts, [this](const std::string&, Engine::GameObject& parent) {
+            ++backgroundsMade;
+            auto& face = Rect(&parent, "Face");
+            face.AddComponent<Engine::Image>();
+            face.AddComponent<Frostmere::Runtime::UI::UIBadgeOcclusion>();
+            auto& hidden = Rect(&face, "Hidden");
+            hidden.AddComponent<Engine::Image>();
+            hidden.AddComponent<Frostmere::Runtime::UI::UIBadgeOcclusion>();
+            hidden.SetActive(false);
+            return &face;
+        }, {}, {});
         return card;
     }
     static float Scale(const Engine::GameObject& o) { return o.GetTransform().LocalScale().x; }
@@ -173,6 +187,12 @@ TEST_F(TallyEffects, ACardLiftsIsDoneOnceAndKeepsItsBackground) {
     card.Setup(Config(VictoryRevealStyle::Zap, "card_blue"), {"energy", 10, 0, 2}, std::nullopt);
     EXPECT_EQ(card.BackgroundInstance(), background);
     EXPECT_EQ(backgroundsMade, 1);
+    // Every occluded image of the background, hidden ones too, is cut by the card's badge.
+    auto* badge = scene.Find("Row/Card/Visual/Badge")->GetComponent<Engine::Image>();
+    std::vector<Frostmere::Runtime::UI::UIBadgeOcclusion*> occluded;
+    background->GetComponentsInChildren(occluded, true);
+    ASSERT_EQ(occluded.size(), 2u);
+    for (auto* o : occluded) EXPECT_EQ(o->Badge(), badge);
 
     card.PlayReveal(0, 0.5f, 0.56f);
     Step(0.04);

@@ -8,9 +8,16 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiParticleSystem.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "game/economy/customization/Catalogues.h"
 #include "game/economy/rewards/RewardGranterController.h"
+#include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/economy/rewards/ui/RewardPreviewTooltip.h"
+#include "game/shell/currencies/Currency.h"
+#include "game/shell/events/MetaEvents.h"
 #include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/liveops/festival/EventPassController.h"
 #include "game/shell/events/EventBus.h"
@@ -19,6 +26,7 @@
 #include "game/shell/utility/TimeFormatting.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/ProgressBar.h"
+#include "game/ui/TripleItProvider.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
 #include "game/ui/UiTweens.h"
@@ -45,6 +53,13 @@ void SetFillFraction(Engine::RectTransform* fill, float fraction) {
     auto max = fill->AnchorMax();
     max.x = std::clamp(fraction, 0.0f, 1.0f);
     fill->SetAnchorMax(max);
+}
+
+// A waiting chest's endless wiggle: a shake, then a rest.
+Engine::Tween ChestWiggle(Engine::TweenManager& tweens, Engine::GameObject& chest) {
+    auto sequence = tweens.MakeSequence();
+    sequence.Append(Tweens::PunchRotation(tweens, chest, 12, 0.5f)).Append(tweens.DelayedCall(1.5f, [] {}));
+    return sequence.SetLoops(-1).SetClock(Engine::TweenClock::Real);
 }
 
 std::string Format(const std::string& format, const std::string& value) {
@@ -89,6 +104,18 @@ std::string RewardRow::AmountOf(const RewardEntry& e) {
     return "x" + std::to_string(e.Amount);
 }
 
+void RewardRow::OnEnable() {
+    auto* tweens = Tweens::Of(*this);
+    if (!_wiggles || !tweens || _wiggle.IsActive()) return;
+    _wiggle = ChestWiggle(*tweens, GetGameObject());
+}
+
+void RewardRow::OnDisable() {
+    if (!_wiggles) return;
+    _wiggle.Kill();
+    Tweens::SetAngleZ(GetGameObject(), 0);
+}
+
 void RewardRow::Setup(const Rewards::LiveOpsReward& group) {
     // A chest shows as one chest; otherwise one icon an entry.
     std::vector<std::pair<std::string, std::string>> shown;
@@ -113,6 +140,21 @@ void EventPassMilestoneWidget::SetParts(const Parts& parts) { _parts = parts; }
 void EventPassMilestoneWidget::Awake() {
     if (auto* b = _parts.free.button) _connections.push_back(b->OnClick.AddListener([this] { PressFree(); }));
     if (auto* b = _parts.premium.button) _connections.push_back(b->OnClick.AddListener([this] { PressPremium(); }));
+    if (_parts.rvIcon) _rvIconReadyColor = _parts.rvIcon->GetColor();
+}
+
+void EventPassMilestoneWidget::OnEnable() { RefreshReadiness(); }
+
+void EventPassMilestoneWidget::OnDisable() {
+    _notReadyPulse.Kill();
+    if (_parts.rvIcon) _parts.rvIcon->SetColor(_rvIconReadyColor);
+}
+
+// The advert service tells no change of readiness: the shown badge watches it.
+void EventPassMilestoneWidget::Update() {
+    if (!_shown.rvBadge) return;
+    const auto* videos = _controller ? _controller->Videos() : nullptr;
+    if ((!videos || videos->HasVideo()) != _lastVideoReady) RefreshReadiness();
 }
 
 void EventPassMilestoneWidget::OnDestroy() {
@@ -120,20 +162,30 @@ void EventPassMilestoneWidget::OnDestroy() {
     _freeWiggle.Kill();
     _premiumWiggle.Kill();
     _punch.Kill();
+    _notReadyPulse.Kill();
 }
 
 void EventPassMilestoneWidget::Setup(std::string instanceId, int tierIndex, const MilestoneReward& milestone,
                                      Core::IEventPassService* service, EventPassController* controller,
-                                     std::function<void()> requestPremiumHighlight) {
+                                     std::function<void()> requestPremiumHighlight, const EventPassConfig* config,
+                                     const Rewards::RewardGranterService* granterService,
+                                     Rewards::RewardPreviewTooltipWidget* tooltip) {
+    _granterService = granterService;
     _instanceId = std::move(instanceId);
     _tierIndex = tierIndex;
     _milestone = milestone;
     _service = service;
     _controller = controller;
     _requestPremiumHighlight = std::move(requestPremiumHighlight);
+    _config = config;
+    _tooltip = tooltip;
     if (_parts.threshold) _parts.threshold->SetText(std::to_string(milestone.Threshold));
     if (_parts.free.rewards) _parts.free.rewards->Setup(milestone.FreeRewards);
     if (_parts.premium.rewards) _parts.premium.rewards->Setup(milestone.PremiumRewards);
+    const auto& premium = milestone.PremiumRewards.Rewards;
+    const auto isSkin = [](const RewardEntry& e) { return e.Type == RewardType::Skin; };
+    _premiumIsSkinOnly = !premium.empty() && std::all_of(premium.begin(), premium.end(), isSkin);
+    _hasPremiumSkinEntry = std::any_of(premium.begin(), premium.end(), isSkin);
     Refresh();
 }
 
@@ -151,16 +203,14 @@ void EventPassMilestoneWidget::Wiggle(Engine::GameObject* chest, Engine::Tween& 
     }
     auto* tweens = Tweens::Of(*this);
     if (!chest || !tweens || tween.IsActive()) return;
-    auto sequence = tweens->MakeSequence();
-    sequence.Append(Tweens::PunchRotation(*tweens, *chest, 12, 0.5f)).Append(tweens->DelayedCall(1.5f, [] {}));
-    tween = sequence.SetLoops(-1).SetClock(Engine::TweenClock::Real);
+    tween = ChestWiggle(*tweens, *chest);
 }
 
-void EventPassMilestoneWidget::Shake(Engine::GameObject* target) {
+void EventPassMilestoneWidget::Shake(Engine::GameObject* target, float degrees, float duration, Engine::TweenClock clock) {
     auto* tweens = Tweens::Of(*this);
     if (!target || !tweens) return;
     _punch.Kill();
-    _punch = Tweens::PunchRotation(*tweens, *target, 35, 0.6f);
+    _punch = Tweens::PunchRotation(*tweens, *target, degrees, duration).SetClock(clock);
 }
 
 void EventPassMilestoneWidget::Refresh() {
@@ -188,9 +238,9 @@ void EventPassMilestoneWidget::Refresh() {
     SetShown(_parts.premium.claimed, now.premiumClaimed);
     SetShown(_parts.premium.collect, now.premiumCollect);
     Wiggle(_parts.premium.chest, _premiumWiggle, now.premiumReached);
-    SetShown(_parts.skinLabel, !now.premiumCollect && _parts.skinLabel != nullptr &&
-                                   std::any_of(_milestone.PremiumRewards.Rewards.begin(), _milestone.PremiumRewards.Rewards.end(),
-                                               [](const RewardEntry& e) { return e.Type == RewardType::Skin; }));
+    _shown = now;
+    RefreshSkin();
+    now = _shown;
     SetShown(_parts.rvBadge, now.rvBadge);
     if (now.rvBadge) {
         if (_parts.rvText) _parts.rvText->SetText(now.rvText);
@@ -205,11 +255,74 @@ void EventPassMilestoneWidget::Refresh() {
     _lastRvWatched = watched;
     _hasRvBaseline = true;
     _shown = now;
+    RefreshReadiness();
+}
+
+void EventPassMilestoneWidget::Offset(Engine::GameObject* object, Engine::Vector2 by, bool on, bool& applied) {
+    if (!object || on == applied) return;
+    auto* rect = object->GetComponent<Engine::RectTransform>();
+    if (!rect) return;
+    applied = on;
+    const float sign = on ? 1.0f : -1.0f;
+    auto at = rect->AnchoredPosition();
+    rect->SetAnchoredPosition({at.x + sign * by.x, at.y + sign * by.y});
+}
+
+void EventPassMilestoneWidget::RefreshSkin() {
+    auto& now = _shown;
+    // A skin the player already owned from elsewhere is not offered again.
+    const bool offered = !_config || _config->PremiumGrantsUnownedSkin(_tierIndex);
+    const bool granted = _service && _service->IsPremiumSkinGranted(_tierIndex);
+    now.skin = _hasPremiumSkinEntry && (offered || granted);
+    now.skinSilhouette = now.skin && !granted;
+    now.skinOnly = now.skin && _premiumIsSkinOnly;
+    _premiumShowsSkinOnly = now.skinOnly;
+    SetShown(_parts.skinRoot, now.skin);
+    if (auto* icon = _parts.skinIcon) {
+        if (!_capturedSilhouette) {
+            _capturedSilhouette = true;
+            _premiumSkinSilhouetteColor = icon->GetColor();
+        }
+        icon->SetColor(now.skinSilhouette ? _premiumSkinSilhouetteColor : Engine::Color{1, 1, 1, 1});
+    }
+    SetShown(_parts.skinLabel, now.skin && !now.premiumCollect);
+    SetShown(_parts.premium.chest, !now.skinOnly);
+    Offset(_parts.premium.chest, _premiumChestOffsetWithSkin, now.skin && !now.skinOnly, _chestOffsetApplied);
+    Offset(_parts.skinRoot, _premiumSkinOnlyOffset, now.skinOnly, _skinOffsetApplied);
+}
+
+void EventPassMilestoneWidget::RefreshReadiness() {
+    const auto* videos = _controller ? _controller->Videos() : nullptr;
+    _lastVideoReady = !videos || videos->HasVideo();
+    _shown.rvNotReady = _shown.rvBadge && !_lastVideoReady;
+    auto* icon = _parts.rvIcon;
+    if (!icon) return;
+    if (!_shown.rvNotReady) {
+        _notReadyPulse.Kill();
+        icon->SetColor(_rvIconReadyColor);
+        return;
+    }
+    if (_notReadyPulse.IsActive()) return;
+    icon->SetColor(_rvNotReadyColor);
+    if (auto* tweens = Tweens::Of(*this))
+        _notReadyPulse = Tweens::GraphicAlpha(*tweens, *icon, _rvNotReadyPulseAlpha, _rvNotReadyPulseDuration)
+                             .SetLoops(-1, Engine::LoopType::Yoyo)
+                             .SetClock(Engine::TweenClock::Real);
+}
+
+void EventPassMilestoneWidget::Preview(bool premium) {
+    _lastPreview = premium ? "premium" : "free";
+    // A lane that shows only its skin previews nothing: the skin is the preview.
+    if (premium && _premiumShowsSkinOnly) return;
+    auto* anchor = premium ? _parts.premiumAnchor : _parts.freeAnchor;
+    auto* rect = anchor ? anchor->GetComponent<Engine::RectTransform>() : nullptr;
+    if (_tooltip && rect && _granterService)
+        _tooltip->Show(*rect, premium ? _milestone.PremiumRewards : _milestone.FreeRewards, *_granterService);
 }
 
 void EventPassMilestoneWidget::PressFree() {
     if (!_controller || _controller->TryClaimFree(_instanceId, _tierIndex, true)) return;
-    _lastPreview = "free";
+    Preview(false);
 }
 
 void EventPassMilestoneWidget::PressPremium() {
@@ -217,12 +330,13 @@ void EventPassMilestoneWidget::PressPremium() {
     if (_controller->TryClaimPremium(_instanceId, _tierIndex, true)) return;
     if (_controller->RequestPremiumRv(_instanceId, _tierIndex)) return;
     if (_service->CanWatchPremiumRv(_tierIndex)) {
-        Shake(_parts.rvBadge); // no video ready yet
+        Shake(_parts.rvBadge, 20, 0.4f, Engine::TweenClock::Real); // no video ready yet
+        RefreshReadiness();
         return;
     }
-    _lastPreview = "premium";
+    Preview(true);
     if (_service->CurrentTierIndex() < _tierIndex || _service->IsPremiumTierUnlocked(_tierIndex)) return;
-    Shake(_parts.lock);
+    Shake(_parts.lock, 35, 0.6f, Engine::TweenClock::Game);
     if (_requestPremiumHighlight) _requestPremiumHighlight();
 }
 
@@ -246,6 +360,7 @@ void FarmFestPopup::Inject(Engine::Container& container) {
     Construct(&container.Resolve<EventPassController>(), &container.Resolve<EventPassConfig>(),
               &container.Resolve<Levels::ITimeLimitedEventLevelsManager>(), &container.Resolve<Rewards::RewardGranterController>(),
               &container.Resolve<Frostmere::UI::PopupManager>(), &container.Resolve<IPremiumLaneStore>());
+    SetPreviews(&container.Resolve<Rewards::RewardPreviewTooltipWidget>(), &container.Resolve<Rewards::RewardGranterService>());
 }
 
 void FarmFestPopup::Awake() {
@@ -254,6 +369,14 @@ void FarmFestPopup::Awake() {
     if (auto* b = _parts.buyPremium) _connections.push_back(b->_onClick.AddListener([this] { BuyPremium(); }));
     if (auto* b = _parts.info) _connections.push_back(b->_onClick.AddListener([this] { ShowInfo(); }));
     if (auto* b = _parts.close) _connections.push_back(b->_onClick.AddListener([this] { Close(); }));
+    // A real scroll of the track takes the preview away.
+    if (auto* scroll = _parts.scroll)
+        _connections.push_back(scroll->OnValueChanged.AddListener([this](Engine::Vector2) {
+            const float y = _parts.content ? _parts.content->AnchoredPosition().y : 0;
+            if (std::abs(y - _lastScrollY) <= _hardScrollThreshold) return;
+            _lastScrollY = y;
+            if (_tooltip) _tooltip->Hide();
+        }));
     _connections.push_back(OnHideComplete.Add([this] {
         _hasFinishedHideAnimation = true;
         TryReturnToNormalGame();
@@ -266,6 +389,7 @@ void FarmFestPopup::OnDestroy() {
     _premiumUnlocked.Release();
     _timeLeft.Kill();
     _highlight.Kill();
+    _scroll.Kill();
     PopupBase::OnDestroy();
 }
 
@@ -298,9 +422,15 @@ void FarmFestPopup::OnShow() {
     const auto& milestones = _service->Milestones();
     if (!_isBuilt && _parts.holder && _parts.makeCell) {
         _isBuilt = true;
+        if (auto* group = _parts.holder->GetComponent<Engine::VerticalLayoutGroup>(); group && _firstRewardSpacer > 0) {
+            auto padding = group->Padding();
+            padding.top += Tweens::RoundHalfEven(_firstRewardSpacer);
+            group->SetPadding(padding);
+        }
         for (int i = 0; i < static_cast<int>(milestones.size()); ++i) {
             auto& cell = _parts.makeCell(*_parts.holder, i);
-            cell.Setup(_config->EventId(), i, milestones[static_cast<std::size_t>(i)], _service, _controller, [this] { Highlight(); });
+            cell.Setup(_config->EventId(), i, milestones[static_cast<std::size_t>(i)], _service, _controller, [this] { Highlight(); },
+                       _config, _granterService, _tooltip);
             _cells.push_back(&cell);
         }
     } else {
@@ -310,12 +440,7 @@ void FarmFestPopup::OnShow() {
     if (_parts.info) SetShown(&_parts.info->GetGameObject(), !_isEndedMode);
     _stateChanged = _service->OnStateChanged().Add([this] { Refresh(); });
     Refresh();
-    // Scroll to the first available reward: the rows are fixed-height, top first.
-    if (_parts.content) {
-        auto pos = _parts.content->AnchoredPosition();
-        pos.y = std::max(0.0f, static_cast<float>(ScrollTarget()) * _parts.rowHeight - 120.0f + 50.0f);
-        _parts.content->SetAnchoredPosition(pos);
-    }
+    ScrollToFirstReward();
     WriteTimeLeft();
     if (auto* tweens = Tweens::Of(*this)) {
         _timeLeft.Kill();
@@ -325,7 +450,47 @@ void FarmFestPopup::OnShow() {
 
 void FarmFestPopup::OnShown() {
     PopupBase::OnShown();
+    if (!_playCompletedParticleOnShown) return;
     _playCompletedParticleOnShown = false;
+    for (auto* particles : _parts.completedParticles) {
+        if (!particles) continue;
+        particles->Stop(true);
+        particles->Clear();
+        particles->Play();
+    }
+}
+
+float FarmFestPopup::ScrollPosition() const {
+    if (!_parts.content || _cells.empty()) return 0;
+    // The rows are fixed-height and laid out top first, under the spacer.
+    auto* padding = _parts.holder ? _parts.holder->GetComponent<Engine::VerticalLayoutGroup>() : nullptr;
+    const float top = padding ? static_cast<float>(padding->Padding().top) : 0;
+    const float target = top + static_cast<float>(ScrollTarget()) * _parts.rowHeight - _scrollToRewardTopMargin;
+    const float contentHeight = std::max(_parts.content->LocalRect().height, top + static_cast<float>(_cells.size()) * _parts.rowHeight);
+    auto* viewport = _parts.content->GetGameObject().GetTransform().Parent();
+    auto* viewRect = viewport ? viewport->GetGameObject().GetComponent<Engine::RectTransform>() : nullptr;
+    const float viewHeight = viewRect ? viewRect->LocalRect().height : 0;
+    return std::clamp(target, 0.0f, std::max(0.0f, contentHeight - viewHeight));
+}
+
+void FarmFestPopup::ScrollToFirstReward() {
+    if (!_parts.content || _cells.empty()) return;
+    _scroll.Kill();
+    auto pos = _parts.content->AnchoredPosition();
+    pos.y = 0;
+    _parts.content->SetAnchoredPosition(pos);
+    _lastScrollY = 0;
+    auto to = pos;
+    to.y = ScrollPosition();
+    auto* tweens = Tweens::Of(*this);
+    if (!tweens) {
+        _parts.content->SetAnchoredPosition(to);
+        return;
+    }
+    _scroll = Tweens::Anchored(*tweens, *_parts.content, to, _scrollToRewardDuration)
+                  .SetEase(_scrollToRewardEase)
+                  .SetDelay(_scrollToRewardDelay)
+                  .SetClock(Engine::TweenClock::Game);
 }
 
 void FarmFestPopup::WriteTimeLeft() {
@@ -424,6 +589,7 @@ void FarmFestPopup::Highlight() {
 
 void FarmFestPopup::OnHide() {
     PopupBase::OnHide();
+    if (_tooltip) _tooltip->Hide();
     _stateChanged.Release();
     _timeLeft.Kill();
     if (_isEndedMode) EndedClose();
@@ -550,6 +716,8 @@ void FarmFestLeavingPopup::Inject(Engine::Container& container) {
 
 void FarmFestLeavingPopup::Awake() {
     PopupBase::Awake();
+    for (auto* row : _parts.rows)
+        if (row) row->SetWiggle(true);
     if (_parts.buyPremiumLabel) _defaultBuyLabel = _parts.buyPremiumLabel->GetText();
     if (auto* b = _parts.buyPremium)
         _connections.push_back(b->_onClick.AddListener([this] {
@@ -591,6 +759,291 @@ void FarmFestLeavingPopup::NoThanks() {
     _onNoThanks = {};
     Close();
     if (done) done();
+}
+
+
+// --- the festival panel on the event hill ---
+
+void FarmFestMiniMilestoneWidget::Setup(int tierIndex, const MilestoneReward& milestone, Core::IEventPassService* service) {
+    _tierIndex = tierIndex;
+    _milestone = milestone;
+    _service = service;
+    if (_parts.threshold) _parts.threshold->SetText(std::to_string(milestone.Threshold));
+}
+
+void FarmFestMiniMilestoneWidget::ApplyState() {
+    State state = State::Unreached;
+    if (_isReached && _service) {
+        const bool freeLeft = !_service->IsFreeClaimed(_tierIndex);
+        const bool premiumLeft = _service->IsPremiumTierUnlocked(_tierIndex) && !_service->IsPremiumClaimed(_tierIndex);
+        state = freeLeft || premiumLeft ? State::CanClaim : State::Claimed;
+    }
+    _state = state;
+    SetShown(_parts.unreached, state == State::Unreached);
+    SetShown(_parts.canClaim, state == State::CanClaim);
+    SetShown(_parts.claimed, state == State::Claimed);
+}
+
+// The festival's panel on the event hill's menu, beside the store button.
+FarmFestMainWidget& FarmFestMainWidget::Build(Frostmere::UI::ScreenKit& kit, Engine::GameObject& m) {
+    using Frostmere::UI::ScreenKit;
+    namespace Palette = Frostmere::UI::Palette;
+    constexpr Engine::Vector2 Top{0.5f, 1}, Center{0.5f, 0.5f}, TopRight{1, 1}, TopLeft{0, 1}, Left{0, 0.5f}, BottomRight{1, 0};
+    auto& root = kit.Rect(m, "FarmFestPanel");
+    ScreenKit::Place(root, Top, {110, -250}, {440, 200}, {0.5f, 1});
+    FarmFestMainWidget::Parts parts;
+    auto& panel = kit.Pill(root, "Panel", {440, 200});
+    panel.GetComponent<Engine::RectTransform>()->Stretch({0, 0, 0, 0});
+    if (auto* face = panel.GetComponent<Engine::Image>()) face->SetColor(Palette::Chip);
+    parts.panel = &panel;
+    auto& title = kit.Label(panel, "Title", "FARM FEST", 28, Palette::Gold);
+    ScreenKit::Place(title.GetGameObject(), TopLeft, {20, -10}, {200, 36}, {0, 1});
+    auto& time = kit.Label(panel, "TimeLeft", "", 24, Palette::Paper);
+    ScreenKit::Place(time.GetGameObject(), TopRight, {-20, -12}, {180, 32}, {1, 1});
+    parts.timeLeftText = &time;
+    auto& icon = kit.Icon(panel, "Icon", "snowflake", {54, 54}, Palette::Gold);
+    ScreenKit::Place(icon.GetGameObject(), Left, {46, 6}, {54, 54});
+    parts.currencyIconRect = icon.GetRectTransform();
+    auto& points = kit.Label(panel, "Points", "0", 30, Palette::Paper);
+    ScreenKit::Place(points.GetGameObject(), Left, {46, -40}, {90, 34});
+    parts.progressText = &points;
+    auto& back = kit.Icon(panel, "Bar", "pill", {300, 18}, Palette::PaperShade);
+    back.SetPreserveAspect(false);
+    ScreenKit::Place(back.GetGameObject(), Center, {40, 6}, {300, 18});
+    auto& fill = kit.Icon(back.GetGameObject(), "Fill", "pill", {300, 18}, Palette::Gold);
+    fill.SetPreserveAspect(false);
+    fill.GetRectTransform()->SetAnchorMin({0, 0});
+    fill.GetRectTransform()->SetAnchorMax({0, 1});
+    fill.GetRectTransform()->SetOffsetMin({0, 0});
+    fill.GetRectTransform()->SetOffsetMax({0, 0});
+    parts.progressFill = fill.GetRectTransform();
+    // One marker a tier at its end of the bar; every fifth says its points.
+    constexpr int Markers = 25;
+    for (int i = 0; i < Markers; ++i) {
+        auto& marker = kit.Rect(back.GetGameObject(), "Tier" + std::to_string(i + 1));
+        auto* rect = marker.GetComponent<Engine::RectTransform>();
+        const float x = static_cast<float>(i + 1) / static_cast<float>(Markers);
+        rect->SetAnchorMin({x, 0.5f});
+        rect->SetAnchorMax({x, 0.5f});
+        rect->SetSizeDelta({14, 14});
+        FarmFestMiniMilestoneWidget::Parts mp;
+        mp.unreached = &kit.Icon(marker, "Unreached", "circle", {12, 12}, Palette::Ink).GetGameObject();
+        mp.canClaim = &kit.Icon(marker, "CanClaim", "circle", {16, 16}, Palette::Orange).GetGameObject();
+        mp.claimed = &kit.Icon(marker, "Claimed", "circle", {14, 14}, Palette::Green).GetGameObject();
+        if ((i + 1) % 5 == 0) {
+            auto& label = kit.Label(marker, "Threshold", "", 18, Palette::PaperShade);
+            ScreenKit::Place(label.GetGameObject(), Center, {0, -24}, {60, 24});
+            mp.threshold = &label;
+        }
+        auto& widget = marker.AddComponent<FarmFestMiniMilestoneWidget>();
+        widget.SetParts(mp);
+        parts.markers.push_back(&widget);
+    }
+    auto& open = kit.Button(panel, "Rewards", "Rewards", Palette::Green, Palette::GreenShade, {170, 56}, 26);
+    ScreenKit::Place(open.GetGameObject(), BottomRight, {-20, 14}, {170, 56}, {1, 0});
+    parts.openPopupButton = &open;
+    parts.rewardsButtonText = open.GetGameObject().GetComponentInChildren<Engine::Text>(true);
+    parts.canvasRoot = &m;
+    parts.sprites = kit.Sprites();
+    panel.SetActive(false);
+    auto& widget = root.AddComponent<FarmFestMainWidget>();
+    widget.SetParts(std::move(parts));
+    return widget;
+}
+
+void FarmFestMainWidget::Construct(EventPassController* controller, const EventPassConfig* config, Frostmere::UI::PopupManager* popups,
+                                   Rewards::IRewardFlights* flights) {
+    _controller = controller;
+    _config = config;
+    _popups = popups;
+    _flights = flights;
+    Evaluate();
+}
+
+void FarmFestMainWidget::Inject(Engine::Container& container) {
+    Construct(&container.Resolve<EventPassController>(), &container.Resolve<EventPassConfig>(),
+              &container.Resolve<Frostmere::UI::PopupManager>(), &container.Resolve<Rewards::IRewardFlights>());
+}
+
+void FarmFestMainWidget::Awake() {
+    if (auto* b = _parts.openPopupButton) _connections.push_back(b->_onClick.AddListener([this] { OpenPopup(); }));
+    _connections.push_back(EventBus<GameStateChangedEvent>::Register(
+        this, std::function<void(const GameStateChangedEvent&)>([this](const GameStateChangedEvent& e) {
+            if (e.state != GameState::Menu) return;
+            Evaluate();
+            if (_isBound) CheckPendingFeedback();
+        })));
+    auto ofMine = [this](const std::string& id) { return _config && id == _config->EventId(); };
+    _connections.push_back(EventBus<EventPassStartedEvent>::Register(
+        this, std::function<void(const EventPassStartedEvent&)>([this, ofMine](const EventPassStartedEvent& e) {
+            if (ofMine(e.instanceId)) Evaluate();
+        })));
+    _connections.push_back(EventBus<EventPassEndedEvent>::Register(
+        this, std::function<void(const EventPassEndedEvent&)>([this, ofMine](const EventPassEndedEvent& e) {
+            if (ofMine(e.instanceId)) Evaluate();
+        })));
+}
+
+void FarmFestMainWidget::OnDestroy() {
+    _connections.clear();
+    Unbind();
+}
+
+void FarmFestMainWidget::Evaluate() {
+    const bool visible = _controller && _config && _controller->IsEventActive(_config->EventId()) &&
+                         Levels::ITimeLimitedEventLevelsManager::IsEventActive();
+    SetShown(_parts.panel, visible);
+    if (visible && !_isBound) Bind();
+    else if (!visible && _isBound) Unbind();
+}
+
+void FarmFestMainWidget::Bind() {
+    _service = _controller->GetService(_config->EventId());
+    if (!_service) return;
+    _isBound = true;
+    const auto& milestones = _service->Milestones();
+    const std::size_t markers = std::min(milestones.size(), _parts.markers.size());
+    for (std::size_t i = 0; i < _parts.markers.size(); ++i) {
+        auto* marker = _parts.markers[i];
+        if (!marker) continue;
+        SetShown(&marker->GetGameObject(), i < markers);
+        if (i >= markers) continue;
+        marker->Setup(static_cast<int>(i), milestones[i], _service);
+        // The bar is one equal segment a tier: each marker sits at its segment's end.
+        if (auto* rect = marker->GetGameObject().GetComponent<Engine::RectTransform>()) {
+            const float x = static_cast<float>(i + 1) / static_cast<float>(milestones.size());
+            rect->SetAnchorMin({x, rect->AnchorMin().y});
+            rect->SetAnchorMax({x, rect->AnchorMax().y});
+        }
+    }
+    ShowPoints(_hasBoundOnce ? _displayedPoints : _service->Points());
+    _hasBoundOnce = true;
+    _stateChanged = _service->OnStateChanged().Add([this] { ShowPoints(_displayedPoints); });
+    CheckPendingFeedback();
+    WriteTimeLeft();
+    if (auto* tweens = Tweens::Of(*this)) {
+        _timeLeft.Kill();
+        _timeLeft = tweens->DelayedCall(1.0f, [this] { WriteTimeLeft(); }).SetLoops(-1);
+    }
+}
+
+void FarmFestMainWidget::Unbind() {
+    _isBound = false;
+    _stateChanged.Release();
+    CancelFeedback();
+    _timeLeft.Kill();
+}
+
+void FarmFestMainWidget::WriteTimeLeft() {
+    if (!_parts.timeLeftText || !_controller || !_config) return;
+    const double seconds = _controller->GetTimeRemainingSeconds(_config->EventId());
+    _parts.timeLeftText->SetText(seconds > 0 ? Utility::TimeFormatting::FormatTopTwoDHM(std::chrono::duration<double>(seconds)) : "Finished");
+}
+
+const std::string& FarmFestMainWidget::RewardsButtonLabel() const {
+    static const std::string none;
+    return _parts.rewardsButtonText ? _parts.rewardsButtonText->GetText() : none;
+}
+
+void FarmFestMainWidget::ShowPoints(std::int32_t points) {
+    _displayedPoints = points;
+    if (!_service) return;
+    if (_parts.progressText) _parts.progressText->SetText(std::to_string(points));
+    SetFillFraction(_parts.progressFill, _service->CalculateProgressFraction(points));
+    const int reachedTier = _service->CalculateTierIndex(points);
+    for (auto* marker : _parts.markers) {
+        if (!marker || !marker->GetGameObject().ActiveSelf()) continue;
+        marker->SetReached(reachedTier >= marker->TierIndex());
+        marker->ApplyState();
+    }
+    bool collect = false;
+    for (int i = 0; i <= reachedTier && !collect; ++i) collect = !_service->IsFreeClaimed(i) || _service->IsPremiumClaimable(i);
+    if (_parts.rewardsButtonText) _parts.rewardsButtonText->SetText(collect ? "Collect" : "Rewards");
+}
+
+Engine::RectTransform* FarmFestMainWidget::FlightSource() {
+    if (!_parts.flightSource && _parts.canvasRoot) {
+        auto& rect = _parts.canvasRoot->CreateChild("FarmFestFlightSourceAnchor").AddComponent<Engine::RectTransform>();
+        rect.SetAnchorMin({0.5f, 0.5f});
+        rect.SetAnchorMax({0.5f, 0.5f});
+        rect.SetSizeDelta({0, 0});
+        rect.SetAnchoredPosition({0, 0});
+        _parts.flightSource = &rect;
+    }
+    return _parts.flightSource;
+}
+
+void FarmFestMainWidget::CancelFeedback() {
+    ++_flight;
+    _isFeedbackPlaying = false;
+}
+
+void FarmFestMainWidget::CheckPendingFeedback() {
+    if (!_isBound || !_service || _isFeedbackPlaying) return;
+    const std::int32_t live = _service->Points();
+    if (live == _displayedPoints) return;
+    if (live < _displayedPoints) {
+        ShowPoints(live);
+        return;
+    }
+    auto* source = FlightSource();
+    if (!source || !_parts.currencyIconRect || !_flights) {
+        Engine::Log::Warning("[FarmFestMainWidget] Flight anchors not assigned - skipping feedback animation, snapping to live state.");
+        ShowPoints(live);
+        return;
+    }
+    CancelFeedback();
+    const std::int32_t start = _displayedPoints, difference = live - start;
+    Currency* currency = _config ? _config->EventCurrency() : nullptr;
+    const int icons = std::max(1, std::min(currency ? currency->GetCountToSpawn(difference) : 1, _maxFlightIcons));
+    const int flight = _flight;
+    _isFeedbackPlaying = true;
+    auto landed = std::make_shared<int>(0);
+    Rewards::FlightOptions options;
+    options.iconScale = _flightIconScale;
+    options.holdDuration = _flightHoldDuration;
+    options.callbackPerObject = [this, alive = std::weak_ptr<bool>(_alive), flight, landed, start, difference, icons] {
+        if (alive.expired() || flight != _flight) return;
+        ++*landed;
+        ShowPoints(start + Rewards::FlightMath::CounterStep(*landed, difference, icons));
+        auto* tweens = Tweens::Of(*this);
+        if (!tweens) return;
+        if (_parts.progressText) {
+            auto& label = _parts.progressText->GetGameObject();
+            label.GetTransform().SetLocalScale(Engine::Vector3(1.0f));
+            Tweens::PunchScale(*tweens, label, Engine::Vector3(0.2f), 0.15f).SetClock(Engine::TweenClock::Real).SetTarget(Engine::Ref<Engine::Object>(&label));
+        }
+        auto& icon = _parts.currencyIconRect->GetGameObject();
+        icon.GetTransform().SetLocalScale(Engine::Vector3(1.0f));
+        Tweens::PunchScale(*tweens, icon, Engine::Vector3(0.25f), 0.3f).SetClock(Engine::TweenClock::Real).SetTarget(Engine::Ref<Engine::Object>(&icon));
+    };
+    options.finalCallback = [this, alive = std::weak_ptr<bool>(_alive), flight] {
+        if (alive.expired() || flight != _flight) return;
+        _isFeedbackPlaying = false;
+        if (_service) ShowPoints(_service->Points());
+        CheckCompletion();
+        CheckPendingFeedback();
+    };
+    const Engine::Sprite* sprite = _parts.sprites && currency ? _parts.sprites->Find(currency->Icon().empty() ? "snowflake" : currency->Icon()) : nullptr;
+    _flights->LaunchFlightAsync(sprite, *source, *_parts.currencyIconRect, icons, std::move(options),
+                                Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(this)))
+        .Forget();
+}
+
+void FarmFestMainWidget::CheckCompletion() {
+    if (!_service || !_controller || !_config || _service->HasShownCompletionPopup() || !_service->IsFullyCompleted()) return;
+    auto* popup = _popups ? dynamic_cast<FarmFestPopup*>(_popups->GetPopup<Frostmere::UI::PopupBase>(FarmFestPopup::Id)) : nullptr;
+    if (popup) popup->ShowCompleted();
+    else {
+        Engine::Log::Warning("[FarmFestMainWidget] PopupIds.FarmFest didn't resolve to a registered FarmFestPopup - opening "
+                             "without the completion particle.");
+        if (_popups) _popups->Enqueue(FarmFestPopup::Id, "main_screen_button");
+    }
+    _controller->MarkCompletionPopupShown(_config->EventId());
+}
+
+void FarmFestMainWidget::OpenPopup() {
+    if (_popups) _popups->Enqueue(FarmFestPopup::Id, "main_screen_button");
 }
 
 } // namespace Frostmere::Runtime::Features::LiveOps::EventPass::UI

@@ -5,6 +5,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
 #include "engine/core/Ref.h"
+#include "engine/di/IInjectable.h"
+#include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 #include "game/liveops/festival/FarmFestV2.h"
 #include "game/shell/storage/CallbackList.h"
@@ -12,6 +14,7 @@
 #include "game/ui/PopupBase.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,11 +22,14 @@ namespace Engine {
 class Button;
 class Image;
 class RectTransform;
+class ScrollRect;
+class UiParticleSystem;
 class Text;
 class SpriteAtlas;
 } // namespace Engine
 
 namespace Frostmere::UI {
+class ScreenKit;
 class TweenButton;
 class ProgressBar;
 } // namespace Frostmere::UI
@@ -33,7 +39,10 @@ class ITimeLimitedEventLevelsManager;
 }
 namespace Frostmere::Runtime::Features::Rewards {
 class RewardGranterController;
-}
+class IRewardFlights;
+class RewardPreviewTooltipWidget;
+class RewardGranterService;
+} // namespace Frostmere::Runtime::Features::Rewards
 
 namespace Frostmere::Runtime::Features::LiveOps::EventPass::UI {
 
@@ -55,8 +64,16 @@ public:
     // The sprite a reward entry shows.
     static std::string SpriteOf(const Rewards::RewardEntry& entry);
     static std::string AmountOf(const Rewards::RewardEntry& entry);
+    // A last-chance row's chest wiggles while the row is shown, then rests.
+    void SetWiggle(bool wiggle) { _wiggles = wiggle; }
+    bool IsWiggling() const { return _wiggle.IsActive(); }
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override { _wiggle.Kill(); }
 
 private:
+    bool _wiggles = false;
+    Engine::Tween _wiggle;
     std::vector<Engine::Ref<Engine::Image>> _icons;
     std::vector<Engine::Ref<Engine::Text>> _amounts;
     const Engine::SpriteAtlas* _sprites = nullptr;
@@ -85,16 +102,21 @@ public:
         Engine::RectTransform* rvFill = nullptr;
         Engine::Image* rvIcon = nullptr;
         Engine::GameObject* skinLabel = nullptr;
+        Engine::GameObject* skinRoot = nullptr; // the premium skin's preview
+        Engine::Image* skinIcon = nullptr;      // a silhouette until this tier granted the skin
+        Engine::GameObject* freeAnchor = nullptr, *premiumAnchor = nullptr; // where previews point
     };
     void SetParts(const Parts& parts);
     void Setup(std::string instanceId, int tierIndex, const MilestoneReward& milestone, Core::IEventPassService* service,
-               EventPassController* controller, std::function<void()> requestPremiumHighlight);
+               EventPassController* controller, std::function<void()> requestPremiumHighlight,
+               const EventPassConfig* config = nullptr, const Rewards::RewardGranterService* granterService = nullptr,
+               Rewards::RewardPreviewTooltipWidget* tooltip = nullptr);
     void Rebind(Core::IEventPassService* service);
     void Refresh();
     // What the cell shows, for tests and screenshots.
     struct Shown {
         bool freeReached = false, freeClaimed = false, premiumLocked = true, premiumReached = false, premiumClaimed = false,
-             premiumCollect = false, rvBadge = false;
+             premiumCollect = false, rvBadge = false, skin = false, skinSilhouette = false, skinOnly = false, rvNotReady = false;
         std::string rvText;
     };
     const Shown& Showing() const { return _shown; }
@@ -103,12 +125,23 @@ public:
     // The last preview asked for: "free" or "premium" (the popup's tooltip shows it).
     const std::string& LastPreview() const { return _lastPreview; }
 
+    Engine::Color _rvNotReadyColor{0.55f, 0.55f, 0.55f, 1};
+    float _rvNotReadyPulseAlpha = 0.45f, _rvNotReadyPulseDuration = 0.6f;
+    Engine::Vector2 _premiumChestOffsetWithSkin{-55, 0}, _premiumSkinOnlyOffset{-55, 0};
+
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
     void Wiggle(Engine::GameObject* chest, Engine::Tween& tween, bool on);
-    void Shake(Engine::GameObject* target);
+    void Shake(Engine::GameObject* target, float degrees, float duration, Engine::TweenClock clock);
+    void RefreshSkin();
+    void RefreshReadiness();
+    void Preview(bool premium);
+    static void Offset(Engine::GameObject* object, Engine::Vector2 by, bool on, bool& applied);
 
     Parts _parts;
     std::string _instanceId;
@@ -121,7 +154,13 @@ private:
     bool _hasRvBaseline = false, _lastUnlockedByRv = false;
     std::int32_t _lastRvWatched = 0;
     std::string _lastPreview;
-    Engine::Tween _freeWiggle, _premiumWiggle, _punch;
+    const EventPassConfig* _config = nullptr;
+    const Rewards::RewardGranterService* _granterService = nullptr;
+    Rewards::RewardPreviewTooltipWidget* _tooltip = nullptr;
+    bool _hasPremiumSkinEntry = false, _premiumIsSkinOnly = false, _premiumShowsSkinOnly = false, _chestOffsetApplied = false,
+         _skinOffsetApplied = false, _capturedSilhouette = false, _lastVideoReady = true;
+    Engine::Color _premiumSkinSilhouetteColor{0, 0, 0, 1}, _rvIconReadyColor{1, 1, 1, 1};
+    Engine::Tween _freeWiggle, _premiumWiggle, _punch, _notReadyPulse;
     std::vector<Engine::Connection> _connections;
 };
 
@@ -149,13 +188,24 @@ public:
         Frostmere::UI::TweenButton* info = nullptr;
         Frostmere::UI::TweenButton* close = nullptr;
         Engine::RectTransform* content = nullptr; // scrolled to the first reward
+        Engine::ScrollRect* scroll = nullptr;
         float rowHeight = 150;
+        std::vector<Engine::UiParticleSystem*> completedParticles;
     };
     void SetParts(Parts parts);
     void Construct(EventPassController* controller, const EventPassConfig* config,
                    Levels::ITimeLimitedEventLevelsManager* eventLevels, Rewards::RewardGranterController* granter,
                    Frostmere::UI::PopupManager* popups, IPremiumLaneStore* premium);
+    // The reward previews of the tier cells.
+    void SetPreviews(Rewards::RewardPreviewTooltipWidget* tooltip, const Rewards::RewardGranterService* granterService) {
+        _tooltip = tooltip;
+        _granterService = granterService;
+    }
     void Inject(Engine::Container& container) override;
+
+    float _scrollToRewardDelay = 0.2f, _scrollToRewardDuration = 0.6f, _scrollToRewardTopMargin = 120, _firstRewardSpacer = 50,
+          _hardScrollThreshold = 20;
+    Engine::Ease _scrollToRewardEase = Engine::Ease::OutSine;
 
     void ShowEnded();
     void ShowCompleted();
@@ -168,6 +218,8 @@ public:
     int CollectableCount() const;
     const std::vector<EventPassMilestoneWidget*>& Cells() const { return _cells; }
     int ScrollTarget() const;
+    // Where the track's content comes to rest when it has scrolled to the target tier.
+    float ScrollPosition() const;
     // The ended close's last step, also when the last-chance popup is declined.
     void FinishWindow();
 
@@ -190,8 +242,12 @@ private:
     void TryReturnToNormalGame();
     void WriteTimeLeft();
     void Highlight();
+    void ScrollToFirstReward();
 
     Parts _parts;
+    Rewards::RewardPreviewTooltipWidget* _tooltip = nullptr;
+    const Rewards::RewardGranterService* _granterService = nullptr;
+    float _lastScrollY = 0;
     EventPassController* _controller = nullptr;
     const EventPassConfig* _config = nullptr;
     Levels::ITimeLimitedEventLevelsManager* _eventLevels = nullptr;
@@ -284,6 +340,99 @@ private:
     std::string _defaultBuyLabel;
     int _shownRows = 0;
     std::vector<Engine::Connection> _connections;
+};
+
+// One tier's marker on the festival panel: unreached, can-claim or claimed.
+class FarmFestMiniMilestoneWidget final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "FarmFestMiniMilestoneWidget"; }
+    struct Parts {
+        Engine::Text* threshold = nullptr;
+        Engine::GameObject* unreached = nullptr;
+        Engine::GameObject* canClaim = nullptr;
+        Engine::GameObject* claimed = nullptr;
+    };
+    enum class State { Unreached, CanClaim, Claimed };
+    void SetParts(const Parts& parts) { _parts = parts; }
+    void Setup(int tierIndex, const MilestoneReward& milestone, Core::IEventPassService* service);
+    // Reached by the points the panel shows, which may trail the pass's own.
+    void SetReached(bool reached) { _isReached = reached; }
+    void ApplyState();
+    State Shown() const { return _state; }
+    int TierIndex() const { return _tierIndex; }
+
+private:
+    Parts _parts;
+    int _tierIndex = 0;
+    MilestoneReward _milestone;
+    Core::IEventPassService* _service = nullptr;
+    bool _isReached = false;
+    State _state = State::Unreached;
+};
+
+// The festival's panel on the event hill's menu: points, bar, tier markers and time left; the
+// points earned in a run fly in as icons and count up on the way back to the menu.
+class FarmFestMainWidget final : public Engine::Component, public Engine::IInjectable {
+public:
+    const char* TypeName() const override { return "FarmFestMainWidget"; }
+    struct Parts {
+        Engine::GameObject* panel = nullptr; // shown while the pass runs and the event hill is played
+        Engine::Text* progressText = nullptr;
+        Engine::Text* timeLeftText = nullptr;
+        Engine::RectTransform* progressFill = nullptr;
+        std::vector<FarmFestMiniMilestoneWidget*> markers;
+        Frostmere::UI::TweenButton* openPopupButton = nullptr;
+        Engine::Text* rewardsButtonText = nullptr;
+        Engine::RectTransform* currencyIconRect = nullptr;
+        Engine::RectTransform* flightSource = nullptr; // made at the canvas centre when not set
+        Engine::GameObject* canvasRoot = nullptr;
+        const Engine::SpriteAtlas* sprites = nullptr;
+    };
+    void SetParts(Parts parts) { _parts = std::move(parts); }
+    // The panel as the game shows it, beside the store button of the menu window `menu`.
+    static FarmFestMainWidget& Build(Frostmere::UI::ScreenKit& kit, Engine::GameObject& menu);
+    void Construct(EventPassController* controller, const EventPassConfig* config, Frostmere::UI::PopupManager* popups,
+                   Rewards::IRewardFlights* flights);
+    void Inject(Engine::Container& container) override;
+
+    int _maxFlightIcons = 60;
+    float _flightIconScale = 1.3f;
+    float _flightHoldDuration = 0.35f;
+
+    bool IsBound() const { return _isBound; }
+    bool IsFeedbackPlaying() const { return _isFeedbackPlaying; }
+    std::int32_t DisplayedPoints() const { return _displayedPoints; }
+    const std::string& RewardsButtonLabel() const;
+    // Visibility by the pass and the hill being played.
+    void Evaluate();
+    void CheckPendingFeedback();
+    void OpenPopup();
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void Bind();
+    void Unbind();
+    void ShowPoints(std::int32_t points);
+    void CancelFeedback();
+    void CheckCompletion();
+    void WriteTimeLeft();
+    Engine::RectTransform* FlightSource();
+
+    Parts _parts;
+    EventPassController* _controller = nullptr;
+    const EventPassConfig* _config = nullptr;
+    Frostmere::UI::PopupManager* _popups = nullptr;
+    Rewards::IRewardFlights* _flights = nullptr;
+    Core::IEventPassService* _service = nullptr;
+    std::int32_t _displayedPoints = 0;
+    bool _isBound = false, _hasBoundOnce = false, _isFeedbackPlaying = false;
+    int _flight = 0; // the running count-up's number; landings of a cancelled one are ignored
+    Engine::Tween _timeLeft;
+    Engine::Connection _stateChanged;
+    std::vector<Engine::Connection> _connections;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace Frostmere::Runtime::Features::LiveOps::EventPass::UI

@@ -15,6 +15,7 @@
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
 #include "game/ui/UiTweens.h"
+#include "game/ui/layout/SpanGridLayoutGroup.h"
 
 #include <fmt/args.h>
 #include <fmt/format.h>
@@ -76,6 +77,8 @@ void WinterGiftTrailDayCellWidget::SetParts(const Parts& parts) {
     _parts = parts;
     _button = Engine::Ref<Engine::Button>(parts.button);
     _door = Engine::Ref<Engine::Image>(parts.door);
+    _flap = Engine::Ref<Engine::Image>(parts.flap);
+    _peel = Engine::Ref<Frostmere::Runtime::UI::MaskPeelCover>(parts.peel);
     _claimedRoot = Engine::Ref<Engine::GameObject>(parts.claimedRoot);
     _readyGlow = Engine::Ref<Engine::GameObject>(parts.readyGlow);
     _missedBadge = Engine::Ref<Engine::GameObject>(parts.missedBadge);
@@ -114,6 +117,11 @@ void WinterGiftTrailDayCellWidget::Refresh(const WinterGiftTrailDayDisplayData& 
     SetText(_dayLabel, std::to_string(_day));
     SetText(_headerLabel, _isSpecial ? _specialHeader : _header);
     SetShown(_specialIcon, _isSpecial);
+    // Days keep their grid cell in day order, whatever their draw order among siblings.
+    if (auto* item = GetGameObject().GetComponent<Frostmere::Runtime::UI::SpanGridItem>()) {
+        item->SetSpan(ColumnSpan(), 1);
+        item->SetLayoutOrder(_day);
+    }
     ApplyColor();
     // A chest shows as one chest; any other group entry by entry.
     if (data.Reward.Presentation == RewardPresentation::Chest)
@@ -151,14 +159,21 @@ void WinterGiftTrailDayCellWidget::SetAlternate(bool value) {
 
 void WinterGiftTrailDayCellWidget::ApplyColor() {
     _color = _isSpecial ? YellowColor : _isAlternate ? RedColor : GreenColor;
-    if (auto* door = _door.Get()) door->SetColor(_color == YellowColor ? Yellow : _color == RedColor ? Red : Green);
+    const Engine::Color colour = _color == YellowColor ? Yellow : _color == RedColor ? Red : Green;
+    if (auto* door = _door.Get()) door->SetColor(colour);
+    // The door's back is a paler face of its colour.
+    if (auto* flap = _flap.Get()) flap->SetColor({0.55f + colour.r * 0.45f, 0.55f + colour.g * 0.45f, 0.55f + colour.b * 0.45f, 1});
 }
 
 void WinterGiftTrailDayCellWidget::ApplyClaimedPresentation() {
     const bool claimed = _state == WinterGiftTrailDayState::Claimed;
     SetShown(_claimedRoot, claimed);
     // The door is peeled away once claimed; its rewards show through then.
-    if (auto* door = _door.Get()) door->GetGameObject().SetActive(!claimed);
+    if (auto* peel = _peel.Get()) {
+        if (!_open.IsActive()) peel->SetProgress(claimed ? 1.0f : 0.0f);
+    } else if (auto* door = _door.Get()) {
+        door->GetGameObject().SetActive(!claimed);
+    }
     SetShown(_readyGlow, _state == WinterGiftTrailDayState::Ready);
     SetShown(_missedBadge, _state == WinterGiftTrailDayState::Missed);
 }
@@ -186,7 +201,23 @@ void WinterGiftTrailDayCellWidget::PlayOpened(Done done) {
         _openDone.Fire();
         return;
     }
-    // The door swings open: a punch of the cell, then the rewards underneath.
+    // The door peels away from its lower-right corner, uncovering the rewards.
+    if (auto* peel = _peel.Get()) {
+        SetShown(_readyGlow, false);
+        SetShown(_missedBadge, false);
+        peel->SetProgress(0);
+        _open = tweens->To<float>([peel] { return peel->Progress(); }, [peel](const float& p) { peel->SetProgress(p); }, 1.0f,
+                                  _peelDuration)
+                    .SetEase(Engine::Ease::InOutSine)
+                    .SetClock(Engine::TweenClock::Real)
+                    .OnComplete([this] {
+                        ApplyClaimedPresentation();
+                        ApplyDrawOrder();
+                        _openDone.Fire();
+                    });
+        return;
+    }
+    // Without a peel the door swings open: a punch of the cell, then the rewards underneath.
     auto& transform = GetTransform();
     _open = tweens->Punch([&transform] { return transform.LocalScale(); },
                           [&transform](const Engine::Vector3& v) { transform.SetLocalScale(v); }, {0.18f, 0.18f, 0},
@@ -271,7 +302,6 @@ void WinterGiftTrailCalendarPopup::Refresh(const WinterGiftTrailDisplayData& dat
         cell->SetAlternate(ordinaryBefore % 2 == 1);
         if (!data.Days[i].IsSpecialDay) ++ordinaryBefore;
     }
-    LayOutGrid();
     SetProgress(_progressFill.Get(), data.OpenedCount);
     SetText(_progressLabel, fmt::format("{}/{}", data.OpenedCount, WinterGiftTrailCalendar::DoorCount));
     if (auto* timer = _timerLabel.Get())
@@ -279,30 +309,6 @@ void WinterGiftTrailCalendarPopup::Refresh(const WinterGiftTrailDisplayData& dat
     SetShown(_day25LockedRoot, !data.IsDay25Reached);
     SetShown(_day25ReadyEffects, data.CanClaimDay25);
     if (auto* b = _day25Button.Get()) b->SetInteractable(data.IsDay25Reached && !data.Day25Claimed);
-}
-
-void WinterGiftTrailCalendarPopup::LayOutGrid() {
-    // Left to right, top to bottom; a special day takes two columns and wraps when it does not fit.
-    int column = 0, row = 0;
-    const float totalWidth = static_cast<float>(_columns) * _columnWidth + static_cast<float>(_columns - 1) * _spacing;
-    for (auto& ref : _dayCells) {
-        auto* cell = ref.Get();
-        if (!cell) continue;
-        const int span = std::min(cell->ColumnSpan(), _columns);
-        if (column + span > _columns) {
-            column = 0;
-            ++row;
-        }
-        const float width = static_cast<float>(span) * _columnWidth + static_cast<float>(span - 1) * _spacing;
-        const float x = -totalWidth / 2 + static_cast<float>(column) * (_columnWidth + _spacing) + width / 2;
-        const float y = -static_cast<float>(row) * (_rowHeight + _spacing) - _rowHeight / 2;
-        auto* rect = cell->GetGameObject().GetComponent<Engine::RectTransform>();
-        rect->SetAnchors({0.5f, 1}, {0.5f, 1});
-        rect->SetPivot({0.5f, 0.5f});
-        rect->SetAnchoredPosition({x, y});
-        rect->SetSizeDelta({width, _rowHeight});
-        column += span;
-    }
 }
 
 void WinterGiftTrailCalendarPopup::PlayDayClaimed(int day, Done done) {

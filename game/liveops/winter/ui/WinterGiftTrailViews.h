@@ -13,8 +13,10 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/IRectDimensionsListener.h"
 #include "engine/ui/Text.h"
 #include "game/economy/rewards/ui/RewardWidgets.h"
+#include "game/ui/layout/MaskPeelCover.h"
 #include "game/shell/utility/CountdownTimerLabel.h"
 #include "game/ui/TweenButton.h"
 
@@ -57,13 +59,15 @@ private:
     Done _done;
 };
 
-class WinterGiftTrailDayCellWidget final : public Engine::Component {
+class WinterGiftTrailDayCellWidget final : public Engine::Component, public Engine::IRectDimensionsListener {
 public:
     enum Color : int { GreenColor = 0, RedColor = 1, YellowColor = 2 };
     const char* TypeName() const override { return "WinterGiftTrailDayCellWidget"; }
     struct Parts {
         Engine::Button* button = nullptr;
         Engine::Image* door = nullptr; // the cover over a closed door, in the cell's colour
+        Frostmere::Runtime::UI::MaskPeelCover* peel = nullptr; // peels the door away once claimed
+        Engine::Image* flap = nullptr;                         // the door's folded back
         Engine::GameObject* claimedRoot = nullptr;
         Engine::GameObject* readyGlow = nullptr;
         Engine::GameObject* missedBadge = nullptr;
@@ -95,11 +99,13 @@ public:
     int _specialColumnSpan = 2;
     float _rewardWidth = 100;
     float _openDuration = 0.45f;
+    float _peelDuration = 0.7f;
 
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void OnRectDimensionsChanged() override { FitRewards(); }
 
 private:
     void ApplyColor();
@@ -108,7 +114,8 @@ private:
 
     Parts _parts;
     Engine::Ref<Engine::Button> _button;
-    Engine::Ref<Engine::Image> _door;
+    Engine::Ref<Engine::Image> _door, _flap;
+    Engine::Ref<Frostmere::Runtime::UI::MaskPeelCover> _peel;
     Engine::Ref<Engine::GameObject> _claimedRoot, _readyGlow, _missedBadge, _specialIcon;
     Engine::Ref<Engine::Text> _headerLabel, _dayLabel;
     Engine::Ref<Rewards::LiveOpsRewardEntryWidget> _rewards;
@@ -164,16 +171,10 @@ public:
 
     float _day25PunchScale = 0.1f;
     float _day25PunchDuration = 0.4f;
-    // The grid: columns a row, one column's width and a row's height, in design pixels.
-    int _columns = 7;
-    float _columnWidth = 100, _rowHeight = 110, _spacing = 8;
-
     void Awake() override;
     void OnDestroy() override;
 
 private:
-    void LayOutGrid();
-
     Parts _parts;
     std::vector<Engine::Ref<WinterGiftTrailDayCellWidget>> _dayCells;
     Engine::Ref<Engine::Image> _progressFill;
