@@ -152,10 +152,15 @@ private:
 
 class DiscountedIAPProductData final : public IAPProductData {
 public:
-    DiscountedIAPProductData(Fields fields, IAPProductData* original, float discountRate = 0.2f)
-        : IAPProductData(std::move(fields)), _original(original), _discountRate(discountRate) {}
+    DiscountedIAPProductData(Fields fields, IAPProductData* original, float discountRate = 0.2f, std::string offerImage = {},
+                             std::string icon = {})
+        : IAPProductData(std::move(fields)), _original(original), _discountRate(discountRate), _offerImage(std::move(offerImage)),
+          _icon(std::move(icon)) {}
     IAPProductData* OriginalProduct() const { return _original; }
     float DiscountRate() const { return _discountRate; }
+    // Sprite names: the picture on an offer's menu button, and the pack's icon in its popup.
+    const std::string& OfferImage() const { return _offerImage; }
+    const std::string& Icon() const { return _icon.empty() ? _offerImage : _icon; }
     std::int32_t OriginalCurrencyAmount() const;
     std::string TitleName() const override { return _original ? _original->TitleName() : IAPProductData::TitleName(); }
     std::string Name() const override { return _original ? _original->Name() : IAPProductData::Name(); }
@@ -166,6 +171,7 @@ protected:
 private:
     IAPProductData* _original;
     float _discountRate;
+    std::string _offerImage, _icon;
 };
 
 class LimitedTimeOfferProductData final : public IAPProductData {

@@ -101,15 +101,15 @@ std::unique_ptr<ProductCatalog> BuildShippedCatalog(Currencies& currencies) {
     catalog->Add(std::make_unique<LimitedTimeOfferProductData>(F("cvr_offer_large", K::Consumable, "Limited Offer", 9.99),
                                                                Tier{{&gems, 2200}, {&coins, 80000}, {&tickets, 20}}));
     // The repurchase offer's discounted packs; the first is the fallback.
-    auto discount = [&](const char* id, const char* original, double price, float rate) {
+    auto discount = [&](const char* id, const char* original, double price, float rate, const char* image, const char* icon) {
         auto& p = catalog->Add(std::make_unique<DiscountedIAPProductData>(F(id, K::Consumable, "Comeback Deal", price),
-                                                                          catalog->FindById(original), rate));
+                                                                          catalog->FindById(original), rate, image, icon));
         p.SetOfferBound(true);
     };
-    discount("repurchase_diamonds_small", "diamonds_small", 0.79, 0.2f);
-    discount("repurchase_diamonds_medium", "diamonds_medium", 3.79, 0.25f);
-    discount("repurchase_diamonds_large", "diamonds_large", 6.99, 0.3f);
-    discount("repurchase_coins_large", "coins_large", 5.99, 0.25f);
+    discount("repurchase_diamonds_small", "diamonds_small", 0.79, 0.2f, "gem", "gem");
+    discount("repurchase_diamonds_medium", "diamonds_medium", 3.79, 0.25f, "gem", "diamond");
+    discount("repurchase_diamonds_large", "diamonds_large", 6.99, 0.3f, "gem", "diamond");
+    discount("repurchase_coins_large", "coins_large", 5.99, 0.25f, "coin", "coin");
     for (const char* id : {"cvr_offer_small", "cvr_offer_medium", "cvr_offer_large"}) catalog->FindById(id)->SetOfferBound(true);
     return catalog;
 }

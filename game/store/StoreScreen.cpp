@@ -578,7 +578,7 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
     const std::pair<const char*, Engine::Color> blocks[] = {
         {ShopBlockId(ShopBlockSlot::ChristmasOffer), Palette::Red},
         {ShopBlockId(ShopBlockSlot::CoinRush), Palette::Orange},
-        {ShopBlockId(ShopBlockSlot::BlackFriday), Palette::Ink},
+        {ShopBlockId(ShopBlockSlot::BlackFriday), Palette::Gold},
         {ShopBlockId(ShopBlockSlot::FestivalBundle), Palette::Green},
         {ShopBlockId(ShopBlockSlot::FestivalPremium), Palette::Green},
         {ShopBlockId(ShopBlockSlot::Perk), Palette::Blue},
@@ -593,7 +593,9 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
         ScreenKit::Place(stripe.GetGameObject(), {0, 0.5f}, {0, 0}, {12, RowSize.y}, {0, 0.5f});
         stripe.SetRaycastTarget(false);
         auto& name = kit.Label(row, "Title", "", 30, Palette::Ink, true, false);
-        ScreenKit::Place(name.GetGameObject(), {0, 1}, {24, -8}, {300, 40}, {0, 1});
+        ScreenKit::Place(name.GetGameObject(), {0, 1}, {24, -8}, {290, 40}, {0, 1});
+        // Long titles shrink rather than run under the countdown.
+        name.SetBestFit(true, 18, 30);
         auto& lines = kit.Label(row, "Cards", "", 20, Palette::OrangeShade, true, false);
         ScreenKit::Place(lines.GetGameObject(), {0, 0}, {24, 8}, {300, 48}, {0, 0});
         auto& countdown = kit.Label(row, "Countdown", "", 22, Palette::RedShade, true, false);

@@ -202,6 +202,8 @@ void EventPassController::ResetEventEconomy(EventPassConfig& config) {
 void EventPassController::ShowIntroPopupIfNeeded(EventPassConfig& config) {
     auto* service = GetService(config.EventId());
     if (!service || service->HasSeenIntroPopup()) return;
+    // A window that opens during a run keeps its intro for the menu (asked again on the way back).
+    if (!_isInMenu) return;
     _screens.ShowPopup(config.GetIntroPopupId(), "auto");
     _running[config.EventId()].Service->MarkIntroPopupSeen();
 }
@@ -299,8 +301,11 @@ void EventPassController::OnCurrencyTransaction(const CurrencyTransactionEvent& 
 void EventPassController::OnGameStateChanged(const GameStateChangedEvent& e) {
     Engine::Log::Info("{} OnGameStateChanged - state={}.", Tag, ToString(e.state));
     _isInMenu = e.state == GameState::Menu;
-    if (_isInMenu)
-        for (auto* config : _eventConfigs) CheckEvents(config);
+    if (!_isInMenu) return;
+    for (auto* config : _eventConfigs) {
+        CheckEvents(config);
+        if (config && _running.count(config->EventId())) ShowIntroPopupIfNeeded(*config);
+    }
 }
 
 void EventPassController::OnEventLevelStarted(const TimeLimitedEventLevelStartedEvent& e) {

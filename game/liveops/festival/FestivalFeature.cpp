@@ -150,6 +150,15 @@ public:
         request.transactionLocation = location;
         _store.Purchase(_product, std::move(request));
     }
+    // The store's premium block sells the lane straight away, under its own shop names.
+    void BuyFromShop(Engine::RectTransform* source) {
+        Store::PurchaseRequest request;
+        if (source) request.target = &source->GetGameObject();
+        request.shopID = "premium_farm_lane";
+        request.shopName = "Farm Fest";
+        request.gameLocation = "hard_shop";
+        _store.Purchase(_product, std::move(request));
+    }
     void Start() override {
         _product.SetOwnerCheck([this] { return _controller.CanBuyPremium(_product.InstanceId()); });
     }
@@ -164,18 +173,15 @@ private:
 
 class FestivalShopBlock final : public EventPass::IFestivalShopBlock {
 public:
-    FestivalShopBlock(EventPassController& controller, Frostmere::UI::PopupManager& popups)
-        : _controller(controller), _popups(popups) {}
+    explicit FestivalShopBlock(EventPassController& controller) : _controller(controller) {}
     bool IsAvailable() const override {
         return _controller.IsEventActive(Id()) && !_controller.HasEnded(Id()) && _controller.HasPremiumLeftToBuy(Id());
     }
     double SecondsRemaining() const override { return _controller.GetTimeRemainingSeconds(Id()); }
-    void Open(const std::string& reason) override { _popups.Enqueue(Views::FarmFestPopup::Id, reason); }
 
 private:
     static std::string Id() { return FarmFestV2Controller::FARM_FEST_EVENT_ID; }
     EventPassController& _controller;
-    Frostmere::UI::PopupManager& _popups;
 };
 
 class EventPassInstaller final : public Engine::IInstaller {
@@ -211,33 +217,34 @@ public:
                                                                             c.Resolve<Store::StoreService>(),
                                                                             c.Resolve<EventPassController>());
                                    })
+            .AsSelf()
             .As<Views::IPremiumLaneStore, Engine::IStartable, Engine::IDisposable>();
         builder.Register<FestivalShopBlock>(Lifetime::Single, [](Engine::Container& c) {
-                   return std::make_unique<FestivalShopBlock>(c.Resolve<EventPassController>(),
-                                                              c.Resolve<Frostmere::UI::PopupManager>());
+                   return std::make_unique<FestivalShopBlock>(c.Resolve<EventPassController>());
                }).As<EventPass::IFestivalShopBlock>();
-        // The pass's block in the store, while its premium lane can be bought; a tap opens the festival.
+        // The pass's block in the store, while its premium lane can be bought; a tap buys the lane.
         builder
             .Register<FestivalShopBlockSource>(Lifetime::Single,
                                                       [](Engine::Container& c) {
                                                           auto& block = c.Resolve<EventPass::IFestivalShopBlock>();
-                                                          auto state = [&block] {
+                                                          auto& lane = c.Resolve<PremiumLane>();
+                                                          auto state = [&block, &lane] {
                                                               Store::ShopBlockState s;
                                                               s.visible = block.IsAvailable();
                                                               if (!s.visible) return s;
                                                               s.title = "FARM FESTIVAL PASS";
                                                               s.countdown = "ENDS IN " + Store::IAPStoreUI::FormatCountdown(
                                                                                              static_cast<float>(block.SecondsRemaining()));
-                                                              s.price = "OPEN";
+                                                              s.price = lane.PriceText(); // empty until the store has a price: "..."
                                                               s.cards.push_back("UNLOCK THE PREMIUM LANE");
                                                               return s;
                                                           };
                                                           return std::make_unique<FestivalShopBlockSource>(
                                                               c.Resolve<Store::ShopBlockSlots>(), Store::ShopBlockSlot::FestivalPremium, state,
-                                                              [&block](Engine::RectTransform*) { block.Open("shop_panel"); });
+                                                              [&lane](Engine::RectTransform* source) { lane.BuyFromShop(source); });
                                                       })
             .As<Engine::IStartable, Engine::IDisposable>()
-            .Needs<EventPass::IFestivalShopBlock, Store::ShopBlockSlots>();
+            .Needs<EventPass::IFestivalShopBlock, PremiumLane, Store::ShopBlockSlots>();
         // The ticket bundle's block, while the pass runs; a tap buys it.
         builder
             .Register<EventPass::FarmFestBundleOfferBlock>(

@@ -10,6 +10,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/economy/perks/PerkManager.h"
+#include "game/economy/perks/ui/PerkOffers.h"
+#include "game/economy/perks/ui/PerkOffersFeature.h"
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/economy/upgrades/UpgradesManager.h"
 #include "game/shell/clocks/ITimeProvider.h"
@@ -25,6 +27,9 @@
 #include "game/store/StoreService.h"
 #include "game/store/offers/ConsumableBooster.h"
 #include "game/store/offers/LimitedOffer.h"
+#include "game/store/offers/LimitedOfferPopUp.h"
+#include "game/shell/currencies/Currencies.h"
+#include "game/ui/AttentionNotification.h"
 #include "game/store/offers/OfferBlocks.h"
 #include "game/store/offers/OfferViews.h"
 #include "game/store/offers/RepurchaseOffer.h"
@@ -61,7 +66,10 @@ class OfferScreens {
 public:
     OfferScreens(UI::PopupManager& popups, UI::WindowManager& windows, StoreService& store)
         : _popups(popups), _windows(windows), _store(store) {}
-    OfferPopupView* Popup(const char* id) { return _popups.GetPopup<OfferPopupView>(UI::PopupId(id)); }
+    template <typename T = OfferPopupView>
+    T* Popup(const char* id) {
+        return _popups.GetPopup<T>(UI::PopupId(id));
+    }
     template <typename T>
     T* Button() {
         auto* menu = _windows.Get<UI::MenuMainUI>();
@@ -69,9 +77,10 @@ public:
     }
     void Enqueue(const char* id, const std::string& reason = {}) { _popups.Enqueue(UI::PopupId(id), reason); }
     bool IsCurrent(const UI::PopupBase* popup) const { return popup && _popups.CurrentPopup() == popup; }
-    void Buy(IAPProductData& product, OfferPopupView* from, const char* shopId, const char* shopName) {
+    // Bought currency flies from `from`.
+    void Buy(IAPProductData& product, Engine::GameObject* from, const char* shopId, const char* shopName) {
         PurchaseRequest request;
-        if (from) request.target = Engine::Ref<Engine::GameObject>(&from->GetGameObject());
+        if (from) request.target = Engine::Ref<Engine::GameObject>(from);
         request.shopID = shopId;
         request.shopName = shopName;
         request.gameLocation = "popup";
@@ -109,7 +118,7 @@ public:
     void Enqueue(const std::string& reason) override { _screens.Enqueue(PopupId, reason); }
     bool IsCurrent(const IConsumableBoosterPopup&) const override { return _screens.IsCurrent(_bound); }
     void Purchase(IAPProductData& product) override {
-        _screens.Buy(product, _bound, "double_rocket_booster_consumable", "Double Booster Popup");
+        _screens.Buy(product, _bound ? &_bound->GetGameObject() : nullptr, "double_rocket_booster_consumable", "Double Booster Popup");
     }
     void ShowOffer(IAPProductData& product) override {
         if (!_bound) return;
@@ -142,8 +151,7 @@ public:
         if (button) button->SetTimerText(FormatOfferCountdown(secondsLeft));
     }
     void HighlightLowTimeLeft(bool on, bool force) override {
-        if (!button || (!force && on == button->IsHighlighted())) return;
-        button->SetHighlighted(on);
+        if (button) button->HighlightLowTimeLeft(on, force);
     }
     void SetRequestShow(bool value) override {
         if (button) button->SetRequestShow(value);
@@ -166,15 +174,13 @@ class LimitedScreens final : public ILimitedOfferScreens, public ILimitedOfferPo
 public:
     explicit LimitedScreens(OfferScreens& screens) : _screens(screens) {}
     ILimitedOfferPopUp* FindPopup() override {
-        auto* popup = _screens.Popup(LimitedPopupId);
+        auto* popup = _screens.Popup<LimitedOfferPopUp>(LimitedPopupId);
         if (!popup) return nullptr;
         if (popup != _popup) {
             _popup = popup;
-            _buy = popup->BuyClicked.Add([this] {
-                if (_product && _popup) _screens.Buy(*_product, _popup, "cvr_offer", "Limited Offer");
+            _buy = popup->BuyClicked.Add([this](LimitedTimeOfferProductData& product) {
+                if (_popup) _screens.Buy(product, _popup->EmitTarget(), "cvr_offer", "Limited Offer");
             });
-            _close = popup->CloseClicked.Add([this] { Close(); });
-            if (_product) SetProductData(*_product);
         }
         return this;
     }
@@ -186,34 +192,22 @@ public:
     void RaiseShown(const std::string& reason) override { Store::RaiseShown(LimitedOfferController::AnalyticsName, reason); }
 
     void SetProductData(LimitedTimeOfferProductData& product) override {
-        _product = &product;
-        if (!_popup) return;
-        _popup->SetTitle(product.Name());
-        std::string body;
-        for (const auto& c : product.CurrenciesData())
-            if (c.currency) body += fmt::format("{}{} {}", body.empty() ? "" : "  +  ", c.count, c.currency->Name());
-        _popup->SetBody(body);
-        _popup->SetPrices(product.Price());
-        _popup->SetBadge("ONE TIME");
+        if (_popup) _popup->SetProductData(product);
     }
-    void SetStoreReviewMode(bool) override {}
+    void SetStoreReviewMode(bool on) override {
+        if (_popup) _popup->SetStoreReviewMode(on);
+    }
     void SetNormalMode() override {
-        if (!_popup) return;
-        _popup->SetLastChanceLook(false);
-        _popup->SetBuyInteractable(true);
-        if (_product) _popup->SetTitle(_product->Name());
+        if (_popup) _popup->SetNormalMode();
     }
-    void SetLastChanceMode(bool) override {
-        if (!_popup) return;
-        _popup->SetLastChanceLook(true);
-        _popup->SetTitle("LAST CHANCE!");
-        _popup->SetTimer(FormatOfferCountdown(0));
+    void SetLastChanceMode(bool animated) override {
+        if (_popup) _popup->SetLastChanceMode(animated);
     }
     void SetTimerText(float secondsLeft) override {
-        if (_popup) _popup->SetTimer(FormatOfferCountdown(secondsLeft));
+        if (_popup) _popup->SetTimerText(secondsLeft);
     }
     void SetPurchased() override {
-        if (_popup) _popup->SetBuyInteractable(false);
+        if (_popup) _popup->SetPurchased();
     }
     void Close() override {
         if (_popup) _popup->Close();
@@ -221,10 +215,9 @@ public:
 
 private:
     OfferScreens& _screens;
-    OfferPopupView* _popup = nullptr;
+    LimitedOfferPopUp* _popup = nullptr;
     LimitedButton _button;
-    LimitedTimeOfferProductData* _product = nullptr;
-    Engine::Connection _buy, _close;
+    Engine::Connection _buy;
 };
 
 class RepurchaseScreens final : public IRepurchaseOfferScreens {
@@ -236,8 +229,8 @@ public:
         if (!popup) return;
         _product = &product;
         popup->SetTitle("COMEBACK DEAL");
-        const int amount = product.OriginalCurrencyAmount();
-        popup->SetBody(amount > 0 ? fmt::format("{} {}", amount, original.TitleName()) : original.TitleName());
+        popup->SetIcon(product.Icon());
+        popup->SetBody(original.TitleName());
         popup->SetBadge(fmt::format("-{}%", discountPercent));
         popup->SetPrices(product.Price(), original.Price());
         popup->SetBuyInteractable(product.CanBePurchased());
@@ -256,7 +249,9 @@ public:
         if (auto* button = _screens.Button<RepurchaseOfferButton>()) button->SetTimerText(FormatOfferCountdown(secondsLeft));
         if (auto* popup = Bind()) popup->SetTimer(FormatOfferCountdown(secondsLeft));
     }
-    void SetOfferImage(const std::string&) override {}
+    void SetOfferImage(const std::string& image) override {
+        if (auto* button = _screens.Button<RepurchaseOfferButton>()) button->SetOfferImage(image);
+    }
     void SetRequestShow(bool value) override {
         if (auto* button = _screens.Button<RepurchaseOfferButton>()) button->SetRequestShow(value);
     }
@@ -270,7 +265,7 @@ private:
         if (popup && popup != _popup) {
             _popup = popup;
             _buy = popup->BuyClicked.Add([this] {
-                if (_product && _popup) _screens.Buy(*_product, _popup, "repurchase_offer", "menu");
+                if (_product && _popup) _screens.Buy(*_product, &_popup->GetGameObject(), "repurchase_offer", "menu");
             });
             _close = popup->CloseClicked.Add([this] {
                 if (_popup) _popup->Close();
@@ -283,6 +278,11 @@ private:
     DiscountedIAPProductData* _product = nullptr;
     Engine::Connection _buy, _close;
 };
+
+template <typename T>
+T* Product(ProductCatalog& catalog, const char* id) {
+    return dynamic_cast<T*>(catalog.FindById(id));
+}
 
 // The legacy double booster's popup content, set once the popup exists.
 void FillLegacyPopup(OfferPopupView& popup, IAPProductData* product) {
@@ -302,7 +302,7 @@ public:
 private:
     OfferPopupView& BuildPopup(UI::ScreenKit& kit, Engine::GameObject& layer, const char* id, Engine::Color band);
     template <typename T>
-    void BuildButton(UI::ScreenKit& kit, Engine::GameObject& panel, const char* name, const char* caption, int prio);
+    T& BuildButton(UI::ScreenKit& kit, Engine::GameObject& panel, const char* name, const char* caption, int prio);
     bool _built = false;
     std::vector<Engine::Connection> _connections;
 };
@@ -316,7 +316,15 @@ OfferPopupView& ConversionOfferScreens::BuildPopup(UI::ScreenKit& kit, Engine::G
     popup.SetPopupId(UI::PopupId(id));
     popup.SetHiddenScale({0.7f, 0.7f});
     OfferPopupView::Parts parts;
-    parts.band = panel.GetComponentInChildren<Engine::Image>(true);
+    parts.sprites = kit.Sprites();
+    // The title sits on the popup's coloured band.
+    auto& header = kit.Builder().CreateImage(panel, "Header", "panel", band);
+    header.SetRaycastTarget(false);
+    ScreenKit::Place(header.GetGameObject(), {0.5f, 1}, {0, 0}, {680, 96}, {0.5f, 1});
+    auto& icon = kit.Icon(panel, "Icon", "white", {120, 120});
+    ScreenKit::Place(icon.GetGameObject(), {1, 1}, {-40, -96}, {120, 120}, {1, 1});
+    icon.GetGameObject().SetActive(false);
+    parts.icon = &icon;
     parts.title = &kit.Label(panel, "Title", "", 44, Palette::Paper);
     ScreenKit::Place(parts.title->GetGameObject(), {0.5f, 1}, {0, -18}, {560, 64}, {0.5f, 1});
     parts.timer = &kit.Label(panel, "Timer", "", 34, Palette::RedShade);
@@ -330,6 +338,9 @@ OfferPopupView& ConversionOfferScreens::BuildPopup(UI::ScreenKit& kit, Engine::G
     parts.badge->GetRectTransform()->Stretch({4, 4, 4, 4});
     parts.oldPrice = &kit.Label(panel, "OldPrice", "", 30, Palette::RedShade);
     ScreenKit::Place(parts.oldPrice->GetGameObject(), {0.5f, 0}, {-170, 50}, {200, 44}, {0.5f, 0});
+    auto& strike = kit.Builder().CreateImage(parts.oldPrice->GetGameObject(), "Strike", "white", Palette::RedShade);
+    ScreenKit::Place(strike.GetGameObject(), {0.5f, 0.5f}, {0, 2}, {120, 4});
+    strike.SetRaycastTarget(false);
     parts.buy = &kit.Button(panel, "Buy", "...", Palette::Green, Palette::GreenShade, {280, 88}, 38);
     ScreenKit::Place(parts.buy->GetGameObject(), {0.5f, 0}, {80, 28}, {280, 88}, {0.5f, 0});
     parts.close = &kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
@@ -339,8 +350,8 @@ OfferPopupView& ConversionOfferScreens::BuildPopup(UI::ScreenKit& kit, Engine::G
 }
 
 template <typename T>
-void ConversionOfferScreens::BuildButton(UI::ScreenKit& kit, Engine::GameObject& panel, const char* name, const char* caption,
-                                         int prio) {
+T& ConversionOfferScreens::BuildButton(UI::ScreenKit& kit, Engine::GameObject& panel, const char* name, const char* caption,
+                                       int prio) {
     using UI::ScreenKit;
     auto& root = kit.Rect(panel, name);
     root.GetComponent<Engine::RectTransform>()->SetSizeDelta({150, 170});
@@ -355,6 +366,7 @@ void ConversionOfferScreens::BuildButton(UI::ScreenKit& kit, Engine::GameObject&
     auto& menuButton = root.AddComponent<T>();
     menuButton.Bind(&button, &time, pill.GetComponent<Engine::Image>(), prio);
     root.SetActive(false);
+    return menuButton;
 }
 
 void ConversionOfferScreens::Inject(Engine::Container& container) {
@@ -365,7 +377,7 @@ void ConversionOfferScreens::Inject(Engine::Container& container) {
     auto* menu = container.Resolve<UI::WindowManager>().Get<UI::MenuMainUI>();
     auto& catalog = container.Resolve<ProductCatalog>();
     for (const auto& [id, band] : {std::pair{IConsumableBoosterScreens::PopupId, Palette::Blue}, std::pair{LegacyPopupId, Palette::Blue},
-                                   std::pair{LimitedPopupId, Palette::Orange}, std::pair{RepurchasePopupId, Palette::Green}}) {
+                                   std::pair{RepurchasePopupId, Palette::Green}}) {
         auto& popup = BuildPopup(kit, popups.GetGameObject(), id, band);
         container.Inject(popup.GetGameObject());
         if (std::string_view(id) == LegacyPopupId) {
@@ -379,15 +391,33 @@ void ConversionOfferScreens::Inject(Engine::Container& container) {
             _connections.push_back(popup.CloseClicked.Add([&popup] { popup.Close(); }));
         }
     }
-    if (Engine::GameObject* panel = menu ? menu->OffersArea() : nullptr) {
-        BuildButton<LimitedOfferButton>(kit, *panel, "LimitedOfferButton", "LIMITED", 40);
-        BuildButton<RepurchaseOfferButton>(kit, *panel, "RepurchaseOfferButton", "DEAL", 35);
+    {
+        const auto& currencies = container.Resolve<Currencies>();
+        std::vector<LimitedTimeOfferProductData*> tiers;
+        for (const char* id : ShippedProductIds::LimitedOffers) tiers.push_back(Product<LimitedTimeOfferProductData>(catalog, id));
+        auto& limited = BuildLimitedOfferPopUp(kit, popups.GetGameObject(), LimitedPopupId,
+                                               {{&currencies.Gems(), "gem"}, {&currencies.Coins(), "coin"}, {&currencies.Tickets(), "ticket"}},
+                                               tiers);
+        container.Inject(limited.GetGameObject());
     }
-}
-
-template <typename T>
-T* Product(ProductCatalog& catalog, const char* id) {
-    return dynamic_cast<T*>(catalog.FindById(id));
+    if (Engine::GameObject* panel = menu ? menu->OffersArea() : nullptr) {
+        auto& limited = BuildButton<LimitedOfferButton>(kit, *panel, "LimitedOfferButton", "LIMITED", 40);
+        limited.textDefaultColor = Palette::Gold;
+        limited.underlayDefaultColor = Palette::Chip;
+        limited.textLastChanceColor = Palette::Paper;
+        limited.underlayLastChanceColor = Palette::RedShade;
+        // The marker over the button's corner, punching while time runs short.
+        auto& marker = kit.Icon(limited.GetGameObject(), "Notification", "badge", {44, 44}, Palette::Red);
+        UI::ScreenKit::Place(marker.GetGameObject(), {1, 1}, {4, 4}, {44, 44}, {1, 1});
+        limited.notification = &marker.GetGameObject().AddComponent<UI::AttentionNotification>();
+        limited.notification->doRepeat = true;
+        marker.GetGameObject().SetActive(false);
+        auto& deal = BuildButton<RepurchaseOfferButton>(kit, *panel, "RepurchaseOfferButton", "DEAL", 35);
+        deal.sprites = kit.Sprites();
+        // The button's icon shows the offered pack.
+        auto* icon = deal.GetGameObject().FindChild("Button/Face/Icon");
+        deal.offerImage = icon ? icon->GetComponent<Engine::Image>() : nullptr;
+    }
 }
 
 // The config's products and the booster upgrade, from the scene's catalogue and upgrades.
@@ -483,6 +513,37 @@ public:
          })
             .AsSelf()
             .As<Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+        // The auto-triple perk's block: its price, or the time left while it runs.
+        b.Register<AutoTripleCoinsOfferController>(Lifetime::Single, [](Engine::Container& c) {
+             using Runtime::Features::Perks::Base::UI::IPerkOfferBlock;
+             auto* blocks = &c.Resolve<Runtime::Features::Perks::Base::UI::IPerkOfferBlocks>();
+             auto first = [blocks]() -> IPerkOfferBlock* {
+                 auto all = blocks->Blocks();
+                 return all.empty() ? nullptr : all.front();
+             };
+             auto state = [first] {
+                 ShopBlockState s;
+                 IPerkOfferBlock* block = first();
+                 if (!block) return s;
+                 const auto now = block->CurrentState();
+                 s.visible = now.canBuy || now.running;
+                 s.title = "AUTO TRIPLE COINS";
+                 if (now.running) s.countdown = "ACTIVE " + IAPStoreUI::FormatCountdown(static_cast<float>(now.timeLeft.count()));
+                 s.price = now.canBuy ? now.price : std::string("ACTIVE");
+                 s.cards.push_back("EVERY RUN'S COINS x3");
+                 return s;
+             };
+             return std::make_unique<AutoTripleCoinsOfferController>(
+                 c.Resolve<ShopBlockSlots>(), c.Resolve<IConsumableBoosterService>(),
+                 c.Resolve<Runtime::Features::Rewards::RewardGranterController>(),
+                 Product<PerkProductData>(c.Resolve<ProductCatalog>(), ShippedProductIds::AutoTripleCoins), state,
+                 [first](Engine::RectTransform*) {
+                     if (IPerkOfferBlock* block = first(); block && block->CurrentState().canBuy) block->Purchase();
+                 });
+         })
+            .AsSelf()
+            .As<Engine::IStartable, Engine::IDisposable>()
+            .Needs<Runtime::Features::Perks::Base::UI::IPerkOfferBlocks, ShopBlockSlots>();
         b.Register<DoubleRocketBoosterOfferController>(Lifetime::Single, [](Engine::Container& c) {
              auto offer = std::make_unique<DoubleRocketBoosterOfferController>(&c.Resolve<UI::PopupManager>(), c.Resolve<IAPStoreUI>(),
                                                                                c.Resolve<IConsumableBoosterService>());

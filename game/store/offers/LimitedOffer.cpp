@@ -75,6 +75,10 @@ void LimitedOfferController::Start() {
     }
     if (_activeOffer)
         _activeOffer->SetOwnerCheck([this] { return _storeReview || _attached || _timers.Exists(LIMITED_OFFER_TIMER_KEY); });
+    // In review mode every tier can be picked in the popup and bought.
+    if (_storeReview && _activeOffer)
+        for (auto* tier : {cheapOffer, midOffer, expensiveOffer})
+            if (tier && tier != _activeOffer) tier->SetOwnerCheck([] { return true; });
 }
 
 void LimitedOfferController::Dispose() {
@@ -84,6 +88,9 @@ void LimitedOfferController::Dispose() {
     _click.Release();
     _purchased.Release();
     if (_activeOffer) _activeOffer->SetOwnerCheck({});
+    if (_storeReview && _activeOffer)
+        for (auto* tier : {cheapOffer, midOffer, expensiveOffer})
+            if (tier) tier->SetOwnerCheck({});
     _attached = false;
     _isProposing = false;
 }

@@ -13,6 +13,7 @@
 #include "game/store/Products.h"
 #include "game/store/StoreScreen.h"
 #include "game/store/StoreService.h"
+#include "game/economy/rewards/RewardGranterController.h"
 #include "game/store/offers/ConsumableBooster.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/TweenButton.h"
@@ -115,6 +116,36 @@ void FunctionShopBlockSource::Start() {
 void FunctionShopBlockSource::Dispose() {
     _attached.Release();
     _relay.Release();
+}
+
+void AutoTripleCoinsOfferController::Start() {
+    if (_started) return;
+    _started = true;
+    _attached = _slots.Attach(ShopBlockSlot::Perk, *this);
+    if (!autoTriple) return;
+    autoTriple->SetRewardGrantCondition([this] { return _doubleBooster.ConsumableVariantEnabled(); });
+    _purchased = autoTriple->OnPurchased.Add([this] { OnPurchased(); });
+}
+
+void AutoTripleCoinsOfferController::Dispose() {
+    if (!_started) return;
+    _started = false;
+    _attached.Release();
+    _purchased.Release();
+    if (autoTriple) autoTriple->SetRewardGrantCondition({});
+}
+
+ShopBlockState AutoTripleCoinsOfferController::BlockState() {
+    ShopBlockState state = _offerState ? _offerState() : ShopBlockState{};
+    state.visible = state.visible && !_doubleBooster.ConsumableVariantEnabled();
+    return state;
+}
+
+void AutoTripleCoinsOfferController::OnPurchased() {
+    // Inside the purchase's committed step, as the product's own grant would be.
+    if (!autoTriple || !_doubleBooster.ConsumableVariantEnabled()) return;
+    const auto info = Runtime::Features::DoubleRocketBoosterConsumable::ConsumableBoosterAnalytics::CreateRewardInfo();
+    _rewardGranter.GrantAndShow(autoTriple->CreateReward(), &info);
 }
 
 SourcedShopBlockController::SourcedShopBlockController(IAPStoreUI& store, ShopBlockSlots& slots) : _store(store), _slots(slots) {}

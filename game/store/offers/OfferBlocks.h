@@ -32,12 +32,16 @@ class TweenButton;
 namespace Frostmere::Runtime::Features::DoubleRocketBoosterConsumable {
 class IConsumableBoosterService;
 }
+namespace Frostmere::Runtime::Features::Rewards {
+class RewardGranterController;
+}
 
 namespace Frostmere::Store {
 
 class IAPProductData;
 class IAPStoreUI;
 class IPerkDurationProduct;
+class PerkProductData;
 class StoreService;
 
 // What a block shows.
@@ -132,6 +136,39 @@ private:
     CallbackList<>* _changes;
     CallbackList<> _changed;
     Engine::Connection _attached, _relay;
+};
+
+// The auto-triple perk's block: shown while its own offer says so and the consumable booster's
+// variant is off. With the variant on, the product taken elsewhere grants its perk through the
+// reward screen instead of its own grant.
+class AutoTripleCoinsOfferController final : public IShopBlockSource, public Engine::IStartable, public Engine::IDisposable {
+public:
+    AutoTripleCoinsOfferController(ShopBlockSlots& slots,
+                                   Runtime::Features::DoubleRocketBoosterConsumable::IConsumableBoosterService& doubleBooster,
+                                   Runtime::Features::Rewards::RewardGranterController& rewardGranter, PerkProductData* autoTripleProduct,
+                                   std::function<ShopBlockState()> offerState, std::function<void(Engine::RectTransform*)> open)
+        : _slots(slots), _doubleBooster(doubleBooster), _rewardGranter(rewardGranter), autoTriple(autoTripleProduct),
+          _offerState(std::move(offerState)), _open(std::move(open)) {}
+    ~AutoTripleCoinsOfferController() override { Dispose(); }
+    void Start() override;
+    void Dispose() override;
+    ShopBlockState BlockState() override;
+    void OpenFromShop(Engine::RectTransform* source) override {
+        if (_open) _open(source);
+    }
+    CallbackList<>& BlockChanged() override { return _changed; }
+    void OnPurchased();
+
+private:
+    ShopBlockSlots& _slots;
+    Runtime::Features::DoubleRocketBoosterConsumable::IConsumableBoosterService& _doubleBooster;
+    Runtime::Features::Rewards::RewardGranterController& _rewardGranter;
+    PerkProductData* autoTriple;
+    std::function<ShopBlockState()> _offerState;
+    std::function<void(Engine::RectTransform*)> _open;
+    CallbackList<> _changed;
+    bool _started = false;
+    Engine::Connection _attached, _purchased;
 };
 
 // Drives a slot's block from its attached source.

@@ -4,11 +4,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/ui/ScreenKit.h"
+#include "game/ui/AttentionNotification.h"
 #include "game/ui/TweenButton.h"
+#include "game/ui/UiTweens.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/SpriteAtlas.h"
 
 namespace Frostmere::Store {
-
-namespace Palette = UI::Palette;
 
 void OfferPopupView::SetParts(Parts parts) {
     _p = parts;
@@ -48,9 +50,11 @@ void OfferPopupView::SetBuyInteractable(bool on) {
     if (_p.buy) _p.buy->SetInteractable(on);
 }
 
-void OfferPopupView::SetLastChanceLook(bool on) {
-    _lastChance = on;
-    if (_p.band) _p.band->SetColor(on ? Palette::Red : Palette::Blue);
+void OfferPopupView::SetIcon(const std::string& sprite) {
+    if (!_p.icon) return;
+    const Engine::Sprite* found = _p.sprites && !sprite.empty() ? _p.sprites->Find(sprite) : nullptr;
+    _p.icon->SetSprite(found);
+    _p.icon->GetGameObject().SetActive(found != nullptr);
 }
 
 void OfferMenuButton::Bind(UI::TweenButton* button, Engine::Text* timer, Engine::Image* underlay, int prio) {
@@ -64,10 +68,38 @@ void OfferMenuButton::SetTimerText(const std::string& text) {
     if (_timer) _timer->SetText(text);
 }
 
-void OfferMenuButton::SetHighlighted(bool on) {
-    _highlighted = on;
-    if (_timer) _timer->SetColor(on ? Palette::Red : Palette::Gold);
-    if (_underlay) _underlay->SetColor(on ? Palette::RedShade : Palette::Chip);
+void LimitedOfferButton::HighlightLowTimeLeft(bool on, bool force) {
+    if (!force && on == _isHighlighted) return;
+    _textColorTween.Kill();
+    _underlayColorTween.Kill();
+    _isHighlighted = on;
+    const Engine::Color text = on ? textLastChanceColor : textDefaultColor;
+    const Engine::Color underlay = on ? underlayLastChanceColor : underlayDefaultColor;
+    if (auto* tweens = UI::Tweens::Of(*this)) {
+        auto colour = [tweens](Engine::Graphic* graphic, Engine::Color to) {
+            if (!graphic) return Engine::Tween{};
+            Engine::Ref<Engine::Graphic> ref(graphic);
+            return tweens
+                ->To<Engine::Color>([ref] { return ref ? ref->GetColor() : Engine::Color{}; },
+                                    [ref](const Engine::Color& c) { if (ref) ref->SetColor(c); }, to, 1.0f)
+                .SetTarget(Engine::Ref<Engine::Object>(graphic));
+        };
+        _textColorTween = colour(_timer, text);
+        _underlayColorTween = colour(_underlay, underlay);
+    } else {
+        if (_timer) _timer->SetColor(text);
+        if (_underlay) _underlay->SetColor(underlay);
+    }
+    if (!notification) return;
+    if (on) notification->Play();
+    else notification->Stop();
+}
+
+void RepurchaseOfferButton::SetOfferImage(const std::string& sprite) {
+    _offerImage = sprite;
+    if (!offerImage) return;
+    // A pack without a picture keeps the button's own.
+    if (const Engine::Sprite* found = sprites && !sprite.empty() ? sprites->Find(sprite) : nullptr) offerImage->SetSprite(found);
 }
 
 void OfferMenuButton::SetRequestShow(bool value) {
@@ -85,11 +117,28 @@ void OfferMenuButton::SetRequestHide(bool value) {
 void OfferMenuButton::Show() {
     _isVisible = true;
     GetGameObject().SetActive(true);
+    _pop.Kill();
+    auto* tweens = UI::Tweens::Of(*this);
+    if (!tweens) return;
+    GetGameObject().GetTransform().SetLocalScale(Engine::Vector3(0.6f));
+    _pop = UI::Tweens::Scale(*tweens, GetGameObject(), Engine::Vector3(1), 0.25f).SetEase(Engine::Ease::OutBack);
 }
 
 void OfferMenuButton::Hide() {
     _isVisible = false;
-    GetGameObject().SetActive(false);
+    _pop.Kill();
+    auto* tweens = UI::Tweens::Of(*this);
+    if (!tweens || !GetGameObject().ActiveInHierarchy()) {
+        GetGameObject().SetActive(false);
+        return;
+    }
+    Engine::Ref<Engine::GameObject> self(&GetGameObject());
+    _pop = UI::Tweens::Scale(*tweens, GetGameObject(), Engine::Vector3(0.6f), 0.15f).SetEase(Engine::Ease::InBack).OnComplete([self] {
+        if (auto* o = self.Get()) {
+            o->SetActive(false);
+            o->GetTransform().SetLocalScale(Engine::Vector3(1));
+        }
+    });
 }
 
 } // namespace Frostmere::Store

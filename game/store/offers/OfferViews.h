@@ -2,6 +2,8 @@
 // The conversion offers' views: one popup kind (title, pitch, countdown, discount badge, the
 // crossed-out and the real price, buy and close) and the menu buttons with their countdowns.
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/tween/Tween.h"
 #include "game/ui/IRightPanelButton.h"
 #include "game/ui/PopupBase.h"
 
@@ -9,11 +11,13 @@
 
 namespace Engine {
 class Image;
+class SpriteAtlas;
 class Text;
 } // namespace Engine
 namespace Frostmere::UI {
+class AttentionNotification;
 class TweenButton;
-}
+} // namespace Frostmere::UI
 
 namespace Frostmere::Store {
 
@@ -23,7 +27,8 @@ public:
     struct Parts {
         Engine::Text *title = nullptr, *body = nullptr, *timer = nullptr, *badge = nullptr, *oldPrice = nullptr;
         Engine::GameObject* badgeRoot = nullptr;
-        Engine::Image* band = nullptr;
+        Engine::Image* icon = nullptr; // hidden until given a sprite
+        const Engine::SpriteAtlas* sprites = nullptr;
         UI::TweenButton *buy = nullptr, *close = nullptr;
     };
     void SetParts(Parts parts);
@@ -37,16 +42,15 @@ public:
     // shows the loading dots and no old price.
     void SetPrices(const std::string& price, const std::string& old = {});
     void SetBuyInteractable(bool on);
-    void SetLastChanceLook(bool on);
+    // A sprite by name; empty or unknown hides the icon.
+    void SetIcon(const std::string& sprite);
     const std::string& TitleText() const { return _title; }
     const std::string& TimerText() const { return _timer; }
-    bool LastChanceLook() const { return _lastChance; }
     CallbackList<> BuyClicked, CloseClicked;
 
 private:
     Parts _p;
     std::string _title, _timer;
-    bool _lastChance = false;
 };
 
 class OfferMenuButton : public Engine::Component, public IRightPanelButton {
@@ -54,8 +58,6 @@ public:
     const char* TypeName() const override { return "OfferMenuButton"; }
     void Bind(UI::TweenButton* button, Engine::Text* timer, Engine::Image* underlay, int prio);
     void SetTimerText(const std::string& text);
-    void SetHighlighted(bool on);
-    bool IsHighlighted() const { return _highlighted; }
     CallbackList<> OnClick;
 
     int Prio() const override { return _prio; }
@@ -68,22 +70,42 @@ public:
     void Show() override;
     void Hide() override;
 
-private:
+protected:
     Engine::Text* _timer = nullptr;
     Engine::Image* _underlay = nullptr;
+
+private:
     int _prio = 0;
-    bool _isVisible = false, _requestShow = false, _requestHide = false, _highlighted = false;
+    bool _isVisible = false, _requestShow = false, _requestHide = false;
+    Engine::Tween _pop;
     CallbackList<> _arrange;
 };
 
-// Told apart by type on the right panel.
+// Told apart by type on the right panel. The limited offer's turns to the last-chance colours,
+// with its marker, over the final minutes.
 class LimitedOfferButton final : public OfferMenuButton {
 public:
     const char* TypeName() const override { return "LimitedOfferButton"; }
+    Engine::Color textDefaultColor, underlayDefaultColor, textLastChanceColor, underlayLastChanceColor;
+    UI::AttentionNotification* notification = nullptr;
+    void HighlightLowTimeLeft(bool on, bool force);
+    bool IsHighlighted() const { return _isHighlighted; }
+
+private:
+    bool _isHighlighted = false;
+    Engine::Tween _textColorTween, _underlayColorTween;
 };
+// The repurchase offer's shows the offered pack's picture.
 class RepurchaseOfferButton final : public OfferMenuButton {
 public:
     const char* TypeName() const override { return "RepurchaseOfferButton"; }
+    Engine::Image* offerImage = nullptr;
+    const Engine::SpriteAtlas* sprites = nullptr;
+    void SetOfferImage(const std::string& sprite);
+    const std::string& OfferImage() const { return _offerImage; }
+
+private:
+    std::string _offerImage;
 };
 
 } // namespace Frostmere::Store

@@ -167,7 +167,7 @@ void RepurchaseOfferController::RestoreFromRecord() {
     auto* product = _offerHelper->FindDiscountedProductById(_offerData.offerProductId);
     auto* original = _offerHelper->FindOriginalProductById(_offerData.originalProductId);
     if (!product || !original) return;
-    _screens.SetOfferImage(product->AssetName());
+    _screens.SetOfferImage(product->OfferImage());
     _screens.SetupPopup(*product, *original, _offerData.discountPercent, SecondsLeft());
 }
 
@@ -195,7 +195,7 @@ bool RepurchaseOfferController::TryStartNewOffer() {
     }
     auto* original = product->OriginalProduct();
     const int percent = DiscountPercent(product->DiscountRate());
-    _screens.SetOfferImage(product->AssetName());
+    _screens.SetOfferImage(product->OfferImage());
     {
         // The record and its countdown start together.
         LocalStorage::Transaction step;

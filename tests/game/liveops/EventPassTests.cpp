@@ -133,6 +133,20 @@ TEST_F(Pass, AWindowOpensOnceAndItsEndMovesWithTheGate) {
     EXPECT_EQ(screens.shown.back(), "FarmFestIntroRewards:auto");
 }
 
+TEST_F(Pass, AWindowOpeningDuringARunKeepsItsIntroForTheMenu) {
+    NewSession();
+    EnterPlay();
+    OpenWeek();
+    ASSERT_TRUE(controller->IsEventActive(Id));
+    EXPECT_TRUE(screens.shown.empty()) << "no popup over the run";
+    EXPECT_FALSE(Service().HasSeenIntroPopup());
+    EnterMenu();
+    EXPECT_EQ(screens.shown, (std::vector<std::string>{"FarmFestIntroRewards:auto"}));
+    EnterPlay();
+    EnterMenu();
+    EXPECT_EQ(screens.shown.size(), 1u) << "still once a window";
+}
+
 TEST_F(Pass, OnlyEarningsOfTheEventCurrencyInAnOpenWindowCount) {
     NewSession();
     OpenWeek();

@@ -1,6 +1,7 @@
-// A double-booster buyer killed at random moments: every purchase the store completed queues its
-// booster reward exactly once and lifts the booster upgrade, whether the kill came before the
-// grant, inside it or after it.
+// A double-booster buyer killed at random moments: every purchase the store completed (the booster,
+// and the auto-triple perk granted through the same road while the consumable booster sells) queues
+// its reward exactly once and lifts the booster upgrade, whether the kill came before the grant,
+// inside it or after it.
 #include "engine/storage/KeyValueStore.h"
 #include "game/economy/perks/PerkManager.h"
 #include "game/economy/rewards/RewardGranterController.h"
@@ -8,6 +9,7 @@
 #include "game/shell/storage/PrefsInt.h"
 #include "game/shell/timers/ITimerService.h"
 #include "game/store/offers/ConsumableBooster.h"
+#include "game/store/offers/OfferBlocks.h"
 
 #include "../economy/KillRound.h"
 #include "StoreTestSupport.h"
@@ -68,6 +70,8 @@ struct BoosterShop : Shop {
     NoPopup popup;
     std::unique_ptr<ConsumableBoosterService> boosterService;
     std::unique_ptr<ConsumableBoosterController> controller;
+    Store::ShopBlockSlots slots;
+    std::unique_ptr<Store::AutoTripleCoinsOfferController> autoTriple;
 
     BoosterShop() : Shop(Write) {
         config._lookUp = [this](const std::string&) { return &remote; };
@@ -77,6 +81,10 @@ struct BoosterShop : Shop {
         boosterService = std::make_unique<ConsumableBoosterService>(perks, config);
         controller = std::make_unique<ConsumableBoosterController>(config, ConsumableBoosterPriceSet::Authored(), *boosterService, popup, granter);
         controller->Initialize();
+        autoTriple = std::make_unique<Store::AutoTripleCoinsOfferController>(
+            slots, *boosterService, granter, dynamic_cast<Store::PerkProductData*>(&Product("auto_triple_coins")),
+            std::function<Store::ShopBlockState()>{}, std::function<void(Engine::RectTransform*)>{});
+        autoTriple->Start();
     }
     static void Write(const std::string& text) {
         WriteCountingReceipts(text, [](const Engine::LocalTestStore::Receipt&) { return CompletedKey; });
@@ -95,14 +103,14 @@ struct BoosterShop : Shop {
     const char ready = 'r';
     if (write(ackFd, &ready, 1) != 1) _exit(2);
     for (std::int64_t n = 1;; ++n) {
-        if (shop.Buy(Booster).status != Engine::PurchaseStatus::Success) _exit(4);
+        if (shop.Buy(n % 3 == 0 ? "auto_triple_coins" : Booster).status != Engine::PurchaseStatus::Success) _exit(4);
         if (write(ackFd, &n, sizeof n) != sizeof n) _exit(2);
     }
 }
 
 } // namespace
 
-TEST(BoosterKillTest, EveryCompletedBoosterPurchaseQueuesItsRewardExactlyOnce) {
+TEST(BoosterKillTest, EveryCompletedBoosterOrAutoTriplePurchaseQueuesItsRewardExactlyOnce) {
     TestSupport::TempDir dir;
     const char* env = std::getenv("BRINDLE_KILL_ROUNDS");
     const int rounds = env ? std::max(1, std::atoi(env)) : 120;

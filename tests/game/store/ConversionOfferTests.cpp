@@ -204,6 +204,48 @@ TEST_F(DoubleBoosterOffer, TheBoughtBoosterIsTheRunsSecondChargeAndTheLegacyProd
     EXPECT_FALSE(shop.Product("double_rocket_booster_consumable").OwnerAllows());
 }
 
+TEST_F(DoubleBoosterOffer, WithTheConsumableVariantTheAutoTripleBlockHidesAndItsPurchaseGrantsThroughTheRewardScreenOnce) {
+    using Runtime::Features::Rewards::RewardType;
+    ConsumableBoosterService service(perks, config);
+    Store::ShopBlockSlots slots;
+    auto& autoTriple = dynamic_cast<Store::PerkProductData&>(shop.Product("auto_triple_coins"));
+    Store::AutoTripleCoinsOfferController offer(slots, service, granter, &autoTriple, [] {
+        Store::ShopBlockState s;
+        s.visible = true;
+        return s;
+    }, {});
+    offer.Start();
+    ASSERT_EQ(slots.Source(Store::ShopBlockSlot::Perk), &offer);
+    auto shown = [&] { return Store::ShopBlockSlots::ShowsBlock(slots.Source(Store::ShopBlockSlot::Perk)); };
+
+    // The variant on: no block, and the product bought elsewhere shows one reward screen with the perk.
+    EXPECT_FALSE(shown());
+    ASSERT_EQ(shop.Buy("auto_triple_coins").status, Engine::PurchaseStatus::Success);
+    ASSERT_EQ(screen.shown.size(), 1u);
+    ASSERT_EQ(screen.shown[0].rewards.size(), 1u);
+    EXPECT_EQ(screen.shown[0].rewards[0].Type, RewardType::AutoTripleRewards);
+    auto pendingGroups = [&] {
+        const auto pending = shop.road.service.LoadPendingRewards();
+        return pending ? pending->Rewards.size() : 0u;
+    };
+    EXPECT_EQ(pendingGroups(), 1u) << "no second grant from the product itself";
+    EXPECT_EQ(shop.road.service.LoadPendingRewards()->Transactions.at(0).Reason, "double_rocket_booster_consumable");
+
+    // The variant off: the block shows and the product grants through its own step, once.
+    remote["IsEnabled"] = false;
+    EXPECT_TRUE(shown());
+    EXPECT_FALSE(autoTriple.GrantsThroughRewards());
+    screen.shown.clear();
+    const auto before = pendingGroups();
+    ASSERT_EQ(shop.Buy("auto_triple_coins").status, Engine::PurchaseStatus::Success);
+    EXPECT_EQ(pendingGroups(), before + 1);
+
+    offer.Dispose();
+    EXPECT_EQ(slots.Source(Store::ShopBlockSlot::Perk), nullptr);
+    remote["IsEnabled"] = true;
+    EXPECT_FALSE(autoTriple.GrantsThroughRewards()) << "the condition goes with the controller";
+}
+
 TEST(DoubleBoosterRemoteData, AMissingOrBadRecordKeepsTheBoosterOffWithOneLogLine) {
     ConsumableBoosterConfig config;
     config._remoteDataId = "NoSuchDataSet";

@@ -25,10 +25,26 @@
 #include "game/store/StoreService.h"
 #include "engine/services/OverlayAdvertService.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/liveops/festival/EventPassController.h"
+#include "game/shell/clocks/GameTime.h"
 #include "game/store/HillHelper.h"
 #include "game/store/LeacherOffer.h"
 #include "game/store/ReviewShop.h"
 #include "game/store/offers/ConsumableBooster.h"
+#include "game/store/offers/LimitedOfferPopUp.h"
+#include "game/store/offers/OfferViews.h"
+#include "game/store/offers/RepurchaseOffer.h"
+#include "game/store/Products.h"
+#include "game/shell/clocks/ITimeProvider.h"
+#include "game/ui/AttentionNotification.h"
+#include "game/ui/MenuMainUI.h"
+#include "game/ui/TweenButton.h"
+#include "game/ui/PopupManager.h"
+#include "game/ui/ScreenKit.h"
+#include "game/ui/WindowManager.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/Text.h"
 #include "StoreTestSupport.h"
 #include <nlohmann/json.hpp>
 #include "game/run/RunInterfaces.h"
@@ -95,6 +111,12 @@ struct Game {
     T& Resolve() {
         return scene->FindComponent<SceneLifetimeScope>()->GetContainer()->Resolve<T>();
     }
+    static std::string PathOf(const Engine::GameObject& object) {
+        std::string path = object.Name();
+        for (auto* p = object.Parent(); p; p = p->Parent()) path = p->Name() + "/" + path;
+        return path;
+    }
+    bool Click(const std::string& path) { return Click(path.c_str()); }
     bool Click(const char* path) {
         Engine::UiTestDriver driver(*ui);
         const bool clicked = driver.Click(path);
@@ -295,6 +317,33 @@ TEST(StoreScreen, TheSegmentOfferShowsOnceAndIsGoneForGoodOnceTaken) {
     EXPECT_FALSE(offer->IsOffered());
 }
 
+// The festival's premium block sells the lane from the store itself, at the lane's price.
+TEST(StoreScreen, TheFestivalPremiumBlockBuysTheLane) {
+    TestSupport::TempDir dir;
+    Game game(dir.Path());
+    auto& container = *game.scene->FindComponent<SceneLifetimeScope>()->GetContainer();
+    using Runtime::Features::LiveOps::EventPass::EventPassController;
+    auto& pass = container.Resolve<EventPassController>();
+    const std::string id = "farm_fest1";
+    const auto now = GameTime::UtcNow();
+    pass.StartWindow(id, now.AddDays(-1), now.AddDays(5));
+    ASSERT_TRUE(pass.HasPremiumLeftToBuy(id));
+    game.Frames(10);
+    container.Resolve<UI::UIManager>().OpenIAPStore(0, "shop");
+    game.Frames(20);
+    const char* block = "Store/Window/Scroll/Content/Block_premium_farm_lane";
+    ASSERT_TRUE(game.Shown(block));
+    auto* source = container.Resolve<Store::ShopBlockSlots>().Source(Store::ShopBlockSlot::FestivalPremium);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->BlockState().price, "€4.99");
+    ASSERT_TRUE(game.Click((std::string(block) + "/Buy").c_str()));
+    ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
+    game.Frames(30);
+    EXPECT_TRUE(pass.GetService(id)->PremiumUnlocked());
+    EXPECT_FALSE(pass.HasPremiumLeftToBuy(id));
+    EXPECT_FALSE(game.Shown(block)) << "nothing left to sell";
+}
+
 TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
     TestSupport::TempDir dir;
     Game game(dir.Path());
@@ -337,6 +386,8 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
     EXPECT_FALSE(shown("Block_double_booster")) << "the permanent booster is off while the consumable runs";
     EXPECT_TRUE(shown("Row_no_ads")) << "no-ads is not owned yet";
     game.Screenshot("screen-store-offer-blocks.png");
+    EXPECT_FALSE(Store::ShopBlockSlots::ShowsBlock(&container.Resolve<Store::AutoTripleCoinsOfferController>()))
+        << "the auto-triple's own block stays away while the consumable booster sells";
 
     // A tap goes to the block's source; a source that hides takes its block with it.
     ASSERT_TRUE(game.Click((std::string(content) + "Block_black_friday/Buy").c_str()));
@@ -356,12 +407,151 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
     open();
     EXPECT_TRUE(shown("Block_double_booster"));
     EXPECT_FALSE(shown("Block_double_booster_consumable"));
+    EXPECT_TRUE(Store::ShopBlockSlots::ShowsBlock(&container.Resolve<Store::AutoTripleCoinsOfferController>()))
+        << "the auto-triple's own block, now that the consumable variant is off";
+    EXPECT_FALSE(shown("Row_tickets_pack")) << "tickets come with their level";
     // Owning no-ads hides its block for good.
     ASSERT_TRUE(game.Click((std::string(content) + "Row_no_ads/Buy").c_str()));
     ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
     game.Frames(5);
     EXPECT_FALSE(shown("Row_no_ads"));
     game.Screenshot("screen-store-permanent-booster.png");
+}
+
+TEST(StoreScreen, TheLimitedOffersLastChanceFadesInOverItsLookAndAsksBeforeItGoes) {
+    TestSupport::TempDir dir;
+    Game game(dir.Path());
+    auto& popups = game.Resolve<UI::PopupManager>();
+    auto* popup = popups.GetPopup<LimitedOfferPopUp>(UI::PopupId("LimitedOffer"));
+    ASSERT_NE(popup, nullptr);
+    auto& catalog = game.Resolve<Store::ProductCatalog>();
+    auto* large = dynamic_cast<Store::LimitedTimeOfferProductData*>(catalog.FindById("cvr_offer_large"));
+    auto* medium = dynamic_cast<Store::LimitedTimeOfferProductData*>(catalog.FindById("cvr_offer_medium"));
+    ASSERT_TRUE(large && medium);
+    const std::string path = Game::PathOf(popup->GetGameObject());
+
+    // The normal look: every currency of the tier with its amount, the icons shaking in turn.
+    popup->SetProductData(*large);
+    popup->SetStoreReviewMode(false);
+    popup->SetNormalMode();
+    popup->SetTimerText(3599);
+    popups.Enqueue(UI::PopupId("LimitedOffer"));
+    game.Frames(40);
+    ASSERT_TRUE(game.Shown(path.c_str()));
+    EXPECT_TRUE(popup->IsShaking());
+    std::vector<std::string> amounts;
+    for (const auto& d : popup->rewardDisplay) amounts.push_back(d.RewardAmountText->GetText());
+    EXPECT_EQ(amounts, (std::vector<std::string>{"2200", "80000", "20"}));
+    EXPECT_EQ(popup->timerText->GetText(), "59:59");
+    EXPECT_FALSE(game.Shown((path + "/StoreReview").c_str()));
+    bool punched = false;
+    for (int i = 0; i < 60 && !punched; ++i) {
+        game.Frames(1);
+        punched = popup->shakeIcons[0]->GetTransform().LocalScale().x > 1.01f;
+    }
+    EXPECT_TRUE(punched);
+    game.Screenshot("screen-limited-offer.png");
+
+    // The countdown is over: after the delay the red look fades in over the orange one, which then goes.
+    popup->SetLastChanceMode(true);
+    game.Frames(30);
+    EXPECT_EQ(popup->timerText->GetText(), "00:00");
+    EXPECT_FLOAT_EQ(popup->normalEffect->TransitionRate(), 0);
+    EXPECT_FLOAT_EQ(popup->lastChanceEffect->TransitionRate(), 1) << "waits its delay first";
+    game.Frames(60);
+    const float v = popup->normalEffect->TransitionRate();
+    EXPECT_GT(v, 0.1f);
+    EXPECT_LT(v, 0.9f);
+    EXPECT_FLOAT_EQ(popup->lastChanceEffect->TransitionRate(), 1 - v);
+    EXPECT_TRUE(game.Shown((path + "/Normal").c_str()));
+    game.Screenshot("screen-limited-offer-transition.png");
+    game.Frames(40);
+    EXPECT_FALSE(game.Shown((path + "/Normal").c_str()));
+    EXPECT_TRUE(game.Shown((path + "/LastChance").c_str()));
+    EXPECT_FLOAT_EQ(popup->lastChanceEffect->TransitionRate(), 0);
+    game.Screenshot("screen-limited-offer-last-chance.png");
+
+    // Closing the last chance asks: stay keeps it, quit lets it go.
+    ASSERT_TRUE(game.Click(path + "/Close"));
+    game.Frames(20);
+    EXPECT_TRUE(popup->ConfirmShown());
+    EXPECT_TRUE(game.Shown(path.c_str()));
+    game.Screenshot("screen-limited-offer-confirm.png");
+    ASSERT_TRUE(game.Click(path + "/ConfirmExit/Dialog/Stay"));
+    game.Frames(20);
+    EXPECT_FALSE(popup->ConfirmShown());
+    EXPECT_TRUE(game.Shown(path.c_str()));
+    ASSERT_TRUE(game.Click(path + "/Close"));
+    game.Frames(20);
+    ASSERT_TRUE(game.Click(path + "/ConfirmExit/Dialog/Quit"));
+    game.Frames(30);
+    EXPECT_FALSE(game.Shown(path.c_str()));
+    EXPECT_FALSE(popup->IsShaking()) << "hidden, the icons rest";
+
+    // Store review: each tier has a button that puts it in the product tile.
+    popup->SetNormalMode();
+    popup->SetStoreReviewMode(true);
+    popups.Enqueue(UI::PopupId("LimitedOffer"));
+    game.Frames(30);
+    ASSERT_TRUE(game.Click(path + "/StoreReview/Tier2"));
+    EXPECT_EQ(popup->Product(), medium);
+    EXPECT_EQ(popup->iapItemUI.buy->GetGameObject().FindChild("Face/Label")->GetComponent<Engine::Text>()->GetText(), medium->Price());
+    ASSERT_TRUE(game.Click(path + "/Close"));
+    game.Frames(30);
+    EXPECT_FALSE(game.Shown(path.c_str())) << "the normal look closes at once";
+
+    // The menu button's colours turn over a second, with its marker, and back.
+    auto* menu = game.Resolve<UI::WindowManager>().Get<UI::MenuMainUI>();
+    auto* button = menu ? menu->GetRightPanelElement<Store::LimitedOfferButton>() : nullptr;
+    ASSERT_NE(button, nullptr);
+    button->Show();
+    button->HighlightLowTimeLeft(false, true);
+    game.Frames(70);
+    auto* timer = button->GetGameObject().FindChild("Time/Value")->GetComponent<Engine::Text>();
+    auto near = [](const Engine::Color& a, const Engine::Color& b) {
+        return std::abs(a.r - b.r) < 1e-3f && std::abs(a.g - b.g) < 1e-3f && std::abs(a.b - b.b) < 1e-3f && std::abs(a.a - b.a) < 1e-3f;
+    };
+    EXPECT_TRUE(near(timer->GetColor(), button->textDefaultColor));
+    button->HighlightLowTimeLeft(true, false);
+    game.Frames(30);
+    EXPECT_FALSE(near(timer->GetColor(), button->textDefaultColor));
+    EXPECT_FALSE(near(timer->GetColor(), button->textLastChanceColor)) << "half way";
+    game.Frames(40);
+    EXPECT_TRUE(near(timer->GetColor(), button->textLastChanceColor));
+    EXPECT_TRUE(button->notification->GetGameObject().ActiveSelf());
+    button->HighlightLowTimeLeft(false, false);
+    game.Frames(70);
+    EXPECT_TRUE(near(timer->GetColor(), button->textDefaultColor));
+    EXPECT_FALSE(button->notification->GetGameObject().ActiveSelf());
+}
+
+TEST(StoreScreen, TheRepurchaseOffersButtonAndPopupShowTheOfferedPack) {
+    TestSupport::TempDir dir;
+    {
+        // A player who bought the big coin pack five days ago and has played since.
+        Game game(dir.Path());
+        const auto now = game.Resolve<ITimeProvider>().UtcNow();
+        LocalStorage::SetString(RepurchaseTrigger::LastPurchaseIdKey, "coins_large");
+        LocalStorage::SetLong(RepurchaseTrigger::LastPurchaseTicksKey, (now - TimeSpan::FromDays(5)).Ticks());
+        LocalStorage::SetInt("o_try", 3);
+    }
+    Game game(dir.Path());
+    game.Frames(30);
+    auto* menu = game.Resolve<UI::WindowManager>().Get<UI::MenuMainUI>();
+    auto* button = menu ? menu->GetRightPanelElement<Store::RepurchaseOfferButton>() : nullptr;
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->OfferImage(), "coin");
+    const auto* sprites = game.Resolve<UI::ScreenKit>().Sprites();
+    ASSERT_NE(sprites, nullptr);
+    EXPECT_EQ(button->offerImage->GetSprite(), sprites->Find("coin"));
+    auto* popup = game.Resolve<UI::PopupManager>().GetPopup<Store::OfferPopupView>(UI::PopupId("RepurchaseOffer"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(game.Shown(Game::PathOf(popup->GetGameObject()).c_str())) << "the new offer opens once by itself";
+    auto* icon = popup->GetGameObject().FindChild("Icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->ActiveSelf());
+    EXPECT_EQ(icon->GetComponent<Engine::Image>()->GetSprite(), sprites->Find("coin"));
+    game.Screenshot("screen-repurchase-offer.png");
 }
 
 TEST(StoreScreen, TheSettingsSwitchTurnsAdvertsOffAndTheChoiceOutlivesARelaunch) {

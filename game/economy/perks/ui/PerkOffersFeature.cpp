@@ -1,8 +1,5 @@
 #include "game/economy/perks/ui/PerkOffersFeature.h"
 
-#include "game/store/StoreScreen.h"
-#include "game/store/offers/OfferBlocks.h"
-
 #include "engine/core/GameObject.h"
 #include "engine/di/Container.h"
 #include "engine/di/ContainerBuilder.h"
@@ -30,10 +27,6 @@ namespace Palette = Frostmere::UI::Palette;
 
 namespace {
 
-class PerkShopBlockSource final : public Store::FunctionShopBlockSource {
-public:
-    using FunctionShopBlockSource::FunctionShopBlockSource;
-};
 
 
 constexpr Vector2 Center{0.5f, 0.5f}, Bottom{0.5f, 0}, TopRight{1, 1}, TopLeft{0, 1};
@@ -253,34 +246,6 @@ void PerkOffersFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&
     builder.Scope().AddSceneComponent([](Engine::ContainerBuilder& b) {
         b.Register<StorePerkPurchaser>(Engine::Lifetime::Single).As<IPerkPurchaser>();
         b.Register<PerkOfferBlocks>(Engine::Lifetime::Single).AsSelf().As<IPerkOfferBlocks>();
-        // The auto-triple's block in the store: its price, or the time left while it runs.
-        b.Register<PerkShopBlockSource>(Engine::Lifetime::Single, [](Engine::Container& c) {
-             auto& blocks = c.Resolve<PerkOfferBlocks>();
-             auto first = [&blocks]() -> IPerkOfferBlock* {
-                 auto all = blocks.Blocks();
-                 return all.empty() ? nullptr : all.front();
-             };
-             auto state = [first] {
-                 Store::ShopBlockState s;
-                 IPerkOfferBlock* block = first();
-                 if (!block) return s;
-                 const auto now = block->CurrentState();
-                 s.visible = now.canBuy || now.running;
-                 s.title = "AUTO TRIPLE COINS";
-                 if (now.running)
-                     s.countdown = "ACTIVE " + Store::IAPStoreUI::FormatCountdown(static_cast<float>(now.timeLeft.count()));
-                 s.price = now.canBuy ? now.price : std::string("ACTIVE");
-                 s.cards.push_back("EVERY RUN'S COINS x3");
-                 return s;
-             };
-             return std::make_unique<PerkShopBlockSource>(c.Resolve<Store::ShopBlockSlots>(), Store::ShopBlockSlot::Perk, state,
-                                                                     [first](Engine::RectTransform*) {
-                                                                         if (IPerkOfferBlock* block = first(); block && block->CurrentState().canBuy)
-                                                                             block->Purchase();
-                                                                     });
-         })
-            .As<Engine::IStartable, Engine::IDisposable>()
-            .Needs<PerkOfferBlocks, Store::ShopBlockSlots>();
     });
     builder.CreateRoot("PerkOffers").AddComponent<PerkOffersHost>();
 }
