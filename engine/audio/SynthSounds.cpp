@@ -212,6 +212,114 @@ std::vector<float> BoosterEnd(const Recipe& recipe) {
     return std::move(tape).Take();
 }
 
+// A small propeller: a buzzing blade tone with the chop of the blades passing, for looping.
+std::vector<float> Propeller(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
+    Noise noise(47);
+    Biquad air;
+    air.BandPass(900, 0.8f);
+    for (std::size_t i = 0; i < tape.Size(); ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        // Whole turns of the chop fit the loop, so it joins without a bump.
+        const float chop = 0.55f + 0.45f * std::pow(std::abs(Sine(t * 24.0f)), 3.0f);
+        tape.At(i) = (0.35f * Saw(110 * t) + 0.2f * Triangle(220 * t) + air.Process(noise.White()) * 1.2f) * chop;
+    }
+    tape.CrossfadeLoop(recipe.crossfade);
+    tape.Normalise(0.6f);
+    return std::move(tape).Take();
+}
+
+// An upgrade winding up: a tone and a whirr that rise together and swell.
+std::vector<float> UpgradeBegin(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
+    Noise noise(53);
+    Biquad whirr;
+    float phase = 0;
+    for (std::size_t i = 0; i < tape.Size(); ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        const float u = t / recipe.seconds;
+        if (i % 64 == 0) whirr.BandPass(500 + 2500 * u * u, 2.0f);
+        phase += (NoteHz(60) + (NoteHz(84) - NoteHz(60)) * u * u) / SampleRate;
+        const float env = std::min(1.0f, t * 20) * (0.3f + 0.7f * u);
+        tape.At(i) = (0.5f * Triangle(phase) + 0.2f * Sine(phase * 2) + whirr.Process(noise.White()) * 0.8f) * env;
+    }
+    tape.Normalise(0.6f);
+    return std::move(tape).Take();
+}
+
+// The upgrade landing: a bright rising arpeggio of bells over a soft thump.
+std::vector<float> UpgradeDone(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
+    Noise noise(59);
+    Biquad low;
+    low.LowPass(200, 1.0f);
+    for (std::size_t i = 0; i < At(0.2f); ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        tape.Add(i, low.Process(noise.White()) * 3.0f * std::exp(-t * 25));
+    }
+    const float notes[] = {72, 76, 79, 84, 88};
+    for (int n = 0; n < 5; ++n) Bell(tape, 0.05f * static_cast<float>(n), NoteHz(notes[n]), 0.5f + 0.1f * static_cast<float>(n), 0.14f);
+    tape.Normalise(0.8f);
+    return std::move(tape).Take();
+}
+
+// A soft bubble pop for choosing a cell.
+std::vector<float> ShopPick(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
+    float phase = 0;
+    for (std::size_t i = 0; i < tape.Size(); ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        phase += (420 + 900 * std::min(1.0f, t * 25)) / SampleRate;
+        tape.At(i) = Sine(phase) * std::min(1.0f, t * 600) * std::exp(-t * 28);
+    }
+    tape.Normalise(0.6f);
+    return std::move(tape).Take();
+}
+
+// A page turning: a brushed flick of noise with a low tick.
+std::vector<float> ShopTab(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
+    Noise noise(61);
+    Biquad brush;
+    for (std::size_t i = 0; i < tape.Size(); ++i) {
+        const float t = static_cast<float>(i) / SampleRate;
+        const float u = t / recipe.seconds;
+        if (i % 32 == 0) brush.BandPass(1800 + 2400 * u, 1.4f);
+        tape.At(i) = brush.Process(noise.White()) * std::sin(u * 3.14159f) + 0.4f * Sine(700 * t) * std::exp(-t * 90);
+    }
+    tape.Normalise(0.55f);
+    return std::move(tape).Take();
+}
+
+// Two quick notes up: the item is worn.
+std::vector<float> ShopSelect(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
+    Bell(tape, 0.0f, NoteHz(79), 0.6f, 0.05f);
+    Bell(tape, 0.08f, NoteHz(86), 0.8f, 0.08f);
+    tape.Normalise(0.7f);
+    return std::move(tape).Take();
+}
+
+// A purchase: a register's ring and a little fanfare.
+std::vector<float> ShopPurchase(const Recipe& recipe) {
+    Tape tape(recipe.seconds, false);
+    Bell(tape, 0.0f, NoteHz(91), 0.5f, 0.05f);
+    Bell(tape, 0.04f, NoteHz(96), 0.5f, 0.06f);
+    const float notes[] = {67, 72, 76, 79};
+    for (int n = 0; n < 4; ++n) {
+        const std::size_t from = At(0.12f + 0.09f * static_cast<float>(n));
+        const float hz = NoteHz(notes[n]);
+        const float hold = n == 3 ? 0.45f : 0.08f;
+        for (std::size_t i = 0; i < At(hold + 0.2f) && from + i < tape.Size(); ++i) {
+            const float t = static_cast<float>(i) / SampleRate;
+            const float env = Adsr(t, hold, 0.01f, 0.05f, 0.7f, 0.18f);
+            tape.Add(from + i, (0.6f * Saw(hz * t) * 0.4f + 0.5f * Triangle(hz * t)) * env * 0.6f);
+        }
+    }
+    tape.Normalise(0.8f);
+    return std::move(tape).Take();
+}
+
 // A rope under strain: a low creak of resonant noise that wavers, for looping.
 std::vector<float> RopeStretch(const Recipe& recipe) {
     Tape tape(recipe.seconds, false);
@@ -358,6 +466,13 @@ const std::array<Recipe, Names.size()>& Recipes() {
         {"music_run", SongSeconds(RunSong()), 0, Compose<RunSong>},
         {"music_event", SongSeconds(EventSong()), 0, Compose<EventSong>},
         {"chime", 1.0f, 0, Chime},
+        {"propeller", 1.5f, 0.25f, Propeller},
+        {"upgrade_begin", 1.25f, 0, UpgradeBegin},
+        {"upgrade_done", 1.0f, 0, UpgradeDone},
+        {"shop_pick", 0.25f, 0, ShopPick},
+        {"shop_tab", 0.15f, 0, ShopTab},
+        {"shop_select", 0.5f, 0, ShopSelect},
+        {"shop_purchase", 1.1f, 0, ShopPurchase},
     }};
     return recipes;
 }

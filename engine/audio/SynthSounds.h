@@ -12,9 +12,10 @@ class AudioClipLibrary;
 
 namespace SynthSounds {
 
-inline constexpr std::array<std::string_view, 14> Names = {
+inline constexpr std::array<std::string_view, 21> Names = {
     "slide_snow", "slide_ice", "land_thump", "coin", "whoosh", "cheer",
-    "click", "booster", "booster_end", "rope_stretch", "music_menu", "music_run", "music_event", "chime"};
+    "click", "booster", "booster_end", "rope_stretch", "music_menu", "music_run", "music_event", "chime",
+    "propeller", "upgrade_begin", "upgrade_done", "shop_pick", "shop_tab", "shop_select", "shop_purchase"};
 
 // Nothing for an unknown name.
 std::shared_ptr<AudioClip> Make(std::string_view name);

@@ -56,7 +56,8 @@ void UpgradeLooks::OnCycleComplete(UpgradeType type, std::shared_ptr<Upgrades::C
 }
 
 void UpgradeLooks::OnUpdated(UpgradeType type, std::int32_t, bool immediately) {
-    if (type == UpgradeType::Income) return;
+    // The income has no look; the rockets announce their own levels.
+    if (type == UpgradeType::Income || type == UpgradeType::Booster) return;
     Look& look = _looks[type];
     const int visual = std::min(VisualLevel(type), AvailableVisualLevels - 1);
     const bool rose = visual > look.visualLevel;
@@ -66,9 +67,7 @@ void UpgradeLooks::OnUpdated(UpgradeType type, std::int32_t, bool immediately) {
     if (!rose || immediately) return;
     UpgradePrefsInt* upgrade = _manager.GetUpgradeByType(type);
     Upgrades::UpgradeInfo info{type, visual, upgrade ? upgrade->DisplayName() : std::string()};
-    // The rocket look has no cycle to hold.
-    EventBus<Upgrades::UpgradeLevelUpEvent>::Raise(
-        Upgrades::UpgradeLevelUpEvent(info, type == UpgradeType::Booster ? nullptr : handle));
+    EventBus<Upgrades::UpgradeLevelUpEvent>::Raise(Upgrades::UpgradeLevelUpEvent(info, handle));
 }
 
 Analytics::UpgradeLevels EconomyAnalyticsSource::CurrentUpgradeLevels() const {
@@ -97,7 +96,7 @@ void UpgradeShowcaseController::ShowWindow(bool shown, bool immediately) const {
 Engine::Task<> UpgradeShowcaseController::Play(const Upgrades::UpgradeInfo& info, Engine::CancellationToken cancellation) {
     const float k = _settings.speedMultiplier > 0 ? 1.0f / _settings.speedMultiplier : 1.0f;
     const double preApply = _settings.preApplyDelay * k, blend = _settings.blendTime * k, hold = _settings.showcaseHold * k;
-    Engine::Ref<UpgradeInfo> upgrade(_stage ? _stage->CurrentLevel(info.type) : nullptr);
+    Engine::Ref<UpgradeInfo> upgrade(_stage ? _stage->LevelOf(info.type, info.visualLevel) : nullptr);
     Engine::CameraBrain* brain = _stage ? _stage->Brain() : nullptr;
     Engine::Ref<Engine::CameraBrain> brainRef(brain);
     const Engine::CameraBlendDefinition savedBlend = brain ? brain->defaultBlend : Engine::CameraBlendDefinition{};

@@ -85,7 +85,7 @@ private:
     const TicketsFeatureConfig& _config;
 };
 
-// The sled, slingshot and rocket looks' side of a level-up: the visual level is (level - 1) div
+// The sled and slingshot looks' side of a level-up: the visual level is (level - 1) div
 // cycle size; a cycle completion is held (a lease) while a higher look is still to show, and the
 // level change that raises the look asks the game manager for the showcase.
 class UpgradeLooks final : public Engine::IInitializable {

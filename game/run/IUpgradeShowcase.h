@@ -24,8 +24,9 @@ public:
 class IUpgradeStage {
 public:
     virtual ~IUpgradeStage() = default;
-    // The level object the look of this upgrade has announced or shows; none for a look not in the scene.
-    virtual UpgradeInfo* CurrentLevel(UpgradeType type) = 0;
+    // The level object of this visual level (clamped to the look's levels); none for a look not in
+    // the scene. Asked by level, not for the current one: the look may hear of the rise after the showcase.
+    virtual UpgradeInfo* LevelOf(UpgradeType type, int visualLevel) = 0;
     virtual Engine::VirtualCamera* MenuCamera() = 0;
     virtual Engine::CameraBrain* Brain() = 0;
 };

@@ -26,7 +26,7 @@
 #include "game/run/mechanics/PlayerMagnetVisual.h"
 #include "game/run/mechanics/PlayerSubsystemFacade.h"
 #include "game/run/player/PlayerController.h"
-#include "game/run/player/booster/RocketBoosterVisual.h"
+#include "game/run/player/booster/RocketBoosterUpgradable.h"
 #include "game/run/player/modules/PlayerAirTimeModule.h"
 #include "game/run/player/modules/PlayerAirborneTricksModule.h"
 #include "game/run/player/modules/PlayerBoosterModule.h"
@@ -123,9 +123,7 @@ void AddFunModules(Engine::GameObject& rider, Engine::GameObject& modules) {
     modules.CreateChild("AirTime").AddComponent<PlayerAirTimeModule>();
     modules.CreateChild("AirborneTricks").AddComponent<PlayerAirborneTricksModule>();
     auto& booster = modules.CreateChild("Booster").AddComponent<PlayerBoosterModule>();
-    auto& rockets = rider.CreateChild("Rockets").AddComponent<Player::RocketBoosterVisual>();
-    rockets.Build();
-    booster.SetVisual(&rockets);
+    booster.SetVisual(&BuildRocketBooster(rider, RunLayers::Debris));
 }
 
 struct RunFunServices {

@@ -24,7 +24,9 @@
 #include "game/run/RunFun.h"
 #include "game/run/RunHill.h"
 #include "game/run/SlingshotController.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/run/SlingshotLook.h"
+#include "game/run/player/booster/RocketBoosterUpgradable.h"
 #include "game/run/rider/Sled.h"
 #include "game/world/CamerasManager.h"
 #include "engine/camera/CameraBrain.h"
@@ -43,6 +45,7 @@
 #include "game/shell/types/IRideLinks.h"
 #include "engine/di/Container.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 
@@ -181,6 +184,10 @@ PlayerController& RunSceneBuilder::BuildRider(Engine::GameObject& parent, Ground
 
 RunScene RunSceneBuilder::Build(Engine::GameObject& root) {
     RunScene scene;
+    if (auto* world = root.GetRuntime().GetSystem<Engine::PhysicsWorld>())
+        for (int layer = 0; layer < 32; ++layer)
+            world->SetLayerCollision(RunLayers::Debris, layer,
+                                     layer == RunLayers::Ground || layer == RunLayers::Ramps || layer == RunLayers::Debris);
     Engine::GameObject& slingshotObject = root.CreateChild("Slingshot");
     slingshotObject.GetTransform().SetPosition({0, 0, 2});
     Engine::GameObject& holder = slingshotObject.CreateChild("PlayerPosition");
@@ -266,12 +273,24 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root) {
     return scene;
 }
 
-UpgradeInfo* RunUpgradeStage::CurrentLevel(UpgradeType type) {
+namespace {
+template <typename T>
+UpgradeInfo* LevelIn(Upgradable<T>& look, int visualLevel) {
+    const auto& all = look.Upgrades();
+    if (all.empty()) return nullptr;
+    return all[static_cast<std::size_t>(std::clamp(visualLevel, 0, static_cast<int>(all.size()) - 1))];
+}
+} // namespace
+
+UpgradeInfo* RunUpgradeStage::LevelOf(UpgradeType type, int visualLevel) {
     if (type == UpgradeType::Slingshot && _scene.slingshot)
-        if (auto* look = _scene.slingshot->Look()) return look->CurrentInfo();
+        if (auto* look = _scene.slingshot->Look()) return LevelIn(*look, visualLevel);
     if (type == UpgradeType::Sled && _scene.player)
         if (auto* module = _scene.player->GetGameObject().GetComponentInChildren<Player::Modules::PlayerSledModule>(true))
-            if (auto* sled = module->CurrentSled()) return sled->CurrentInfo();
+            if (auto* sled = module->CurrentSled()) return LevelIn(*sled, visualLevel);
+    if (type == UpgradeType::Booster && _scene.player)
+        if (auto* rockets = _scene.player->GetGameObject().GetComponentInChildren<RocketBoosterUpgradable>(true))
+            return LevelIn(*rockets, visualLevel);
     return nullptr;
 }
 

@@ -37,6 +37,7 @@ inline constexpr int Ramps = 7;
 inline constexpr int Props = 9;
 inline constexpr int Pickups = 10;
 inline constexpr int Special = 11;
+inline constexpr int Debris = 12; // thrown-off parts: they land on the hill and touch nothing else
 inline constexpr std::uint32_t GroundMask = (1u << Ground) | (1u << Ramps) | (1u << Special);
 } // namespace RunLayers
 
@@ -53,7 +54,7 @@ struct RunScene {
 class RunUpgradeStage final : public IUpgradeStage {
 public:
     RunUpgradeStage(RunScene scene, CamerasManager* cameras) : _scene(scene), _cameras(cameras) {}
-    UpgradeInfo* CurrentLevel(UpgradeType type) override;
+    UpgradeInfo* LevelOf(UpgradeType type, int visualLevel) override;
     Engine::VirtualCamera* MenuCamera() override;
     Engine::CameraBrain* Brain() override;
 

@@ -13,7 +13,7 @@ brindle_library(NAME game_run_collectables
 set(GAME_RUN_FUN_SOURCES
   RunFun.cpp LevelPickupsBridge.cpp
   player/modules/PlayerAirTimeModule.cpp player/modules/PlayerAirborneTricksModule.cpp
-  player/modules/PlayerBoosterModule.cpp player/booster/RocketBoosterVisual.cpp
+  player/modules/PlayerBoosterModule.cpp player/booster/RocketBoosterUpgradable.cpp
   player/tricks/Ease.cpp player/tricks/TrickExtensions.cpp player/tricks/TrickInstance.cpp player/tricks/TrickSO.cpp
   player/tricks/TricksExtensions.cpp player/tricks/TricksProcessor.cpp player/tricks/TricksSequenceSO.cpp
   mechanics/PlayerCollectableCollectorSystem.cpp mechanics/PlayerLifetimeScope.cpp mechanics/PlayerMagnetSystem.cpp

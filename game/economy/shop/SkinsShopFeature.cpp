@@ -18,6 +18,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/economy/shop/SkinsShopUI.h"
+#include "game/run/collectables/CollectableSounds.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/ui/MenuMainUI.h"
@@ -98,8 +99,12 @@ ShopItemUI& BuildCell(ScreenKit& kit, ShopTabUI& tab) {
     inner.SetRaycastTarget(false);
     auto& name = kit.Label(o, "Name", "", 20, Palette::Ink, true, false);
     ScreenKit::Place(name.GetGameObject(), Bottom, {0, 8}, {136, 34}, {0.5f, 0});
+    auto& popIn = o.AddComponent<TweenWindow>();
+    popIn.SetHiddenScale({0.5f, 0.5f});
+    popIn.SetScaleEase(Engine::Ease::OutBack);
+    popIn.SetDuration(0.25f);
     auto& cell = o.AddComponent<ShopItemUI>();
-    cell.Configure(&bg, &icon, &inner, &name);
+    cell.Configure(&bg, &icon, &inner, &name, &popIn);
     OnClick(button, [&cell] { cell.OnClick(); });
     return cell;
 }
@@ -165,6 +170,11 @@ SkinsShopUI& BuildShop(ScreenKit& kit, Engine::GameObject& layer, Engine::GameOb
     p.skinsTab = &BuildTab(kit, panel, "SkinsGrid");
     p.sledsTab = &BuildTab(kit, panel, "SledsGrid");
     p.makeCell = [&kit = kit](ShopTabUI& tab) -> ShopItemUI& { return BuildCell(kit, tab); };
+    using Runtime::Features::Collectables::CollectableSounds;
+    p.pickSound = CollectableSounds::Get("shop_pick");
+    p.tabSound = CollectableSounds::Get("shop_tab");
+    p.selectSound = CollectableSounds::Get("shop_select");
+    p.purchaseSound = CollectableSounds::Get("shop_purchase");
 
     auto& purchased = kit.Stretch(o, "Purchased");
     p.purchasedWindow = &purchased.AddComponent<TweenWindow>();

@@ -13,6 +13,7 @@
 #include "game/run/rider/RiderModels.h"
 #include "game/run/rider/Skin.h"
 #include "game/run/rider/Sled.h"
+#include "game/shell/audio/AudioExtension.h"
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/storage/LocalStorage.h"
@@ -61,6 +62,11 @@ void ShopItemUI::SetData(ItemData& data, Color iconColor, Color innerColor) {
     if (_bg) _bg->SetColor(RarityColor(data.Rarity()));
     if (_name) _name->SetText(data.Name());
     RefreshLockedState();
+    // The cell pops in.
+    if (_tweenWindow) {
+        _tweenWindow->SetActive(false, true);
+        _tweenWindow->SetActive(true);
+    }
 }
 
 void ShopItemUI::RefreshLockedState() {
@@ -177,7 +183,7 @@ bool SkinsShopUI::HaveNotification() {
 
 void SkinsShopUI::SetTab(int index, bool instant) {
     if (index == _currentTabIndex) return;
-    (void)instant;
+    if (!instant && _p.tabSound) AudioExtension::Play(_p.tabSound);
     if (ShopTabUI* current = _currentTabIndex >= 0 ? Tab(_currentTabIndex) : nullptr) current->GetGameObject().SetActive(false);
     _currentTabIndex = index == 0 ? 0 : 1;
     ShopTabUI* tab = Tab(_currentTabIndex);
@@ -265,7 +271,7 @@ void SkinsShopUI::Preview(ShopItemUI& cell, bool sound) {
     if (ShopTabUI* tab = Tab(_currentTabIndex)) tab->SetSelectionPosition(cell, false);
     if (_p.buyLabel) _p.buyLabel->SetText("<sprite=0> " + std::to_string(data->Price()));
     if (_p.buyButton) _p.buyButton->SetInteractable(data->HaveEnoughtCurrency());
-    (void)sound;
+    if (sound && _p.pickSound) AudioExtension::Play(_p.pickSound);
     if (_previewItemUI == &cell) return;
     _previewItemUI = &cell;
     _disposedAt = -1;
@@ -356,6 +362,7 @@ void SkinsShopUI::UpdateButtons() {
 void SkinsShopUI::OnClickPurchase() {
     ItemData* data = _previewItemUI ? _previewItemUI->Data() : nullptr;
     if (data && data->Purchase()) {
+        if (_p.purchaseSound) AudioExtension::Play(_p.purchaseSound);
         if (_p.mainWindow) _p.mainWindow->SetActive(false);
         if (_p.purchasedWindow) _p.purchasedWindow->SetActive(true);
         if (auto* economy = Analytics::GameAnalyticsService::EconomyOrNull()) economy->CharacterBuy(data->ID(), data->Name(), data->Price());
@@ -370,6 +377,7 @@ void SkinsShopUI::OnClickPurchase() {
 void SkinsShopUI::OnClickSelect() {
     ItemData* data = _previewItemUI ? _previewItemUI->Data() : nullptr;
     if (!data || data->IsSelected()) return;
+    if (_p.selectSound) AudioExtension::Play(_p.selectSound);
     data->Select();
     if (_previewItem) _previewItem->Select();
     UpdateButtons();

@@ -21,6 +21,7 @@ class Text;
 }
 
 namespace Frostmere {
+class AudioClipAsset;
 class Currency;
 class IShopItem;
 class TweenWindow;
@@ -38,7 +39,8 @@ void SetLayerBelow(Engine::GameObject& o, int layer);
 
 class ShopItemUI final : public Engine::Component {
 public:
-    void Configure(Engine::Image* bg, Engine::Image* icon, Engine::Image* iconInner, Engine::Text* name) {
+    void Configure(Engine::Image* bg, Engine::Image* icon, Engine::Image* iconInner, Engine::Text* name, TweenWindow* popIn = nullptr) {
+        _tweenWindow = popIn;
         _bg = bg;
         _icon = icon;
         _iconInner = iconInner;
@@ -56,6 +58,7 @@ public:
 
 private:
     Customization::ItemData* _data = nullptr;
+    TweenWindow* _tweenWindow = nullptr;
     Engine::Image *_bg = nullptr, *_icon = nullptr, *_iconInner = nullptr;
     Engine::Text* _name = nullptr;
     Engine::Color _iconColor{1, 1, 1, 1}, _innerColor{1, 1, 1, 1};
@@ -110,6 +113,7 @@ public:
         Engine::Text *selectLabel = nullptr, *buyLabel = nullptr;
         // Builds a cell under the tab's holder.
         std::function<ShopItemUI&(ShopTabUI&)> makeCell;
+        AudioClipAsset *pickSound = nullptr, *tabSound = nullptr, *selectSound = nullptr, *purchaseSound = nullptr;
     };
     void Configure(Parts parts) { _p = std::move(parts); }
     void Construct(UIManager* uiManager, Customization::SkinsDatabase& skins, Customization::SledsDatabase& sleds, Currency& diamonds);

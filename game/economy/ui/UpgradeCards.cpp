@@ -1,5 +1,8 @@
 #include "game/economy/ui/UpgradeCards.h"
 
+#include "game/economy/ui/UpgradeCardIcons.h"
+#include "game/run/collectables/CollectableSounds.h"
+
 #include "game/economy/ui/IncomeLabelUpdater.h"
 
 #include "engine/core/GameObject.h"
@@ -345,10 +348,30 @@ void MenuBoosterController::TryShow() {
 
 namespace {
 
+// The card pictures of each upgrade's looks: wood, red, blue and gold, as its looks go.
+std::vector<UpgradeCardIcons::Icon> CardIcons(UpgradeType type) {
+    const char* sprite = "star";
+    switch (type) {
+    case UpgradeType::Slingshot: sprite = "arrow_up"; break;
+    case UpgradeType::Sled: sprite = "rider"; break;
+    case UpgradeType::Income: sprite = "coin"; break;
+    case UpgradeType::Booster: sprite = "rocket"; break;
+    }
+    const Engine::Color tints[] = {{0.72f, 0.52f, 0.32f, 1}, {0.92f, 0.3f, 0.26f, 1}, {0.3f, 0.52f, 0.95f, 1}, {1.0f, 0.8f, 0.2f, 1}};
+    std::vector<UpgradeCardIcons::Icon> icons;
+    // Pictures in their own colours keep them and brighten a little with each look.
+    const bool coloured = type == UpgradeType::Income || type == UpgradeType::Booster || type == UpgradeType::Sled;
+    for (int i = 0; i < 4; ++i) {
+        const float k = 0.7f + 0.1f * static_cast<float>(i);
+        icons.push_back({sprite, coloured ? Engine::Color(k, k, k, 1) : tints[i]});
+    }
+    return icons;
+}
+
 // The look of one card: a white panel, the upgrade's name, its level in a gold circle, the
 // cycle points and the three purchase buttons in the same place.
 UpgradeCard& BuildCard(ScreenKit& kit, Engine::GameObject& parent, UpgradesManager& manager, UpgradeType type,
-                       const std::string& title, Engine::Vector2 size) {
+                       const std::string& title, Engine::Vector2 size, bool withPicture) {
     auto& panel = kit.Panel(parent, std::string("Card") + title, size);
     auto& card = panel.AddComponent<UpgradeCard>();
     UpgradeCard::Parts parts;
@@ -363,11 +386,23 @@ UpgradeCard& BuildCard(ScreenKit& kit, Engine::GameObject& parent, UpgradesManag
     level.SetAlignment(Engine::TextAnchor::MiddleCenter);
     level.GetRectTransform()->Stretch({4, 4, 4, 4});
     parts.levelLabel = &level;
+    // The upgrade's picture, one per look of it, between the name and the points.
+    if (withPicture) {
+        auto& picture = kit.Icon(panel, "Picture", "white", {44, 44});
+        ScreenKit::Place(picture.GetGameObject(), {0.5f, 1}, {0, -78}, {44, 44}, {0.5f, 0.5f});
+        auto& icons = panel.AddComponent<UpgradeCardIcons>();
+        icons.upgradeType = type;
+        icons.icons = CardIcons(type);
+        icons.image = &picture;
+        icons.upgradeBeginSound = Runtime::Features::Collectables::CollectableSounds::Get("upgrade_begin");
+        icons.upgradeSound = Runtime::Features::Collectables::CollectableSounds::Get("upgrade_done");
+        icons.Setup(manager, kit.Sprites());
+    }
     const float pointSize = 22, gap = 8;
     const float row = 5 * pointSize + 4 * gap;
     for (int i = 0; i < 5; ++i) {
         auto& back = kit.Icon(panel, fmt::format("PointSlot{}", i), "circle", {pointSize, pointSize}, Palette::PaperShade);
-        ScreenKit::Place(back.GetGameObject(), {0.5f, 1}, {-row / 2 + pointSize / 2 + i * (pointSize + gap), -70},
+        ScreenKit::Place(back.GetGameObject(), {0.5f, 1}, {-row / 2 + pointSize / 2 + i * (pointSize + gap), withPicture ? -114.0f : -70.0f},
                          {pointSize, pointSize}, {0.5f, 0.5f});
         auto& point = kit.Icon(back.GetGameObject(), "Point", "circle", {pointSize, pointSize}, Palette::Orange);
         point.GetRectTransform()->Stretch();
@@ -426,18 +461,18 @@ public:
         // Above the play button, clear of the store and skins buttons on the left.
         auto& area = kit.Stretch(m, "UpgradesArea");
         auto& holder = kit.Rect(area, "Upgrades");
-        const Engine::Vector2 cardSize{190, 200};
+        const Engine::Vector2 cardSize{190, 244};
         const float gap = 12;
         ScreenKit::Place(holder, {0.5f, 0}, {0, 186}, {4 * cardSize.x + 3 * gap, cardSize.y}, {0.5f, 0});
         int i = 0;
         for (UpgradeType type : UpgradesManager::Types) {
             UpgradePrefsInt* upgrade = upgrades->GetUpgradeByType(type);
             const std::string title = upgrade ? upgrade->DisplayName() : "-";
-            auto& card = BuildCard(kit, holder, *upgrades, type, title, cardSize);
+            auto& card = BuildCard(kit, holder, *upgrades, type, title, cardSize, true);
             ScreenKit::Place(card.GetGameObject(), {0, 0.5f}, {i * (cardSize.x + gap), 0}, cardSize, {0, 0.5f});
             if (type == UpgradeType::Income) {
                 auto& multiplier = kit.Label(card.GetGameObject(), "Multiplier", "x1", 26, Palette::GreenShade, true, false);
-                ScreenKit::Place(multiplier.GetGameObject(), {0.5f, 1}, {0, -97}, {160, 28});
+                ScreenKit::Place(multiplier.GetGameObject(), {0.5f, 1}, {0, -134}, {160, 24});
                 auto& income = card.GetGameObject().AddComponent<IncomeLabelUpdater>();
                 income._incomeLabel = &multiplier;
                 income.Setup(*upgrades);
@@ -451,7 +486,8 @@ public:
         auto& slide = panel.AddComponent<TweenTranslate>();
         slide._startPosition = {-260, 310};
         slide._targetPosition = {40, 310};
-        auto& boosterCard = BuildCard(kit, panel, *upgrades, UpgradeType::Booster, "ROCKET", {190, 200});
+        // The slide-in card stays compact; the row's own booster card shows the rockets' picture.
+        auto& boosterCard = BuildCard(kit, panel, *upgrades, UpgradeType::Booster, "ROCKET", {190, 200}, false);
         ScreenKit::Place(boosterCard.GetGameObject(), {0, 0}, {0, 0}, {190, 200}, {0, 0});
         auto& badge = kit.Label(panel, "New", "BOOST!", 30, Palette::Gold);
         ScreenKit::Place(badge.GetGameObject(), {0.5f, 1}, {0, 4}, {190, 36}, {0.5f, 0});

@@ -1,6 +1,8 @@
 #include "game/run/rider/RiderModels.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/SynthSounds.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Joint.h"
@@ -562,6 +564,28 @@ Sled& BuildSled(GameObject& parent, const SledLook& look) {
         blades.GetTransform().SetLocalRotation(Engine::Math::EulerDegrees({90, 0, 0}));
         auto& propeller = mast.AddComponent<Propeller>();
         propeller.blades = &blades;
+        // A stream of air behind the blades, seen only as they spin up.
+        GameObject& wind = mast.CreateChild("Wind");
+        wind.GetTransform().SetLocalPosition({0, 0, -0.12f});
+        wind.GetTransform().SetLocalRotation(Engine::Math::EulerDegrees({0, 180, 0}));
+        auto& particles = wind.AddComponent<Engine::ParticleSystem>();
+        particles.main.startLifetime = Engine::MinMaxFloat(0.25f, 0.4f);
+        particles.main.startSpeed = Engine::MinMaxFloat(2.5f, 4.0f);
+        particles.main.startSize = Engine::MinMaxFloat(0.04f, 0.09f);
+        particles.main.startColor = Engine::MinMaxColor(propeller.transparentColor);
+        particles.main.simulationSpace = Engine::SimulationSpace::World;
+        particles.emission.rateOverTime = 30;
+        particles.shape.angle = 12;
+        particles.shape.radius = 0.25f;
+        propeller.particles = &particles;
+        auto& sound = mast.AddComponent<Engine::AudioSource>();
+        sound.SetClip(Engine::SynthSounds::Make("propeller"));
+        sound.SetLoop(true);
+        sound.SetVolume(0);
+        sound.SetSpatialBlend(1);
+        sound.SetMinDistance(2);
+        sound.SetMaxDistance(30);
+        propeller.audioSource = &sound;
     }
     return sled;
 }

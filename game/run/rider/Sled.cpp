@@ -1,5 +1,7 @@
 #include "game/run/rider/Sled.h"
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/render/ParticleSystem.h"
 
@@ -59,10 +61,33 @@ void Propeller::OnInited(Sled& sled) {
     }));
 }
 
-void Propeller::OnEnable() {
+namespace {
+float RandomBetween(float low, float high) {
     static thread_local std::mt19937 random{std::random_device{}()};
-    if (auto* b = blades.Get())
-        b->GetTransform().SetLocalRotation(Engine::Math::EulerDegrees({0, std::uniform_real_distribution<float>(0, 360)(random), 0}));
+    return std::uniform_real_distribution<float>(low, high)(random);
+}
+} // namespace
+
+void Propeller::OnEnable() {
+    if (auto* b = blades.Get()) b->GetTransform().SetLocalRotation(Engine::Math::EulerDegrees({0, RandomBetween(0, 360), 0}));
+    _soundStep = 0;
+}
+
+void Propeller::StartSound() {
+    if (!audioSource) return;
+    if (_soundStep == 0) {
+        audioSource->Stop();
+        const auto& clip = audioSource->Clip();
+        const float length = clip ? clip->Length() : 0;
+        float at = length > 0 ? RandomBetween(0, length) : 0;
+        if (at >= length) at = 0;
+        audioSource->SetTime(at);
+        audioSource->Play();
+        _soundStep = 1;
+    } else {
+        if (!audioSource->IsPlaying()) audioSource->Play();
+        _soundStep = -1;
+    }
 }
 
 void Propeller::Update() {
@@ -83,6 +108,11 @@ void Propeller::Update() {
     }
     _volume = d * maxVolume;
     _pitch = 0.4f + 0.6f * d;
+    if (audioSource) {
+        if (_soundStep >= 0) StartSound();
+        audioSource->SetVolume(_volume);
+        audioSource->SetPitch(_pitch);
+    }
     _updated = false;
 }
 

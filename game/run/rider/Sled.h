@@ -11,8 +11,9 @@
 #include <vector>
 
 namespace Engine {
+class AudioSource;
 class ParticleSystem;
-}
+} // namespace Engine
 
 namespace Frostmere {
 
@@ -73,6 +74,7 @@ public:
     float maxVolume = 1;
     Engine::Ref<Engine::GameObject> blades;
     Engine::ParticleSystem* particles = nullptr;
+    Engine::AudioSource* audioSource = nullptr;
     Engine::Color transparentColor{1, 1, 1, 0}, whiteColor{1, 1, 1, 1};
 
     float Force() const { return _force; }
@@ -85,8 +87,11 @@ public:
 
 private:
     void OnInited(Sled& sled) override;
+    // The loop starts somewhere inside the clip, so two propellers never buzz in step.
+    void StartSound();
     float _force = 0, _speed = 0, _volume = 0, _pitch = 0.4f;
     bool _updated = false;
+    int _soundStep = -1; // frames of the sound routine: 0 start it, 1 check it plays, -1 done
     std::vector<Engine::Connection> _connections;
 };
 

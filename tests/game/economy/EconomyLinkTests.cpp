@@ -1,5 +1,5 @@
 // The economy's faces in the game: the run's upgrade reads, the looks' level-ups with their
-// cycle leases, the card rules, the booster card rule and the collect targets.
+// cycle leases, the card rules and pictures, the booster card rule and the collect targets.
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -7,7 +7,12 @@
 #include "game/economy/CollectTargetRegistry.h"
 #include "game/economy/EconomyRunLink.h"
 #include "game/economy/ui/IncomeLabelUpdater.h"
+#include "game/economy/ui/UpgradeCardIcons.h"
 #include "game/economy/ui/UpgradeCards.h"
+#include "game/shell/audio/AudioClipAsset.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/shell/events/EventBus.h"
 #include "game/ui/TweenButton.h"
 
@@ -234,4 +239,106 @@ TEST_F(Link, TheIncomeCardShowsItsMultiplierAndACompletedCycleWaitsForItsShowcas
     EXPECT_FALSE(income.CyclePending());
     EXPECT_EQ(label.GetText(), UI::IncomeLabelUpdater::IncomeText(6));
     EXPECT_NE(UI::IncomeLabelUpdater::IncomeText(6), UI::IncomeLabelUpdater::IncomeText(5));
+}
+
+namespace {
+
+// A card of the menu as the player sees it change: its picture, its points and, on the income
+// card, its multiplier.
+struct PictureCard {
+    Engine::Runtime runtime;
+    Engine::TweenManager& tweens = runtime.AddSystem<Engine::TweenManager>(runtime);
+    Engine::GameObject& root = runtime.Scenes().CreateScene("Menu").CreateObject("Card");
+    Engine::Image& picture = root.CreateChild("Picture").AddComponent<Engine::Image>();
+    UI::UpgradeCardIcons& icons = root.AddComponent<UI::UpgradeCardIcons>();
+    AudioClipAsset begin{AudioClipAsset::Definition{}}, done{AudioClipAsset::Definition{}};
+
+    PictureCard(UpgradesManager& manager, UpgradeType type) {
+        root.SetActive(false);
+        icons.upgradeType = type;
+        for (int i = 0; i < 4; ++i) icons.icons.push_back({"icon", Engine::Color(0.1f * static_cast<float>(i + 1), 0, 0, 1)});
+        icons.image = &picture;
+        icons.upgradeBeginSound = &begin;
+        icons.upgradeSound = &done;
+        icons.Setup(manager, nullptr);
+    }
+    // The red of the tint says which icon is shown.
+    int Shown() const { return static_cast<int>(std::lround(picture.GetColor().r * 10)) - 1; }
+    void Seconds(float seconds) {
+        for (float t = 0; t < seconds - 1e-4f; t += 0.05f) runtime.Frame(0.05);
+    }
+};
+
+} // namespace
+
+TEST_F(Link, ACardPictureFollowsTheLooksAndHoldsItsCycleWhileItChanges) {
+    struct Case {
+        int level, icon;
+    };
+    for (const Case& c : {Case{1, 0}, Case{5, 0}, Case{6, 1}, Case{11, 2}, Case{16, 3}, Case{40, 3}}) {
+        manager.Slingshot()->SetValue(c.level, true, true);
+        PictureCard card(manager, UpgradeType::Slingshot);
+        card.root.SetActive(true);
+        EXPECT_EQ(card.icons.Level(), c.icon) << c.level;
+        EXPECT_EQ(card.Shown(), c.icon) << c.level;
+    }
+}
+
+TEST_F(Link, TheIncomeCardsPointsAndMultiplierChangeOnlyOnceItsPictureHasChanged) {
+    manager.Income()->SetValue(5, true, true);
+    PictureCard card(manager, UpgradeType::Income);
+    UpgradeCard::Parts parts;
+    for (int i = 0; i < 5; ++i) parts.upgradePoints.push_back(&card.root.CreateChild("Point" + std::to_string(i)));
+    auto& upgradeCard = card.root.AddComponent<UpgradeCard>();
+    upgradeCard.Setup(manager, UpgradeType::Income, parts, nullptr);
+    auto& label = card.root.CreateChild("Multiplier").AddComponent<Engine::Text>();
+    auto& income = card.root.AddComponent<UI::IncomeLabelUpdater>();
+    income._incomeLabel = &label;
+    income.Setup(manager);
+    card.root.SetActive(true);
+    int upgraded = 0;
+    auto heard = card.icons.OnUpgraded.Add([&] { ++upgraded; });
+    const auto lit = [&] {
+        int n = 0;
+        for (auto* point : parts.upgradePoints) n += point->ActiveSelf() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(lit(), 5);
+    coins.SetValue(1000, true, true);
+
+    ASSERT_TRUE(manager.Income()->Purchase(CurrencyType::Soft, {}, "b", "m")); // 5 -> 6 completes a cycle
+    EXPECT_TRUE(card.icons.HoldsCycle());
+    EXPECT_TRUE(card.icons.IsAnimating());
+    EXPECT_EQ(card.Shown(), 0) << "the old picture winds up first";
+    EXPECT_EQ(lit(), 5);
+    EXPECT_EQ(label.GetText(), UI::IncomeLabelUpdater::IncomeText(5));
+
+    card.Seconds(1.2f);
+    EXPECT_EQ(card.Shown(), 0);
+    EXPECT_LT(card.picture.GetGameObject().GetTransform().LocalScale().x, 0.9f);
+    card.Seconds(0.1f); // 1.25 s: the new picture
+    EXPECT_EQ(card.Shown(), 1);
+    EXPECT_TRUE(card.icons.HoldsCycle()) << "until the picture is back at its size";
+    EXPECT_EQ(lit(), 5);
+    card.Seconds(0.15f); // 1.4 s
+    EXPECT_FALSE(card.icons.HoldsCycle());
+    EXPECT_EQ(upgraded, 1);
+    EXPECT_EQ(lit(), 1) << "a new cycle starts";
+    EXPECT_EQ(label.GetText(), UI::IncomeLabelUpdater::IncomeText(6));
+    card.Seconds(0.5f);
+    EXPECT_FALSE(card.icons.IsAnimating());
+    EXPECT_NEAR(card.picture.GetGameObject().GetTransform().LocalScale().x, 1.0f, 1e-4f);
+
+    // A purchase inside the cycle changes no picture and holds nothing.
+    ASSERT_TRUE(manager.Income()->Purchase(CurrencyType::Soft, {}, "b", "m"));
+    EXPECT_FALSE(card.icons.IsAnimating());
+    EXPECT_EQ(lit(), 2);
+
+    // A card put away mid-change lets its cycle go at once.
+    manager.Income()->SetValue(10, false, true);
+    ASSERT_TRUE(manager.Income()->Purchase(CurrencyType::Soft, {}, "b", "m"));
+    EXPECT_TRUE(card.icons.HoldsCycle());
+    card.root.SetActive(false);
+    EXPECT_FALSE(card.icons.HoldsCycle());
+    EXPECT_EQ(label.GetText(), UI::IncomeLabelUpdater::IncomeText(11)) << "the cycle is complete";
 }

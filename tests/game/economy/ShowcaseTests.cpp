@@ -55,7 +55,7 @@ struct Stage final : IUpgradeStage {
         brain = &scene.CreateObject("Main").AddComponent<Engine::CameraBrain>();
         brain->defaultBlend = {Engine::CameraBlendStyle::EaseInOut, 0.8f, {}};
     }
-    UpgradeInfo* CurrentLevel(UpgradeType type) override { return type == UpgradeType::Slingshot ? level : nullptr; }
+    UpgradeInfo* LevelOf(UpgradeType type, int) override { return type == UpgradeType::Slingshot ? level : nullptr; }
     Engine::VirtualCamera* MenuCamera() override {
         ++menuActivations;
         return menu;

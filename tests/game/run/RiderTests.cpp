@@ -1,6 +1,8 @@
 #include "RunWorld.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -277,11 +279,23 @@ TEST(RiderModels, APropellerWindsUpFourTimesFasterThanItWindsDown) {
     EXPECT_NEAR(p.Force(), 720, 1);
     EXPECT_NEAR(p.Volume(), 1, 1e-3);
     EXPECT_NEAR(p.Pitch(), 1, 1e-3);
+    // Its own loop and its stream of air follow the blades.
+    ASSERT_NE(p.audioSource, nullptr);
+    ASSERT_NE(p.particles, nullptr);
+    EXPECT_TRUE(p.audioSource->IsPlaying());
+    EXPECT_TRUE(p.audioSource->Loop());
+    EXPECT_NEAR(p.audioSource->Volume(), 1, 1e-3);
+    EXPECT_NEAR(p.audioSource->Pitch(), 1, 1e-3);
+    EXPECT_NEAR(p.particles->main.startColor.min.a, 1, 1e-3);
     r.Frames(150);  // 3 s without reports: half way down
     EXPECT_NEAR(p.Force(), 360, 3);
+    EXPECT_NEAR(p.particles->main.startColor.min.a, 0.5f, 0.01f);
     r.Frames(160);
     EXPECT_NEAR(p.Force(), 0, 1e-3);
     EXPECT_NEAR(p.Pitch(), 0.4f, 1e-3);
+    EXPECT_NEAR(p.audioSource->Volume(), 0, 1e-3);
+    EXPECT_NEAR(p.audioSource->Pitch(), 0.4f, 1e-3);
+    EXPECT_NEAR(p.particles->main.startColor.min.a, 0, 1e-3);
 }
 
 // The sled shows the sled upgrade's visual level: (level − 1) div 5; a level inside a cycle

@@ -14,7 +14,7 @@
 #include "game/run/collectables/CollectableEvents.h"
 #include "game/run/collectables/CollectableSounds.h"
 #include "game/run/player/PlayerController.h"
-#include "game/run/player/booster/RocketBoosterVisual.h"
+#include "game/run/player/booster/RocketBoosterUpgradable.h"
 #include "game/shell/audio/AudioExtension.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RiderEvents.h"
@@ -122,7 +122,9 @@ void PlayerBoosterModule::ApplyLevel(int level, bool immediately) {
     SetState(level > 0 ? BoosterState::Available : BoosterState::Unavailable);
     _duration = CalculateDuration(level);
     _force = CalculateForce(level);
-    if (_upgradable) _upgradable->SetLevel(level, immediately);
+    if (!_upgradable) return;
+    if (immediately) _upgradable->SetLevelSilently(level);
+    else _upgradable->SetLevel(level);
 }
 
 void PlayerBoosterModule::OnInit() {
@@ -173,7 +175,7 @@ void PlayerBoosterModule::FadeLoop(float dt) {
 }
 
 void PlayerBoosterModule::ThrowOffRockets(const Engine::Vector3& velocity) {
-    if (_upgradable) _upgradable->ThrowOff(velocity);
+    if (auto* rockets = _upgradable ? _upgradable->CurrentUpgrade() : nullptr) rockets->DetachRockets(velocity);
     if (_boostEndSound) AudioExtension::Play(_boostEndSound);
 }
 
@@ -207,7 +209,7 @@ void PlayerBoosterModule::ResetRockets() {
 
 void PlayerBoosterModule::UseBooster(bool consume) {
     if (_state == BoosterState::Ended || (!consume && BoosterLevel() <= 0)) ResetRockets();
-    if (_savedVisualLevel && _upgradable) _upgradable->SetLevel(*_savedVisualLevel, true);
+    if (_savedVisualLevel && _upgradable) _upgradable->SetVisualLevelSilently(*_savedVisualLevel);
     _boostTimeLeft = _durationOverride.value_or(_duration);
     _durationOverride.reset();
     Begin(consume);
@@ -232,7 +234,7 @@ Engine::Vector3 PlayerBoosterModule::Direction() const {
 void PlayerBoosterModule::Begin(bool consume) {
     if (consume) --_charges;
     SetState(BoosterState::Active);
-    if (_upgradable) _upgradable->StartParticles();
+    if (auto* rockets = _upgradable ? _upgradable->CurrentUpgrade() : nullptr) rockets->SetParticlesActive(true);
     StopLoop(); // the loop restarts from its beginning, also over a fade still running
     if (_loopSound) AudioExtension::Play(_loopSound, _audioSource);
     if (_audioSource) {
@@ -250,15 +252,16 @@ void PlayerBoosterModule::Begin(bool consume) {
 void PlayerBoosterModule::End() {
     _forceOverride.reset();
     if (_state != BoosterState::Active) return;
-    if (_upgradable) _upgradable->StopParticles();
+    if (auto* rockets = _upgradable ? _upgradable->CurrentUpgrade() : nullptr) rockets->SetParticlesActive(false);
     if (_savedVisualLevel) {
-        if (_upgradable) _upgradable->SetLevel(BoosterLevel(), true);
+        if (_upgradable) _upgradable->SetVisualLevelSilently(BoosterLevel());
         _savedVisualLevel.reset();
     }
-    const Engine::Vector3 velocity = _rigidbody ? _rigidbody->Velocity() * 0.75f : Engine::Vector3(0);
+    // The rockets keep three quarters of it themselves.
+    const Engine::Vector3 velocity = _rigidbody ? _rigidbody->Velocity() : Engine::Vector3(0);
     if (BoosterLevel() <= 0) {
         ThrowOffRockets(velocity);
-        if (_upgradable) _upgradable->SetLevel(0, true);
+        if (_upgradable) _upgradable->SetVisualLevelSilently(0);
         SetState(BoosterState::Unavailable);
     } else if (_charges != 0) {
         SetState(BoosterState::Available);

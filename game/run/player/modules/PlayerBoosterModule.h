@@ -22,6 +22,7 @@ namespace Frostmere {
 class AudioClipAsset;
 class IRunUpgrades;
 enum class UpgradeType : int;
+class RocketBoosterUpgradable;
 } // namespace Frostmere
 
 namespace Frostmere::Runtime::Features::Collectables {
@@ -29,10 +30,6 @@ struct BoosterCollectableEvent;
 }
 namespace Frostmere::Haptic {
 class ContinuousHaptic;
-}
-
-namespace Frostmere::Player {
-class RocketBoosterVisual;
 }
 
 namespace Frostmere::Player::Modules {
@@ -67,7 +64,7 @@ public:
 
     void Configure(IRunUpgrades* upgrades, IConsumableBoosterService* doubleBooster = nullptr);
     void Inject(Engine::Container& container) override;
-    void SetVisual(RocketBoosterVisual* visual) { _upgradable = visual; }
+    void SetVisual(RocketBoosterUpgradable* visual) { _upgradable = visual; }
     // "Player/Boost" of the action map.
     void BindInput(Engine::InputSystem* input);
 
@@ -133,7 +130,7 @@ private:
 
     IRunUpgrades* _upgrades = nullptr;
     IConsumableBoosterService* _doubleBoosterService = nullptr;
-    RocketBoosterVisual* _upgradable = nullptr;
+    RocketBoosterUpgradable* _upgradable = nullptr;
     Engine::InputSystem* _input = nullptr;
     Engine::Rigidbody* _rigidbody = nullptr;
     AudioClipAsset* _loopSound = nullptr;
