@@ -25,6 +25,7 @@
 #include "game/run/rider/Skin.h"
 #include "game/economy/rewards/ui/PickUpNotices.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/run/collectables/CollectableSounds.h"
 #include "game/ui/CurrencyLabel.h"
 #include "game/ui/tally/VictoryTallyPresenter.h"
 #include "engine/ui/Image.h"
@@ -280,6 +281,7 @@ void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
     flightsCanvas.SetOverrideSorting(true);
     flightsCanvas.SetSortOrder(900);
     auto& flights = flightsLayer.AddComponent<RewardFeedbackManager>();
+    flights._landingSound = Collectables::CollectableSounds::Get("coin");
     auto& flyUp = flightsLayer.AddComponent<RewardFlyUpFade>();
     auto& flyTo = flightsLayer.AddComponent<RewardProcessingScreen>();
     auto& revealLayer = kit.Stretch(safe, "ItemReveal");

@@ -16,6 +16,7 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/run/collectables/CollectableSounds.h"
 #include "game/economy/rewards/ui/RewardPreviewTooltip.h"
 #include "game/economy/rewards/ui/RewardProcessingScreen.h"
 #include "game/shell/counters/AttemptTracker.h"
@@ -208,6 +209,8 @@ TaskManagerRoundRewardsUI& BuildRoundRewards(ScreenKit& kit, Engine::GameObject&
     widget.SetParts(parts);
     // It swells as it rises and settles as it lands.
     widget._scaleCurve = [](float t) { return 1.0f + 0.5f * std::sin(t * 3.14159265f); };
+    widget._wooshSound = Collectables::CollectableSounds::Get("whoosh");
+    widget._popSound = Collectables::CollectableSounds::Get("coin");
     return widget;
 }
 
@@ -489,6 +492,7 @@ Content::CompletionContent& BuildCompletionToast(ScreenKit& kit, Engine::GameObj
     auto& check = kit.Icon(root, "Check", "check", {56, 56}, Palette::Green);
     ScreenKit::Place(check.GetGameObject(), Right, {-20, 0}, {56, 56}, {1, 0.5f});
     auto& view = root.AddComponent<Content::CompletionContent>();
+    view._sound = Collectables::CollectableSounds::Get("chime");
     view.SetIcon(icon, kit.Sprites());
     view.SetParts(&check, &title);
     return view;
@@ -502,6 +506,7 @@ Content::ProgressContent& BuildProgressToast(ScreenKit& kit, Engine::GameObject&
     auto& bottom = ToastLabel(kit, root, "Bottom", "", 24, Palette::Ink, {112, -32});
     bottom.SetRichText(true);
     auto& view = root.AddComponent<Content::ProgressContent>();
+    view._sound = Collectables::CollectableSounds::Get("chime");
     view.SetIcon(icon, kit.Sprites());
     view.SetParts(&title, &bottom, &bar);
     // The further along, the warmer the cheer.

@@ -166,7 +166,7 @@ void RewardFeedbackManager::StartIcon(const std::shared_ptr<Launch>& launch, int
     sequence.AppendInterval(launch->stagger * static_cast<float>(index));
     sequence.Append(scale(popped, _popDuration / speed, Engine::Ease::OutBack));
     sequence.Join(move(burst, _popDuration / speed, Engine::Ease::OutSine));
-    auto* sound = launch->options.collectSound;
+    auto* sound = launch->options.collectSound ? launch->options.collectSound : _landingSound;
     if (launch->to) {
         if (launch->options.holdDuration > 0) {
             const auto floatLegs = FlightMath::Fit(launch->options.holdDuration, _holdFloatLegDuration);

@@ -96,6 +96,7 @@ public:
     float _flyUpDistance = 200;
     float _flyUpFadeDuration = 0.3f;
     Engine::Vector2 _iconSize{64, 64};
+    AudioClipAsset* _landingSound = nullptr; // for a launch that names none
 
 private:
     struct Launch;
@@ -107,6 +108,7 @@ private:
 
     IHaptics* _haptics = nullptr;
     std::unique_ptr<Engine::UiObjectPool> _pool;
+
 };
 
 } // namespace Frostmere::Runtime::Features::Rewards
