@@ -57,9 +57,9 @@ void WorldNative::BuildColliders() {
         const Transform& ct = c->GetTransform();
         if (cn.inWorld || cn.attached || cn.shapeBuilt) continue;
         if (!Math::IsFinite(ct.Position()) || !Math::IsFinite(ct.Rotation()) || !Math::IsFinite(ct.LossyScale())) continue;
-        BuildShape(*c, cn, ct.LossyScale(), owner._settings.edgeCacheFolder, &edges);
+        BuildShape(*c, cn, ct.LossyScale(), owner._settings, &edges);
     }
-    if (!edges.empty()) GenerateEdgeInfo(std::move(edges), owner._settings.edgeCacheFolder);
+    if (!edges.empty()) GenerateEdgeInfo(std::move(edges), owner._settings.edgeDataFolders, owner._settings.edgeCacheFolder);
     for (Collider* c : changed) {
         ColliderNative& cn = *c->_native;
         if (cn.inWorld) world.removeCollisionObject(cn.object.get());
@@ -78,7 +78,7 @@ void WorldNative::BuildColliders() {
             continue;
         }
         const Vector3 scale = ct.LossyScale();
-        if (!cn.shapeBuilt || cn.builtScale != scale) BuildShape(*c, cn, scale, owner._settings.edgeCacheFolder);
+        if (!cn.shapeBuilt || cn.builtScale != scale) BuildShape(*c, cn, scale, owner._settings);
         if (!cn.shapeValid) continue;
         Rigidbody* body = BodyFor(*c, owner);
         if (body && !c->IsTrigger()) {

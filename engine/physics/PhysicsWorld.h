@@ -39,6 +39,8 @@ struct PhysicsSettings {
     float staticFrictionSpeed = 0.05f;
     // Where large meshes and heightfields keep their internal-edge data between starts; none when empty.
     std::filesystem::path edgeCacheFolder;
+    // Read-only folders of that data made at build time for the shipped content, looked in first.
+    std::vector<std::filesystem::path> edgeDataFolders;
 };
 
 struct RaycastCommand {
@@ -76,6 +78,8 @@ public:
     void SetGravity(const Vector3& gravity);
     const PhysicsSettings& Settings() const { return _settings; }
     void SetQueriesHitTriggers(bool hit) { _settings.queriesHitTriggers = hit; }
+    // A read-only folder of shipped edge data, looked in after those added before it.
+    void AddEdgeDataFolder(std::filesystem::path folder) { _settings.edgeDataFolders.push_back(std::move(folder)); }
     const std::shared_ptr<PhysicMaterial>& DefaultMaterial() const { return _defaultMaterial; }
 
     // The collision matrix: whether objects on layers a and b collide (symmetric; all on).

@@ -7,5 +7,6 @@
 namespace Frostmere::Runtime::Features::Levels {
 
 std::filesystem::path GeneratedScenesFolder() { return std::filesystem::path(BRINDLE_GENERATED_CONTENT_DIR) / "scenes"; }
+std::filesystem::path GeneratedEdgesFolder() { return std::filesystem::path(BRINDLE_GENERATED_CONTENT_DIR) / "physics"; }
 
 } // namespace Frostmere::Runtime::Features::Levels

@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/di/ContainerBuilder.h"
 #include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/services/DeviceInfo.h"
 #include "game/levels/AssetCatalogLoader.h"
 #include "game/levels/EventLevelSeams.h"
@@ -143,6 +144,12 @@ void LevelsFeature::AddStartupSteps(Engine::GameObject& startup, LaunchContext& 
     RegisterLevelComponents(runtime.Components());
     runtime.Scenes().AddSceneFolder(context.paths.content / "scenes");
     if (std::filesystem::is_directory(GeneratedScenesFolder())) runtime.Scenes().AddSceneFolder(GeneratedScenesFolder());
+    // The shipped scenes' terrain edge data lies beside them. A runtime without physics (some
+    // tests) has nothing to give it to.
+    if (auto* physics = runtime.GetSystem<Engine::PhysicsWorld>()) {
+        for (const auto& folder : {context.paths.content / "physics", GeneratedEdgesFolder()})
+            if (std::filesystem::is_directory(folder)) physics->AddEdgeDataFolder(folder);
+    }
     auto& assets = Assets(runtime, context);
     auto& holder = runtime.AddSystem<CatalogLoaderHolder>();
     holder.loader = std::make_unique<AssetCatalogLoader>(assets);

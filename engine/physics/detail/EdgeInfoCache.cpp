@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -138,29 +139,46 @@ bool DecodeEdgeInfo(std::span<const std::byte> bytes, std::uint64_t key, btTrian
     return true;
 }
 
-void GenerateEdgeInfo(btCollisionShape& shape, btTriangleInfoMap& map, std::uint64_t key,
-                      const std::filesystem::path& folder) {
-    if (folder.empty()) return Compute(shape, map);
+std::string EdgeFileName(std::uint64_t key) {
     char name[32];
     std::snprintf(name, sizeof name, "%016llx.edges", static_cast<unsigned long long>(key));
-    const auto file = folder / name;
+    return name;
+}
+
+namespace {
+
+// Whether file holds valid data for key, read into map. A file that is there but not valid is
+// logged once under logKey.
+bool ReadStored(const std::filesystem::path& file, std::uint64_t key, btTriangleInfoMap& map, std::string_view logKey,
+                std::string_view whose) {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec)) {
-        std::ifstream in(file, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        std::string why;
-        if (in.good() || in.eof()) {
-            if (DecodeEdgeInfo(std::as_bytes(std::span(bytes.data(), bytes.size())), key, map, why))
-                return Attach(shape, map);
-        } else {
-            why = "it cannot be read";
-        }
-        Log::WarningOnce("physics.edges", "[Physics] The stored edge data {} is not used ({}); it is made anew",
-                         file.string(), why);
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string why;
+    if (in.good() || in.eof()) {
+        if (DecodeEdgeInfo(std::as_bytes(std::span(bytes.data(), bytes.size())), key, map, why)) return true;
+    } else {
+        why = "it cannot be read";
     }
+    Log::WarningOnce(logKey, "[Physics] The {} edge data {} is not used ({}); it is made anew", whose, file.string(), why);
+    return false;
+}
+
+} // namespace
+
+void GenerateEdgeInfo(btCollisionShape& shape, btTriangleInfoMap& map, std::uint64_t key,
+                      std::span<const std::filesystem::path> shipped, const std::filesystem::path& folder) {
+    const std::string name = EdgeFileName(key);
+    for (const auto& from : shipped)
+        if (ReadStored(from / name, key, map, "physics.edges.shipped", "shipped")) return Attach(shape, map);
+    if (folder.empty()) return Compute(shape, map);
+    const auto file = folder / name;
+    if (ReadStored(file, key, map, "physics.edges", "stored")) return Attach(shape, map);
     Compute(shape, map);
+    std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const auto temporary = folder / (std::string(name) + ".tmp");
+    const auto temporary = folder / (name + ".tmp");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         const std::string bytes = EncodeEdgeInfo(map, key);
@@ -176,7 +194,8 @@ void GenerateEdgeInfo(btCollisionShape& shape, btTriangleInfoMap& map, std::uint
     if (ec) std::filesystem::remove(temporary, ec);
 }
 
-void GenerateEdgeInfo(std::vector<EdgeJob> jobs, const std::filesystem::path& folder) {
+void GenerateEdgeInfo(std::vector<EdgeJob> jobs, std::span<const std::filesystem::path> shipped,
+                      const std::filesystem::path& folder) {
     std::stable_sort(jobs.begin(), jobs.end(), [](const EdgeJob& a, const EdgeJob& b) { return a.key < b.key; });
     std::vector<std::size_t> groups; // where each run of one key starts
     for (std::size_t i = 0; i < jobs.size(); ++i)
@@ -190,7 +209,7 @@ void GenerateEdgeInfo(std::vector<EdgeJob> jobs, const std::filesystem::path& fo
         for (std::size_t g; (g = next.fetch_add(1)) < count;) {
             try {
                 for (std::size_t i = groups[g]; i < groups[g + 1]; ++i)
-                    GenerateEdgeInfo(*jobs[i].shape, *jobs[i].map, jobs[i].key, folder);
+                    GenerateEdgeInfo(*jobs[i].shape, *jobs[i].map, jobs[i].key, shipped, folder);
             } catch (...) {
                 std::lock_guard lock(failed);
                 if (!error) error = std::current_exception();

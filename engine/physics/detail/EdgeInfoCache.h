@@ -22,11 +22,14 @@ std::uint64_t HashBytes(const void* data, std::size_t size, std::uint64_t seed =
 bool DecodeEdgeInfo(std::span<const std::byte> bytes, std::uint64_t key, btTriangleInfoMap& out, std::string& why);
 std::string EncodeEdgeInfo(const btTriangleInfoMap& map, std::uint64_t key);
 
-// Fills map for shape, from folder when a valid file for key is there, otherwise by computing it
-// and storing it there (written to a temporary file and renamed, so a reader never sees half).
-// An empty folder computes without storing.
+// The file name of the data for key, the same in the shipped folders and the cache.
+std::string EdgeFileName(std::uint64_t key);
+
+// Fills map for shape from the first valid file for key: in the shipped folders (read only), then
+// in folder; otherwise computes it and stores it in folder (written to a temporary file and
+// renamed, so a reader never sees half). An empty folder computes without storing.
 void GenerateEdgeInfo(btCollisionShape& shape, btTriangleInfoMap& map, std::uint64_t key,
-                      const std::filesystem::path& folder);
+                      std::span<const std::filesystem::path> shipped, const std::filesystem::path& folder);
 
 // The same for many shapes at once (a level's terrain tiles), spread over threads. Shapes with
 // one key are done one after another, so the second reads what the first stored.
@@ -35,6 +38,7 @@ struct EdgeJob {
     btTriangleInfoMap* map;
     std::uint64_t key;
 };
-void GenerateEdgeInfo(std::vector<EdgeJob> jobs, const std::filesystem::path& folder);
+void GenerateEdgeInfo(std::vector<EdgeJob> jobs, std::span<const std::filesystem::path> shipped,
+                      const std::filesystem::path& folder);
 
 } // namespace Engine::PhysicsDetail

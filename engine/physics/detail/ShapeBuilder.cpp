@@ -27,7 +27,7 @@ void Reject(const Collider& collider, std::string_view why) {
 
 } // namespace
 
-void BuildShape(const Collider& collider, ColliderNative& n, const Vector3& scale, const std::filesystem::path& edgeCache,
+void BuildShape(const Collider& collider, ColliderNative& n, const Vector3& scale, const PhysicsSettings& settings,
                 std::vector<EdgeJob>* deferred) {
     n.shape.reset();
     n.meshInterface.reset();
@@ -109,7 +109,7 @@ void BuildShape(const Collider& collider, ColliderNative& n, const Vector3& scal
                                         BT_BULLET_VERSION), scale);
             key = HashBytes(n.meshIndices.data(), n.meshIndices.size() * sizeof(int), Mix(key, 'M'));
             if (deferred) deferred->push_back({trimesh.get(), n.triangleInfo.get(), key});
-            else GenerateEdgeInfo(*trimesh, *n.triangleInfo, key, edgeCache);
+            else GenerateEdgeInfo(*trimesh, *n.triangleInfo, key, settings.edgeDataFolders, settings.edgeCacheFolder);
         } else {
             btGenerateInternalEdgeInfo(trimesh.get(), n.triangleInfo.get());
         }
@@ -140,7 +140,7 @@ void BuildShape(const Collider& collider, ColliderNative& n, const Vector3& scal
             const std::uint64_t key = Mix(Mix(Mix(Mix(HashBytes(n.heights->data(), n.heights->size() * sizeof(float)),
                                                       BT_BULLET_VERSION), res), size), 'H');
             if (deferred) deferred->push_back({field.get(), n.triangleInfo.get(), key});
-            else GenerateEdgeInfo(*field, *n.triangleInfo, key, edgeCache);
+            else GenerateEdgeInfo(*field, *n.triangleInfo, key, settings.edgeDataFolders, settings.edgeCacheFolder);
         } else {
             btGenerateInternalEdgeInfo(field.get(), n.triangleInfo.get());
         }

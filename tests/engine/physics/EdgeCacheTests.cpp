@@ -29,10 +29,11 @@ std::shared_ptr<const std::vector<float>> Bumps() {
 }
 
 // A ball rolling down the bumps: its path, step by step.
-std::vector<Vector3> Ride(const fs::path& cache) {
+std::vector<Vector3> Ride(const fs::path& cache, const fs::path& shipped = {}) {
     Runtime runtime;
     PhysicsSettings settings;
     settings.edgeCacheFolder = cache;
+    if (!shipped.empty()) settings.edgeDataFolders.push_back(shipped);
     InstallPhysics(runtime, settings);
     auto& scene = runtime.Scenes().CreateScene("hill");
     scene.CreateObject("Ground").AddComponent<HeightfieldCollider>().SetHeights(Bumps(), Resolution, {64, 20, 64});
@@ -114,6 +115,33 @@ TEST(EdgeCache, DamagedFilesAreMadeAnew) {
         EXPECT_EQ(Read(file), good) << "the file is written again, whole";
     }
     EXPECT_TRUE(log.Contains("is not used"));
+}
+
+// Data shipped with the content is read before the cache, never written; a bad shipped file is
+// passed over (logged once) for the cache, or for data made anew.
+TEST(EdgeCache, ShippedDataIsReadFirstAndABadFileFallsBack) {
+    const auto fresh = Ride({});
+    TestSupport::TempDir dir;
+    const auto shipped = dir.Path() / "shipped";
+    Ride(shipped);
+    const auto file = Files(shipped).at(0);
+    const auto good = Read(file);
+    const auto cache = dir.Path() / "cache";
+    EXPECT_EQ(Ride(cache, shipped), fresh);
+    EXPECT_TRUE(Files(cache).empty()) << "nothing made, so nothing stored";
+
+    Log::ResetOnce();
+    LogCapture log;
+    for (const std::string& bad : {good.substr(0, good.size() - 20), std::string("BEDG")}) {
+        Write(file, bad);
+        fs::remove_all(cache);
+        EXPECT_EQ(Ride(cache, shipped), fresh) << "made anew";
+        ASSERT_EQ(Files(cache).size(), 1u);
+        EXPECT_EQ(Read(Files(cache)[0]), good);
+        EXPECT_EQ(Ride(cache, shipped), fresh) << "then read from the cache";
+        EXPECT_EQ(Read(file), bad) << "the shipped file is left as it is";
+    }
+    EXPECT_EQ(log.Count("shipped edge data"), 1);
 }
 
 TEST(EdgeCache, DecodeRefusesAForeignKeyAndLeavesTheMapEmpty) {
