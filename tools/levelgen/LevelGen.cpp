@@ -5,9 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -950,7 +952,32 @@ json WinterScenery() {
     return json{{"objects", objects}};
 }
 
-bool Write(const std::filesystem::path& file, const json& document) {
+// The double with the fewest digits that reads back (parsed as a double, then narrowed as the
+// game narrows it) as exactly f; the game loads these files on every level change, and most of
+// that time goes on reading numbers.
+double Shortest(float f) {
+    char text[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(f));
+        const double d = std::strtod(text, nullptr);
+        if (std::bit_cast<std::uint32_t>(static_cast<float>(d)) == std::bit_cast<std::uint32_t>(f)) return d;
+    }
+    return f;
+}
+
+// Every number made from a float is written with only the digits that float needs.
+void ShortenFloats(json& node) {
+    if (node.is_number_float()) {
+        const double d = node.get<double>();
+        const float f = static_cast<float>(d);
+        if (static_cast<double>(f) == d) node = Shortest(f);
+    } else if (node.is_structured()) {
+        for (auto& child : node) ShortenFloats(child);
+    }
+}
+
+bool Write(const std::filesystem::path& file, json document) {
+    ShortenFloats(document);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << document.dump() << '\n';
     return static_cast<bool>(out);
