@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -108,6 +109,13 @@ std::filesystem::path RecordFile::TemporaryPath(const std::filesystem::path& fil
 
 void RecordFile::Write(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                        const Validator& isGood) {
+    // When the file and its previous copy both hold this content already, writing it again
+    // would leave the very same files, after two syncs.
+    const auto holds = [&](const std::filesystem::path& path) {
+        const auto stored = ReadWhole(path);
+        return stored && std::equal(stored->begin(), stored->end(), bytes.begin(), bytes.end());
+    };
+    if (holds(file) && holds(PreviousPath(file))) return;
     const auto folder = file.parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder);
     const auto temporary = TemporaryPath(file);

@@ -7,16 +7,32 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <string>
 
 namespace Frostmere {
 namespace {
+
+// The pickups and the id they belong to change in one step: pickups left under another
+// level's id would show in that level.
+void Clear(const char* stateKey, const char* idKey) {
+    LocalStorage::Transaction pair;
+    LocalStorage::DeleteKey(stateKey);
+    LocalStorage::DeleteKey(idKey);
+    pair.Commit();
+}
+
+void Save(const char* stateKey, const char* idKey, const std::string& owner, const LevelCollectablesState& state) {
+    LocalStorage::Transaction pair;
+    LocalStorage::SetString(stateKey, state.ToJson());
+    LocalStorage::SetString(idKey, owner);
+    pair.Commit();
+}
 
 template <typename Key>
 LevelCollectablesState Load(const char* stateKey, const char* idKey, const Key& owner) {
     if (!LocalStorage::HasKey(stateKey)) return {};
     if (LocalStorage::GetString(idKey) != owner) {
-        LocalStorage::DeleteKey(stateKey);
-        LocalStorage::DeleteKey(idKey);
+        Clear(stateKey, idKey);
         return {};
     }
     auto state = LevelCollectablesState::FromJson(LocalStorage::GetString(stateKey));
@@ -54,8 +70,7 @@ LevelCollectablesState LevelCollectablesPersistenceService::LoadState(const Seri
 }
 
 void LevelCollectablesPersistenceService::SaveState(const SerializableGuid& levelId, const LevelCollectablesState& state) {
-    LocalStorage::SetString(StateKey, state.ToJson());
-    LocalStorage::SetString(IdKey, levelId.ToString());
+    Save(StateKey, IdKey, levelId.ToString(), state);
 }
 
 LevelCollectablesState EventCollectablesPersistenceService::LoadState(const std::string& eventRunKey) {
@@ -63,8 +78,7 @@ LevelCollectablesState EventCollectablesPersistenceService::LoadState(const std:
 }
 
 void EventCollectablesPersistenceService::SaveState(const std::string& eventRunKey, const LevelCollectablesState& state) {
-    LocalStorage::SetString(StateKey, state.ToJson());
-    LocalStorage::SetString(IdKey, eventRunKey);
+    Save(StateKey, IdKey, eventRunKey, state);
 }
 
 void Collectable::RestoreState(bool isCollected) {

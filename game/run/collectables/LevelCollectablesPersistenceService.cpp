@@ -7,11 +7,19 @@ namespace Frostmere::Runtime::Features::Collectables {
 
 namespace {
 
+// The pickups and the id they belong to change in one step: pickups left under another
+// level's id would show in that level.
+void Clear(const char* stateKey, const char* idKey) {
+    LocalStorage::Transaction pair;
+    LocalStorage::DeleteKey(stateKey);
+    LocalStorage::DeleteKey(idKey);
+    pair.Commit();
+}
+
 LevelCollectablesState Load(const char* stateKey, const char* idKey, const std::string& owner) {
     if (!LocalStorage::HasKey(stateKey)) return {};
     if (LocalStorage::GetString(idKey, "") != owner) {
-        LocalStorage::DeleteKey(stateKey);
-        LocalStorage::DeleteKey(idKey);
+        Clear(stateKey, idKey);
         return {};
     }
     if (auto state = LevelCollectablesState::FromJson(LocalStorage::GetString(stateKey, ""))) return *state;
@@ -23,8 +31,10 @@ LevelCollectablesState Load(const char* stateKey, const char* idKey, const std::
 }
 
 void Save(const char* stateKey, const char* idKey, const std::string& owner, const LevelCollectablesState& state) {
+    LocalStorage::Transaction pair;
     LocalStorage::SetString(stateKey, state.ToJson());
     LocalStorage::SetString(idKey, owner);
+    pair.Commit();
 }
 
 } // namespace
@@ -38,10 +48,7 @@ void LevelCollectablesPersistenceService::SaveState(const SerializableGuid& leve
     Save(StateKey, IdKey, levelKey.ToString(), state);
 }
 
-void LevelCollectablesPersistenceService::ClearState() {
-    LocalStorage::DeleteKey(StateKey);
-    LocalStorage::DeleteKey(IdKey);
-}
+void LevelCollectablesPersistenceService::ClearState() { Clear(StateKey, IdKey); }
 
 LevelCollectablesState EventCollectablesPersistenceService::LoadState(const std::string& runKey) {
     return Load(StateKey, IdKey, runKey);
@@ -51,9 +58,6 @@ void EventCollectablesPersistenceService::SaveState(const std::string& runKey, c
     Save(StateKey, IdKey, runKey, state);
 }
 
-void EventCollectablesPersistenceService::ClearState() {
-    LocalStorage::DeleteKey(StateKey);
-    LocalStorage::DeleteKey(IdKey);
-}
+void EventCollectablesPersistenceService::ClearState() { Clear(StateKey, IdKey); }
 
 } // namespace Frostmere::Runtime::Features::Collectables

@@ -8,6 +8,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 using Engine::RecordFile;
 
 namespace {
@@ -76,6 +78,29 @@ TEST(RecordFile, BadCurrentIsNotPromotedToPreviousCopy) {
     auto read = RecordFile::Read(file, StartsWithR);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->bytes, Bytes("R1"));
+}
+
+// Writing what both copies hold already leaves the files as they are; anything else replaces.
+TEST(RecordFile, ContentBothCopiesHoldIsNotWrittenAgain) {
+    TestSupport::TempDir dir;
+    const auto file = dir.Path() / "record.bin";
+    const auto inode = [&] {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    RecordFile::Write(file, Bytes("R1"));
+    RecordFile::Write(file, Bytes("R2"));
+    const auto first = inode();
+    RecordFile::Write(file, Bytes("R2")); // the previous copy still holds R1
+    EXPECT_NE(inode(), first);
+    const auto second = inode();
+    RecordFile::Write(file, Bytes("R2"));
+    EXPECT_EQ(inode(), second);
+    RecordFile::Write(file, Bytes("R3"));
+    EXPECT_EQ(RecordFile::Read(file)->bytes, Bytes("R3"));
+    RecordFile::Remove(file);
+    RecordFile::Write(file, Bytes("R3"));
+    EXPECT_EQ(RecordFile::Read(file)->bytes, Bytes("R3"));
 }
 
 TEST(RecordFile, RemoveTakesEveryCopy) {
