@@ -1,4 +1,5 @@
 // Queries: rays, sphere casts and overlaps against the world as the components have it now.
+#include "engine/physics/detail/QueryShapes.h"
 #include "engine/physics/detail/WorldNative.h"
 
 #include "engine/jobs/JobSystem.h"
@@ -97,12 +98,23 @@ struct AllRay : RayBase {
 };
 
 struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
+    ClosestSweep(const btConvexShape& s, const btTransform& f, const btTransform& t) : shape(s), from(f), to(t) {}
+    const btConvexShape& shape;
+    btTransform from, to;
     std::uint32_t mask = 0;
     bool triggers = true;
     float length = 0;
     RaycastHit best;
     bool found = false;
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return ProxyPasses(proxy, mask, triggers); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!ProxyPasses(proxy, mask, triggers)) return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (object->getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return true;
+        // A heightfield is swept here, in its turn, past the triangles out of reach; the world's
+        // sweep then passes it by.
+        SweepHeightfield(shape, from, to, *object, const_cast<ClosestSweep&>(*this), 0);
+        return false;
+    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         // Colliders the sphere starts inside are not hits, as with a ray starting inside.
         if (r.m_hitFraction <= 0) return m_closestHitFraction;
@@ -181,7 +193,7 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
     btSphereShape sphere(radius);
     const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
     const btTransform to(btQuaternion::getIdentity(), ToBt(origin + glm::normalize(direction) * length));
-    ClosestSweep cb;
+    ClosestSweep cb(sphere, from, to);
     cb.mask = layerMask;
     cb.triggers = SeesTriggers(triggers, _settings);
     cb.length = length;

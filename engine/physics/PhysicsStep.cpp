@@ -1,6 +1,7 @@
 // Stepping: Transforms into Bullet, one fixed step, fast bodies swept, poses back out.
 #include "engine/core/Log.h"
 #include "engine/physics/Geometry.h"
+#include "engine/physics/detail/QueryShapes.h"
 #include "engine/physics/detail/WorldNative.h"
 
 #include <algorithm>
@@ -17,16 +18,23 @@ constexpr btScalar GrazingCosine = 0.35f;
 // The first solid object a fast body's shape meets on its way, moving into it.
 struct SweepBack : btCollisionWorld::ClosestConvexResultCallback {
     // grazing: the cosine between the motion and the surface, below which a hit is left alone.
-    SweepBack(const WorldNative& native, const btRigidBody& body, const btVector3& motion, btScalar grazing = 0)
+    SweepBack(const WorldNative& native, const btRigidBody& body, const btVector3& motion, const btConvexShape& shape,
+              const btTransform& from, const btTransform& to, btScalar grazing = 0)
         : ClosestConvexResultCallback(btVector3(0, 0, 0), motion), _native(native), _body(body), _motion(motion),
-          _grazing(grazing) {}
+          _grazing(grazing), _shape(shape), _from(from), _to(to) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (other == &_body || !other->hasContactResponse()) return false;
         const Proxy* a = ProxyOf(&_body);
         const Proxy* b = ProxyOf(other);
-        return a && b && _native.Allowed(*a, *b);
+        if (!a || !b || !_native.Allowed(*a, *b)) return false;
+        if (other->getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return true;
+        // A heightfield is swept here, in its turn, past the triangles out of reach.
+        SweepHeightfield(_shape, _from, _to, *other, const_cast<SweepBack&>(*this), 0);
+        return false;
     }
+    // The sweep itself: the world's broadphase walk, with heightfields answered above.
+    void Run(const btCollisionWorld& world) { world.convexSweepTest(&_shape, _from, _to, *this, 0); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         const btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
                                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
@@ -37,6 +45,8 @@ struct SweepBack : btCollisionWorld::ClosestConvexResultCallback {
     const btRigidBody& _body;
     btVector3 _motion;
     btScalar _grazing;
+    const btConvexShape& _shape;
+    btTransform _from, _to;
 };
 
 // The swept point is the middle of the body's shapes: its centre of mass may sit outside them
@@ -177,9 +187,9 @@ void WorldNative::SweepFastBodies() {
             const auto* shape = bn.compound->getChildShape(i);
             if (!shape->isConvex()) continue;
             const btTransform local = bn.compound->getChildTransform(i);
-            SweepBack sweep(*this, rb, travel, GrazingCosine);
-            world.convexSweepTest(static_cast<const btConvexShape*>(shape), bn.sweepStartPose * local,
-                                  rb.getWorldTransform() * local, sweep, 0);
+            SweepBack sweep(*this, rb, travel, *static_cast<const btConvexShape*>(shape), bn.sweepStartPose * local,
+                            rb.getWorldTransform() * local, GrazingCosine);
+            sweep.Run(world);
             // A start already touching is the solver's to resolve; only a pass through is stopped.
             if (!sweep.hasHit() || sweep.m_closestHitFraction <= 0 || sweep.m_closestHitFraction >= fraction) continue;
             fraction = sweep.m_closestHitFraction;
@@ -188,10 +198,10 @@ void WorldNative::SweepFastBodies() {
         {
             // A sphere inside the body's middle never starts touching, so it also stops a body
             // whose shapes rest on a thin surface from being pushed through it.
-            SweepBack sweep(*this, rb, motion);
             btSphereShape sphere(rb.getCcdSweptSphereRadius());
-            world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), bn.sweepStart),
-                                  btTransform(btQuaternion::getIdentity(), end), sweep, 0);
+            SweepBack sweep(*this, rb, motion, sphere, btTransform(btQuaternion::getIdentity(), bn.sweepStart),
+                            btTransform(btQuaternion::getIdentity(), end));
+            sweep.Run(world);
             if (sweep.hasHit() && sweep.m_closestHitFraction > 0 && sweep.m_closestHitFraction < fraction) {
                 fraction = sweep.m_closestHitFraction;
                 normal = sweep.m_hitNormalWorld.normalized();
