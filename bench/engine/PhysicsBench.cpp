@@ -219,7 +219,9 @@ struct Ride {
         sled.SetRadius(0.22f);
         sled.SetHeight(1.8f);
         sled.SetCenter({0, 0.22f, 0});
-        auto& torso = rider->CreateChild("torso").AddComponent<SphereCollider>();
+        GameObject& upper = rider->CreateChild("torso");
+        upper.SetLayer(8);
+        auto& torso = upper.AddComponent<SphereCollider>();
         torso.SetRadius(0.32f);
         torso.SetCenter({0, 0.85f, -0.1f});
         Reset();
