@@ -62,9 +62,9 @@ btVector3 Middle(const BodyNative& bn) {
 void PhysicsWorld::FixedStep(float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
     auto& n = *_native;
-    n.Rebuild();
+    n.Refresh();
     n.SyncIn(dt);
-    n.Rebuild(); // colliders whose scale changed
+    n.Refresh(); // colliders whose scale changed
     // Bullet only sweeps convex bodies; ours are compounds, so fast bodies are swept here.
     for (Rigidbody* body : n.bodies) {
         BodyNative& bn = *body->_native;
@@ -140,17 +140,33 @@ void WorldNative::SyncIn(float dt) {
     SyncColliders();
 }
 
-void WorldNative::SyncColliders() {
+void WorldNative::GatherStandalone() {
+    standalone.clear();
+    grounds.clear();
     for (Collider* c : colliders) {
         ColliderNative& cn = *c->_native;
+        if (!cn.inWorld || cn.attached) continue;
+        standalone.push_back({c, &cn, &c->GetGameObject(), cn.proxy.layer});
+        if (!cn.shapeValid || !cn.heights) continue;
+        const ColliderShape shape = c->Shape();
+        if (shape.kind != ColliderShape::Kind::Heightfield) continue;
+        grounds.push_back({c, &cn, btTransform::getIdentity(), shape.size * cn.builtScale, shape.resolution,
+                           c->GetTransform().Version() + 1});
+    }
+    standaloneStale = false;
+}
+
+void WorldNative::SyncColliders() {
+    if (standaloneStale) GatherStandalone();
+    for (const Standalone& s : standalone) {
+        Collider* c = s.collider;
+        ColliderNative& cn = *s.native;
         // A layer change alters which pairs may exist: re-enter the world.
-        const int layer = std::clamp(c->GetGameObject().Layer(), 0, Layers::Count - 1);
-        if (cn.inWorld && !cn.attached && cn.proxy.layer != layer) {
+        if (std::clamp(s.object->Layer(), 0, Layers::Count - 1) != s.layer) {
             owner.ColliderChanged(*c);
             continue;
         }
-        if (!cn.inWorld || cn.attached) continue;
-        const std::uint32_t version = c->GetTransform().Version();
+        const std::uint32_t version = s.object->GetTransform().Version();
         if (version == cn.seenVersion) continue;
         cn.seenVersion = version;
         if (!Math::IsFinite(c->GetTransform().Position()) || !Math::IsFinite(c->GetTransform().Rotation())) {
@@ -224,16 +240,16 @@ void WorldNative::SweepFastBodies() {
 // keeps only the part of its velocity that runs along it.
 void WorldNative::KeepAboveGround() {
     using Ground = GroundTile;
-    grounds.clear();
-    for (const Collider* c : colliders) {
-        const ColliderNative& cn = *c->_native;
-        if (!cn.inWorld || cn.attached || !cn.shapeValid || !cn.heights || c->IsTrigger()) continue;
-        const ColliderShape shape = c->Shape();
-        if (shape.kind != ColliderShape::Kind::Heightfield) continue;
-        const Transform& t = c->GetTransform();
-        grounds.push_back({c, &cn, ToBt(t.Position(), t.Rotation()), shape.size * cn.builtScale, shape.resolution});
-    }
+    // The heightfields are gathered with the standalone colliders; a tile's frame is taken again
+    // only when its Transform has moved.
+    if (standaloneStale) GatherStandalone();
     if (grounds.empty()) return;
+    for (Ground& g : grounds) {
+        const Transform& t = g.collider->GetTransform();
+        if (t.Version() == g.frameVersion) continue;
+        g.frame = ToBt(t.Position(), t.Rotation());
+        g.frameVersion = t.Version();
+    }
     for (Rigidbody* body : bodies) {
         BodyNative& bn = *body->_native;
         if (!bn.inWorld || !bn.compound || body->IsKinematic() ||
@@ -243,7 +259,7 @@ void WorldNative::KeepAboveGround() {
         const btScalar tolerance = rb.getCcdMotionThreshold();
         if (tolerance <= 0) continue;
         for (const Ground& g : grounds) {
-            if (!Allowed(bn.proxy, g.native->proxy)) continue;
+            if (g.collider->IsTrigger() || !Allowed(bn.proxy, g.native->proxy)) continue;
             const btVector3 up = g.frame.getBasis().getColumn(1);
             const auto heightAt = [&](const btVector3& local) {
                 return Geometry::HeightfieldHeight(*g.native->heights, g.resolution, g.size, local.x(), local.z());
@@ -312,9 +328,9 @@ void WorldNative::SyncOut() {
 
 void WorldNative::PrepareForQuery() {
     // Queries see colliders added or moved since the last step.
-    Rebuild();
+    Refresh();
     SyncColliders();
-    Rebuild();
+    Refresh();
 }
 
 } // namespace PhysicsDetail
