@@ -104,6 +104,13 @@ bool WorldNative::OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWra
     Collider* c1 = ColliderAt(p1, p1->kind == ProxyKind::Body ? index1 : -1);
     PhysicsWorld* physics = c0 && c0->_world ? c0->_world : (c1 ? c1->_world : nullptr);
     if (!physics) return true;
+    const bool hooked = physics->_modifier || !physics->_modifiers.empty();
+    // A trigger's contacts never reach the solver: with no hook to show them to, their
+    // materials are left alone.
+    if (!hooked && (!w0->getCollisionObject()->hasContactResponse() || !w1->getCollisionObject()->hasContactResponse())) {
+        if (c0 && c1 && physics->_native->IsIgnored(*c0, *c1)) cp.m_distance1 = 1e30f;
+        return true;
+    }
     const PhysicMaterial& m0 = MaterialOf(c0, *physics);
     const PhysicMaterial& m1 = MaterialOf(c1, *physics);
 
@@ -118,7 +125,7 @@ bool WorldNative::OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWra
                              : PhysicMaterial::Combine(m0.StaticFriction(), m1.StaticFriction(), frictionMode);
     float bounce = PhysicMaterial::Combine(m0.Bounciness(), m1.Bounciness(), bounceMode);
 
-    if (physics->_modifier || !physics->_modifiers.empty()) {
+    if (hooked) {
         ContactModification mod;
         mod.colliderA = c0;
         mod.colliderB = c1;

@@ -1,10 +1,12 @@
 // Queries: rays, sphere casts and overlaps against the world as the components have it now.
+#include "engine/physics/detail/QueryShapes.h"
 #include "engine/physics/detail/WorldNative.h"
 
 #include "engine/jobs/JobSystem.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Engine {
 using namespace PhysicsDetail;
@@ -97,12 +99,23 @@ struct AllRay : RayBase {
 };
 
 struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
+    ClosestSweep(const btConvexShape& s, const btTransform& f, const btTransform& t) : shape(s), from(f), to(t) {}
+    const btConvexShape& shape;
+    btTransform from, to;
     std::uint32_t mask = 0;
     bool triggers = true;
     float length = 0;
     RaycastHit best;
     bool found = false;
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return ProxyPasses(proxy, mask, triggers); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!ProxyPasses(proxy, mask, triggers)) return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (object->getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return true;
+        // A heightfield is swept here, in its turn, past the triangles out of reach; the world's
+        // sweep then passes it by.
+        SweepHeightfield(shape, from, to, *object, const_cast<ClosestSweep&>(*this), 0);
+        return false;
+    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         // Colliders the sphere starts inside are not hits, as with a ray starting inside.
         if (r.m_hitFraction <= 0) return m_closestHitFraction;
@@ -123,23 +136,69 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
     }
 };
 
-struct OverlapCollect : btCollisionWorld::ContactResultCallback {
+struct OverlapCollect {
     std::uint32_t mask = 0;
     bool triggers = true;
     std::span<Collider*> out;
     int count = 0;
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return ProxyPasses(proxy, mask, triggers); }
-    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int i0,
-                             const btCollisionObjectWrapper* w1, int, int i1) override {
+    bool Full() const { return count >= static_cast<int>(out.size()); }
+    void Add(const btCollisionObjectWrapper* w0, int i0, const btCollisionObjectWrapper* w1, int i1) {
         const bool firstIsOther = ProxyOf(w0->getCollisionObject()) != nullptr;
         const Proxy* p = ProxyOf(firstIsOther ? w0->getCollisionObject() : w1->getCollisionObject());
-        if (!p) return 0;
+        if (!p) return;
         Collider* c = WorldNative::ColliderAt(p, p->kind == ProxyKind::Body ? (firstIsOther ? i0 : i1) : -1);
-        if (!ColliderPasses(c, mask, triggers)) return 0;
+        if (!ColliderPasses(c, mask, triggers)) return;
         const auto used = out.first(static_cast<std::size_t>(count));
-        if (std::find(used.begin(), used.end(), c) != used.end()) return 0;
+        if (std::find(used.begin(), used.end(), c) != used.end()) return;
         if (count < static_cast<int>(out.size())) out[static_cast<std::size_t>(count++)] = c;
-        return 0;
+    }
+};
+
+// Each contact point of the probe with one object, as the collider it touches; after the first,
+// an object of one collider has nothing more to add.
+struct ProbeResult final : btManifoldResult {
+    ProbeResult(const btCollisionObjectWrapper* probe, const btCollisionObjectWrapper* other, OverlapCollect& c, bool& d)
+        : btManifoldResult(probe, other), collect(c), done(d) {}
+    OverlapCollect& collect;
+    bool& done;
+    void addContactPoint(const btVector3&, const btVector3&, btScalar) override {
+        const bool swapped = m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
+        if (swapped) collect.Add(m_body1Wrap, m_index1, m_body0Wrap, m_index0);
+        else collect.Add(m_body0Wrap, m_index0, m_body1Wrap, m_index1);
+        done = true;
+    }
+};
+
+// The probe against each object whose bounds it overlaps, in the broadphase's order. Once the
+// results are full nothing more can change them; a heightfield stops handing on triangles at
+// the first contact.
+struct ProbeVisit final : btDbvt::ICollide {
+    ProbeVisit(WorldNative& n, btCollisionObject& p, OverlapCollect& c) : native(n), probe(p), collect(c) {}
+    WorldNative& native;
+    btCollisionObject& probe;
+    OverlapCollect& collect;
+    void Process(const btDbvtNode* leaf) override {
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (object == &probe || collect.Full() || !ProxyPasses(proxy, collect.mask, collect.triggers)) return;
+        const btCollisionShape* shape = object->getCollisionShape();
+        const Proxy* p = ProxyOf(object);
+        const bool single = p && p->kind != ProxyKind::Body;
+        bool done = false;
+        std::optional<TriangleGate> gate;
+        if (single && shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
+            gate.emplace(*static_cast<const btConcaveShape*>(shape));
+            gate->done = &done;
+            shape = &*gate;
+        }
+        btCollisionObjectWrapper ob0(nullptr, probe.getCollisionShape(), &probe, probe.getWorldTransform(), -1, -1);
+        btCollisionObjectWrapper ob1(nullptr, shape, object, object->getWorldTransform(), -1, -1);
+        btCollisionAlgorithm* algorithm = native.dispatcher.findAlgorithm(&ob0, &ob1, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+        if (!algorithm) return;
+        ProbeResult result(&ob0, &ob1, collect, done);
+        algorithm->processCollision(&ob0, &ob1, native.world.getDispatchInfo(), &result);
+        algorithm->~btCollisionAlgorithm();
+        native.dispatcher.freeCollisionAlgorithm(algorithm);
     }
 };
 
@@ -181,7 +240,7 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
     btSphereShape sphere(radius);
     const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
     const btTransform to(btQuaternion::getIdentity(), ToBt(origin + glm::normalize(direction) * length));
-    ClosestSweep cb;
+    ClosestSweep cb(sphere, from, to);
     cb.mask = layerMask;
     cb.triggers = SeesTriggers(triggers, _settings);
     cb.length = length;
@@ -203,7 +262,13 @@ int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::span<C
     cb.mask = layerMask;
     cb.triggers = SeesTriggers(triggers, _settings);
     cb.out = results;
-    _native->world.contactTest(&probe, cb);
+    // The world's contact test, walking the broadphase with a stack kept between queries.
+    btVector3 lo, hi;
+    sphere.getAabb(probe.getWorldTransform(), lo, hi);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+    thread_local btNodeStack stack;
+    ProbeVisit visit(*_native, probe, cb);
+    for (const btDbvt& set : _native->broadphase.m_sets) set.collideTVNoStackAlloc(set.m_root, bounds, stack, visit);
     return cb.count;
 }
 

@@ -1,6 +1,7 @@
 // Stepping: Transforms into Bullet, one fixed step, fast bodies swept, poses back out.
 #include "engine/core/Log.h"
 #include "engine/physics/Geometry.h"
+#include "engine/physics/detail/QueryShapes.h"
 #include "engine/physics/detail/WorldNative.h"
 
 #include <algorithm>
@@ -17,16 +18,23 @@ constexpr btScalar GrazingCosine = 0.35f;
 // The first solid object a fast body's shape meets on its way, moving into it.
 struct SweepBack : btCollisionWorld::ClosestConvexResultCallback {
     // grazing: the cosine between the motion and the surface, below which a hit is left alone.
-    SweepBack(const WorldNative& native, const btRigidBody& body, const btVector3& motion, btScalar grazing = 0)
+    SweepBack(const WorldNative& native, const btRigidBody& body, const btVector3& motion, const btConvexShape& shape,
+              const btTransform& from, const btTransform& to, btScalar grazing = 0)
         : ClosestConvexResultCallback(btVector3(0, 0, 0), motion), _native(native), _body(body), _motion(motion),
-          _grazing(grazing) {}
+          _grazing(grazing), _shape(shape), _from(from), _to(to) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (other == &_body || !other->hasContactResponse()) return false;
         const Proxy* a = ProxyOf(&_body);
         const Proxy* b = ProxyOf(other);
-        return a && b && _native.Allowed(*a, *b);
+        if (!a || !b || !_native.Allowed(*a, *b)) return false;
+        if (other->getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return true;
+        // A heightfield is swept here, in its turn, past the triangles out of reach.
+        SweepHeightfield(_shape, _from, _to, *other, const_cast<SweepBack&>(*this), 0);
+        return false;
     }
+    // The sweep itself: the world's broadphase walk, with heightfields answered above.
+    void Run(const btCollisionWorld& world) { world.convexSweepTest(&_shape, _from, _to, *this, 0); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         const btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
                                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
@@ -37,6 +45,8 @@ struct SweepBack : btCollisionWorld::ClosestConvexResultCallback {
     const btRigidBody& _body;
     btVector3 _motion;
     btScalar _grazing;
+    const btConvexShape& _shape;
+    btTransform _from, _to;
 };
 
 // The swept point is the middle of the body's shapes: its centre of mass may sit outside them
@@ -52,9 +62,9 @@ btVector3 Middle(const BodyNative& bn) {
 void PhysicsWorld::FixedStep(float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
     auto& n = *_native;
-    n.Rebuild();
+    n.Refresh();
     n.SyncIn(dt);
-    n.Rebuild(); // colliders whose scale changed
+    n.Refresh(); // colliders whose scale changed
     // Bullet only sweeps convex bodies; ours are compounds, so fast bodies are swept here.
     for (Rigidbody* body : n.bodies) {
         BodyNative& bn = *body->_native;
@@ -130,17 +140,33 @@ void WorldNative::SyncIn(float dt) {
     SyncColliders();
 }
 
-void WorldNative::SyncColliders() {
+void WorldNative::GatherStandalone() {
+    standalone.clear();
+    grounds.clear();
     for (Collider* c : colliders) {
         ColliderNative& cn = *c->_native;
+        if (!cn.inWorld || cn.attached) continue;
+        standalone.push_back({c, &cn, &c->GetGameObject(), cn.proxy.layer});
+        if (!cn.shapeValid || !cn.heights) continue;
+        const ColliderShape shape = c->Shape();
+        if (shape.kind != ColliderShape::Kind::Heightfield) continue;
+        grounds.push_back({c, &cn, btTransform::getIdentity(), shape.size * cn.builtScale, shape.resolution,
+                           c->GetTransform().Version() + 1});
+    }
+    standaloneStale = false;
+}
+
+void WorldNative::SyncColliders() {
+    if (standaloneStale) GatherStandalone();
+    for (const Standalone& s : standalone) {
+        Collider* c = s.collider;
+        ColliderNative& cn = *s.native;
         // A layer change alters which pairs may exist: re-enter the world.
-        const int layer = std::clamp(c->GetGameObject().Layer(), 0, Layers::Count - 1);
-        if (cn.inWorld && !cn.attached && cn.proxy.layer != layer) {
+        if (std::clamp(s.object->Layer(), 0, Layers::Count - 1) != s.layer) {
             owner.ColliderChanged(*c);
             continue;
         }
-        if (!cn.inWorld || cn.attached) continue;
-        const std::uint32_t version = c->GetTransform().Version();
+        const std::uint32_t version = s.object->GetTransform().Version();
         if (version == cn.seenVersion) continue;
         cn.seenVersion = version;
         if (!Math::IsFinite(c->GetTransform().Position()) || !Math::IsFinite(c->GetTransform().Rotation())) {
@@ -177,9 +203,9 @@ void WorldNative::SweepFastBodies() {
             const auto* shape = bn.compound->getChildShape(i);
             if (!shape->isConvex()) continue;
             const btTransform local = bn.compound->getChildTransform(i);
-            SweepBack sweep(*this, rb, travel, GrazingCosine);
-            world.convexSweepTest(static_cast<const btConvexShape*>(shape), bn.sweepStartPose * local,
-                                  rb.getWorldTransform() * local, sweep, 0);
+            SweepBack sweep(*this, rb, travel, *static_cast<const btConvexShape*>(shape), bn.sweepStartPose * local,
+                            rb.getWorldTransform() * local, GrazingCosine);
+            sweep.Run(world);
             // A start already touching is the solver's to resolve; only a pass through is stopped.
             if (!sweep.hasHit() || sweep.m_closestHitFraction <= 0 || sweep.m_closestHitFraction >= fraction) continue;
             fraction = sweep.m_closestHitFraction;
@@ -188,10 +214,10 @@ void WorldNative::SweepFastBodies() {
         {
             // A sphere inside the body's middle never starts touching, so it also stops a body
             // whose shapes rest on a thin surface from being pushed through it.
-            SweepBack sweep(*this, rb, motion);
             btSphereShape sphere(rb.getCcdSweptSphereRadius());
-            world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), bn.sweepStart),
-                                  btTransform(btQuaternion::getIdentity(), end), sweep, 0);
+            SweepBack sweep(*this, rb, motion, sphere, btTransform(btQuaternion::getIdentity(), bn.sweepStart),
+                            btTransform(btQuaternion::getIdentity(), end));
+            sweep.Run(world);
             if (sweep.hasHit() && sweep.m_closestHitFraction > 0 && sweep.m_closestHitFraction < fraction) {
                 fraction = sweep.m_closestHitFraction;
                 normal = sweep.m_hitNormalWorld.normalized();
@@ -214,16 +240,16 @@ void WorldNative::SweepFastBodies() {
 // keeps only the part of its velocity that runs along it.
 void WorldNative::KeepAboveGround() {
     using Ground = GroundTile;
-    grounds.clear();
-    for (const Collider* c : colliders) {
-        const ColliderNative& cn = *c->_native;
-        if (!cn.inWorld || cn.attached || !cn.shapeValid || !cn.heights || c->IsTrigger()) continue;
-        const ColliderShape shape = c->Shape();
-        if (shape.kind != ColliderShape::Kind::Heightfield) continue;
-        const Transform& t = c->GetTransform();
-        grounds.push_back({c, &cn, ToBt(t.Position(), t.Rotation()), shape.size * cn.builtScale, shape.resolution});
-    }
+    // The heightfields are gathered with the standalone colliders; a tile's frame is taken again
+    // only when its Transform has moved.
+    if (standaloneStale) GatherStandalone();
     if (grounds.empty()) return;
+    for (Ground& g : grounds) {
+        const Transform& t = g.collider->GetTransform();
+        if (t.Version() == g.frameVersion) continue;
+        g.frame = ToBt(t.Position(), t.Rotation());
+        g.frameVersion = t.Version();
+    }
     for (Rigidbody* body : bodies) {
         BodyNative& bn = *body->_native;
         if (!bn.inWorld || !bn.compound || body->IsKinematic() ||
@@ -233,7 +259,7 @@ void WorldNative::KeepAboveGround() {
         const btScalar tolerance = rb.getCcdMotionThreshold();
         if (tolerance <= 0) continue;
         for (const Ground& g : grounds) {
-            if (!Allowed(bn.proxy, g.native->proxy)) continue;
+            if (g.collider->IsTrigger() || !Allowed(bn.proxy, g.native->proxy)) continue;
             const btVector3 up = g.frame.getBasis().getColumn(1);
             const auto heightAt = [&](const btVector3& local) {
                 return Geometry::HeightfieldHeight(*g.native->heights, g.resolution, g.size, local.x(), local.z());
@@ -302,9 +328,9 @@ void WorldNative::SyncOut() {
 
 void WorldNative::PrepareForQuery() {
     // Queries see colliders added or moved since the last step.
-    Rebuild();
+    Refresh();
     SyncColliders();
-    Rebuild();
+    Refresh();
 }
 
 } // namespace PhysicsDetail

@@ -161,6 +161,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     cn.attached = nullptr;
     EraseValue(n.colliders, &collider);
     EraseValue(n.pending, &collider);
+    n.standaloneStale = true;
     collider._world = nullptr;
 }
 
@@ -202,6 +203,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     }
     bn.children.clear();
     bn.triggers.clear();
+    n.standaloneStale = true; // its triggers stand alone until rebuilt
     EraseValue(n.bodies, &body);
     EraseValue(n.writeOrder, &body);
     n.dirty = true;

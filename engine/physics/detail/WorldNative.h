@@ -129,8 +129,24 @@ struct WorldNative {
     void OrderWrites();
 
     // PhysicsStep.cpp
+    // Rebuild, noting that the standalone colliders may have changed.
+    void Refresh() {
+        if (dirty) standaloneStale = true;
+        Rebuild();
+    }
     void SyncIn(float dt);
     void SyncColliders();
+    // The colliders with an object of their own in the world, in registration order, with what
+    // SyncColliders compares: walked before every query, so kept flat.
+    struct Standalone {
+        Collider* collider;
+        ColliderNative* native;
+        const GameObject* object;
+        int layer;
+    };
+    std::vector<Standalone> standalone;
+    bool standaloneStale = true;
+    void GatherStandalone();
     void SweepFastBodies();
     void KeepAboveGround();
     // The heightfields KeepAboveGround looks at, kept between steps so that a step allocates nothing.
@@ -140,6 +156,7 @@ struct WorldNative {
         btTransform frame; // the grid's corner at height 0
         Vector3 size;
         int resolution;
+        std::uint32_t frameVersion; // of the Transform the frame was taken from
     };
     std::vector<GroundTile> grounds;
     void SyncOut();

@@ -1,6 +1,12 @@
 #include "PhysicsFixture.h"
 
+#include "engine/physics/CollisionMesh.h"
+#include "engine/physics/Geometry.h"
+#include "engine/physics/HeightfieldCollider.h"
+#include "engine/physics/MeshCollider.h"
+
 #include <array>
+#include <cmath>
 
 using namespace Engine;
 
@@ -122,6 +128,68 @@ TEST_F(QueryTests, LayerChangesAreNoticed) {
     box.SetLayer(9);
     Step(30);
     EXPECT_LT(box.GetTransform().Position().y, -20.0f);
+}
+
+// A heightfield answers sweeps and overlaps as a mesh of the same triangles does: the queries
+// leave out triangles they cannot reach, and none they can.
+TEST_F(QueryTests, HeightfieldQueriesAgreeWithAMeshOfItsTriangles) {
+    constexpr int Resolution = 17;
+    const Vector3 size{32, 4, 32};
+    auto heights = std::make_shared<std::vector<float>>();
+    for (int z = 0; z < Resolution; ++z)
+        for (int x = 0; x < Resolution; ++x)
+            heights->push_back(0.5f + 0.4f * std::sin(float(x) * 0.9f) * std::cos(float(z) * 0.7f));
+    GameObject& field = scene.CreateObject("field");
+    field.SetLayer(5);
+    field.AddComponent<HeightfieldCollider>().SetHeights(heights, Resolution, size);
+    // The same grid as triangles, split along the same diagonals.
+    auto mesh = std::make_shared<CollisionMesh>();
+    const float cell = size.x / float(Resolution - 1);
+    for (int z = 0; z < Resolution; ++z)
+        for (int x = 0; x < Resolution; ++x)
+            mesh->vertices.push_back({float(x) * cell, (*heights)[std::size_t(z * Resolution + x)] * size.y, float(z) * cell});
+    for (std::uint32_t z = 0; z + 1 < Resolution; ++z)
+        for (std::uint32_t x = 0; x + 1 < Resolution; ++x) {
+            const std::uint32_t i = z * Resolution + x;
+            mesh->indices.insert(mesh->indices.end(), {i, i + 1, i + Resolution, i + 1, i + Resolution + 1, i + Resolution});
+        }
+    GameObject& copy = scene.CreateObject("mesh");
+    copy.SetLayer(6);
+    copy.AddComponent<MeshCollider>().SetMesh(mesh);
+    const std::uint32_t onField = Layers::Mask(5), onMesh = Layers::Mask(6);
+    const auto ground = [&](float x, float z) { return Geometry::HeightfieldHeight(*heights, Resolution, size, x, z); };
+
+    struct Sweep {
+        Vector3 from, direction;
+        float radius, length;
+    };
+    const Sweep sweeps[] = {
+        {{3.1f, 6, 4.7f}, {0, -1, 0}, 0.1f, 8},     // straight down inside a cell
+        {{4, 6, 6}, {0, -1, 0}, 0.3f, 8},           // down onto a grid point
+        {{1, 4, 1}, {1, -0.4f, 0.8f}, 0.2f, 30},    // slanting across many cells
+        {{30, 3.5f, 2}, {-1, -0.05f, 0.3f}, 0.5f, 30}, // grazing the bumps
+        {{16, 6, 16}, {0, 1, 0}, 0.2f, 5},          // away from the ground
+    };
+    for (const Sweep& s : sweeps) {
+        SCOPED_TRACE(testing::Message() << "from " << s.from.x << "," << s.from.y << "," << s.from.z);
+        RaycastHit a, b;
+        const bool hitField = world.SphereCast(s.from, s.radius, s.direction, a, s.length, onField);
+        ASSERT_EQ(hitField, world.SphereCast(s.from, s.radius, s.direction, b, s.length, onMesh));
+        if (!hitField) continue;
+        EXPECT_NEAR(a.distance, b.distance, 1e-3f);
+        EXPECT_NEAR(glm::distance(a.point, b.point), 0, 1e-3f);
+    }
+    // Spheres well into the ground and well above it, each side of the grid's diagonals.
+    for (int i = 0; i < 40; ++i) {
+        const float x = 1.3f + float(i % 8) * 3.7f, z = 0.9f + float(i / 8) * 6.1f;
+        const float y = ground(x, z) + (i % 2 ? 0.25f : 0.45f);
+        SCOPED_TRACE(testing::Message() << "sphere at " << x << "," << y << "," << z);
+        std::array<Collider*, 2> both{};
+        const int count = world.OverlapSphere({x, y, z}, 0.35f, both, onField | onMesh);
+        EXPECT_EQ(count, i % 2 ? 2 : 0);
+        std::array<Collider*, 1> one{};
+        EXPECT_EQ(world.OverlapSphere({x, y, z}, 0.35f, one, onField | onMesh), i % 2 ? 1 : 0);
+    }
 }
 
 TEST_F(QueryTests, BadQueriesFindNothing) {
