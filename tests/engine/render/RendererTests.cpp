@@ -12,6 +12,7 @@
 #include "engine/render/IPoseSource.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/core/SceneFile.h"
+#include "engine/render/detail/GlDevice.h"
 
 #include "TestSupport.h"
 
@@ -174,6 +175,30 @@ TEST_F(RendererTest, ATargetFirstSampledInThePassDoesNotTakeOverThePass) {
     ASSERT_TRUE(_renderer->ReadPixels(rgba, w, h));
     const auto* centre = &rgba[(static_cast<std::size_t>(h / 2) * w + w / 2) * 4];
     EXPECT_FALSE(centre[0] < 10 && centre[1] < 10 && centre[2] > 240) << "the box went into the texture";
+}
+
+TEST_F(RendererTest, MipLevelsHalvedOnTheCpuMatchTheDriversOwn) {
+    if (_renderer->GetWindow().IsGles()) GTEST_SKIP() << "GLES cannot read texture levels back";
+    _renderer->GetWindow().MakeCurrent();
+    std::uint32_t seed = 12345;
+    for (auto [width, height] : {std::pair{16, 8}, {64, 64}, {1, 32}, {128, 2}}) {
+        std::vector<std::uint8_t> level(static_cast<std::size_t>(width) * height * 4);
+        for (auto& v : level) v = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        for (int i = 1, w = width, h = height; w > 1 || h > 1; ++i) {
+            level = RenderDetail::HalveRgba8(level, w, h);
+            w = std::max(w / 2, 1);
+            h = std::max(h / 2, 1);
+            std::vector<std::uint8_t> driver(level.size());
+            glGetTexImage(GL_TEXTURE_2D, i, GL_RGBA, GL_UNSIGNED_BYTE, driver.data());
+            ASSERT_EQ(level, driver) << width << "x" << height << ", level " << i;
+        }
+        glDeleteTextures(1, &texture);
+    }
 }
 
 TEST_F(RendererTest, MainCameraAndBeginCameraCallbacks) {
