@@ -326,9 +326,12 @@ GlDevice::GpuTexture* GlDevice::GetTexture(const TexturePtr& texture) {
     const GLint wrap = texture->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    // A texture whose pixels were dropped (or never set) is allocated but left undefined.
+    const bool filled = !texture->IsRenderTarget() &&
+                        texture->Pixels().size() >= static_cast<std::size_t>(texture->Width()) * texture->Height() * 4;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texture->IsRenderTarget() ? nullptr : texture->Pixels().data());
-    if (mips && PowerOfTwo(texture->Width()) && PowerOfTwo(texture->Height())) {
+                 filled ? texture->Pixels().data() : nullptr);
+    if (mips && filled && PowerOfTwo(texture->Width()) && PowerOfTwo(texture->Height())) {
         // Halved here rather than by the driver, which on a software rasteriser first compiles
         // a blit shader for it: the texels come out the same.
         std::vector<std::uint8_t> level = texture->Pixels();
@@ -341,6 +344,7 @@ GlDevice::GpuTexture* GlDevice::GetTexture(const TexturePtr& texture) {
     } else if (mips) {
         glGenerateMipmap(GL_TEXTURE_2D);
     }
+    if (!texture->readable && filled) texture->ReleasePixels();
     if (texture->IsRenderTarget()) {
         if (!gpu.fbo) glGenFramebuffers(1, &gpu.fbo);
         if (!gpu.depth) glGenRenderbuffers(1, &gpu.depth);

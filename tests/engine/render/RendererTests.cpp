@@ -201,6 +201,41 @@ TEST_F(RendererTest, MipLevelsHalvedOnTheCpuMatchTheDriversOwn) {
     }
 }
 
+TEST_F(RendererTest, AnUnreadableTextureDropsItsPixelsOnceUploadedAndTakesNewOnesOnApply) {
+    auto& camera = _scene.CreateObject("Camera").AddComponent<Camera>();
+    camera.backgroundColor = {0, 0, 1, 1};
+    auto texture = std::make_shared<Texture>(2, 2);
+    auto fill = [&](std::array<std::uint8_t, 4> rgba) {
+        texture->Pixels().resize(2 * 2 * 4);
+        for (std::size_t i = 0; i < texture->Pixels().size(); ++i) texture->Pixels()[i] = rgba[i % 4];
+        texture->Apply();
+    };
+    fill({255, 0, 0, 255});
+    texture->readable = false;
+    auto material = std::make_shared<Material>(ShaderKind::Unlit);
+    material->EnableKeyword("NO_FOG");
+    material->SetMainTexture(texture);
+    auto& box = _scene.CreateObject("Box");
+    box.GetTransform().SetPosition({0, 0, 5});
+    box.AddComponent<MeshRenderer>(Primitives::Box({4, 4, 1}), material);
+    auto centre = [&] {
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(_renderer->ReadPixels(rgba, w, h));
+        const auto* p = &rgba[(static_cast<std::size_t>(h / 2) * w + w / 2) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(centre(), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_TRUE(texture->Pixels().empty());
+    EXPECT_EQ(texture->GetPixel(0, 0).a, 0.0f) << "a dropped texture reads back as transparent";
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(centre(), (std::array<int, 3>{255, 0, 0})) << "the GPU copy stays";
+    fill({0, 255, 0, 255});
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(centre(), (std::array<int, 3>{0, 255, 0}));
+}
+
 TEST_F(RendererTest, MainCameraAndBeginCameraCallbacks) {
     EXPECT_EQ(_renderer->MainCamera(), nullptr);
     auto& textureCamera = _scene.CreateObject("Rt").AddComponent<Camera>();
