@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace Engine::ProceduralSprites {
@@ -434,11 +435,16 @@ Painted Paint() {
     painted.texture = std::move(canvas);
     return painted;
 }
+
+
+std::shared_future<Painted>& Painting() {
+    static std::shared_future<Painted> painting = std::async(std::launch::async, Paint).share();
+    return painting;
+}
 } // namespace
 
-std::unique_ptr<SpriteAtlas> Build() {
-    static const Painted painted = Paint();
-    return Copy(painted);
-}
+void PaintAhead() { Painting(); }
+
+std::unique_ptr<SpriteAtlas> Build() { return Copy(Painting().get()); }
 
 } // namespace Engine::ProceduralSprites
