@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <mutex>
 #include <unordered_map>
 
 namespace Engine {
@@ -101,16 +99,7 @@ std::shared_ptr<Font> Font::Load(const std::filesystem::path& regular, const std
 }
 
 std::shared_ptr<Font> Font::LoadDefault(const std::filesystem::path& contentDir) {
-    // Every screen that asks while another holds it gets the same font: each would otherwise
-    // rasterise the same glyphs into an atlas (and a GPU texture) of its own.
-    static std::mutex guard;
-    static std::map<std::string, std::weak_ptr<Font>> live;
-    std::lock_guard lock(guard);
-    auto& slot = live[contentDir.lexically_normal().string()];
-    if (auto font = slot.lock()) return font;
-    auto font = Load(contentDir / "fonts" / "DejaVuSans.ttf", contentDir / "fonts" / "DejaVuSans-Bold.ttf");
-    slot = font;
-    return font;
+    return Load(contentDir / "fonts" / "DejaVuSans.ttf", contentDir / "fonts" / "DejaVuSans-Bold.ttf");
 }
 
 const UiTexture* Font::AtlasTexture() const { return _impl->atlas.get(); }

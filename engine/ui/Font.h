@@ -27,7 +27,7 @@ public:
     // Null (and an error in the log) when the regular face cannot be read; a missing bold
     // face falls back to the regular one.
     static std::shared_ptr<Font> Load(const std::filesystem::path& regular, const std::filesystem::path& bold = {});
-    // The shipped DejaVu faces in contentDir/fonts; one font for every holder while any lives.
+    // The shipped DejaVu faces in contentDir/fonts.
     static std::shared_ptr<Font> LoadDefault(const std::filesystem::path& contentDir);
     ~Font();
     Font(const Font&) = delete;
