@@ -21,6 +21,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TestScene.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/ProceduralSprites.h"
 #include "engine/ui/UiInstall.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/events/EventBus.h"
@@ -79,6 +80,8 @@ bool Application::Initialise() {
 }
 
 void Application::InstallEngine() {
+    // The icons paint on other threads while the window and its GL driver start.
+    Engine::ProceduralSprites::PaintAhead();
     InstallRenderer(); // brings the SDL event pump the input reads
     Engine::InputSettings input;
     input.headless = _options.headless;

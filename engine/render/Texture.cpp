@@ -38,8 +38,18 @@ void Texture::Resize(int width, int height) {
     ++_version;
 }
 
+void Texture::ReleasePixels() {
+    _pixels.clear();
+    _pixels.shrink_to_fit();
+}
+
+bool Texture::HasPixel(int x, int y) const {
+    return !_renderTarget && x >= 0 && y >= 0 && x < _width && y < _height &&
+           _pixels.size() >= static_cast<std::size_t>(_width) * _height * 4;
+}
+
 void Texture::SetPixel(int x, int y, const Color& c) {
-    if (_renderTarget || x < 0 || y < 0 || x >= _width || y >= _height) return;
+    if (!HasPixel(x, y)) return;
     auto* p = &_pixels[(static_cast<std::size_t>(y) * _width + x) * 4];
     p[0] = ToByte(c.r);
     p[1] = ToByte(c.g);
@@ -48,7 +58,7 @@ void Texture::SetPixel(int x, int y, const Color& c) {
 }
 
 Color Texture::GetPixel(int x, int y) const {
-    if (_renderTarget || x < 0 || y < 0 || x >= _width || y >= _height) return {0, 0, 0, 0};
+    if (!HasPixel(x, y)) return {0, 0, 0, 0};
     const auto* p = &_pixels[(static_cast<std::size_t>(y) * _width + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }

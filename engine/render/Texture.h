@@ -34,11 +34,17 @@ public:
     TextureFilter filter = TextureFilter::Linear;
     TextureWrap wrap = TextureWrap::Repeat;
     bool mipmaps = true;
+    // False: the CPU pixels are dropped once the GPU holds them (fill them and Apply() again to
+    // change the texture); reading them back then gives transparent black.
+    bool readable = true;
+    void ReleasePixels();
 
     std::uint32_t Version() const { return _version; }
     std::uint64_t Id() const { return _id; }
 
 private:
+    bool HasPixel(int x, int y) const;
+
     int _width;
     int _height;
     bool _renderTarget = false;

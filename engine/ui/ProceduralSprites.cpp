@@ -4,8 +4,11 @@
 #include "engine/ui/UiTexture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <future>
+#include <thread>
 
 namespace Engine::ProceduralSprites {
 
@@ -319,13 +322,29 @@ const std::vector<Entry>& Entries() {
     return entries;
 }
 
+// Runs body(i) for every i below count on a few threads (this one among them). The shapes and
+// the rows are independent, so the picture does not depend on the order.
+void InParallel(std::size_t count, const std::function<void(std::size_t)>& body) {
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) body(i);
+    };
+    const std::size_t threads = std::min<std::size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+    work();
+    for (auto& t : helpers) t.join();
+}
+
 // Clear texels take the colour of their shape's edge, so that bilinear filtering on the GPU
 // (which does not premultiply) shows no dark fringes around icons and panels.
 void BleedColours(UiTexture& t) {
     for (int pass = 0; pass < 3; ++pass) {
-        std::vector<std::uint8_t> source = t.Pixels();
+        const std::vector<std::uint8_t> source = t.Pixels();
         auto at = [&](int x, int y) { return &source[(static_cast<std::size_t>(y) * t.Width() + x) * 4]; };
-        for (int y = 0; y < t.Height(); ++y)
+        // Each row reads the pass's copy and writes only itself.
+        InParallel(static_cast<std::size_t>(t.Height()), [&](std::size_t row) {
+            const int y = static_cast<int>(row);
             for (int x = 0; x < t.Width(); ++x) {
                 if (at(x, y)[3] != 0 || (at(x, y)[0] | at(x, y)[1] | at(x, y)[2]) != 0) continue;
                 int sum[3] = {0, 0, 0}, n = 0;
@@ -342,6 +361,7 @@ void BleedColours(UiTexture& t) {
                 std::uint8_t* p = t.Pixel(x, y);
                 for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(sum[k] / n);
             }
+        });
     }
 }
 
@@ -357,20 +377,17 @@ const std::vector<std::string_view>& Names() {
 }
 
 namespace {
-// The painted atlas, kept after the first build: every screen that asks gets its own copy
-// without painting the shapes again.
+// The painted atlas, kept after the first build: every screen that asks gets its own atlas
+// over the same texture, so the shapes are painted once and sit in memory (and on the GPU)
+// once.
 struct Painted {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels;
+    std::shared_ptr<UiTexture> texture;
     std::vector<Sprite> sprites;
 };
 
 std::unique_ptr<SpriteAtlas> Copy(const Painted& painted) {
-    auto texture = UiTexture::Create(painted.width, painted.height, "icons");
-    texture->MutablePixels() = painted.pixels;
-    auto atlas = std::make_unique<SpriteAtlas>(texture);
+    auto atlas = std::make_unique<SpriteAtlas>(painted.texture);
     for (const Sprite& sprite : painted.sprites) atlas->Add(sprite);
-    texture->MarkChanged();
     return atlas;
 }
 
@@ -399,12 +416,13 @@ Painted Paint() {
         rowHeight = std::max(rowHeight, size);
     }
     Painted painted;
-    painted.width = Width;
-    painted.height = (y + rowHeight + Gap + 7) / 8 * 8;
-    auto canvas = UiTexture::Create(Width, painted.height, "icons");
+    auto canvas = UiTexture::Create(Width, (y + rowHeight + Gap + 7) / 8 * 8, "icons");
+    // Every shape paints only its own cell.
+    InParallel(placed.size(), [&](std::size_t i) {
+        Painter painter{*canvas, placed[i].x, placed[i].y, placed[i].size};
+        placed[i].entry->draw(painter);
+    });
     for (const Placed& p : placed) {
-        Painter painter{*canvas, p.x, p.y, p.size};
-        p.entry->draw(painter);
         Sprite sprite;
         sprite.name = std::string(p.entry->name);
         float inset = p.entry->name == "white" ? 2.0f : 0.0f; // sample the middle of the white cell only
@@ -413,14 +431,20 @@ Painted Paint() {
         painted.sprites.push_back(std::move(sprite));
     }
     BleedColours(*canvas);
-    painted.pixels = std::move(canvas->MutablePixels());
+    canvas->MarkChanged();
+    painted.texture = std::move(canvas);
     return painted;
+}
+
+
+std::shared_future<Painted>& Painting() {
+    static std::shared_future<Painted> painting = std::async(std::launch::async, Paint).share();
+    return painting;
 }
 } // namespace
 
-std::unique_ptr<SpriteAtlas> Build() {
-    static const Painted painted = Paint();
-    return Copy(painted);
-}
+void PaintAhead() { Painting(); }
+
+std::unique_ptr<SpriteAtlas> Build() { return Copy(Painting().get()); }
 
 } // namespace Engine::ProceduralSprites

@@ -11,6 +11,9 @@ namespace Engine {
 class SpriteAtlas;
 
 namespace ProceduralSprites {
+// Starts painting the atlas on a worker, for a start-up that has other work to do meanwhile.
+void PaintAhead();
+// An atlas over the painted texture (painted on the first call, or waited for).
 std::unique_ptr<SpriteAtlas> Build();
 // Every sprite name Build makes.
 const std::vector<std::string_view>& Names();

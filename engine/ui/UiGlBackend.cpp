@@ -87,6 +87,8 @@ TexturePtr UiGlBackend::TextureFor(const UiTexture* texture) {
             mirror.texture->filter = TextureFilter::Linear;
             mirror.texture->wrap = TextureWrap::Clamp;
             mirror.texture->mipmaps = false;
+            // The UI texture keeps the pixels; the GPU copy is refilled from it on change.
+            mirror.texture->readable = false;
         }
         // Rows go across as they are: the UI's v = 0 (its top row) meets GL's t = 0.
         mirror.texture->Pixels() = texture->Pixels();

@@ -24,7 +24,26 @@ void BindMeshAttributes() {
     }
 }
 
+bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
 } // namespace
+
+std::vector<std::uint8_t> HalveRgba8(const std::vector<std::uint8_t>& pixels, int width, int height) {
+    const int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
+    const int dx = width > 1 ? 1 : 0, dy = height > 1 ? 1 : 0;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
+    auto at = [&](int x, int y, int k) -> int { return pixels[(static_cast<std::size_t>(y) * width + x) * 4 + k]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int x0 = x * (1 + dx), y0 = y * (1 + dy);
+            for (int k = 0; k < 4; ++k) {
+                const int top = (at(x0, y0, k) + at(x0 + dx, y0, k) + 1) >> 1;
+                const int bottom = (at(x0, y0 + dy, k) + at(x0 + dx, y0 + dy, k) + 1) >> 1;
+                out[(static_cast<std::size_t>(y) * w + x) * 4 + k] = static_cast<std::uint8_t>((top + bottom + 1) >> 1);
+            }
+        }
+    return out;
+}
 
 void GlDevice::Create(bool isGles) {
     gles = isGles;
@@ -307,9 +326,25 @@ GlDevice::GpuTexture* GlDevice::GetTexture(const TexturePtr& texture) {
     const GLint wrap = texture->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    // A texture whose pixels were dropped (or never set) is allocated but left undefined.
+    const bool filled = !texture->IsRenderTarget() &&
+                        texture->Pixels().size() >= static_cast<std::size_t>(texture->Width()) * texture->Height() * 4;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texture->IsRenderTarget() ? nullptr : texture->Pixels().data());
-    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+                 filled ? texture->Pixels().data() : nullptr);
+    if (mips && filled && PowerOfTwo(texture->Width()) && PowerOfTwo(texture->Height())) {
+        // Halved here rather than by the driver, which on a software rasteriser first compiles
+        // a blit shader for it: the texels come out the same.
+        std::vector<std::uint8_t> level = texture->Pixels();
+        for (int i = 1, w = texture->Width(), h = texture->Height(); w > 1 || h > 1; ++i) {
+            level = HalveRgba8(level, w, h);
+            w = std::max(w / 2, 1);
+            h = std::max(h / 2, 1);
+            glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        }
+    } else if (mips) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    if (!texture->readable && filled) texture->ReleasePixels();
     if (texture->IsRenderTarget()) {
         if (!gpu.fbo) glGenFramebuffers(1, &gpu.fbo);
         if (!gpu.depth) glGenRenderbuffers(1, &gpu.depth);

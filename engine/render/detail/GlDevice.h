@@ -19,6 +19,11 @@
 
 namespace Engine::RenderDetail {
 
+// The next smaller mip level of an RGBA8 image whose sides are powers of two: each texel the
+// mean of its 2 × 2 block, rounded pair by pair (across, then down) as a bilinear blit rounds.
+// A side of 1 stays 1.
+std::vector<std::uint8_t> HalveRgba8(const std::vector<std::uint8_t>& pixels, int width, int height);
+
 class GlDevice {
 public:
     void Create(bool isGles);

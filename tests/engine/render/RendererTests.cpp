@@ -12,6 +12,7 @@
 #include "engine/render/IPoseSource.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/core/SceneFile.h"
+#include "engine/render/detail/GlDevice.h"
 
 #include "TestSupport.h"
 
@@ -174,6 +175,65 @@ TEST_F(RendererTest, ATargetFirstSampledInThePassDoesNotTakeOverThePass) {
     ASSERT_TRUE(_renderer->ReadPixels(rgba, w, h));
     const auto* centre = &rgba[(static_cast<std::size_t>(h / 2) * w + w / 2) * 4];
     EXPECT_FALSE(centre[0] < 10 && centre[1] < 10 && centre[2] > 240) << "the box went into the texture";
+}
+
+TEST_F(RendererTest, MipLevelsHalvedOnTheCpuMatchTheDriversOwn) {
+    if (_renderer->GetWindow().IsGles()) GTEST_SKIP() << "GLES cannot read texture levels back";
+    _renderer->GetWindow().MakeCurrent();
+    std::uint32_t seed = 12345;
+    for (auto [width, height] : {std::pair{16, 8}, {64, 64}, {1, 32}, {128, 2}}) {
+        std::vector<std::uint8_t> level(static_cast<std::size_t>(width) * height * 4);
+        for (auto& v : level) v = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        for (int i = 1, w = width, h = height; w > 1 || h > 1; ++i) {
+            level = RenderDetail::HalveRgba8(level, w, h);
+            w = std::max(w / 2, 1);
+            h = std::max(h / 2, 1);
+            std::vector<std::uint8_t> driver(level.size());
+            glGetTexImage(GL_TEXTURE_2D, i, GL_RGBA, GL_UNSIGNED_BYTE, driver.data());
+            ASSERT_EQ(level, driver) << width << "x" << height << ", level " << i;
+        }
+        glDeleteTextures(1, &texture);
+    }
+}
+
+TEST_F(RendererTest, AnUnreadableTextureDropsItsPixelsOnceUploadedAndTakesNewOnesOnApply) {
+    auto& camera = _scene.CreateObject("Camera").AddComponent<Camera>();
+    camera.backgroundColor = {0, 0, 1, 1};
+    auto texture = std::make_shared<Texture>(2, 2);
+    auto fill = [&](std::array<std::uint8_t, 4> rgba) {
+        texture->Pixels().resize(2 * 2 * 4);
+        for (std::size_t i = 0; i < texture->Pixels().size(); ++i) texture->Pixels()[i] = rgba[i % 4];
+        texture->Apply();
+    };
+    fill({255, 0, 0, 255});
+    texture->readable = false;
+    auto material = std::make_shared<Material>(ShaderKind::Unlit);
+    material->EnableKeyword("NO_FOG");
+    material->SetMainTexture(texture);
+    auto& box = _scene.CreateObject("Box");
+    box.GetTransform().SetPosition({0, 0, 5});
+    box.AddComponent<MeshRenderer>(Primitives::Box({4, 4, 1}), material);
+    auto centre = [&] {
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(_renderer->ReadPixels(rgba, w, h));
+        const auto* p = &rgba[(static_cast<std::size_t>(h / 2) * w + w / 2) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(centre(), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_TRUE(texture->Pixels().empty());
+    EXPECT_EQ(texture->GetPixel(0, 0).a, 0.0f) << "a dropped texture reads back as transparent";
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(centre(), (std::array<int, 3>{255, 0, 0})) << "the GPU copy stays";
+    fill({0, 255, 0, 255});
+    _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(centre(), (std::array<int, 3>{0, 255, 0}));
 }
 
 TEST_F(RendererTest, MainCameraAndBeginCameraCallbacks) {
