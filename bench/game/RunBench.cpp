@@ -8,17 +8,36 @@
 
 #include <benchmark/benchmark.h>
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
-// Every heap allocation of the process is counted, so a frame that allocates shows.
+// Every heap allocation of the process is counted, so a frame that allocates shows. With
+// BRINDLEHOP_ALLOC_STACKS set, each one inside a counted ride frame prints its call stack.
 namespace {
 std::atomic<std::size_t> g_allocations{0};
+bool g_printStacks = false;
+thread_local bool g_inHook = false;
+
+void PrintStack() {
+    if (g_inHook) return;
+    g_inHook = true;
+    void* frames[40];
+    const int n = backtrace(frames, 40);
+    static const char line[] = "-- allocation in a ride frame:\n";
+    (void)!write(2, line, sizeof line - 1);
+    backtrace_symbols_fd(frames, n, 2);
+    g_inHook = false;
 }
+} // namespace
 void* operator new(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_printStacks) PrintStack();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -75,9 +94,15 @@ void BM_RideAllocations(benchmark::State& state) {
             }
             const std::size_t before = g_allocations.load(std::memory_order_relaxed);
             const int endsBefore = rideEnds;
+            const bool printStacks = std::getenv("BRINDLEHOP_ALLOC_STACKS") != nullptr;
+            g_printStacks = printStacks;
             world.Frames(1);
+            g_printStacks = false;
             const std::size_t count = g_allocations.load(std::memory_order_relaxed) - before;
-            if (!playing() || rideEnds != endsBefore) continue;
+            if (!playing() || rideEnds != endsBefore) {
+                if (count && printStacks) std::fputs("-- (the frame above ends a ride: not counted)\n", stderr);
+                continue;
+            }
             total += count;
             worstFrame = std::max(worstFrame, count);
             ++frames;

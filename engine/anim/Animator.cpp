@@ -11,6 +11,7 @@ namespace Engine {
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
     _controller = std::move(controller);
+    _currentBones = _nextBones = {};
     _values.clear();
     _current = _next = -1;
     _currentTime = _nextTime = _fadeElapsed = _fadeDuration = 0;
@@ -184,10 +185,10 @@ void Animator::Pose() {
     if (!_controller || _current < 0) return;
     GameObject& root = GetGameObject();
     const auto& current = _controller->states[static_cast<std::size_t>(_current)];
-    if (current.clip) ApplyClip(*current.clip, _currentTime, root, 1, !applyRootMotion);
+    if (current.clip) _currentBones.Apply(*current.clip, _currentTime, root, 1, !applyRootMotion);
     if (_next >= 0) {
         const auto& next = _controller->states[static_cast<std::size_t>(_next)];
-        if (next.clip) ApplyClip(*next.clip, _nextTime, root, TransitionWeight(), !applyRootMotion);
+        if (next.clip) _nextBones.Apply(*next.clip, _nextTime, root, TransitionWeight(), !applyRootMotion);
     }
 }
 

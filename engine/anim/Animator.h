@@ -3,6 +3,7 @@
 // transitions taken when their conditions hold (consuming the triggers they used), and
 // cross-fades between the clips of two states.
 #include "engine/anim/AnimatorController.h"
+#include "engine/anim/BonePoses.h"
 #include "engine/core/Component.h"
 
 #include <memory>
@@ -72,6 +73,7 @@ private:
     float _nextTime = 0;
     float _fadeElapsed = 0;
     float _fadeDuration = 0;
+    ClipBinding _currentBones, _nextBones;
 };
 
 } // namespace Engine

@@ -30,4 +30,16 @@ private:
 // is left out (root motion off).
 void ApplyClip(const AnimationClip& clip, float time, GameObject& root, float weight, bool skipRootPosition = false);
 
+// The bones of a clip's tracks under a root, looked up again only when the hierarchy changed.
+class ClipBinding {
+public:
+    void Apply(const AnimationClip& clip, float time, GameObject& root, float weight, bool skipRootPosition = false);
+
+private:
+    const AnimationClip* _clip = nullptr;
+    const GameObject* _root = nullptr;
+    std::uint64_t _stamp = 0;
+    std::vector<GameObject*> _bones; // per track; null where the bone is missing
+};
+
 } // namespace Engine

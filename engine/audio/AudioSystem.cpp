@@ -411,7 +411,8 @@ void AudioSystem::Advance(Tracked& tracked, double seconds, const Vector3& liste
 
 void AudioSystem::Sync(Tracked& tracked, const Vector3& listenerVelocity) {
     AudioSource& s = *tracked.source;
-    if (!_backend || s._voice < 0) return;
+    // The null output's voices hold no sound: placing them would be heard by nobody.
+    if (!_backend || s._voice < 0 || _output == AudioOutput::Null) return;
     const Vector3 position = tracked.hasPosition ? tracked.lastPosition : s.GetTransform().Position();
     const Placement p = Place(s, _mixer.Master(), position, tracked.velocity, _listenerPosition, _listenerRotation, listenerVelocity);
     const ALuint id = _backend->voices[static_cast<std::size_t>(s._voice)];

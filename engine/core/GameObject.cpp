@@ -25,6 +25,7 @@ GameObject& GameObject::CreateChild(std::string name) {
     GameObject& ref = *child;
     child->_parent = this;
     _children.push_back(std::move(child));
+    ++s_hierarchyStamp;
     ref._transform.MarkDirty();
     ref.RefreshHierarchy();
     return ref;
@@ -37,6 +38,7 @@ bool GameObject::IsChildOf(const GameObject& ancestor) const {
 }
 
 std::unique_ptr<GameObject> GameObject::Detach() {
+    ++s_hierarchyStamp;
     if (_parent) {
         auto& siblings = _parent->_children;
         auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& c) { return c.get() == this; });
@@ -97,6 +99,7 @@ void GameObject::SetSiblingIndex(int index) {
     if (from < 0) return;
     const int to = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     if (to == from) return;
+    ++s_hierarchyStamp;
     std::unique_ptr<GameObject> self = std::move(list[static_cast<std::size_t>(from)]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + to, std::move(self));

@@ -17,7 +17,10 @@ public:
     ~GameObject() override;
 
     const std::string& Name() const { return _name; }
-    void SetName(std::string name) { _name = std::move(name); }
+    void SetName(std::string name) {
+        _name = std::move(name);
+        ++s_hierarchyStamp;
+    }
     const std::string& Tag() const { return _tag; }
     void SetTag(std::string tag) { _tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return _tag == tag; }
@@ -35,6 +38,9 @@ public:
     GameObject& CreateChild(std::string name = "GameObject");
     void SetParent(GameObject* parent, bool worldPositionStays = true);
     GameObject* FindChild(std::string_view path) const; // "A/B/C" below this object
+    // Changes whenever any object is renamed, created under a parent, moved, reordered or taken
+    // out: what FindChild found stays found while it has not changed.
+    static std::uint64_t HierarchyStamp() { return s_hierarchyStamp; }
     // Position among the parent's children (or the scene's roots); drawing and layout follow it.
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
@@ -113,6 +119,7 @@ private:
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
     std::vector<std::unique_ptr<GameObject>> _children;
+    static inline std::uint64_t s_hierarchyStamp = 0;
 };
 
 // Destruction happens at the end of the frame; until then the object keeps working.

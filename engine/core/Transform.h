@@ -23,6 +23,8 @@ public:
     void SetLocalPosition(const Vector3& p);
     void SetLocalRotation(const Quaternion& q);
     void SetLocalScale(const Vector3& s);
+    // All three at once (the rotation normalised): one change for the children to hear of.
+    void SetLocal(const Vector3& p, const Quaternion& q, const Vector3& s);
 
     Vector3 Position() const;
     Quaternion Rotation() const;
@@ -36,7 +38,7 @@ public:
     Vector3 Up() const { return Rotation() * Vector3(0, 1, 0); }
 
     const Matrix4& LocalToWorld() const;
-    Matrix4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+    const Matrix4& WorldToLocal() const;
     Vector3 TransformPoint(const Vector3& p) const { return Vector3(LocalToWorld() * Vector4(p, 1)); }
     Vector3 InverseTransformPoint(const Vector3& p) const { return Vector3(WorldToLocal() * Vector4(p, 1)); }
     Vector3 TransformDirection(const Vector3& d) const { return Rotation() * d; }
@@ -57,8 +59,12 @@ private:
     Vector3 _localPosition{0, 0, 0};
     Quaternion _localRotation{1, 0, 0, 0};
     Vector3 _localScale{1, 1, 1};
+    // World values are worked out on first use after a change, by the same sums as uncached.
     mutable Matrix4 _localToWorld{1.0f};
-    mutable bool _dirty = true;
+    mutable Matrix4 _worldToLocal{1.0f};
+    mutable Quaternion _rotation{1, 0, 0, 0};
+    enum Stale : std::uint8_t { StaleMatrix = 1, StaleInverse = 2, StaleRotation = 4, StaleAll = 7 };
+    mutable std::uint8_t _stale = StaleAll;
     std::uint32_t _version = 0;
 };
 

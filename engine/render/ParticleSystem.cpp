@@ -28,13 +28,16 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::OnEnable() {
-    if (auto* r = GetRuntime().GetSystem<Renderer>()) r->Register(*this);
+    _renderer = GetRuntime().GetSystem<Renderer>();
+    if (_renderer) _renderer->Register(*this);
 }
 void ParticleSystem::OnDisable() {
-    if (auto* r = GetRuntime().GetSystem<Renderer>()) r->Unregister(*this);
+    if (_renderer) _renderer->Unregister(*this);
+    _renderer = nullptr;
 }
 
 void ParticleSystem::Update() {
+    _seen = !_renderer || _renderer->IsDrawing();
     if (IsAlive()) Step(GetTime().DeltaTime() * main.simulationSpeed);
 }
 
@@ -87,7 +90,20 @@ void ParticleSystem::Emit(int count) {
     for (int i = 0; i < count; ++i) EmitOne();
 }
 
+void ParticleSystem::EmitUnseen() {
+    if (static_cast<int>(_particles.size()) >= main.maxParticles) return;
+    Particle p;
+    for (int i = 0; i < 6; ++i) Random01(); // placement, direction, speed and size
+    p.lifetime = std::max(Range(main.startLifetime), 1e-3f);
+    Random01(); // colour
+    _particles.push_back(p);
+}
+
 void ParticleSystem::EmitOne() {
+    if (!_seen) {
+        EmitUnseen();
+        return;
+    }
     if (static_cast<int>(_particles.size()) >= main.maxParticles) return;
     Particle p;
     const float a = Random01() * 2 * Math::Pi;
@@ -117,10 +133,14 @@ void ParticleSystem::Step(float dt) {
     if (dt <= 0) return;
     // Age and move the living first, so particles born this step start where they were born.
     const Vector3 gravity(0, Gravity * main.gravityModifier, 0);
-    for (auto& p : _particles) {
-        p.age += dt;
-        p.velocity += gravity * dt;
-        p.position += p.velocity * dt;
+    if (_seen) {
+        for (auto& p : _particles) {
+            p.age += dt;
+            p.velocity += gravity * dt;
+            p.position += p.velocity * dt;
+        }
+    } else {
+        for (auto& p : _particles) p.age += dt;
     }
     std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
     if (!_playing) return;

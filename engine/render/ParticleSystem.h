@@ -10,6 +10,8 @@
 
 namespace Engine {
 
+class Renderer;
+
 // A constant (min == max) or a uniform random range.
 struct MinMaxFloat {
     float min = 1;
@@ -102,12 +104,16 @@ public:
 private:
     void Step(float dt);
     void EmitOne();
+    // Nobody draws: a particle needs only its age and lifetime, from the same random draws.
+    void EmitUnseen();
     // Room for as many particles as the settings can have alive at once, so bursts never grow it.
     void ReservePeak();
     float Random01();
     float Range(const MinMaxFloat& r) { return r.min + (r.max - r.min) * Random01(); }
 
     std::vector<Particle> _particles;
+    Renderer* _renderer = nullptr;
+    bool _seen = true;
     bool _playing = false;
     float _time = 0;
     float _emitCarry = 0;

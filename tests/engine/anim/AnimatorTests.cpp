@@ -181,5 +181,25 @@ TEST(BonePoses, SnapshotsBlendBackAndSkipDestroyedBones) {
     EXPECT_NEAR(a.GetTransform().LocalPosition().x, 0, 1e-4f);
 }
 
+TEST_F(AnimatorTest, PosesTheBoneThatHoldsTheNameNow) {
+    // The animator remembers which bones its clips move; renaming, replacing or reparenting a
+    // bone moves the pose along with the name.
+    _animator->ManualUpdate(0.01f);
+    _arm->SetName("OldArm");
+    GameObject& fresh = _animator->GetGameObject().CreateChild("Arm");
+    _animator->SetTrigger("Ride");
+    _animator->ManualUpdate(0.01f); // the fade to "Ride" starts
+    _animator->ManualUpdate(0.5f);
+    EXPECT_NEAR(fresh.GetTransform().LocalPosition().x, 10, 1e-3f);
+    EXPECT_NEAR(ArmX(), 0, 1e-3f) << "the renamed bone is no longer posed";
+    GameObject& holder = _animator->GetGameObject().CreateChild("Holder");
+    fresh.SetParent(&holder, false);
+    _arm->SetName("Arm");
+    _animator->ManualUpdate(0.1f);
+    EXPECT_NEAR(ArmX(), 10, 1e-3f) << "the bone under the root by that name again";
+    _runtime.DestroyImmediate(*_arm);
+    _animator->ManualUpdate(0.1f); // nothing left to pose, and nothing dangling
+}
+
 } // namespace
 } // namespace Engine

@@ -82,6 +82,47 @@ TEST_F(HierarchyTest, WorldPositionStaysOrFollowsParent) {
     EXPECT_NEAR(q.GetTransform().Position().x, 6, 1e-4);
 }
 
+TEST_F(HierarchyTest, WorldValuesFollowEveryChangeExactly) {
+    // World rotation, matrix and inverse are kept between changes; after any change up the
+    // chain they must equal, bit for bit, the product worked out from the local values.
+    GameObject& root = scene.CreateObject("root");
+    GameObject& mid = root.CreateChild("mid");
+    GameObject& leaf = mid.CreateChild("leaf");
+    GameObject& other = scene.CreateObject("other");
+    auto local = [](const Transform& t) {
+        return glm::translate(Matrix4(1.0f), t.LocalPosition()) * glm::mat4_cast(t.LocalRotation()) *
+               glm::scale(Matrix4(1.0f), t.LocalScale());
+    };
+    auto expectFresh = [&](const char* step) {
+        const Transform& l = leaf.GetTransform();
+        std::vector<const Transform*> chain; // root first
+        for (const Transform* t = &l; t; t = t->Parent()) chain.insert(chain.begin(), t);
+        Quaternion q = chain[0]->LocalRotation();
+        Matrix4 m = local(*chain[0]);
+        for (std::size_t i = 1; i < chain.size(); ++i) {
+            q = q * chain[i]->LocalRotation();
+            m = m * local(*chain[i]);
+        }
+        EXPECT_EQ(l.Rotation(), q) << step;
+        EXPECT_EQ(l.LocalToWorld(), m) << step;
+        EXPECT_EQ(l.WorldToLocal(), glm::inverse(m)) << step;
+    };
+    root.GetTransform().SetPositionAndRotation({1, 2, 3}, Math::EulerDegrees({10, 20, 30}));
+    mid.GetTransform().SetLocal({0, 1, 0}, Math::EulerDegrees({0, 45, 0}), {2, 2, 2});
+    leaf.GetTransform().SetLocalPosition({0, 0, 1});
+    expectFresh("built");
+    root.GetTransform().SetRotation(Math::EulerDegrees({0, -60, 5}));
+    expectFresh("root turned");
+    mid.GetTransform().SetLocalScale({1, 3, 1});
+    expectFresh("mid scaled");
+    other.GetTransform().SetPositionAndRotation({-4, 0, 0}, Math::EulerDegrees({90, 0, 0}));
+    mid.SetParent(&other, true);
+    expectFresh("moved under another parent");
+    leaf.GetTransform().SetPositionAndRotation({3, 3, 3}, Math::EulerDegrees({0, 0, 15}));
+    EXPECT_NEAR(leaf.GetTransform().Position().x, 3, 1e-4);
+    expectFresh("leaf placed in the world");
+}
+
 TEST_F(HierarchyTest, CannotParentUnderOwnDescendant) {
     GameObject& a = scene.CreateObject("a");
     GameObject& b = a.CreateChild("b");

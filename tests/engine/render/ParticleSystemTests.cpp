@@ -1,6 +1,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,38 @@ TEST_F(ParticleSystemTest, SameSeedSameParticles) {
         EXPECT_GE(a.Particles()[i].size, 0.1f);
         EXPECT_LE(a.Particles()[i].size, 2.0f);
     }
+}
+
+TEST(ParticleSystemUnseenTest, LivesAndDiesAsWhenDrawn) {
+    // Nobody looking (a headless run) skips the particles' motion, not their ages: whoever
+    // waits for an effect to end sees it end on the same frame.
+    struct World {
+        Runtime runtime;
+        ParticleSystem* ps = nullptr;
+        explicit World(bool drawing) {
+            WindowSettings window;
+            window.headless = true;
+            window.context = false;
+            runtime.AddSystem<Renderer>(runtime, window).SetDrawing(drawing);
+            ps = &runtime.Scenes().CreateScene("Test").CreateObject("Particles").AddComponent<ParticleSystem>();
+            ps->main.looping = false;
+            ps->main.duration = 1;
+            ps->main.startLifetime = {0.2f, 1.5f};
+            ps->main.simulationSpace = SimulationSpace::World;
+            ps->emission.rateOverTime = 40;
+            ps->emission.bursts = {{0.3f, 25, 2, 0.25f}};
+        }
+    };
+    World drawn(true), unseen(false);
+    int frames = 0;
+    for (; frames < 600 && drawn.ps->IsAlive(); ++frames) {
+        drawn.runtime.Frame(1.0 / 60);
+        unseen.runtime.Frame(1.0 / 60);
+        ASSERT_EQ(unseen.ps->ParticleCount(), drawn.ps->ParticleCount()) << "frame " << frames;
+        ASSERT_EQ(unseen.ps->IsAlive(), drawn.ps->IsAlive()) << "frame " << frames;
+    }
+    EXPECT_GT(frames, 60);
+    EXPECT_LT(frames, 600) << "a one-shot effect ends";
 }
 
 } // namespace
