@@ -93,8 +93,9 @@ void Application::InstallEngine() {
     Engine::InstallAudio(*_runtime, audio);
     Engine::PhysicsSettings physics;
     physics.edgeCacheFolder = _paths.cache / "physics";
-    Engine::InstallPhysics(*_runtime, physics);
+    auto& world = Engine::InstallPhysics(*_runtime, physics);
     static PhysicsPoseSource poses;
+    poses.SetWorld(&world);
     if (_renderer) _renderer->SetPoseSource(&poses);
     Engine::RegisterTerrainComponents(_runtime->Components());
     Engine::RegisterSplineComponents(_runtime->Components());

@@ -126,6 +126,8 @@ void PhysicsWorld::IgnoreCollision(const Collider& a, const Collider& b, bool ig
 
 bool PhysicsWorld::IsCollisionIgnored(const Collider& a, const Collider& b) const { return _native->IsIgnored(a, b); }
 
+std::span<Rigidbody* const> PhysicsWorld::Bodies() const { return _native->bodies; }
+
 int PhysicsWorld::BodyCount() const {
     int count = 0;
     for (Rigidbody* b : _native->bodies) count += b->_native->inWorld ? 1 : 0;

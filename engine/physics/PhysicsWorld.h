@@ -122,6 +122,8 @@ public:
 
     // Counts for tests and the developer panel.
     int BodyCount() const;
+    // Every enabled body, in the order they were enabled.
+    std::span<Rigidbody* const> Bodies() const;
     int CollisionObjectCount() const;
     std::int64_t StepCount() const { return _stepCount; }
 

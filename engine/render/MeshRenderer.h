@@ -6,6 +6,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Engine {
@@ -46,11 +47,22 @@ public:
     void OnDisable() override;
     const char* TypeName() const override { return "MeshRenderer"; }
 
+    // The renderer's world box of the mesh, kept while neither the transform nor the mesh changes.
+    struct WorldBounds {
+        bool valid = false;
+        std::uint32_t transformVersion = 0;
+        std::uint64_t meshId = 0;
+        std::uint32_t meshVersion = 0;
+        Bounds bounds;
+    };
+    WorldBounds& CachedWorldBounds() const { return _worldBounds; }
+
 private:
     MeshPtr _mesh;
     MaterialPtr _material;
     bool _ownsMaterial = false;
     std::shared_ptr<const SkinBones> _skin;
+    mutable WorldBounds _worldBounds;
 };
 
 } // namespace Engine

@@ -165,15 +165,18 @@ void Renderer::PrepareFrame(float interpolation) {
     f.Begin(std::max(_window->Width(), 1), std::max(_window->Height(), 1), ActiveLighting(), sources(),
             [&](const InstanceBuffer& buffer) { return _device->HasCurrent(buffer); });
 
-    std::vector<Camera*> cameras = _cameras;
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Lowest depth first, as registered among equals; the lists are kept so that a frame allocates nothing.
+    _cameraOrder.assign(_cameras.begin(), _cameras.end());
+    for (std::size_t i = 1; i < _cameraOrder.size(); ++i)
+        for (std::size_t j = i; j > 0 && _cameraOrder[j]->depth < _cameraOrder[j - 1]->depth; --j)
+            std::swap(_cameraOrder[j], _cameraOrder[j - 1]);
     _stats.culled = 0;
-    for (Camera* camera : cameras) {
+    for (Camera* camera : _cameraOrder) {
         if (!_beginCamera.empty()) {
             // Copy: a callback may add or remove callbacks, or switch objects on and off; one
             // removed meanwhile (its listener may be gone) is skipped.
-            auto callbacks = _beginCamera;
-            for (auto& [id, callback] : callbacks)
+            _callbackOrder.assign(_beginCamera.begin(), _beginCamera.end());
+            for (auto& [id, callback] : _callbackOrder)
                 if (std::any_of(_beginCamera.begin(), _beginCamera.end(), [id = id](const auto& e) { return e.first == id; }))
                     callback(*camera);
             if (std::find(_cameras.begin(), _cameras.end(), camera) == _cameras.end()) continue;

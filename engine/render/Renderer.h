@@ -145,7 +145,9 @@ private:
     ShaderValues _globals;
     const IPoseSource* _poseSource = nullptr;
     std::vector<Camera*> _cameras;
+    std::vector<Camera*> _cameraOrder;
     std::vector<std::pair<int, std::function<void(Camera&)>>> _beginCamera;
+    std::vector<std::pair<int, std::function<void(Camera&)>>> _callbackOrder;
     int _nextCallback = 1;
     ConnectionToken _callbacksAlive;
     std::vector<Light*> _lights;

@@ -56,6 +56,14 @@ void ClipLine(Polygon& poly, Vector2 a, Vector2 b, float inside) {
     poly = out;
 }
 
+bool Inside(const Polygon& poly, const Rect& clip) {
+    for (std::size_t i = 0; i < poly.n; ++i) {
+        const Vector2 p = poly.v[i].position;
+        if (!(p.x >= clip.x && p.x <= clip.XMax() && p.y >= clip.y && p.y <= clip.YMax())) return false;
+    }
+    return true;
+}
+
 void ClipQuad(Polygon& poly, const std::array<Vector2, 4>& quad) {
     const Vector2 centre = (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25f;
     for (std::size_t k = 0; k < 4 && poly.n > 0; ++k) {
@@ -80,7 +88,12 @@ TexturePtr UiGlBackend::TextureFor(const UiTexture* texture) {
         auto it = _external.find(texture->ExternalHandle());
         return it == _external.end() ? nullptr : it->second;
     }
+    // Runs of commands share a texture: the last one found is tried first.
+    if (_lastMirror && _lastMirrorId == texture->Id() && _lastMirror->version == texture->Version())
+        return _lastMirror->texture;
     Mirror& mirror = _mirrors[texture->Id()];
+    _lastMirror = &mirror;
+    _lastMirrorId = texture->Id();
     if (!mirror.texture || mirror.version != texture->Version()) {
         if (!mirror.texture || mirror.texture->Width() != texture->Width() || mirror.texture->Height() != texture->Height()) {
             mirror.texture = std::make_shared<Texture>(texture->Width(), texture->Height());
@@ -123,7 +136,8 @@ void UiGlBackend::Draw(const UiDrawList& list) {
                                     list.ExtraAt(index)};
             }
             if (cmd.quadClipEnabled) ClipQuad(poly, cmd.quadClip);
-            if (cmd.clipEnabled) {
+            // A triangle inside the rectangle would come out of the cuts as it went in.
+            if (cmd.clipEnabled && !Inside(poly, cmd.clip)) {
                 ClipEdge(poly, 0, cmd.clip.x, 1);
                 ClipEdge(poly, 0, cmd.clip.XMax(), -1);
                 ClipEdge(poly, 1, cmd.clip.y, 1);

@@ -39,7 +39,9 @@ private:
 
     Renderer* _renderer;
     Vector2 _screen{0, 0};
-    std::unordered_map<std::uint32_t, Mirror> _mirrors;
+    std::unordered_map<std::uint32_t, Mirror> _mirrors;  // never erased, so the pointer below stays good
+    Mirror* _lastMirror = nullptr;
+    std::uint32_t _lastMirrorId = 0;
     std::unordered_map<std::uint64_t, TexturePtr> _external;
     std::vector<UiVertex> _triangles; // grows once, then every command reuses it
     std::vector<Vector2> _extra;       // the occluder coordinates of the triangles' corners

@@ -13,23 +13,61 @@
 namespace Engine::RenderDetail {
 namespace {
 
-Matrix4 WorldMatrix(const GameObject& object, const IPoseSource* poseSource, float interpolation) {
-    const auto& t = object.GetTransform();
-    if (!poseSource) return t.LocalToWorld();
-    Vector3 p;
-    Quaternion q;
-    for (const GameObject* o = &object; o; o = o->Parent()) {
-        if (!poseSource->InterpolatedPose(*o, interpolation, p, q)) continue;
-        const auto& ot = o->GetTransform();
-        const Matrix4 pose = glm::translate(Matrix4(1), p) * glm::mat4_cast(q) * glm::scale(Matrix4(1), ot.LossyScale());
-        if (o == &object) return pose;
-        // A child of an interpolated body keeps its offset from that body.
-        return pose * glm::inverse(ot.LocalToWorld()) * t.LocalToWorld();
-    }
-    return t.LocalToWorld();
+Matrix4 PoseMatrix(const GameObject& object, const Vector3& p, const Quaternion& q) {
+    return glm::translate(Matrix4(1), p) * glm::mat4_cast(q) * glm::scale(Matrix4(1), object.GetTransform().LossyScale());
 }
 
 } // namespace
+
+void PoseLookup::Begin(const IPoseSource* source, float interpolation) {
+    _source = source;
+    _interpolation = interpolation;
+    _candidates.clear();
+    _poses.clear();
+    _listed = source && source->Candidates(_candidates);
+    if (!_listed) return;
+    for (const GameObject* o : _candidates) {
+        Vector3 p;
+        Quaternion q;
+        const bool known = std::any_of(_poses.begin(), _poses.end(), [o](const Posed& e) { return e.object == o; });
+        if (!known && source->InterpolatedPose(*o, interpolation, p, q)) _poses.push_back({o, PoseMatrix(*o, p, q), Matrix4(1), false});
+    }
+}
+
+PoseLookup::Posed* PoseLookup::PoseOf(const GameObject& object) {
+    if (_listed) {
+        for (Posed& e : _poses)
+            if (e.object == &object) return &e;
+        return nullptr;
+    }
+    Vector3 p;
+    Quaternion q;
+    if (!_source->InterpolatedPose(object, _interpolation, p, q)) return nullptr;
+    _poses.clear();
+    _poses.push_back({&object, PoseMatrix(object, p, q), Matrix4(1), false});
+    return &_poses.back();
+}
+
+Matrix4 PoseLookup::WorldMatrix(const GameObject& object, bool& posed) {
+    const auto& t = object.GetTransform();
+    posed = false;
+    if (!_source || (_listed && _poses.empty())) return t.LocalToWorld();
+    // The nearest of the object and its ancestors with a pose.
+    for (const GameObject* o = &object; o; o = o->Parent()) {
+        Posed* found = PoseOf(*o);
+        if (!found) continue;
+        posed = true;
+        if (o == &object) return found->pose;
+        // A child of an interpolated body keeps its offset from that body.
+        Posed& body = *found;
+        if (!body.fromWorldKnown) {
+            body.fromWorld = body.pose * glm::inverse(o->GetTransform().LocalToWorld());
+            body.fromWorldKnown = true;
+        }
+        return body.fromWorld * t.LocalToWorld();
+    }
+    return t.LocalToWorld();
+}
 
 DefaultMaterials::DefaultMaterials() {
     particles.blend = BlendMode::Alpha;
@@ -41,6 +79,14 @@ DefaultMaterials::DefaultMaterials() {
 
 void Frame::Begin(int width, int height, const SceneLighting& sceneLighting, const FrameSources& sources,
                   const std::function<bool(const InstanceBuffer&)>& uploaded) {
+    for (auto& pass : passes) {
+        pass.opaque.clear();
+        pass.transparent.clear();
+        pass.bones.clear();
+        pass.billboards.clear();
+        pass.target.reset();
+        sparePasses.push_back(std::move(pass));
+    }
     passes.clear();
     billboards.clear();
     instanceUploads.clear();
@@ -84,7 +130,13 @@ void Frame::Begin(int width, int height, const SceneLighting& sceneLighting, con
 
 int Frame::AddPass(Camera& camera, const FrameSources& sources, float interpolation) {
     int culled = 0;
-    Pass pass;
+    if (sparePasses.empty()) {
+        passes.emplace_back();
+    } else {
+        passes.push_back(std::move(sparePasses.back()));
+        sparePasses.pop_back();
+    }
+    Pass& pass = passes.back();
     pass.camera = &camera;
     pass.target = camera.targetTexture;
     pass.width = pass.target ? pass.target->Width() : frameWidth;
@@ -109,13 +161,26 @@ int Frame::AddPass(Camera& camera, const FrameSources& sources, float interpolat
         else pass.transparent.push_back(item);
     };
 
+    poses.Begin(sources.poseSource, interpolation);
     for (auto* r : sources.meshes) {
         const auto& mesh = r->GetMesh();
         if (!mesh || mesh->indices.empty() || !camera.Renders(r->GetGameObject().Layer())) continue;
-        const Matrix4 model = WorldMatrix(r->GetGameObject(), sources.poseSource, interpolation);
+        const GameObject& object = r->GetGameObject();
+        bool posed = false;
+        const Matrix4 model = poses.WorldMatrix(object, posed);
         const Material* material = r->SharedMaterial() ? r->SharedMaterial().get() : &defaults.lit;
         if (!r->Skin() || !mesh->IsSkinned()) {
-            push(DrawKind::Mesh, material, mesh.get(), nullptr, std::nullopt, model, mesh->GetBounds().Transformed(model));
+            // Most of a level stands still: its boxes are worked out again only when it moves.
+            if (posed) {
+                push(DrawKind::Mesh, material, mesh.get(), nullptr, std::nullopt, model, mesh->GetBounds().Transformed(model));
+                continue;
+            }
+            const auto& transform = object.GetTransform();
+            auto& cached = r->CachedWorldBounds();
+            if (!cached.valid || cached.transformVersion != transform.Version() || cached.meshId != mesh->Id() ||
+                cached.meshVersion != mesh->Version())
+                cached = {true, transform.Version(), mesh->Id(), mesh->Version(), mesh->GetBounds().Transformed(model)};
+            push(DrawKind::Mesh, material, mesh.get(), nullptr, std::nullopt, model, cached.bounds);
             continue;
         }
         // A skinned mesh leaves its bind-pose bounds: cull by its bones, padded by the limbs' reach.
@@ -193,7 +258,6 @@ int Frame::AddPass(Camera& camera, const FrameSources& sources, float interpolat
         else
             pass.billboards.push_back({material, first, count});
     }
-    passes.push_back(std::move(pass));
     return culled;
 }
 

@@ -96,6 +96,30 @@ struct DefaultMaterials {
     Material lit{ShaderKind::Lit};
 };
 
+// The poses a pass draws bodies at between physics steps, asked once a pass of the objects the
+// source names; the lists keep their storage across frames.
+class PoseLookup {
+public:
+    void Begin(const IPoseSource* source, float interpolation);
+    // The matrix to draw the object with: its body's pose, its offset from the nearest posed
+    // ancestor (posed is then true), or its transform.
+    Matrix4 WorldMatrix(const GameObject& object, bool& posed);
+
+private:
+    struct Posed {
+        const GameObject* object;
+        Matrix4 pose;
+        Matrix4 fromWorld;  // pose × the inverse of the object's transform, for its children
+        bool fromWorldKnown;
+    };
+    Posed* PoseOf(const GameObject& object);
+    const IPoseSource* _source = nullptr;
+    float _interpolation = 0;
+    bool _listed = false;
+    std::vector<const GameObject*> _candidates;
+    std::vector<Posed> _poses;
+};
+
 struct Frame {
     // Starts a frame: forgets the last one's passes, picks the light and packs the instance
     // data of the buffers `uploaded` says the GPU does not hold yet.
@@ -105,6 +129,8 @@ struct Frame {
     int AddPass(Camera& camera, const FrameSources& sources, float interpolation);
 
     std::vector<Pass> passes;
+    // Passes of earlier frames keep their lists' storage for the next ones.
+    std::vector<Pass> sparePasses;
     std::vector<float> billboards;
     std::vector<std::pair<InstanceBufferPtr, std::vector<float>>> instanceUploads;
     std::vector<ImmediateDraw> immediate;
@@ -124,6 +150,7 @@ struct Frame {
     SceneLighting lighting;
     int frameWidth = 0, frameHeight = 0;
     DefaultMaterials defaults;
+    PoseLookup poses;
 };
 
 } // namespace Engine::RenderDetail

@@ -49,6 +49,7 @@ void DistanceBasedLOD::Inject(Engine::Container& container) { Construct(containe
 void DistanceBasedLOD::OnEnable() {
     if (_manager) _manager->RegisterLOD(*this);
     MeasureBounds();
+    _levelLayersKnown = false;
 }
 
 void DistanceBasedLOD::OnDisable() {
@@ -77,6 +78,23 @@ void DistanceBasedLOD::UpdateLOD(float distance) {
         if (auto* o = _lods[i].gameObject.Get()) o->SetActive(static_cast<int>(i) == index);
 }
 
+std::uint32_t DistanceBasedLOD::LevelLayers() {
+    if (_levelLayersKnown) return _levelLayers;
+    std::uint32_t layers = 0;
+    bool complete = true;
+    const auto add = [&layers](const auto& self, const Engine::GameObject& o) -> void {
+        if (o.Layer() >= 0 && o.Layer() < 32) layers |= 1u << o.Layer();
+        for (const auto& child : o.Children()) self(self, *child);
+    };
+    for (const auto& level : _lods) {
+        if (const auto* o = level.gameObject.Get()) add(add, *o);
+        else complete = false;  // not bound yet while its scene loads: ask again next time
+    }
+    _levelLayers = layers;
+    _levelLayersKnown = complete;
+    return layers;
+}
+
 void CalculateDistanceJobParallel::Execute(int index) const {
     const Engine::Bounds& b = boundsArray[index];
     const Engine::Vector3 nearest = glm::clamp(point, b.min, b.max);
@@ -99,22 +117,29 @@ void DistanceBasedLODManager::OnDisable() { _beforeRendering.Release(); }
 
 void DistanceBasedLODManager::PreRender(const Engine::Camera& camera) {
     std::erase_if(_lods, [](const auto& r) { return !r; });
-    const std::size_t n = _lods.size();
+    // Only what this camera draws is levelled for it: a camera for another layer (the area
+    // camera's trail marks) would otherwise switch the hill's trees back and forth every frame.
+    _walk.clear();
+    for (const auto& lod : _lods)
+        if (camera.cullingMask & lod->LevelLayers()) _walk.push_back(lod);
+    const std::size_t n = _walk.size();
     if (n == 0) return;
-    std::vector<Engine::Bounds> boxes(n);
-    std::vector<float> distances(n, 0.0f);
-    for (std::size_t i = 0; i < n; ++i) boxes[i] = _lods[i]->Bounds;
+    _boxes.resize(n);
+    _distances.assign(n, 0.0f);
+    for (std::size_t i = 0; i < n; ++i) _boxes[i] = _walk[i]->Bounds;
     const auto& t = camera.GetTransform();
-    CalculateDistanceJobParallel job{boxes.data(), t.Position() + t.Forward() * camera.nearClipPlane, distances.data()};
-    if (auto* jobs = GetRuntime().GetSystem<Engine::JobSystem>()) {
-        jobs->ScheduleParallelFor(static_cast<int>(n), 64, [job](int i) { job.Execute(i); }).Complete();
+    CalculateDistanceJobParallel job{_boxes.data(), t.Position() + t.Forward() * camera.nearClipPlane, _distances.data()};
+    constexpr int batch = 64;
+    auto* jobs = GetRuntime().GetSystem<Engine::JobSystem>();
+    if (jobs && n > static_cast<std::size_t>(batch)) {
+        jobs->ScheduleParallelFor(static_cast<int>(n), batch, [job](int i) { job.Execute(i); }).Complete();
     } else {
+        // One batch is not worth waking a worker for.
         for (std::size_t i = 0; i < n; ++i) job.Execute(static_cast<int>(i));
     }
-    // A level switch may disable objects and so unregister them: walk a copy.
-    const auto lods = _lods;
+    // A level switch may disable objects and so unregister them: the walk is a copy.
     for (std::size_t i = 0; i < n; ++i)
-        if (auto* lod = lods[i].Get()) lod->UpdateLOD(distances[i]);
+        if (auto* lod = _walk[i].Get()) lod->UpdateLOD(_distances[i]);
 }
 
 // ---- billboards and distance scale --------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "engine/di/IInjectable.h"
 #include "engine/render/Camera.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Engine {
@@ -43,6 +44,9 @@ public:
     int GetLODIndex(float distance) const;
     void UpdateLOD(float distance);
     int CurrentLOD() const { return _currentLOD; }
+    // The layers its levels and everything below them are on: a camera that draws none of
+    // them sees no difference between the levels.
+    std::uint32_t LevelLayers();
 
     void OnEnable() override;
     void OnDisable() override;
@@ -52,6 +56,8 @@ private:
     void MeasureBounds();
     DistanceBasedLODManager* _manager = nullptr;
     int _currentLOD = -1;
+    std::uint32_t _levelLayers = 0;
+    bool _levelLayersKnown = false;
 };
 
 // Per-item job record: the distance from one point to each box (0 inside).
@@ -79,6 +85,10 @@ public:
 private:
     std::vector<Engine::Ref<DistanceBasedLOD>> _lods;
     Engine::Connection _beforeRendering;
+    // Kept from frame to frame so that measuring allocates nothing.
+    std::vector<Engine::Bounds> _boxes;
+    std::vector<float> _distances;
+    std::vector<Engine::Ref<DistanceBasedLOD>> _walk;
 };
 
 // Turns to face the camera while within 100 m of it.

@@ -375,6 +375,76 @@ TEST_F(RendererTest, PoseSourceGlobalsMaterialCopiesAndUi) {
     _renderer->SetPoseSource(nullptr);
 }
 
+// A body's pose carries what hangs below it, whether the source names its candidates or is
+// asked about every drawn object and its parents.
+TEST_F(RendererTest, APosedBodyCarriesItsChildrenWhetherOrNotTheSourceNamesIt) {
+    struct NamedPose final : IPoseSource {
+        const GameObject* object = nullptr;
+        bool named = false;
+        bool InterpolatedPose(const GameObject& o, float, Vector3& p, Quaternion& q) const override {
+            if (&o != object) return false;
+            p = {0, 0, 5};
+            q = Quaternion(1, 0, 0, 0);
+            return true;
+        }
+        bool Candidates(std::vector<const GameObject*>& out) const override {
+            if (named) out.push_back(object);
+            return named;
+        }
+    };
+    _scene.CreateObject("Camera").AddComponent<Camera>().backgroundColor = {0, 0, 0, 1};
+    auto material = std::make_shared<Material>(ShaderKind::Unlit);
+    material->EnableKeyword("NO_FOG");
+    material->SetColor({0, 1, 0, 1});
+    auto& body = _scene.CreateObject("Body");
+    body.GetTransform().SetPosition({50, 0, 5});  // off screen by its transform
+    auto& limb = body.CreateChild("Limb");
+    limb.GetTransform().SetLocalPosition({0, 0.5f, 0});
+    limb.AddComponent<MeshRenderer>(Primitives::Box({4, 4, 1}), material);
+    for (const bool named : {false, true}) {
+        NamedPose pose;
+        pose.object = &body;
+        pose.named = named;
+        _renderer->SetPoseSource(&pose);
+        _runtime.Frame(1.0 / 60);
+        EXPECT_GT(Centre(*_renderer)[1], 240) << "named " << named;
+        _renderer->SetPoseSource(nullptr);
+        _runtime.Frame(1.0 / 60);
+        EXPECT_EQ(Centre(*_renderer)[1], 0) << "named " << named << ": back at its transform";
+    }
+}
+
+// Boxes of meshes that stand still are kept between frames: a move of the object or a parent,
+// an edited mesh and a new mesh each put the box where the mesh now is.
+TEST_F(RendererTest, AKeptBoxFollowsMovesAndMeshChanges) {
+    _scene.CreateObject("Camera").AddComponent<Camera>();
+    auto material = std::make_shared<Material>(ShaderKind::Unlit);
+    auto& group = _scene.CreateObject("Group");
+    auto& prop = group.CreateChild("Prop");
+    prop.GetTransform().SetLocalPosition({0, 0, 5});
+    auto& renderer = prop.AddComponent<MeshRenderer>(Primitives::Box(), material);
+    const auto drawn = [&] {
+        _runtime.Frame(1.0 / 60);
+        return _renderer->Stats().drawCalls;
+    };
+    EXPECT_EQ(drawn(), 1);
+    EXPECT_EQ(drawn(), 1) << "the kept box";
+    group.GetTransform().SetPosition({0, 0, -20});
+    EXPECT_EQ(drawn(), 0) << "the parent moved it behind the camera";
+    group.GetTransform().SetPosition({0, 0, 0});
+    EXPECT_EQ(drawn(), 1);
+    prop.GetTransform().SetLocalPosition({0, 0, -5});
+    EXPECT_EQ(drawn(), 0) << "moved itself";
+    prop.GetTransform().SetLocalPosition({0, 0, 5});
+    EXPECT_EQ(drawn(), 1);
+    auto mesh = renderer.GetMesh();
+    for (auto& p : mesh->positions) p.z -= 20;
+    mesh->Apply();
+    EXPECT_EQ(drawn(), 0) << "its mesh now lies behind the camera";
+    renderer.SetMesh(Primitives::Box());
+    EXPECT_EQ(drawn(), 1) << "a new mesh";
+}
+
 TEST_F(RendererTest, SceneFilesCarryFogAndTheActiveSceneDecides) {
     RegisterRenderComponents(_runtime.Components());
     const auto level = nlohmann::json::parse(R"({"objects": [{"name": "Settings", "components": [

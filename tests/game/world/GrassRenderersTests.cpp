@@ -243,6 +243,41 @@ TEST(DistanceBasedDetail, EachCameraSwitchesLevelsForItselfBeforeItDraws) {
     EXPECT_EQ(manager.Count(), 149u);
 }
 
+// A camera that draws none of the layers a detail object's levels are on (the area camera's
+// trail marks) must not switch them: the next camera would only switch them back.
+TEST(DistanceBasedDetail, ACameraSwitchesOnlyTheLevelsItDraws) {
+    Testing::WorldRuntime world;
+    auto& manager = world.scene.CreateObject("DistanceBasedLODManager").AddComponent<DistanceBasedLODManager>();
+    auto& object = world.scene.CreateObject("Prop");
+    object.SetActive(false);
+    auto& near = object.CreateChild("Near");
+    auto& far = object.CreateChild("Far");
+    far.CreateChild("Card").SetLayer(5);  // a level's parts count, however deep
+    auto& lod = object.AddComponent<DistanceBasedLOD>();
+    lod._fallbackExtents = {1, 1, 1};
+    lod._lods = {{&near, 0}, {&far, 100}};
+    lod.Construct(manager);
+    object.SetActive(true);
+
+    auto camera = [&](float z, std::uint32_t mask) -> Engine::Camera& {
+        auto& c = world.scene.CreateObject("Camera").AddComponent<Engine::Camera>();
+        c.cullingMask = mask;
+        c.GetTransform().SetPosition({0, 0, z});
+        return c;
+    };
+    Engine::Camera& other = camera(1000, 1u << 30);
+    manager.PreRender(other);
+    EXPECT_EQ(lod.CurrentLOD(), -1) << "nothing it draws: the levels stay as they are";
+    manager.PreRender(camera(0, ~0u));
+    EXPECT_EQ(lod.CurrentLOD(), 0);
+    manager.PreRender(other);
+    EXPECT_EQ(lod.CurrentLOD(), 0);
+    EXPECT_TRUE(near.ActiveSelf() && !far.ActiveSelf());
+    manager.PreRender(camera(1000, 1u << 5));
+    EXPECT_EQ(lod.CurrentLOD(), 1) << "a camera that draws the far level's card switches it";
+    EXPECT_TRUE(!near.ActiveSelf() && far.ActiveSelf());
+}
+
 TEST(DistanceBasedDetail, ABoneChainLeansWithSpeedAndStaysAtRestWhenTheRangeIsEmpty) {
     Testing::WorldRuntime world;
     auto& root = world.scene.CreateObject("Chain");
