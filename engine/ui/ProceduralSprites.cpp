@@ -1,5 +1,6 @@
 #include "engine/ui/ProceduralSprites.h"
 
+#include "engine/core/ParallelFor.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/UiTexture.h"
 
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <functional>
 #include <future>
-#include <thread>
 
 namespace Engine::ProceduralSprites {
 
@@ -322,20 +322,6 @@ const std::vector<Entry>& Entries() {
     return entries;
 }
 
-// Runs body(i) for every i below count on a few threads (this one among them). The shapes and
-// the rows are independent, so the picture does not depend on the order.
-void InParallel(std::size_t count, const std::function<void(std::size_t)>& body) {
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < count;) body(i);
-    };
-    const std::size_t threads = std::min<std::size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
-    work();
-    for (auto& t : helpers) t.join();
-}
-
 // Clear texels take the colour of their shape's edge, so that bilinear filtering on the GPU
 // (which does not premultiply) shows no dark fringes around icons and panels.
 void BleedColours(UiTexture& t) {
@@ -343,7 +329,7 @@ void BleedColours(UiTexture& t) {
         const std::vector<std::uint8_t> source = t.Pixels();
         auto at = [&](int x, int y) { return &source[(static_cast<std::size_t>(y) * t.Width() + x) * 4]; };
         // Each row reads the pass's copy and writes only itself.
-        InParallel(static_cast<std::size_t>(t.Height()), [&](std::size_t row) {
+        ParallelFor(static_cast<std::size_t>(t.Height()), [&](std::size_t row) {
             const int y = static_cast<int>(row);
             for (int x = 0; x < t.Width(); ++x) {
                 if (at(x, y)[3] != 0 || (at(x, y)[0] | at(x, y)[1] | at(x, y)[2]) != 0) continue;
@@ -418,7 +404,7 @@ Painted Paint() {
     Painted painted;
     auto canvas = UiTexture::Create(Width, (y + rowHeight + Gap + 7) / 8 * 8, "icons");
     // Every shape paints only its own cell.
-    InParallel(placed.size(), [&](std::size_t i) {
+    ParallelFor(placed.size(), [&](std::size_t i) {
         Painter painter{*canvas, placed[i].x, placed[i].y, placed[i].size};
         placed[i].entry->draw(painter);
     });

@@ -1,23 +1,20 @@
 #include "engine/physics/detail/EdgeInfoCache.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ParallelFor.h"
 
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace Engine::PhysicsDetail {
@@ -201,29 +198,10 @@ void GenerateEdgeInfo(std::vector<EdgeJob> jobs, std::span<const std::filesystem
     for (std::size_t i = 0; i < jobs.size(); ++i)
         if (i == 0 || jobs[i].key != jobs[i - 1].key) groups.push_back(i);
     groups.push_back(jobs.size());
-    const std::size_t count = groups.size() - 1;
-    std::atomic<std::size_t> next{0};
-    std::mutex failed;
-    std::exception_ptr error;
-    auto work = [&] {
-        for (std::size_t g; (g = next.fetch_add(1)) < count;) {
-            try {
-                for (std::size_t i = groups[g]; i < groups[g + 1]; ++i)
-                    GenerateEdgeInfo(*jobs[i].shape, *jobs[i].map, jobs[i].key, shipped, folder);
-            } catch (...) {
-                std::lock_guard lock(failed);
-                if (!error) error = std::current_exception();
-            }
-        }
-    };
-    const std::size_t wanted = std::min<std::size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    const std::size_t helpers = wanted > 0 ? wanted - 1 : 0; // this thread works too
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
-    work();
-    for (auto& t : threads) t.join();
-    if (error) std::rethrow_exception(error);
+    ParallelFor(groups.size() - 1, [&](std::size_t g) {
+        for (std::size_t i = groups[g]; i < groups[g + 1]; ++i)
+            GenerateEdgeInfo(*jobs[i].shape, *jobs[i].map, jobs[i].key, shipped, folder);
+    });
 }
 
 } // namespace Engine::PhysicsDetail
