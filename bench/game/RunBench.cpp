@@ -69,7 +69,9 @@ void BM_HeadlessRun(benchmark::State& state) {
 }
 
 // Heap allocations while a run is under way: 1,000 frames of play (across runs when one ends,
-// restarts and the frames that end a ride left out), after the first ride has settled in.
+// restarts and the frames that end a ride left out), after the first ride has settled in. The
+// frame in which the player stops ends the ride (its results are written, the state leaves
+// play), so it is left out with them.
 void BM_RideAllocations(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     double perFrame = 0;

@@ -36,6 +36,9 @@ void ParticleSystem::OnDisable() {
     _renderer = nullptr;
 }
 
+// The settings are filled in by now: the first play mid-ride finds its room already there.
+void ParticleSystem::Start() { ReservePeak(); }
+
 void ParticleSystem::Update() {
     _seen = !_renderer || _renderer->IsDrawing();
     if (IsAlive()) Step(GetTime().DeltaTime() * main.simulationSpeed);
@@ -144,7 +147,7 @@ void ParticleSystem::Step(float dt) {
     }
     std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
     if (!_playing) return;
-    // Here rather than in Play: playing on awake starts before the settings are filled in.
+    // Again here: the settings may have grown since Start.
     ReservePeak();
 
     _time += dt;

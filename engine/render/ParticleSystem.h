@@ -97,6 +97,7 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    void Start() override;
     void OnDisable() override;
     void Update() override;
     const char* TypeName() const override { return "ParticleSystem"; }

@@ -62,6 +62,11 @@ struct WorldNative {
         filter.native = this;
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
+        // Room for a busy scene's contacts up front: a pile-up mid-ride then grows nothing.
+        raw.reserve(256);
+        pairs.reserve(64);
+        previous.reserve(64);
+        points.reserve(512);
     }
 
     // The collider behind one side of a contact or query hit.

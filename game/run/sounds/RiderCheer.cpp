@@ -73,12 +73,15 @@ float PlayerAirSound::PredictAirTime() const {
 
 AudioClipAsset* PlayerAirSound::SelectClip(float predicted) {
     if (predicted >= _longSoundPrediction && _longSound) return _longSound;
-    std::vector<AudioClipAsset*> pool;
+    // One of the set clips, then the woohoo, picked by counting rather than gathering them.
+    int count = _woohooSound ? 1 : 0;
     for (auto* clip : _airSounds)
-        if (clip) pool.push_back(clip);
-    if (_woohooSound) pool.push_back(_woohooSound);
-    if (pool.empty()) return nullptr;
-    return pool[static_cast<std::size_t>(GetScene().GetRuntime().GetRandom().Range(0, static_cast<int>(pool.size())))];
+        if (clip) ++count;
+    if (count == 0) return nullptr;
+    int pick = GetScene().GetRuntime().GetRandom().Range(0, count);
+    for (auto* clip : _airSounds)
+        if (clip && pick-- == 0) return clip;
+    return _woohooSound;
 }
 
 void PlayerAirSound::OnGroundLeave(bool silent) {

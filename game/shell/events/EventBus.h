@@ -19,9 +19,9 @@
 
 #include "engine/core/Connection.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -88,6 +88,7 @@ public:
             Remove(id);
         }
     }
+    std::size_t Size() const { return _index.size(); }
     void CopyTo(std::vector<EventBinding<A...>>& out) const {
         out.reserve(_index.size());
         for (const Slot& s : _slots)
@@ -105,15 +106,21 @@ private:
 };
 
 // Copy buffers reused across raises; one per nesting depth, so a raise from inside a binding
-// gets its own copy.
+// gets its own copy. The outermost one is sized as bindings register, so a first raise
+// allocates nothing.
 template <typename... A>
 class EventCopyPool {
 public:
     class Lease {
     public:
         explicit Lease(EventCopyPool& pool) : _pool(pool) {
-            if (pool._depth == pool._buffers.size()) pool._buffers.emplace_back();
-            _items = &pool._buffers[pool._depth++];
+            if (pool._depth == 0) {
+                _items = &pool._outer;
+            } else {
+                if (pool._depth > pool._nested.size()) pool._nested.push_back(std::make_unique<std::vector<EventBinding<A...>>>());
+                _items = pool._nested[pool._depth - 1].get();
+            }
+            ++pool._depth;
         }
         ~Lease() {
             _items->clear();
@@ -128,8 +135,13 @@ public:
         std::vector<EventBinding<A...>>* _items;
     };
 
+    void Reserve(std::size_t bindings) {
+        if (_depth == 0 && _outer.capacity() < bindings) _outer.reserve(std::max(bindings, 2 * _outer.capacity()));
+    }
+
 private:
-    std::deque<std::vector<EventBinding<A...>>> _buffers; // a deque keeps leased buffers in place
+    std::vector<EventBinding<A...>> _outer;
+    std::vector<std::unique_ptr<std::vector<EventBinding<A...>>>> _nested; // boxed: leased buffers stay in place
     std::size_t _depth = 0;
 };
 
@@ -237,12 +249,15 @@ private:
         static Sets sets;
         return sets;
     }
+    static Detail::EventCopyPool<const T&>& CopiesOf(Detail::EventBindingSet<const T&>&) { return State().withCopies; }
+    static Detail::EventCopyPool<>& CopiesOf(Detail::EventBindingSet<>&) { return State().withoutCopies; }
 
     // The connection holds the registration weakly: once the binding is gone from its set (or
     // the sets themselves at exit), releasing does nothing.
     template <typename... A>
     static Engine::Connection Connect(Detail::EventBindingSet<A...>& set, Detail::EventBinding<A...> binding) {
         std::shared_ptr<Detail::BindingLife> life = set.Add(std::move(binding));
+        CopiesOf(set).Reserve(set.Size());
         ++life->connections;
         Detail::BindingLife* raw = life.get();
         return Engine::Connection(life, [&set, raw] { set.Release(*raw); });

@@ -135,6 +135,22 @@ TEST_F(ParticleSystemTest, SameSeedSameParticles) {
     }
 }
 
+TEST_F(ParticleSystemTest, AnIdleSystemHoldsRoomForItsFirstPlay) {
+    // Played for the first time mid-ride, the system fills room it already has.
+    auto& ps = Make();
+    ps.Stop();
+    ps.main.startLifetime = 0.3f;
+    ps.emission.rateOverTime = 60;
+    _runtime.Frame(1.0 / 60);
+    ASSERT_FALSE(ps.IsPlaying());
+    const Particle* room = ps.Particles().data();
+    ASSERT_NE(room, nullptr);
+    ps.Play();
+    for (int frame = 0; frame < 60; ++frame) _runtime.Frame(1.0 / 60);
+    EXPECT_GT(ps.ParticleCount(), 10u);
+    EXPECT_EQ(ps.Particles().data(), room);
+}
+
 TEST(ParticleSystemUnseenTest, LivesAndDiesAsWhenDrawn) {
     // Nobody looking (a headless run) skips the particles' motion, not their ages: whoever
     // waits for an effect to end sees it end on the same frame.
