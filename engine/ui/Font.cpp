@@ -168,7 +168,7 @@ const Font::Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize, bool bold) 
                     p[0] = p[1] = p[2] = 255;
                     p[3] = bitmap.buffer[row * bitmap.pitch + col];
                 }
-            atlas.MarkChanged();
+            atlas.MarkRowsChanged(y, y + h);
             glyph.atlasRect = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
         } else {
             Log::WarningOnce("ui.glyphs.full", "Font: the glyph atlas is full; some characters are not drawn");
