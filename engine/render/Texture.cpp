@@ -36,6 +36,21 @@ void Texture::Resize(int width, int height) {
     _height = std::max(height, 1);
     if (!_renderTarget) _pixels.assign(static_cast<std::size_t>(_width) * _height * 4, 255);
     ++_version;
+    _rowsFrom = NoRows;
+}
+
+void Texture::ApplyRows(int first, int last) {
+    ++_version;
+    if (_rowsFrom == NoRows) return;
+    first = std::clamp(first, 0, _height);
+    last = std::clamp(last, first, _height);
+    if (_rowsFirst >= _rowsLast) {
+        _rowsFirst = first;
+        _rowsLast = last;
+    } else if (first < last) {
+        _rowsFirst = std::min(_rowsFirst, first);
+        _rowsLast = std::max(_rowsLast, last);
+    }
 }
 
 void Texture::ReleasePixels() {

@@ -29,7 +29,19 @@ public:
     const std::vector<std::uint8_t>& Pixels() const { return _pixels; }
     void SetPixel(int x, int y, const Color& c);
     Color GetPixel(int x, int y) const;
-    void Apply() { ++_version; }
+    void Apply() {
+        ++_version;
+        _rowsFrom = NoRows;
+    }
+    // Only rows [first, last) changed: a GPU copy made at the version before takes just those.
+    // The pixels must be kept (readable) for it.
+    void ApplyRows(int first, int last);
+    // The band of rows changed since RowsFrom(); the whole texture when RowsFrom() is NoRows.
+    static constexpr std::uint32_t NoRows = ~0u;
+    std::uint32_t RowsFrom() const { return _rowsFrom; }
+    int RowsFirst() const { return _rowsFirst; }
+    int RowsLast() const { return _rowsLast; }
+    void MarkUploaded() { _rowsFrom = _version, _rowsFirst = _rowsLast = 0; }
 
     TextureFilter filter = TextureFilter::Linear;
     TextureWrap wrap = TextureWrap::Repeat;
@@ -50,6 +62,8 @@ private:
     bool _renderTarget = false;
     std::vector<std::uint8_t> _pixels;
     std::uint32_t _version = 0;
+    std::uint32_t _rowsFrom = NoRows;
+    int _rowsFirst = 0, _rowsLast = 0;
     std::uint64_t _id;
 };
 

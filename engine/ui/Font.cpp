@@ -36,6 +36,7 @@ struct Font::Impl {
     int currentSize[2] = {0, 0};
     std::shared_ptr<UiTexture> atlas;
     std::unordered_map<std::uint64_t, Glyph> glyphs;
+    std::unordered_map<std::uint64_t, float> advances; // of glyphs measured but not drawn
     std::unordered_map<std::uint32_t, Metrics> metrics;
     int shelfX = Padding, shelfY = Padding, shelfHeight = 0;
     Glyph empty{};
@@ -120,11 +121,28 @@ Font::Metrics Font::GetMetrics(int pixelSize, bool bold) {
     return m;
 }
 
+namespace {
+std::uint64_t GlyphKey(char32_t codepoint, int pixelSize, bool bold) {
+    return (static_cast<std::uint64_t>(codepoint) << 20) | (static_cast<std::uint64_t>(pixelSize) << 1) | (bold ? 1u : 0u);
+}
+} // namespace
+
+float Font::GetAdvance(char32_t codepoint, int pixelSize, bool bold) {
+    pixelSize = std::clamp(pixelSize, 1, 512);
+    bool useBold = bold && _impl->faces[1];
+    std::uint64_t key = GlyphKey(codepoint, pixelSize, useBold);
+    if (auto it = _impl->glyphs.find(key); it != _impl->glyphs.end()) return it->second.advance;
+    if (auto it = _impl->advances.find(key); it != _impl->advances.end()) return it->second;
+    // Loading without rendering hints the outline the same way, so the advance matches.
+    FT_Face face = _impl->Face(useBold, pixelSize);
+    float advance = FT_Load_Char(face, codepoint, FT_LOAD_DEFAULT) == 0 ? static_cast<float>(face->glyph->advance.x) / 64.0f : 0.0f;
+    return _impl->advances[key] = advance;
+}
+
 const Font::Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize, bool bold) {
     pixelSize = std::clamp(pixelSize, 1, 512);
     bool useBold = bold && _impl->faces[1];
-    std::uint64_t key = (static_cast<std::uint64_t>(codepoint) << 20) | (static_cast<std::uint64_t>(pixelSize) << 1) |
-                        (useBold ? 1u : 0u);
+    std::uint64_t key = GlyphKey(codepoint, pixelSize, useBold);
     auto it = _impl->glyphs.find(key);
     if (it != _impl->glyphs.end()) return it->second;
 
@@ -150,7 +168,7 @@ const Font::Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize, bool bold) 
                     p[0] = p[1] = p[2] = 255;
                     p[3] = bitmap.buffer[row * bitmap.pitch + col];
                 }
-            atlas.MarkChanged();
+            atlas.MarkRowsChanged(y, y + h);
             glyph.atlasRect = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
         } else {
             Log::WarningOnce("ui.glyphs.full", "Font: the glyph atlas is full; some characters are not drawn");

@@ -34,6 +34,8 @@ public:
     Font& operator=(const Font&) = delete;
 
     const Glyph& GetGlyph(char32_t codepoint, int pixelSize, bool bold);
+    // The glyph's advance as GetGlyph gives it, without rasterising it into the atlas.
+    float GetAdvance(char32_t codepoint, int pixelSize, bool bold);
     Metrics GetMetrics(int pixelSize, bool bold);
     const UiTexture* AtlasTexture() const;
     std::shared_ptr<UiTexture> SharedAtlas() const;

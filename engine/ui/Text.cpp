@@ -53,6 +53,7 @@ void Text::CalculateLayoutInput(int axis) {
     TextSettings settings = _settings;
     settings.scaleFactor = scale;
     settings.truncate = false;
+    settings.measureOnly = true;
     float size = _bestFit ? _bestFitMax : _fontSize;
     if (axis == 0) {
         settings.wrap = false;
@@ -71,12 +72,15 @@ void Text::PopulateMesh(UiMesh& mesh, const Rect& rect, float scaleFactor) {
     Color color = Multiply(GetColor(), Tint());
     float size = _fontSize;
     if (_bestFit) {
-        // Largest whole size that fits; the smallest bound when nothing does.
+        // Largest whole size that fits; the smallest bound when nothing does. The sizes tried
+        // are only measured, so that the atlas holds glyphs of the size drawn alone.
+        TextSettings probe = settings;
+        probe.measureOnly = true;
         int lo = static_cast<int>(_bestFitMin), hi = static_cast<int>(_bestFitMax);
         size = static_cast<float>(lo);
         while (lo <= hi) {
             int mid = (lo + hi) / 2;
-            if (TextLayout::Layout(*_font, Runs(static_cast<float>(mid)), rect, settings, color, _sprites, _spriteSet).fits) {
+            if (TextLayout::Layout(*_font, Runs(static_cast<float>(mid)), rect, probe, color, _sprites, _spriteSet).fits) {
                 size = static_cast<float>(mid);
                 lo = mid + 1;
             } else {

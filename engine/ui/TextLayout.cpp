@@ -84,8 +84,12 @@ TextLayoutResult Layout(Font& font, const std::vector<RichTextRun>& runs, const 
             item.codepoint = NextCodepoint(run.text, i);
             if (item.codepoint == U'\r') continue;
             if (item.codepoint != U'\n') {
-                item.glyph = &font.GetGlyph(item.codepoint, px, run.bold);
-                item.advance = item.glyph->advance / scale;
+                if (st.measureOnly) {
+                    item.advance = font.GetAdvance(item.codepoint, px, run.bold) / scale;
+                } else {
+                    item.glyph = &font.GetGlyph(item.codepoint, px, run.bold);
+                    item.advance = item.glyph->advance / scale;
+                }
             }
             items.push_back(item);
         }

@@ -21,6 +21,8 @@ struct TextSettings {
     bool truncate = false;       // drop lines that do not fit the height
     float lineSpacing = 1;
     float scaleFactor = 1;
+    // Sizes and fit only, from advances and line metrics: no glyph is rasterised, no quad made.
+    bool measureOnly = false;
 };
 
 struct TextLayoutResult {

@@ -95,6 +95,21 @@ TexturePtr UiGlBackend::TextureFor(const UiTexture* texture) {
     _lastMirror = &mirror;
     _lastMirrorId = texture->Id();
     if (!mirror.texture || mirror.version != texture->Version()) {
+        const bool sameSize =
+            mirror.texture && mirror.texture->Width() == texture->Width() && mirror.texture->Height() == texture->Height();
+        int first = 0, last = 0;
+        if (sameSize && mirror.texture->readable && texture->ChangedRowsSince(mirror.version, first, last)) {
+            const std::size_t row = static_cast<std::size_t>(texture->Width()) * 4;
+            std::copy(texture->Pixels().begin() + static_cast<std::ptrdiff_t>(first * row),
+                      texture->Pixels().begin() + static_cast<std::ptrdiff_t>(last * row),
+                      mirror.texture->Pixels().begin() + static_cast<std::ptrdiff_t>(first * row));
+            mirror.texture->ApplyRows(first, last);
+            mirror.version = texture->Version();
+            return mirror.texture;
+        }
+        // A texture that changes once is likely to change again (a glyph atlas): its mirror
+        // then keeps its pixels, so that later changes copy and send only their rows.
+        const bool changing = mirror.texture != nullptr;
         if (!mirror.texture || mirror.texture->Width() != texture->Width() || mirror.texture->Height() != texture->Height()) {
             mirror.texture = std::make_shared<Texture>(texture->Width(), texture->Height());
             mirror.texture->filter = TextureFilter::Linear;
@@ -104,6 +119,7 @@ TexturePtr UiGlBackend::TextureFor(const UiTexture* texture) {
             mirror.texture->readable = false;
         }
         // Rows go across as they are: the UI's v = 0 (its top row) meets GL's t = 0.
+        if (changing) mirror.texture->readable = true;
         mirror.texture->Pixels() = texture->Pixels();
         mirror.texture->Apply();
         mirror.version = texture->Version();

@@ -43,4 +43,24 @@ void UiTexture::Resize(int width, int height) {
     MarkChanged();
 }
 
+void UiTexture::MarkRowsChanged(int first, int last) {
+    ++_version;
+    _rowChanges[_version % _rowChanges.size()] = {_version, std::clamp(first, 0, _height), std::clamp(last, 0, _height)};
+}
+
+bool UiTexture::ChangedRowsSince(std::uint32_t version, int& first, int& last) const {
+    if (version > _version || _version - version > _rowChanges.size()) return false;
+    first = _height;
+    last = 0;
+    for (std::uint32_t v = version + 1; v <= _version; ++v) {
+        const RowChange& change = _rowChanges[v % _rowChanges.size()];
+        if (change.version != v) return false;
+        if (change.first >= change.last) continue;
+        first = std::min(first, change.first);
+        last = std::max(last, change.last);
+    }
+    if (first >= last) first = last = 0;
+    return true;
+}
+
 } // namespace Engine

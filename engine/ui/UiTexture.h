@@ -2,6 +2,7 @@
 // A texture as the UI sees it: CPU pixels (RGBA8, rows top first) that the render backend
 // uploads again whenever Version() moves, or a handle to a texture the renderer owns (a render
 // texture) that the backend binds as it is.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,7 +29,11 @@ public:
     // Keeps the pixels at the top-left; new space is transparent.
     void Resize(int width, int height);
     std::uint32_t Version() const { return _version; }
-    void MarkChanged() { ++_version; }
+    void MarkChanged() { MarkRowsChanged(0, _height); }
+    // Only rows [first, last) changed: a backend a few versions behind copies just those.
+    void MarkRowsChanged(int first, int last);
+    // The rows changed since the given version; false when that is too far back to know.
+    bool ChangedRowsSince(std::uint32_t version, int& first, int& last) const;
 
 private:
     UiTexture() = default;
@@ -41,6 +46,11 @@ private:
     std::uint64_t _handle = 0;
     std::vector<std::uint8_t> _pixels;
     std::uint32_t _version = 1;
+    struct RowChange {
+        std::uint32_t version = 0;
+        int first = 0, last = 0;
+    };
+    std::array<RowChange, 16> _rowChanges{}; // by version, the latest ones
 };
 
 } // namespace Engine

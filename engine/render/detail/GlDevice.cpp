@@ -316,6 +316,19 @@ GlDevice::GpuTexture* GlDevice::GetTexture(const TexturePtr& texture) {
     gpu.owner = texture;
     const bool sized = gpu.width == texture->Width() && gpu.height == texture->Height();
     if (gpu.texture && gpu.version == texture->Version() && sized) return &gpu;
+    const std::size_t full = static_cast<std::size_t>(texture->Width()) * texture->Height() * 4;
+    if (gpu.texture && sized && gpu.version == texture->RowsFrom() && !texture->mipmaps && !texture->IsRenderTarget() &&
+        texture->Pixels().size() >= full) {
+        // Only a band of rows moved: send those alone.
+        const int first = texture->RowsFirst(), rows = texture->RowsLast() - first;
+        glBindTexture(GL_TEXTURE_2D, gpu.texture);
+        if (rows > 0)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, texture->Width(), rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                            texture->Pixels().data() + static_cast<std::size_t>(first) * texture->Width() * 4);
+        texture->MarkUploaded();
+        gpu.version = texture->Version();
+        return &gpu;
+    }
     if (!gpu.texture) glGenTextures(1, &gpu.texture);
     glBindTexture(GL_TEXTURE_2D, gpu.texture);
     const bool linear = texture->filter == TextureFilter::Linear;
@@ -345,6 +358,7 @@ GlDevice::GpuTexture* GlDevice::GetTexture(const TexturePtr& texture) {
         glGenerateMipmap(GL_TEXTURE_2D);
     }
     if (!texture->readable && filled) texture->ReleasePixels();
+    if (filled) texture->MarkUploaded();
     if (texture->IsRenderTarget()) {
         if (!gpu.fbo) glGenFramebuffers(1, &gpu.fbo);
         if (!gpu.depth) glGenRenderbuffers(1, &gpu.depth);

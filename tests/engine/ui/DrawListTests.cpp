@@ -7,6 +7,7 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/UiObjectPool.h"
 #include "engine/ui/UiSoftwareRasterizer.h"
+#include "engine/ui/UiTexture.h"
 
 #include <cmath>
 
@@ -189,4 +190,27 @@ TEST_F(UiFixture, ObjectPoolReusesReleasedItems) {
     EXPECT_EQ(pool.ActiveCount(), 0u);
     EXPECT_EQ(pool.PooledCount(), 3u);
     EXPECT_EQ(made, 3);
+}
+
+TEST(UiTexture, ChangedRowsSinceGivesTheUnionOrNothingWhenTooFarBack) {
+    auto texture = UiTexture::Create(4, 64);
+    const std::uint32_t start = texture->Version();
+    texture->MarkRowsChanged(10, 12);
+    texture->MarkRowsChanged(30, 40);
+    int first = -1, last = -1;
+    ASSERT_TRUE(texture->ChangedRowsSince(start, first, last));
+    EXPECT_EQ(first, 10);
+    EXPECT_EQ(last, 40);
+    ASSERT_TRUE(texture->ChangedRowsSince(start + 1, first, last));
+    EXPECT_EQ(first, 30);
+    EXPECT_EQ(last, 40);
+    const std::uint32_t afterRows = texture->Version();
+    texture->MarkChanged();
+    ASSERT_TRUE(texture->ChangedRowsSince(afterRows, first, last));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 64);
+    // A copy many changes behind (or from another texture's future) cannot be patched.
+    for (int i = 0; i < 40; ++i) texture->MarkRowsChanged(i, i + 1);
+    EXPECT_FALSE(texture->ChangedRowsSince(start, first, last));
+    EXPECT_FALSE(texture->ChangedRowsSince(texture->Version() + 1, first, last));
 }

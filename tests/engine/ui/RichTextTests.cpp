@@ -87,6 +87,26 @@ TEST_F(UiFixture, TextWrapsTruncatesAndBestFitFindsTheLargestSize) {
     EXPECT_FALSE(text.LastLayout().fits);
 }
 
+TEST_F(UiFixture, BestFitRasterisesOnlyTheSizeItDraws) {
+    auto font = Font::LoadDefault(ApplicationPaths::Resolve().content);
+    ASSERT_NE(font, nullptr);
+    // Measuring gives the advance drawing gives, at sizes small and large, bold or not.
+    for (int px : {9, 17, 32, 61})
+        for (bool bold : {false, true})
+            for (char32_t c : {U'W', U'i', U'7', U' '})
+                EXPECT_EQ(font->GetAdvance(c, px, bold), font->GetGlyph(c, px, bold).advance) << px << ' ' << bold;
+    const std::size_t before = font->GlyphCount();
+
+    UiBuilder builder(font, &Icons());
+    Text& text = builder.CreateText(PlainCanvas(), "Readout", "84km/h", 30, Color(1, 1, 1, 1), TextAnchor::MiddleCenter);
+    text.SetBestFit(true, 10, 200);
+    text.GetGameObject().GetComponent<RectTransform>()->SetSizeDelta({300, 100});
+    ui.Refresh();
+    ASSERT_FALSE(text.LastLayout().quads.empty());
+    // Six distinct characters at the one size drawn, whatever sizes the search tried.
+    EXPECT_EQ(font->GlyphCount() - before, 6u);
+}
+
 TEST_F(UiFixture, InlineSpritesAndBoldUseTheirOwnTexturesAndWidths) {
     auto builder = Builder();
     auto& canvas = PlainCanvas();
