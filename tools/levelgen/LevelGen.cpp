@@ -486,7 +486,7 @@ void PlaceAnimals(const Recipe& r, const Hill& hill, Rng& rng, json& roots) {
             for (float ax : {-0.18f, 0.18f}) parts.push_back(Visual("Antler", Vec(ax, 2.05f, 0.75f), "cone", Vec(0.12f, 0.6f, 0.12f), Rgba(0.85f, 0.8f, 0.7f)));
         json components = json::array({Component("Rigidbody", {{"isKinematic", true}, {"mass", 40}}),
                                        Component("BoxCollider", {{"size", Vec(0.8f, 1.6f, 1.8f)}, {"center", Vec(0, 0.9f, 0)}}),
-                                       Component("SphereCollider", {{"radius", 1.3f}, {"center", Vec(0, 1.0f, 0)}, {"isTrigger", true}}),
+                                       Component("SphereCollider", {{"radius", 1.3f}, {"center", Vec(0, 1.0f, 0)}, {"isTrigger", true}, {"triggerLayers", RiderLayerMask}}),
                                        Component("HitableAnimal", {{"playerLayers", RiderLayerMask}, {"hitSound", "land_thump"}})});
         if (walks) {
             json waypoints = json::array();
@@ -537,7 +537,7 @@ void PlaceSnowballs(const Recipe& r, const Hill& hill, json& roots) {
                                   json::array({Component("SplineFollower", {{"spline", "Snowballs/" + name + "_Track"}, {"followSpeed", spec.value("speed", 16.0f)}, {"faceDirection", false}}),
                                                Component("Rigidbody", {{"isKinematic", true}, {"useGravity", false}}),
                                                Component("SphereCollider", {{"radius", radius}}),
-                                               Component("SphereCollider", {{"radius", radius + 0.4f}, {"isTrigger", true}}),
+                                               Component("SphereCollider", {{"radius", radius + 0.4f}, {"isTrigger", true}, {"triggerLayers", RiderLayerMask}}),
                                                Component("SnowballController", {{"fractured", path + "/Pieces"}, {"destructionSound", "land_thump"}}),
                                                Component("FakeRolling", {{"radius", radius}})}),
                                   json::array({Visual("Ball", Vec(0, 0, 0), "sphere", Vec(2 * radius, 2 * radius, 2 * radius), Rgba(0.96f, 0.97f, 1)), pieceRoot})),
