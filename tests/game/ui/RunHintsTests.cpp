@@ -18,6 +18,7 @@
 #include "game/shell/feature/ShellFeature.h"
 #include "game/ui/UiFeature.h"
 #include "game/run/player/TutorialManagerLegacy.h"
+#include "game/shell/overlays/TimeManager.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/events/EventBus.h"
@@ -131,6 +132,7 @@ TEST(RunHints, TheIceHintWindowShowsOnItsTriggerAndItsCloseLetsTheGameGoOn) {
     TestSupport::TempDir dir;
     Start start(dir.Path());
     // The hint has slowed the game; its close puts the game's time back at once.
+    TimeManager::SetRuntime(&start.runtime);
     start.runtime.GetTime().SetTimeScale(0.1f);
     TutorialManagerLegacy::OnShowed("ice_tutor");
     start.Frames(20);
@@ -142,6 +144,7 @@ TEST(RunHints, TheIceHintWindowShowsOnItsTriggerAndItsCloseLetsTheGameGoOn) {
     EXPECT_FALSE(start.Shown("UI/Safe/Popups/IceHint"));
     // An id no window carries hides them all.
     TutorialManagerLegacy::OnShowed("nothing");
+    TimeManager::SetRuntime(nullptr);
 }
 
 } // namespace
