@@ -12,6 +12,8 @@
 #include "game/economy/EconomyKeepings.h"
 #include "game/economy/customization/Catalogues.h"
 #include "game/economy/rewards/RewardGranterController.h"
+#include "game/economy/rewards/ui/SkinRewardReveal.h"
+#include "engine/ui/Button.h"
 #include "game/economy/upgrades/UpgradesManager.h"
 #include "game/levels/EventLevelSeams.h"
 #include "game/run/IGameStateTracker.h"
@@ -151,7 +153,14 @@ TEST_F(EconomyJoins, TheCalendarsPrizeSkinIsWonOnTheRewardRoad) {
     container->Resolve<RewardGranterController>().GrantAndShow(
         LiveOpsReward{RewardPresentation::Normal, ChestType::None, {RewardEntry{RewardType::Skin, id, 0, ChestType::None}}}, nullptr,
         [&closed] { closed = true; });
-    Frames(600);
+    // The reveal waits for the player's tap.
+    std::vector<Rewards::SkinRewardReveal*> reveals;
+    game->FindComponents(reveals, true);
+    ASSERT_EQ(reveals.size(), 1u);
+    Engine::Button& tap = reveals[0]->TapAnywhereButton();
+    ASSERT_TRUE(FramesUntil([&] { return tap.GetGameObject().ActiveInHierarchy() && tap.Interactable(); }));
+    tap.Press();
+    ASSERT_TRUE(FramesUntil([&] { return closed; }));
     EXPECT_TRUE(skin->IsPurchased());
     EXPECT_EQ(diamonds.Value(), before) << "the skin, not its diamonds";
 }
@@ -203,9 +212,9 @@ TEST_F(EconomyJoins, TheShopsBadgeAndTheSpendAnimationShowInTheMenu) {
     auto& ui = container->Resolve<UI::UIManager>();
     const auto backToMenu = [&](GameState via) {
         ui.SetState(via);
-        Frames(10);
+        Frames(40); // the menu's hide runs to its end
         ui.SetState(GameState::Menu);
-        Frames(10);
+        Frames(40);
     };
     // Enough gems for a gem skin: the shop has something new to buy, until the player has looked.
     currencies.Gems().AddValue(500, false);
