@@ -190,6 +190,9 @@ void AutoplayDriver::Update() {
     switch (_phase) {
     case Phase::WaitMenu:
         if (state != GameState::Menu || !levelReady) {
+            for (IAutoplayMenuStep* step : _menuSteps)
+                for (const std::string& line : step->AwayFromMenu(state))
+                    if (_options.print) _options.print("  " + line);
             _phaseStart = now;
             break;
         }

@@ -7,6 +7,7 @@
 #include "engine/di/IInjectable.h"
 #include "game/run/GameOverInfo.h"
 #include "game/run/RunInterfaces.h"
+#include "game/shell/types/GameState.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,9 @@ public:
     virtual std::vector<std::string> BetweenRuns(int runsDone) = 0;
     // True while what the step started (a switch of level) must end before the next launch.
     virtual bool HoldsTheLaunch() const { return false; }
+    // Every frame the bot waits for the menu in another state (a chest on its stage): the step
+    // plays that screen as a player would; each text is one log line.
+    virtual std::vector<std::string> AwayFromMenu(GameState) { return {}; }
 };
 
 // The level-end screen that credits a stop while the end screen is on (the interface offers it):

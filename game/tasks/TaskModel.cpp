@@ -121,14 +121,15 @@ std::string TaskRewardDefinitionCurrency::GetIcon() const { return _currency ? _
 
 std::string TaskRewardDefinitionCurrency::GetName() const { return _currency ? _currency->Name() : std::string(); }
 
-void TaskRewardDefinitionCurrency::GrantReward(const std::string& buttonID, const std::string& buttonName,
+bool TaskRewardDefinitionCurrency::GrantReward(const std::string& buttonID, const std::string& buttonName,
                                                const std::string& reason, const void*) {
-    if (!_currency || _amount <= 0 || !_grant) return;
+    if (!_currency || _amount <= 0 || !_grant) return true; // nothing is owed
     _grant->Grant(*_currency, _amount, reason, buttonID, buttonName, _sourceTag);
+    return true;
 }
 
-void TaskRewardDefinitionChest::GrantReward(const std::string&, const std::string&, const std::string&, const void*) {
-    if (_chestOpeningService) _chestOpeningService->Show(_chestConfig);
+bool TaskRewardDefinitionChest::GrantReward(const std::string&, const std::string&, const std::string&, const void*) {
+    return _chestOpeningService && _chestOpeningService->Show(_chestConfig);
 }
 
 std::string TaskDefinition::DescriptionFormatted() const {

@@ -412,7 +412,7 @@ void TasksManager::ReviewTasks() {
     OnTasksReview();
 }
 
-bool TasksManager::ClaimTask(Task& task, const void* emitRect, const std::function<void()>& grantInstead) {
+bool TasksManager::ClaimTask(Task& task, const void* emitRect, const std::function<bool()>& grantInstead) {
     if (task.progress.State() != TaskState::Completed) return false;
     _claiming = true;
     struct Reset {
@@ -422,11 +422,14 @@ bool TasksManager::ClaimTask(Task& task, const void* emitRect, const std::functi
     {
         LocalStorage::Transaction step;
         const std::string& kind = task.definition.type;
-        if (grantInstead)
-            grantInstead();
-        else if (task.definition.rewardDefinition)
-            task.definition.rewardDefinition->GrantReward(
-                kind, task.definition.rewardDefinition->GetName() + " for completing " + kind, kind + "_complete", emitRect);
+        // A reward that cannot be given now (a chest while another is on the stage) leaves the task to claim later.
+        const bool granted = grantInstead ? grantInstead()
+                             : task.definition.rewardDefinition
+                                 ? task.definition.rewardDefinition->GrantReward(
+                                       kind, task.definition.rewardDefinition->GetName() + " for completing " + kind,
+                                       kind + "_complete", emitRect)
+                                 : true;
+        if (!granted) return false;
         task.progress.SetState(TaskState::Collected);
         _store.Journal(_saveModel);
         step.Commit();

@@ -100,7 +100,7 @@ public:
     // when the task is not completed (or already claimed).
     bool ClaimTask(Task& task, const void* emitRect = nullptr) { return ClaimTask(task, emitRect, {}); }
     // The same step with another grant in place of the task's reward (a stand-in reward).
-    bool ClaimTask(Task& task, const void* emitRect, const std::function<void()>& grantInstead);
+    bool ClaimTask(Task& task, const void* emitRect, const std::function<bool()>& grantInstead);
     // Grants the round reward once; false (and nothing) while a grant sequence runs, when it was
     // collected already, or when the round has none. The screen ends the sequence.
     bool ReceiveRoundReward();

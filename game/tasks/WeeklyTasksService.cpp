@@ -239,8 +239,9 @@ bool WeeklyTasksService::ClaimTask(Task* task) {
         LocalStorage::Transaction step;
         const std::string& kind = task->definition.type;
         // The earn transaction reaches the controller inside the grant and adds the points.
-        task->definition.rewardDefinition->GrantReward(kind, task->definition.rewardDefinition->GetName() + " for completing " + kind,
-                                                       kind + "_complete", nullptr);
+        if (!task->definition.rewardDefinition->GrantReward(
+                kind, task->definition.rewardDefinition->GetName() + " for completing " + kind, kind + "_complete", nullptr))
+            return false;
         task->progress.SetState(TaskState::Collected);
         _storage.Journal(*_state);
         step.Commit();

@@ -134,11 +134,13 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
     row.SetChildControlSize(false, false);
     row.SetChildForceExpand(false, false);
     bar.AddComponent<CurrenciesHUDLayoutController>().SetLayout(&row);
-    for (Currency* c : {currency.coins, currency.gems, currency.tickets})
+    for (Currency* c : {currency.coins, currency.gems, currency.tickets, currency.eventIncome})
         if (c && c->_spendAnimation) bar.AddComponent<CurrencySpendAnimation>().Setup(c, &bar);
     std::vector<CurrencyLabel*> labels{&CurrencyChip(kit, bar, "Coins", currency.coins, "coin"),
                                        &CurrencyChip(kit, bar, "Gems", currency.gems, "gem"),
                                        &CurrencyChip(kit, bar, "Tickets", currency.tickets, "ticket")};
+    // The event level's coins, shown in the place of the coins while its income upgrade is the active one.
+    if (currency.eventIncome) labels.push_back(&CurrencyChip(kit, bar, "EventCoins", currency.eventIncome, "coin"));
     s.currencies = &bar.AddComponent<CurrenciesHUD>();
     s.currencies->SetLabels(labels);
     s.currencies->SetTicketsCurrency(currency.tickets);
@@ -181,6 +183,13 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& shop = kit.Button(m, "Skins", "SKINS", Palette::Orange, Palette::OrangeShade, {190, 90}, 36);
         ScreenKit::Place(shop.GetGameObject(), TopLeft, {24, -355}, {190, 90}, {0, 1});
         OnClick(shop, [&menu] { menu.onOpenSkinShop(); });
+        // The skins shop's badge: something new can be bought.
+        auto& shopDot = kit.Icon(shop.GetGameObject(), "Notification", "circle", {34, 34}, Palette::Red);
+        ScreenKit::Place(shopDot.GetGameObject(), TopRight, {-6, -2}, {34, 34}, {1, 1});
+        auto& shopBadge = shopDot.GetGameObject().AddComponent<AttentionNotification>();
+        shopBadge.doRepeat = true;
+        shopDot.GetGameObject().SetActive(false);
+        menu.SetShopNotification(&shopBadge);
         auto& chest = kit.RoundButton(m, "Chest", "chest", Palette::Orange, Palette::OrangeShade, 120);
         ScreenKit::Place(chest.GetGameObject(), BottomRight, {-40, 70}, {120, 120}, {1, 0});
         OnClick(chest, [&menu] { menu.onClickChest(); });

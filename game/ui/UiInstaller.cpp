@@ -28,10 +28,14 @@
 #include "game/run/AutoplayDriver.h"
 #include "game/ui/tally/VictoryTally.h"
 #include "game/ui/tally/VictoryTallyWindow.h"
+#include "game/config/DatabaseController.h"
 #include "game/analytics/GameAnalyticsService.h"
 #include "game/analytics/AdAnalytics.h"
 #include "engine/core/Log.h"
 #include "game/ui/hud/LevelProgressBar.h"
+
+#include <cstdlib>
+#include <utility>
 
 namespace Frostmere::Runtime::UI::GameOver {
 
@@ -83,6 +87,26 @@ private:
     GameOverUI& _ui;
 };
 
+// The additional end-level multiplier, read at every use from "Economy" / "additional_end_level_multiplier":
+// remote data may raise it (2 makes the triple x6, with the gems tripled too). A missing or
+// unreadable cell, or one outside 1 to 10, reads as 1; a bad value is said once.
+int AdditionalEndLevelMultiplier() {
+    using Runtime::Database::DatabaseController;
+    if (!DatabaseController::IsInitialized()) return 1;
+    const auto cell = DatabaseController::GetString("Economy", "additional_end_level_multiplier", "value");
+    if (!cell) return 1;
+    char* end = nullptr;
+    const long value = std::strtol(cell->c_str(), &end, 10);
+    if (end == cell->c_str() || *end != '\0' || value < 1 || value > 10) {
+        static bool said = false;
+        if (!std::exchange(said, true))
+            Engine::Log::Warning("[TripleItConfig] additional_end_level_multiplier \"{}\" is not a whole number from 1 to 10; 1 is used",
+                                 *cell);
+        return 1;
+    }
+    return static_cast<int>(value);
+}
+
 // Keeps the font and the icon atlas alive as long as the interface that draws with them.
 class UiAssets final : public Engine::Component {
 public:
@@ -94,7 +118,8 @@ public:
 
 void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
     auto& scope = builder.Scope();
-    builder.SetInstaller(std::make_unique<Runtime::UI::GameOver::GameOverInstaller>());
+    builder.SetInstaller(std::make_unique<Runtime::UI::GameOver::GameOverInstaller>(
+        Runtime::UI::GameOver::TripleItConfig(&AdditionalEndLevelMultiplier)));
 
     Engine::GameObject& root = builder.CreateRoot("UI");
     auto& assets = root.AddComponent<UiAssets>();
@@ -105,7 +130,7 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
     GameScreenCurrencies currencies;
     if (context.currencies) {
         Currencies& lookup = context.currencies->Lookup();
-        currencies = {&lookup.Coins(), &lookup.Gems(), &lookup.Tickets()};
+        currencies = {&lookup.Coins(), &lookup.Gems(), &lookup.Tickets(), &lookup.EventIncomeCurrency()};
     }
     GameScreens screens = BuildGameScreens(root, kit, currencies);
     BuildRunHints(kit, screens);

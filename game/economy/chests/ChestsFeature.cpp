@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/di/Container.h"
 #include "engine/di/ContainerBuilder.h"
 #include "engine/physics/BoxCollider.h"
@@ -36,6 +37,7 @@
 #include "game/shell/currencies/RestorableCurrency.h"
 #include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/types/IRideLinks.h"
+#include "game/run/AutoplayDriver.h"
 #include "game/store/Adverts.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/PopupManager.h"
@@ -43,6 +45,8 @@
 #include "game/ui/TweenButton.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WindowManager.h"
+
+#include <fmt/format.h>
 
 namespace Frostmere::Runtime::Features::Chests {
 
@@ -182,13 +186,17 @@ Engine::GameObject& BuildChestWorld(Engine::GameObject& root, Engine::Transform*
 }
 
 // What the chests keep for the scene: the chest asset, its strategy, the fountains' link to the HUD.
-class ChestsContent final : public Engine::Component, public Engine::IInjectable {
+class ChestsContent final : public Engine::Component, public Engine::IInjectable, public IChestCatalog {
 public:
     const char* TypeName() const override { return "ChestsContent"; }
     ChestOpeningService* service = nullptr;
     ChestConfig regularChest;
     // The free chest's chest where rewarded videos are not to be offered with it.
     ChestConfig regularChestNoVideo;
+    // The daily tasks' chest: the regular chest's content under its own id.
+    ChestConfig dailyTaskChest;
+
+    const ChestConfig& DailyTaskChest() const override { return dailyTaskChest; }
     // The refresh offer's allowance: three chests, one back an hour.
     RestorableCurrency refreshAllowance{"chest_refresh_allowance", "Chest refresh", 3, [] { return 3; },
                                         [] { return 3600; }, [] { return 1; }};
@@ -207,13 +215,17 @@ public:
         regularChestNoVideo = regularChest;
         regularChestNoVideo.ID = "RegularChestNoVideo";
         regularChestNoVideo.AllowRewardedVideo = false;
+        dailyTaskChest = regularChest;
+        dailyTaskChest.ID = "DailyTaskChest";
         Engine::Transform* holder = nullptr;
         Engine::GameObject& world = BuildChestWorld(GetGameObject(), holder);
-        service->AddEnvironment(regularChest, world, *holder);
-        service->AddEnvironment(regularChestNoVideo, world, *holder); // the two share one world
+        // The three share one world and one screen.
+        for (const ChestConfig* chest : All()) service->AddEnvironment(*chest, world, *holder);
         BuildFountain("CoinsFountain", currencies.Coins(), {1.0f, 0.80f, 0.18f, 1}, 0.22f);
         BuildFountain("GemsFountain", currencies.Gems(), {0.35f, 0.85f, 1.0f, 1}, 0.18f);
     }
+
+    std::vector<const ChestConfig*> All() const { return {&regularChest, &regularChestNoVideo, &dailyTaskChest}; }
 
 private:
     void BuildFountain(const char* name, Currency& currency, Engine::Color color, float radius) {
@@ -292,11 +304,15 @@ public:
         _service->ShowPending();
     }
 
+    // The chest screen, once built (not in builds without the screens).
+    RegularRewardUI* Screen() const { return _screen.Get(); }
+
 private:
     void BuildChestScreen(ScreenKit& kit, Engine::GameObject& layer) {
         Engine::GameObject& o = kit.Stretch(layer, "RegularChestScreen");
         o.SetActive(false);
         auto& screen = o.AddComponent<RegularRewardUI>();
+        _screen = Engine::Ref<RegularRewardUI>(&screen);
         screen.SetState(GameState::ChestOpening);
         screen.SetHiddenScale({1, 1});
         screen.SetDuration(0.2f);
@@ -368,7 +384,7 @@ private:
         _ui->AddWindow(screen);
 
         auto& windows = GetGameObject().AddComponent<ChestOpeningWindowsController>();
-        windows._chestsToWindowsMap.push_back({&chests->regularChest, &screen});
+        for (const ChestConfig* chest : chests->All()) windows._chestsToWindowsMap.push_back({chest, &screen});
         windows.Construct(*_service);
     }
 
@@ -461,6 +477,45 @@ private:
     IChestAdverts* _adverts = nullptr;
     std::shared_ptr<Engine::Font> _font;
     std::unique_ptr<Engine::SpriteAtlas> _sprites;
+    Engine::Ref<RegularRewardUI> _screen;
+};
+
+// The bot's hand on a chest that came on the stage (a task's chest): it taps to open, then
+// collects, a second apart, as a player would, and says what the chest paid.
+class ChestAutoplay final : public IAutoplayMenuStep {
+public:
+    ChestAutoplay(ChestOpeningService& service, ChestScreensBuilder& screens, const Engine::Time& time)
+        : _service(service), _screens(screens), _time(time) {}
+    std::vector<std::string> BetweenRuns(int) override { return {}; }
+    std::vector<std::string> AwayFromMenu(GameState state) override {
+        RegularRewardUI* screen = _screens.Screen();
+        if (state != GameState::ChestOpening || !screen || !_service.IsOpen()) return {};
+        const double now = _time.GameSeconds();
+        if (now - _lastAction < 1.0) return {};
+        auto shown = [](TweenWindow* w) { return w && w->GetGameObject().ActiveInHierarchy(); };
+        if (!screen->IsOpening()) {
+            _lastAction = now;
+            const std::string id = _service.CurrentChest()->ID;
+            screen->GetReward();
+            return {"chest: opens " + id};
+        }
+        if (shown(screen->_notificationsWindow)) {
+            _lastAction = now;
+            screen->_notificationsWindow->onClickContinue();
+        } else if (shown(screen->_resultWindow)) {
+            _lastAction = now;
+            const std::int32_t coins = screen->_resultWindow->CoinsCount();
+            screen->_resultWindow->onClickContinue();
+            return {fmt::format("chest: collects {} coins", coins)};
+        }
+        return {};
+    }
+
+private:
+    ChestOpeningService& _service;
+    ChestScreensBuilder& _screens;
+    const Engine::Time& _time;
+    double _lastAction = -1e9;
 };
 
 } // namespace
@@ -503,7 +558,13 @@ void ChestsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& con
     auto& screens = root.AddComponent<ChestScreensBuilder>();
     screens.content = context.paths.content;
     screens.chests = &content;
-    builder.Scope().AddSceneComponent([&service](Engine::ContainerBuilder& c) { c.RegisterInstance(service).AsSelf(); });
+    builder.Scope().AddSceneComponent([&service, &content, &screens](Engine::ContainerBuilder& c) {
+        c.RegisterInstance(service).AsSelf();
+        c.RegisterInstance(content).As<IChestCatalog>();
+        c.Register<ChestAutoplay>(Lifetime::Single, [&service, &screens](Engine::Container& r) {
+            return std::make_unique<ChestAutoplay>(service, screens, r.Resolve<Engine::Time>());
+        }).As<IAutoplayMenuStep>();
+    });
     builder.SetInstaller(std::make_unique<FreeChestInstaller>());
 }
 

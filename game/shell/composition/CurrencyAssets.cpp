@@ -57,7 +57,11 @@ CurrencyAssets::CurrencyAssets() {
         else
             _owned.push_back(std::make_unique<Currency>(id, e.name));
     }
-    for (auto& c : _owned) _all.push_back(c.get());
+    for (auto& c : _owned) {
+        // What the player spends in the shops shows the spend in the currency bar.
+        c->_spendAnimation = c->ID() == Currencies::CoinsId || c->ID() == Currencies::GemsId;
+        _all.push_back(c.get());
+    }
     _lookup = std::make_unique<Currencies>(_all);
 
     CurrencyManager::Reset();

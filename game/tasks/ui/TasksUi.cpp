@@ -558,7 +558,7 @@ void TasksScreensRoot::Inject(Engine::Container& container) {
 
     // A claim is one committed step; the shown balance follows at once.
     TaskUI::Claim claim = [&daily, &chests](Task& task, bool reserve) {
-        const bool claimed = reserve ? daily.ClaimTask(task, nullptr, [&chests] { chests.Show(TasksManager::DAILY_TASK_CHEST_LABEL); })
+        const bool claimed = reserve ? daily.ClaimTask(task, nullptr, [&chests] { return chests.Show(TasksManager::DAILY_TASK_CHEST_LABEL); })
                                      : daily.ClaimTask(task);
         if (claimed) RefreshShownBalance(task);
         return claimed;

@@ -112,8 +112,7 @@ Engine::Task<VictoryTallyOutcome> VictoryTallyWindow::Show(const Frostmere::UI::
     const VictoryTallyInput input(info.CoinsCount, info.GemsCount, triple, energy, air);
     // The run's reward waits in storage before anything plays: it is the player's from here on.
     const bool autoTriple = availability == TripleCoinsAvailability::AutoTriple;
-    const auto sure = VictoryTallyCalculator::Calculate(input.WithTriple(autoTriple ? triple : 0.0f), autoTriple,
-                                                        _tripleItProvider->AdditionalEndLevelMultiplier() >= 2);
+    const auto sure = VictoryTallyCalculator::Calculate(input.WithTriple(autoTriple ? triple : 0.0f), autoTriple);
     RunRewardLedger::Store({IncomeCurrency()->ID(), sure.TotalCoins(), sure.TotalGems()});
     return Play(input, availability, _tripleItProvider->GetAutoTripleTimeLeft(),
                 _tripleItProvider->AdditionalEndLevelMultiplier(), std::move(token));

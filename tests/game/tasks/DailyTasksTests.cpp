@@ -1,6 +1,7 @@
 // The "daily" record's bytes, the daily data's rules and the manager's days and rounds.
 #include "engine/storage/BinaryReader.h"
 #include "engine/storage/BinaryWriter.h"
+#include "game/economy/chests/ChestConfig.h"
 #include "game/run/collectables/CollectableEvents.h"
 #include "game/shell/events/LevelEvents.h"
 #include "game/shell/events/RunEvents.h"
@@ -264,7 +265,12 @@ TEST_F(Daily, RoundsAdvanceOnceClaimedAndTheRewardSequenceEnds) {
     EXPECT_EQ(carried.progress.Value(), 50); // counting stopped at the old target
     EXPECT_EQ(carried.progress.State(), TaskState::Uncompleted);
 
-    feeds.chests();
+    EventBus<Gameplay::ChestCollectedEvent>::Raise({});
+    chests.refuse = true; // another chest is on the stage: the claim waits
+    EXPECT_FALSE(m.ClaimTask(Find("b_chest")));
+    EXPECT_EQ(Find("b_chest").progress.State(), TaskState::Completed);
+    chests.refuse = false;
+    chests.opened.clear();
     EXPECT_TRUE(m.ClaimTask(Find("b_chest")));
     EXPECT_EQ(chests.opened, (std::vector<std::string>{"DailyTaskChest"}));
     Coins(50);

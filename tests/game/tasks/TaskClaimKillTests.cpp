@@ -207,7 +207,10 @@ constexpr const char* QueuedKey = "kill_queued_milestones";
     for (std::int64_t n = 1;; ++n) {
         auto* task = game.manager.CurrentTasks().empty() ? nullptr : game.manager.CurrentTasks().front();
         if (task && task->progress.State() == TaskState::Completed)
-            game.manager.ClaimTask(*task, nullptr, [] { LocalStorage::SetInt(StandInKey, LocalStorage::GetInt(StandInKey, 0) + 1); });
+            game.manager.ClaimTask(*task, nullptr, [] {
+                LocalStorage::SetInt(StandInKey, LocalStorage::GetInt(StandInKey, 0) + 1);
+                return true;
+            });
         else if (task && task->definition.type == "ramp_jumps") EventBus<RampJumpedEvent>::Raise({});
         else EventBus<TouchTheFlagEvent>::Raise({});
         game.manager.RefreshPass();

@@ -89,7 +89,7 @@ TEST_F(TallyScreens, AStopWithTheTripleTalliesIntoTheBarAndRestarts) {
     ASSERT_EQ(View().Cards().size(), 3u);
     EXPECT_EQ(View().Cards()[0]->BonusId(), "triple");
     EXPECT_EQ(coins.Value(), 250 + 100 + 200 + 100 + 20);
-    EXPECT_EQ(gems.Value(), 12 + 10 + 10) << "with no additional multiplier the triple leaves the gems";
+    EXPECT_EQ(gems.Value(), 12 + 10 + 10 + 20) << "the triple multiplies the gems as well";
     EXPECT_FALSE(RunRewardLedger::Load());
     EXPECT_EQ(Text("UI/Safe/Currencies/Coins/Value"), "250") << "the bar waits for the flight";
     Step(1.9); // the triple card is lifted, its chip lands and its count-up runs
