@@ -241,6 +241,8 @@ public:
         return lines;
     }
 
+    std::string Name() const override { return "the tasks"; }
+
 private:
     static std::string Paid(const Task& task) {
         const auto& reward = task.definition.rewardDefinition;
