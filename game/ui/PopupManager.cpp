@@ -42,6 +42,14 @@ void BringToFront(Engine::GameObject& object, int order) {
     canvas->SetSortOrder(order);
 }
 
+// The component or an object above it is being destroyed (a scene's teardown marks its roots).
+bool GoingAway(const Engine::Component& c) {
+    if (c.IsDestroyRequested()) return true;
+    for (const Engine::GameObject* o = &c.GetGameObject(); o; o = o->Parent())
+        if (o->IsDestroyRequested()) return true;
+    return false;
+}
+
 int ParentSortOrder(const Engine::GameObject& object) {
     for (auto* o = object.Parent(); o; o = o->Parent())
         if (auto* canvas = o->GetComponent<Engine::Canvas>(); canvas && canvas->IsRootCanvas()) return canvas->SortOrder();
@@ -115,7 +123,7 @@ void PopupManager::RemoveFromQueue(const PopupBase& popup) {
 }
 
 void PopupManager::EnqueueInstance(PopupBase& popup) {
-    if (_current.Get() == &popup || Queued(popup)) return;
+    if (_current.Get() == &popup || Queued(popup) || GoingAway(*this)) return;
     if (!_current)
         ShowImmediate(popup);
     else
@@ -123,7 +131,7 @@ void PopupManager::EnqueueInstance(PopupBase& popup) {
 }
 
 void PopupManager::ShowOnTopInstance(PopupBase& popup, bool keepUnderlyingPopupVisible) {
-    if (_current.Get() == &popup) return;
+    if (_current.Get() == &popup || GoingAway(*this)) return;
     RemoveFromQueue(popup);
     if (PopupBase* current = _current.Get()) {
         _queue.emplace_front(current);
@@ -138,6 +146,16 @@ void PopupManager::ShowOnTopInstance(PopupBase& popup, bool keepUnderlyingPopupV
 }
 
 void PopupManager::ShowImmediate(PopupBase& popup) {
+    // Nothing opens while the scene is torn down: a popup shown then would start flows that
+    // outlive the systems they wait on.
+    if (GoingAway(*this)) {
+        _queue.clear();
+        return;
+    }
+    if (GoingAway(popup)) {
+        TryShowNext();
+        return;
+    }
     _current = &popup;
     if (auto* dim = _dim.Get()) {
         BringToFront(dim->GetGameObject(), _sortOrder++);
@@ -171,6 +189,10 @@ void PopupManager::OnPopupDestroyed(PopupBase& popup) {
 }
 
 void PopupManager::TryShowNext() {
+    if (GoingAway(*this)) {
+        _queue.clear();
+        return;
+    }
     std::erase_if(_queue, [](const auto& ref) { return !ref; }); // popups destroyed while waiting
     if (_queue.empty()) {
         HideDim();

@@ -22,6 +22,7 @@
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/ui/PopupManager.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,59 @@ TEST(WholeGame, EveryScopeOfTheGameBuildsWithAllItNeeds) {
         EXPECT_TRUE(rider.IsBuilt()) << "the rider's scope";
         runtime.Frame(1.0 / 60.0);
         runtime.DestroyScenes();
+    }
+    completion.Release();
+    for (const auto& line : log.Lines())
+        EXPECT_NE(line.level, Engine::LogLevel::Error) << "error: " << line.text;
+}
+
+// A quit while a popup is up and a reward waits behind it: the shutdown order of the app
+// (flows cancelled, then the scenes destroyed) opens nothing, and the reward stays queued for the
+// next start. Once, the popup's destruction showed the reward screen, whose reveal then waited on
+// a scheduler already gone.
+TEST(WholeGame, AQuitWithPopupsWaitingOpensNothing) {
+    TestSupport::TempDir dir;
+    Engine::LogCapture log;
+    bool complete = false;
+    Engine::Connection completion = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
+    {
+        LaunchContext context;
+        Engine::Runtime runtime;
+        Engine::InstallPhysics(runtime);
+        Engine::AudioSettings audio;
+        audio.output = Engine::AudioOutput::Null;
+        Engine::InstallAudio(runtime, audio);
+        Engine::InputSettings input;
+        input.headless = true;
+        Engine::InstallInput(runtime, input);
+        Engine::RegisterTerrainComponents(runtime.Components());
+        runtime.AddSystem<Engine::TaskScheduler>(runtime);
+        runtime.AddSystem<Engine::TweenManager>(runtime);
+        runtime.AddSystem<Engine::HttpClient>();
+        runtime.AddSystem<Engine::UiSystem>(runtime).SetScreen({1280, 720});
+        context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
+        ASSERT_TRUE(context.paths.CreateFolders());
+        context.headless = true;
+        App::AddGameFeatures(context, {});
+        GameLauncher::Start(runtime, context);
+        for (int i = 0; i < 900 && !complete; ++i) runtime.Frame(1.0 / 60.0);
+        ASSERT_TRUE(complete) << "start-up never completed";
+        auto& container = *runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName)->FindComponent<SceneLifetimeScope>()->GetContainer();
+        auto& popups = container.Resolve<UI::PopupManager>();
+        for (int i = 0; i < 600 && popups.CurrentPopup(); ++i) runtime.Frame(1.0 / 60.0); // start-up's own popups
+        popups.Enqueue(UI::PopupId("OutOfTickets"));
+        runtime.Frame(1.0 / 60.0);
+        ASSERT_NE(popups.CurrentPopup(), nullptr);
+        using namespace Runtime::Features::Rewards;
+        container.Resolve<RewardGranterController>().GrantAndShow(
+            LiveOpsReward{RewardPresentation::Normal, ChestType::None, {RewardEntry{RewardType::Gems, 7, 0, ChestType::None}}},
+            nullptr, {});
+        ASSERT_EQ(popups.QueueLength(), 1u) << "the reward screen waits behind the popup";
+
+        runtime.NotifyQuit();
+        runtime.RemoveSystem(*runtime.GetSystem<Engine::TaskScheduler>());
+        runtime.DestroyScenes();
+        EXPECT_NE(LocalStorage::GetString("PendingRewards_State", ""), "") << "the reward waits for the next start";
     }
     completion.Release();
     for (const auto& line : log.Lines())
