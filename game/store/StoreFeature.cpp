@@ -125,6 +125,7 @@ public:
         if (auto* overlay = _screen.Overlay(); overlay && overlay->IsPlaying()) overlay->Finish();
         return {};
     }
+    std::string Name() const override { return "the advert card"; }
 
 private:
     IAPStoreUI& _screen;

@@ -38,6 +38,8 @@
 #include "game/ui/PopupManager.h"
 
 #include <fmt/format.h>
+
+#include <unordered_map>
 #include <nlohmann/json.hpp>
 
 namespace Frostmere::Runtime::Features::Quests {
@@ -201,6 +203,9 @@ public:
                                         _daily.DayRoundIndex() + 1, _weekly.GetCurrentDayIndex() + 1,
                                         _weekly.Service().WeekCycleNumber()));
         }
+        Progress("daily", _daily.CurrentTasks(), lines);
+        if (_weekly.IsEnabled() && _weekly.Service().WeekStartTicks() != 0)
+            for (int day = 0; day <= _weekly.GetCurrentDayIndex(); ++day) Progress("weekly", _weekly.Service().GetTasksForDay(day), lines);
         for (Task* task : std::vector<Task*>(_daily.CurrentTasks()))
             if (task->progress.State() == TaskState::Completed && _daily.ClaimTask(*task))
                 lines.push_back("tasks: daily \"" + task->definition.DescriptionFormatted() + "\" claimed for " + Paid(*task));
@@ -235,7 +240,23 @@ public:
         return lines;
     }
 
+    std::string Name() const override { return "the tasks"; }
+
 private:
+    // A line for each open task whose count moved since the last visit, with its kind.
+    void Progress(const char* board, const std::vector<Task*>& tasks, std::vector<std::string>& lines) {
+        for (const Task* task : tasks) {
+            if (task->IsCollected()) continue;
+            const float value = task->progress.Value();
+            auto [seen, added] = _counted.try_emplace(std::string(board) + "/" + task->definition.id, value);
+            if (!added && seen->second == value) continue;
+            seen->second = value;
+            if (added && value == 0) continue;
+            lines.push_back(fmt::format("tasks: {} \"{}\" ({}) {:.0f}/{:.0f}", board, task->definition.DescriptionFormatted(),
+                                        task->definition.type, value, task->progress.SatisfyValue()));
+        }
+    }
+
     static std::string Paid(const Task& task) {
         const auto& reward = task.definition.rewardDefinition;
         return reward->GetAmountText().empty() ? reward->GetName() : reward->GetAmountText() + " " + reward->GetName();
@@ -245,6 +266,7 @@ private:
     IMilestoneRewardQueue& _milestones;
     int _dayEvery;
     std::function<void()> _nextDay;
+    std::unordered_map<std::string, float> _counted; // by board and task id: the days rebuild the tasks
 };
 
 } // namespace

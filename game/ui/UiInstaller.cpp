@@ -11,6 +11,8 @@
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
+#include "game/shell/currencies/RestorableCurrency.h"
+#include "game/ui/OutOfTicketsPopup.h"
 #include "game/ui/CurrenciesHUD.h"
 #include "game/ui/GameManagerFlow.h"
 #include "game/ui/GameOverScoreWindow.h"
@@ -106,6 +108,26 @@ int AdditionalEndLevelMultiplier() {
     }
     return static_cast<int>(value);
 }
+// The popup is shown when it is the current one; its OK closes it.
+class AutoplayOutOfTickets final : public IAutoplayOutOfTickets {
+public:
+    AutoplayOutOfTickets(PopupManager& popups, OutOfTicketsPopup& popup, Currency* tickets)
+        : _popups(popups), _popup(&popup), _tickets(dynamic_cast<RestorableCurrency*>(tickets)) {}
+    bool IsShown() const override { return _popup.Get() && _popups.CurrentPopup() == _popup.Get(); }
+    void Close() override {
+        if (auto* popup = _popup.Get()) popup->Close();
+    }
+    double SecondsToRefill() const override {
+        if (!_tickets || _tickets->Value() >= _tickets->MaxValue()) return 0;
+        // A refill that has not ticked yet still takes its whole period.
+        return _tickets->TimerRemaining() > 0 ? _tickets->TimerRemaining() : _tickets->RestoreDuration();
+    }
+
+private:
+    PopupManager& _popups;
+    Engine::Ref<OutOfTicketsPopup> _popup;
+    RestorableCurrency* _tickets;
+};
 
 // Keeps the font and the icon atlas alive as long as the interface that draws with them.
 class UiAssets final : public Engine::Component {
@@ -150,7 +172,7 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
     root.SetActive(false);
 
     SettingsLinks links{context.services.supportAddress, context.services.privacyPolicyUrl, context.services.termsUrl};
-    scope.AddSceneComponent([screens, links, kit](Engine::ContainerBuilder& b) {
+    scope.AddSceneComponent([screens, links, kit, currencies](Engine::ContainerBuilder& b) {
         b.RegisterInstance(std::make_unique<SettingsLinks>(links)).AsSelf();
         // The look, for the features that build their own screens into this interface.
         b.RegisterInstance(std::make_unique<ScreenKit>(kit)).AsSelf();
@@ -165,6 +187,8 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
         b.RegisterInstance(*screens.windowManager).AsSelf();
         b.RegisterInstance(*screens.currencies).AsSelf();
         b.RegisterInstance(std::make_unique<AutoplayLevelEnd>(*screens.gameOver)).As<IAutoplayLevelEnd>();
+        b.RegisterInstance(std::make_unique<AutoplayOutOfTickets>(*screens.popupManager, *screens.outOfTickets, currencies.tickets))
+            .As<IAutoplayOutOfTickets>();
         b.RegisterInstance(std::make_unique<TallyOfferAnalytics>()).As<Runtime::UI::GameOver::IRewardedOfferAnalytics>();
     });
 }

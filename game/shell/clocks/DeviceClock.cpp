@@ -14,11 +14,16 @@ std::function<DateTime()>& Source() {
 
 DateTime DeviceClock::UtcNow() {
     if (Source()) return Source()().WithKind(DateTimeKind::Utc);
+    return SystemUtcNow();
+}
+
+DateTime DeviceClock::SystemUtcNow() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
     return DateTime(DateTime::UnixEpochTicks + ticks, DateTimeKind::Utc);
 }
 
 void DeviceClock::SetSource(std::function<DateTime()> utcNow) { Source() = std::move(utcNow); }
+std::function<DateTime()> DeviceClock::CurrentSource() { return Source(); }
 
 } // namespace Frostmere

@@ -14,6 +14,9 @@ public:
 
     // A source returning a UTC date-time; an empty one restores the system clock.
     static void SetSource(std::function<DateTime()> utcNow);
+    // The source set now (empty: the system clock), for one that builds on it.
+    static std::function<DateTime()> CurrentSource();
+    static DateTime SystemUtcNow();
 };
 
 } // namespace Frostmere
