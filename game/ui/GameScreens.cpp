@@ -1,5 +1,7 @@
 #include "game/ui/GameScreens.h"
 
+#include "game/config/OverrideInfo.h"
+
 #include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/UiParticleSystem.h"
 #include "game/ui/MultiplierEffect.h"
@@ -36,6 +38,7 @@
 #include "game/ui/GameUI.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/OutOfTicketsPopup.h"
+#include "game/ui/PrefsIntLabel.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/ScreenKit.h"
@@ -636,6 +639,11 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         popup.SetHiddenScale({0.7f, 0.7f});
         auto& icon = kit.Icon(panel, "Ticket", "ticket", {130, 130});
         ScreenKit::Place(icon.GetGameObject(), Center, {0, 40}, {130, 130});
+        // The balance on the ticket counts up as the refill arrives.
+        auto& balance = kit.Label(icon.GetGameObject(), "Balance", "0", 44, Palette::Paper, true, false);
+        balance.GetRectTransform()->Stretch();
+        auto& balanceLabel = balance.GetGameObject().AddComponent<PrefsIntLabel>();
+        balanceLabel.Setup(&balance, currency.tickets);
         auto& message = kit.Label(panel, "Message", "OUT OF TICKETS!", 40, Palette::Ink, true, false);
         ScreenKit::Place(message.GetGameObject(), Center, {0, -60}, {500, 60});
         auto& ok = kit.Button(panel, "Ok", "OK", Palette::Green, Palette::GreenShade, {260, 96}, 44);
@@ -661,7 +669,11 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
     uiManager.SetLayers(&screens, &popups, nullptr);
     uiManager.SetCurrenciesHUD(s.currencies);
     uiManager.SetDefaultCurrencies(currency.coins, currency.tickets);
-    uiManager.SetShowPopupAfterLastTicket([] { return true; });
+    // Remote data may turn the out-of-tickets popup after the last ticket off.
+    uiManager.SetShowPopupAfterLastTicket(
+        [flag = Runtime::Utils::Database::OverrideInfoBool(true, true, {"Economy", "show_popup_after_last_ticket", "value"})] {
+            return flag.Get();
+        });
     s.uiManager = &uiManager;
     return s;
 }

@@ -29,6 +29,7 @@ namespace Frostmere::UI {
 
 class AttentionNotification;
 class IGameFlow;
+class IVisibilityNode;
 class WindowManager;
 
 class MenuMainUI final : public WindowBaseOf<MenuMainUI> {
@@ -82,6 +83,7 @@ public:
     void UpdateShopNotification();
 
     int VisibleRightPanelButtons() const { return _visibleCount; }
+    const std::vector<IVisibilityNode*>& VisibilityNodes() const { return _visibilityNodes; }
     // Where the features put their right-panel buttons.
     Engine::GameObject* OffersArea() const { return _offersArea; }
 
@@ -118,6 +120,7 @@ private:
     std::function<void()> _openRegularChest;
     Engine::Ref<Engine::GameObject> _storeButton, _skinsButton, _chestButton;
     std::function<bool()> _shopHasNotification;
+    std::vector<IVisibilityNode*> _visibilityNodes;
     std::vector<IRightPanelButton*> _rightPanelButtons;
     std::vector<Engine::Connection> _arrangeRequests;
     bool _rightPanelCollected = false;

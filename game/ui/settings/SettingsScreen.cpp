@@ -7,6 +7,7 @@
 #include "game/ui/PrefsIntLabel.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
+#include "game/ui/WidgetKitExtras.h"
 #include "game/ui/settings/SettingsUI.h"
 
 #include <functional>
@@ -37,6 +38,17 @@ ImageToggle& Switch(ScreenKit& kit, Engine::GameObject& panel, const char* name,
     OnClick(off, click);
     auto& toggle = row.AddComponent<ImageToggle>();
     toggle.Setup(&on.GetGameObject(), &off.GetGameObject());
+    // The option's value as a toggle: switching it on is felt, and a lamp beside the name fades
+    // in and out with it. The faces take the clicks, so the toggle itself takes none.
+    auto& value = row.AddComponent<HapticToggle>();
+    value.SetInteractable(false);
+    toggle.SetToggle(&value);
+    auto& lamp = kit.Icon(row, "Lamp", "circle", {16, 16}, Palette::Green);
+    ScreenKit::Place(lamp.GetGameObject(), {0, 0.5f}, {-22, 0}, {16, 16}, {0, 0.5f});
+    lamp.SetRaycastTarget(false);
+    auto& fade = lamp.GetGameObject().AddComponent<ToggleEffect>();
+    fade._duration = 0.2f;
+    value.OnValueChanged.AddPersistentListener([&fade](bool isOn) { fade.OnToggle(isOn); });
     return toggle;
 }
 
