@@ -6,6 +6,7 @@
 #include "game/shell/currencies/CurrencyType.h"
 #include "game/ui/IUpgradeCard.h"
 #include "game/ui/WindowBase.h"
+#include "game/ui/legacy/Transitions.h"
 
 #include <memory>
 
@@ -139,12 +140,22 @@ class LevelUpWindow final : public WindowBase {
 public:
     const char* TypeName() const override { return "LevelUpWindow"; }
     void SetLabel(Engine::Text* text) { _levelUpText = text; }
+    // A line that turns on with the window and off at once when it goes.
+    void SetSubtitle(Frostmere::Transition* subtitle) { _subtitle = subtitle; }
+    void OnEnable() override {
+        WindowBase::OnEnable();
+        if (auto* t = _subtitle.Get()) {
+            t->TurnOff(true);
+            t->TurnOn(false);
+        }
+    }
     void SetText(const std::string& text) {
         if (auto* t = _levelUpText.Get()) t->SetText(text);
     }
 
 private:
     Engine::Ref<Engine::Text> _levelUpText;
+    Engine::Ref<Frostmere::Transition> _subtitle;
 };
 
 } // namespace Frostmere::UI

@@ -7,7 +7,9 @@
 #include "game/ui/PrefsIntLabel.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
+#include "game/ui/WidgetAnimations.h"
 #include "game/ui/WidgetKitExtras.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/ui/settings/SettingsUI.h"
 
 #include <functional>
@@ -107,6 +109,11 @@ SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, E
 
     auto& info = kit.Rect(panel, "Info");
     ScreenKit::Place(info, TopLeft, {40, -482}, {680, 40}, {0, 1});
+    // The small print fades in after the panel has opened.
+    info.AddComponent<Engine::CanvasGroup>();
+    auto& infoFade = info.AddComponent<ZorOrodUra::UIAnimationHelpers::UIEnableFadeAnimation>();
+    infoFade.fadeDuration = 0.4f;
+    infoFade.fadeDelay = 0.1f;
     auto& version = kit.Label(info, "Version", "v{0}", 24, Palette::Ink, false, false);
     version.SetAlignment(Engine::TextAnchor::MiddleLeft);
     ScreenKit::Place(version.GetGameObject(), TopLeft, {0, 0}, {150, 40}, {0, 1});
@@ -124,6 +131,10 @@ SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, E
 
     auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
     ScreenKit::Place(close.GetGameObject(), TopRight, {-10, -10}, {76, 76}, {1, 1});
+    auto& closeIn = close.GetGameObject().AddComponent<ZorOrodUra::UIAnimationHelpers::UIEnableScaleAnimation>();
+    closeIn.scaleFrom = {0.6f, 0.6f, 1};
+    closeIn.scaleDuration = 0.3f;
+    closeIn.scaleEase = Engine::Ease::OutBack;
     OnClick(close, [&popup] { popup.Close(); });
 
     // The menu's gear, placed by the shape of the safe area.
