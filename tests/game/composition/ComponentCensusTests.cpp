@@ -16,6 +16,8 @@
 #include "engine/ui/UiSystem.h"
 #include "game/levels/ILevelsManager.h"
 #include "game/ui/IGameFlow.h"
+#include "game/ui/MenuMainUI.h"
+#include "game/ui/WindowManager.h"
 #include "game/ui/PopupBase.h"
 #include "game/ui/PopupManager.h"
 #include "game/shell/composition/GameLauncher.h"
@@ -56,8 +58,6 @@ const std::map<std::string, std::string> PlacedNowhereYet = {
     {"PlayerMagnetFacade", "run: lives in the rider's scope"},
     {"BoosterCollectable", "levels: no shipped level holds a booster pickup"},
     {"MagnetCollectable", "levels: no shipped level holds a magnet pickup"},
-    {"Chest", "economy: the chest stage draws its own chest instead"},
-    {"ChestAnimations", "economy: the chest stage's lid never opens"},
     {"ActionCamera", "world: the action camera"},
     {"ParallaxCamera", "world: the backdrop's parallax"},
     {"AdaptiveSplineBaker", "world: the movers' spline baker"},
@@ -368,6 +368,13 @@ TEST(ComponentCensus, EveryComponentTypeOfTheGameIsPlacedSomewhere) {
         for (GameState state : {GameState::Shop, GameState::IAPStore, GameState::LevelUp, GameState::Menu}) {
             flow.SetState(state, false);
             frames(60);
+        }
+        // The chest button opens the regular chest on its stage.
+        if (auto* menu = container.Resolve<Frostmere::UI::WindowManager>().Get<Frostmere::UI::MenuMainUI>()) {
+            menu->onClickChest();
+            frames(400);
+            flow.SetState(GameState::Menu, false);
+            frames(30);
         }
         std::vector<Frostmere::UI::PopupBase*> all;
         for (const auto& root : game->RootObjects()) root->GetComponentsInChildren(all, true);
