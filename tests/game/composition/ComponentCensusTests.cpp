@@ -89,27 +89,8 @@ const std::map<std::string, std::string> PlacedNowhereYet = {
     {"DesignResolutionScaler", "uiscreens: the screens' design resolution scaler"},
 };
 
-// Placed by the world and store branches; empty this list once they are merged.
+// Placed by the store branch; empty this list once it is merged.
 const std::map<std::string, std::string> PlacedByOtherBranches = {
-    {"GrassBladeRenderer", "world"},
-    {"GrassShellsRenderer", "world"},
-    {"GrassFurRenderer", "world"},
-    {"GrassTerrainSplatmapBinder", "world"},
-    {"FlagAnimation", "world"},
-    {"TriggerEvents", "world"},
-    {"OnCollisionTrigger", "world"},
-    {"TextureChanger", "world"},
-    {"IceFactorModifier", "world"},
-    {"ConstantRotation", "world"},
-    {"ConstantWaving", "world"},
-    {"ConstantForce", "world"},
-    {"JointFixer", "world"},
-    {"GhostCollisionCatcher", "world"},
-    {"MoveBySpline", "world"},
-    {"TreeCollisionFx", "world"},
-    {"DistanceBasedScale", "world"},
-    {"SpeedBoneChain", "world"},
-    {"HighscoreFlagTrigger", "world"},
     {"UniversalPurchaseButton", "store"},
     {"ScheduledOfferShopBlock", "store"},
 };
