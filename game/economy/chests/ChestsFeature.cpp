@@ -159,7 +159,8 @@ Chest& BuildRegularChest(Engine::Transform& holder) {
     spawn.GetTransform().SetLocalPosition({0, 1.0f, 0});
     animations._main = &body.GetTransform();
     animations._top = &lid.GetTransform();
-    animations._openedAngle = -70; // backwards, about the hinge
+    // The front edge swings up and back about the hinge, so the camera in front sees inside.
+    animations._openedAngle = 70;
     auto& chest = o.AddComponent<Chest>();
     chest._spawnPoint = &spawn.GetTransform();
     return chest;
@@ -172,6 +173,23 @@ Engine::GameObject& BuildChestWorld(Engine::GameObject& root, Engine::Transform*
     world.GetTransform().SetPosition(ChestWorldPosition);
     Engine::GameObject& floor = Part(world, "Floor", Engine::Primitives::Box({30, 1, 30}), {0.90f, 0.94f, 1.0f, 1}, {0, -0.5f, 0});
     floor.AddComponent<Engine::BoxCollider>().SetSize({30, 1, 30});
+    // A snowy clearing rather than a wall and a floor: drifts and pines round the back, a soft
+    // shadow under the chest.
+    const Engine::Color snow{0.95f, 0.97f, 1.0f, 1}, shade{0.80f, 0.86f, 0.95f, 1};
+    const Engine::Color pine{0.16f, 0.42f, 0.32f, 1}, bark{0.40f, 0.26f, 0.16f, 1};
+    struct Drift { Vector3 at; Vector3 scale; };
+    for (const Drift& d : {Drift{{-6, 0, 9}, {9, 3.2f, 5}}, Drift{{5, 0, 11}, {11, 4.4f, 6}}, Drift{{0, 0, 15}, {16, 6, 6}},
+                           Drift{{-10, 0, 4}, {6, 2.4f, 6}}, Drift{{10, 0, 5}, {6, 2.8f, 6}}})
+        Part(world, "Drift", Engine::Primitives::Sphere(0.5f, 20, 12), snow, d.at, d.scale);
+    struct Tree { Vector3 at; float height; };
+    for (const Tree& t : {Tree{{-4.5f, 0, 6}, 3.2f}, Tree{{-2.6f, 0, 8.5f}, 4.0f}, Tree{{3.4f, 0, 7}, 3.6f},
+                          Tree{{6.2f, 0, 9.5f}, 4.6f}, Tree{{-7.5f, 0, 10}, 4.2f}, Tree{{8.5f, 0, 6.5f}, 3.0f}}) {
+        Part(world, "Trunk", Engine::Primitives::Cylinder(0.14f, 0.6f), bark, t.at + Vector3(0, 0.3f, 0));
+        Part(world, "Pine", Engine::Primitives::Cone(0.45f * t.height / 3, t.height), pine, t.at + Vector3(0, 0.5f + t.height * 0.5f, 0));
+        Part(world, "Cap", Engine::Primitives::Cone(0.2f * t.height / 3, t.height * 0.3f), snow,
+             t.at + Vector3(0, 0.5f + t.height * 0.85f, 0));
+    }
+    Part(world, "Shadow", Engine::Primitives::Cylinder(1.3f, 0.02f), shade, {0, 0.011f, 0});
     Engine::GameObject& eye = world.CreateChild("ChestCamera");
     eye.GetTransform().SetLocalPosition({0, 4.2f, -7.5f});
     eye.GetTransform().SetLocalRotation(glm::quatLookAt(glm::normalize(Vector3(0, 1.2f, 0) - Vector3(0, 4.2f, -7.5f)) * -1.0f,

@@ -5,6 +5,7 @@
 #include "engine/core/Connection.h"
 #include "engine/tween/Tween.h"
 #include "game/tasks/ui/TaskScreenRules.h"
+#include "game/ui/IVisibilityNode.h"
 
 #include <functional>
 #include <map>
@@ -62,13 +63,13 @@ private:
 
 // The tasks button: shown from the second launch on, hidden while an event level is played.
 // Its object stays active and shows or hides the button it holds.
-class TasksButton final : public Engine::Component {
+class TasksButton final : public Engine::Component, public Frostmere::UI::IVisibilityNode {
 public:
     const char* TypeName() const override { return "TasksButton"; }
     void SetParts(Engine::GameObject* button, Frostmere::UI::TweenButton* tap, TasksTutorial* tutorial);
     void Construct(const IAttemptTracker& attempts, Frostmere::UI::PopupManager& popups,
                    LiveOps::WeeklyTasks::WeeklyTasksController& weekly);
-    void Refresh();
+    void Refresh() override;
     void OpenTasksPopup();
     int _attemptsThreshold = 2;
 

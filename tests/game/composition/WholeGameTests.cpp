@@ -11,6 +11,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/terrain/TerrainRegistration.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/ProceduralSprites.h"
+#include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/UiSystem.h"
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/levels/LevelLifetimeScope.h"
@@ -19,6 +21,7 @@
 #include "game/shell/counters/PlayerProvider.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
+#include "game/shell/currencies/Currency.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
@@ -105,6 +108,14 @@ TEST(WholeGame, EveryScopeOfTheGameBuildsWithAllItNeeds) {
             for (int i = 0; i < 600 && !closed; ++i) runtime.Frame(1.0 / 60.0);
             EXPECT_TRUE(closed);
             EXPECT_EQ(gems.Value(), before + 7);
+        }
+        {
+            // Pickup notices, flights and reward lines draw each currency by its own icon.
+            auto& currencies = root->GetContainer()->Resolve<Currencies>();
+            const auto atlas = Engine::ProceduralSprites::Build();
+            for (Currency* c : {&currencies.Coins(), &currencies.Gems(), &currencies.Diamonds(), &currencies.Tickets(),
+                                &currencies.EventIncomeCurrency()})
+                EXPECT_NE(atlas->Find(c->Icon()), nullptr) << c->Name() << " has no icon of its own";
         }
         // The rider is handed out by the game scene itself, not only inside the rider's scope.
         Engine::GameObject* player = root->GetContainer()->Resolve<IPlayerProvider>().Player().Get();
