@@ -51,10 +51,34 @@ Rect ClipOf(const GameObject& object, ScrollRect*& scroll, const Rect& screen) {
 
 } // namespace
 
+bool UiNavigator::Reach(Selectable& control, Candidate& out) const {
+    GameObject& object = control.GetGameObject();
+    if (!control.IsActiveAndEnabled() || !control.IsInteractable() || !control.Navigable() || !Pressable(object)) return false;
+    auto* own = RectTransform::Of(object);
+    if (!own) return false;
+    const Rect screen{0, 0, _ui->ScreenSize().x, _ui->ScreenSize().y};
+    const Rect r = own->WorldRect();
+    if (r.width < 2 || r.height < 2) return false;
+    ScrollRect* scroll = nullptr;
+    const Rect shown = r.Intersect(ClipOf(object, scroll, screen));
+    out = {&control, r, nullptr};
+    if (shown.width >= 2 && shown.height >= 2) {
+        // The middle, or a corner's worth in, when a badge sits on the middle.
+        const Vector2 c = shown.Center(), q = shown.Size() * 0.3f;
+        for (Vector2 p : {c, c + Vector2(-q.x, q.y), c + q, c - q, c + Vector2(q.x, -q.y)})
+            if (PressTarget(_ui->Raycast(p)) == &object) return true;
+    }
+    // Scrolled out of sight: reachable when the scroll view itself is.
+    if (!scroll) return false;
+    auto* view = RectTransform::Of(scroll->GetGameObject());
+    const GameObject* hit = view ? _ui->Raycast(view->WorldRect().Intersect(screen).Center()) : nullptr;
+    if (!hit || (hit != &scroll->GetGameObject() && !hit->IsChildOf(scroll->GetGameObject()))) return false;
+    out.scroll = scroll;
+    return true;
+}
+
 std::vector<UiNavigator::Candidate> UiNavigator::Candidates() const {
     std::vector<Candidate> out;
-    const Rect screen{0, 0, _ui->ScreenSize().x, _ui->ScreenSize().y};
-    auto reaches = [this](Vector2 point, const GameObject& target) { return PressTarget(_ui->Raycast(point)) == &target; };
     std::vector<Selectable*> controls;
     SceneManager& scenes = _ui->Runtime().Scenes();
     for (std::size_t s = 0; s < scenes.SceneCount(); ++s) {
@@ -65,34 +89,8 @@ std::vector<UiNavigator::Candidate> UiNavigator::Candidates() const {
             if (!root->ActiveInHierarchy() || !rect || !rect->GetParts().canvas) continue;
             controls.clear();
             root->GetComponentsInChildren(controls);
-            for (Selectable* control : controls) {
-                GameObject& object = control->GetGameObject();
-                if (!control->IsActiveAndEnabled() || !control->IsInteractable() || !control->Navigable() || !Pressable(object))
-                    continue;
-                auto* own = RectTransform::Of(object);
-                if (!own) continue;
-                const Rect r = own->WorldRect();
-                if (r.width < 2 || r.height < 2) continue;
-                ScrollRect* scroll = nullptr;
-                const Rect shown = r.Intersect(ClipOf(object, scroll, screen));
-                bool reached = false;
-                if (shown.width >= 2 && shown.height >= 2) {
-                    // The middle, or a corner's worth in, when a badge sits on the middle.
-                    const Vector2 c = shown.Center(), q = shown.Size() * 0.3f;
-                    for (Vector2 p : {c, c + Vector2(-q.x, q.y), c + q, c - q, c + Vector2(q.x, -q.y)})
-                        if ((reached = reaches(p, object))) break;
-                }
-                if (reached) {
-                    out.push_back({control, r, nullptr});
-                    continue;
-                }
-                // Scrolled out of sight: reachable when the scroll view itself is.
-                if (!scroll) continue;
-                auto* view = RectTransform::Of(scroll->GetGameObject());
-                const GameObject* hit = view ? _ui->Raycast(view->WorldRect().Intersect(screen).Center()) : nullptr;
-                if (hit && (hit == &scroll->GetGameObject() || hit->IsChildOf(scroll->GetGameObject())))
-                    out.push_back({control, r, scroll});
-            }
+            for (Selectable* control : controls)
+                if (Candidate c; Reach(*control, c)) out.push_back(c);
         }
     }
     // Reading order: rows by their top edge (within 40 pixels), then left to right.
@@ -116,6 +114,24 @@ void UiNavigator::Focus(const Candidate& candidate) {
     _ui->Events().SetSelected(&candidate.control->GetGameObject());
 }
 
+void UiNavigator::Update() {
+    if (!_visible) return;
+    GameObject* selected = _ui->Events().Selected();
+    auto* control = selected ? selected->GetComponent<Selectable>() : nullptr;
+    if (Candidate c; control && Reach(*control, c)) return;
+    // The focused control went away or under a popup: the focus moves to what shows now.
+    const std::vector<Candidate> all = Candidates();
+    _ui->Events().SetSelected(nullptr);
+    if (!all.empty()) Focus(Default(all));
+}
+
+const UiNavigator::Candidate& UiNavigator::Default(const std::vector<Candidate>& all) {
+    // The biggest control: the screen's main button.
+    return *std::max_element(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
+        return a.rect.width * a.rect.height < b.rect.width * b.rect.height;
+    });
+}
+
 GameObject* UiNavigator::VisibleFocus() const {
     if (!_visible) return nullptr;
     GameObject* selected = _ui->Events().Selected();
@@ -132,12 +148,8 @@ void UiNavigator::Handle(const NavigationInput& input) {
     if (all.empty()) return;
     const Candidate* current = Current(all);
     if (!current) {
-        // Nothing focused here yet: the first key shows where the focus starts, on the biggest
-        // control (the screen's main button), and presses nothing.
-        const auto biggest = std::max_element(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
-            return a.rect.width * a.rect.height < b.rect.width * b.rect.height;
-        });
-        Focus(*biggest);
+        // Nothing focused here yet: the first key shows where the focus starts and presses nothing.
+        Focus(Default(all));
         return;
     }
     if (input.move == Move::Submit) {

@@ -28,6 +28,8 @@ public:
     bool SharedKeysNavigate() const { return _sharedKeys; }
 
     void Handle(const NavigationInput& input);
+    // Once a frame while the ring shows: a focus that went out of reach moves to what shows now.
+    void Update();
     // A tap or click: the ring hides until the next key.
     void PointerPressed() { _visible = false; }
 
@@ -44,6 +46,8 @@ public:
     std::vector<Candidate> Candidates() const;
 
 private:
+    bool Reach(Selectable& control, Candidate& out) const;
+    static const Candidate& Default(const std::vector<Candidate>& all);
     const Candidate* Current(const std::vector<Candidate>& all) const;
     void Focus(const Candidate& candidate);
 

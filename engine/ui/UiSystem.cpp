@@ -297,6 +297,7 @@ void UiSystem::EarlyUpdate() {
     _navigation.clear();
     _pointers->ReadNavigation(_navigation);
     for (const NavigationInput& input : _navigation) _navigator.Handle(input);
+    _navigator.Update();
 }
 
 void UiSystem::Render(float) {

@@ -142,6 +142,22 @@ void IAPStoreUI::Inject(Engine::Container& c) {
         if (_confirm) _confirm->SetActive(true);
     });
     if (_overlay) _adverts->SetOverlay(_overlay);
+    // Escape: an advert ends as its skip or close button would, the test store's dialog says no,
+    // and, once no popup is over it, the store closes.
+    _connections.push_back(_ui->AddBackStep(UIManager::BackLayer::Overlay, [this] {
+        if (_overlay && _overlay->IsPlaying()) {
+            _overlay->Finish();
+            return true;
+        }
+        if (!_confirm || !_confirm->ActiveInHierarchy()) return false;
+        AnswerConfirm(false);
+        return true;
+    }));
+    _connections.push_back(_ui->AddBackStep(UIManager::BackLayer::Screen, [this] {
+        if (!_window || !_window->ActiveInHierarchy()) return false;
+        Close();
+        return true;
+    }));
     _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, &IAPStoreUI::OnGameStateChanged));
     _connections.push_back(_videos->OnRVReadyChanged.Add([this](bool) { Refresh(); }));
     for (auto& tile : _tiles)

@@ -12,6 +12,7 @@
 
 #include "engine/ui/Shadow.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -29,6 +30,8 @@
 #include "game/ui/CurrencyLabel.h"
 #include "game/ui/CurrencySpendAnimation.h"
 #include "game/ui/CurrencyWidgets.h"
+#include "game/ui/CoreLoopPopups.h"
+#include "game/ui/PopupId.h"
 #include "game/ui/GameOverScoreWindow.h"
 #include "game/ui/GameOverUI.h"
 #include "game/ui/tally/VictoryTallyView.h"
@@ -96,6 +99,23 @@ GameOverRewardWidget& RewardLine(ScreenKit& kit, Engine::GameObject& parent, con
     auto& widget = line.AddComponent<GameOverRewardWidget>();
     widget.SetParts(&text, &icon, kit.Sprites());
     return widget;
+}
+
+// Asked on Escape in the menu: leaving is one more key away, staying is the default.
+SimplePopup& BuildQuitPrompt(ScreenKit& kit, Engine::GameObject& popups) {
+    auto& panel = kit.Panel(popups, "QuitPrompt", {600, 380}, "QUIT GAME?", Palette::Blue);
+    auto& popup = panel.AddComponent<SimplePopup>();
+    popup.SetPopupId(QuitPromptId);
+    popup.SetHiddenScale({0.7f, 0.7f});
+    auto& text = kit.Label(panel, "Text", "Your progress is saved.", 36, Palette::Ink, false, false);
+    ScreenKit::Place(text.GetGameObject(), Center, {0, 10}, {540, 70});
+    auto& quit = kit.Button(panel, "Quit", "QUIT", Palette::Red, Palette::RedShade, {240, 96}, 40);
+    ScreenKit::Place(quit.GetGameObject(), Bottom, {-135, 28}, {240, 96}, {0.5f, 0});
+    auto& stay = kit.Button(panel, "Stay", "STAY", Palette::Green, Palette::GreenShade, {240, 100}, 40);
+    ScreenKit::Place(stay.GetGameObject(), Bottom, {135, 28}, {240, 100}, {0.5f, 0});
+    OnClick(quit, [&popup] { popup.GetRuntime().RequestQuit(); });
+    OnClick(stay, [&popup] { popup.Close(); });
+    return popup;
 }
 
 } // namespace
@@ -629,6 +649,7 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         dim.GetRectTransform()->Stretch({-400, -400, -400, -400});
         auto& dimButton = dim.GetGameObject().AddComponent<Engine::Button>();
         dimButton.SetTransition(Engine::Selectable::Transition::None);
+        dimButton.SetNavigable(false); // the keyboard stays on the popup's own buttons
 
         auto& panel = kit.Panel(popups, "OutOfTickets", {560, 440}, "OUT OF TICKETS", Palette::Red);
         auto& popup = panel.AddComponent<OutOfTicketsPopup>();
@@ -648,6 +669,7 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         OnClick(ok, [&popup] { popup.Close(); });
         s.outOfTickets = &popup;
         s.settings = BuildSettingsScreen(kit, popups, menu.GetGameObject());
+        s.quitPrompt = &BuildQuitPrompt(kit, popups);
 
         auto& manager = popups.AddComponent<PopupManager>();
         manager.SetDim(&dim);
@@ -662,6 +684,10 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
     uiManager.SetCurrenciesHUD(s.currencies);
     uiManager.SetDefaultCurrencies(currency.coins, currency.tickets);
     uiManager.SetShowPopupAfterLastTicket([] { return true; });
+#if !defined(__ANDROID__)
+    // A desktop game is left from its menu; a phone's is left by the system's own gesture.
+    uiManager.SetQuitPrompt([manager = s.popupManager] { manager->Enqueue(PopupId(QuitPromptId), "escape"); });
+#endif
     s.uiManager = &uiManager;
     return s;
 }
