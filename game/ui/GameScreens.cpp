@@ -22,6 +22,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "engine/ui/Text.h"
@@ -176,10 +177,10 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         edge.SetEffectColor({0.14f, 0.20f, 0.31f, 0.9f});
         edge.SetEffectDistance({3, -3});
         ScreenKit::Place(title.GetGameObject(), Top, {0, -110}, {640, 130}, {0.5f, 1});
-        // Beside the title, clear of the rider on the slingshot below it.
-        auto& levelPill = kit.Pill(m, "LevelPill", {210, 60});
-        ScreenKit::Place(levelPill, TopRight, {-24, -145}, {210, 60}, {1, 1});
-        auto& level = kit.Label(levelPill, "Level", "LEVEL {0}", 34, Palette::Gold);
+        // In the right column under the free chest's card, clear of the title and the rider.
+        auto& levelPill = kit.Pill(m, "LevelPill", {210, 54});
+        ScreenKit::Place(levelPill, TopRight, {-30, -198}, {210, 54}, {1, 1});
+        auto& level = kit.Label(levelPill, "Level", "LEVEL {0}", 32, Palette::Gold);
         level.GetRectTransform()->Stretch({10, 10, 4, 6});
         menu.SetLevelLabel(&level);
         levelPill.AddComponent<Runtime::UI::AppearOnEnable>()._delay = 0.1f;
@@ -193,28 +194,31 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         callToAction._playOnEnable = true;
         callToAction._target = play.GetGameObject().Children().back().get();
 
-        // Under the settings gear, clear of the upgrade cards along the bottom.
-        auto& store = kit.Button(m, "Store", "STORE", Palette::Blue, Palette::BlueShade, {190, 90}, 36);
-        ScreenKit::Place(store.GetGameObject(), TopLeft, {24, -250}, {190, 90}, {0, 1});
+        // The left column under the settings gear, clear of the booster card sliding in below it.
+        auto& store = kit.Button(m, "Store", "STORE", Palette::Blue, Palette::BlueShade, {190, 86}, 36);
+        ScreenKit::Place(store.GetGameObject(), TopLeft, {24, -240}, {190, 86}, {0, 1});
         OnClick(store, [&menu] { menu.OnClickIAPStore(); });
-        // Under the store, clear of the booster card and its badge sliding in from the bottom left.
-        auto& shop = kit.Button(m, "Skins", "SKINS", Palette::Orange, Palette::OrangeShade, {190, 90}, 36);
-        ScreenKit::Place(shop.GetGameObject(), TopLeft, {24, -355}, {190, 90}, {0, 1});
+        auto& shop = kit.Button(m, "Skins", "SKINS", Palette::Orange, Palette::OrangeShade, {190, 86}, 36);
+        ScreenKit::Place(shop.GetGameObject(), TopLeft, {24, -336}, {190, 86}, {0, 1});
         OnClick(shop, [&menu] { menu.onOpenSkinShop(); });
+        // Beside the play button, under the upgrade cards: the right column is the offers'.
         auto& chest = kit.RoundButton(m, "Chest", "chest", Palette::Orange, Palette::OrangeShade, 120);
-        ScreenKit::Place(chest.GetGameObject(), BottomRight, {-40, 70}, {120, 120}, {1, 0});
+        ScreenKit::Place(chest.GetGameObject(), Bottom, {330, 46}, {120, 120}, {0.5f, 0});
         OnClick(chest, [&menu] { menu.onClickChest(); });
         menu.SetFeatureButtons(&store.GetGameObject(), &shop.GetGameObject(), &chest.GetGameObject());
 
-        auto& offers = kit.Rect(m, "Offers");
-        ScreenKit::Place(offers, Right, {-40, 40}, {160, 360}, {1, 0.5f});
-        // The shown buttons stack from the top.
-        auto& stack = offers.AddComponent<Engine::VerticalLayoutGroup>();
-        stack.SetSpacing(12);
+        // The offers' column: two buttons show, a third scrolls, over a dark band.
+        auto& offersView = kit.Builder().CreateScrollView(m, "Offers", 12);
+        ScreenKit::Place(offersView.GetGameObject(), TopRight, {-30, -262}, {170, 440}, {1, 1});
+        auto* band = offersView.GetGameObject().GetComponent<Engine::Image>();
+        band->SetColor({Palette::Chip.r, Palette::Chip.g, Palette::Chip.b, 0.35f});
+        offersView.SetMovementType(Engine::ScrollRect::MovementType::Clamped);
+        auto& offers = offersView.Content()->GetGameObject();
+        auto& stack = *offers.GetComponent<Engine::VerticalLayoutGroup>();
         stack.SetChildAlignment(Engine::TextAnchor::UpperCenter);
         stack.SetChildControlSize(false, false);
         stack.SetChildForceExpand(false, false);
-        menu.SetOffers(&offers, nullptr, {});
+        menu.SetOffers(&offers, &offersView, {band});
         menu.SetPostFirstAttemptAreas({&levelPill});
     }
     LevelUpWindow& levelUp = Window<LevelUpWindow>(kit, screens, "LevelUp", GameState::LevelUp);
