@@ -1,6 +1,7 @@
 #include "game/store/StoreScreen.h"
 
 #include "engine/ui/RectMask.h"
+#include "engine/ui/SafeArea.h"
 #include "game/ui/WidgetAnimations.h"
 
 #include "engine/core/GameObject.h"
@@ -499,6 +500,8 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
     auto& store = root.AddComponent<IAPStoreUI>();
 
     auto& window = kit.Stretch(root, "Window");
+    // Inside a phone's notch and rounded corners nothing can be read or tapped.
+    window.AddComponent<Engine::SafeArea>();
     window.AddComponent<Engine::Image>().SetColor(Engine::Color(0.10f, 0.16f, 0.28f, 0.96f));
     auto& title = kit.Label(window, "Title", "STORE", 60, Palette::Gold);
     ScreenKit::Place(title.GetGameObject(), {0, 1}, {40, -18}, {300, 84}, {0, 1});

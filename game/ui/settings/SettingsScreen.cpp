@@ -135,7 +135,8 @@ SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, E
     placement._settingsButton = Engine::RectTransform::Of(gear.GetGameObject());
     placement._anchor = TopLeft;
     placement._inRowPosition = {24, -130};
-    placement._loweredPosition = {24, -240};
+    // The store and skins buttons sit under it on every shape of screen.
+    placement._loweredPosition = {24, -130};
     return s;
 }
 
