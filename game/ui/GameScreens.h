@@ -36,12 +36,15 @@ class OnScreenStick;
 class OutOfTicketsPopup;
 class PopupManager;
 class ScreenKit;
+class SimplePopup;
 class SlingshotUI;
 class TicketMultiplierWidget;
 class UILayerManager;
 class UIManager;
 class WindowBase;
 class WindowManager;
+
+inline constexpr const char* QuitPromptId = "QuitGame";
 
 struct GameScreenCurrencies {
     Currency* coins = nullptr;
@@ -78,6 +81,8 @@ struct GameScreens {
     Runtime::UI::GameOver::VictoryTallyWindow* tallyWindow = nullptr;
     Runtime::UI::GameOver::TicketMultiplierGameOverWindow* ticketMultiplierWindow = nullptr;
     OutOfTicketsPopup* outOfTickets = nullptr;
+    // Escape in the menu of a desktop build.
+    SimplePopup* quitPrompt = nullptr;
     SettingsScreen settings;
 };
 

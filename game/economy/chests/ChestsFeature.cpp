@@ -395,6 +395,12 @@ private:
         ScreenKit::Place(later.GetGameObject(), {0.5f, 0}, {-140, 24}, {260, 90}, {0.5f, 0});
         later._onClick.AddPersistentListener([&promptWindow] { promptWindow.onClickContinue(); });
 
+        // Escape does what the stage shows: opens the chest, collects it, or answers the prompt later.
+        screen.SetBackAction([&screen, &resultWindow, &promptWindow] {
+            if (promptWindow.GetGameObject().ActiveInHierarchy()) promptWindow.onClickContinue();
+            else if (resultWindow.GetGameObject().ActiveInHierarchy()) resultWindow.onClickContinue();
+            else screen.GetReward();
+        });
         screen._tapToOpenWindow = &tapWindow;
         screen._resultWindow = &resultWindow;
         screen._notificationsWindow = &promptWindow;

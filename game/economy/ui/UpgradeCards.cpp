@@ -532,10 +532,11 @@ public:
 
         // The booster card slides in from the left edge.
         auto& panel = kit.Rect(area, "BoosterPanel");
-        ScreenKit::Place(panel, {0, 0}, {-260, 310}, {210, 230}, {0, 0});
+        // Low in the left column, under the store and skins buttons: it covers none of them.
+        ScreenKit::Place(panel, {0, 0}, {-260, 16}, {210, 230}, {0, 0});
         auto& slide = panel.AddComponent<TweenTranslate>();
-        slide._startPosition = {-260, 310};
-        slide._targetPosition = {40, 310};
+        slide._startPosition = {-260, 16};
+        slide._targetPosition = {24, 16};
         // The slide-in card stays compact; the row's own booster card shows the rockets' picture.
         auto& boosterCard = BuildCard(kit, panel, *upgrades, UpgradeType::Booster, "ROCKET", {190, 200}, false);
         ScreenKit::Place(boosterCard.GetGameObject(), {0, 0}, {0, 0}, {190, 200}, {0, 0});

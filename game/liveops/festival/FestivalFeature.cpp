@@ -694,10 +694,13 @@ FarmFestV2::UI::FarmFestV2MenuButton& BuildMenuButton(ScreenKit& kit, Frostmere:
     auto& dot = kit.Icon(eventRoot, "Dot", "circle", {26, 26}, Palette::Red);
     ScreenKit::Place(dot.GetGameObject(), TopRight, {-6, -40}, {26, 26}, {1, 1});
     parts.notification = &dot.GetGameObject();
-    auto& bubble = kit.Pill(root, "Bubble", {300, 96});
-    ScreenKit::Place(bubble, Left, {-160, 40}, {300, 96}, {1, 0.5f});
-    auto& bubbleText = kit.Label(bubble, "Text", "", 24);
-    bubbleText.GetRectTransform()->Stretch({10, 10, 6, 6});
+    // Over the button's own lower half: the right panel clips what sticks out, and beside it
+    // lie the title and the upgrade cards.
+    auto& bubble = kit.Pill(root, "Bubble", {150, 84});
+    ScreenKit::Place(bubble, Bottom, {0, 0}, {150, 84}, {0.5f, 0});
+    auto& bubbleText = kit.Label(bubble, "Text", "", 20);
+    bubbleText.SetBestFit(true, 14, 20);
+    bubbleText.GetRectTransform()->Stretch({6, 6, 4, 4});
     parts.bubble = &bubble;
     parts.bubbleText = &bubbleText;
     auto& homeRoot = kit.Rect(root, "Home");
