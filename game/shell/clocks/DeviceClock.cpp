@@ -1,5 +1,7 @@
 #include "game/shell/clocks/DeviceClock.h"
 
+#include "game/shell/clocks/TrustedTime.h"
+
 #include <chrono>
 
 namespace Frostmere {
@@ -19,6 +21,11 @@ DateTime DeviceClock::UtcNow() {
     return DateTime(DateTime::UnixEpochTicks + ticks, DateTimeKind::Utc);
 }
 
-void DeviceClock::SetSource(std::function<DateTime()> utcNow) { Source() = std::move(utcNow); }
+void DeviceClock::SetSource(std::function<DateTime()> utcNow) {
+    Source() = std::move(utcNow);
+    TrustedTime::Reset();
+}
+
+bool DeviceClock::HasSource() { return static_cast<bool>(Source()); }
 
 } // namespace Frostmere

@@ -13,7 +13,9 @@ public:
     static DateTime Now() { return UtcNow().ToLocalTime(); }
 
     // A source returning a UTC date-time; an empty one restores the system clock.
+    // Setting one also makes the trusted time forget what it held in memory.
     static void SetSource(std::function<DateTime()> utcNow);
+    static bool HasSource();
 };
 
 } // namespace Frostmere

@@ -1,7 +1,7 @@
 #include "game/shell/clocks/GameTime.h"
 
 #include "game/shell/clocks/DebugClockOffsets.h"
-#include "game/shell/clocks/DeviceClock.h"
+#include "game/shell/clocks/TrustedTime.h"
 #include "game/shell/storage/LocalStorage.h"
 
 #include <optional>
@@ -29,7 +29,7 @@ void GameTime::SetOffset(TimeSpan offset) {
 
 void GameTime::Reload() { Loaded().reset(); }
 
-DateTime GameTime::Now() { return DeviceClock::Now() + Offset(); }
-DateTime GameTime::UtcNow() { return DeviceClock::UtcNow() + Offset(); }
+DateTime GameTime::Now() { return TrustedTime::Now() + Offset(); }
+DateTime GameTime::UtcNow() { return TrustedTime::UtcNow() + Offset(); }
 
 } // namespace Frostmere
