@@ -18,6 +18,8 @@ std::optional<TimeSpan>& Loaded() {
 
 TimeSpan GameTime::Offset() {
     auto& offset = Loaded();
+    // Nothing stored to shift by yet (tools and tests that keep no store).
+    if (!offset && !LocalStorage::HasStore()) return TimeSpan{0};
     if (!offset) offset = DebugClockOffsets::Apply(OFFSET_TICKS_KEY, TimeSpan{LocalStorage::GetLong(OFFSET_TICKS_KEY, 0)});
     return *offset;
 }
