@@ -2,7 +2,7 @@
 
 #include "engine/storage/BinaryReader.h"
 #include "engine/storage/BinaryWriter.h"
-#include "game/shell/clocks/DeviceClock.h"
+#include "game/shell/clocks/GameTime.h"
 #include "game/shell/currencies/Currency.h"
 
 #include <cmath>
@@ -44,7 +44,7 @@ DateTime DateTimeBinary::FromBinary(std::int64_t bits) {
     return DateTime(ticks, kind == 1 ? DateTimeKind::Utc : DateTimeKind::Unspecified);
 }
 
-DateTime TaskProgress::LocalNow() { return DeviceClock::Now(); }
+DateTime TaskProgress::LocalNow() { return GameTime::Now(); }
 
 void TaskProgress::SetValue(float value) {
     if (_state != TaskState::Uncompleted || value == _value) return;

@@ -61,7 +61,7 @@ public:
     // outside the three states, a target or value that is not finite or a bad date.
     void Deserialize(Engine::BinaryReader& reader) override;
 
-    // The device's local time, which stamps the last progress.
+    // The game clock's local time (trusted, with its debug offset), which stamps the last progress.
     static DateTime LocalNow();
 
     CallbackList<> OnUpdated;

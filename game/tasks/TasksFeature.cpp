@@ -31,6 +31,7 @@
 #include "game/shell/events/EventBus.h"
 #include "game/run/AutoplayDriver.h"
 #include "game/shell/clocks/DeviceClock.h"
+#include "game/shell/clocks/TrustedTime.h"
 #include "game/tasks/TaskKinds.h"
 #include "game/tasks/TasksManager.h"
 #include "game/tasks/WeeklyTasksController.h"
@@ -342,7 +343,10 @@ void TasksFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
     // the same seed plays the same week.
     const Engine::Time& time = builder.Scene().GetRuntime().GetTime();
     auto days = std::make_shared<int>(0);
-    const DateTime start = DateTime::FromParts(2026, 1, 5, 10, 0, 0, 0, DateTimeKind::Utc);
+    DateTime start = DateTime::FromParts(2026, 1, 5, 10, 0, 0, 0, DateTimeKind::Utc);
+    // A folder played before holds the clock's mark: its week goes on after the last one played.
+    if (auto mark = TrustedTime::StoredUtcMark(); mark && *mark >= start)
+        start = start.AddDays(((*mark - start).ticks / TimeSpan::TicksPerDay / 7 + 1) * 7);
     DeviceClock::SetSource([&time, days, start] { return start.AddDays(*days).AddSeconds(time.GameSeconds()); });
     const int every = _autoplayDayEvery;
     builder.Scope().AddSceneComponent([every, days](Engine::ContainerBuilder& c) {

@@ -1,5 +1,7 @@
 #include "game/shell/clocks/DeviceClock.h"
 
+#include "game/shell/clocks/TrustedTime.h"
+
 #include <chrono>
 
 namespace Frostmere {
@@ -23,7 +25,12 @@ DateTime DeviceClock::SystemUtcNow() {
     return DateTime(DateTime::UnixEpochTicks + ticks, DateTimeKind::Utc);
 }
 
-void DeviceClock::SetSource(std::function<DateTime()> utcNow) { Source() = std::move(utcNow); }
+void DeviceClock::SetSource(std::function<DateTime()> utcNow) {
+    Source() = std::move(utcNow);
+    TrustedTime::Reset();
+}
+
+bool DeviceClock::HasSource() { return static_cast<bool>(Source()); }
 std::function<DateTime()> DeviceClock::CurrentSource() { return Source(); }
 
 } // namespace Frostmere

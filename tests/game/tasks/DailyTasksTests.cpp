@@ -230,10 +230,13 @@ TEST_F(Daily, ClosedBeforeTheResetAndOpenedAfterMovesOneDay) {
     clock.Advance(3 * 24 * 3600);
     Start();
     EXPECT_EQ(manager->DayIndex(), 0);
-    // The clock set back before the cycle also moves on.
+    // The clock set back opens no day: the tasks wait for the time they last saw.
     clock.Advance(-2 * 24 * 3600);
     manager->RefreshPass();
-    EXPECT_EQ(manager->DayIndex(), 1);
+    EXPECT_EQ(manager->DayIndex(), 0);
+    clock.Advance(3 * 24 * 3600);
+    manager->RefreshPass();
+    EXPECT_EQ(manager->DayIndex(), 1) << "a day after the time last seen";
 }
 
 TEST_F(Daily, RoundsAdvanceOnceClaimedAndTheRewardSequenceEnds) {
