@@ -1,4 +1,5 @@
 // The "daily" record's bytes, the daily data's rules and the manager's days and rounds.
+#include "engine/core/Log.h"
 #include "engine/storage/BinaryReader.h"
 #include "engine/storage/BinaryWriter.h"
 #include "game/run/collectables/CollectableEvents.h"
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 using namespace TasksTest;
@@ -349,6 +351,55 @@ TEST_F(Daily, AnUnreadableRecordStartsAfreshAndIsKept) {
     Start();
     EXPECT_EQ(manager->DayIndex(), 0);
     EXPECT_TRUE(std::filesystem::exists(Binary::PathOf("daily").replace_extension(".bad")));
+}
+
+// A damaged "daily" record: the day comes back from its previous copy and the tasks go on, with
+// every later save working and no saving alarm.
+TEST_F(Daily, ADamagedRecordFallsBackToItsPreviousCopyAndTheTasksGoOn) {
+    using Path = std::filesystem::path;
+    const std::vector<std::pair<const char*, std::function<void(const Path&)>>> damages = {
+        {"flipped bytes", [](const Path& file) {
+             std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+             for (std::streamoff at : {6, 9, 14}) {
+                 f.seekg(at);
+                 const char c = static_cast<char>(f.get() ^ 0x41);
+                 f.seekp(at);
+                 f.put(c);
+             }
+         }},
+        {"a folder in its place", [](const Path& file) {
+             std::filesystem::remove(file);
+             std::filesystem::create_directories(file / "inner");
+         }},
+    };
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        Engine::Log::ResetOnce();
+        storage.Reopen();
+        std::filesystem::remove_all(Binary::DefaultPath());
+        Start();
+        EventBus<RampJumpedEvent>::Raise({});
+        manager->Save();
+        manager->Dispose();
+        manager.reset();
+        damage(Binary::PathOf("daily"));
+        bool alarmed = false;
+        Engine::Connection alarm = LocalStorage::AddOnSavingChanged([&](bool saving) { alarmed |= !saving; });
+        Engine::LogCapture log;
+        Start();
+        EXPECT_TRUE(manager->IsReady());
+        EXPECT_FALSE(manager->CurrentTasks().empty());
+        EventBus<RampJumpedEvent>::Raise({});
+        EventBus<RampJumpedEvent>::Raise({});
+        EXPECT_TRUE(manager->ClaimTask(Find("a_jump")));
+        EXPECT_FALSE(alarmed) << "no saving alarm";
+        EXPECT_TRUE(LocalStorage::IsSaving());
+        EXPECT_TRUE(log.Contains("loading the previous copy"));
+        manager->Dispose();
+        manager.reset();
+        Start();
+        EXPECT_EQ(Find("a_jump").progress.State(), TaskState::Collected) << "the claim was saved";
+    }
 }
 
 TEST_F(Daily, DataRules) {
