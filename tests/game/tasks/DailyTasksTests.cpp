@@ -402,6 +402,41 @@ TEST_F(Daily, ADamagedRecordFallsBackToItsPreviousCopyAndTheTasksGoOn) {
     }
 }
 
+// Remote rewards are held to ten times what the shipped tasks of that reward pay; one line for
+// each refusal, and a refused task pays its shipped reward (or the largest shipped one).
+TEST_F(Daily, RemoteRewardsBeyondTheShippedBoundsAreRefusedWithOneLine) {
+    struct Case {
+        const char* id;
+        const char* count;
+        int pays;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"a_coins", "2000000000 * playerLevel + 2000000000", 30, true}, {"a_coins", "300", 300, false},
+        {"a_coins", "301", 30, true}, {"a_jump", "20", 20, false}, {"a_jump", "21", 2, true},
+        {"a_coins", "20 * playerLevel", 20, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " pays " + c.count);
+        Engine::Log::ResetOnce();
+        Engine::LogCapture log;
+        document = Document();
+        for (auto& row : document["Tasks"])
+            if (row["Id"] == c.id) row["RewardCount"] = c.count;
+        Start();
+        EXPECT_EQ(Find(c.id).definition.rewardDefinition->GetAmount(), c.pays);
+        EXPECT_EQ(log.Count("beyond sense"), c.refused ? 1 : 0);
+    }
+    // A round reward: the shipped first round pays 100 coins.
+    Engine::LogCapture log;
+    document = Document();
+    document["Rounds"][0]["RoundRewardCount"] = 1000000;
+    Start();
+    ASSERT_NE(manager->CurrentRound(), nullptr);
+    EXPECT_EQ(manager->CurrentRound()->rewardAmount, 100);
+    EXPECT_EQ(log.Count("beyond sense"), 1);
+}
+
 TEST_F(Daily, DataRules) {
     // An unknown kind is left out; a condition that does not compile keeps its task out.
     document["Tasks"].push_back(Row("z_new", "kind_from_the_future", 1, "coins", "1"));
