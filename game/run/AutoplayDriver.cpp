@@ -12,6 +12,7 @@
 #include "game/run/RunFun.h"
 #include "game/run/player/PlayerController.h"
 #include "game/world/Boosters.h"
+#include "game/world/trains/Train.h"
 
 #include "engine/physics/MeshCollider.h"
 #include "game/shell/composition/GameLauncher.h"
@@ -46,9 +47,9 @@ std::uint64_t Fnv(std::uint64_t hash, const std::string& text) {
 
 std::string AutoplayResult::Line(int run) const {
     return fmt::format("run {}: level {}, distance {:.1f} m, coins {}, gems {}, ended {}, picked {} coins, air {:.1f} s "
-                       "(+{} coins), boosts {}, upgrades {}, ramp air {:.1f} s, below terrain {}",
+                       "(+{} coins), boosts {}, upgrades {}, ramp air {:.1f} s, below terrain {}, train {}",
                        run, level, distance, coins, gems, ending, pickedCoins, airSeconds, airReward, boosts, upgrades,
-                       rampAirSeconds, belowTerrain ? "yes" : "no");
+                       rampAirSeconds, belowTerrain ? "yes" : "no", train);
 }
 
 AutoplayDriver::AutoplayDriver() : _fun(std::make_unique<RunFunStats>()) {}
@@ -61,6 +62,22 @@ void AutoplayDriver::FillFun(AutoplayResult& result) const {
     result.boosts = _fun->boosts;
     result.rampAirSeconds = _rampAir;
     result.belowTerrain = _belowTerrain;
+    result.train = TrainsRan();
+}
+
+std::string AutoplayDriver::TrainsRan() const {
+    namespace Train = Runtime::Features::LevelsDesign::Train;
+    auto& scenes = GetRuntime().Scenes();
+    bool any = false;
+    for (std::size_t i = 0; i < scenes.SceneCount(); ++i) {
+        std::vector<Train::TrainController*> trains;
+        scenes.SceneAt(i).FindComponents(trains, true);
+        for (auto* train : trains) {
+            if (train->LaunchedThisRun()) return "ran";
+            any = true;
+        }
+    }
+    return any ? "idle" : "none";
 }
 
 // The launch edge of the first ramp or kicker on the hill: the far end of its surface.

@@ -64,6 +64,7 @@ struct AutoplayResult {
     std::string upgrades; // the levels the run rode with
     float rampAirSeconds = 0; // the flight over the first ramp's or kicker's edge
     bool belowTerrain = false; // the rider was ever under the terrain surface
+    std::string train = "none"; // "ran" when the level's train set off in the run, "idle" when it did not
     std::string Line(int run) const;
 };
 
@@ -147,6 +148,8 @@ private:
     float _rampAir = 0;
     bool _belowTerrain = false;
     void FillFun(AutoplayResult& result) const;
+    // Whether a train of the loaded levels set off this run ("none" without a railway).
+    std::string TrainsRan() const;
 };
 
 // Adds the bot to the game scene: it starts once the first level has loaded.

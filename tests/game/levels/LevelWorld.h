@@ -10,6 +10,7 @@
 #include "engine/di/ContainerBuilder.h"
 #include "engine/di/LifetimeScope.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/spline/SplineRegistration.h"
 #include "engine/terrain/TerrainRegistration.h"
@@ -78,6 +79,7 @@ struct LevelWorld {
         RegisterWorldComponents(runtime.Components()); // the grass, props, triggers and hazards
         Engine::RegisterSplineComponents(runtime.Components());
         Engine::RegisterAudioComponents(runtime.Components());
+        Engine::RegisterRenderComponents(runtime.Components()); // the props' own particles
         auto& game = runtime.Scenes().CreateScene("Game").CreateObject("GameScope");
         game.SetActive(false);
         auto& scope = game.AddComponent<GameScope>();
