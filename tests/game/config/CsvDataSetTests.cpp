@@ -141,7 +141,9 @@ TEST(CsvDataSet, RemoteValuesBeyondTheShippedBoundsAreRefusedWithOneLine) {
         EXPECT_EQ(csv.GetCsvData()->GetString(c.item, "value"), c.read);
         const bool refused = std::string(c.read) != c.remote;
         EXPECT_EQ(log.Count("beyond sense"), refused ? 1 : 0);
-        if (refused) EXPECT_TRUE(log.Contains(c.item));
+        if (refused) {
+            EXPECT_TRUE(log.Contains(c.item));
+        }
     }
 }
 

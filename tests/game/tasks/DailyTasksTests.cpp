@@ -375,6 +375,8 @@ TEST_F(Daily, ADamagedRecordFallsBackToItsPreviousCopyAndTheTasksGoOn) {
     for (const auto& [name, damage] : damages) {
         SCOPED_TRACE(name);
         Engine::Log::ResetOnce();
+        if (manager) manager->Dispose();
+        manager.reset();
         storage.Reopen();
         std::filesystem::remove_all(Binary::DefaultPath());
         Start();
@@ -430,7 +432,7 @@ TEST_F(Daily, RemoteRewardsBeyondTheShippedBoundsAreRefusedWithOneLine) {
     // A round reward: the shipped first round pays 100 coins.
     Engine::LogCapture log;
     document = Document();
-    document["Rounds"][0]["RoundRewardCount"] = 1000000;
+    document["Rounds"][0]["RoundRewardCount"] = 5000;
     Start();
     ASSERT_NE(manager->CurrentRound(), nullptr);
     EXPECT_EQ(manager->CurrentRound()->rewardAmount, 100);
