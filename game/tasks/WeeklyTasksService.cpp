@@ -151,7 +151,14 @@ void WeeklyTasksService::ResetForNewWeek(std::int64_t weekStartTicks, std::int64
     _state->WeekEndTicks = weekEndTicks;
     _state->WeekCycleNumber = cycle;
     _state->IsNew = true;
-    if (Currency* currency = _config.WeeklyCurrency()) currency->SetValue(0, false, true);
+    // The zeroed points and the new week are one step: a kill between them would leave last
+    // week's claims beside no points, or this week's points beside last week's board.
+    {
+        LocalStorage::Transaction step;
+        if (Currency* currency = _config.WeeklyCurrency()) currency->SetValue(0, false, true);
+        _storage.Journal(*_state);
+        step.Commit();
+    }
     Save();
     RebuildTasks();
     OnStateChanged();
