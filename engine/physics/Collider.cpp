@@ -29,6 +29,12 @@ void Collider::SetTrigger(bool trigger) {
     ShapeChanged();
 }
 
+void Collider::SetTriggerLayers(std::uint32_t layers) {
+    if (_triggerLayers == layers) return;
+    _triggerLayers = layers;
+    ShapeChanged();
+}
+
 void Collider::SetCenter(const Vector3& center) {
     if (!Math::IsFinite(center)) {
         Log::Warning("[Physics] Collider centre on '{}' is not a finite number; ignored", GetGameObject().Name());

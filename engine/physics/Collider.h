@@ -43,6 +43,11 @@ public:
 
     bool IsTrigger() const { return _isTrigger; }
     void SetTrigger(bool trigger);
+    // The layers a trigger meets. A trigger that only waits for the rider says so here, and the
+    // world never pairs it with anything else (a kinematic animal's sphere against the terrain
+    // costs a narrowphase every step and tells nobody anything).
+    std::uint32_t TriggerLayers() const { return _triggerLayers; }
+    void SetTriggerLayers(std::uint32_t layers);
     // Offset of the shape from the object's origin, in local space.
     const Vector3& Center() const { return _center; }
     void SetCenter(const Vector3& center);
@@ -81,6 +86,7 @@ private:
     friend class Rigidbody;
     bool _isTrigger = false;
     bool _modifiableContacts = false;
+    std::uint32_t _triggerLayers = Layers::Everything;
     Vector3 _center{0, 0, 0};
     std::shared_ptr<PhysicMaterial> _material;
     PhysicsWorld* _world = nullptr;

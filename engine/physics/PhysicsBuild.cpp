@@ -106,6 +106,7 @@ void WorldNative::BuildColliders() {
         cn.proxy.layer = std::clamp(c->GetGameObject().Layer(), 0, Layers::Count - 1);
         cn.proxy.layerBits = 1u << cn.proxy.layer;
         cn.proxy.trigger = c->IsTrigger();
+        cn.proxy.triggerLayers = c->IsTrigger() ? c->TriggerLayers() : Layers::Everything;
         cn.proxy.moving = body != nullptr;
         cn.proxy.dynamic = body && !body->IsKinematic();
         if (body) {

@@ -26,6 +26,8 @@ PhysicMaterialCombine CombineFrom(const std::string& name, PhysicMaterialCombine
 
 void ReadCollider(Collider& c, const json& j) {
     c.SetTrigger(Fields::Bool(j, "isTrigger", c.IsTrigger()));
+    if (j.contains("triggerLayers") && j["triggerLayers"].is_number_integer())
+        c.SetTriggerLayers(static_cast<std::uint32_t>(j["triggerLayers"].get<std::int64_t>()));
     c.SetCenter(Fields::Vec3(j, "center", c.Center()));
     if (j.contains("material") && j["material"].is_object()) {
         const json& m = j["material"];

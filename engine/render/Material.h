@@ -4,11 +4,14 @@
 // compiled variants of the shader on and off.
 #include "engine/render/ShaderValues.h"
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 
 namespace Engine {
+
+class InstanceBuffer;
 
 enum class ShaderKind : std::uint8_t { Lit, Unlit, Terrain, Instanced, Particles, Ui, Grass };
 const char* ShaderKindName(ShaderKind kind);
@@ -29,6 +32,17 @@ public:
     Color GetColor() const { return _values.GetColor("_Color"); }
     void SetMainTexture(TexturePtr t) { _values.SetTexture("_MainTex", std::move(t)); }
 
+    // Record buffers by name, the stand-in for structured buffers: an instanced draw of this
+    // material reads the one its caller names (a null buffer unbinds the name).
+    void SetBuffer(const std::string& name, std::shared_ptr<InstanceBuffer> buffer) {
+        if (buffer) _buffers[name] = std::move(buffer);
+        else _buffers.erase(name);
+    }
+    std::shared_ptr<InstanceBuffer> GetBuffer(const std::string& name) const {
+        const auto it = _buffers.find(name);
+        return it == _buffers.end() ? nullptr : it->second;
+    }
+
     void EnableKeyword(const std::string& keyword) { _keywords.insert(keyword); }
     void DisableKeyword(const std::string& keyword) { _keywords.erase(keyword); }
     bool IsKeywordEnabled(const std::string& keyword) const { return _keywords.count(keyword) != 0; }
@@ -43,6 +57,7 @@ private:
     ShaderKind _shader;
     ShaderValues _values;
     std::set<std::string> _keywords;
+    std::map<std::string, std::shared_ptr<InstanceBuffer>> _buffers;
 };
 
 using MaterialPtr = std::shared_ptr<Material>;

@@ -113,7 +113,7 @@ in vec3 v_WorldPos;
 in vec3 v_Normal;
 in vec2 v_Uv;
 in vec4 v_Color;
-uniform sampler2D _Splat;
+uniform sampler2D _LayerControl;
 uniform sampler2D _Layer0Tex;
 uniform sampler2D _Layer1Tex;
 uniform sampler2D _Layer2Tex;
@@ -133,7 +133,7 @@ uniform vec3 u_Ambient;
 uniform vec3 u_CameraPosition;
 out vec4 o_Color;
 void main() {
-  vec4 w = texture(_Splat, v_Uv);
+  vec4 w = texture(_LayerControl, v_Uv);
   float total = max(w.r + w.g + w.b + w.a, 1e-3);
   vec2 p = v_WorldPos.xz;
   vec3 base = (w.r * (texture(_Layer0Tex, p * _Layer0Tiling) * _Layer0Color).rgb +

@@ -66,7 +66,7 @@ TexturePtr BuildSplatTexture(const TerrainMeshData& data) {
 void TerrainRenderer::SetData(const TerrainMeshData& data) {
     _mesh = BuildTerrainMesh(data);
     auto& values = _material->Values();
-    values.SetTexture("_Splat", BuildSplatTexture(data));
+    values.SetTexture("_LayerControl", BuildSplatTexture(data));
     for (int i = 0; i < 4; ++i) {
         const auto& layer = data.layers[static_cast<std::size_t>(i)];
         const std::string index = std::to_string(i);

@@ -20,12 +20,14 @@
 #include "game/world/CamerasManager.h"
 #include "game/run/SlingshotController.h"
 #include "game/run/player/PlayerController.h"
+#include "game/run/player/TutorialManagerLegacy.h"
 #include "game/shell/composition/CoreServicesInstaller.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/counters/PlayerProvider.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/events/CurrencyEvents.h"
 #include "game/shell/events/EventBus.h"
+#include "game/shell/settings/StartupHooks.h"
 #include "game/shell/storage/LocalStorage.h"
 
 #include <exception>
@@ -130,6 +132,10 @@ void OpenSavedValues(const std::filesystem::path& data) {
 } // namespace
 
 RunFeature::RunFeature(bool flowStandIn) : _flowStandIn(flowStandIn) {}
+
+void RunFeature::Prepare(Engine::Runtime&, LaunchContext&) {
+    StartupHooks::Add(StartupHookGroup::AfterSceneLoad, "TutorialManagerLegacy.Init", [] { TutorialManagerLegacy::Init(); });
+}
 
 void RunFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
     OpenSavedValues(context.paths.data);

@@ -12,6 +12,8 @@ public:
     // With `flowStandIn` the run opens and restarts itself (no menu or end screens).
     explicit RunFeature(bool flowStandIn = true);
     FeatureInstaller Slot() const override { return FeatureInstaller::Player; }
+    // The ice hint's flag loads once the first scene is up, with the shell's other late hooks.
+    void Prepare(Engine::Runtime& runtime, LaunchContext& context) override;
     void AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) override;
 
 private:

@@ -9,6 +9,7 @@
 #include "engine/di/ContainerBuilder.h"
 #include "engine/input/InputSystem.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -29,6 +30,8 @@
 #include "game/run/player/booster/RocketBoosterUpgradable.h"
 #include "game/run/rider/Sled.h"
 #include "game/world/CamerasManager.h"
+#include "game/world/WorldTriggers.h"
+#include "game/world/grass/DistanceBasedDetail.h"
 #include "engine/camera/CameraBrain.h"
 #include "game/run/player/PlayerController.h"
 #include "game/run/player/PlayerPhysicsBody.h"
@@ -66,6 +69,29 @@ void AddFlag(Engine::GameObject& flag, const Engine::Color& colour) {
     composer.Add("Pole", Engine::Primitives::Cylinder(0.04f, 2.0f), {0, 1.0f, 0}, Engine::Color(0.9f, 0.9f, 0.9f));
     composer.Add("Cloth", Engine::Primitives::Box({0.6f, 0.4f, 0.02f}), {0.3f, 1.75f, 0}, colour);
     flag.AddComponent<Engine::MeshRenderer>(composer.BuildMesh(), VertexColourMaterial());
+}
+
+// The flag at the best distance: a gate across the track that tells the tasks the rider has
+// passed it once a run, and the flag itself, which pops up where it is placed, swings when hit
+// and grows with distance so it can be seen coming from far up the hill.
+void BuildBestScoreFlag(Engine::GameObject& root) {
+    Engine::GameObject& gate = root.CreateChild("Gate");
+    gate.SetLayer(RunLayers::Pickups);
+    // Thin along the track, so a flag placed where the rider stopped does not stand on the rider.
+    auto& span = gate.AddComponent<Engine::BoxCollider>();
+    span.SetSize({60, 12, 0.4f});
+    span.SetTrigger(true);
+    gate.AddComponent<HighscoreFlagTrigger>();
+    Engine::GameObject& flag = root.CreateChild("Flag");
+    flag.SetLayer(RunLayers::Pickups);
+    AddFlag(flag, Engine::Color(1.0f, 0.8f, 0.1f));
+    auto& pole = flag.AddComponent<Engine::BoxCollider>();
+    pole.SetSize({0.9f, 2.2f, 0.9f});
+    pole.SetCenter({0.2f, 1.1f, 0});
+    pole.SetTrigger(true);
+    auto& animation = flag.AddComponent<FlagAnimation>();
+    animation._punchSoundClip = "land_thump";
+    flag.AddComponent<DistanceBasedScale>()._scalePerUnit = 0.02f;
 }
 
 } // namespace
@@ -248,7 +274,7 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root) {
     AddFlag(flag, Engine::Color(0.9f, 0.2f, 0.2f));
     flag.SetActive(false);
     Engine::GameObject& bestFlag = processorObject.CreateChild("BestScoreFlag");
-    AddFlag(bestFlag, Engine::Color(1.0f, 0.8f, 0.1f));
+    BuildBestScoreFlag(bestFlag);
     bestFlag.SetActive(false);
     auto& line = processorObject.CreateChild("BestScoreLine").AddComponent<BestScoreLine>();
     line.SetGroundMask(1u << RunLayers::Ground);

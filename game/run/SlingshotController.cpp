@@ -144,6 +144,7 @@ void SlingshotController::ShakePoles() {
 
 void SlingshotController::Release() {
     if (_launched) return;
+    if (_hapticsDevice) _hapticsDevice->StopContinuous();
     Launch(-_direction);
     _direction = Vector2(0);
 }

@@ -103,6 +103,8 @@ public:
     // The offer's check; without one an offer-bound product cannot be bought.
     void SetOwnerCheck(std::function<bool()> check) { _ownerCheck = std::move(check); }
     bool OwnerAllows() const { return !IsOfferBound() || (_ownerCheck && _ownerCheck()); }
+    // An offer is there to answer for the product (and to pay its content).
+    bool HasOwner() const { return static_cast<bool>(_ownerCheck); }
 
     // The grant: the listeners first, then the kind's own grant.
     void OnPurchase(GrantContext& context);

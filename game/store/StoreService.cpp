@@ -3,6 +3,9 @@
 #include "engine/core/Log.h"
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/store/ShippedCatalog.h"
+
+#include <cmath>
 
 namespace Frostmere::Store {
 
@@ -65,6 +68,7 @@ bool StoreService::ProcessTransaction(IAPProductData& product, const std::string
         if (!IsProcessed(transactionId)) {
             GrantContext context{request, _effects, _rewards, queued};
             product.OnPurchase(context);
+            if (dynamic_cast<OfferProductData*>(&product) && !product.HasOwner()) PayOwnerless(product, context);
             LocalStorage::SetInt(LedgerPrefix + transactionId, 1);
             granted = true;
         }
@@ -76,6 +80,35 @@ bool StoreService::ProcessTransaction(IAPProductData& product, const std::string
     if (granted) ShowQueued(product, request, !queued.empty());
     if (granted) Completed(product);
     return granted;
+}
+
+std::int32_t StoreService::OwnerlessGems(const IAPProductData& product) const {
+    const auto* anchor = dynamic_cast<const CurrencyProductData*>(_catalog.FindById(ShippedProductIds::GemsMedium));
+    if (!anchor) return 0;
+    const auto value = [](const IAPProductData& p) { return p.PriceValue() > 0 ? p.PriceValue() : p.ListPrice().value; };
+    const double price = value(product);
+    if (price <= 0) return 0;
+    const CurrencyProductData *rate = nullptr, *cheapest = nullptr;
+    for (auto* p : _catalog.AllProducts()) {
+        const auto* pack = dynamic_cast<const CurrencyProductData*>(p);
+        if (!pack || &pack->GetCurrency() != &anchor->GetCurrency() || pack->IsOfferBound() || value(*pack) <= 0) continue;
+        if (!cheapest || value(*pack) < value(*cheapest)) cheapest = pack;
+        if (value(*pack) <= price && (!rate || value(*pack) > value(*rate))) rate = pack;
+    }
+    if (!rate) rate = cheapest;
+    if (!rate) return 0;
+    return static_cast<std::int32_t>(std::llround(price * rate->CurrencyCount() / value(*rate)));
+}
+
+void StoreService::PayOwnerless(IAPProductData& product, GrantContext& context) {
+    const std::int32_t gems = OwnerlessGems(product);
+    const auto* anchor = dynamic_cast<const CurrencyProductData*>(_catalog.FindById(ShippedProductIds::GemsMedium));
+    if (gems <= 0 || !anchor) {
+        Engine::Log::Error("[Store] {} was paid for with no offer to give it and no gem rate to pay it in", product.ID());
+        return;
+    }
+    Engine::Log::Warning("[Store] {} was paid for while no offer gives it: {} gems instead", product.ID(), gems);
+    CurrencyGrant{&anchor->GetCurrency(), gems, "{0} {1} for IAP", "offer_closed"}.Run(context);
 }
 
 void StoreService::ShowQueued(IAPProductData& product, const PurchaseRequest& request, bool queuedAny) {

@@ -6,6 +6,7 @@
 #include "engine/services/IStoreService.h"
 #include "game/store/Products.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,9 @@ public:
     bool ProcessTransaction(IAPProductData& product, const std::string& transactionId, const PurchaseRequest& request,
                             bool restored = false);
     static bool IsProcessed(const std::string& transactionId);
+    // What an offer's product pays when no offer is there to pay its content: gems at the rate
+    // of the dearest gem pack its price reaches (the cheapest pack's rate below that).
+    std::int32_t OwnerlessGems(const IAPProductData& product) const;
 
     Engine::IStoreService& Platform() { return _store; }
     ProductCatalog& Catalog() { return _catalog; }
@@ -47,6 +51,7 @@ public:
 
 private:
     void Handle(IAPProductData& product, const PurchaseRequest& request, const Engine::PurchaseResult& result);
+    void PayOwnerless(IAPProductData& product, GrantContext& context);
     void ShowQueued(IAPProductData& product, const PurchaseRequest& request, bool queuedAny);
 
     Engine::IStoreService& _store;

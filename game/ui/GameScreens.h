@@ -50,6 +50,7 @@ struct GameScreenCurrencies {
     Currency* coins = nullptr;
     Currency* gems = nullptr;
     Currency* tickets = nullptr;
+    Currency* eventIncome = nullptr; // the event level's income currency
 };
 
 struct GameScreens {

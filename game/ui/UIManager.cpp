@@ -37,6 +37,8 @@ void UIManager::Construct(IGameFlow* gameManager, PopupManager* popupManager) {
 
 void UIManager::Inject(Engine::Container& container) {
     Construct(&container.Resolve<IGameFlow>(), &container.Resolve<PopupManager>());
+    // The economy's; without it the windows' own currencies show.
+    SetIncomeCurrencySource(container.TryResolve<IIncomeCurrencySource>());
 }
 
 void UIManager::SetLayers(Engine::GameObject* screens, Engine::GameObject* popups, Engine::GameObject* overlay) {

@@ -14,6 +14,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/spline/Spline.h"
@@ -110,7 +111,18 @@ void RegisterTrains(Engine::ComponentRegistry& r) {
     r.Register<HazardTrigger>("HazardTrigger", [](HazardTrigger& t, const json& j, SceneReadContext& ctx) {
         t._riderLayers = Mask(j, "riderLayers", t._riderLayers);
         t._once = Bool(j, "once", t._once);
-        LinkAll(ctx, j, "targets", t._targets);
+        // Each target names an object whose hazard the trigger starts; one that offers none is a
+        // broken level, said once when it loads.
+        const auto paths = Paths(j, "targets");
+        if (paths.empty()) return;
+        ctx.AfterLoad([&t, &ctx, paths] {
+            for (const auto& path : paths) {
+                auto* o = ctx.FindObject(path);
+                HazardStartRef hazard = o ? HazardStartRef::On(*o) : HazardStartRef{};
+                if (hazard) t._targets.push_back(hazard);
+                else Engine::Log::Warning("[HazardTrigger] \"{}\" has no hazard to start.", path);
+            }
+        });
     });
 }
 

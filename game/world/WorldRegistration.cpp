@@ -10,8 +10,13 @@
 #include "game/world/WorldProps.h"
 #include "game/world/WorldTriggers.h"
 #include "game/world/grass/GrassRegistration.h"
+#include "game/world/hazards/HazardTrigger.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
 
 #include "engine/core/ComponentRegistry.h"
 
@@ -21,6 +26,32 @@
 
 namespace Frostmere {
 namespace {
+
+// Arrows pointing up the texture, each frame a step further along.
+std::vector<Engine::TexturePtr> ChevronFrames(int frames, const Engine::Color& arrow, const Engine::Color& background) {
+    constexpr int Size = 32;
+    std::vector<Engine::TexturePtr> out;
+    for (int f = 0; f < frames; ++f) {
+        auto t = std::make_shared<Engine::Texture>(Size, Size);
+        const int shift = f * Size / (2 * frames);
+        for (int y = 0; y < Size; ++y)
+            for (int x = 0; x < Size; ++x) {
+                const int v = (y - std::abs(x - Size / 2) + 4 * Size - shift) % (Size / 2);
+                t->SetPixel(x, y, v < Size / 6 ? arrow : background);
+            }
+        t->Apply();
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+std::vector<std::string> Strings(const nlohmann::json& j, const char* key) {
+    std::vector<std::string> out;
+    if (auto it = j.find(key); it != j.end() && it->is_array())
+        for (const auto& p : *it)
+            if (p.is_string()) out.push_back(p.get<std::string>());
+    return out;
+}
 
 void ReadFinishFX(FinishFX& fx, const nlohmann::json& j) {
     fx._soundClip = Engine::Fields::String(j, "sound", fx._soundClip);
@@ -54,17 +85,55 @@ void RegisterPropComponents(Engine::ComponentRegistry& registry) {
         f._punchFrequency = std::clamp(Int(j, "punchFrequency", f._punchFrequency), 0, 100);
     });
     registry.Register<HighscoreFlagTrigger>("HighscoreFlagTrigger");
-    registry.Register<TriggerEvents>("TriggerEvents", [](TriggerEvents& t, const nlohmann::json& j, Ctx&) {
+    registry.Register<TriggerEvents>("TriggerEvents", [](TriggerEvents& t, const nlohmann::json& j, Ctx& ctx) {
         t._tag = String(j, "tag", t._tag);
         t._oncePerRun = Bool(j, "oncePerRun", t._oncePerRun);
         t._timesToProc = std::max(Int(j, "timesToProc", t._timesToProc), 0);
+        // "starts": the hazards an entry sets going.
+        const auto starts = Strings(j, "starts");
+        if (starts.empty()) return;
+        ctx.AfterLoad([&t, &ctx, starts] {
+            for (const auto& path : starts) {
+                auto* o = ctx.FindObject(path);
+                HazardStartRef hazard = o ? HazardStartRef::On(*o) : HazardStartRef{};
+                if (!hazard) {
+                    Engine::Log::Warning("[TriggerEvents] \"{}\" has no hazard to start.", path);
+                    continue;
+                }
+                t.Keep(t.AddOnEnterListener([hazard](Engine::Collider&) {
+                    if (auto* h = hazard.Get()) h->StartHazard();
+                }));
+            }
+        });
     });
-    registry.Register<OnCollisionTrigger>("OnCollisionTrigger", [](OnCollisionTrigger& t, const nlohmann::json& j, Ctx&) {
+    registry.Register<OnCollisionTrigger>("OnCollisionTrigger", [](OnCollisionTrigger& t, const nlohmann::json& j, Ctx& ctx) {
         t._tag = String(j, "tag", t._tag);
+        // "passTo": the object whose receiver gets each contact.
+        const std::string to = String(j, "passTo");
+        if (to.empty()) return;
+        ctx.AfterLoad([&t, &ctx, to] {
+            auto* o = ctx.FindObject(to);
+            std::vector<Engine::Component*> components;
+            if (o) o->GetComponents(components);
+            for (auto* c : components)
+                if (dynamic_cast<ICollisionReceiver*>(c)) {
+                    Engine::Ref<Engine::Component> receiver(c);
+                    t.Keep(t._onTrigger.Add([receiver](const Engine::Collision& collision) {
+                        if (auto* r = dynamic_cast<ICollisionReceiver*>(receiver.Get())) r->OnRelayedCollision(collision);
+                    }));
+                    return;
+                }
+            Engine::Log::Warning("[OnCollisionTrigger] \"{}\" takes no contacts.", to);
+        });
     });
     registry.Register<TextureChanger>("TextureChanger", [](TextureChanger& t, const nlohmann::json& j, Ctx& ctx) {
         t._timeBetweenChange = std::max(Float(j, "timeBetweenChange", t._timeBetweenChange), 0.01f);
         const std::string renderer = String(j, "rampRenderer");
+        // "chevrons": frames of arrows running up the board, drawn here in two colours.
+        if (const int frames = std::clamp(Int(j, "chevrons", 0), 0, 16); frames > 0)
+            t._textures = ChevronFrames(frames, ColorValue(j, "color", {1, 0.55f, 0.1f, 1}), ColorValue(j, "background", {0.1f, 0.1f, 0.12f, 1}));
+        t._useOwnRenderer = renderer == ".";
+        if (t._useOwnRenderer) return;
         ctx.AfterLoad([&t, &ctx, renderer] {
             if (auto* o = renderer.empty() ? nullptr : ctx.FindObject(renderer))
                 t._rampRenderer = o->GetComponent<Engine::MeshRenderer>();

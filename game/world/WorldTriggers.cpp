@@ -133,6 +133,7 @@ void FlagAnimation::Swing(Engine::Vector3 v) {
 // ---- animated ramp texture ----------------------------------------------------------------
 
 void TextureChanger::OnEnable() {
+    if (!_rampRenderer && _useOwnRenderer) _rampRenderer = GetGameObject().GetComponent<Engine::MeshRenderer>();
     auto* renderer = _rampRenderer.Get();
     if (!renderer) {
         Engine::Log::Warning("TextureChanger: Ramp Renderer is not assigned. ({})", GetGameObject().Name());

@@ -22,6 +22,13 @@
 
 namespace Frostmere {
 
+// What a collision relay hands its contacts to (a snowball bursting on what it hits).
+class ICollisionReceiver {
+public:
+    virtual ~ICollisionReceiver() = default;
+    virtual void OnRelayedCollision(const Engine::Collision& collision) = 0;
+};
+
 class TriggerEvents final : public Engine::Component {
 public:
     using Listener = CallbackList<Engine::Collider&>::Listener;
@@ -40,6 +47,8 @@ public:
     [[nodiscard]] Engine::Connection AddOnExitListener(Listener listener) { return _onExit.Add(std::move(listener)); }
     static void RemoveOnExitListener(Engine::Connection& listener) { listener.Release(); }
     void SetTag(std::string tag) { _tag = std::move(tag); }
+    // Wiring the scene file asks for, kept as long as the relay lives.
+    void Keep(Engine::Connection connection) { _sceneLinks.push_back(std::move(connection)); }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -50,6 +59,7 @@ public:
 private:
     void OnRestart();
     Engine::Connection _restart;
+    std::vector<Engine::Connection> _sceneLinks;
     void Relay(Engine::Collider& other, bool& latch, int& times, const CallbackList<Engine::Collider&>& event);
 };
 
@@ -57,9 +67,13 @@ class OnCollisionTrigger final : public Engine::Component {
 public:
     std::string _tag;
     CallbackList<const Engine::Collision&> _onTrigger;
+    void Keep(Engine::Connection connection) { _sceneLinks.push_back(std::move(connection)); }
 
     void OnCollisionEnter(const Engine::Collision& collision) override;
     const char* TypeName() const override { return "OnCollisionTrigger"; }
+
+private:
+    std::vector<Engine::Connection> _sceneLinks;
 };
 
 // Raises the touch of the high-score flag at most once a run.
@@ -111,6 +125,7 @@ public:
     float _timeBetweenChange = 0.1f;
     int _textureIndex = 0;
     Engine::MaterialPtr _textureMaterial;
+    bool _useOwnRenderer = false; // the renderer beside it, once that renderer exists
 
     void OnEnable() override;
     void OnDisable() override;

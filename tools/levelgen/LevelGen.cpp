@@ -96,6 +96,10 @@ struct Recipe {
     std::string scope = "Level";
     bool theme = true;
     bool grass = false;  // a grass environment: grass over the hill, snow left in patches
+    std::string grassRenderer = "patches"; // on a grass hill: "patches" (streamed), "blades" or "shells"
+    bool splatBinder = false;              // the ground takes the meadow palette over its splat map
+    int furMounds = 0;                     // mossy mounds with fur by the track
+    json iceSheets;                        // stretches of black ice laid over the track
     json hazards;        // what moves on the hill: railway, highway, gondola, animals, snowballs...
     json hillHelpers;    // stretches where stalled runs are counted for the hill helper's offer
     std::vector<std::pair<float, float>> shelves; // (z, half length): level strips across the valley
@@ -236,13 +240,19 @@ Recipe ReadRecipe(const json& j) {
     r.scope = j.value("scope", std::string("Level"));
     r.theme = j.value("theme", true);
     r.grass = j.value("environment", std::string("snow")) == "grass";
+    r.grassRenderer = j.value("grassRenderer", std::string("patches"));
+    if (r.grassRenderer != "patches" && r.grassRenderer != "blades" && r.grassRenderer != "shells")
+        throw std::invalid_argument("a recipe's grassRenderer must be patches, blades or shells");
+    r.splatBinder = j.value("splatBinder", false);
+    r.furMounds = std::clamp(j.value("furMounds", 0), 0, 32);
+    r.iceSheets = j.value("iceSheets", json::array());
     if (!(r.length >= 50 && r.length <= 5000)) throw std::invalid_argument("a recipe's length must be 50-5000 m");
     if (r.slope.empty() || r.slope.size() > 64) throw std::invalid_argument("a recipe needs 1-64 slope points");
     for (const auto& [at, grade] : r.slope)
         if (!std::isfinite(at) || !std::isfinite(grade) || std::abs(grade) > 2) throw std::invalid_argument("a slope point is out of range");
     if (!std::isfinite(r.undulation) || std::abs(r.undulation) > 10 || !std::isfinite(r.trees) || r.trees < 0 || r.trees > 10)
         throw std::invalid_argument("a recipe's undulation or trees are out of range");
-    for (const json* list : {&r.ramps, &r.coinLines, &r.ice, &r.gifts})
+    for (const json* list : {&r.ramps, &r.coinLines, &r.ice, &r.gifts, &r.iceSheets})
         if (!list->is_array() || list->size() > 256) throw std::invalid_argument("a recipe's lists must be arrays of at most 256");
     r.hillHelpers = j.value("hillHelpers", json::array());
     if (!r.hillHelpers.is_array() || r.hillHelpers.size() > 8) throw std::invalid_argument("a recipe's hillHelpers must be an array of at most 8");
@@ -486,7 +496,7 @@ void PlaceAnimals(const Recipe& r, const Hill& hill, Rng& rng, json& roots) {
             for (float ax : {-0.18f, 0.18f}) parts.push_back(Visual("Antler", Vec(ax, 2.05f, 0.75f), "cone", Vec(0.12f, 0.6f, 0.12f), Rgba(0.85f, 0.8f, 0.7f)));
         json components = json::array({Component("Rigidbody", {{"isKinematic", true}, {"mass", 40}}),
                                        Component("BoxCollider", {{"size", Vec(0.8f, 1.6f, 1.8f)}, {"center", Vec(0, 0.9f, 0)}}),
-                                       Component("SphereCollider", {{"radius", 1.3f}, {"center", Vec(0, 1.0f, 0)}, {"isTrigger", true}}),
+                                       Component("SphereCollider", {{"radius", 1.3f}, {"center", Vec(0, 1.0f, 0)}, {"isTrigger", true}, {"triggerLayers", RiderLayerMask}}),
                                        Component("HitableAnimal", {{"playerLayers", RiderLayerMask}, {"hitSound", "land_thump"}})});
         if (walks) {
             json waypoints = json::array();
@@ -537,14 +547,19 @@ void PlaceSnowballs(const Recipe& r, const Hill& hill, json& roots) {
                                   json::array({Component("SplineFollower", {{"spline", "Snowballs/" + name + "_Track"}, {"followSpeed", spec.value("speed", 16.0f)}, {"faceDirection", false}}),
                                                Component("Rigidbody", {{"isKinematic", true}, {"useGravity", false}}),
                                                Component("SphereCollider", {{"radius", radius}}),
-                                               Component("SphereCollider", {{"radius", radius + 0.4f}, {"isTrigger", true}}),
+                                               Component("SphereCollider", {{"radius", radius + 0.4f}, {"isTrigger", true}, {"triggerLayers", RiderLayerMask}}),
                                                Component("SnowballController", {{"fractured", path + "/Pieces"}, {"destructionSound", "land_thump"}}),
+                                               Component("OnCollisionTrigger", {{"passTo", path}}),
                                                Component("FakeRolling", {{"radius", radius}})}),
                                   json::array({Visual("Ball", Vec(0, 0, 0), "sphere", Vec(2 * radius, 2 * radius, 2 * radius), Rgba(0.96f, 0.97f, 1)), pieceRoot})),
                                    PropsLayer));
     }
     roots.push_back(Object("Snowballs", nullptr, json::array({Component("SnowballsController")}), children));
-    roots.push_back(StartTrigger("SnowballsTrigger", hill, zc - spec.value("triggerDistance", 60.0f), "Snowballs"));
+    // A relay across the track: whatever enters first in a run sets the armed snowball rolling.
+    const float tz = zc - spec.value("triggerDistance", 60.0f);
+    roots.push_back(Object("SnowballsTrigger", Vec(0, hill.Height(0, tz) + 2, tz),
+                           json::array({Component("BoxCollider", {{"size", Vec(2 * TrackHalfWidth + 8, 8, 4)}, {"isTrigger", true}}),
+                                        Component("TriggerEvents", {{"oncePerRun", true}, {"starts", json::array({"Snowballs"})}})})));
 }
 
 void PlaceFlyer(const Recipe& r, const Hill& hill, json& roots) {
@@ -615,6 +630,53 @@ void PlaceHillHelpers(const Recipe& r, const Hill& hill, json& roots) {
     roots.push_back(Object("HillHelpers", nullptr, json::array(), zones));
 }
 
+// A snowcat grooming the bank: it drives a loop there, facing the way it goes.
+void PlaceSnowcat(const Recipe& r, const Hill& hill, json& roots) {
+    const json& spec = r.hazards["snowcat"];
+    const float zc = AtOf(spec, 0.3f) * r.length, side = spec.value("x", -34.0f);
+    json points = json::array();
+    for (int k = 0; k < 12; ++k) {
+        const float a = static_cast<float>(k) * 2 * Pi / 12;
+        const float x = side + std::cos(a) * 8, z = zc + std::sin(a) * 30;
+        points.push_back({{"position", Vec(x, hill.Height(x, z) + 0.05f, z)}});
+    }
+    json cat = Layered(Object("Snowcat", Vec(side + 8, hill.Height(side + 8, zc), zc),
+                              json::array({Component("MoveBySpline", {{"path", "Snowcat/Route"}, {"speed", spec.value("speed", 4.0f)}, {"rotationMode", "LookForward"}})}),
+                              json::array({Visual("Cab", Vec(0, 1.6f, 0.4f), "box", Vec(1.8f, 1.2f, 1.8f), Rgba(0.85f, 0.15f, 0.12f)),
+                                           Visual("Body", Vec(0, 0.9f, 0), "box", Vec(2.2f, 0.7f, 3.4f), Rgba(0.9f, 0.2f, 0.15f)),
+                                           Visual("TrackL", Vec(-1.2f, 0.4f, 0), "box", Vec(0.5f, 0.8f, 3.6f), Rgba(0.15f, 0.15f, 0.16f)),
+                                           Visual("TrackR", Vec(1.2f, 0.4f, 0), "box", Vec(0.5f, 0.8f, 3.6f), Rgba(0.15f, 0.15f, 0.16f)),
+                                           Visual("Blade", Vec(0, 0.5f, 2.2f), "box", Vec(3.0f, 0.8f, 0.2f), Rgba(0.7f, 0.7f, 0.72f))})),
+                       PropsLayer);
+    roots.push_back(Object("Snowcat", nullptr, json::array(),
+                           json::array({Object("Route", Vec(0, 0, 0), json::array({Component("Spline", {{"closed", true}, {"points", points}})})), cat})));
+}
+
+// Trees at the very edge of the track: a knock shakes the snow off them.
+void PlaceEdgeTrees(const Recipe& r, const Hill& hill, Rng& rng, json& roots) {
+    const int count = std::clamp(r.hazards.value("edgeTrees", 0), 0, 16);
+    json trees = json::array();
+    for (int i = 0; i < count; ++i) {
+        const float side = i % 2 == 0 ? 1.0f : -1.0f, z = r.length * (0.2f + 0.65f * static_cast<float>(i + 1) / static_cast<float>(count + 1));
+        const float x = side * (TrackHalfWidth + 0.5f), s = rng.Range(1.1f, 1.4f);
+        const std::string name = "Tree_" + std::to_string(i + 1), path = "EdgeTrees/" + name;
+        json puff = Object("Puff", Vec(0, 0, 0),
+                           json::array({Component("ParticleSystem", {{"duration", 0.6f}, {"looping", false}, {"playOnAwake", false},
+                                                                     {"startLifetime", json::array({0.6f, 1.2f})}, {"startSpeed", json::array({1.5f, 4.0f})},
+                                                                     {"startSize", json::array({0.25f, 0.6f})}, {"startColor", Rgba(0.97f, 0.98f, 1.0f)},
+                                                                     {"gravityModifier", 0.4f}, {"rateOverTime", 90}})}));
+        puff["active"] = false;
+        trees.push_back(Layered(Object(name, Vec(x, hill.Height(x, z) - 0.2f, z),
+                                       json::array({Component("CapsuleCollider", {{"radius", 0.35f * s}, {"height", 3.0f * s}, {"center", Vec(0, 1.5f * s, 0)}}),
+                                                    Component("TreeCollisionFx", {{"particle", path + "/Puff"}, {"pivot", path + "/Crown"}})}),
+                                       json::array({Visual("Trunk", Vec(0, 0.8f * s, 0), "cylinder", Vec(0.35f * s, 1.6f * s, 0.35f * s), Rgba(0.38f, 0.25f, 0.15f)),
+                                                    Visual("Crown", Vec(0, 3.0f * s, 0), "cone", Vec(2.6f * s, 3.8f * s, 2.6f * s), Rgba(0.14f, 0.36f, 0.24f)),
+                                                    puff})),
+                                PropsLayer));
+    }
+    roots.push_back(Object("EdgeTrees", nullptr, json::array(), trees));
+}
+
 void PlaceHazards(const Recipe& r, const Hill& hill, json& roots) {
     if (!r.hazards.is_object() || r.hazards.empty()) return;
     Rng rng(r.seed * 17 + 3);
@@ -626,6 +688,8 @@ void PlaceHazards(const Recipe& r, const Hill& hill, json& roots) {
     if (r.hazards.contains("flyer")) PlaceFlyer(r, hill, roots);
     if (r.hazards.contains("gong")) PlaceGong(r, hill, roots);
     if (r.hazards.contains("boulders")) PlaceBoulders(r, hill, rng, roots);
+    if (r.hazards.contains("snowcat")) PlaceSnowcat(r, hill, roots);
+    if (r.hazards.contains("edgeTrees")) PlaceEdgeTrees(r, hill, rng, roots);
 }
 
 json BuildLevel(const Recipe& r) {
@@ -721,7 +785,20 @@ json BuildLevel(const Recipe& r) {
         json terrain = {{"size", Vec(TileWidth, hi - lo, TileLength)}, {"resolution", Resolution}, {"heights", heights},
                         {"alphamapResolution", SplatResolution}, {"alphamap", alpha}};
         json components = json::array({Component("Terrain", terrain), Component("TerrainCollider"), Component("LevelTerrainView")});
-        if (r.grass) {
+        if (r.grass && r.grassRenderer == "blades") {
+            // Single blades over the whole tile, shorter towards the snow and none on it (layer 0).
+            components.push_back(Component("GrassBladeRenderer", {{"density", 3}, {"maxDrawDistance", 60}, {"bladeHeight", 0.45f},
+                                                                  {"bladeWidth", 0.07f}, {"layer2BladeHeight", 0.0f},
+                                                                  {"suppressedLayerIndex", 0}, {"layer2FadeStart", 0.2f},
+                                                                  {"layer2FadeEnd", 0.6f}, {"windStrength", 0.1f},
+                                                                  {"color", Rgba(0.30f, 0.52f, 0.18f)}, {"tipColor", Rgba(0.74f, 0.86f, 0.42f)},
+                                                                  {"layer2Color", Rgba(0.55f, 0.58f, 0.36f)}}));
+        } else if (r.grass && r.grassRenderer == "shells") {
+            // Shells over a grid that follows the tile: a short lawn in place of the ground's own surface.
+            components.push_back(Component("GrassShellsRenderer", {{"meshResolution", 65}, {"shellCount", 10}, {"shellHeight", 0.3f},
+                                                                   {"windStrength", 0.06f}, {"color", Rgba(0.32f, 0.55f, 0.2f)},
+                                                                   {"tipColor", Rgba(0.70f, 0.84f, 0.40f)}}));
+        } else if (r.grass) {
             // Tufts over the grass, thinning out and gone where snow is painted (layer 0).
             components.push_back(Component("GrassPatchRenderer", {{"density", 6}, {"maxDrawDistance", 70}, {"streamMargin", 30},
                                                                   {"patchHeight", 0.55f}, {"patchWidth", 0.9f},
@@ -731,6 +808,10 @@ json BuildLevel(const Recipe& r) {
                                                                   {"tipColor", Rgba(0.72f, 0.84f, 0.40f)},
                                                                   {"layer2Color", Rgba(0.55f, 0.58f, 0.36f)}}));
         }
+        if (r.splatBinder)
+            // The meadow's palette painted through the tile's own splat map: late snow, ice, hay-green grass.
+            components.push_back(Component("GrassTerrainSplatmapBinder", {{"layerColors", json::array({Rgba(0.93f, 0.95f, 0.98f), Rgba(0.70f, 0.85f, 0.95f),
+                                                                                                      Rgba(0.46f, 0.58f, 0.24f), Rgba(0.5f, 0.45f, 0.35f)})}}));
         json tile = Object("Terrain_" + std::to_string(t), Vec(x0, lo, z0), components);
         // The sled reads the ground's environment from its tag.
         if (r.grass) tile["tag"] = "Grass";
@@ -816,6 +897,100 @@ json BuildLevel(const Recipe& r) {
         props.push_back(o);
     }
     roots.push_back(Object("Ramps", nullptr, json::array(), props));
+
+    // Beside each kicker a board whose arrows run up towards its lip.
+    json boards = json::array();
+    int board = 0;
+    for (const auto& p : r.ramps) {
+        if (p.value("kind", std::string("ramp")) != "kicker") continue;
+        const float zc = p.value("at", 0.5f) * r.length, x = p.value("x", 0.0f) + p.value("width", 8.0f) / 2 + 1.2f;
+        const float z = zc - 5;
+        json face = Object("Face", Vec(0, 1.6f, 0),
+                           json::array({Component("LevelProp", {{"shape", "plane"}, {"size", Vec(1.2f, 1, 1.2f)}, {"color", Rgba(1, 1, 1)}}),
+                                        Component("TextureChanger", {{"rampRenderer", "."}, {"chevrons", 4}, {"timeBetweenChange", 0.15f}})}));
+        face["rotation"] = Vec(-90, 0, 0);
+        boards.push_back(Object("Board_" + std::to_string(++board), Vec(x, ground(x, z), z), json::array(),
+                                json::array({Visual("Post", Vec(0, 0.5f, 0.05f), "cylinder", Vec(0.1f, 1.0f, 0.1f), Rgba(0.3f, 0.3f, 0.32f)), face})));
+    }
+    roots.push_back(Object("KickerBoards", nullptr, json::array(), boards));
+
+    // A sign hung from a beam by the slingshot, swinging in the wind on its hinge.
+    {
+        const float x = -9, z = 6, y = ground(x, z);
+        const json anchor = Vec(0, -0.35f, 0);
+        json sign = Object("Sign", Vec(x, y + 2.85f, z),
+                           json::array({Component("Rigidbody", {{"mass", 4}, {"angularDrag", 0.8f}, {"sleepingAllowed", false}}),
+                                        Component("BoxCollider", {{"size", Vec(1.6f, 0.7f, 0.08f)}, {"center", Vec(0, -0.35f, 0)}}),
+                                        Component("HingeJoint", {{"connectedBody", "SignPost/Beam"}, {"anchor", Vec(0, 0, 0)}, {"axis", Vec(1, 0, 0)}}),
+                                        Component("JointFixer", {{"anchorPosition", anchor}, {"rotation", Vec(0, 0, 0)}}),
+                                        Component("ConstantForce", {{"force", Vec(0.6f, 0, 0)}, {"forceMode", 0}})}),
+                           json::array({Visual("Board", Vec(0, -0.35f, 0), "box", Vec(1.6f, 0.7f, 0.08f), Rgba(0.62f, 0.40f, 0.22f))}));
+        sign["layer"] = PropsLayer;
+        json beam = Object("Beam", Vec(x, y + 3.2f, z),
+                           json::array({Component("Rigidbody", {{"isKinematic", true}, {"useGravity", false}})}),
+                           json::array({Visual("Bar", Vec(0, 0, 0), "box", Vec(2.0f, 0.12f, 0.12f), Rgba(0.35f, 0.25f, 0.15f))}));
+        roots.push_back(Object("SignPost", nullptr, json::array(),
+                               json::array({Visual("PostL", Vec(x - 1, y + 1.6f, z), "cylinder", Vec(0.12f, 3.2f, 0.12f), Rgba(0.35f, 0.25f, 0.15f)),
+                                            Visual("PostR", Vec(x + 1, y + 1.6f, z), "cylinder", Vec(0.12f, 3.2f, 0.12f), Rgba(0.35f, 0.25f, 0.15f)),
+                                            beam, sign})));
+    }
+
+    // Beacons on the finish arch, pulsing so the line shows from far up the hill.
+    for (float side : {-1.0f, 1.0f}) {
+        const float x = side * TrackHalfWidth;
+        json beacon = Object(side < 0 ? "BeaconLeft" : "BeaconRight", Vec(x, ground(x, finishZ) + 4.2f, finishZ),
+                             json::array({Component("LevelProp", {{"shape", "sphere"}, {"size", Vec(1, 1, 1)}, {"color", Rgba(1.0f, 0.55f, 0.1f)}}),
+                                          Component("ConstantWaving", {{"amplitude", 0.25f}, {"frequency", 4}, {"scale", 1}})}));
+        roots.push_back(beacon);
+    }
+
+    // Mossy mounds by the track on green hills, their moss grown as fur shells.
+    if (r.furMounds > 0) {
+        json mounds = json::array();
+        Rng moundRng(r.seed * 13 + 5);
+        for (int i = 0; i < r.furMounds; ++i) {
+            const float side = i % 2 == 0 ? -1.0f : 1.0f, z = r.length * (0.1f + 0.8f * static_cast<float>(i) / static_cast<float>(r.furMounds));
+            const float x = side * (TrackHalfWidth + 3 + moundRng.Range(0, 6)), size = moundRng.Range(1.6f, 2.6f);
+            json mound = Object("Mound_" + std::to_string(i + 1), Vec(x, ground(x, z) - size * 0.25f, z),
+                                json::array({Component("LevelProp", {{"shape", "sphere"}, {"size", Vec(size, size, size)}, {"color", Rgba(0.35f, 0.42f, 0.22f)}}),
+                                             Component("GrassFurRenderer", {{"shellCount", 8}, {"color", Rgba(0.28f, 0.48f, 0.16f)},
+                                                                            {"tipColor", Rgba(0.62f, 0.78f, 0.32f)}})}));
+            mound["scale"] = Vec(1, 0.55f, 1);
+            mounds.push_back(mound);
+        }
+        roots.push_back(Object("Mounds", nullptr, json::array(), mounds));
+    }
+
+    // Black ice laid over the track: a thin sheet that follows the snow, slicker than it by its
+    // modifier; the catcher drops the contacts its edges would catch the sled on.
+    json sheets = json::array();
+    int sheet = 0;
+    for (const auto& p : r.iceSheets) {
+        const float z0 = p.value("at", 0.5f) * r.length, len = std::clamp(p.value("length", 20.0f), 4.0f, 200.0f);
+        const float x = p.value("x", 0.0f), width = std::clamp(p.value("width", 8.0f), 2.0f, 2 * TrackHalfWidth);
+        constexpr int Along = 16, Across = 4;
+        const float y0 = ground(x, z0);
+        json vertices = json::array(), indices = json::array();
+        for (int j = 0; j <= Along; ++j)
+            for (int i = 0; i <= Across; ++i) {
+                const float lx = -width / 2 + width * static_cast<float>(i) / Across, lz = len * static_cast<float>(j) / Along;
+                for (float v : {lx, ground(x + lx, z0 + lz) + 0.03f - y0, lz}) vertices.push_back(Round(v, 1e-4f));
+            }
+        for (int j = 0; j < Along; ++j)
+            for (int i = 0; i < Across; ++i) {
+                const int a = j * (Across + 1) + i, b = a + Across + 1;
+                for (int v : {a, b, a + 1, a + 1, b, b + 1}) indices.push_back(v);
+            }
+        json o = Object("IceSheet_" + std::to_string(++sheet), Vec(x, y0, z0),
+                        json::array({Component("MeshCollider", {{"vertices", vertices}, {"indices", indices}}),
+                                     Component("LevelProp", {{"shape", "collider"}, {"color", Rgba(0.62f, 0.82f, 0.96f)}}),
+                                     Component("IceFactorModifier", {{"mode", 2}, {"value", std::clamp(p.value("slick", 0.85f), 0.0f, 1.0f)}}),
+                                     Component("GhostCollisionCatcher")}));
+        o["tag"] = "Ice";
+        o["layer"] = 11;
+        sheets.push_back(o);
+    }
+    if (!sheets.empty()) roots.push_back(Object("IceSheets", nullptr, json::array(), sheets));
 
     // Pickups: coin lines along the track and gifts, each with a stable id.
     json pickups = json::array(), refs = json::array();

@@ -31,6 +31,7 @@ struct Proxy {
     int layer = 0;
     std::uint32_t layerBits = 1; // layers of every collider behind this object, for queries
     bool trigger = false;
+    std::uint32_t triggerLayers = 0xffffffffu; // a trigger's: the layers it meets
     bool dynamic = false;  // a non-kinematic body, or a trigger riding on one
     bool moving = false;   // has any body, kinematic included
 };

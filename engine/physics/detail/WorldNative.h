@@ -86,6 +86,8 @@ struct WorldNative {
         if (a.kind == ProxyKind::Body && a.body->_native->children.empty()) return false;
         if (b.kind == ProxyKind::Body && b.body->_native->children.empty()) return false;
         if (!((owner._layerMasks[static_cast<std::size_t>(a.layer)] >> b.layer) & 1u)) return false;
+        if (a.trigger && !(a.triggerLayers & b.layerBits)) return false;
+        if (b.trigger && !(b.triggerLayers & a.layerBits)) return false;
         if (!ignored.empty() && AllIgnored(a, b)) return false;
         return true;
     }

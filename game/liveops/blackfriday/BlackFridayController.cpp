@@ -227,13 +227,15 @@ void BlackFridayController::StartPurchase(IOfferProduct& product, Engine::RectTr
 void BlackFridayController::OnOfferPurchased(int index) {
     const std::string& id = _config.OfferId();
     const Rewards::RewardTransactionInfo info(id, id, id + "_" + std::to_string(index + 1), _config.OfferName());
+    // The cap is judged before the step opens: a step left without its commit would undo the
+    // store's whole grant. A purchase that completed past the cap (two under way at once) is
+    // paid all the same; it is not counted again.
+    const bool counts = _service.RemainingPurchases() > 0;
+    if (!counts) Engine::Log::Warning("[BlackFridayController] Card {} was paid for past the offer's cap: granted, not counted", index + 1);
     {
         // The take counts against the cap and queues its rewards in one step, or neither.
         LocalStorage::Transaction step;
-        if (!_service.TryRecordPurchase(index)) {
-            Engine::Log::Warning("[BlackFridayController] Card {} was taken past the offer's cap: nothing granted", index + 1);
-            return;
-        }
+        if (counts) _service.TryRecordPurchase(index);
         _rewardGranterController.SavePendingRewards(_config.Offers()[static_cast<std::size_t>(index)].Rewards(), &info);
         step.Commit();
     }
@@ -243,12 +245,11 @@ void BlackFridayController::OnOfferPurchased(int index) {
 void BlackFridayController::OnBuyAllPurchased() {
     const std::string& id = _config.OfferId();
     const Rewards::RewardTransactionInfo info(id, id, id + "_all", _config.OfferName());
+    const bool counts = _service.RemainingPurchases() > 0;
+    if (!counts) Engine::Log::Warning("[BlackFridayController] The buy-all was paid for past the offer's cap: granted, not counted");
     {
         LocalStorage::Transaction step;
-        if (!_service.TryRecordBuyAll()) {
-            Engine::Log::Warning("[BlackFridayController] The buy-all was taken past the offer's cap: nothing granted");
-            return;
-        }
+        if (counts) _service.TryRecordBuyAll();
         _rewardGranterController.SavePendingRewards(_config.GetBuyAllRewards(), &info);
         step.Commit();
     }

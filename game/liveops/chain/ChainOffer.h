@@ -171,6 +171,9 @@ public:
     virtual Engine::RectTransform* CurrentClaimedRect() = 0;
     virtual void Show(const std::string& reason) = 0;
     virtual void Close() = 0;
+    // The controller's own close, which a running claim does not hold back (the last step's
+    // chest needs the popup gone before the reward screen can show).
+    virtual void Dismiss() = 0;
     virtual bool IsShownInScene() const = 0;
 };
 

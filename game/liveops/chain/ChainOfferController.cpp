@@ -222,25 +222,44 @@ void ChainOfferController::OnStepButtonClicked(int index, Engine::RectTransform*
         Claim(index);
         return;
     }
-    _gateUnderWay = index;
-    auto alive = std::weak_ptr<bool>(_alive);
-    product->Purchase(rect, SHOP_ID, SHOP_NAME, GAME_LOCATION, [this, alive](bool taken) {
-        if (!alive.expired() && !taken) _gateUnderWay = -1;
-    });
+    product->Purchase(rect, SHOP_ID, SHOP_NAME, GAME_LOCATION, {});
 }
 
 void ChainOfferController::OnGateProductPurchased(IOfferProduct& product) {
     const int index = _service.CurrentStepIndex();
     const bool current = index < static_cast<int>(_entries.size()) && _entries[static_cast<std::size_t>(index)].IapProduct() == &product;
-    // Our own purchase is paid for whatever the clock says once the store confirms it.
-    const bool ours = current && _gateUnderWay == index;
-    _gateUnderWay = -1;
-    if (!ours && !MaySell(product)) {
-        Engine::Log::Warning("[ChainOfferController] {} was taken while it is not the chain's current step: nothing granted",
-                             product.ID());
+    // A completed purchase is always paid. The current step's gate moves the chain on, whatever
+    // the clock says by the time the store confirms it.
+    if (current && _service.CanAdvance(index)) {
+        Claim(index);
         return;
     }
-    Claim(index);
+    PayGateElsewhere(product);
+}
+
+void ChainOfferController::PayGateElsewhere(IOfferProduct& product) {
+    // The chain has moved past this gate or started again (a new window, a restart after a crash
+    // between payment and grant): the gate's own step pays its rewards and the chain stays where
+    // it is. The step is the last one before the current that this product sells, else its first.
+    const int current = _service.CurrentStepIndex();
+    int step = -1;
+    for (int i = 0; i < static_cast<int>(_entries.size()); ++i) {
+        if (_entries[static_cast<std::size_t>(i)].IapProduct() != &product) continue;
+        if (i < current || step < 0) step = i;
+    }
+    if (step < 0) {
+        Engine::Log::Error("[ChainOfferController] {} was paid for but no step of the chain sells it", product.ID());
+        return;
+    }
+    Engine::Log::Warning("[ChainOfferController] {} was paid for while step {} is not the current one: its rewards are granted, the chain stays",
+                         product.ID(), step + 1);
+    const Rewards::RewardTransactionInfo context(SHOP_ID, SHOP_ID, fmt::format("{}_step_{}", SHOP_ID, step + 1), "");
+    std::vector<LiveOpsReward> groups;
+    for (const auto& group : _entries[static_cast<std::size_t>(step)].Rewards())
+        if (!group.Rewards.empty()) groups.push_back(group);
+    if (groups.empty()) return;
+    _rewardGranterController.SavePendingRewards(groups, &context);
+    _rewardGranterController.CheckPendingRewards({}, {}, false, false);
 }
 
 void ChainOfferController::Claim(int index) {
@@ -313,7 +332,7 @@ void ChainOfferController::PresentGroup(std::size_t group) {
     if (groups[group].Presentation == RewardPresentation::Chest) {
         // The reward screen shows the chest and whatever of the step waits behind it.
         const bool complete = _service.IsChainComplete();
-        if (complete && _popup) _popup->Close();
+        if (complete && _popup) _popup->Dismiss();
         _rewardGranterController.CheckPendingRewards(afterGroups, {}, !complete, !complete);
         return;
     }

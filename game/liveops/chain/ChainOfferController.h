@@ -78,6 +78,7 @@ private:
     void RefreshUI();
     bool MaySell(const IOfferProduct& product);
     void OnGateProductPurchased(IOfferProduct& product);
+    void PayGateElsewhere(IOfferProduct& product);
     void Claim(int index);
     void OnStepCompleted(int index);
     void PresentGroup(std::size_t group);
@@ -104,8 +105,6 @@ private:
     bool _popupPending = false;
     bool _isInMenu = false;
     bool _isPlayingClaimSequence = false;
-    // The gate this offer is buying: its confirmation pays that step even if the window closed since.
-    int _gateUnderWay = -1;
     int _claimedIndex = -1;
     bool _animationDone = false, _cardsDone = false;
     float _sinceEvaluation = 0;

@@ -235,16 +235,13 @@ void ScheduledOfferControllerBase::RequestPurchase(Engine::RectTransform* source
 }
 
 void ScheduledOfferControllerBase::OnPurchased() {
-    // The store sells the product only through this offer's rule; a take that got past it
-    // anyway (outside the window, while blocked) is not paid for here.
-    // A purchase this offer started is paid for whatever the clock says by the time the store
-    // answers (its confirmation may take a while).
+    // The store asks this offer's rule before every take, so a completed purchase is always
+    // paid: also when its confirmation, or a restart after a crash, comes after the window
+    // closed or while the server time is not valid.
     const bool ours = _purchasing || _takesUnderWay > 0;
     if (_takesUnderWay > 0) --_takesUnderWay;
-    if (!ours && !MaySell()) {
-        Engine::Log::Warning("[{}] The product was taken while the offer is not on sale: nothing granted.", _config.OfferId());
-        return;
-    }
+    if (!ours && !MaySell())
+        Engine::Log::Warning("[{}] A purchase completed while the offer is not on sale: granted all the same", _config.OfferId());
     const std::string& id = _config.OfferId();
     const Rewards::RewardTransactionInfo context(id, id, id + "_purchase", _config.OfferName());
     {

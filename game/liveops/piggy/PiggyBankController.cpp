@@ -15,6 +15,9 @@
 #include "game/shell/storage/LocalStorage.h"
 
 #include <algorithm>
+#include <exception>
+#include <limits>
+#include <string>
 
 namespace Frostmere::Runtime::Features::Piggybank {
 
@@ -290,13 +293,42 @@ void PiggyBankController::OnBuyClicked() {
         Engine::Log::Info("[PiggyBankController] Buy pressed while the bank cannot be taken: ignored");
         return;
     }
-    product->Purchase(nullptr, SHOP_ID, SHOP_NAME, GAME_LOCATION, {});
+    LocalStorage::SetString(TAKE_UNDER_WAY_KEY, product->ID() + " " + std::to_string(_service.TicketsFilled()));
+    product->Purchase(nullptr, SHOP_ID, SHOP_NAME, GAME_LOCATION, [](bool taken) {
+        if (!taken) LocalStorage::DeleteKey(TAKE_UNDER_WAY_KEY);
+    });
+}
+
+std::int32_t PiggyBankController::TakeUnderWay(const IOfferProduct& product) const {
+    const std::string text = LocalStorage::GetString(TAKE_UNDER_WAY_KEY, "");
+    const auto blank = text.rfind(' ');
+    if (blank != std::string::npos && text.substr(0, blank) == product.ID()) {
+        try {
+            const long long amount = std::stoll(text.substr(blank + 1));
+            if (amount >= 0 && amount <= std::numeric_limits<std::int32_t>::max()) return static_cast<std::int32_t>(amount);
+        } catch (const std::exception&) {
+        }
+    }
+    // No record of the take: the least a bank of that product had to hold to be sold.
+    std::int32_t least = 0;
+    for (const auto& level : _config.Levels())
+        if (level.IapProduct == &product && (least == 0 || level.UnlockThreshold < least)) least = level.UnlockThreshold;
+    return least;
 }
 
 void PiggyBankController::OnProductPurchased(IOfferProduct& product) {
+    Currency& tickets = _currencies.Tickets();
     if (!_isActive || !_service.IsInitialized() || _service.CurrentLevel().IapProduct != &product) {
-        Engine::Log::Warning("[PiggyBankController] {} was taken while it is not the open bank's level: no tickets given back",
-                             product.ID());
+        // Paid for, but the bank it bought is gone (its window closed, or a crash came between the
+        // payment and the grant): the tickets it held when it was bought are given back.
+        const std::int32_t amount = TakeUnderWay(product);
+        LocalStorage::DeleteKey(TAKE_UNDER_WAY_KEY);
+        Engine::Log::Warning("[PiggyBankController] {} was paid for while its bank is not open: {} tickets given back", product.ID(),
+                             amount);
+        if (amount <= 0) return;
+        tickets.AddValue(amount, false);
+        EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(&tickets, TransactionType::earn, amount, "piggy_bank_purchase",
+                                                                           BUTTON_NAME, SHOP_NAME, GAME_LOCATION, false));
         return;
     }
     const PiggyBankLevelData before = _service.CurrentLevel();
@@ -304,20 +336,15 @@ void PiggyBankController::OnProductPurchased(IOfferProduct& product) {
     const float fill = _service.FillPercent();
     const std::int32_t amount = _service.TicketsFilled();
     _refresh.Release(); // the popup keeps the bought level's content while it closes
-    Currency& tickets = _currencies.Tickets();
-    bool taken = false;
     {
-        // Emptying the bank and the tickets it gives back are one committed step.
+        // Emptying the bank and the tickets it gives back are one committed step. A take the bank
+        // refuses (its level ran out as it was bought) still gives back what it held.
         LocalStorage::Transaction step;
-        taken = _service.TryPurchase();
-        if (taken) tickets.AddValue(amount, true);
+        if (!_service.TryPurchase())
+            Engine::Log::Warning("[PiggyBankController] The bank's level ran out as it was bought: its {} tickets are given back", amount);
+        tickets.AddValue(amount, true);
+        LocalStorage::DeleteKey(TAKE_UNDER_WAY_KEY);
         if (!step.Commit()) Engine::Log::Warning("[PiggyBankController] The bank's purchase waits for the disk");
-    }
-    if (!taken) {
-        Engine::Log::Warning("[PiggyBankController] The bank could not be taken (its level ran out as it was bought): no tickets given back");
-        if (_isActive) SubscribeRefresh();
-        RefreshScreens();
-        return;
     }
     Report(PiggyBankEventType::purchased, level, fill, amount, before.UnlockThreshold, before.MaxTicketAmount);
     EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(&tickets, TransactionType::earn, amount, "piggy_bank_purchase",

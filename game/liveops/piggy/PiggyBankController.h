@@ -60,6 +60,9 @@ public:
     static constexpr const char* BUTTON_NAME = "buy_button";
     static constexpr const char* GAME_LOCATION = "menu";
     static constexpr float REEVALUATE_INTERVAL_SECONDS = 1.0f;
+    // The tickets the bank held when its product went to the store, kept until the take is
+    // granted or refused: what a purchase pays when the bank it bought is gone by its grant.
+    static constexpr const char* TAKE_UNDER_WAY_KEY = "PiggyBank_TakeUnderWay";
 
     PiggyBankController(const PiggyBankConfig& config, PiggyBankService& service, const ITimeProvider& time,
                         IPiggyBankScreens& screens, const Currencies& currencies,
@@ -96,6 +99,7 @@ private:
     void SubscribeRefresh();
     bool MaySell(const IOfferProduct& product);
     void OnProductPurchased(IOfferProduct& product);
+    std::int32_t TakeUnderWay(const IOfferProduct& product) const;
     void OnPurchaseCompleted();
     void OnDismissed();
     void OnLevelExpired(const PiggyBankExpiredEventArgs& e);

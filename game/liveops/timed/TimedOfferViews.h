@@ -150,6 +150,7 @@ public:
     void Show(const std::string& reason) override { PopupBase::Show(reason); }
     // Refused while a claim runs.
     void Close() override;
+    void Dismiss() override { PopupBase::Close(); }
     bool IsShownInScene() const override { return GetGameObject().ActiveInHierarchy(); }
     std::string AnalyticsName() const override { return "chain_offer"; }
     bool IsBusy() const { return _isBusy; }

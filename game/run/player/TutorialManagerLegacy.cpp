@@ -1,12 +1,12 @@
 #include "game/run/player/TutorialManagerLegacy.h"
 
+#include "game/shell/audio/AudioManager.h"
+#include "game/shell/overlays/TimeManager.h"
 #include "game/shell/storage/LocalStorage.h"
 
 namespace Frostmere {
 
 CallbackList<std::string> TutorialManagerLegacy::OnShowed;
-std::function<void(float, float)> TutorialManagerLegacy::SetTimeScale;
-std::function<void(float, float)> TutorialManagerLegacy::SetMasterVolume;
 bool TutorialManagerLegacy::_iceTutor = true;
 
 void TutorialManagerLegacy::Init() {
@@ -17,14 +17,14 @@ void TutorialManagerLegacy::ShowIceTutorial() {
     if (_iceTutor) return;
     _iceTutor = true;
     if (LocalStorage::HasStore()) LocalStorage::SetBool("ice_tutor", true);
-    if (SetTimeScale) SetTimeScale(0.1f, 1.0f);
-    if (SetMasterVolume) SetMasterVolume(0.0f, 1.0f);
+    TimeManager::SetTimeScale(0.1f, 1.0f);
+    AudioManager::SetMasterVolume(0.0f, 1.0f);
     OnShowed("ice_tutor");
 }
 
 void TutorialManagerLegacy::Continue() {
-    if (SetTimeScale) SetTimeScale(1.0f, 0.0f);
-    if (SetMasterVolume) SetMasterVolume(1.0f, 1.0f);
+    TimeManager::SetTimeScale(1.0f, 0.0f);
+    AudioManager::SetMasterVolume(1.0f, 1.0f);
 }
 
 } // namespace Frostmere

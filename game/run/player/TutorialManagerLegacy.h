@@ -1,9 +1,9 @@
 #pragma once
 // The ice hint: the first time the rider meets ice the game slows down and goes quiet while
-// the hint's window shows. The stored flag reads "already shown" when absent.
+// the hint's window shows (the shell's time scale and master volume). The stored flag reads
+// "already shown" when absent; the run feature loads it once the first scene is up.
 #include "game/shell/storage/CallbackList.h"
 
-#include <functional>
 #include <string>
 
 namespace Frostmere {
@@ -17,9 +17,6 @@ public:
 
     // The id of the hint window to show.
     static CallbackList<std::string> OnShowed;
-    // How the hint slows and silences the game: (time scale, seconds) and (volume, seconds).
-    static std::function<void(float, float)> SetTimeScale;
-    static std::function<void(float, float)> SetMasterVolume;
 
 private:
     static bool _iceTutor;

@@ -18,6 +18,7 @@
 #include "game/run/rider/Ragdoll.h"
 #include "game/run/rider/Skin.h"
 #include "game/run/rider/Sled.h"
+#include "game/world/grass/DistanceBasedDetail.h"
 
 #include <map>
 
@@ -550,20 +551,47 @@ Sled& BuildSled(GameObject& parent, const SledLook& look) {
         material->SetColor(Color(1, 1, 1, 1));
         root.CreateChild("Holds").AddComponent<Engine::MeshRenderer>(bar.BuildMesh(), material);
     }
+    {
+        // A whip with a pennant at the back: it bends back and flutters as the sled picks up speed.
+        GameObject& whip = root.CreateChild("Pennant");
+        whip.GetTransform().SetLocalPosition({-width * 0.42f, 0.25f, -length * 0.45f});
+        auto& chain = whip.AddComponent<SpeedBoneChain>();
+        chain._minSpeed = 4;
+        chain._maxSpeed = 30;
+        chain._maxAnglePerBone = 16;
+        chain._wobbleAngle = 5;
+        chain._wobbleGrowthPerBone = 0.3f;
+        chain._minSideWobbleAngle = 1;
+        chain._maxSideWobbleAngle = 6;
+        GameObject* bone = &whip;
+        for (int i = 0; i < 4; ++i) {
+            bone = &bone->CreateChild("Bone" + std::to_string(i + 1));
+            if (i > 0) bone->GetTransform().SetLocalPosition({0, 0.2f, 0});
+            Engine::ModelComposer segment;
+            segment.Add("Rod", Engine::Primitives::Cylinder(0.008f, 0.2f, 6), {0, 0.1f, 0}, runners);
+            if (i >= 2) segment.Add("Cloth", Engine::Primitives::Box({0.01f, 0.18f, 0.22f}), {0, 0.1f, -0.11f}, accent);
+            auto material = std::make_shared<Engine::Material>(Engine::ShaderKind::Lit);
+            material->SetColor(Color(1, 1, 1, 1));
+            bone->AddComponent<Engine::MeshRenderer>(segment.BuildMesh(), material);
+            chain._bones.emplace_back(bone);
+        }
+    }
     if (look.hasPropeller) {
         GameObject& mast = root.CreateChild("Propeller");
         mast.GetTransform().SetLocalPosition({0, 0.3f, -length * 0.5f});
+        // The blades spin about their own up axis, which the hub turns to point along the sled.
+        GameObject& hub = mast.CreateChild("Hub");
+        hub.GetTransform().SetLocalRotation(Engine::Math::EulerDegrees({90, 0, 0}));
+        GameObject& blades = hub.CreateChild("Blades");
         Engine::ModelComposer c;
-        c.Add("Hub", Engine::Primitives::Cylinder(0.05f, 0.1f, 10), {0, 0, 0}, runners, Vector3(1), Engine::Math::EulerDegrees({90, 0, 0}));
-        GameObject& blades = mast.CreateChild("Blades");
-        c.Add("Blade", Engine::Primitives::Box({0.6f, 0.02f, 0.07f}), {0, 0, -0.06f}, accent);
-        c.Add("Blade", Engine::Primitives::Box({0.07f, 0.02f, 0.6f}), {0, 0, -0.06f}, accent);
+        c.Add("Hub", Engine::Primitives::Cylinder(0.05f, 0.1f, 10), {0, 0, 0}, runners);
+        c.Add("Blade", Engine::Primitives::Box({0.6f, 0.02f, 0.07f}), {0, 0.06f, 0}, accent);
+        c.Add("Blade", Engine::Primitives::Box({0.07f, 0.02f, 0.6f}), {0, 0.06f, 0}, accent);
         auto material = std::make_shared<Engine::Material>(Engine::ShaderKind::Lit);
         material->SetColor(Color(1, 1, 1, 1));
         blades.AddComponent<Engine::MeshRenderer>(c.BuildMesh(), material);
-        blades.GetTransform().SetLocalRotation(Engine::Math::EulerDegrees({90, 0, 0}));
         auto& propeller = mast.AddComponent<Propeller>();
-        propeller.blades = &blades;
+        propeller.bladesRotation = &blades.AddComponent<ConstantRotation>();
         // A stream of air behind the blades, seen only as they spin up.
         GameObject& wind = mast.CreateChild("Wind");
         wind.GetTransform().SetLocalPosition({0, 0, -0.12f});

@@ -69,7 +69,7 @@ float RandomBetween(float low, float high) {
 } // namespace
 
 void Propeller::OnEnable() {
-    if (auto* b = blades.Get()) b->GetTransform().SetLocalRotation(Engine::Math::EulerDegrees({0, RandomBetween(0, 360), 0}));
+    if (auto* spin = bladesRotation.Get()) spin->SetRotation({0, RandomBetween(0, 360), 0});
     _soundStep = 0;
 }
 
@@ -97,8 +97,7 @@ void Propeller::Update() {
     const float target = a; // the speed curve is flat at 1
     const float step = (target > _force ? fadeSpeed * 4 : fadeSpeed) * dt;
     _force = _force < target ? std::min(target, _force + step) : std::max(target, _force - step);
-    if (auto* b = blades.Get())
-        b->GetTransform().SetLocalRotation(b->GetTransform().LocalRotation() * Engine::Math::EulerDegrees({0, _force * dt, 0}));
+    if (auto* spin = bladesRotation.Get()) spin->SetSpeed({0, _force, 0});
     const float d = maxRotationSpeed > 0 ? Engine::Math::Clamp01(_force / maxRotationSpeed) : 0;
     if (particles) {
         const Engine::Color& a0 = transparentColor;

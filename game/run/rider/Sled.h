@@ -7,6 +7,7 @@
 #include "game/run/rider/Skin.h"
 #include "game/run/rider/Upgradable.h"
 #include "game/shell/storage/CallbackList.h"
+#include "game/world/WorldProps.h"
 
 #include <vector>
 
@@ -72,7 +73,7 @@ public:
     float fadeSpeed = 120;
     float speedFactor = 1;
     float maxVolume = 1;
-    Engine::Ref<Engine::GameObject> blades;
+    Engine::Ref<ConstantRotation> bladesRotation; // spins the blades at the current force
     Engine::ParticleSystem* particles = nullptr;
     Engine::AudioSource* audioSource = nullptr;
     Engine::Color transparentColor{1, 1, 1, 0}, whiteColor{1, 1, 1, 1};

@@ -35,6 +35,7 @@
 #include "game/shell/settings/ShellServicesSetup.h"
 #include "game/shell/settings/WindowFrameRateTarget.h"
 #include "game/shell/startup/PreloadModules.h"
+#include "game/shell/haptics/IContinuousHaptic.h"
 #include "game/shell/types/IRideLinks.h"
 #include "game/shell/vfx/VFXService.h"
 
@@ -47,6 +48,9 @@ public:
     void Heavy() override { HapticFeedback::Heavy(); }
     void ConstantPulse(float amplitude, float frequency, float seconds) override {
         if (HapticFeedback::IsInitialized() && Settings::Haptic()) HapticFeedback::PlayConstantPulse(amplitude, frequency, seconds);
+    }
+    void StopContinuous() override {
+        if (HapticFeedback::IsInitialized()) HapticFeedback::Continuous().Stop();
     }
 };
 

@@ -40,6 +40,8 @@ public:
     // A steady vibration for a while, when the player's haptics option is on; a device without
     // amplitude control ignores it.
     virtual void ConstantPulse(float /*amplitude*/, float /*frequency*/, float /*seconds*/) {}
+    // Ends a continuous vibration that is playing, whoever started it.
+    virtual void StopContinuous() {}
 };
 
 } // namespace Frostmere

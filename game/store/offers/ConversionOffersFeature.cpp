@@ -212,6 +212,9 @@ public:
     void Close() override {
         if (_popup) _popup->Close();
     }
+    bool IsLastChanceOpen() const override {
+        return _popup && _popup->LastChanceMode() && !_popup->IsPurchased() && _popup->GetGameObject().ActiveInHierarchy();
+    }
 
 private:
     OfferScreens& _screens;

@@ -74,7 +74,9 @@ void LimitedOfferController::Start() {
         if (!_storeReview) _purchased = _activeOffer->OnPurchased.Add([this] { OnOfferPurchase(); });
     }
     if (_activeOffer)
-        _activeOffer->SetOwnerCheck([this] { return _storeReview || _attached || _timers.Exists(LIMITED_OFFER_TIMER_KEY); });
+        _activeOffer->SetOwnerCheck([this] {
+            return _storeReview || _attached || _timers.Exists(LIMITED_OFFER_TIMER_KEY) || (_popup && _popup->IsLastChanceOpen());
+        });
     // In review mode every tier can be picked in the popup and bought.
     if (_storeReview && _activeOffer)
         for (auto* tier : {cheapOffer, midOffer, expensiveOffer})

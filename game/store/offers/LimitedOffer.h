@@ -40,6 +40,8 @@ public:
     virtual void SetTimerText(float secondsLeft) = 0;
     virtual void SetPurchased() = 0;
     virtual void Close() = 0;
+    // The last chance is on screen and not bought yet: the one place the bundle still sells.
+    virtual bool IsLastChanceOpen() const = 0;
 };
 
 class ILimitedOfferButton {

@@ -7,6 +7,9 @@
 #include "game/ui/PrefsIntLabel.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
+#include "game/ui/WidgetAnimations.h"
+#include "game/ui/WidgetKitExtras.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/ui/settings/SettingsUI.h"
 
 #include <functional>
@@ -37,6 +40,17 @@ ImageToggle& Switch(ScreenKit& kit, Engine::GameObject& panel, const char* name,
     OnClick(off, click);
     auto& toggle = row.AddComponent<ImageToggle>();
     toggle.Setup(&on.GetGameObject(), &off.GetGameObject());
+    // The option's value as a toggle: switching it on is felt, and a lamp beside the name fades
+    // in and out with it. The faces take the clicks, so the toggle itself takes none.
+    auto& value = row.AddComponent<HapticToggle>();
+    value.SetInteractable(false);
+    toggle.SetToggle(&value);
+    auto& lamp = kit.Icon(row, "Lamp", "circle", {16, 16}, Palette::Green);
+    ScreenKit::Place(lamp.GetGameObject(), {0, 0.5f}, {-22, 0}, {16, 16}, {0, 0.5f});
+    lamp.SetRaycastTarget(false);
+    auto& fade = lamp.GetGameObject().AddComponent<ToggleEffect>();
+    fade._duration = 0.2f;
+    value.OnValueChanged.AddPersistentListener([&fade](bool isOn) { fade.OnToggle(isOn); });
     return toggle;
 }
 
@@ -105,6 +119,11 @@ SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, E
     // The version and the build on one line, the user id (as long as it comes) on its own below.
     auto& info = kit.Rect(panel, "Info");
     ScreenKit::Place(info, TopLeft, {40, -466}, {680, 64}, {0, 1});
+    // The small print fades in after the panel has opened.
+    info.AddComponent<Engine::CanvasGroup>();
+    auto& infoFade = info.AddComponent<ZorOrodUra::UIAnimationHelpers::UIEnableFadeAnimation>();
+    infoFade.fadeDuration = 0.4f;
+    infoFade.fadeDelay = 0.1f;
     auto& version = kit.Label(info, "Version", "v{0}", 24, Palette::Ink, false, false);
     version.SetAlignment(Engine::TextAnchor::MiddleLeft);
     ScreenKit::Place(version.GetGameObject(), TopLeft, {0, 0}, {330, 32}, {0, 1});
@@ -123,6 +142,10 @@ SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, E
 
     auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
     ScreenKit::Place(close.GetGameObject(), TopRight, {-10, -10}, {76, 76}, {1, 1});
+    auto& closeIn = close.GetGameObject().AddComponent<ZorOrodUra::UIAnimationHelpers::UIEnableScaleAnimation>();
+    closeIn.scaleFrom = {0.6f, 0.6f, 1};
+    closeIn.scaleDuration = 0.3f;
+    closeIn.scaleEase = Engine::Ease::OutBack;
     OnClick(close, [&popup] { popup.Close(); });
 
     // The menu's gear, placed by the shape of the safe area.

@@ -175,7 +175,9 @@ void DistanceBasedScale::LateUpdate() {
 
 // ---- speed bone chains ---------------------------------------------------------------------
 
-void SpeedBoneChain::Awake() {
+void SpeedBoneChain::Awake() { Capture(); }
+
+void SpeedBoneChain::Capture() {
     _restRotations.clear();
     for (const auto& bone : _bones) _restRotations.push_back(bone ? bone->GetTransform().LocalRotation() : Engine::Quaternion(1, 0, 0, 0));
     _lean.assign(_bones.size(), 0.0f);
@@ -201,7 +203,9 @@ void SpeedBoneChain::ResetPose() {
 void SpeedBoneChain::LateUpdate() { Step(GetTime().DeltaTime(), static_cast<float>(GetTime().GameSeconds())); }
 
 void SpeedBoneChain::Step(float dt, float t) {
-    if (!_captured || _bones.empty()) return;
+    if (_bones.empty()) return;
+    // Bones handed over after the component woke (a builder adds them after it) are taken now.
+    if (!_captured || _restRotations.size() != _bones.size()) Capture();
     const Engine::Quaternion R = GetTransform().Rotation();
     const Engine::Quaternion invR = glm::inverse(R);
     const std::size_t n = _bones.size();

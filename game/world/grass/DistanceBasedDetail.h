@@ -149,6 +149,7 @@ public:
 
 private:
     void OnSpeedChanged(const SpeedChangedEvent& e);
+    void Capture();
     std::vector<Engine::Quaternion> _restRotations;
     Engine::Quaternion _restSkinSpaceRotation{1, 0, 0, 0};
     std::vector<float> _lean;

@@ -31,6 +31,25 @@ Engine::MaterialPtr ReadGrassMaterial(const json& j) {
                                         Engine::Fields::ColorValue(j, "layer2Color", {0.62f, 0.60f, 0.38f, 1}));
 }
 
+// A ground material for the splat binder: the terrain's shader with the level's four layer
+// colours, which reads the splat map the binder hands it.
+Engine::MaterialPtr ReadGroundMaterial(const json& j) {
+    auto material = std::make_shared<Engine::Material>(Engine::ShaderKind::Terrain);
+    material->SetColor({1, 1, 1, 1});
+    const auto it = j.find("layerColors");
+    for (int i = 0; i < 4; ++i) {
+        Engine::Color colour{1, 1, 1, 1};
+        if (it != j.end() && it->is_array() && static_cast<int>(it->size()) > i && (*it)[static_cast<std::size_t>(i)].is_array()) {
+            json holder{{"c", (*it)[static_cast<std::size_t>(i)]}};
+            colour = Engine::Fields::ColorValue(holder, "c", colour);
+        }
+        const std::string index = std::to_string(i);
+        material->Values().SetColor("_Layer" + index + "Color", colour);
+        material->Values().SetFloat("_Layer" + index + "Tiling", 1.0f / 8.0f);
+    }
+    return material;
+}
+
 void ReadPatchSettings(GrassPatchSettings& s, const json& j) {
     s._density = Float(j, "density", s._density);
     s._maxDrawDistance = std::max(Float(j, "maxDrawDistance", s._maxDrawDistance), 0.0f);
@@ -99,7 +118,7 @@ void RegisterGrassComponents(Engine::ComponentRegistry& registry) {
     });
     registry.Register<GrassTerrainSplatmapBinder>("GrassTerrainSplatmapBinder",
                                                   [](GrassTerrainSplatmapBinder& b, const json& j, Engine::SceneReadContext&) {
-                                                      b._sourceMaterial = ReadGrassMaterial(j);
+                                                      b._sourceMaterial = ReadGroundMaterial(j);
                                                   });
     registry.Register<DistanceBasedLOD>("DistanceBasedLOD", [](DistanceBasedLOD& lod, const json& j, Engine::SceneReadContext& ctx) {
         lod._fallbackExtents = glm::max(Engine::Fields::Vec3(j, "extents", lod._fallbackExtents), Engine::Vector3(0));

@@ -11,7 +11,6 @@
 #include "engine/terrain/TerrainData.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -136,7 +135,18 @@ std::vector<GrassData> GrassBladeRenderer::BuildGrassBuffer(const Engine::Terrai
 
 void GrassBladeRenderer::OnEnable() {
     _mainCamera = MainCamera(GetRuntime());
+    BindPlaceholder();
     BuildAll();
+}
+
+// One zeroed blade on the material itself, so that nothing drawing with it lacks the buffer.
+void GrassBladeRenderer::BindPlaceholder() {
+    if (!_grassMaterial) return;
+    if (!_placeholder) {
+        _placeholder = std::make_shared<Engine::InstanceBuffer>();
+        _placeholder->SetRecords(std::vector<float>(9, 0.0f), 9);
+    }
+    _grassMaterial->SetBuffer(GrassDataBufferName, _placeholder);
 }
 void GrassBladeRenderer::OnDisable() { Release(); }
 void GrassBladeRenderer::OnDestroy() { Release(); }
@@ -168,10 +178,9 @@ void GrassBladeRenderer::BuildAll() {
         return;
     }
     _bladeMesh = BuildBladeMesh(_segmentCount);
-    // Seeded by the terrain's corner so the same level always grows the same meadow.
+    // Drawn from the runtime's shared source: the meadow differs from build to build.
     const Engine::Vector3 P = terrain->Position();
-    Engine::Random random(std::bit_cast<std::uint32_t>(P.x) * 0x9E3779B9u ^ std::bit_cast<std::uint32_t>(P.z));
-    std::vector<GrassData> blades = BuildGrassBuffer(*terrain->Data(), P, random);
+    std::vector<GrassData> blades = BuildGrassBuffer(*terrain->Data(), P, GetRuntime().GetRandom());
     _bladeCount = static_cast<int>(blades.size());
     Engine::Log::Info("[GrassBladeRenderer] Spawned {} blades.", FormatCount(_bladeCount));
     const Engine::Vector3 W = terrain->Data()->Size();
@@ -187,6 +196,7 @@ void GrassBladeRenderer::BuildAll() {
     _mpb = _grassMaterial->Copy();
     _mpb->EnableKeyword("GRASS_BLADE");
     _mpb->doubleSided = true;
+    _mpb->SetBuffer(GrassDataBufferName, _grassBuffer);
     _mpb->Values().SetFloat("_MaxDistance", _maxDrawDistance);
     _mpb->Values().SetVector("_WindParams", _windVector);
 }
@@ -198,7 +208,7 @@ void GrassBladeRenderer::Update() {
     if (!_mainCamera) _mainCamera = renderer->MainCamera();
     if (!BoxVisible(*renderer, _mainCamera.Get(), _terrainBounds, std::max(_sqrMaxDrawDistance, 1e-6f))) return;
     _mpb->Values().SetFloat("_Time", static_cast<float>(GetTime().GameSeconds()));
-    renderer->DrawMeshInstanced(_bladeMesh, _mpb, _grassBuffer, _terrainBounds, GetGameObject().Layer(), _argsBuffer);
+    renderer->DrawMeshInstanced(_bladeMesh, _mpb, _mpb->GetBuffer(GrassDataBufferName), _terrainBounds, GetGameObject().Layer(), _argsBuffer);
 }
 
 // ---- shells --------------------------------------------------------------------------------
@@ -331,7 +341,7 @@ void GrassTerrainSplatmapBinder::Bind() {
     if (!terrain || !_sourceMaterial || !surface) return;
     const Engine::MaterialPtr current = surface->GetMaterial();
     const Engine::MaterialPtr& before = current == _instance && _previous ? _previous : current;
-    Engine::TexturePtr splat = before ? before->Values().GetTexture("_Splat") : nullptr;
+    Engine::TexturePtr splat = before ? before->Values().GetTexture("_LayerControl") : nullptr;
     if (!splat || !terrain->Data() || terrain->Data()->AlphamapResolution() <= 0) {
         Engine::Log::Warning("[GrassTerrainSplatmapBinder] No alphamap found on terrain.");
         return;

@@ -41,6 +41,8 @@ void SetTerrainSurfaceDrawn(Engine::Terrain& terrain, bool drawn);
 
 class GrassBladeRenderer final : public Engine::Component {
 public:
+    static constexpr const char* GrassDataBufferName = "_GrassDataBuffer";
+
     Engine::Ref<Engine::Terrain> _terrain;
     float _density = 4;
     float _maxDrawDistance = 50;
@@ -73,6 +75,8 @@ public:
 
 private:
     void Release();
+    void BindPlaceholder();
+    Engine::InstanceBufferPtr _placeholder; // kept while it may be bound to the material
     Engine::InstanceBufferPtr _grassBuffer;
     Engine::IndirectDrawArgs _argsBuffer;
     Engine::MeshPtr _bladeMesh;

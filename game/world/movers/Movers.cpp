@@ -1,5 +1,7 @@
 #include "game/world/movers/Movers.h"
 
+#include "engine/tween/TweenManager.h"
+
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/LevelEvents.h"
 
@@ -72,9 +74,25 @@ void Gondola::OnLevelLoaded() {
         const float f = _staggerInitial ? static_cast<float>(i + 1) / static_cast<float>(_initialSpawnCount + 1) : 0.0f;
         SendFrom(from + (to - from) * f);
     }
+    // The repeating departure lives as long as the lift does, enabled or not.
     SpawnGondola();
-    _untilSpawn = _spawnInterval;
+    ScheduleDeparture();
 }
+
+void Gondola::ScheduleDeparture() {
+    auto* tweens = GetRuntime().GetSystem<Engine::TweenManager>();
+    if (!tweens || !(_spawnInterval > 0)) return;
+    Engine::Ref<Gondola> self(this);
+    _departures = tweens->DelayedCall(_spawnInterval, [self] {
+        if (auto* lift = self.Get()) {
+            lift->SpawnGondola();
+            lift->ScheduleDeparture();
+        }
+    });
+    _departures.SetTarget(Engine::Ref<Engine::Object>(&GetGameObject()));
+}
+
+void Gondola::OnDestroy() { _departures.Kill(); }
 
 void Gondola::ChangeDirection() { std::swap(_spawnPoint, _targetPoint); }
 
@@ -103,13 +121,6 @@ void Gondola::SendFrom(const Vector3& point) {
 void Gondola::Update() {
     if (!_running) return;
     const float dt = GetTime().DeltaTime();
-    if (_spawnInterval > 0) {
-        _untilSpawn -= dt;
-        while (_untilSpawn <= 0) {
-            SpawnGondola();
-            _untilSpawn += _spawnInterval;
-        }
-    }
     const Vector3 target = _targetPoint ? _targetPoint->GetTransform().Position() : GetTransform().Position();
     for (std::size_t i = 0; i < _travelling.size();) {
         auto* cabin = _travelling[i].object.Get();

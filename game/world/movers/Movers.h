@@ -51,6 +51,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void Update() override;
     const char* TypeName() const override { return "Gondola"; }
 
@@ -65,8 +66,9 @@ private:
     std::optional<std::vector<Engine::Ref<Engine::GameObject>>> _availableSpecific;
     std::vector<Cabin> _travelling;
     Engine::Connection _onLevelLoaded;
+    void ScheduleDeparture();
     bool _running = false;
-    float _untilSpawn = 0;
+    Engine::Tween _departures;
     std::size_t _created = 0;
 };
 

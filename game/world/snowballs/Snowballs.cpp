@@ -116,7 +116,7 @@ void SnowballController::Destroy(const Engine::Collision* collision) {
         if (piece) piece->AddExplosionForce(force, point, radius, 0);
 }
 
-void SnowballController::OnCollisionEnter(const Engine::Collision& collision) {
+void SnowballController::OnRelayedCollision(const Engine::Collision& collision) {
     if (collision.gameObject && (_burstLayers & (1u << collision.gameObject->Layer()))) Destroy(&collision);
 }
 

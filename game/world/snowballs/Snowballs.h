@@ -2,6 +2,7 @@
 // Rolling snowballs: a group hides its snowballs at the top of their tracks and arms one at
 // random each run; when the level starts the group, that one rolls down and bursts on a hit.
 #include "game/world/WorldSound.h"
+#include "game/world/WorldTriggers.h"
 #include "game/world/hazards/HazardTrigger.h"
 
 #include "engine/audio/AudioSource.h"
@@ -24,7 +25,8 @@ struct SnowballFracturedData {
     std::vector<Engine::Vector3> Positions;
 };
 
-class SnowballController final : public Engine::Component {
+// Its solid contacts reach it through the collision relay the level puts beside it.
+class SnowballController final : public Engine::Component, public ICollisionReceiver {
 public:
     Engine::Ref<Engine::SplineFollower> _splineFollower;
     Engine::Ref<Engine::GameObject> _fracturedSnowballGo;
@@ -52,7 +54,7 @@ public:
 
     void Awake() override;
     void Update() override;
-    void OnCollisionEnter(const Engine::Collision& collision) override;
+    void OnRelayedCollision(const Engine::Collision& collision) override;
     void OnTriggerEnter(Engine::Collider& other) override;
     const char* TypeName() const override { return "SnowballController"; }
 

@@ -80,7 +80,7 @@ void TrainController::Restart() {
         _startPosition = t.Position();
     else
         t.SetPosition(_startPosition);
-    _isRunning = _isPassed = _isCloseSignaled = false;
+    _isRunning = _isPassed = _isCloseSignaled = _launchedThisRun = false;
     if (auto* rumble = _audioSource.Get()) rumble->Stop();
     if (auto* body = _rigidbody.Get()) body->SetInterpolation(Engine::RigidbodyInterpolation::None);
     t.SetPosition(_startPosition);
@@ -90,7 +90,7 @@ void TrainController::Restart() {
 void TrainController::Launch(const Vector3& signalPosition) {
     Restart();
     _signalPosition = signalPosition;
-    _isRunning = true;
+    _isRunning = _launchedThisRun = true;
     if (auto* body = _rigidbody.Get()) body->SetInterpolation(Engine::RigidbodyInterpolation::Interpolate);
     if (auto* rumble = _audioSource.Get()) rumble->Play();
     PlayWhistle();

@@ -3,6 +3,7 @@
 // comes from the wagon nearest to the rider, and the crossing's lamps blink, its bell rings and
 // its barriers swing while the train passes. The level scene starts it (LaunchTrain).
 #include "game/world/WorldSound.h"
+#include "game/world/hazards/HazardTrigger.h"
 
 #include "game/shell/storage/CallbackList.h"
 
@@ -71,6 +72,8 @@ public:
     void Launch(const Engine::Vector3& signalPosition);
     void Restart();
     bool IsRunning() const { return _isRunning; }
+    // Launched since the last restart, even if it has stopped again since.
+    bool LaunchedThisRun() const { return _launchedThisRun; }
     int WhistleCount() const { return _whistles; }
 
     // Nearest point of the wagons' boxes to `target`; an equal distance keeps the earlier wagon.
@@ -88,6 +91,7 @@ private:
     Engine::Vector3 RiderPosition() const;
     IPlayerProvider* _playerProvider = nullptr;
     int _whistles = 0;
+    bool _launchedThisRun = false;
 };
 
 class RailCrossSignalController final : public Engine::Component {
@@ -116,12 +120,14 @@ private:
     Engine::Tween _barrierTween;
 };
 
-class RailCrossController final : public Engine::Component {
+// The level's hazard trigger starts it: the train sets off and the signals play.
+class RailCrossController final : public Engine::Component, public IHazardStart {
 public:
     Engine::Ref<TrainController> _trainController;
     std::vector<Engine::Ref<RailCrossSignalController>> _signalControllers;
 
     void LaunchTrain();
+    void StartHazard() override { LaunchTrain(); }
     void StopSignals();
     void HandleRestart();
 

@@ -156,3 +156,25 @@ TEST_F(ContactTests, ContactModifierAdjustsFriction) {
 }
 
 } // namespace
+
+// A kinematic trigger that waits for one layer is never paired with the ground it sinks into,
+// yet still meets a body of that layer.
+TEST_F(ContactTests, TriggerLayersLimitWhatATriggerMeets) {
+    std::vector<std::string> log;
+    Box("ground", {0, 0, 0}, {10, 1, 10});
+    GameObject& animal = Sphere("animal", {0, 0.5f, 0}, 1.0f, 0, true);
+    Body(animal).SetKinematic(true);
+    animal.GetComponent<Collider>()->SetTriggerLayers(1u << 2);
+    animal.AddComponent<ContactLog>().log = &log;
+    GameObject& crate = Box("crate", {3, 0.5f, 0}, {1, 1, 1});
+    Body(crate).SetKinematic(true);
+    Step(5);
+    EXPECT_TRUE(log.empty());
+
+    GameObject& rider = Sphere("rider", {0, 3, 0}, 0.3f, 2);
+    Body(rider);
+    Step(60);
+    const auto lines = For(log, "animal");
+    ASSERT_FALSE(lines.empty());
+    for (const auto& line : lines) EXPECT_NE(line.find(":rider"), std::string::npos) << line;
+}

@@ -10,6 +10,7 @@
 #include "engine/di/ContainerBuilder.h"
 #include "engine/di/LifetimeScope.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/spline/SplineRegistration.h"
 #include "engine/terrain/TerrainRegistration.h"
@@ -20,6 +21,7 @@
 #include "game/shell/counters/PlayerProvider.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/shell/types/IRideLinks.h"
+#include "game/shell/vfx/VFXService.h"
 #include "game/world/WorldRegistration.h"
 #include "game/world/grass/DistanceBasedDetail.h"
 #include "TestSupport.h"
@@ -52,7 +54,7 @@ public:
 };
 
 // What the game scene offers level scenes here: the manager their detail objects join, the
-// rider the hazards listen for and the haptics the animals tap.
+// rider the hazards listen for, the haptics the animals tap and the effect pool the trees burst from.
 class GameScope final : public Engine::LifetimeScope {
 public:
     DistanceBasedLODManager* detail = nullptr;
@@ -62,6 +64,7 @@ protected:
         builder.RegisterInstance(*detail).AsSelf();
         builder.RegisterInstance(std::make_unique<PlayerProvider>(Engine::Ref<Engine::GameObject>())).As<IPlayerProvider>();
         builder.RegisterInstance(std::make_unique<NoHaptics>()).As<IHaptics>();
+        builder.RegisterInstance(std::make_unique<Runtime::Core::VFXService>(GetGameObject().GetScene())).AsSelf();
     }
 };
 
@@ -78,6 +81,7 @@ struct LevelWorld {
         RegisterWorldComponents(runtime.Components()); // the grass, props, triggers and hazards
         Engine::RegisterSplineComponents(runtime.Components());
         Engine::RegisterAudioComponents(runtime.Components());
+        Engine::RegisterRenderComponents(runtime.Components()); // the props' own particles
         auto& game = runtime.Scenes().CreateScene("Game").CreateObject("GameScope");
         game.SetActive(false);
         auto& scope = game.AddComponent<GameScope>();

@@ -107,7 +107,7 @@ TEST(ShippedLevelsTest, LevelsKeepTheSceneContract) {
 TEST(ShippedLevelsTest, GrassLevelsCoverTheirTilesButBuildNothingWhenNoFrameIsDrawn) {
     LevelWorld world;
     Engine::Scene* scene = nullptr;
-    ASSERT_NE(world.Load("level_3", scene), nullptr);
+    ASSERT_NE(world.Load("level_7", scene), nullptr); // a green hill of streamed tufts
     std::vector<Engine::Terrain*> terrains;
     scene->FindComponents(terrains);
     ASSERT_FALSE(terrains.empty());
@@ -132,7 +132,7 @@ TEST(ShippedLevelsTest, ScreenshotsFromTheSlingshot) {
         if (!renderer.HasContext()) GTEST_SKIP() << "no GL on this machine";
         Engine::Scene* scene = nullptr;
         auto* level = world.Load(name, scene);
-        ASSERT_NE(level, nullptr);
+        ASSERT_NE(level, nullptr) << name;
         world.runtime.Scenes().SetActiveScene(*scene);
         if (auto* theme = scene->Find("Level/Theme")) world.assets->InstantiatePrefab("theme_winter_scenery", *theme);
 

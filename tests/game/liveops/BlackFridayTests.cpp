@@ -86,14 +86,13 @@ TEST_F(BlackFriday, SingleTakesAndTheBuyAllShareTheCap) {
     EXPECT_TRUE(screens->popup.setups.back().IsOutOfStock);
     EXPECT_FALSE(screens->popup.setups.back().CanBuyAll);
 
-    // Past the cap nothing is sold, and a take that got past the rule grants nothing.
+    // Past the cap nothing is sold; a purchase the store completed all the same (two were under
+    // way at once) is paid and not counted again.
     bf.RequestOfferPurchase(2, nullptr);
     EXPECT_EQ(cards[2].takes, 0);
     cards[2].TakeIgnoringRule();
-    buyAll.TakeIgnoringRule();
-    EXPECT_FALSE(rewardScreen.open);
-    EXPECT_FALSE(road.service.LoadPendingRewards().has_value() && !road.service.LoadPendingRewards()->Rewards.empty());
-    EXPECT_EQ(road.gems.Value(), 9);
+    CloseRewards();
+    EXPECT_EQ(road.gems.Value(), 9 + 3);
     EXPECT_EQ(bf.Service().TotalPurchases(), 3);
 }
 

@@ -132,17 +132,20 @@ TEST_F(ChainOffers, ANewPlayerSeesThePopupOnlyAfterTheFirstRun) {
     EXPECT_TRUE(screens->popup.shown.empty());
 }
 
-TEST_F(ChainOffers, AProductTakenForAStepThatIsNotCurrentGrantsNothingAndIsNotSold) {
+TEST_F(ChainOffers, AGateThatIsNotCurrentIsNotSoldAndWhenPaidAnywayPaysItsStepWithoutMovingTheChain) {
     auto& chain = Begin();
     ASSERT_EQ(Step(), 0);
     // The store asks the offer before a take: step 1's product is not for sale at step 0.
     gateA.Purchase(nullptr, "shop", "Shop", "test", {});
     EXPECT_EQ(gateA.takes, 0);
-    // A take that got past the rule anyway advances nothing and queues nothing.
+    // A purchase the store completed all the same (one from before a new window began) pays the
+    // rewards of the step its product sells; the chain stays where it is.
+    Engine::LogCapture log;
     gateB.TakeIgnoringRule();
     EXPECT_EQ(Step(), 0);
-    EXPECT_EQ(road.gems.Value(), 0);
-    EXPECT_FALSE(road.service.LoadPendingRewards().has_value() && !road.service.LoadPendingRewards()->Rewards.empty());
+    EXPECT_TRUE(log.Contains("its rewards are granted, the chain stays"));
+    rewardScreen.GrantAndClose();
+    EXPECT_EQ(road.gems.Value(), 40) << "step 4's gems";
     chain.OnStepButtonClicked(0, nullptr);
     EXPECT_EQ(Step(), 1);
 }

@@ -143,7 +143,7 @@ TEST_F(PiggyBank, ALevelExpiresByItsTimerAndTheWindowsEndDeletesTheBank) {
     EXPECT_EQ(service->EventStartTimestamp(), At("2026-01-12T00:00:00Z").Ticks());
 }
 
-TEST_F(PiggyBank, ABuyAfterTheWindowClosedIsRefusedAndAFailedTakeGivesNothingBack) {
+TEST_F(PiggyBank, ABuyAfterTheWindowClosedIsRefusedAndAFailedTakeStillGivesTheTicketsBack) {
     Begin();
     Spend(80);
     // The popup is still open when the window ends: the press finds no bank and sells nothing.
@@ -153,17 +153,19 @@ TEST_F(PiggyBank, ABuyAfterTheWindowClosedIsRefusedAndAFailedTakeGivesNothingBac
     EXPECT_EQ(road.tickets.Value(), 0);
     EXPECT_TRUE(screens->reward.steps.empty());
 
-    // A take whose level ran out as it was bought: reported as a failure, nothing given back.
+    // A take whose level ran out as it was bought: the purchase went through, so the tickets the
+    // bank held are given back and the reward sequence shows them.
     device.Advance(2 * 86400.0);
     Begin();
     Spend(80);
     Engine::LogCapture log;
     device.Advance(3600);
     first.TakeIgnoringRule();
-    EXPECT_TRUE(log.Contains("no tickets given back"));
-    EXPECT_EQ(road.tickets.Value(), 0);
-    EXPECT_TRUE(screens->reward.steps.empty());
-    EXPECT_EQ(screens->popup.closes, 0);
+    EXPECT_TRUE(log.Contains("its 80 tickets are given back"));
+    EXPECT_EQ(road.tickets.Value(), 80);
+    ASSERT_FALSE(screens->reward.steps.empty());
+    EXPECT_EQ(screens->reward.steps[1], "reward 80");
+    EXPECT_EQ(screens->popup.closes, 1);
 }
 
 TEST_F(PiggyBank, TheRunGateOpensAfterEnoughLaunchesFromTheSecondLevel) {

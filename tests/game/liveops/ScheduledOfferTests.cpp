@@ -69,20 +69,21 @@ TEST_F(CoinRushOffer, BuyingQueuesTheRewardsInOneStepAndHidesForTheRestOfTheWind
     EXPECT_FALSE(controller->Service().Purchased());
 }
 
-TEST_F(CoinRushOffer, ATakeOutsideTheOffersRulesGrantsNothing) {
+TEST_F(CoinRushOffer, ATakeOutsideTheOffersRulesIsTurnedAwayAndACompletedOneIsPaidAllTheSame) {
     Engine::LogCapture log;
     StartCoinRush();
     screens.popup.purchaseClicked(nullptr);
     rewardScreen.GrantAndClose();
-    product.TakeIgnoringRule(); // bought already in this window
-    device.Advance(2 * Day);     // Friday: closed
+    product.Purchase(nullptr, "shop", "shop", "iaps_store", {});
+    EXPECT_EQ(product.takes, 1) << "bought already in this window: the sale rule turns the store away";
+    // Purchases the store completed anyway (one from before a restart, one that came back late)
+    // are paid, in the window or after it.
+    product.TakeIgnoringRule();
+    device.Advance(2 * Day); // Friday: closed
     controller->Advance(1);
     product.TakeIgnoringRule();
-    EXPECT_EQ(QueuedGroups(), 0u);
-    EXPECT_EQ(road.gems.Value(), 40);
-    EXPECT_EQ(log.Count("[coin_rush] The product was taken while the offer is not on sale: nothing granted."), 2);
-    product.Purchase(nullptr, "shop", "shop", "iaps_store", {});
-    EXPECT_EQ(product.takes, 3) << "the sale rule turns the store away";
+    EXPECT_EQ(QueuedGroups(), 2u);
+    EXPECT_EQ(log.Count("[coin_rush] A purchase completed while the offer is not on sale: granted all the same"), 2);
 }
 
 TEST_F(CoinRushOffer, TheWindowRollsOverWhileTheGameRuns) {

@@ -71,15 +71,34 @@ TEST_F(StoreOffer, ALateConfirmationIsStillPaidFor) {
     EXPECT_EQ(QueuedGroups(), 1u);
     EXPECT_TRUE(offer.Service().Purchased());
 
-    // A refused confirmation leaves nothing under way: a later stray take is not paid.
+    // A refused confirmation grants nothing.
     device.Advance(5 * 24 * 3600.0);
     offer.Advance(1);
     offer.RequestPurchase(nullptr, "test");
     answer(false);
-    device.Advance(2 * 24 * 3600.0);
-    offer.Advance(1);
-    offerProduct->OnPurchased()();
     EXPECT_EQ(QueuedGroups(), 1u);
+}
+
+TEST_F(StoreOffer, APurchaseLeftUnfinishedIsPaidAtTheNextStartAfterTheWindowClosed) {
+    Engine::LogCapture log;
+    // The store took the payment; the game died before the grant.
+    LocalStorage::SetString("LocalStore_Receipts", Engine::LocalTestStore::FormatReceipts({{"tx-1", "com.test.coin_rush", false}}));
+    device.Advance(3 * 24 * 3600.0); // the window has closed since
+    auto& offer = StartCoinRush();
+    EXPECT_FALSE(offer.IsAvailable());
+    service.ProcessUnfinished();
+    EXPECT_EQ(QueuedGroups(), 1u);
+    EXPECT_TRUE(platform.UnfinishedTransactions().empty());
+    EXPECT_TRUE(log.Contains("granted all the same"));
+
+    // With no offer there to pay it (switched off, or not in this build) it comes as gems.
+    End();
+    LocalStorage::SetString("LocalStore_Receipts", Engine::LocalTestStore::FormatReceipts({{"tx-2", "com.test.coin_rush", false}}));
+    const int gems = road.gems.Value();
+    service.ProcessUnfinished();
+    EXPECT_EQ(road.gems.Value(), gems + service.OwnerlessGems(*catalog->FindById("com.test.coin_rush")));
+    EXPECT_EQ(service.OwnerlessGems(*catalog->FindById("com.test.coin_rush")), 242) << "2.99 at the 0.99 pack's 80 gems";
+    EXPECT_TRUE(log.Contains("was paid for while no offer gives it"));
 }
 
 } // namespace

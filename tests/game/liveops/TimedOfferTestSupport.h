@@ -71,7 +71,12 @@ struct ChainPopup final : Chain::UI::IChainOfferPopup {
         shown.push_back(reason);
         open = true;
     }
+    // Like the real popup: a claim holds the player's close back, not the controller's own.
     void Close() override {
+        if (!interactable) return;
+        Dismiss();
+    }
+    void Dismiss() override {
         ++closes;
         open = false;
     }

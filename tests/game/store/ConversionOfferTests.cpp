@@ -302,6 +302,7 @@ struct LimitedViews final : ILimitedOfferScreens, ILimitedOfferPopUp, ILimitedOf
     }
     void SetPurchased() override {}
     void Close() override { ++closed; }
+    bool IsLastChanceOpen() const override { return lastChance; }
     CallbackList<>& OnClick() override { return click; }
     void HighlightLowTimeLeft(bool on, bool) override { highlighted = on; }
     void SetRequestShow(bool v) override { requestShow = requestShow || v; }

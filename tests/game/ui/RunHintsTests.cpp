@@ -18,6 +18,7 @@
 #include "game/shell/feature/ShellFeature.h"
 #include "game/ui/UiFeature.h"
 #include "game/run/player/TutorialManagerLegacy.h"
+#include "game/shell/overlays/TimeManager.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/events/EventBus.h"
@@ -130,19 +131,20 @@ TEST(RunHints, TheSteeringHintShowsInTheFirstRunUntilTheStickMovesAndNeverAfter)
 TEST(RunHints, TheIceHintWindowShowsOnItsTriggerAndItsCloseLetsTheGameGoOn) {
     TestSupport::TempDir dir;
     Start start(dir.Path());
-    std::vector<float> scales;
-    TutorialManagerLegacy::SetTimeScale = [&](float scale, float) { scales.push_back(scale); };
+    // The hint has slowed the game; its close puts the game's time back at once.
+    TimeManager::SetRuntime(&start.runtime);
+    start.runtime.GetTime().SetTimeScale(0.1f);
     TutorialManagerLegacy::OnShowed("ice_tutor");
     start.Frames(20);
     EXPECT_TRUE(start.Shown("UI/Safe/Popups/IceHint"));
     Engine::UiTestDriver driver(*start.ui);
     ASSERT_TRUE(driver.Click("UI/Safe/Popups/IceHint/Ok"));
-    EXPECT_EQ(scales, (std::vector<float>{1.0f}));
+    EXPECT_FLOAT_EQ(start.runtime.GetTime().TimeScale(), 1.0f);
     start.Frames(20);
     EXPECT_FALSE(start.Shown("UI/Safe/Popups/IceHint"));
     // An id no window carries hides them all.
     TutorialManagerLegacy::OnShowed("nothing");
-    TutorialManagerLegacy::SetTimeScale = nullptr;
+    TimeManager::SetRuntime(nullptr);
 }
 
 } // namespace

@@ -123,6 +123,25 @@ TEST_F(GrassObjects, ShellsHideTheTerrainSurfaceAndGiveBackWhatItWas) {
     }
 }
 
+// Whatever draws with the blade material finds a buffer under its name from the moment the
+// renderer is enabled, even in a run that builds no blades.
+TEST_F(GrassObjects, TheBladeMaterialCarriesAPlaceholderBladeOnceEnabled) {
+    auto& object = TerrainObject(true);
+    object.SetActive(false);
+    auto& blades = object.AddComponent<GrassBladeRenderer>();
+    blades._grassMaterial = GrassRendering::MakeMaterial({0, 1, 0, 1}, {1, 1, 0, 1}, {1, 1, 1, 1});
+    EXPECT_FALSE(blades._grassMaterial->GetBuffer(GrassBladeRenderer::GrassDataBufferName));
+    object.SetActive(true);
+    auto placeholder = blades._grassMaterial->GetBuffer(GrassBladeRenderer::GrassDataBufferName);
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->Count(), 1u);
+    EXPECT_EQ(placeholder->FloatsPerRecord(), 9);
+    for (float v : placeholder->Records()) EXPECT_EQ(v, 0.0f);
+    blades.SetEnabled(false);
+    blades.SetEnabled(true);
+    EXPECT_EQ(blades._grassMaterial->GetBuffer(GrassBladeRenderer::GrassDataBufferName), placeholder) << "one placeholder, kept";
+}
+
 TEST_F(GrassObjects, FurRebuildsItsShellsAndClearsLeftovers) {
     auto& object = _world.scene.CreateObject("Fur");
     object.AddComponent<Engine::MeshRenderer>(GrassBladeRenderer::BuildBladeMesh(2), std::make_shared<Engine::Material>());
@@ -155,7 +174,7 @@ TEST_F(GrassObjects, TheSplatBinderGivesTheTerrainItsOwnMaterialBack) {
     binder.Rebind();
     ASSERT_TRUE(binder.Instance());
     EXPECT_EQ(surface->GetMaterial(), binder.Instance());
-    EXPECT_EQ(binder.Instance()->Values().GetTexture("_LayerControl"), original->Values().GetTexture("_Splat"));
+    EXPECT_EQ(binder.Instance()->Values().GetTexture("_LayerControl"), original->Values().GetTexture("_LayerControl"));
     EXPECT_EQ(binder.Instance()->GetColor().g, 0.4f);
     binder.Rebind();  // a second bind keeps the original to go back to
     binder.SetEnabled(false);

@@ -3,6 +3,7 @@
 #include "game/world/HillLevelLoader.h"
 #include "game/world/animals/Animals.h"
 #include "game/world/colliders/MeshToBoxColliderGenerator.h"
+#include "game/world/grass/GrassRenderers.h"
 #include "game/world/movers/Movers.h"
 #include "game/world/snowballs/Snowballs.h"
 #include "game/world/trains/Train.h"
@@ -90,6 +91,30 @@ TEST_F(HillShots, TrainAtTheCrossing) {
     LookFrom(11, c.z - 11, c + Vector3(-14, 1.5f, 0));
     Shot("hill_train_crossing");
     EXPECT_TRUE(crossing->_trainController->IsRunning());
+}
+
+// The green hill's blades, seen low from the side of the track: the picture is mostly grass,
+// not sky or bare ground.
+TEST_F(HillShots, BladeGrassOnTheGreenHill) {
+    Load("level_3");
+    std::vector<GrassBladeRenderer*> meadows;
+    _scene->FindComponents(meadows);
+    ASSERT_FALSE(meadows.empty()) << "the green hill grows blades";
+    int blades = 0;
+    for (auto* m : meadows) blades += m->BladeCount();
+    EXPECT_GT(blades, 10000);
+    Frames(10);
+    const float z = 70;
+    const Vector3 eye(20, Ground(20, z) + 1.2f, z);
+    _camera->GetTransform().SetPositionAndRotation(eye, Engine::Math::LookRotation(Vector3(24, Ground(24, z + 20), z + 20) - eye));
+    Shot("hill_blade_grass");
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(_renderer->ReadPixels(rgba, w, h));
+    int green = 0;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+        if (rgba[i + 1] > rgba[i] + 12 && rgba[i + 1] > rgba[i + 2] + 12) ++green;
+    EXPECT_GT(green, w * h / 4) << "a quarter of the picture at least is green blades";
 }
 
 TEST_F(HillShots, HighwayBeyondTheRamp) {

@@ -10,6 +10,7 @@
 
 #include "game/shell/counters/PlayerProvider.h"
 #include "game/shell/events/EventBus.h"
+#include "game/shell/events/LevelEvents.h"
 #include "game/shell/events/RunEvents.h"
 
 #include "engine/physics/BoxCollider.h"
@@ -400,6 +401,33 @@ TEST(MeshBoxFitterTests, GeneratingAgainOrLoadingAgainNeverDoublesTheBoxes) {
     ASSERT_EQ(container->Children().size(), 1u);
     ASSERT_EQ(container->Children()[0]->Children().size(), 1u);
     EXPECT_EQ(container->Children()[0]->Children()[0]->Name(), "GeneratedBox_0");
+}
+
+// The lift sends a cabin every interval for as long as it lives: switching the component off
+// stops the cabins' travel with its frame update, not the departures.
+TEST(GondolaLift, DeparturesRepeatWhileTheLiftIsSwitchedOff) {
+    Testing::WorldRuntime world;
+    auto& line = world.scene.CreateObject("Gondola");
+    line.SetActive(false);
+    auto& a = line.CreateChild("A");
+    auto& b = line.CreateChild("B");
+    b.GetTransform().SetPosition({0, 0, 400});
+    auto& lift = line.AddComponent<Experiments::Enviroment::Gondola>();
+    lift._gondola = nlohmann::json{{"name", "Cabin"}};
+    lift._spawnPoint = &a;
+    lift._targetPoint = &b;
+    lift._spawnInterval = 1;
+    lift._initialSpawnCount = 0;
+    line.SetActive(true);
+    EventBus<LevelLoadingEndEvent>::Raise({});
+    ASSERT_TRUE(lift.IsRunning());
+    EXPECT_EQ(lift.TravellingCount(), 1u) << "the first departure goes at once";
+    lift.SetEnabled(false);
+    world.Frames(150); // 2.5 s
+    EXPECT_EQ(lift.TravellingCount(), 3u);
+    lift.SetEnabled(true);
+    world.Frames(60);
+    EXPECT_EQ(lift.TravellingCount(), 4u);
 }
 
 } // namespace

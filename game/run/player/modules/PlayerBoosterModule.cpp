@@ -19,6 +19,7 @@
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RiderEvents.h"
 #include "game/shell/haptics/ContinuousHaptic.h"
+#include "game/shell/haptics/IContinuousHaptic.h"
 #include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/utility/Extensions.h"
 
@@ -143,7 +144,7 @@ void PlayerBoosterModule::OnInit() {
 void PlayerBoosterModule::Update() {
     FadeLoop(GetTime().DeltaTime());
     // Headless runs and tests have no haptics front end.
-    if (!_haptic || !HapticFeedback::IsInitialized()) return;
+    if (_abVersion || !_haptic || !HapticFeedback::IsInitialized()) return;
     if (_boostTimeLeft > 0) _haptic->Play();
     else _haptic->Stop();
 }
@@ -241,6 +242,13 @@ void PlayerBoosterModule::Begin(bool consume) {
         _audioSource->SetLoop(true); // it loops until the boost ends and its fade is over
         _volume = _audioSource->Volume();
     }
+    if (_abVersion && HapticFeedback::IsInitialized()) {
+        // The front end's own continuous vibration, for the whole boost and then some.
+        auto& continuous = HapticFeedback::Continuous();
+        continuous.SetAmplitude(_amplitude);
+        continuous.SetFrequency(_frequency);
+        continuous.Play(60.0f);
+    }
     const float impulse = Force() * _impulseMultiplier;
     if (_rigidbody && !_rigidbody->IsKinematic()) _rigidbody->AddForce(Direction() * impulse, Engine::ForceMode::Impulse);
     if (_debug) {
@@ -251,6 +259,7 @@ void PlayerBoosterModule::Begin(bool consume) {
 
 void PlayerBoosterModule::End() {
     _forceOverride.reset();
+    if (HapticFeedback::IsInitialized()) HapticFeedback::Continuous().Stop();
     if (_state != BoosterState::Active) return;
     if (auto* rockets = _upgradable ? _upgradable->CurrentUpgrade() : nullptr) rockets->SetParticlesActive(false);
     if (_savedVisualLevel) {

@@ -60,6 +60,8 @@ public:
     float _impulseMultiplier = 2.0f;
     float _amplitude = 0.5f;
     float _frequency = 0.1f;
+    // The haptic variant: false its own stepped vibration, true the front end's continuous one.
+    bool _abVersion = false;
     bool _debug = false;
 
     void Configure(IRunUpgrades* upgrades, IConsumableBoosterService* doubleBooster = nullptr);

@@ -1,0 +1,243 @@
+// The world's pieces where they meet the rest of the game: the whole game composed as the
+// executable composes it, a shipped level loaded, and the rider pushed through what the level
+// (or the run) places on the hill.
+#include "app/GameFeatures.h"
+
+#include "engine/async/TaskScheduler.h"
+#include "engine/audio/AudioInstall.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/input/InputInstall.h"
+#include "engine/input/InputSystem.h"
+#include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/terrain/TerrainRegistration.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/UiSystem.h"
+#include "game/levels/ILevelsManager.h"
+#include "game/run/GameManager.h"
+#include "game/run/player/PlayerController.h"
+#include "game/run/player/TutorialManagerLegacy.h"
+#include "game/shell/composition/GameLauncher.h"
+#include "game/shell/composition/SceneLifetimeScope.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/LevelEvents.h"
+#include "game/shell/events/ShellEvents.h"
+#include "game/shell/storage/LocalStorage.h"
+#include "game/shell/storage/Persistence.h"
+#include "game/tasks/TaskKinds.h"
+#include "game/world/WorldTriggers.h"
+#include "game/world/hazards/HazardTrigger.h"
+#include "game/world/trains/Train.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace Frostmere;
+using Engine::Vector3;
+namespace Train = Runtime::Features::LevelsDesign::Train;
+
+class ComposedWorld : public ::testing::Test {
+protected:
+    TestSupport::TempDir dir;
+    LaunchContext context;
+    Engine::Runtime runtime;
+    Engine::InputSystem* input = nullptr;
+    Engine::Container* container = nullptr;
+    GameManager* manager = nullptr;
+
+    // Starts the game; `beforeLaunch` runs once the saved values are open, before start-up reads them.
+    void Launch(const std::function<void()>& beforeLaunch = {}) {
+        Engine::InstallPhysics(runtime);
+        Engine::AudioSettings audio;
+        audio.output = Engine::AudioOutput::Null;
+        Engine::InstallAudio(runtime, audio);
+        Engine::InputSettings inputSettings;
+        inputSettings.headless = true;
+        input = &Engine::InstallInput(runtime, inputSettings);
+        Engine::RegisterTerrainComponents(runtime.Components());
+        runtime.AddSystem<Engine::TaskScheduler>(runtime);
+        runtime.AddSystem<Engine::TweenManager>(runtime);
+        runtime.AddSystem<Engine::HttpClient>();
+        runtime.AddSystem<Engine::UiSystem>(runtime).SetScreen({1280, 720});
+        runtime.Scenes().AddSceneFolder(std::filesystem::path(BRINDLE_BINARY_DIR) / "content" / "scenes");
+        context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
+        ASSERT_TRUE(context.paths.CreateFolders());
+        context.headless = true;
+        App::AddGameFeatures(context, {});
+        if (beforeLaunch) {
+            Persistence::Start(context.paths);
+            beforeLaunch();
+        }
+        bool complete = false;
+        Engine::Connection done = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
+        GameLauncher::Start(runtime, context);
+        for (int i = 0; i < 1200 && !complete; ++i) Frames(1);
+        ASSERT_TRUE(complete) << "start-up never completed";
+        Engine::Scene* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
+        ASSERT_NE(game, nullptr);
+        container = game->FindComponent<SceneLifetimeScope>()->GetContainer();
+        manager = &container->Resolve<GameManager>();
+        Frames(30);
+    }
+    void TearDown() override { runtime.DestroyScenes(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) runtime.Frame(1.0 / 60.0);
+    }
+    template <typename Done>
+    bool FramesUntil(Done done, int max) {
+        for (int i = 0; i < max && !done(); ++i) Frames(1);
+        return done();
+    }
+    void LoadLevel(const char* name) {
+        auto& levels = container->Resolve<Runtime::Features::Levels::ILevelsManager>();
+        levels.LoadLevel(name);
+        ASSERT_TRUE(FramesUntil([&] { return levels.IsLevelLoaded() && levels.CurrentLevelInfo().SceneName == name &&
+                                             manager->GetGameState() == GameState::Menu; },
+                                1200))
+            << name;
+        Frames(30);
+    }
+    Engine::Scene* Level(const char* name) { return runtime.Scenes().GetSceneByName(name); }
+    // The menu's play, a pull and a release, as the player does it.
+    void LaunchRider() {
+        ASSERT_EQ(manager->GetGameState(), GameState::Menu);
+        manager->SetState(GameState::Slingshot, false);
+        Frames(20);
+        input->Scripted().Set("Player/Move", {0, -1});
+        Frames(20);
+        input->Scripted().Release("Player/Move");
+        ASSERT_TRUE(FramesUntil([&] { return manager->GetGameState() == GameState::Play; }, 120));
+    }
+    // The rider going down the hill at `speed`, `ahead` metres before `point` and level with it.
+    void PushRiderAt(const Vector3& point, float ahead, float speed) {
+        Engine::Rigidbody* body = manager->GetPlayerController()->Rigidbody();
+        ASSERT_NE(body, nullptr);
+        body->MovePosition(point - Vector3(0, 0, ahead));
+        body->SetVelocity({0, 0, speed});
+    }
+    float GroundAt(float x, float z) const {
+        Engine::RaycastHit hit;
+        auto* world = runtime.GetSystem<Engine::PhysicsWorld>();
+        return world && world->Raycast({x, 2000, z}, {0, -1, 0}, hit, 4000, 1u) ? hit.point.y : 0.0f;
+    }
+};
+
+// A railway level: the rider crossing the level's start trigger sets the train off, and the
+// crossing's lamps blink and its barriers come down.
+TEST_F(ComposedWorld, TheRiderThroughTheRailwayTriggerSetsTheTrainAndTheCrossingGoing) {
+    Launch();
+    LoadLevel("level_4");
+    Engine::Scene* level = Level("level_4");
+    ASSERT_NE(level, nullptr);
+    auto* trigger = level->Find("RailwayTrigger");
+    ASSERT_NE(trigger, nullptr);
+    auto* hazards = trigger->GetComponent<HazardTrigger>();
+    ASSERT_NE(hazards, nullptr);
+    ASSERT_EQ(hazards->_targets.size(), 1u) << "the trigger holds the crossing it starts";
+    auto* crossing = level->FindComponent<Train::RailCrossController>();
+    ASSERT_NE(crossing, nullptr);
+    EXPECT_EQ(hazards->_targets[0].Component(), crossing);
+    Train::TrainController* train = crossing->_trainController.Get();
+    ASSERT_NE(train, nullptr);
+    ASSERT_EQ(crossing->_signalControllers.size(), 2u);
+    Train::RailCrossSignalController* post = crossing->_signalControllers[0].Get();
+    Engine::GameObject* barrier = post->_barrierTransform.Get();
+    ASSERT_NE(barrier, nullptr);
+    const Vector3 trainStart = train->GetTransform().Position();
+    const Vector3 barrierUp = Engine::Math::ToEulerDegrees(barrier->GetTransform().LocalRotation());
+    EXPECT_FALSE(train->IsRunning());
+    EXPECT_FALSE(post->IsBlinking());
+
+    LaunchRider();
+    PushRiderAt(trigger->GetTransform().Position() - Vector3(0, 1.5f, 0), 6, 15);
+    ASSERT_TRUE(FramesUntil([&] { return train->IsRunning(); }, 90)) << "the trigger never started the train";
+    EXPECT_TRUE(train->LaunchedThisRun());
+    for (auto& signal : crossing->_signalControllers) EXPECT_TRUE(signal->IsBlinking());
+    Frames(45);
+    EXPECT_GT(glm::length(train->GetTransform().Position() - trainStart), 10.0f) << "the train moves along its track";
+    bool lit = false;
+    for (auto& lamp : post->_signals) lit = lit || lamp->ActiveSelf();
+    EXPECT_TRUE(lit) << "a lamp of the crossing is lit";
+    const Vector3 barrierNow = Engine::Math::ToEulerDegrees(barrier->GetTransform().LocalRotation());
+    EXPECT_GT(glm::length(barrierNow - barrierUp), 30.0f) << "the barrier has swung";
+
+    // The next run starts with the train back home and the crossing idle.
+    manager->Restart(false, true);
+    Frames(5);
+    EXPECT_FALSE(train->IsRunning());
+    EXPECT_FALSE(train->LaunchedThisRun());
+    EXPECT_LT(glm::length(train->GetTransform().Position() - trainStart), 0.01f);
+    EXPECT_FALSE(post->IsBlinking());
+}
+
+// The best distance's flag stands where the stored best is; riding through it tells the tasks,
+// once a run: a "touch_flag" task made by the game's own kinds counts it.
+TEST_F(ComposedWorld, TheRiderPassingTheBestScoreFlagCountsATouchTheFlagTaskOnceARun) {
+    Launch();
+    LoadLevel("level_1");
+    const Vector3 best(1, GroundAt(1, 120), 120);
+    LocalStorage::SetVector3("best_score_position", best);
+    manager->Restart(false, false);
+    Frames(10);
+    Engine::Scene* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
+    auto* gate = game->FindComponent<HighscoreFlagTrigger>(true);
+    ASSERT_NE(gate, nullptr);
+    ASSERT_TRUE(gate->GetGameObject().ActiveInHierarchy()) << "the flag is shown at the stored best";
+    EXPECT_LT(glm::length(gate->GetTransform().Position() - best), 0.01f);
+    auto* flag = game->FindComponent<FlagAnimation>(true);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_TRUE(flag->GetGameObject().ActiveInHierarchy());
+
+    using namespace Runtime::Features::Quests;
+    TaskProgress progress("touch_flag", 4);
+    std::unique_ptr<Task> task;
+    ASSERT_TRUE(container->Resolve<TaskFactory>().Create({"touch_flag", "touch_flag", "", "touch_flag", 4, nullptr, {}},
+                                                        &progress, task));
+    task->Start();
+    int touches = 0;
+    Engine::Connection heard = EventBus<TouchTheFlagEvent>::Register(&touches, [&touches] { ++touches; });
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        LaunchRider();
+        // Through the gate, past the flag's pole, and back again: once a run all the same.
+        PushRiderAt(best + Vector3(-1, 0.8f, 0), 5, 12);
+        ASSERT_TRUE(FramesUntil([&] { return touches == run + 1; }, 90)) << "the gate never saw the rider";
+        PushRiderAt(best + Vector3(-1, 0.8f, 0), 5, 12);
+        Frames(60);
+        EXPECT_EQ(touches, run + 1);
+        EXPECT_FLOAT_EQ(progress.Value(), static_cast<float>(run + 1));
+        manager->Restart(false, true);
+        ASSERT_TRUE(FramesUntil([&] { return manager->GetGameState() == GameState::Menu; }, 120));
+        Frames(30);
+    }
+    task->Dispose();
+}
+
+// The ice hint in the running game: for a player who has not seen it yet, the rider's first
+// touch of ice (the packed track is partly ice) slows the game to a tenth and shows the hint;
+// its close gives the game its speed back, and it never comes again.
+TEST_F(ComposedWorld, TheFirstTouchOfIceSlowsTheGameWhileTheHintShows) {
+    Launch([] { LocalStorage::SetBool("ice_tutor", false); });
+    ASSERT_TRUE(FramesUntil([&] { return runtime.GetTime().TimeScale() < 0.2f; }, 600)) << "the game never slowed on the ice";
+    EXPECT_GT(manager->GetPlayerController()->IceFactor(), 0.1f);
+    EXPECT_TRUE(LocalStorage::GetBool("ice_tutor", false));
+    Engine::Scene* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
+    Engine::GameObject* hint = game->Find("UI/Safe/Popups/IceHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->ActiveInHierarchy());
+    TutorialManagerLegacy::Continue();
+    Frames(1);
+    EXPECT_FLOAT_EQ(runtime.GetTime().TimeScale(), 1.0f);
+    Frames(120);
+    EXPECT_FLOAT_EQ(runtime.GetTime().TimeScale(), 1.0f) << "shown once";
+}
+
+} // namespace
