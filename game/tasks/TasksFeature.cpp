@@ -303,7 +303,10 @@ void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
     }).AsSelf().As<Engine::IInitializable>().As<Engine::ITickable>().As<Engine::IDisposable>();
 
     builder.Register<Currency>(Lifetime::Single, [](Engine::Container&) {
-        return std::make_unique<Currency>(WeeklyCurrencyId, "WeeklyPoints");
+        // The weekly claims pay star points: their rows and flights show the star, not a coin.
+        auto points = std::make_unique<Currency>(WeeklyCurrencyId, "WeeklyPoints");
+        points->SetIcon("star");
+        return points;
     }).AsSelf();
     builder.Register<WeeklyTasksConfig>(Lifetime::Single, [](Engine::Container& c) {
         return std::make_unique<WeeklyTasksConfig>(&c.Resolve<Currency>(), [] { return BuiltDocument(WeeklyDataSetId); },
