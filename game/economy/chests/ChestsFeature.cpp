@@ -512,7 +512,6 @@ public:
         : _service(service), _screens(screens), _time(time) {}
     std::string Name() const override { return "the chest stage"; }
     std::vector<std::string> BetweenRuns(int) override { return {}; }
-    std::string Name() const override { return "the chest stage"; }
     std::vector<std::string> AwayFromMenu(GameState state) override {
         RegularRewardUI* screen = _screens.Screen();
         if (state != GameState::ChestOpening || !screen || !_service.IsOpen()) return {};
