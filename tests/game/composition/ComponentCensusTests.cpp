@@ -69,7 +69,6 @@ const std::map<std::string, std::string> PlacedNowhereYet = {
     {"Pin", "shell: keeps an object at a target"},
     {"LevelTerrainController", "shell: a marker for the level's terrain"},
     {"ImagePoolable", "shell: the spend animation's pooled icons"},
-    {"CurrencySpendAnimation", "ui: no currency has its spend animation switched on"},
     {"DatabaseConditionMono", "config: condition switches on scene objects"},
     {"DatabaseConditionSwitchMono", "config: condition switches on scene objects"},
     {"MultiDatabaseConditionMono", "config: condition switches on scene objects"},
@@ -363,7 +362,11 @@ TEST(ComponentCensus, EveryComponentTypeOfTheGameIsPlacedSomewhere) {
             popups.ClearQueue();
             if (auto* current = popups.CurrentPopup()) popups.Close(*current);
             frames(30);
-            popup->Show();
+            {
+                // Opened as the player's own press would: the menu's pacing holds back only what the game opens.
+                Engine::UiEventSystem::PlayerInputScope press(runtime.GetSystem<Engine::UiSystem>()->Events());
+                popup->Show();
+            }
             frames(90);
         }
         runtime.DestroyScenes();
