@@ -52,6 +52,7 @@ const std::map<std::string, std::string> NotPlaced = {
 // Found placed nowhere by the census and left for their features, each with where it belongs.
 // Every entry is a fault to mend: place it and take it off.
 const std::map<std::string, std::string> PlacedNowhereYet = {
+    {"DynamicLayoutHelper", "ui: on the currency bar its relayout of the whole canvas hid the chips"},
     {"PlayerLifetimeScope", "run: the rider's own scope is never built in the game"},
     {"PlayerSubsystemFacade", "run: lives in the rider's scope"},
     {"PlayerCollectableCollectorFacade", "run: lives in the rider's scope"},
