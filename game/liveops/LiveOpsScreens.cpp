@@ -207,11 +207,11 @@ ScheduledOfferShopBlock& BuildShopBlock(ScreenKit& kit, Engine::GameObject& fram
         // While the offer waits to be sold again, the wait stands in for the price; a tap on it opens the offer.
         auto& cooldown = kit.Button(frame, "Cooldown", "", Palette::PaperShade, Palette::Ink, {260, 86}, 26);
         ScreenKit::Place(cooldown.GetGameObject(), Right, {-28, -30}, {260, 86}, {1, 0.5f});
-        auto* wait = cooldown.GetGameObject().GetComponentInChildren<Engine::Text>(true);
+        auto& wait = kit.Label(cooldown.GetGameObject(), "Wait", "", 26, Palette::Ink);
+        wait.GetRectTransform()->Stretch({10, 10, 6, 6});
         parts.priceArea._cooldownRoot = Engine::Ref<Engine::GameObject>(&cooldown.GetGameObject());
-        if (wait)
-            parts.priceArea._cooldownTimerLabel =
-                Engine::Ref<Utility::CountdownTimerLabel>(&Countdown(*wait, "AGAIN IN {0}", Utility::TimerFormat::HoursMinutesSeconds));
+        parts.priceArea._cooldownTimerLabel =
+            Engine::Ref<Utility::CountdownTimerLabel>(&Countdown(wait, "AGAIN IN {0}", Utility::TimerFormat::HoursMinutesSeconds));
         parts.additionalButtons.push_back(&cooldown);
         cooldown.GetGameObject().SetActive(false);
     }

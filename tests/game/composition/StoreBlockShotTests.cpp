@@ -103,7 +103,8 @@ TEST_F(StoreBlockShots, EachScheduledOfferSellsThroughItsOwnBlock) {
     Frames(10);
     ASSERT_TRUE(Click(content + "Block_christmas_offer/Buy"));
     Confirm();
-    EXPECT_EQ(gems.Value(), before + 40 + 250);
+    // The tickets of a player who has not reached them yet come as the gems the block showed.
+    EXPECT_EQ(gems.Value(), before + 40 + 250 + 20);
     if (!Shown("Store/Window")) container->Resolve<Frostmere::UI::UIManager>().OpenIAPStore(0, "shop");
     Frames(10);
     EXPECT_TRUE(Shown(content + "Block_christmas_offer"));
