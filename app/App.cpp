@@ -112,6 +112,7 @@ void Application::LaunchGame() {
     _launch->paths = _paths;
     _launch->services = Frostmere::ServiceSettings::Load(_paths.config);
     _launch->headless = _options.headless;
+    _launch->windowSizeAsked = _options.sizeAsked;
     _subscriptions.push_back(Frostmere::EventBus<Frostmere::PreloadingCompleteEvent>::Register(this, [this] {
         _startupComplete = true;
         _startupEnd = std::chrono::steady_clock::now();

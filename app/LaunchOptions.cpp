@@ -53,6 +53,7 @@ std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& opti
         }
         options.width = std::stoi(m[1].str());
         options.height = std::stoi(m[2].str());
+        options.sizeAsked = true;
     }
     return std::nullopt;
 }

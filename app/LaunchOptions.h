@@ -15,6 +15,7 @@ struct LaunchOptions {
     bool windowed = false;
     int width = 1280;
     int height = 720;
+    bool sizeAsked = false; // --resolution was given
     std::optional<std::filesystem::path> screenshot;
     int autoplayRuns = 0;
     // With autoplay: a simulated clock that moves a day forward every this many runs.

@@ -53,7 +53,22 @@ Vector2 InputDeviceState::Read(const InputControl& control) const {
 }
 
 void InputDeviceState::SetKey(int scancode, bool down) {
-    if (scancode >= 0 && scancode < 512) _keys[static_cast<std::size_t>(scancode)] = down;
+    if (scancode < 0 || scancode >= 512) return;
+    const auto k = static_cast<std::size_t>(scancode);
+    if (down && !_keys[k])
+        PushPress({ButtonPress::Device::Keyboard, scancode, _keys[SDL_SCANCODE_LSHIFT] || _keys[SDL_SCANCODE_RSHIFT]});
+    _keys[k] = down;
+}
+
+void InputDeviceState::PushPress(ButtonPress press) {
+    if (_buttonPresses.size() >= MaxPointerEdges) _buttonPresses.erase(_buttonPresses.begin());
+    _buttonPresses.push_back(press);
+}
+
+std::vector<ButtonPress> InputDeviceState::TakeButtonPresses() {
+    std::vector<ButtonPress> presses;
+    presses.swap(_buttonPresses);
+    return presses;
 }
 
 void InputDeviceState::SetMouseButton(int button, bool down) {
@@ -94,7 +109,10 @@ void InputDeviceState::TouchUp(long long finger) {
 }
 
 void InputDeviceState::SetGamepadButton(int id, int button, bool down) {
-    if (button >= 0 && button < 32) _gamepads[id].buttons[static_cast<std::size_t>(button)] = down;
+    if (button < 0 || button >= 32) return;
+    auto& buttons = _gamepads[id].buttons;
+    if (down && !buttons[static_cast<std::size_t>(button)]) PushPress({ButtonPress::Device::Gamepad, button, false});
+    buttons[static_cast<std::size_t>(button)] = down;
 }
 
 void InputDeviceState::SetGamepadAxis(int id, int axis, float value) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <bitset>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -17,6 +18,15 @@ struct PointerEdge {
     int pointer = -1;
     bool down = false;
     Vector2 position{0, 0};
+};
+
+// A key or gamepad button going down, in the order the events came: a tap shorter than a frame
+// is still seen by a reader that looks once a frame (menu navigation).
+struct ButtonPress {
+    enum class Device { Keyboard, Gamepad };
+    Device device = Device::Keyboard;
+    int code = 0;       // SDL scancode or game controller button
+    bool shift = false; // a shift key was held (keyboard)
 };
 
 class InputDeviceState {
@@ -49,6 +59,11 @@ public:
     // The pointer presses and releases since the last call, oldest first: a press and a release
     // in one frame are both there, so the UI still sees the click.
     std::vector<PointerEdge> TakePointerEdges();
+    // Key and button presses since the last call, oldest first.
+    std::vector<ButtonPress> TakeButtonPresses();
+    // Wheel movement since the last call, in notches (up and right positive).
+    void AddWheel(Vector2 notches) { _wheel += notches; }
+    Vector2 TakeWheel() { return std::exchange(_wheel, Vector2(0, 0)); }
 
 private:
     struct Gamepad {
@@ -65,7 +80,10 @@ private:
     Vector2 _touchPosition{0, 0};
     std::map<int, Gamepad> _gamepads;
     std::vector<PointerEdge> _pointerEdges;
+    std::vector<ButtonPress> _buttonPresses;
+    Vector2 _wheel{0, 0};
     void PushEdge(PointerEdge edge);
+    void PushPress(ButtonPress press);
 };
 
 } // namespace Engine

@@ -96,6 +96,12 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
         _devices.SetMousePosition({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
         _devices.SetMouseButton(e.button.button, e.type == SDL_MOUSEBUTTONDOWN);
         break;
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
+        const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        _devices.AddWheel({static_cast<float>(e.wheel.x) * flip, static_cast<float>(e.wheel.y) * flip});
+        break;
+    }
     case SDL_FINGERDOWN:
         _devices.TouchDown(e.tfinger.fingerId, touchPosition(e.tfinger.x, e.tfinger.y, e.tfinger.windowID));
         break;

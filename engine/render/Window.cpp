@@ -132,6 +132,10 @@ void Window::ReadDisplayModes() {
     _refreshRates.clear();
     if (_headless || !_native->window) return;
     const int display = std::max(SDL_GetWindowDisplayIndex(_native->window), 0);
+    if (SDL_Rect usable; SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+        _desktopWidth = usable.w;
+        _desktopHeight = usable.h;
+    }
     const int count = SDL_GetNumDisplayModes(display);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode;

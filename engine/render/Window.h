@@ -54,6 +54,9 @@ public:
     int TargetFrameRate() const;
     // Refresh rates the display offers, highest first; empty headless.
     const std::vector<int>& RefreshRates() const { return _refreshRates; }
+    // The usable area of the window's display (without task bars); 0 x 0 when unknown.
+    int DesktopWidth() const { return _desktopWidth; }
+    int DesktopHeight() const { return _desktopHeight; }
 
     void MakeCurrent();
     void Present();
@@ -75,6 +78,7 @@ private:
     bool _vsync = false;
     int _targetFrameRate = 0;
     std::vector<int> _refreshRates;
+    int _desktopWidth = 0, _desktopHeight = 0;
 };
 
 } // namespace Engine

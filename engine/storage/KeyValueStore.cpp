@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -213,6 +214,16 @@ bool CopyAtomically(const std::filesystem::path& from, const std::filesystem::pa
     return true;
 }
 
+// A number a read-only query gives (a count, a pragma), or nullopt.
+std::optional<std::int64_t> QueryNumber(sqlite3* db, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    std::optional<std::int64_t> result;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        result = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return result;
+}
+
 const char* Reason(int code) {
     switch (code & 0xff) {
     case SQLITE_FULL: return "the disk is full";
@@ -332,11 +343,12 @@ void KeyValueStore::Open() {
         std::error_code ec;
         std::filesystem::create_directories(_file.parent_path(), ec);
     }
+    std::error_code ec;
+    if (std::filesystem::symlink_status(_file, ec).type() == std::filesystem::file_type::not_found && RestoreMissing()) return;
     if (auto damage = FileDamage(_file)) {
         Recover(*damage, damage->starts_with(JournalDamagePrefix));
         return;
     }
-    std::error_code ec;
     const bool existed = std::filesystem::exists(_file, ec);
     _db = Connect(true, _file.string(), error, code);
     if (_db) {
@@ -344,7 +356,51 @@ void KeyValueStore::Open() {
         return;
     }
     if (IsDamage(code)) Recover(error, false);
-    else StartNotSaving(Describe(code, error));
+    else StartNotSaving(FolderRefusal().value_or(Describe(code, error)));
+}
+
+// SQLite's own word for a folder it may not write in is often the "No such file or directory" of
+// a journal it could not create: the folder's own state says what happened.
+std::optional<std::string> KeyValueStore::FolderRefusal() const {
+    const auto folder = _file.has_parent_path() ? _file.parent_path() : std::filesystem::path(".");
+    if (::access(folder.c_str(), W_OK) == 0) return std::nullopt;
+    if (errno == EROFS) return fmt::format("the folder {} is on a read-only file system", folder.string());
+    if (errno == EACCES || errno == EPERM) return fmt::format("the folder {} is read-only", folder.string());
+    return std::nullopt;
+}
+
+bool KeyValueStore::HasSoundBackup() const {
+    const auto backup = BackupPath(_file);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(backup, ec) || !HeaderIsSound(ReadBytes(backup))) return false;
+    std::string error;
+    int code = SQLITE_OK;
+    return Connect(false, Uri(backup, "immutable=1"), error, code) != nullptr;
+}
+
+// The database is gone but its backup is sound: the backup comes back rather than a fresh start.
+// A journal left without its database belongs to the lost file, so it is set aside, not applied.
+bool KeyValueStore::RestoreMissing() {
+    if (!HasSoundBackup()) return false;
+    const auto backup = BackupPath(_file);
+    const auto damaged = DamagedPath(_file);
+    std::error_code ec;
+    if (std::filesystem::exists(_file.string() + "-wal", ec)) {
+        std::filesystem::remove(damaged.string() + "-wal", ec);
+        std::filesystem::rename(_file.string() + "-wal", damaged.string() + "-wal", ec);
+    }
+    std::filesystem::remove(_file.string() + "-shm", ec);
+    if (!CopyAtomically(backup, _file, ec)) return false;
+    std::string error;
+    int code = SQLITE_OK;
+    _db = Connect(true, _file.string(), error, code);
+    if (!_db) {
+        StartNotSaving(Describe(code, error));
+        return true;
+    }
+    _opened = OpenResult::RestoredBackup;
+    Log::Error("[KeyValueStore] {} is missing; restored its backup {}", _file.string(), backup.string());
+    return true;
 }
 
 void KeyValueStore::Recover(const std::string& reason, bool journalOnly) {
@@ -352,12 +408,7 @@ void KeyValueStore::Recover(const std::string& reason, bool journalOnly) {
     const auto damaged = DamagedPath(_file);
     const auto backup = BackupPath(_file);
     std::error_code ec;
-    bool soundBackup = false;
-    if (std::filesystem::is_regular_file(backup, ec) && HeaderIsSound(ReadBytes(backup))) {
-        std::string error;
-        int code = SQLITE_OK;
-        soundBackup = Connect(false, Uri(backup, "immutable=1"), error, code) != nullptr;
-    }
+    const bool soundBackup = HasSoundBackup();
     std::filesystem::remove_all(damaged, ec);
     std::filesystem::remove(damaged.string() + "-wal", ec);
     if (journalOnly && !soundBackup) {
@@ -583,6 +634,7 @@ void KeyValueStore::DeleteAll() {
     if (_depth > 0) {
         _transactionWrites.clear();
         _transactionClear = true;
+        _wiped = true;
         if (_transactionFailed) return;
         StatementScope scope(_db->removeAll);
         if (!_writable || sqlite3_step(_db->removeAll) != SQLITE_DONE) {
@@ -591,6 +643,7 @@ void KeyValueStore::DeleteAll() {
         }
         return;
     }
+    _wiped = true;
     if (_saving && ApplyAll({}, true)) return;
     const std::string error = LastError();
     HoldWrites({}, true);
@@ -674,6 +727,51 @@ bool KeyValueStore::Transaction::Commit() {
     return _store->End(true);
 }
 
+// Every backup carries a generation (the file's user version), one above the backup it replaces.
+// A database older than its backup (a lower generation), or one holding less than half of its
+// values without a wipe, does not replace it in silence: the backup is kept as "<name>.bak.kept"
+// and one line says why.
+void KeyValueStore::KeepNewerBackup() {
+    const auto backup = BackupPath(_file);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(backup, ec)) {
+        BumpGeneration(0);
+        return;
+    }
+    std::int64_t backupGeneration = 0, backupValues = 0;
+    {
+        std::string error;
+        int code = SQLITE_OK;
+        if (auto old = Connect(false, Uri(backup, "immutable=1"), error, code)) {
+            backupGeneration = QueryNumber(old->db, "PRAGMA user_version").value_or(0);
+            backupValues = QueryNumber(old->db, "SELECT count(*) FROM kv").value_or(0);
+        }
+    }
+    const std::int64_t generation = QueryNumber(_db->db, "PRAGMA user_version").value_or(0);
+    const std::int64_t values = QueryNumber(_db->db, "SELECT count(*) FROM kv").value_or(0);
+    std::string why;
+    if (generation < backupGeneration)
+        why = fmt::format("the database is older than it (generation {} against {})", generation, backupGeneration);
+    else if (values * 2 < backupValues && !_wiped)
+        why = fmt::format("the database holds {} values against its {}", values, backupValues);
+    if (!why.empty()) {
+        const auto kept = std::filesystem::path(backup.string() + ".kept");
+        if (CopyAtomically(backup, kept, ec))
+            Log::Warning("[KeyValueStore] The backup {} is kept as {} before it is replaced: {}", backup.string(),
+                         kept.string(), why);
+        else
+            Log::Warning("[KeyValueStore] The backup {} is replaced although {} (keeping it failed: {})", backup.string(), why,
+                         ec.message());
+    } else if (values * 2 < backupValues) {
+        Log::Info("[KeyValueStore] The backup {} is replaced by the wiped progress", backup.string());
+    }
+    BumpGeneration(std::max(generation, backupGeneration));
+}
+
+void KeyValueStore::BumpGeneration(std::int64_t above) {
+    Exec(_db->db, fmt::format("PRAGMA user_version = {}", std::min<std::int64_t>(above + 1, INT32_MAX)).c_str());
+}
+
 bool KeyValueStore::Backup() {
     if (_depth > 0) {
         _backupAfterTransaction = true;
@@ -683,6 +781,7 @@ bool KeyValueStore::Backup() {
     const auto backup = BackupPath(_file);
     const auto staging = std::filesystem::path(backup.string() + ".tmp");
     std::error_code ec;
+    KeepNewerBackup();
     std::filesystem::remove(staging, ec);
     sqlite3* target = nullptr;
     int code = sqlite3_open_v2(staging.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

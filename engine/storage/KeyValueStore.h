@@ -6,7 +6,7 @@
 // The store tells a damaged file from a failing machine. A damaged file (bad header, failed
 // integrity check, a journal with lost commits, a folder in its place, an empty file beside a
 // backup) is kept aside as "<name>.damaged" and the backup "<name>.bak" is restored, or a fresh
-// database starts; one line says which. A full disk, an I/O error, a read-only folder or a lock
+// database starts; one line says which. A missing database with a sound backup is restored too. A full disk, an I/O error, a read-only folder or a lock
 // never touches the file: the store reads what it can, holds the writes in memory, retries them
 // now and then, and reports once that progress cannot be saved. No call throws for either.
 #include <chrono>
@@ -99,6 +99,11 @@ private:
     void Open();
     std::unique_ptr<Connection> Connect(bool writable, const std::string& name, std::string& error, int& code) const;
     void Recover(const std::string& reason, bool journalOnly);
+    bool HasSoundBackup() const;
+    bool RestoreMissing();
+    std::optional<std::string> FolderRefusal() const;
+    void KeepNewerBackup();
+    void BumpGeneration(std::int64_t above);
     void StartNotSaving(const std::string& reason);
 
     void Write(std::string_view key, std::optional<Value> value);
@@ -132,6 +137,7 @@ private:
     bool _transactionFailed = false;  // the writes go to memory at the end
     bool _transactionAborted = false; // a scope left without committing: all of it rolls back
     bool _backupAfterTransaction = false;
+    bool _wiped = false; // the progress was wiped this session: an emptier backup is expected
     std::string _transactionError;
     Held _transactionWrites;
     bool _transactionClear = false;

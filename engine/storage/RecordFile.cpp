@@ -97,6 +97,19 @@ void KeepPrevious(const std::filesystem::path& file, const RecordFile::Validator
     if (::rename(staging.c_str(), previous.c_str()) != 0) ThrowErrno("rename", previous);
 }
 
+// Something else under a record's name (a folder, say) would make every save fail: it is moved
+// aside as "<name>.bad", once logged, and the record is written in its place.
+void MoveAsideIfNotFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return;
+    const std::filesystem::path aside = path.string() + ".bad";
+    std::filesystem::remove_all(aside, ec);
+    if (::rename(path.c_str(), aside.c_str()) != 0) ThrowErrno("rename", path);
+    Log::WarningOnce("RecordFile.aside:" + path.string(), "[RecordFile] {} was not a file; moved it aside as {}", path.string(),
+                     aside.string());
+}
+
 } // namespace
 
 std::filesystem::path RecordFile::PreviousPath(const std::filesystem::path& file) {
@@ -118,6 +131,8 @@ void RecordFile::Write(const std::filesystem::path& file, std::span<const std::u
     if (holds(file) && holds(PreviousPath(file))) return;
     const auto folder = file.parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder);
+    MoveAsideIfNotFile(file);
+    MoveAsideIfNotFile(PreviousPath(file));
     const auto temporary = TemporaryPath(file);
     WriteSynced(temporary, bytes);
     KeepPrevious(file, isGood);

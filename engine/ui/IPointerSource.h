@@ -17,13 +17,21 @@ struct PointerSample {
     PointerButton button = PointerButton::Primary; // the mouse button held; touches are primary
 };
 
+// One press of a key or button that moves the keyboard focus or presses the focused control.
+struct NavigationInput {
+    enum class Move { Up, Down, Left, Right, Next, Previous, Submit };
+    Move move = Move::Submit;
+    // Arrows, Space, the d-pad and the south button also steer and launch during a run.
+    bool sharedWithPlay = false;
+};
+
 class IPointerSource {
 public:
     virtual ~IPointerSource() = default;
     // Pointers present this frame; a touch that lifted is reported once more, not pressed.
     virtual void ReadPointers(std::vector<PointerSample>& out) = 0;
-    // True in the frame a submit control (Enter, Space, a gamepad's south button) goes down.
-    virtual bool ReadSubmit() { return false; }
+    // Focus moves and submits since the last call, oldest first.
+    virtual void ReadNavigation(std::vector<NavigationInput>&) {}
 };
 
 } // namespace Engine

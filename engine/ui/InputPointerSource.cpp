@@ -34,7 +34,7 @@ void InputPointerSource::ReadPointers(std::vector<PointerSample>& out) {
         // The release frame is reported too, so the press ends where the finger lifted.
         out.push_back({0, flip(_devices->Read(touchPosition)), touchDown, {0, 0}});
     } else {
-        PointerSample mouse{-1, flip(_devices->Read(mousePosition)), false, {0, 0}};
+        PointerSample mouse{-1, flip(_devices->Read(mousePosition)), false, _devices->TakeWheel()};
         if (_devices->Read(mouseLeft).x > 0.5f) mouse.pressed = true;
         else if (_devices->Read(mouseRight).x > 0.5f) mouse.pressed = true, mouse.button = PointerButton::Secondary;
         else if (_devices->Read(mouseMiddle).x > 0.5f) mouse.pressed = true, mouse.button = PointerButton::Middle;
@@ -43,14 +43,32 @@ void InputPointerSource::ReadPointers(std::vector<PointerSample>& out) {
     _touchWasDown = touchDown;
 }
 
-bool InputPointerSource::ReadSubmit() {
-    static const InputControl enter{InputDevice::Keyboard, InputControl::Kind::Key, SDL_SCANCODE_RETURN};
-    static const InputControl keypadEnter{InputDevice::Keyboard, InputControl::Kind::Key, SDL_SCANCODE_KP_ENTER};
-    static const InputControl south{InputDevice::Gamepad, InputControl::Kind::GamepadButton, SDL_CONTROLLER_BUTTON_A};
-    const bool down = _devices->Read(enter).x > 0.5f || _devices->Read(keypadEnter).x > 0.5f || _devices->Read(south).x > 0.5f;
-    const bool pressed = down && !_submitWasDown;
-    _submitWasDown = down;
-    return pressed;
+void InputPointerSource::ReadNavigation(std::vector<NavigationInput>& out) {
+    using Move = NavigationInput::Move;
+    for (const ButtonPress& press : _devices->TakeButtonPresses()) {
+        if (press.device == ButtonPress::Device::Keyboard) {
+            switch (press.code) {
+            case SDL_SCANCODE_UP: out.push_back({Move::Up, true}); break;
+            case SDL_SCANCODE_DOWN: out.push_back({Move::Down, true}); break;
+            case SDL_SCANCODE_LEFT: out.push_back({Move::Left, true}); break;
+            case SDL_SCANCODE_RIGHT: out.push_back({Move::Right, true}); break;
+            case SDL_SCANCODE_TAB: out.push_back({press.shift ? Move::Previous : Move::Next, false}); break;
+            case SDL_SCANCODE_RETURN:
+            case SDL_SCANCODE_KP_ENTER: out.push_back({Move::Submit, false}); break;
+            case SDL_SCANCODE_SPACE: out.push_back({Move::Submit, true}); break;
+            default: break;
+            }
+            continue;
+        }
+        switch (press.code) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: out.push_back({Move::Up, true}); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out.push_back({Move::Down, true}); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out.push_back({Move::Left, true}); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out.push_back({Move::Right, true}); break;
+        case SDL_CONTROLLER_BUTTON_A: out.push_back({Move::Submit, true}); break;
+        default: break;
+        }
+    }
 }
 
 } // namespace Engine

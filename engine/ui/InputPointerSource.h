@@ -16,14 +16,13 @@ class InputPointerSource final : public IPointerSource {
 public:
     InputPointerSource(InputDeviceState& devices, const UiSystem& ui) : _devices(&devices), _ui(&ui) {}
     void ReadPointers(std::vector<PointerSample>& out) override;
-    // Enter on the keyboard or the gamepad's south button.
-    bool ReadSubmit() override;
+    // Arrows, Tab and Shift+Tab, Enter and Space; the gamepad's d-pad and south button.
+    void ReadNavigation(std::vector<NavigationInput>& out) override;
 
 private:
     InputDeviceState* _devices;
     const UiSystem* _ui;
     bool _touchWasDown = false;
-    bool _submitWasDown = false;
 };
 
 } // namespace Engine

@@ -114,6 +114,26 @@ void ScrollRect::SetNormalizedPosition(int axis, float value) {
     _velocity = {0, 0};
 }
 
+void ScrollRect::ScrollIntoView(const Rect& screenRect) {
+    RectTransform* viewport = ViewRect();
+    RectTransform* c = _content.Get();
+    if (!viewport || !c) return;
+    const Rect view = viewport->LocalRect();
+    const Vector2 lo = viewport->WorldToLocal(screenRect.Min()), hi = viewport->WorldToLocal(screenRect.Max());
+    const Rect target = Rect::MinMax(glm::min(lo, hi), glm::max(lo, hi));
+    Vector2 delta{0, 0};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!_axes[axis]) continue;
+        if (target.Max()[axis] > view.Max()[axis]) delta[axis] = view.Max()[axis] - target.Max()[axis];
+        if (target.Min()[axis] + delta[axis] < view.Min()[axis]) delta[axis] = view.Min()[axis] - target.Min()[axis];
+    }
+    if (delta == Vector2(0, 0)) return;
+    _velocity = {0, 0};
+    Vector2 position = c->AnchoredPosition() + delta;
+    if (_movement != MovementType::Unrestricted) position += CalculateOffset(position - c->AnchoredPosition());
+    SetContentPosition(position);
+}
+
 void ScrollRect::SetContentPosition(Vector2 position) {
     RectTransform* c = _content.Get();
     if (!c) return;

@@ -34,6 +34,9 @@ public:
     // 0 at the left / bottom, 1 at the right / top.
     Vector2 NormalizedPosition() const;
     void SetNormalizedPosition(int axis, float value);
+    // Moves the content the least along the scrolling axes so that a rectangle (screen pixels)
+    // lies inside the view.
+    void ScrollIntoView(const Rect& screenRect);
 
     void OnBeginDrag(PointerEventData& data) override;
     void OnDrag(PointerEventData& data) override;

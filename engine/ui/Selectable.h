@@ -41,6 +41,9 @@ public:
     // Interactable here and in every canvas group above.
     bool IsInteractable() const;
     State CurrentState() const { return _state; }
+    // False for controls the keyboard and gamepad skip (a popup's backdrop).
+    bool Navigable() const { return _navigable; }
+    void SetNavigable(bool navigable) { _navigable = navigable; }
     void SetTransition(Transition t) { _transition = t; }
     void SetColors(const ColorBlock& c) { _colors = c; }
     const ColorBlock& Colors() const { return _colors; }
@@ -67,6 +70,7 @@ private:
     State ComputeState() const;
 
     bool _interactable = true;
+    bool _navigable = true;
     bool _pointerInside = false;
     bool _pointerDown = false;
     State _state = State::Normal;

@@ -39,6 +39,11 @@ void Toggle::OnPointerClick(PointerEventData&) {
     Set(!_isOn, true);
 }
 
+void Toggle::OnSubmit() {
+    if (!IsActiveAndEnabled() || !IsInteractable()) return;
+    Set(!_isOn, true);
+}
+
 void Toggle::OnDestroy() {
     if (auto* group = _group.Get()) group->Unregister(*this);
 }

@@ -9,7 +9,7 @@ namespace Engine {
 
 
 
-class Toggle : public Selectable, public IPointerClickHandler {
+class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
     UiEvent<bool> OnValueChanged;
 
@@ -21,6 +21,7 @@ public:
     ToggleGroup* Group() const { return _group.Get(); }
 
     void OnPointerClick(PointerEventData& data) override;
+    void OnSubmit() override;
     void OnDestroy() override;
 
 private:

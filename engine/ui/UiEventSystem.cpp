@@ -96,6 +96,7 @@ void UiEventSystem::UpdateHover(PointerEventData& data, GameObject* hit) {
 
 bool UiEventSystem::Submit() {
     if (_blocked) return false;
+    PlayerInputScope player(*this);
     return Execute<ISubmitHandler>(FindHandler<ISubmitHandler>(_selected.Get()), [](auto& h) { h.OnSubmit(); });
 }
 
@@ -110,6 +111,7 @@ void UiEventSystem::ProcessSample(const PointerSample& sample, double time) {
 
     GameObject* hit = _blocked ? nullptr : _raycast(sample.position);
     UpdateHover(data, hit);
+    PlayerInputScope player(*this);
 
     if (sample.pressed && !data.pressed && !_blocked) {
         data.pressed = true;

@@ -38,6 +38,21 @@ public:
     // Sends a submit to the focused control; false when nothing took it.
     bool Submit();
 
+    // True while a player's press, click or submit is being handled (and inside a
+    // PlayerInputScope, for input that reaches the game past this system): what opens then is
+    // the player's doing, not the game's.
+    bool HandlingPlayerInput() const { return _playerInput > 0; }
+    class PlayerInputScope {
+    public:
+        explicit PlayerInputScope(UiEventSystem& events) : _events(events) { ++_events._playerInput; }
+        ~PlayerInputScope() { --_events._playerInput; }
+        PlayerInputScope(const PlayerInputScope&) = delete;
+        PlayerInputScope& operator=(const PlayerInputScope&) = delete;
+
+    private:
+        UiEventSystem& _events;
+    };
+
     const PointerEventData* Pointer(int id) const;
     GameObject* Hovered(int pointerId) const;
 
@@ -52,6 +67,7 @@ private:
     Ref<GameObject> _selected;
     float _dragThreshold = 10;
     bool _blocked = false;
+    int _playerInput = 0;
 };
 
 } // namespace Engine

@@ -291,8 +291,13 @@ void UiSystem::EarlyUpdate() {
     _pointers->ReadPointers(_samples);
     if (_layoutOnDemand && !(_backend && _backend->IsDrawing()))
         std::erase_if(_samples, [this](const PointerSample& p) { return p.id < 0 && StillMouse(p); });
+    for (const PointerSample& sample : _samples)
+        if (sample.pressed) _navigator.PointerPressed();
     _events.Process(_samples, _runtime->GetTime().UnscaledSeconds());
-    if (_pointers->ReadSubmit()) _events.Submit();
+    _navigation.clear();
+    _pointers->ReadNavigation(_navigation);
+    for (const NavigationInput& input : _navigation) _navigator.Handle(input);
+    _navigator.Update();
 }
 
 void UiSystem::Render(float) {
@@ -365,6 +370,44 @@ void UiSystem::Rebuild(bool layout, bool meshes) {
     }
     _meshesPending = !meshes;
     SortLists();
+    if (meshes) AppendFocusRing();
+}
+
+void UiSystem::AppendFocusRing() {
+    GameObject* focus = _navigator.VisibleFocus();
+    auto* rect = focus ? RectTransform::Of(*focus) : nullptr;
+    if (!rect) return;
+    if (_listCount == _lists.size()) {
+        _lists.emplace_back();
+        _targets.emplace_back();
+    }
+    UiDrawList& list = _lists[_listCount];
+    list.Clear();
+    list.layer = INT_MAX;
+    list.sortOrder = INT_MAX;
+    list.screenSize = _screen;
+    _targets[_listCount].clear();
+    ++_listCount;
+    // A gold band inside a dark edge reads on snow, on panels and on the dark pills.
+    auto frame = [&list](Rect r, float width, Color color) {
+        const Color32 c = Color32::From(color);
+        const Rect sides[] = {{r.x, r.y, r.width, width},
+                              {r.x, r.YMax() - width, r.width, width},
+                              {r.x, r.y + width, width, r.height - 2 * width},
+                              {r.XMax() - width, r.y + width, width, r.height - 2 * width}};
+        for (const Rect& q : sides) {
+            const auto base = static_cast<std::uint32_t>(list.vertices.size());
+            for (Vector2 p : {q.Min(), Vector2(q.XMax(), q.y), q.Max(), Vector2(q.x, q.YMax())})
+                list.vertices.push_back({p, {0, 0}, c});
+            for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) list.indices.push_back(base + i);
+        }
+    };
+    const Rect r = rect->WorldRect();
+    frame({r.x - 10, r.y - 10, r.width + 20, r.height + 20}, 3, {0.10f, 0.14f, 0.24f, 0.9f});
+    frame({r.x - 7, r.y - 7, r.width + 14, r.height + 14}, 5, {1.0f, 0.84f, 0.22f, 1});
+    UiDrawCommand cmd;
+    cmd.indexCount = static_cast<std::uint32_t>(list.indices.size());
+    list.commands.push_back(cmd);
 }
 
 void UiSystem::SortLists() {

@@ -11,6 +11,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiEventSystem.h"
+#include "engine/ui/UiNavigator.h"
 
 #include <functional>
 #include <memory>
@@ -59,6 +60,8 @@ public:
     const std::shared_ptr<Font>& DefaultFont() const { return _font; }
     const SpriteAtlas* Icons() const { return _icons.get(); }
     UiEventSystem& Events() { return _events; }
+    const UiEventSystem& Events() const { return _events; }
+    UiNavigator& Navigation() { return _navigator; }
     Engine::Runtime& Runtime() const { return *_runtime; }
 
     // CPU seconds of the last whole frame: pointer events, layout and draw lists, drawing.
@@ -94,6 +97,8 @@ private:
     // One pass over every root canvas: layout (optional), then the lists with or without meshes.
     void Rebuild(bool layout, bool meshes);
     void SortLists();
+    // The keyboard focus ring, drawn over everything.
+    void AppendFocusRing();
     // True when the mouse has not moved, pressed or scrolled since it was last reported.
     bool StillMouse(const PointerSample& sample);
     // Lists whose meshes a frame that drew nothing left out are built on first use.
@@ -101,6 +106,8 @@ private:
 
     Engine::Runtime* _runtime;
     UiEventSystem _events;
+    UiNavigator _navigator{*this};
+    std::vector<NavigationInput> _navigation;
     double _frameSeconds = 0;
     double _lastFrameSeconds = 0;
     IUiRenderBackend* _backend = nullptr;

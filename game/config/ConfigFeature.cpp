@@ -35,7 +35,7 @@ void LoadDataScene(Engine::Runtime& runtime, const LaunchContext& context) {
     holder.service = std::make_unique<Engine::RemoteConfigService>(remote, &Http(runtime));
     auto& remoteConfig = *holder.service;
     DatabaseSettings settings;
-    settings.readyTimeoutSeconds = context.services.remoteConfigTimeoutSeconds;
+    settings.readyTimeoutSeconds = context.services.startupTimeoutSeconds;
     runtime.AddSystem<DatabaseController>(DatabaseManifest::Load(context.paths.content / "data"), remoteConfig, settings);
     remoteConfig.Start();
 }

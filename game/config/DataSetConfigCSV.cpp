@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <unordered_set>
 
 namespace Frostmere::Runtime::Database {
@@ -79,6 +81,61 @@ void DataSetConfigCSV::InitData(const Engine::IRemoteConfig* remoteConfig) {
     _data = std::move(*built);
     _remoteLines.reset();
     if (remoteConfig) ApplyRemoteFieldOverrides(*remoteConfig);
+    if (usedRemote || remoteConfig) RefuseOutOfBounds();
+}
+
+namespace {
+
+std::optional<double> Number(const std::optional<std::string>& text) {
+    if (!text || text->empty()) return std::nullopt;
+    std::string_view view = *text;
+    while (!view.empty() && (view.back() == ' ' || view.back() == '\r')) view.remove_suffix(1);
+    while (!view.empty() && view.front() == ' ') view.remove_prefix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(view.data(), view.data() + view.size(), value);
+    if (ec != std::errc() || end != view.data() + view.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+void DataSetConfigCSV::RefuseOutOfBounds() {
+    std::string error;
+    auto shipped = CreateData(BundledLines(), error);
+    if (!shipped || !*shipped) return;
+    const DataCSV& bundled = **shipped;
+    for (const auto& key : _serializedKeys) {
+        // The column's shipped reach: its largest magnitude, whether it holds zeros or negatives.
+        double largest = 0;
+        bool zeros = false, negatives = false, numeric = false;
+        for (const auto& item : bundled.GetAllKeys())
+            if (const auto s = Number(bundled.GetString(item, key))) {
+                numeric = true;
+                largest = std::max(largest, std::abs(*s));
+                zeros |= *s == 0;
+                negatives |= *s < 0;
+            }
+        if (!numeric) continue;
+        for (const auto& item : _data->GetAllKeys()) {
+            const auto text = _data->GetString(item, key);
+            const auto shippedText = bundled.GetString(item, key);
+            if (text == shippedText) continue;
+            const auto v = Number(text);
+            if (!v) continue;
+            const auto s = Number(shippedText);
+            const double reach = RemoteBoundFactor * std::max(s ? std::abs(*s) : largest, 1.0);
+            double low = negatives ? -reach : 0, high = reach;
+            // A positive shipped value (a price, a duration) may shrink by the same factor, not to nothing.
+            if (s && *s > 0 && !zeros && !negatives) low = *s / RemoteBoundFactor;
+            // Zero stays open to every column without negatives: it switches a value off.
+            if ((*v == 0 && !negatives) || (*v >= low && *v <= high)) continue;
+            Engine::Log::WarningOnce(fmt::format("DatabaseController.bounds:{}:{}:{}", ID(), item, key),
+                                     "[DatabaseController] The remote value {} of '{}' {}.{} is beyond sense (the shipped "
+                                     "data allows {} to {}); it is refused",
+                                     *text, ID(), item, key, low, high);
+            _data->OverrideField(item, key, shippedText.value_or(""));
+        }
+    }
 }
 
 void DataSetConfigCSV::DiscardRemoteIfKeysMissing() {
@@ -97,6 +154,10 @@ void DataSetConfigCSV::DiscardRemoteIfKeysMissing() {
 
 std::vector<std::string> DataSetConfigCSV::GetAllDataLines() const {
     if (_remoteLines && !_remoteLines->empty()) return *_remoteLines;
+    return BundledLines();
+}
+
+std::vector<std::string> DataSetConfigCSV::BundledLines() const {
     std::vector<std::string> lines = Split(_dataAsset, '\n');
     for (auto& line : lines)
         if (!line.empty() && line.back() == '\r') line.pop_back();

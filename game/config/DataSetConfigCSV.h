@@ -15,6 +15,7 @@ enum class EDataSetSeparatorType : std::int32_t { Csv = 0, Tsv = 1, Semicolon = 
 
 class DataSetConfigCSV final : public DataSetConfig {
 public:
+    static constexpr double RemoteBoundFactor = 10;
     DataSetConfigCSV(std::string id, std::string remoteFileName, std::string remoteFeatureName,
                      std::string dataAsset, EDataSetSeparatorType separatorType,
                      std::vector<std::string> serializedKeys);
@@ -38,6 +39,10 @@ public:
 private:
     void DiscardRemoteIfKeysMissing();
     std::vector<std::string> GetAllDataLines() const;
+    std::vector<std::string> BundledLines() const;
+    // Remote numbers beyond sense are refused, one line each: a cell the remote data changed must
+    // lie within a factor of RemoteBoundFactor of the shipped cell (or of its column's largest).
+    void RefuseOutOfBounds();
     // Nullopt (with the reason) when the text breaks the table's rules (repeated id or key,
     // a short row); the caller then falls back.
     std::optional<std::unique_ptr<DataCSV>> CreateData(const std::vector<std::string>& lines,

@@ -158,6 +158,9 @@ void EconomyInstaller::Install(Engine::ContainerBuilder& builder) {
     builder.Register<EconomyAnalyticsSource>(Lifetime::Single, [&k](Engine::Container& c) {
         return std::make_unique<EconomyAnalyticsSource>(k.upgradesManager, k.skins, c.Resolve<TicketMultiplierService>());
     }).As<Analytics::IEconomyAnalyticsSource>();
+    builder.Register<EconomyIncomeCurrency>(Lifetime::Single, [&k](Engine::Container&) {
+        return std::make_unique<EconomyIncomeCurrency>(k.upgradesManager);
+    }).As<Frostmere::UI::IIncomeCurrencySource>();
     builder.Register<AutoTriplePerk>(Lifetime::Single, [](Engine::Container& c) {
         return std::make_unique<AutoTriplePerk>(c.Resolve<Perks::Base::PerkManager>());
     }).As<Runtime::UI::GameOver::IAutoTriplePerk>();

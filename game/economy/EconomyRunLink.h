@@ -5,6 +5,7 @@
 #include "game/analytics/AnalyticsSources.h"
 #include "game/economy/perks/PerkManager.h"
 #include "game/ui/TripleItProvider.h"
+#include "game/ui/UIManager.h"
 #include "game/economy/TicketMultiplier.h"
 #include "game/economy/customization/Catalogues.h"
 #include "game/economy/upgrades/UpgradesManager.h"
@@ -160,6 +161,20 @@ private:
     const UpgradesManager& _manager;
     const Customization::SkinsDatabase& _skins;
     const TicketMultiplierService& _multiplier;
+};
+
+// The soft currency of the active income upgrade: the event level's own coins while its upgrade
+// set is the active one, so the currency bar and the end screens show what the run pays.
+class EconomyIncomeCurrency final : public Frostmere::UI::IIncomeCurrencySource {
+public:
+    explicit EconomyIncomeCurrency(const UpgradesManager& upgrades) : _upgrades(upgrades) {}
+    Currency* IncomeSoftCurrency() const override {
+        const UpgradePrefsInt* income = _upgrades.Income();
+        return income ? income->SoftCurrency() : nullptr;
+    }
+
+private:
+    const UpgradesManager& _upgrades;
 };
 
 // The end screen's automatic tripling runs while the perk has time left.

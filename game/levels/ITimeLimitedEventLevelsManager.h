@@ -16,6 +16,8 @@ public:
     virtual void LoadEventLevel(const std::string& eventRunKey, const std::vector<UpgradePrefsInt*>& eventUpgrades,
                                 const std::string& eventSceneName, const std::string& eventMusic) = 0;
     virtual void BackToNormalGame() = 0;
+    // True from a switch's request until its level has begun loading (the fade runs first).
+    virtual bool IsSwitching() const { return false; }
 
     // True while an event level is played; read everywhere to tell it from the normal game.
     static bool IsEventActive();

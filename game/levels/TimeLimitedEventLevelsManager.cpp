@@ -28,7 +28,24 @@ void TimeLimitedEventLevelsManager::Construct(ILevelsManager& levelsManager, IMu
     _upgrades = upgrades;
 }
 
+void TimeLimitedEventLevelsManager::OnEnable() {
+    _loadingEnd = EventBus<LevelLoadingEndEvent>::Register(this, &TimeLimitedEventLevelsManager::OnLevelLoadingEnd);
+}
+
+void TimeLimitedEventLevelsManager::OnDisable() { _loadingEnd.Release(); }
+
+void TimeLimitedEventLevelsManager::OnLevelLoadingEnd(const LevelLoadingEndEvent&) {
+    if (!_switchLoading) return;
+    _switchLoading = false;
+    _switching = false;
+}
+
 void TimeLimitedEventLevelsManager::AfterFadeIn(std::function<void()> then) {
+    _switching = true;
+    then = [this, then = std::move(then)] {
+        _switchLoading = true;
+        then();
+    };
     if (_overlay)
         _overlay->FadeIn(std::move(then));
     else

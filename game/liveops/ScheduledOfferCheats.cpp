@@ -8,7 +8,7 @@
 #include "game/liveops/coinrush/CoinRushController.h"
 #include "game/liveops/offers/OfferClock.h"
 #include "game/shell/clocks/DebugClockOffsets.h"
-#include "game/shell/clocks/DeviceClock.h"
+#include "game/shell/clocks/TrustedTime.h"
 #include "game/shell/clocks/GameTime.h"
 #include "game/shell/clocks/TimeProviderCheatOffset.h"
 #include "game/shell/composition/GameLauncher.h"
@@ -39,7 +39,7 @@ std::vector<std::string> ScheduledOfferCheats::AvailabilityChecks(const Schedule
 }
 
 void ScheduledOfferCheats::MoveClocksTo(TimeProviderCheatOffset& offset, DateTime target) {
-    const TimeSpan by = target - DeviceClock::UtcNow();
+    const TimeSpan by = target - TrustedTime::UtcNow();
     offset.SetOffset(by);
     GameTime::SetOffset(by);
     Engine::Log::Info("[ScheduledOfferCheats] Debug clocks moved to {}", target.ToRoundTrip());

@@ -15,7 +15,10 @@
 #include "game/world/trains/Train.h"
 
 #include "engine/physics/MeshCollider.h"
+#include "game/shell/clocks/DeviceClock.h"
 #include "game/shell/composition/GameLauncher.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 
 #include "engine/di/Container.h"
@@ -35,6 +38,10 @@ constexpr const char* MoveAction = "Player/Move";
 constexpr const char* BoostAction = "Player/Boost";
 // Deeper than a sled sinks into the snow at a hard landing.
 constexpr float BelowTerrainTolerance = 0.25f;
+// Longer than any level switch, showcase or advert keeps the menu from its play button.
+constexpr double HeldLimitSeconds = 120.0;
+// Waits for the refill that bring no ticket before the bot gives up.
+constexpr int RefillWaitLimit = 10;
 
 std::uint64_t Fnv(std::uint64_t hash, const std::string& text) {
     for (unsigned char c : text) {
@@ -51,6 +58,14 @@ std::string AutoplayResult::Line(int run) const {
                        run, level, distance, coins, gems, ending, pickedCoins, airSeconds, airReward, boosts, upgrades,
                        rampAirSeconds, belowTerrain ? "yes" : "no", train);
 }
+
+AutoplayClock::AutoplayClock() : _previous(DeviceClock::CurrentSource()) {
+    DeviceClock::SetSource([previous = _previous, waited = _waited] {
+        return (previous ? previous() : DeviceClock::SystemUtcNow()).AddSeconds(*waited);
+    });
+}
+
+AutoplayClock::~AutoplayClock() { DeviceClock::SetSource(_previous); }
 
 AutoplayDriver::AutoplayDriver() : _fun(std::make_unique<RunFunStats>()) {}
 AutoplayDriver::~AutoplayDriver() = default;
@@ -127,6 +142,8 @@ void AutoplayDriver::Inject(Engine::Container& container) {
     _menuSteps = container.ResolveAll<IAutoplayMenuStep>();
     // Optional: a scene without the interface has no level-end screen to press.
     _levelEnd = container.TryResolve<IAutoplayLevelEnd>();
+    // Optional as well: without the interface a refused launch has no popup to close.
+    _outOfTickets = container.TryResolve<IAutoplayOutOfTickets>();
 }
 
 std::string AutoplayDriver::UpgradeLevels() const {
@@ -164,9 +181,15 @@ void AutoplayDriver::Configure(GameManager& manager, Engine::InputSystem& input,
         _crashConnection = player->OnCrashed.Add([this] { _crashed = true; });
     }
     _thrownConnection = manager.OnCoinsThrown.Add([this](const GameOverInfo& info) { _thrown = info; });
+    _launchConnection = EventBus<SlingshotLaunchedEvent>::Register(this, &AutoplayDriver::OnSlingshotLaunched);
+}
+
+void AutoplayDriver::OnSlingshotLaunched(const SlingshotLaunchedEvent& e) {
+    if (!e.isSuccess) _launchRefused = true;
 }
 
 void AutoplayDriver::OnDestroy() {
+    _launchConnection.Release();
     _thrownConnection.Release();
     _stopConnection.Release();
     _crashConnection.Release();
@@ -188,8 +211,20 @@ void AutoplayDriver::Update() {
     const GameState state = _manager->GetGameState();
     const bool levelReady = _level && _level->HasLoadedLevel();
     switch (_phase) {
-    case Phase::WaitMenu:
+    case Phase::WaitMenu: {
+        if (_heldSince < 0) _heldSince = now;
+        if (now - _heldSince > HeldLimitSeconds) {
+            // Whatever keeps the menu from its play button, the bot does not sit there for ever.
+            if (_options.print)
+                _options.print(fmt::format("  held in the menu for {:.0f} s by {}; stopping", now - _heldSince,
+                                           WhatHoldsTheLaunch(state, levelReady)));
+            Finish(1);
+            break;
+        }
         if (state != GameState::Menu || !levelReady) {
+            for (IAutoplayMenuStep* step : _menuSteps)
+                for (const std::string& line : step->AwayFromMenu(state))
+                    if (_options.print) _options.print("  " + line);
             _phaseStart = now;
             break;
         }
@@ -205,7 +240,9 @@ void AutoplayDriver::Update() {
                 for (const std::string& line : step->BetweenRuns(static_cast<int>(_results.size())))
                     if (_options.print) _options.print("  " + line);
         }
-        if (std::any_of(_menuSteps.begin(), _menuSteps.end(), [](const IAutoplayMenuStep* s) { return s->HoldsTheLaunch(); })) {
+        // A purchase may have started the upgrade showcase, which returns to the menu by itself.
+        if (_manager->GetGameState() != GameState::Menu ||
+            std::any_of(_menuSteps.begin(), _menuSteps.end(), [](const IAutoplayMenuStep* s) { return s->HoldsTheLaunch(); })) {
             _phaseStart = now;
             break;
         }
@@ -215,6 +252,8 @@ void AutoplayDriver::Update() {
         _manager->SetState(GameState::Slingshot, false);
         _phase = Phase::Pulling;
         _phaseStart = now;
+        _heldSince = -1;
+        _launchRefused = false;
         {
             std::uniform_real_distribution<float> pull(0.8f, 1.0f), aim(-0.2f, 0.2f);
             _pull = pull(_random);
@@ -230,6 +269,7 @@ void AutoplayDriver::Update() {
         _flying = false;
         _belowTerrain = false;
         break;
+    }
     case Phase::Pulling: {
         const double t = now - _phaseStart;
         if (state == GameState::Play) {
@@ -244,17 +284,30 @@ void AutoplayDriver::Update() {
         if (t < 0.3) _input->Scripted().Set(MoveAction, {_aim * 0.5f, -_pull * 0.4f});
         else if (t < 0.8) _input->Scripted().Set(MoveAction, {_aim, -_pull});
         else _input->Scripted().Release(MoveAction); // letting go launches
+        if (_launchRefused && _clock) {
+            // Too few tickets: the popup follows, and a player closes it and waits for the refill.
+            _input->Scripted().Release(MoveAction);
+            _phase = Phase::OutOfTickets;
+            _phaseStart = now;
+            _popupClosed = false;
+            _refillWaits = 0;
+            break;
+        }
         if (t > 3.0) {
-            // A refused launch: pull again; out of tickets, the bot cannot wait for the refill.
+            // A launch that did not happen: pull again, a few times.
             _phaseStart = now;
             if (++_refusedPulls >= 5) {
                 _input->Scripted().Release(MoveAction);
-                if (_options.print) _options.print("  launch refused five times (out of tickets?); stopping");
-                Finish();
+                if (_options.print) _options.print(_launchRefused ? "  launch refused five times (out of tickets); stopping"
+                                                                  : "  the slingshot did not launch five times; stopping");
+                Finish(1);
             }
         }
         break;
     }
+    case Phase::OutOfTickets:
+        WaitForTickets(now);
+        break;
     case Phase::Riding:
         WatchRide(now);
         if (_stopped || state == GameState::GameOver) {
@@ -272,6 +325,7 @@ void AutoplayDriver::Update() {
             _manager->Restart(true, true);
             _phase = Phase::WaitMenu;
             _phaseStart = now;
+            _heldSince = now;
             if (static_cast<int>(_results.size()) >= _options.runs) Finish();
             break;
         }
@@ -303,16 +357,56 @@ void AutoplayDriver::Update() {
         _manager->Restart(false, false);
         _phase = Phase::WaitMenu;
         _phaseStart = now;
+        _heldSince = now;
         if (static_cast<int>(_results.size()) >= _options.runs) Finish();
         break;
     }
     }
 }
 
-void AutoplayDriver::Finish() {
+void AutoplayDriver::WaitForTickets(double now) {
+    if (!_popupClosed) {
+        // The popup opens a second after the refused launch.
+        if (_outOfTickets && _outOfTickets->IsShown()) _outOfTickets->Close();
+        else if (now - _phaseStart < 2.0) return;
+        _popupClosed = true;
+        _refillCheckAt = now;
+        return;
+    }
+    if (_wallet && _wallet->Tickets().Value() > 0) {
+        if (_options.print)
+            _options.print(fmt::format("  out of tickets: closes the popup and waits for the refill, tickets {}",
+                                       _wallet->Tickets().Value()));
+        _launchRefused = false;
+        _phase = Phase::Pulling;
+        _phaseStart = now;
+        return;
+    }
+    if (now < _refillCheckAt) return;
+    const double seconds = _outOfTickets ? _outOfTickets->SecondsToRefill() : 0;
+    if (seconds <= 0 || ++_refillWaits > RefillWaitLimit) {
+        if (_options.print) _options.print("  out of tickets and no refill comes; stopping");
+        Finish(1);
+        return;
+    }
+    // The wait itself: the bot's clock moves on, and the timers count it at their next tick.
+    _clock->Wait(seconds + 1.0);
+    _refillCheckAt = now + 1.5;
+}
+
+std::string AutoplayDriver::WhatHoldsTheLaunch(GameState state, bool levelReady) const {
+    if (state != GameState::Menu) return fmt::format("the game state {}", ToString(state));
+    if (!levelReady) return "the level load";
+    std::string names;
+    for (const IAutoplayMenuStep* step : _menuSteps)
+        if (step->HoldsTheLaunch()) names += (names.empty() ? "" : ", ") + step->Name();
+    return names.empty() ? "nothing the bot knows" : names;
+}
+
+void AutoplayDriver::Finish(int exitCode) {
     _done = true;
     if (_options.print) _options.print(Summary());
-    if (_options.quitWhenDone) GetRuntime().RequestQuit();
+    if (_options.quitWhenDone) GetRuntime().RequestQuit(exitCode);
 }
 
 std::string AutoplayDriver::Summary() const {
@@ -350,7 +444,7 @@ void AutoplayFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) 
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     };
-    builder.CreateRoot("Autoplay").AddComponent<AutoplayDriver>().SetUp(*input, options);
+    builder.CreateRoot("Autoplay").AddComponent<AutoplayDriver>().SetUp(*input, options, std::make_unique<AutoplayClock>());
 }
 
 } // namespace Frostmere

@@ -7,6 +7,8 @@
 #include "engine/di/IInjectable.h"
 #include "game/run/GameOverInfo.h"
 #include "game/run/RunInterfaces.h"
+#include "game/shell/clocks/DateTime.h"
+#include "game/shell/types/GameState.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +26,7 @@ namespace Frostmere {
 
 class GameManager;
 class RunFunStats;
+struct SlingshotLaunchedEvent;
 struct LaunchContext;
 
 // Spends what the runs earned between them, as a player would in the menu (the economy offers it).
@@ -41,6 +44,39 @@ public:
     virtual std::vector<std::string> BetweenRuns(int runsDone) = 0;
     // True while what the step started (a switch of level) must end before the next launch.
     virtual bool HoldsTheLaunch() const { return false; }
+    // Every frame the bot waits for the menu in another state (a chest on its stage): the step
+    // plays that screen as a player would; each text is one log line.
+    virtual std::vector<std::string> AwayFromMenu(GameState) { return {}; }
+    // Names the step in the line the bot prints when it is held too long.
+    virtual std::string Name() const = 0;
+};
+
+// The out-of-tickets popup as a player meets it, and the refill it waits for (the interface
+// offers it). The popup has no free way to tickets: a player closes it and waits.
+class IAutoplayOutOfTickets {
+public:
+    virtual ~IAutoplayOutOfTickets() = default;
+    virtual bool IsShown() const = 0;
+    // The popup's OK.
+    virtual void Close() = 0;
+    // Seconds until the refill next adds tickets; 0 when it is full or does not refill.
+    virtual double SecondsToRefill() const = 0;
+};
+
+// The bot's own device clock: the game's clock plus the time it waited. Installed for the
+// bot's life; the clock it found is put back after.
+class AutoplayClock {
+public:
+    AutoplayClock();
+    ~AutoplayClock();
+    AutoplayClock(const AutoplayClock&) = delete;
+    AutoplayClock& operator=(const AutoplayClock&) = delete;
+    void Wait(double seconds) { *_waited += seconds; }
+    double Waited() const { return *_waited; }
+
+private:
+    std::shared_ptr<double> _waited = std::make_shared<double>(0);
+    std::function<DateTime()> _previous;
 };
 
 // The level-end screen that credits a stop while the end screen is on (the interface offers it):
@@ -83,9 +119,10 @@ public:
 
     void Configure(GameManager& manager, Engine::InputSystem& input, IRunLevel& level, IRunWallet& wallet, Options options);
     // In the game scene: configured with these when the scope injects it.
-    void SetUp(Engine::InputSystem& input, Options options) {
+    void SetUp(Engine::InputSystem& input, Options options, std::unique_ptr<AutoplayClock> clock = nullptr) {
         _input = &input;
         _options = std::move(options);
+        _clock = std::move(clock);
     }
     void Inject(Engine::Container& container) override;
 
@@ -101,11 +138,15 @@ public:
     void Update() override;
 
 private:
-    enum class Phase { WaitMenu, Pulling, Riding, Ended };
+    enum class Phase { WaitMenu, Pulling, OutOfTickets, Riding, Ended };
     void Steer();
     float FirstRampEdge() const;
     void WatchRide(double now);
-    void Finish();
+    void Finish(int exitCode = 0);
+    // What keeps the bot from pressing play, or empty when nothing does.
+    std::string WhatHoldsTheLaunch(GameState state, bool levelReady) const;
+    void WaitForTickets(double now);
+    void OnSlingshotLaunched(const SlingshotLaunchedEvent& e);
     std::string UpgradeLevels() const;
     // The end screen's collect, when the end screen pays the run.
     void CollectRewards();
@@ -122,6 +163,14 @@ private:
     IAutoplayLevelEnd* _levelEnd = nullptr;
     bool _shopped = false;
     int _refusedPulls = 0;
+    IAutoplayOutOfTickets* _outOfTickets = nullptr;
+    std::unique_ptr<AutoplayClock> _clock;
+    bool _launchRefused = false;
+    bool _popupClosed = false;
+    double _refillCheckAt = 0;
+    int _refillWaits = 0;
+    double _heldSince = -1;
+    std::string _heldBy;
     std::optional<GameOverInfo> _thrown;
     Options _options;
     std::mt19937_64 _random;
@@ -135,7 +184,7 @@ private:
     bool _stopped = false, _finish = false, _crashed = false;
     float _stopDistance = 0;
     int _stopLevel = 0;
-    Engine::Connection _stopConnection, _crashConnection, _thrownConnection;
+    Engine::Connection _stopConnection, _crashConnection, _thrownConnection, _launchConnection;
     std::vector<AutoplayResult> _results;
     bool _done = false;
     // Pickups, flights and boosts of the current run; the scripted input fires the booster once.

@@ -125,6 +125,7 @@ public:
         if (auto* overlay = _screen.Overlay(); overlay && overlay->IsPlaying()) overlay->Finish();
         return {};
     }
+    std::string Name() const override { return "the advert card"; }
 
 private:
     IAPStoreUI& _screen;
@@ -253,8 +254,11 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     auto& currencies = context.currencies->Lookup();
     IAPStoreUI::VideoTile gems{&currencies.Gems(), 20};
     IAPStoreUI::VideoTile tickets{&currencies.Tickets(), 1};
+    // The free diamonds: the daily "Get free diamonds in the shop" tasks count this tile's location.
+    IAPStoreUI::VideoTile diamonds{&currencies.Diamonds(), 2};
+    diamonds.location = "iaps_shop";
     tickets.limit = dynamic_cast<RestorableCurrency*>(&currencies.Get("_rv_tickets"));
-    auto& screen = BuildStoreScreen(root, kit, *_catalog, {gems, tickets});
+    auto& screen = BuildStoreScreen(root, kit, *_catalog, {gems, diamonds, tickets});
     const auto popups = BuildStorePopups(root, kit, *_catalog, screen);
     auto& leacher = root.AddComponent<Runtime::Features::LeacherSegmentation::LeacherOfferController>();
     leacher._product = _catalog->FindById(ShippedProductIds::LeacherOffer);

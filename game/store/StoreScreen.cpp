@@ -1,6 +1,7 @@
 #include "game/store/StoreScreen.h"
 
 #include "engine/ui/RectMask.h"
+#include "engine/ui/SafeArea.h"
 #include "game/ui/WidgetAnimations.h"
 
 #include "engine/core/GameObject.h"
@@ -144,6 +145,22 @@ void IAPStoreUI::Inject(Engine::Container& c) {
         if (_confirm) _confirm->SetActive(true);
     });
     if (_overlay) _adverts->SetOverlay(_overlay);
+    // Escape: an advert ends as its skip or close button would, the test store's dialog says no,
+    // and, once no popup is over it, the store closes.
+    _connections.push_back(_ui->AddBackStep(UIManager::BackLayer::Overlay, [this] {
+        if (_overlay && _overlay->IsPlaying()) {
+            _overlay->Finish();
+            return true;
+        }
+        if (!_confirm || !_confirm->ActiveInHierarchy()) return false;
+        AnswerConfirm(false);
+        return true;
+    }));
+    _connections.push_back(_ui->AddBackStep(UIManager::BackLayer::Screen, [this] {
+        if (!_window || !_window->ActiveInHierarchy()) return false;
+        Close();
+        return true;
+    }));
     _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, &IAPStoreUI::OnGameStateChanged));
     _connections.push_back(_videos->OnRVReadyChanged.Add([this](bool) { Refresh(); }));
     for (auto& tile : _tiles)
@@ -491,6 +508,8 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
     auto& store = root.AddComponent<IAPStoreUI>();
 
     auto& window = kit.Stretch(root, "Window");
+    // Inside a phone's notch and rounded corners nothing can be read or tapped.
+    window.AddComponent<Engine::SafeArea>();
     window.AddComponent<Engine::Image>().SetColor(Engine::Color(0.10f, 0.16f, 0.28f, 0.96f));
     auto& title = kit.Label(window, "Title", "STORE", 60, Palette::Gold);
     ScreenKit::Place(title.GetGameObject(), {0, 1}, {40, -18}, {300, 84}, {0, 1});

@@ -15,6 +15,11 @@ namespace Frostmere::Runtime::Features::Quests {
 
 // The largest amount a task, round or reward count may pay.
 constexpr std::int32_t MaxTaskReward = 100000;
+// Remote rewards may reach this many times the largest shipped one of their kind (at least this many).
+constexpr std::int32_t RemoteRewardFactor = 10;
+constexpr std::int32_t RemoteRewardBound(std::int32_t largestShipped) {
+    return RemoteRewardFactor * (largestShipped > 1 ? largestShipped : 1);
+}
 constexpr std::int32_t MaxTaskTarget = 100000000;
 
 struct DailyTaskDefinitionData {

@@ -1,5 +1,6 @@
 #include "game/tasks/TaskKinds.h"
 
+#include "game/economy/chests/ChestConfig.h"
 #include "game/economy/customization/Catalogues.h"
 #include "game/run/collectables/CollectableEvents.h"
 #include "game/shell/currencies/Currency.h"
@@ -145,21 +146,19 @@ private:
     std::vector<Engine::Connection> _targets;
 };
 
-// +1 per report of a feed list (videos that ended with success, chests collected).
-class ListTask final : public Task {
+// +1 per rewarded video that ended with success.
+class WatchRewardedAdsTask final : public Task {
 public:
-    ListTask(const TaskDefinition& d, TaskProgress& p, ITaskFeeds& feeds, bool videos) : Task(d, p), _feeds(feeds), _videos(videos) {}
+    WatchRewardedAdsTask(const TaskDefinition& d, TaskProgress& p, ITaskFeeds& feeds) : Task(d, p), _feeds(feeds) {}
     void Start() override {
-        _connection = _videos ? _feeds.RewardedVideoCompleted().Add([this](bool success) {
+        _connection = _feeds.RewardedVideoCompleted().Add([this](bool success) {
             if (success) Add(progress, 1);
-        })
-                              : _feeds.ChestCollected().Add([this] { Add(progress, 1); });
+        });
     }
     void Dispose() override { _connection.Release(); }
 
 private:
     ITaskFeeds& _feeds;
-    bool _videos;
     Engine::Connection _connection;
 };
 
@@ -214,11 +213,6 @@ TaskFactory::Creator Upgrades(std::vector<TaskUpgradeType> types) {
         return std::make_unique<UpgradeTask>(d, p, f, types);
     };
 }
-TaskFactory::Creator Feed(bool videos) {
-    return [videos](const TaskDefinition& d, TaskProgress& p, ITaskFeeds& f) {
-        return std::make_unique<ListTask>(d, p, f, videos);
-    };
-}
 
 const std::vector<std::pair<std::string, TaskFactory::Creator>>& Kinds() {
     using U = TaskUpgradeType;
@@ -234,7 +228,7 @@ const std::vector<std::pair<std::string, TaskFactory::Creator>>& Kinds() {
         {"income_upgrade", Upgrades({U::Income})},
         {"login", WithFeeds<LoginTask>()},
         {"ramp_jumps", Plain<BusTask<RampJumpedEvent, One<RampJumpedEvent>>>()},
-        {"open_chest", Feed(false)},
+        {"open_chest", Plain<BusTask<Gameplay::ChestCollectedEvent, One<Gameplay::ChestCollectedEvent>>>()},
         {"rocket_upgrade", Upgrades({U::Booster})},
         {"rocket_use", Plain<BusTask<BoosterStateChangedEvent, RocketActive>>()},
         {"sled_distance", Plain<DistanceTask<false>>()},
@@ -246,7 +240,7 @@ const std::vector<std::pair<std::string, TaskFactory::Creator>>& Kinds() {
         {"spend_diamonds", Plain<BusTask<CurrencyTransactionEvent, Spend<DiamondsName>>>()},
         {"touch_flag", Plain<BusTask<TouchTheFlagEvent, One<TouchTheFlagEvent>>>()},
         {"triple_it", Plain<BusTask<TripleItCollectedEvent, One<TripleItCollectedEvent>>>()},
-        {"rv_watched", Feed(true)},
+        {"rv_watched", WithFeeds<WatchRewardedAdsTask>()},
     };
     return kinds;
 }

@@ -14,14 +14,13 @@ namespace Frostmere::Runtime::Features::Quests {
 enum class TaskUpgradeType { Slingshot, Sled, Income, Booster };
 
 // What the kinds need of the rest of the game besides the bus: the active upgrade levels, the
-// rewarded-video and chest reports, the skins left to buy and a delay in game time.
+// rewarded-video reports, the skins left to buy and a delay in game time.
 class ITaskFeeds {
 public:
     virtual ~ITaskFeeds() = default;
     // Null when the active set has no upgrade of that type.
     virtual PrefsInt* ActiveUpgrade(TaskUpgradeType type) = 0;
     virtual CallbackList<bool>& RewardedVideoCompleted() = 0;
-    virtual CallbackList<>& ChestCollected() = 0;
     // Skins not owned, not exclusive and priced above 0.
     virtual int PurchasableSkinsCount() const = 0;
     // Runs `then` on the main loop after that many seconds of scaled game time.

@@ -2,7 +2,7 @@
 
 #include "engine/storage/BinaryReader.h"
 #include "engine/storage/BinaryWriter.h"
-#include "game/shell/clocks/DeviceClock.h"
+#include "game/shell/clocks/GameTime.h"
 #include "game/shell/currencies/Currency.h"
 
 #include <cmath>
@@ -44,7 +44,7 @@ DateTime DateTimeBinary::FromBinary(std::int64_t bits) {
     return DateTime(ticks, kind == 1 ? DateTimeKind::Utc : DateTimeKind::Unspecified);
 }
 
-DateTime TaskProgress::LocalNow() { return DeviceClock::Now(); }
+DateTime TaskProgress::LocalNow() { return GameTime::Now(); }
 
 void TaskProgress::SetValue(float value) {
     if (_state != TaskState::Uncompleted || value == _value) return;
@@ -121,14 +121,15 @@ std::string TaskRewardDefinitionCurrency::GetIcon() const { return _currency ? _
 
 std::string TaskRewardDefinitionCurrency::GetName() const { return _currency ? _currency->Name() : std::string(); }
 
-void TaskRewardDefinitionCurrency::GrantReward(const std::string& buttonID, const std::string& buttonName,
+bool TaskRewardDefinitionCurrency::GrantReward(const std::string& buttonID, const std::string& buttonName,
                                                const std::string& reason, const void*) {
-    if (!_currency || _amount <= 0 || !_grant) return;
+    if (!_currency || _amount <= 0 || !_grant) return true; // nothing is owed
     _grant->Grant(*_currency, _amount, reason, buttonID, buttonName, _sourceTag);
+    return true;
 }
 
-void TaskRewardDefinitionChest::GrantReward(const std::string&, const std::string&, const std::string&, const void*) {
-    if (_chestOpeningService) _chestOpeningService->Show(_chestConfig);
+bool TaskRewardDefinitionChest::GrantReward(const std::string&, const std::string&, const std::string&, const void*) {
+    return _chestOpeningService && _chestOpeningService->Show(_chestConfig);
 }
 
 std::string TaskDefinition::DescriptionFormatted() const {

@@ -61,7 +61,7 @@ public:
     // outside the three states, a target or value that is not finite or a bad date.
     void Deserialize(Engine::BinaryReader& reader) override;
 
-    // The device's local time, which stamps the last progress.
+    // The game clock's local time (trusted, with its debug offset), which stamps the last progress.
     static DateTime LocalNow();
 
     CallbackList<> OnUpdated;
@@ -84,7 +84,8 @@ public:
     virtual std::string GetIcon() const = 0;
     virtual std::int32_t GetAmount() const = 0;
     virtual std::string GetName() const = 0;
-    virtual void GrantReward(const std::string& buttonID, const std::string& buttonName, const std::string& reason,
+    // False when nothing could be given (a chest while another is on the stage): the claim waits.
+    virtual bool GrantReward(const std::string& buttonID, const std::string& buttonName, const std::string& reason,
                              const void* emitRect) = 0;
     virtual std::string GetAmountText() const { return std::to_string(GetAmount()); }
 };
@@ -101,7 +102,8 @@ public:
 class ITaskChestOpening {
 public:
     virtual ~ITaskChestOpening() = default;
-    virtual void Show(const std::string& chestConfig) = 0;
+    // False when the chest could not be put on the stage.
+    virtual bool Show(const std::string& chestConfig) = 0;
 };
 
 class TaskRewardDefinitionCurrency final : public TaskRewardDefinition {
@@ -112,7 +114,7 @@ public:
     std::int32_t GetAmount() const override { return _amount; }
     std::string GetName() const override;
     // Nothing for a missing currency or an amount of 0 or less: nothing is owed.
-    void GrantReward(const std::string& buttonID, const std::string& buttonName, const std::string& reason,
+    bool GrantReward(const std::string& buttonID, const std::string& buttonName, const std::string& reason,
                      const void* emitRect) override;
     std::string GetAmountText() const override { return _amount <= 0 ? std::string() : std::to_string(_amount); }
     Currency* GetCurrency() const { return _currency; }
@@ -131,7 +133,7 @@ public:
     std::string GetIcon() const override { return _chestConfig; }
     std::int32_t GetAmount() const override { return 1; }
     std::string GetName() const override { return _chestConfig; }
-    void GrantReward(const std::string&, const std::string&, const std::string&, const void*) override;
+    bool GrantReward(const std::string&, const std::string&, const std::string&, const void*) override;
     std::string GetAmountText() const override { return {}; }
 
 private:

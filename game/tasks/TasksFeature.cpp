@@ -14,6 +14,7 @@
 #include "game/config/DatabaseController.h"
 #include "game/config/DataJson.h"
 #include "game/config/JsonDocument.h"
+#include "game/economy/chests/ChestOpeningService.h"
 #include "game/economy/customization/Catalogues.h"
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/economy/upgrades/UpgradesManager.h"
@@ -30,6 +31,7 @@
 #include "game/shell/events/EventBus.h"
 #include "game/run/AutoplayDriver.h"
 #include "game/shell/clocks/DeviceClock.h"
+#include "game/shell/clocks/TrustedTime.h"
 #include "game/tasks/TaskKinds.h"
 #include "game/tasks/TasksManager.h"
 #include "game/tasks/WeeklyTasksController.h"
@@ -37,6 +39,8 @@
 #include "game/ui/PopupManager.h"
 
 #include <fmt/format.h>
+
+#include <unordered_map>
 #include <nlohmann/json.hpp>
 
 namespace Frostmere::Runtime::Features::Quests {
@@ -61,7 +65,7 @@ const nlohmann::json* ShippedDocument(const char* id) {
     return set ? &set->SerializedDataBoxed() : nullptr;
 }
 
-// The kinds' view of the game: the active upgrades, the rewarded videos and chests, the skins
+// The kinds' view of the game: the active upgrades, the rewarded videos, the skins
 // left to buy, and delays in game time counted on the main loop.
 class TaskFeeds final : public ITaskFeeds, public Engine::ITickable {
 public:
@@ -81,7 +85,6 @@ public:
         return nullptr;
     }
     CallbackList<bool>& RewardedVideoCompleted() override { return _videos; }
-    CallbackList<>& ChestCollected() override { return _chests; }
     int PurchasableSkinsCount() const override {
         int n = 0;
         for (const auto* skin : _skins.Data()) n += !skin->IsPurchased() && !skin->IsExclusive() && skin->Price() > 0;
@@ -116,7 +119,6 @@ private:
     const Customization::SkinsDatabase& _skins;
     const Engine::Time& _time;
     CallbackList<bool> _videos;
-    CallbackList<> _chests;
     std::vector<std::pair<float, std::function<void()>>> _delays;
     Engine::Connection _forward;
 };
@@ -134,25 +136,20 @@ public:
     }
 };
 
-// Until the chests' own opening lands, a task chest pays through the reward road as a chest
-// group worth one average upgrade price in coins.
-class RewardRoadChest final : public ITaskChestOpening {
+// A task chest is the "DailyTaskChest" on the chests' own stage; the stage's pending record is
+// written in the claim's step, so a chest claimed and then killed is shown again at the next start.
+class StageTaskChest final : public ITaskChestOpening {
 public:
-    RewardRoadChest(Rewards::RewardGranterController& granter, TaskFeeds& feeds) : _granter(granter), _feeds(feeds) {}
-    void Show(const std::string& chestConfig) override {
-        Rewards::LiveOpsReward chest{Rewards::RewardPresentation::Chest, Rewards::ChestType::Chest1,
-                                     {Rewards::RewardEntry{Rewards::RewardType::Coins, 0, 1.0f, Rewards::ChestType::None}}};
-        const Rewards::RewardTransactionInfo transaction("task_chest", "daily_tasks", chestConfig, chestConfig);
-        // An opened chest counts for the chest tasks once its screen has paid it.
-        _granter.GrantAndShow(chest, &transaction, [alive = std::weak_ptr<bool>(_alive), this] {
-            if (alive.lock()) _feeds.ChestCollected()();
-        });
+    StageTaskChest(Chests::ChestOpeningService& service, const Chests::IChestCatalog& chests)
+        : _service(service), _chests(chests) {}
+    bool Show(const std::string&) override {
+        if (_service.IsOpen()) return false;
+        return _service.Show(_chests.DailyTaskChest(), "daily_task_chest", {}, {});
     }
 
 private:
-    Rewards::RewardGranterController& _granter;
-    TaskFeeds& _feeds;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    Chests::ChestOpeningService& _service;
+    const Chests::IChestCatalog& _chests;
 };
 
 class MilestoneQueue final : public IMilestoneRewardQueue {
@@ -207,6 +204,9 @@ public:
                                         _daily.DayRoundIndex() + 1, _weekly.GetCurrentDayIndex() + 1,
                                         _weekly.Service().WeekCycleNumber()));
         }
+        Progress("daily", _daily.CurrentTasks(), lines);
+        if (_weekly.IsEnabled() && _weekly.Service().WeekStartTicks() != 0)
+            for (int day = 0; day <= _weekly.GetCurrentDayIndex(); ++day) Progress("weekly", _weekly.Service().GetTasksForDay(day), lines);
         for (Task* task : std::vector<Task*>(_daily.CurrentTasks()))
             if (task->progress.State() == TaskState::Completed && _daily.ClaimTask(*task))
                 lines.push_back("tasks: daily \"" + task->definition.DescriptionFormatted() + "\" claimed for " + Paid(*task));
@@ -241,7 +241,23 @@ public:
         return lines;
     }
 
+    std::string Name() const override { return "the tasks"; }
+
 private:
+    // A line for each open task whose count moved since the last visit, with its kind.
+    void Progress(const char* board, const std::vector<Task*>& tasks, std::vector<std::string>& lines) {
+        for (const Task* task : tasks) {
+            if (task->IsCollected()) continue;
+            const float value = task->progress.Value();
+            auto [seen, added] = _counted.try_emplace(std::string(board) + "/" + task->definition.id, value);
+            if (!added && seen->second == value) continue;
+            seen->second = value;
+            if (added && value == 0) continue;
+            lines.push_back(fmt::format("tasks: {} \"{}\" ({}) {:.0f}/{:.0f}", board, task->definition.DescriptionFormatted(),
+                                        task->definition.type, value, task->progress.SatisfyValue()));
+        }
+    }
+
     static std::string Paid(const Task& task) {
         const auto& reward = task.definition.rewardDefinition;
         return reward->GetAmountText().empty() ? reward->GetName() : reward->GetAmountText() + " " + reward->GetName();
@@ -251,6 +267,7 @@ private:
     IMilestoneRewardQueue& _milestones;
     int _dayEvery;
     std::function<void()> _nextDay;
+    std::unordered_map<std::string, float> _counted; // by board and task id: the days rebuild the tasks
 };
 
 } // namespace
@@ -267,6 +284,9 @@ void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
         return factory;
     }).AsSelf();
     builder.Register<TaskCurrencyGrant>(Lifetime::Single).As<ITaskCurrencyGrant>();
+    builder.Register<StageTaskChest>(Lifetime::Single, [](Engine::Container& c) {
+        return std::make_unique<StageTaskChest>(c.Resolve<Chests::ChestOpeningService>(), c.Resolve<Chests::IChestCatalog>());
+    }).As<ITaskChestOpening>().Needs<Chests::ChestOpeningService, Chests::IChestCatalog>();
     builder.Register<DailyTasksConfig>(Lifetime::Single, [](Engine::Container&) {
         return std::make_unique<DailyTasksConfig>([] { return BuiltDocument(DailyDataSetId); },
                                                   [] { return ShippedDocument(DailyDataSetId); });
@@ -317,19 +337,16 @@ void TasksFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
     auto& root = builder.CreateRoot("Tasks");
     root.AddComponent<TasksApplicationEvents>();
     root.AddComponent<UI::TasksScreensRoot>();
-    // The chests' own opening replaces this when it is in the build.
-    builder.Scope().AddDefault([](Engine::ContainerBuilder& c) {
-        c.Register<RewardRoadChest>(Lifetime::Single, [](Engine::Container& r) {
-            return std::make_unique<RewardRoadChest>(r.Resolve<Rewards::RewardGranterController>(), r.Resolve<TaskFeeds>());
-        }).As<ITaskChestOpening>();
-    });
     builder.SetInstaller(std::make_unique<QuestsInstaller>());
     if (_autoplayDayEvery <= 0) return;
     // A simulated week: a fixed Monday morning plus the game's own time and the days passed, so
     // the same seed plays the same week.
     const Engine::Time& time = builder.Scene().GetRuntime().GetTime();
     auto days = std::make_shared<int>(0);
-    const DateTime start = DateTime::FromParts(2026, 1, 5, 10, 0, 0, 0, DateTimeKind::Utc);
+    DateTime start = DateTime::FromParts(2026, 1, 5, 10, 0, 0, 0, DateTimeKind::Utc);
+    // A folder played before holds the clock's mark: its week goes on after the last one played.
+    if (auto mark = TrustedTime::StoredUtcMark(); mark && *mark >= start)
+        start = start.AddDays(((*mark - start).ticks / TimeSpan::TicksPerDay / 7 + 1) * 7);
     DeviceClock::SetSource([&time, days, start] { return start.AddDays(*days).AddSeconds(time.GameSeconds()); });
     const int every = _autoplayDayEvery;
     builder.Scope().AddSceneComponent([every, days](Engine::ContainerBuilder& c) {

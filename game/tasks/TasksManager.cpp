@@ -141,6 +141,19 @@ std::shared_ptr<TaskRewardDefinition> TasksManager::RewardOf(const DailyTaskDefi
                              row.Id, error);
         count = 0;
     }
+    if (_shippedRewards) {
+        const auto largest = _shippedRewards->largestTask.find(row.RewardId);
+        const std::int32_t bound = RemoteRewardBound(largest != _shippedRewards->largestTask.end() ? largest->second : 0);
+        if (*count > bound) {
+            const auto own = _shippedRewards->byTask.find(row.Id);
+            const std::int32_t instead = own != _shippedRewards->byTask.end() ? own->second : bound / RemoteRewardFactor;
+            Engine::Log::WarningOnce(fmt::format("tasks.bound:{}", row.Id),
+                                     "{} The reward count '{}' of task '{}' gives {}, beyond sense (the shipped tasks pay "
+                                     "at most {}); refused, it pays {}",
+                                     Tag, row.RewardCount, row.Id, *count, bound, instead);
+            count = instead;
+        }
+    }
     return std::make_shared<TaskRewardDefinitionCurrency>(FindCurrency(_currencies, id), *count, "daily_tasks", &_grant);
 }
 
@@ -150,9 +163,33 @@ Currency* TasksManager::CurrencyOfRoundReward(const std::string& id) const {
     return FindCurrency(_currencies, currency);
 }
 
+void TasksManager::LearnShippedRewards() {
+    _shippedRewards.reset();
+    const nlohmann::json* shipped = _dailyTasksConfig.Shipped();
+    std::string problem;
+    auto data = shipped ? DailyTasksRemoteData::FromJson(*shipped, problem) : std::nullopt;
+    if (!data) return;
+    ShippedRewards rewards;
+    for (const auto& row : data->Tasks) {
+        std::string error;
+        const std::int32_t count = ReadRewardCount(row.RewardCount, _conditionContext, MaxTaskReward, error).value_or(0);
+        rewards.byTask[row.Id] = count;
+        auto& largest = rewards.largestTask[row.RewardId];
+        largest = std::max(largest, count);
+    }
+    for (const auto& round : data->Rounds) {
+        auto& largest = rewards.largestRound[round.RoundRewardId];
+        largest = std::max(largest, round.RoundRewardCount);
+    }
+    _shippedRewards = std::move(rewards);
+}
+
 bool TasksManager::LoadTaskData(const nlohmann::json& document, std::string& problem) {
     auto data = DailyTasksRemoteData::FromJson(document, problem);
     if (!data) return false;
+    // Remote data is bounded by what ships; the shipped data is its own measure.
+    if (&document != _dailyTasksConfig.Shipped()) LearnShippedRewards();
+    else _shippedRewards.reset();
     std::map<std::string, TaskDefinition> definitions;
     std::set<std::string> skipped;
     std::map<int, std::vector<TasksRound>> days;
@@ -190,6 +227,18 @@ bool TasksManager::LoadTaskData(const nlohmann::json& document, std::string& pro
             }
             round.rewardCurrency = CurrencyOfRoundReward(row.RoundRewardId);
             round.rewardAmount = row.RoundRewardCount;
+            if (_shippedRewards) {
+                const auto largest = _shippedRewards->largestRound.find(row.RoundRewardId);
+                const std::int32_t shippedLargest = largest != _shippedRewards->largestRound.end() ? largest->second : 0;
+                if (round.rewardAmount > RemoteRewardBound(shippedLargest)) {
+                    Engine::Log::WarningOnce(fmt::format("tasks.round-bound:{}:{}", row.Day, row.RoundRewardId),
+                                             "{} The round reward {} {} of day {} is beyond sense (the shipped rounds pay at "
+                                             "most {}); refused, it pays {}",
+                                             Tag, row.RoundRewardCount, row.RoundRewardId, row.Day, RemoteRewardBound(shippedLargest),
+                                             shippedLargest);
+                    round.rewardAmount = shippedLargest;
+                }
+            }
             days[row.Day - 1].push_back(std::move(round));
         }
         int expected = 0;
@@ -412,7 +461,7 @@ void TasksManager::ReviewTasks() {
     OnTasksReview();
 }
 
-bool TasksManager::ClaimTask(Task& task, const void* emitRect, const std::function<void()>& grantInstead) {
+bool TasksManager::ClaimTask(Task& task, const void* emitRect, const std::function<bool()>& grantInstead) {
     if (task.progress.State() != TaskState::Completed) return false;
     _claiming = true;
     struct Reset {
@@ -422,11 +471,14 @@ bool TasksManager::ClaimTask(Task& task, const void* emitRect, const std::functi
     {
         LocalStorage::Transaction step;
         const std::string& kind = task.definition.type;
-        if (grantInstead)
-            grantInstead();
-        else if (task.definition.rewardDefinition)
-            task.definition.rewardDefinition->GrantReward(
-                kind, task.definition.rewardDefinition->GetName() + " for completing " + kind, kind + "_complete", emitRect);
+        // A reward that cannot be given now (a chest while another is on the stage) leaves the task to claim later.
+        const bool granted = grantInstead ? grantInstead()
+                             : task.definition.rewardDefinition
+                                 ? task.definition.rewardDefinition->GrantReward(
+                                       kind, task.definition.rewardDefinition->GetName() + " for completing " + kind,
+                                       kind + "_complete", emitRect)
+                                 : true;
+        if (!granted) return false;
         task.progress.SetState(TaskState::Collected);
         _store.Journal(_saveModel);
         step.Commit();

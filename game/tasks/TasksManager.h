@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -100,7 +101,7 @@ public:
     // when the task is not completed (or already claimed).
     bool ClaimTask(Task& task, const void* emitRect = nullptr) { return ClaimTask(task, emitRect, {}); }
     // The same step with another grant in place of the task's reward (a stand-in reward).
-    bool ClaimTask(Task& task, const void* emitRect, const std::function<void()>& grantInstead);
+    bool ClaimTask(Task& task, const void* emitRect, const std::function<bool()>& grantInstead);
     // Grants the round reward once; false (and nothing) while a grant sequence runs, when it was
     // collected already, or when the round has none. The screen ends the sequence.
     bool ReceiveRoundReward();
@@ -160,6 +161,12 @@ private:
     void Rebuild();
     void OnGameState(const GameStateChangedEvent& e);
     std::shared_ptr<TaskRewardDefinition> RewardOf(const DailyTaskDefinitionData& row);
+    // What the shipped tasks pay, for bounding remote data: per reward id the largest task and
+    // round reward, and per task id its own reward.
+    struct ShippedRewards {
+        std::map<std::string, std::int32_t> largestTask, largestRound, byTask;
+    };
+    void LearnShippedRewards();
     Currency* CurrencyOfRoundReward(const std::string& id) const;
     DateTime Now() const;
 
@@ -176,6 +183,7 @@ private:
     ExpressionContext _conditionContext;
     TaskRecordStore _store{PROGRESS_SAVE_KEY};
 
+    std::optional<ShippedRewards> _shippedRewards; // none while the shipped data itself is read
     std::map<std::string, TaskDefinition> _taskDefinitions;
     std::map<int, std::vector<TasksRound>> _days;
     const TasksRound* _currentRound = nullptr;

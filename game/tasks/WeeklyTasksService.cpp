@@ -151,7 +151,14 @@ void WeeklyTasksService::ResetForNewWeek(std::int64_t weekStartTicks, std::int64
     _state->WeekEndTicks = weekEndTicks;
     _state->WeekCycleNumber = cycle;
     _state->IsNew = true;
-    if (Currency* currency = _config.WeeklyCurrency()) currency->SetValue(0, false, true);
+    // The zeroed points and the new week are one step: a kill between them would leave last
+    // week's claims beside no points, or this week's points beside last week's board.
+    {
+        LocalStorage::Transaction step;
+        if (Currency* currency = _config.WeeklyCurrency()) currency->SetValue(0, false, true);
+        _storage.Journal(*_state);
+        step.Commit();
+    }
     Save();
     RebuildTasks();
     OnStateChanged();
@@ -239,8 +246,9 @@ bool WeeklyTasksService::ClaimTask(Task* task) {
         LocalStorage::Transaction step;
         const std::string& kind = task->definition.type;
         // The earn transaction reaches the controller inside the grant and adds the points.
-        task->definition.rewardDefinition->GrantReward(kind, task->definition.rewardDefinition->GetName() + " for completing " + kind,
-                                                       kind + "_complete", nullptr);
+        if (!task->definition.rewardDefinition->GrantReward(
+                kind, task->definition.rewardDefinition->GetName() + " for completing " + kind, kind + "_complete", nullptr))
+            return false;
         task->progress.SetState(TaskState::Collected);
         _storage.Journal(*_state);
         step.Commit();

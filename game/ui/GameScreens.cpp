@@ -1,5 +1,7 @@
 #include "game/ui/GameScreens.h"
 
+#include "game/config/OverrideInfo.h"
+
 #include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/UiParticleSystem.h"
 #include "game/ui/MultiplierEffect.h"
@@ -12,6 +14,7 @@
 
 #include "engine/ui/Shadow.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -21,6 +24,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "engine/ui/Text.h"
@@ -29,6 +33,8 @@
 #include "game/ui/CurrencyLabel.h"
 #include "game/ui/CurrencySpendAnimation.h"
 #include "game/ui/CurrencyWidgets.h"
+#include "game/ui/CoreLoopPopups.h"
+#include "game/ui/PopupId.h"
 #include "game/ui/GameOverScoreWindow.h"
 #include "game/ui/GameOverUI.h"
 #include "game/ui/tally/VictoryTallyView.h"
@@ -36,6 +42,9 @@
 #include "game/ui/GameUI.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/OutOfTicketsPopup.h"
+#include "game/ui/PrefsIntLabel.h"
+#include "game/ui/TweenTranslate.h"
+#include "game/ui/legacy/Transitions.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/ScreenKit.h"
@@ -98,6 +107,23 @@ GameOverRewardWidget& RewardLine(ScreenKit& kit, Engine::GameObject& parent, con
     return widget;
 }
 
+// Asked on Escape in the menu: leaving is one more key away, staying is the default.
+SimplePopup& BuildQuitPrompt(ScreenKit& kit, Engine::GameObject& popups) {
+    auto& panel = kit.Panel(popups, "QuitPrompt", {600, 380}, "QUIT GAME?", Palette::Blue);
+    auto& popup = panel.AddComponent<SimplePopup>();
+    popup.SetPopupId(QuitPromptId);
+    popup.SetHiddenScale({0.7f, 0.7f});
+    auto& text = kit.Label(panel, "Text", "Your progress is saved.", 36, Palette::Ink, false, false);
+    ScreenKit::Place(text.GetGameObject(), Center, {0, 10}, {540, 70});
+    auto& quit = kit.Button(panel, "Quit", "QUIT", Palette::Red, Palette::RedShade, {240, 96}, 40);
+    ScreenKit::Place(quit.GetGameObject(), Bottom, {-135, 28}, {240, 96}, {0.5f, 0});
+    auto& stay = kit.Button(panel, "Stay", "STAY", Palette::Green, Palette::GreenShade, {240, 100}, 40);
+    ScreenKit::Place(stay.GetGameObject(), Bottom, {135, 28}, {240, 100}, {0.5f, 0});
+    OnClick(quit, [&popup] { popup.GetRuntime().RequestQuit(); });
+    OnClick(stay, [&popup] { popup.Close(); });
+    return popup;
+}
+
 } // namespace
 
 GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const GameScreenCurrencies& currency) {
@@ -134,11 +160,15 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
     row.SetChildControlSize(false, false);
     row.SetChildForceExpand(false, false);
     bar.AddComponent<CurrenciesHUDLayoutController>().SetLayout(&row);
-    for (Currency* c : {currency.coins, currency.gems, currency.tickets})
+    // Chips come and go with the windows: the row settles the frame they change.
+    bar.AddComponent<::ZorOrodUra::DynamicLayoutHelper>();
+    for (Currency* c : {currency.coins, currency.gems, currency.tickets, currency.eventIncome})
         if (c && c->_spendAnimation) bar.AddComponent<CurrencySpendAnimation>().Setup(c, &bar);
     std::vector<CurrencyLabel*> labels{&CurrencyChip(kit, bar, "Coins", currency.coins, "coin"),
                                        &CurrencyChip(kit, bar, "Gems", currency.gems, "gem"),
                                        &CurrencyChip(kit, bar, "Tickets", currency.tickets, "ticket")};
+    // The event level's coins, shown in the place of the coins while its income upgrade is the active one.
+    if (currency.eventIncome) labels.push_back(&CurrencyChip(kit, bar, "EventCoins", currency.eventIncome, "coin"));
     s.currencies = &bar.AddComponent<CurrenciesHUD>();
     s.currencies->SetLabels(labels);
     s.currencies->SetTicketsCurrency(currency.tickets);
@@ -156,10 +186,10 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         edge.SetEffectColor({0.14f, 0.20f, 0.31f, 0.9f});
         edge.SetEffectDistance({3, -3});
         ScreenKit::Place(title.GetGameObject(), Top, {0, -110}, {640, 130}, {0.5f, 1});
-        // Beside the title, clear of the rider on the slingshot below it.
-        auto& levelPill = kit.Pill(m, "LevelPill", {210, 60});
-        ScreenKit::Place(levelPill, TopRight, {-24, -145}, {210, 60}, {1, 1});
-        auto& level = kit.Label(levelPill, "Level", "LEVEL {0}", 34, Palette::Gold);
+        // In the right column under the free chest's card, clear of the title and the rider.
+        auto& levelPill = kit.Pill(m, "LevelPill", {210, 54});
+        ScreenKit::Place(levelPill, TopRight, {-30, -198}, {210, 54}, {1, 1});
+        auto& level = kit.Label(levelPill, "Level", "LEVEL {0}", 32, Palette::Gold);
         level.GetRectTransform()->Stretch({10, 10, 4, 6});
         menu.SetLevelLabel(&level);
         levelPill.AddComponent<Runtime::UI::AppearOnEnable>()._delay = 0.1f;
@@ -173,35 +203,57 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         callToAction._playOnEnable = true;
         callToAction._target = play.GetGameObject().Children().back().get();
 
-        // Under the settings gear, clear of the upgrade cards along the bottom.
-        auto& store = kit.Button(m, "Store", "STORE", Palette::Blue, Palette::BlueShade, {190, 90}, 36);
-        ScreenKit::Place(store.GetGameObject(), TopLeft, {24, -250}, {190, 90}, {0, 1});
+        // The left column under the settings gear, clear of the booster card sliding in below it.
+        auto& store = kit.Button(m, "Store", "STORE", Palette::Blue, Palette::BlueShade, {190, 86}, 36);
+        ScreenKit::Place(store.GetGameObject(), TopLeft, {24, -240}, {190, 86}, {0, 1});
         OnClick(store, [&menu] { menu.OnClickIAPStore(); });
-        // Under the store, clear of the booster card and its badge sliding in from the bottom left.
-        auto& shop = kit.Button(m, "Skins", "SKINS", Palette::Orange, Palette::OrangeShade, {190, 90}, 36);
-        ScreenKit::Place(shop.GetGameObject(), TopLeft, {24, -355}, {190, 90}, {0, 1});
+        auto& shop = kit.Button(m, "Skins", "SKINS", Palette::Orange, Palette::OrangeShade, {190, 86}, 36);
+        ScreenKit::Place(shop.GetGameObject(), TopLeft, {24, -336}, {190, 86}, {0, 1});
         OnClick(shop, [&menu] { menu.onOpenSkinShop(); });
+        // The skins shop's badge: something new can be bought.
+        auto& shopDot = kit.Icon(shop.GetGameObject(), "Notification", "circle", {34, 34}, Palette::Red);
+        ScreenKit::Place(shopDot.GetGameObject(), TopRight, {-6, -2}, {34, 34}, {1, 1});
+        auto& shopBadge = shopDot.GetGameObject().AddComponent<AttentionNotification>();
+        shopBadge.doRepeat = true;
+        shopDot.GetGameObject().SetActive(false);
+        menu.SetShopNotification(&shopBadge);
+        // Beside the play button, under the upgrade cards: the right column is the offers'.
         auto& chest = kit.RoundButton(m, "Chest", "chest", Palette::Orange, Palette::OrangeShade, 120);
-        ScreenKit::Place(chest.GetGameObject(), BottomRight, {-40, 70}, {120, 120}, {1, 0});
+        ScreenKit::Place(chest.GetGameObject(), Bottom, {330, 46}, {120, 120}, {0.5f, 0});
         OnClick(chest, [&menu] { menu.onClickChest(); });
         menu.SetFeatureButtons(&store.GetGameObject(), &shop.GetGameObject(), &chest.GetGameObject());
 
-        auto& offers = kit.Rect(m, "Offers");
-        ScreenKit::Place(offers, Right, {-40, 40}, {160, 360}, {1, 0.5f});
-        // The shown buttons stack from the top.
-        auto& stack = offers.AddComponent<Engine::VerticalLayoutGroup>();
-        stack.SetSpacing(12);
+        // The offers' column: two buttons show, a third scrolls, over a dark band.
+        auto& offersView = kit.Builder().CreateScrollView(m, "Offers", 12);
+        ScreenKit::Place(offersView.GetGameObject(), TopRight, {-30, -262}, {170, 440}, {1, 1});
+        auto* band = offersView.GetGameObject().GetComponent<Engine::Image>();
+        band->SetColor({Palette::Chip.r, Palette::Chip.g, Palette::Chip.b, 0.35f});
+        offersView.SetMovementType(Engine::ScrollRect::MovementType::Clamped);
+        auto& offers = offersView.Content()->GetGameObject();
+        auto& stack = *offers.GetComponent<Engine::VerticalLayoutGroup>();
         stack.SetChildAlignment(Engine::TextAnchor::UpperCenter);
         stack.SetChildControlSize(false, false);
         stack.SetChildForceExpand(false, false);
-        menu.SetOffers(&offers, nullptr, {});
+        menu.SetOffers(&offers, &offersView, {band});
         menu.SetPostFirstAttemptAreas({&levelPill});
     }
     LevelUpWindow& levelUp = Window<LevelUpWindow>(kit, screens, "LevelUp", GameState::LevelUp);
     {
         auto& text = kit.Label(levelUp.GetGameObject(), "Text", "LEVEL UP!", 80, Palette::Gold);
         ScreenKit::Place(text.GetGameObject(), Top, {0, -140}, {1000, 120}, {0.5f, 1});
+        text.GetGameObject().AddComponent<BounceUI>();
         levelUp.SetLabel(&text);
+        // The subtitle rises in under the name, the older way.
+        auto& subtitle = kit.Label(levelUp.GetGameObject(), "Subtitle", "NEW LOOK!", 44, Palette::Paper);
+        ScreenKit::Place(subtitle.GetGameObject(), Top, {0, -262}, {600, 60}, {0.5f, 1});
+        subtitle.GetGameObject().AddComponent<Engine::CanvasGroup>();
+        auto& rise = subtitle.GetGameObject().AddComponent<Frostmere::Window>();
+        rise.m_closeOnBackPressed = false;
+        rise.m_shift = true;
+        rise.m_closedShift = {0, -40};
+        rise.m_duration = 0.35f;
+        rise.m_disableOnFaded = false;
+        levelUp.SetSubtitle(&rise);
         levelUp.SetVisibleCurrencies(coinsAndGems);
     }
 
@@ -215,6 +267,12 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         ScreenKit::Place(hint, Top, {0, -110}, {620, 72}, {0.5f, 1});
         auto& hintText = kit.Label(hint, "Text", "PULL BACK AND LET GO!", 38);
         hintText.GetRectTransform()->Stretch({16, 16, 4, 6});
+        // The hint drops in with the screen and breathes until the pull.
+        auto& drop = hint.AddComponent<ZorOrodUra::UIAnimationHelpers::UIEnableMoveAnimation>();
+        drop.moveFromLocalOffset = {0, 30, 0};
+        drop.moveDuration = 0.4f;
+        auto& glow = hintText.GetGameObject().AddComponent<IdleGlowTween>();
+        glow._minAlpha = 0.6f;
 
         auto& back = kit.RoundButton(l, "Back", "arrow_left", Palette::Red, Palette::RedShade, 100);
         ScreenKit::Place(back.GetGameObject(), TopLeft, {32, -32}, {100, 100}, {0, 1});
@@ -245,6 +303,9 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         ScreenKit::Place(cost, BottomLeft, {0, 0}, {220, 84}, {0, 0});
         auto& ticketIcon = kit.Icon(cost, "Ticket", "ticket", {72, 72});
         ScreenKit::Place(ticketIcon.GetGameObject(), Left, {14, 0}, {72, 72}, {0, 0.5f});
+        auto& bob = ticketIcon.GetGameObject().AddComponent<IdleWiggleTween>();
+        bob._positionOffset = {0, 4};
+        bob._scaleAmount = 0.04f;
         auto& count = kit.Label(cost, "Count", "1", 44);
         ScreenKit::Place(count.GetGameObject(), Left, {96, 0}, {110, 70}, {0, 0.5f});
         auto& widgetObject = kit.Pill(tickets, "Multiplier", {360, 110});
@@ -629,6 +690,7 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         dim.GetRectTransform()->Stretch({-400, -400, -400, -400});
         auto& dimButton = dim.GetGameObject().AddComponent<Engine::Button>();
         dimButton.SetTransition(Engine::Selectable::Transition::None);
+        dimButton.SetNavigable(false); // the keyboard stays on the popup's own buttons
 
         auto& panel = kit.Panel(popups, "OutOfTickets", {560, 440}, "OUT OF TICKETS", Palette::Red);
         auto& popup = panel.AddComponent<OutOfTicketsPopup>();
@@ -636,6 +698,12 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         popup.SetHiddenScale({0.7f, 0.7f});
         auto& icon = kit.Icon(panel, "Ticket", "ticket", {130, 130});
         ScreenKit::Place(icon.GetGameObject(), Center, {0, 40}, {130, 130});
+        icon.GetGameObject().AddComponent<ScaleInTween>()._delay = 0.1f;
+        // The balance on the ticket counts up as the refill arrives.
+        auto& balance = kit.Label(icon.GetGameObject(), "Balance", "0", 44, Palette::Paper, true, false);
+        balance.GetRectTransform()->Stretch();
+        auto& balanceLabel = balance.GetGameObject().AddComponent<PrefsIntLabel>();
+        balanceLabel.Setup(&balance, currency.tickets);
         auto& message = kit.Label(panel, "Message", "OUT OF TICKETS!", 40, Palette::Ink, true, false);
         ScreenKit::Place(message.GetGameObject(), Center, {0, -60}, {500, 60});
         auto& ok = kit.Button(panel, "Ok", "OK", Palette::Green, Palette::GreenShade, {260, 96}, 44);
@@ -645,9 +713,11 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         view._ticketsCurrency = currency.tickets;
         view._defaultColourText = Palette::Ink;
         view._targetColourText = Palette::GreenShade;
+        view._happyPunch = &message.GetGameObject().AddComponent<PunchScale>();
         OnClick(ok, [&popup] { popup.Close(); });
         s.outOfTickets = &popup;
         s.settings = BuildSettingsScreen(kit, popups, menu.GetGameObject());
+        s.quitPrompt = &BuildQuitPrompt(kit, popups);
 
         auto& manager = popups.AddComponent<PopupManager>();
         manager.SetDim(&dim);
@@ -661,7 +731,15 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
     uiManager.SetLayers(&screens, &popups, nullptr);
     uiManager.SetCurrenciesHUD(s.currencies);
     uiManager.SetDefaultCurrencies(currency.coins, currency.tickets);
-    uiManager.SetShowPopupAfterLastTicket([] { return true; });
+    // Remote data may turn the out-of-tickets popup after the last ticket off.
+    uiManager.SetShowPopupAfterLastTicket(
+        [flag = Runtime::Utils::Database::OverrideInfoBool(true, true, {"Economy", "show_popup_after_last_ticket", "value"})] {
+            return flag.Get();
+        });
+#if !defined(__ANDROID__)
+    // A desktop game is left from its menu; a phone's is left by the system's own gesture.
+    uiManager.SetQuitPrompt([manager = s.popupManager] { manager->Enqueue(PopupId(QuitPromptId), "escape"); });
+#endif
     s.uiManager = &uiManager;
     return s;
 }

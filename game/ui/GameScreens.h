@@ -36,6 +36,7 @@ class OnScreenStick;
 class OutOfTicketsPopup;
 class PopupManager;
 class ScreenKit;
+class SimplePopup;
 class SlingshotUI;
 class TicketMultiplierWidget;
 class UILayerManager;
@@ -43,10 +44,13 @@ class UIManager;
 class WindowBase;
 class WindowManager;
 
+inline constexpr const char* QuitPromptId = "QuitGame";
+
 struct GameScreenCurrencies {
     Currency* coins = nullptr;
     Currency* gems = nullptr;
     Currency* tickets = nullptr;
+    Currency* eventIncome = nullptr; // the event level's income currency
 };
 
 struct GameScreens {
@@ -77,6 +81,8 @@ struct GameScreens {
     Runtime::UI::GameOver::VictoryTallyWindow* tallyWindow = nullptr;
     Runtime::UI::GameOver::TicketMultiplierGameOverWindow* ticketMultiplierWindow = nullptr;
     OutOfTicketsPopup* outOfTickets = nullptr;
+    // Escape in the menu of a desktop build.
+    SimplePopup* quitPrompt = nullptr;
     SettingsScreen settings;
 };
 

@@ -13,6 +13,7 @@
 #include "game/ui/AttentionNotification.h"
 #include "game/ui/IGameFlow.h"
 #include "game/ui/IRightPanelButton.h"
+#include "game/ui/IVisibilityNode.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WindowManager.h"
@@ -44,6 +45,13 @@ void MenuMainUI::SetOffers(Engine::GameObject* area, Engine::ScrollRect* scroll,
 
 void MenuMainUI::Awake() {
     WindowBaseOf<MenuMainUI>::Awake();
+    // Every part below the menu that decides its own visibility, inactive ones included.
+    std::function<void(Engine::GameObject&)> collect = [&](Engine::GameObject& o) {
+        for (auto& c : o.Components())
+            if (auto* node = dynamic_cast<IVisibilityNode*>(c.get())) _visibilityNodes.push_back(node);
+        for (auto& child : o.Children()) collect(*child);
+    };
+    collect(GetGameObject());
     ApplyScrollState(0);
     for (auto* area : _postFirstAttemptAreas) area->SetActive(false);
     if (auto* label = _levelLabel.Get()) {
@@ -126,6 +134,7 @@ void MenuMainUI::UpdateFeatureButtons() {
 void MenuMainUI::OnEnable() {
     UpdateFeatureButtons();
     UpdateShopNotification();
+    for (IVisibilityNode* node : _visibilityNodes) node->Refresh();
     SetLevelText(_levelsProgressionTracker ? _levelsProgressionTracker->OverallLevelNumber() : 1);
     UpdateElements();
     if (_upgradesAttention) _upgradesAttention->Update(true);

@@ -6,6 +6,7 @@
 #include "game/shell/currencies/CurrencyType.h"
 #include "game/ui/IUpgradeCard.h"
 #include "game/ui/WindowBase.h"
+#include "game/ui/legacy/Transitions.h"
 
 #include <memory>
 
@@ -29,6 +30,7 @@ namespace Frostmere::UI {
 
 class AttentionNotification;
 class IGameFlow;
+class IVisibilityNode;
 class WindowManager;
 
 class MenuMainUI final : public WindowBaseOf<MenuMainUI> {
@@ -82,6 +84,7 @@ public:
     void UpdateShopNotification();
 
     int VisibleRightPanelButtons() const { return _visibleCount; }
+    const std::vector<IVisibilityNode*>& VisibilityNodes() const { return _visibilityNodes; }
     // Where the features put their right-panel buttons.
     Engine::GameObject* OffersArea() const { return _offersArea; }
 
@@ -118,6 +121,7 @@ private:
     std::function<void()> _openRegularChest;
     Engine::Ref<Engine::GameObject> _storeButton, _skinsButton, _chestButton;
     std::function<bool()> _shopHasNotification;
+    std::vector<IVisibilityNode*> _visibilityNodes;
     std::vector<IRightPanelButton*> _rightPanelButtons;
     std::vector<Engine::Connection> _arrangeRequests;
     bool _rightPanelCollected = false;
@@ -136,12 +140,22 @@ class LevelUpWindow final : public WindowBase {
 public:
     const char* TypeName() const override { return "LevelUpWindow"; }
     void SetLabel(Engine::Text* text) { _levelUpText = text; }
+    // A line that turns on with the window and off at once when it goes.
+    void SetSubtitle(Frostmere::Transition* subtitle) { _subtitle = subtitle; }
+    void OnEnable() override {
+        WindowBase::OnEnable();
+        if (auto* t = _subtitle.Get()) {
+            t->TurnOff(true);
+            t->TurnOn(false);
+        }
+    }
     void SetText(const std::string& text) {
         if (auto* t = _levelUpText.Get()) t->SetText(text);
     }
 
 private:
     Engine::Ref<Engine::Text> _levelUpText;
+    Engine::Ref<Frostmere::Transition> _subtitle;
 };
 
 } // namespace Frostmere::UI

@@ -31,6 +31,7 @@ void OutOfTicketsUI::OnDisable() {
 }
 
 void OutOfTicketsUI::ShowState(bool happy) {
+    if (happy && !_happy && _happyPunch) _happyPunch->Apply();
     _happy = happy;
     if (auto* image = _penguinImage.Get(); image && (happy ? _happyPenguin : _sadPenguin))
         image->SetSprite(happy ? _happyPenguin : _sadPenguin);

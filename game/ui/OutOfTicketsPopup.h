@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/ui/PopupBase.h"
+#include "game/ui/TweenTranslate.h"
 
 #include <string>
 
@@ -31,6 +32,8 @@ public:
     Engine::Color _defaultColourUI{1, 1, 1, 1}, _targetColourUI{1, 1, 1, 1};
     Engine::Color _defaultColourText{1, 1, 1, 1}, _targetColourText{1, 1, 1, 1};
     Currency* _ticketsCurrency = nullptr;
+    // Punched when the panel turns happy.
+    PunchScale* _happyPunch = nullptr;
     void SetParts(Engine::Image* penguin, Engine::Text* message, Engine::Image* outlineMain, Engine::Image* outlineTriangle);
     bool IsHappy() const { return _happy; }
 

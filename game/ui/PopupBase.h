@@ -41,6 +41,9 @@ public:
     void ShowOnTop(bool keepUnderlyingPopupVisible) { ShowOnTop("", keepUnderlyingPopupVisible); }
     void ShowOnTop(const std::string& from, bool keepUnderlyingPopupVisible);
     virtual void Close();
+    // Whether the popup counts when the game opens it by itself while the menu shows (at most
+    // one such popup a visit). The reward screen does not: it shows what was already earned.
+    virtual bool PacedWhenAutomatic() const { return true; }
 
     void SetShownReason(std::string reason) { _shownReason = std::move(reason); }
     std::string TakeShownReason();

@@ -1,12 +1,15 @@
 #include "game/ui/PopupManager.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
 #include "game/shell/events/ShellEvents.h"
+#include "engine/ui/UiSystem.h"
 #include "game/ui/UiTweens.h"
 
 #include <cxxabi.h>
@@ -40,6 +43,14 @@ void BringToFront(Engine::GameObject& object, int order) {
     if (!canvas) canvas = &object.AddComponent<Engine::Canvas>();
     canvas->SetOverrideSorting(true);
     canvas->SetSortOrder(order);
+}
+
+// The component or an object above it is being destroyed (a scene's teardown marks its roots).
+bool GoingAway(const Engine::Component& c) {
+    if (c.IsDestroyRequested()) return true;
+    for (const Engine::GameObject* o = &c.GetGameObject(); o; o = o->Parent())
+        if (o->IsDestroyRequested()) return true;
+    return false;
 }
 
 int ParentSortOrder(const Engine::GameObject& object) {
@@ -114,7 +125,55 @@ void PopupManager::RemoveFromQueue(const PopupBase& popup) {
     std::erase_if(_queue, [&](const auto& ref) { return ref.Get() == &popup || !ref; });
 }
 
+void PopupManager::OnEnable() {
+    _stateChanged = EventBus<GameStateChangedEvent>::Register(this, &PopupManager::OnGameStateChanged);
+}
+
+void PopupManager::OnDisable() { _stateChanged.Release(); }
+
+bool PopupManager::PlayerActing() const {
+    auto* ui = GetRuntime().GetSystem<Engine::UiSystem>();
+    return ui && ui->Events().HandlingPlayerInput();
+}
+
+bool PopupManager::HoldsBack(PopupBase& popup) {
+    const bool held = std::any_of(_held.begin(), _held.end(), [&](const auto& ref) { return ref.Get() == &popup; });
+    if (!_inMenu || !popup.PacedWhenAutomatic() || PlayerActing()) {
+        // The player asked for it: it shows now, wherever it waited.
+        if (held) std::erase_if(_held, [&](const auto& ref) { return ref.Get() == &popup || !ref; });
+        return false;
+    }
+    if (held) return true;
+    if (!_automaticShown) {
+        _automaticShown = true;
+        return false;
+    }
+    _held.emplace_back(&popup);
+    Engine::Log::Info("[PopupManager] {} waits for the next visit of the menu.", ClassName(popup));
+    return true;
+}
+
+void PopupManager::OnGameStateChanged(const GameStateChangedEvent& e) {
+    const bool wasInMenu = _inMenu;
+    _inMenu = e.state == GameState::Menu;
+    if (!_inMenu || wasInMenu) return;
+    _automaticShown = false;
+    std::erase_if(_held, [](const auto& ref) { return !ref; });
+    if (_held.empty()) return;
+    // The oldest waiting popup is this visit's one.
+    Engine::Ref<PopupBase> next = _held.front();
+    _held.pop_front();
+    _automaticShown = true;
+    Admit(*next);
+}
+
 void PopupManager::EnqueueInstance(PopupBase& popup) {
+    if (_current.Get() == &popup || Queued(popup) || GoingAway(*this)) return;
+    if (HoldsBack(popup)) return;
+    Admit(popup);
+}
+
+void PopupManager::Admit(PopupBase& popup) {
     if (_current.Get() == &popup || Queued(popup)) return;
     if (!_current)
         ShowImmediate(popup);
@@ -123,7 +182,13 @@ void PopupManager::EnqueueInstance(PopupBase& popup) {
 }
 
 void PopupManager::ShowOnTopInstance(PopupBase& popup, bool keepUnderlyingPopupVisible) {
-    if (_current.Get() == &popup) return;
+    if (_current.Get() == &popup || GoingAway(*this)) return;
+    // A popup already waiting in the queue was let in before.
+    if (!Queued(popup) && HoldsBack(popup)) return;
+    AdmitOnTop(popup, keepUnderlyingPopupVisible);
+}
+
+void PopupManager::AdmitOnTop(PopupBase& popup, bool keepUnderlyingPopupVisible) {
     RemoveFromQueue(popup);
     if (PopupBase* current = _current.Get()) {
         _queue.emplace_front(current);
@@ -138,6 +203,16 @@ void PopupManager::ShowOnTopInstance(PopupBase& popup, bool keepUnderlyingPopupV
 }
 
 void PopupManager::ShowImmediate(PopupBase& popup) {
+    // Nothing opens while the scene is torn down: a popup shown then would start flows that
+    // outlive the systems they wait on.
+    if (GoingAway(*this)) {
+        _queue.clear();
+        return;
+    }
+    if (GoingAway(popup)) {
+        TryShowNext();
+        return;
+    }
     _current = &popup;
     if (auto* dim = _dim.Get()) {
         BringToFront(dim->GetGameObject(), _sortOrder++);
@@ -152,6 +227,7 @@ void PopupManager::ShowImmediate(PopupBase& popup) {
 }
 
 void PopupManager::Close(PopupBase& popup) {
+    std::erase_if(_held, [&](const auto& ref) { return ref.Get() == &popup || !ref; });
     if (_current.Get() != &popup) {
         RemoveFromQueue(popup);
         if (!popup.IsActive()) return;
@@ -171,6 +247,10 @@ void PopupManager::OnPopupDestroyed(PopupBase& popup) {
 }
 
 void PopupManager::TryShowNext() {
+    if (GoingAway(*this)) {
+        _queue.clear();
+        return;
+    }
     std::erase_if(_queue, [](const auto& ref) { return !ref; }); // popups destroyed while waiting
     if (_queue.empty()) {
         HideDim();

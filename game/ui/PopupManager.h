@@ -1,9 +1,12 @@
 #pragma once
 // Owns the game's popups: registers those placed under it by id, shows one at a time with the
 // others waiting in order, lets a popup pre-empt the current one, dims the screen behind the
-// current popup (a tap on the dim closes it) and reports popups shown for a reason.
+// current popup (a tap on the dim closes it) and reports popups shown for a reason. A popup the
+// game opens by itself (not in answer to the player's press) while the menu shows is paced: one
+// such popup a visit of the menu, the others wait, in order, for the next visits.
 #include "engine/ui/Image.h"
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 #include "engine/core/Ref.h"
 #include "engine/tween/Tween.h"
 #include "game/ui/PopupBase.h"
@@ -17,6 +20,10 @@
 
 namespace Engine {
 class Image;
+}
+
+namespace Frostmere {
+struct GameStateChangedEvent;
 }
 
 namespace Frostmere::UI {
@@ -67,9 +74,20 @@ public:
     void OnPopupHidden(PopupBase& popup);
     void OnPopupDestroyed(PopupBase& popup);
 
+    // Popups the game opened by itself that wait for a later visit of the menu.
+    std::size_t HeldLength() const { return _held.size(); }
+
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
+    void Admit(PopupBase& popup);
+    void AdmitOnTop(PopupBase& popup, bool keepUnderlyingPopupVisible);
+    // True when the request waits for a later visit of the menu (and is kept for it).
+    bool HoldsBack(PopupBase& popup);
+    bool PlayerActing() const;
+    void OnGameStateChanged(const GameStateChangedEvent& e);
     PopupBase* Find(const PopupId& id, bool error);
     void ShowImmediate(PopupBase& popup);
     void TryShowNext();
@@ -86,6 +104,10 @@ private:
     std::deque<Engine::Ref<PopupBase>> _queue;
     Engine::Ref<PopupBase> _current;
     int _sortOrder = 0;
+    std::deque<Engine::Ref<PopupBase>> _held;
+    bool _inMenu = false;
+    bool _automaticShown = false; // this visit of the menu has had its popup
+    Engine::Connection _stateChanged;
 };
 
 } // namespace Frostmere::UI

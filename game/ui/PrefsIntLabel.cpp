@@ -5,6 +5,7 @@
 #include "game/shell/audio/AudioManager.h"
 #include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/storage/PrefsInt.h"
+#include "game/shell/utility/Extensions.h"
 #include "game/ui/UiTweens.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 namespace Frostmere::UI {
 
 void PrefsIntLabel::Show(int value) {
-    if (auto* label = _label.Get()) label->SetText(std::to_string(value));
+    if (auto* label = _label.Get()) label->SetText(Extensions::FormatIdleNumber(value));
 }
 
 void PrefsIntLabel::SetTextImmedietly(int value) {
@@ -53,6 +54,11 @@ void ImageToggle::SetActive(bool value) {
     _isActive = value;
     if (_gameObjects[0]) _gameObjects[0]->SetActive(value);
     if (_gameObjects[1]) _gameObjects[1]->SetActive(!value);
+    if (auto* toggle = _toggle.Get()) {
+        if (_shown) toggle->SetIsOn(value);
+        else toggle->SetIsOnWithoutNotify(value);
+    }
+    _shown = true;
 }
 
 

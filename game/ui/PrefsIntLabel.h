@@ -47,13 +47,17 @@ class ImageToggle final : public Engine::Component {
 public:
     const char* TypeName() const override { return "ImageToggle"; }
     void Setup(Engine::GameObject* active, Engine::GameObject* inactive) { _gameObjects = {active, inactive}; }
+    // A toggle that follows the switch; the first value reaches it silently.
+    void SetToggle(Engine::Toggle* toggle) { _toggle = toggle; }
     void SetActive(bool value);
     void Toggle() { SetActive(!_isActive); }
     bool IsOn() const { return _isActive; }
 
 private:
     bool _isActive = false;
+    bool _shown = false;
     std::array<Engine::GameObject*, 2> _gameObjects{};
+    Engine::Ref<Engine::Toggle> _toggle;
 };
 
 class BestScoreProgressBar final : public ProgressBar {

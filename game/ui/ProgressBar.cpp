@@ -80,8 +80,8 @@ void WidthProgressBar::Fix() {
     const float width = fill->Size().x > 0 ? fill->Size().x : fill->SizeDelta().x;
     fill->SetAnchors({0, 0.5f}, {0, 0.5f});
     fill->SetPivot({0, 0.5f});
-    // The full fill is the parent less its two side insets.
-    _maxWidth = parentWidth + (_offsetMax.x - _offsetMin.x);
+    // Both side insets come off twice: a track 500 wide with insets of 5 fills to 480.
+    _maxWidth = parentWidth + 2 * (_offsetMax.x - _offsetMin.x);
     fill->SetAnchoredPosition({_offsetMin.x, 0});
     fill->SetSizeDelta({width, _height});
 }

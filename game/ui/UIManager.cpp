@@ -6,6 +6,7 @@
 #include "engine/di/Container.h"
 #include "engine/input/InputSystem.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UiSystem.h"
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/LevelEvents.h"
@@ -36,6 +37,8 @@ void UIManager::Construct(IGameFlow* gameManager, PopupManager* popupManager) {
 
 void UIManager::Inject(Engine::Container& container) {
     Construct(&container.Resolve<IGameFlow>(), &container.Resolve<PopupManager>());
+    // The economy's; without it the windows' own currencies show.
+    SetIncomeCurrencySource(container.TryResolve<IIncomeCurrencySource>());
 }
 
 void UIManager::SetLayers(Engine::GameObject* screens, Engine::GameObject* popups, Engine::GameObject* overlay) {
@@ -86,22 +89,52 @@ bool UIManager::HasWindowFor(GameState state) const {
     return std::any_of(_windows.begin(), _windows.end(), [state](const WindowBase* w) { return w->MatchesState(state); });
 }
 
+Engine::Connection UIManager::AddBackStep(BackLayer layer, std::function<bool()> step) {
+    const int id = _nextBackStep++;
+    _backSteps.push_back({id, layer, std::move(step)});
+    return _token.Make([this, id] { std::erase_if(_backSteps, [id](const BackStep& s) { return s.id == id; }); });
+}
+
+bool UIManager::RunBackSteps(BackLayer layer) {
+    // The latest first: a screen added later sits above the earlier ones.
+    for (std::size_t i = _backSteps.size(); i-- > 0;) {
+        if (_backSteps[i].layer != layer) continue;
+        auto step = _backSteps[i].step; // a step may add or remove steps
+        if (step && step()) return true;
+    }
+    return false;
+}
+
 void UIManager::Back() {
+    if (RunBackSteps(BackLayer::Overlay)) return;
     if (_popupManager) {
         if (auto* popup = _popupManager->CurrentPopup()) {
             popup->Close();
             return;
         }
     }
+    if (RunBackSteps(BackLayer::Screen)) return;
     const GameState state = _gameManager ? _gameManager->CurrentState() : GameState::None;
     for (auto* window : _windows)
         if (window->MatchesState(state) && window->HasBack()) {
             window->Back();
             return;
         }
+    if (state == GameState::Menu && _quitPrompt) _quitPrompt();
+}
+
+void UIManager::UpdateNavigationKeys() {
+    if (!_uiSystem) _uiSystem = GetRuntime().GetSystem<Engine::UiSystem>();
+    auto* ui = _uiSystem;
+    if (!ui) return;
+    const GameState state = _gameManager ? _gameManager->CurrentState() : GameState::None;
+    const bool popup = _popupManager && _popupManager->CurrentPopup();
+    const bool riding = (state == GameState::Play || state == GameState::Slingshot) && !popup;
+    ui->Navigation().SetSharedKeysNavigate(!riding);
 }
 
 void UIManager::Update() {
+    UpdateNavigationKeys();
     if (!_backToMenu) return;
     _backToMenu = false;
     if (_gameManager) _gameManager->SetState(GameState::Menu, false);

@@ -16,6 +16,7 @@
 
 namespace Engine {
 class GameObject;
+class UiSystem;
 }
 
 namespace Frostmere {
@@ -56,8 +57,14 @@ public:
     // The store screen's activation with a source (the store comes with its own feature).
     void SetStoreActivation(std::function<void(const std::string&)> activate) { _activateStore = std::move(activate); }
 
-    // Escape or a gamepad's B: closes the top popup, or backs out of the current screen.
+    // Escape or a gamepad's B: asks the screens' own back steps, closes the top popup, or backs
+    // out of the current screen; in the menu it asks to quit, where the build can quit.
     void Back();
+    // A back step of a screen that is not a window (the store and its dialogs). Overlays are asked
+    // before the popups (a dialog over a popup), screens after them; true when it took the key.
+    enum class BackLayer { Overlay, Screen };
+    Engine::Connection AddBackStep(BackLayer layer, std::function<bool()> step);
+    void SetQuitPrompt(std::function<void()> prompt) { _quitPrompt = std::move(prompt); }
     // Whether a window shows this state.
     // The layer full-screen windows live on, and a window a feature adds to it after the build.
     Engine::GameObject* ScreensLayer() const { return _screensLayer.Get(); }
@@ -88,6 +95,9 @@ public:
 
 private:
     void OnGameStateChanged(const GameStateChangedEvent& e);
+    bool RunBackSteps(BackLayer layer);
+    // During a run the arrows, Space and the d-pad steer and launch; elsewhere they move the focus.
+    void UpdateNavigationKeys();
     void OnSlingshotLaunched(const SlingshotLaunchedEvent& e);
     void OnLevelLoadingEnd(const LevelLoadingEndEvent& e);
     void OnTicketsUpdated(int value);
@@ -111,6 +121,16 @@ private:
     int _ticketsBalance = 0;
     bool _outOfTicketsPending = false;
     Engine::Connection _ticketsSubscription;
+    struct BackStep {
+        int id;
+        BackLayer layer;
+        std::function<bool()> step;
+    };
+    std::vector<BackStep> _backSteps;
+    int _nextBackStep = 0;
+    std::function<void()> _quitPrompt;
+    Engine::UiSystem* _uiSystem = nullptr;
+    Engine::ConnectionToken _token;
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 

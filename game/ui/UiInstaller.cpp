@@ -11,6 +11,8 @@
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
+#include "game/shell/currencies/RestorableCurrency.h"
+#include "game/ui/OutOfTicketsPopup.h"
 #include "game/ui/CurrenciesHUD.h"
 #include "game/ui/GameManagerFlow.h"
 #include "game/ui/GameOverScoreWindow.h"
@@ -28,10 +30,14 @@
 #include "game/run/AutoplayDriver.h"
 #include "game/ui/tally/VictoryTally.h"
 #include "game/ui/tally/VictoryTallyWindow.h"
+#include "game/config/DatabaseController.h"
 #include "game/analytics/GameAnalyticsService.h"
 #include "game/analytics/AdAnalytics.h"
 #include "engine/core/Log.h"
 #include "game/ui/hud/LevelProgressBar.h"
+
+#include <cstdlib>
+#include <utility>
 
 namespace Frostmere::Runtime::UI::GameOver {
 
@@ -83,6 +89,46 @@ private:
     GameOverUI& _ui;
 };
 
+// The additional end-level multiplier, read at every use from "Economy" / "additional_end_level_multiplier":
+// remote data may raise it (2 makes the triple x6, with the gems tripled too). A missing or
+// unreadable cell, or one outside 1 to 10, reads as 1; a bad value is said once.
+int AdditionalEndLevelMultiplier() {
+    using Runtime::Database::DatabaseController;
+    if (!DatabaseController::IsInitialized()) return 1;
+    const auto cell = DatabaseController::GetString("Economy", "additional_end_level_multiplier", "value");
+    if (!cell) return 1;
+    char* end = nullptr;
+    const long value = std::strtol(cell->c_str(), &end, 10);
+    if (end == cell->c_str() || *end != '\0' || value < 1 || value > 10) {
+        static bool said = false;
+        if (!std::exchange(said, true))
+            Engine::Log::Warning("[TripleItConfig] additional_end_level_multiplier \"{}\" is not a whole number from 1 to 10; 1 is used",
+                                 *cell);
+        return 1;
+    }
+    return static_cast<int>(value);
+}
+// The popup is shown when it is the current one; its OK closes it.
+class AutoplayOutOfTickets final : public IAutoplayOutOfTickets {
+public:
+    AutoplayOutOfTickets(PopupManager& popups, OutOfTicketsPopup& popup, Currency* tickets)
+        : _popups(popups), _popup(&popup), _tickets(dynamic_cast<RestorableCurrency*>(tickets)) {}
+    bool IsShown() const override { return _popup.Get() && _popups.CurrentPopup() == _popup.Get(); }
+    void Close() override {
+        if (auto* popup = _popup.Get()) popup->Close();
+    }
+    double SecondsToRefill() const override {
+        if (!_tickets || _tickets->Value() >= _tickets->MaxValue()) return 0;
+        // A refill that has not ticked yet still takes its whole period.
+        return _tickets->TimerRemaining() > 0 ? _tickets->TimerRemaining() : _tickets->RestoreDuration();
+    }
+
+private:
+    PopupManager& _popups;
+    Engine::Ref<OutOfTicketsPopup> _popup;
+    RestorableCurrency* _tickets;
+};
+
 // Keeps the font and the icon atlas alive as long as the interface that draws with them.
 class UiAssets final : public Engine::Component {
 public:
@@ -94,7 +140,8 @@ public:
 
 void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
     auto& scope = builder.Scope();
-    builder.SetInstaller(std::make_unique<Runtime::UI::GameOver::GameOverInstaller>());
+    builder.SetInstaller(std::make_unique<Runtime::UI::GameOver::GameOverInstaller>(
+        Runtime::UI::GameOver::TripleItConfig(&AdditionalEndLevelMultiplier)));
 
     Engine::GameObject& root = builder.CreateRoot("UI");
     auto& assets = root.AddComponent<UiAssets>();
@@ -105,7 +152,7 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
     GameScreenCurrencies currencies;
     if (context.currencies) {
         Currencies& lookup = context.currencies->Lookup();
-        currencies = {&lookup.Coins(), &lookup.Gems(), &lookup.Tickets()};
+        currencies = {&lookup.Coins(), &lookup.Gems(), &lookup.Tickets(), &lookup.EventIncomeCurrency()};
     }
     GameScreens screens = BuildGameScreens(root, kit, currencies);
     BuildRunHints(kit, screens);
@@ -125,7 +172,7 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
     root.SetActive(false);
 
     SettingsLinks links{context.services.supportAddress, context.services.privacyPolicyUrl, context.services.termsUrl};
-    scope.AddSceneComponent([screens, links, kit](Engine::ContainerBuilder& b) {
+    scope.AddSceneComponent([screens, links, kit, currencies](Engine::ContainerBuilder& b) {
         b.RegisterInstance(std::make_unique<SettingsLinks>(links)).AsSelf();
         // The look, for the features that build their own screens into this interface.
         b.RegisterInstance(std::make_unique<ScreenKit>(kit)).AsSelf();
@@ -140,6 +187,8 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
         b.RegisterInstance(*screens.windowManager).AsSelf();
         b.RegisterInstance(*screens.currencies).AsSelf();
         b.RegisterInstance(std::make_unique<AutoplayLevelEnd>(*screens.gameOver)).As<IAutoplayLevelEnd>();
+        b.RegisterInstance(std::make_unique<AutoplayOutOfTickets>(*screens.popupManager, *screens.outOfTickets, currencies.tickets))
+            .As<IAutoplayOutOfTickets>();
         b.RegisterInstance(std::make_unique<TallyOfferAnalytics>()).As<Runtime::UI::GameOver::IRewardedOfferAnalytics>();
     });
 }

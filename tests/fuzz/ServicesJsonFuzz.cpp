@@ -7,6 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto settings = Frostmere::ServiceSettings::Parse({reinterpret_cast<const char*>(data), size}, "services.json");
-    if (!std::isfinite(settings.remoteConfigTimeoutSeconds) || settings.remoteConfigTimeoutSeconds < 0) __builtin_trap();
+    if (!std::isfinite(settings.startupTimeoutSeconds) || settings.startupTimeoutSeconds < 0) __builtin_trap();
     return 0;
 }

@@ -42,6 +42,14 @@ struct ChestConfig {
     AudioClipAsset* OpenSound = nullptr;
 };
 
+// The chests that other features open through the opening service.
+class IChestCatalog {
+public:
+    virtual ~IChestCatalog() = default;
+    // The chest of every daily task whose reward is a chest ("DailyTaskChest").
+    virtual const ChestConfig& DailyTaskChest() const = 0;
+};
+
 struct ChestResult {
     std::vector<RewardItem> Items;
     bool AllowRewardedVideo = false;

@@ -30,6 +30,9 @@ Engine::TaskScheduler* SchedulerOf(const Engine::Component& c) {
     return c.GetGameObject().GetRuntime().GetSystem<Engine::TaskScheduler>();
 }
 
+// A part's tweens are tied to its object, so they end with it when the chest leaves the stage.
+Engine::Ref<Engine::Object> Owner(Engine::Transform* part) { return Engine::Ref<Engine::Object>(&part->GetGameObject()); }
+
 // Seconds of game time, or nothing to wait for where no scheduler runs (tools, bare tests).
 Engine::Task<> WaitSeconds(Engine::TaskScheduler* scheduler, double seconds, Engine::CancellationToken token) {
     if (scheduler) co_await scheduler->Seconds(seconds, token);
@@ -61,7 +64,7 @@ Engine::Task<> ChestAnimations::Shaking(Engine::CancellationToken token) {
 
 void ChestAnimations::StartSequence() {
     // One body sequence at a time: a new one stops the running one.
-    if (Engine::TweenManager* tweens = Tweens(); tweens && _main) tweens->KillTarget(_main);
+    if (Engine::TweenManager* tweens = Tweens(); tweens && _main) tweens->KillTarget(Owner(_main));
     ++_sequenceId;
 }
 
@@ -88,7 +91,7 @@ void ChestAnimations::Shake() {
     seq.Append(tweens->Punch(euler, setEuler, second, 0.6875f * 0.5f * s, 2, 1));
     seq.Join(tweens->To<float>(height, setHeight, 0.025f, rise).SetEase(Ease::OutSine));
     seq.Insert(0.1875f * s + 0.25f * s + rise, tweens->To<float>(height, setHeight, 0.0f, rise).SetEase(Ease::InSine));
-    seq.SetClock(Engine::TweenClock::Real).SetTarget(_main);
+    seq.SetClock(Engine::TweenClock::Real).SetTarget(Owner(_main));
 }
 
 void ChestAnimations::Rotation() {
@@ -123,7 +126,7 @@ void ChestAnimations::Rotation() {
     seq.Join(tweens->To<float>(height, setHeight, 0.25f, half).SetEase(Ease::OutSine));
     seq.Insert(squash + half, tweens->To<float>(height, setHeight, 0.0f, half).SetEase(Ease::InSine));
     seq.Append(tweens->To<float>(scaleY, setScaleY, 1.0f, 0.125f * r).SetEase(Ease::OutSine));
-    seq.SetClock(Engine::TweenClock::Real).SetTarget(_main);
+    seq.SetClock(Engine::TweenClock::Real).SetTarget(Owner(_main));
 }
 
 void ChestAnimations::SetTopRotation(float angle, bool instant) {
@@ -135,11 +138,11 @@ void ChestAnimations::SetTopRotation(float angle, bool instant) {
         return;
     }
     Engine::Transform* lid = _top;
-    tweens->KillTarget(_top);
+    tweens->KillTarget(Owner(_top));
     tweens->To<Engine::Quaternion>([lid] { return lid->LocalRotation(); },
                                    [lid](const Engine::Quaternion& q) { lid->SetLocalRotation(q); }, target, _openDuration)
         .SetEase(Ease::OutBounce)
-        .SetTarget(_top);
+        .SetTarget(Owner(_top));
 }
 
 // ---- Chest --------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/di/Container.h"
 #include "engine/di/ContainerBuilder.h"
 #include "engine/physics/BoxCollider.h"
@@ -36,6 +37,7 @@
 #include "game/shell/currencies/RestorableCurrency.h"
 #include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/types/IRideLinks.h"
+#include "game/run/AutoplayDriver.h"
 #include "game/store/Adverts.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/PopupManager.h"
@@ -43,6 +45,8 @@
 #include "game/ui/TweenButton.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WindowManager.h"
+
+#include <fmt/format.h>
 
 namespace Frostmere::Runtime::Features::Chests {
 
@@ -155,7 +159,8 @@ Chest& BuildRegularChest(Engine::Transform& holder) {
     spawn.GetTransform().SetLocalPosition({0, 1.0f, 0});
     animations._main = &body.GetTransform();
     animations._top = &lid.GetTransform();
-    animations._openedAngle = -70; // backwards, about the hinge
+    // The front edge swings up and back about the hinge, so the camera in front sees inside.
+    animations._openedAngle = 70;
     auto& chest = o.AddComponent<Chest>();
     chest._spawnPoint = &spawn.GetTransform();
     return chest;
@@ -168,6 +173,23 @@ Engine::GameObject& BuildChestWorld(Engine::GameObject& root, Engine::Transform*
     world.GetTransform().SetPosition(ChestWorldPosition);
     Engine::GameObject& floor = Part(world, "Floor", Engine::Primitives::Box({30, 1, 30}), {0.90f, 0.94f, 1.0f, 1}, {0, -0.5f, 0});
     floor.AddComponent<Engine::BoxCollider>().SetSize({30, 1, 30});
+    // A snowy clearing rather than a wall and a floor: drifts and pines round the back, a soft
+    // shadow under the chest.
+    const Engine::Color snow{0.95f, 0.97f, 1.0f, 1}, shade{0.80f, 0.86f, 0.95f, 1};
+    const Engine::Color pine{0.16f, 0.42f, 0.32f, 1}, bark{0.40f, 0.26f, 0.16f, 1};
+    struct Drift { Vector3 at; Vector3 scale; };
+    for (const Drift& d : {Drift{{-6, 0, 9}, {9, 3.2f, 5}}, Drift{{5, 0, 11}, {11, 4.4f, 6}}, Drift{{0, 0, 15}, {16, 6, 6}},
+                           Drift{{-10, 0, 4}, {6, 2.4f, 6}}, Drift{{10, 0, 5}, {6, 2.8f, 6}}})
+        Part(world, "Drift", Engine::Primitives::Sphere(0.5f, 20, 12), snow, d.at, d.scale);
+    struct Tree { Vector3 at; float height; };
+    for (const Tree& t : {Tree{{-4.5f, 0, 6}, 3.2f}, Tree{{-2.6f, 0, 8.5f}, 4.0f}, Tree{{3.4f, 0, 7}, 3.6f},
+                          Tree{{6.2f, 0, 9.5f}, 4.6f}, Tree{{-7.5f, 0, 10}, 4.2f}, Tree{{8.5f, 0, 6.5f}, 3.0f}}) {
+        Part(world, "Trunk", Engine::Primitives::Cylinder(0.14f, 0.6f), bark, t.at + Vector3(0, 0.3f, 0));
+        Part(world, "Pine", Engine::Primitives::Cone(0.45f * t.height / 3, t.height), pine, t.at + Vector3(0, 0.5f + t.height * 0.5f, 0));
+        Part(world, "Cap", Engine::Primitives::Cone(0.2f * t.height / 3, t.height * 0.3f), snow,
+             t.at + Vector3(0, 0.5f + t.height * 0.85f, 0));
+    }
+    Part(world, "Shadow", Engine::Primitives::Cylinder(1.3f, 0.02f), shade, {0, 0.011f, 0});
     Engine::GameObject& eye = world.CreateChild("ChestCamera");
     eye.GetTransform().SetLocalPosition({0, 4.2f, -7.5f});
     eye.GetTransform().SetLocalRotation(glm::quatLookAt(glm::normalize(Vector3(0, 1.2f, 0) - Vector3(0, 4.2f, -7.5f)) * -1.0f,
@@ -182,13 +204,17 @@ Engine::GameObject& BuildChestWorld(Engine::GameObject& root, Engine::Transform*
 }
 
 // What the chests keep for the scene: the chest asset, its strategy, the fountains' link to the HUD.
-class ChestsContent final : public Engine::Component, public Engine::IInjectable {
+class ChestsContent final : public Engine::Component, public Engine::IInjectable, public IChestCatalog {
 public:
     const char* TypeName() const override { return "ChestsContent"; }
     ChestOpeningService* service = nullptr;
     ChestConfig regularChest;
     // The free chest's chest where rewarded videos are not to be offered with it.
     ChestConfig regularChestNoVideo;
+    // The daily tasks' chest: the regular chest's content under its own id.
+    ChestConfig dailyTaskChest;
+
+    const ChestConfig& DailyTaskChest() const override { return dailyTaskChest; }
     // The refresh offer's allowance: three chests, one back an hour.
     RestorableCurrency refreshAllowance{"chest_refresh_allowance", "Chest refresh", 3, [] { return 3; },
                                         [] { return 3600; }, [] { return 1; }};
@@ -207,13 +233,17 @@ public:
         regularChestNoVideo = regularChest;
         regularChestNoVideo.ID = "RegularChestNoVideo";
         regularChestNoVideo.AllowRewardedVideo = false;
+        dailyTaskChest = regularChest;
+        dailyTaskChest.ID = "DailyTaskChest";
         Engine::Transform* holder = nullptr;
         Engine::GameObject& world = BuildChestWorld(GetGameObject(), holder);
-        service->AddEnvironment(regularChest, world, *holder);
-        service->AddEnvironment(regularChestNoVideo, world, *holder); // the two share one world
+        // The three share one world and one screen.
+        for (const ChestConfig* chest : All()) service->AddEnvironment(*chest, world, *holder);
         BuildFountain("CoinsFountain", currencies.Coins(), {1.0f, 0.80f, 0.18f, 1}, 0.22f);
         BuildFountain("GemsFountain", currencies.Gems(), {0.35f, 0.85f, 1.0f, 1}, 0.18f);
     }
+
+    std::vector<const ChestConfig*> All() const { return {&regularChest, &regularChestNoVideo, &dailyTaskChest}; }
 
 private:
     void BuildFountain(const char* name, Currency& currency, Engine::Color color, float radius) {
@@ -292,11 +322,15 @@ public:
         _service->ShowPending();
     }
 
+    // The chest screen, once built (not in builds without the screens).
+    RegularRewardUI* Screen() const { return _screen.Get(); }
+
 private:
     void BuildChestScreen(ScreenKit& kit, Engine::GameObject& layer) {
         Engine::GameObject& o = kit.Stretch(layer, "RegularChestScreen");
         o.SetActive(false);
         auto& screen = o.AddComponent<RegularRewardUI>();
+        _screen = Engine::Ref<RegularRewardUI>(&screen);
         screen.SetState(GameState::ChestOpening);
         screen.SetHiddenScale({1, 1});
         screen.SetDuration(0.2f);
@@ -361,6 +395,12 @@ private:
         ScreenKit::Place(later.GetGameObject(), {0.5f, 0}, {-140, 24}, {260, 90}, {0.5f, 0});
         later._onClick.AddPersistentListener([&promptWindow] { promptWindow.onClickContinue(); });
 
+        // Escape does what the stage shows: opens the chest, collects it, or answers the prompt later.
+        screen.SetBackAction([&screen, &resultWindow, &promptWindow] {
+            if (promptWindow.GetGameObject().ActiveInHierarchy()) promptWindow.onClickContinue();
+            else if (resultWindow.GetGameObject().ActiveInHierarchy()) resultWindow.onClickContinue();
+            else screen.GetReward();
+        });
         screen._tapToOpenWindow = &tapWindow;
         screen._resultWindow = &resultWindow;
         screen._notificationsWindow = &promptWindow;
@@ -368,7 +408,7 @@ private:
         _ui->AddWindow(screen);
 
         auto& windows = GetGameObject().AddComponent<ChestOpeningWindowsController>();
-        windows._chestsToWindowsMap.push_back({&chests->regularChest, &screen});
+        for (const ChestConfig* chest : chests->All()) windows._chestsToWindowsMap.push_back({chest, &screen});
         windows.Construct(*_service);
     }
 
@@ -461,6 +501,45 @@ private:
     IChestAdverts* _adverts = nullptr;
     std::shared_ptr<Engine::Font> _font;
     std::unique_ptr<Engine::SpriteAtlas> _sprites;
+    Engine::Ref<RegularRewardUI> _screen;
+};
+
+// The bot's hand on a chest that came on the stage (a task's chest): it taps to open, then
+// collects, a second apart, as a player would, and says what the chest paid.
+class ChestAutoplay final : public IAutoplayMenuStep {
+public:
+    ChestAutoplay(ChestOpeningService& service, ChestScreensBuilder& screens, const Engine::Time& time)
+        : _service(service), _screens(screens), _time(time) {}
+    std::vector<std::string> BetweenRuns(int) override { return {}; }
+    std::vector<std::string> AwayFromMenu(GameState state) override {
+        RegularRewardUI* screen = _screens.Screen();
+        if (state != GameState::ChestOpening || !screen || !_service.IsOpen()) return {};
+        const double now = _time.GameSeconds();
+        if (now - _lastAction < 1.0) return {};
+        auto shown = [](TweenWindow* w) { return w && w->GetGameObject().ActiveInHierarchy(); };
+        if (!screen->IsOpening()) {
+            _lastAction = now;
+            const std::string id = _service.CurrentChest()->ID;
+            screen->GetReward();
+            return {"chest: opens " + id};
+        }
+        if (shown(screen->_notificationsWindow)) {
+            _lastAction = now;
+            screen->_notificationsWindow->onClickContinue();
+        } else if (shown(screen->_resultWindow)) {
+            _lastAction = now;
+            const std::int32_t coins = screen->_resultWindow->CoinsCount();
+            screen->_resultWindow->onClickContinue();
+            return {fmt::format("chest: collects {} coins", coins)};
+        }
+        return {};
+    }
+
+private:
+    ChestOpeningService& _service;
+    ChestScreensBuilder& _screens;
+    const Engine::Time& _time;
+    double _lastAction = -1e9;
 };
 
 } // namespace
@@ -503,7 +582,13 @@ void ChestsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& con
     auto& screens = root.AddComponent<ChestScreensBuilder>();
     screens.content = context.paths.content;
     screens.chests = &content;
-    builder.Scope().AddSceneComponent([&service](Engine::ContainerBuilder& c) { c.RegisterInstance(service).AsSelf(); });
+    builder.Scope().AddSceneComponent([&service, &content, &screens](Engine::ContainerBuilder& c) {
+        c.RegisterInstance(service).AsSelf();
+        c.RegisterInstance(content).As<IChestCatalog>();
+        c.Register<ChestAutoplay>(Lifetime::Single, [&service, &screens](Engine::Container& r) {
+            return std::make_unique<ChestAutoplay>(service, screens, r.Resolve<Engine::Time>());
+        }).As<IAutoplayMenuStep>();
+    });
     builder.SetInstaller(std::make_unique<FreeChestInstaller>());
 }
 

@@ -71,8 +71,9 @@ void ConsumableBoosterRewardApplicator::Apply(const RewardEntry& reward, const R
 }
 
 Customization::SkinData* SkinRewardApplicator::Unlockable(std::int32_t id) const {
+    // An exclusive skin has no price: it is only ever given, by its reward.
     auto* skin = _skins.Find(id);
-    return skin && !skin->IsPurchased() && skin->Price() > 0 ? skin : nullptr;
+    return skin && !skin->IsPurchased() && (skin->Price() > 0 || skin->IsExclusive()) ? skin : nullptr;
 }
 
 RewardEntry SkinRewardApplicator::Resolve(const RewardEntry& reward) const {

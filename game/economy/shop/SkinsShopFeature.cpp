@@ -97,6 +97,12 @@ ShopItemUI& BuildCell(ScreenKit& kit, ShopTabUI& tab) {
     auto& inner = kit.Icon(bg.GetGameObject(), "Inner", "circle", {36, 36});
     ScreenKit::Place(inner.GetGameObject(), Center, {0, 14}, {36, 36});
     inner.SetRaycastTarget(false);
+    auto& pictureObject = kit.Rect(bg.GetGameObject(), "Picture");
+    pictureObject.GetComponent<Engine::RectTransform>()->Stretch({4, 4, 4, 4});
+    auto& picture = pictureObject.AddComponent<Engine::RawImage>();
+    picture.SetFlipVertical(true);
+    picture.SetRaycastTarget(false);
+    pictureObject.SetActive(false);
     auto& name = kit.Label(o, "Name", "", 20, Palette::Ink, true, false);
     ScreenKit::Place(name.GetGameObject(), Bottom, {0, 8}, {136, 34}, {0.5f, 0});
     auto& popIn = o.AddComponent<TweenWindow>();
@@ -104,7 +110,7 @@ ShopItemUI& BuildCell(ScreenKit& kit, ShopTabUI& tab) {
     popIn.SetScaleEase(Engine::Ease::OutBack);
     popIn.SetDuration(0.25f);
     auto& cell = o.AddComponent<ShopItemUI>();
-    cell.Configure(&bg, &icon, &inner, &name, &popIn);
+    cell.Configure(&bg, &icon, &inner, &name, &popIn, &picture);
     OnClick(button, [&cell] { cell.OnClick(); });
     return cell;
 }
@@ -134,6 +140,11 @@ SkinsShopUI& BuildShop(ScreenKit& kit, Engine::GameObject& layer, Engine::GameOb
     auto& holder = stage.CreateChild("PreviewHolder");
     p.previewHolder = &holder;
     p.previewLayer = PreviewLayer;
+    // The items' pictures: small stages well clear of the preview's camera.
+    auto& icons = stage.CreateChild("IconStages");
+    icons.GetTransform().SetLocalPosition({200, 0, 0});
+    p.iconStage = &icons;
+    if (ui) p.wrapTexture = [ui](std::shared_ptr<Engine::Texture> texture) { return ui->WrapRenderTexture(std::move(texture)); };
 
     auto& imageObject = kit.Rect(main, "Preview");
     ScreenKit::Place(imageObject, Left, {70, -20}, {440, 440}, {0, 0.5f});

@@ -1,6 +1,7 @@
 #include "game/economy/shop/SkinsShopUI.h"
 
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -69,8 +70,20 @@ void ShopItemUI::SetData(ItemData& data, Color iconColor, Color innerColor) {
     }
 }
 
+void ShopItemUI::SetPicture(std::shared_ptr<Engine::UiTexture> texture) {
+    if (!_picture || !texture) return;
+    _picture->SetTexture(std::move(texture));
+    _picture->GetGameObject().SetActive(true);
+    _hasPicture = true;
+    RefreshLockedState();
+}
+
 void ShopItemUI::RefreshLockedState() {
     const bool locked = _data && _data->IsLockedExclusive();
+    if (_picture) _picture->SetColor(locked ? SilhouetteColor : Color(1, 1, 1, 1));
+    // The swatch stands in only while the model's picture is missing.
+    if (_icon) _icon->GetGameObject().SetActive(!_hasPicture);
+    if (_iconInner) _iconInner->GetGameObject().SetActive(!_hasPicture);
     if (_icon) _icon->SetColor(locked ? SilhouetteColor : _iconColor);
     if (_iconInner) _iconInner->SetColor(locked ? SilhouetteColor : _innerColor);
 }
@@ -200,11 +213,14 @@ void SkinsShopUI::OnEnable() {
     if (_p.mainWindow) _p.mainWindow->SetActive(true, true);
     if (_p.purchasedWindow) _p.purchasedWindow->SetActive(false, true);
     _buildStep = 0;
+    for (auto* camera : _iconCameras) camera->SetEnabled(true);
     if (_diamonds && LocalStorage::GetInt(MaxCurrencyKey, 0) < _diamonds->Value()) LocalStorage::SetInt(MaxCurrencyKey, _diamonds->Value());
 }
 
 void SkinsShopUI::OnDisable() {
     WindowBaseOf<SkinsShopUI>::OnDisable();
+    // The pictures cost a draw each only while the shop is open.
+    for (auto* camera : _iconCameras) camera->SetEnabled(false);
     if (auto* meta = Analytics::GameAnalyticsService::MetaOrNull()) meta->TrackShopClose();
 }
 
@@ -240,6 +256,7 @@ void SkinsShopUI::BuildTab(ShopTabUI& tab, const std::vector<ItemData*>& items, 
                     inner = {look.accent[0], look.accent[1], look.accent[2], 1};
                 });
             cell->SetData(*item, main, inner);
+            MakeIcon(*cell, *item);
             _connections.push_back(cell->OnClicked.Add([this](ShopItemUI& clicked) { Preview(clicked, true); }));
             tab.AddItem(*cell);
             if (active && item->ID() == selectedId) Preview(*cell, false);
@@ -327,6 +344,51 @@ void SkinsShopUI::PlaceModel(ItemData& data, std::uint64_t generation) {
             place([&](Engine::GameObject& holder) -> IShopItem& { return BuildSled(holder, look); });
         });
     }
+}
+
+// Each item gets a small stage of its own beside the others, a camera that draws its model into
+// the cell's picture while the shop is open, and its model at rest.
+void SkinsShopUI::MakeIcon(ShopItemUI& cell, ItemData& data) {
+    if (!_p.iconStage || !_p.wrapTexture) return;
+    const int slot = _iconCount++;
+    auto& spot = _p.iconStage->CreateChild("Icon" + std::to_string(slot));
+    spot.GetTransform().SetLocalPosition({static_cast<float>(slot) * 12.0f, 0, 0});
+    auto target = Engine::Texture::CreateRenderTarget(160, 160);
+    auto& cameraObject = spot.CreateChild("Camera");
+    const bool sled = dynamic_cast<Customization::SledData*>(&data) != nullptr;
+    cameraObject.GetTransform().SetLocalPosition(sled ? Engine::Vector3(0, 1.0f, 2.6f) : Engine::Vector3(0, 0.85f, 2.0f));
+    cameraObject.GetTransform().SetLocalRotation(Engine::Math::LookRotation(sled ? Engine::Vector3(0, -0.35f, -1) : Engine::Vector3(0, -0.1f, -1)));
+    auto& camera = cameraObject.AddComponent<Engine::Camera>();
+    camera.targetTexture = target;
+    camera.cullingMask = 1u << _p.previewLayer;
+    camera.backgroundColor = {0, 0, 0, 0};
+    camera.fieldOfView = 40;
+    camera.depth = -11;
+    camera.SetEnabled(GetGameObject().ActiveInHierarchy());
+    _iconCameras.push_back(&camera);
+    auto& holder = spot.CreateChild("Model");
+    auto alive = std::weak_ptr<bool>(_alive);
+    auto place = [this](IShopItem& item) {
+        auto& object = dynamic_cast<Engine::Component&>(item).GetGameObject();
+        SetLayerBelow(object, _p.previewLayer);
+        auto& t = object.GetTransform();
+        t.SetLocalPosition(t.LocalPosition() + item.Offset());
+        // Turned a little towards the camera, as a picture of it would be.
+        t.SetLocalRotation(t.LocalRotation() * item.Rotation() * Engine::Math::EulerDegrees({0, 35, 0}));
+        t.SetLocalScale(item.Scale());
+    };
+    if (auto* skin = dynamic_cast<Customization::SkinData*>(&data)) {
+        skin->GetTemplate([this, alive, place, &holder](const Customization::SkinLook& look) {
+            if (alive.expired()) return;
+            place(*BuildRider(holder, look, _p.previewLayer).skin);
+        });
+    } else if (auto* sledData = dynamic_cast<Customization::SledData*>(&data)) {
+        sledData->GetTemplate([alive, place, &holder](const Customization::SledLook& look) {
+            if (alive.expired()) return;
+            place(BuildSled(holder, look));
+        });
+    }
+    cell.SetPicture(_p.wrapTexture(target));
 }
 
 Color SkinsShopUI::PreviewColor() const {

@@ -13,11 +13,13 @@
 #include <vector>
 
 namespace Engine {
+class Camera;
 class Image;
 class RectTransform;
 class RawImage;
 class ScrollRect;
 class Text;
+class UiTexture;
 }
 
 namespace Frostmere {
@@ -39,7 +41,9 @@ void SetLayerBelow(Engine::GameObject& o, int layer);
 
 class ShopItemUI final : public Engine::Component {
 public:
-    void Configure(Engine::Image* bg, Engine::Image* icon, Engine::Image* iconInner, Engine::Text* name, TweenWindow* popIn = nullptr) {
+    void Configure(Engine::Image* bg, Engine::Image* icon, Engine::Image* iconInner, Engine::Text* name, TweenWindow* popIn = nullptr,
+                   Engine::RawImage* picture = nullptr) {
+        _picture = picture;
         _tweenWindow = popIn;
         _bg = bg;
         _icon = icon;
@@ -49,6 +53,9 @@ public:
     void SetData(Customization::ItemData& data, Engine::Color iconColor, Engine::Color innerColor);
     Customization::ItemData* Data() const { return _data; }
     void RefreshLockedState();
+    // The item drawn from its own model; the swatch stays for a build that draws nothing.
+    void SetPicture(std::shared_ptr<Engine::UiTexture> texture);
+    bool HasPicture() const { return _hasPicture; }
     void OnClick() { OnClicked(*this); }
     CallbackList<ShopItemUI&> OnClicked;
     const char* TypeName() const override { return "ShopItemUI"; }
@@ -60,6 +67,8 @@ private:
     Customization::ItemData* _data = nullptr;
     TweenWindow* _tweenWindow = nullptr;
     Engine::Image *_bg = nullptr, *_icon = nullptr, *_iconInner = nullptr;
+    Engine::RawImage* _picture = nullptr;
+    bool _hasPicture = false;
     Engine::Text* _name = nullptr;
     Engine::Color _iconColor{1, 1, 1, 1}, _innerColor{1, 1, 1, 1};
 };
@@ -106,6 +115,10 @@ public:
         Engine::RawImage* skinImage = nullptr;
         Engine::GameObject* previewHolder = nullptr;
         int previewLayer = 0;
+        // Where each item's icon is drawn from its model, and how a render texture reaches the UI;
+        // without them the cells keep their swatches.
+        Engine::GameObject* iconStage = nullptr;
+        std::function<std::shared_ptr<Engine::UiTexture>(std::shared_ptr<Engine::Texture>)> wrapTexture;
         TweenWindow* mainWindow = nullptr;
         TweenWindow* purchasedWindow = nullptr;
         Engine::Text *nameLabel = nullptr, *namePurchasedLabel = nullptr, *descriptionLabel = nullptr, *unlockLabel = nullptr;
@@ -146,6 +159,7 @@ private:
     void BuildTab(ShopTabUI& tab, const std::vector<Customization::ItemData*>& items, std::int32_t selectedId);
     void FitSkinImage();
     void PlaceModel(Customization::ItemData& data, std::uint64_t generation);
+    void MakeIcon(ShopItemUI& cell, Customization::ItemData& data);
 
     Parts _p;
     Customization::SkinsDatabase* _skins = nullptr;
@@ -163,6 +177,8 @@ private:
     Engine::Color _imageTarget{1, 1, 1, 1};
     int _buildStep = -1;            // the cell-building routine: 0 skins, 1 sleds, then done
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    std::vector<Engine::Camera*> _iconCameras;
+    int _iconCount = 0;
     std::vector<Engine::Connection> _connections;
 };
 

@@ -24,7 +24,11 @@
 #include "game/shell/utility/Extensions.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/ScreenKit.h"
+#include "game/shell/audio/AudioExtension.h"
+#include "engine/ui/UiParticleSystem.h"
+#include "game/ui/HapticButton.h"
 #include "game/ui/TweenButton.h"
+#include "game/ui/WidgetKitExtras.h"
 #include "game/ui/TweenTranslate.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiTweens.h"
@@ -41,7 +45,7 @@ namespace {
 void Show(Engine::GameObject* object, bool shown) {
     if (object && object->ActiveSelf() != shown) object->SetActive(shown);
 }
-void Show(TweenButton* button, bool shown) {
+void Show(Engine::Component* button, bool shown) {
     if (button) Show(&button->GetGameObject(), shown);
 }
 void SetText(Engine::Text* text, const std::string& value) {
@@ -83,7 +87,7 @@ bool UpgradeCard::EnoughtSoftCurrency() const {
 
 void UpgradeCard::Punch(float delay) {
     After(*this, delay, [this] {
-        if (auto* tweens = Tweens::Of(*this)) Tweens::PunchRotation(*tweens, GetGameObject(), 10.0f, 0.35f);
+        if (auto* punch = GetGameObject().GetComponent<PunchRotation>()) punch->Apply();
     });
 }
 
@@ -125,8 +129,10 @@ void UpgradeCard::Initialise() {
         SetPoints(0, true);
     }
     SetText(_parts.levelLabel, std::to_string(ActiveSO() ? ActiveSO()->Value() : 0));
-    for (TweenButton* button : {_parts.purchaseButton, _parts.cardButton, _parts.purchaseButtonHard, _parts.purchaseButtonAds})
+    for (TweenButton* button : {_parts.purchaseButton, _parts.cardButton, _parts.purchaseButtonHard})
         if (button) _subscriptions.push_back(button->_onClick.AddListener([this, button] { PurchaseWith(button); }));
+    if (HapticButton* ads = _parts.purchaseButtonAds)
+        _subscriptions.push_back(ads->OnClick.AddListener([this, ads] { PurchaseWith(ads); }));
     UpdateState();
 }
 
@@ -216,7 +222,7 @@ void UpgradeCard::UpdateState() {
     }
 }
 
-void UpgradeCard::SetInteractableDelayed(TweenButton* button, float delay) {
+void UpgradeCard::SetInteractableDelayed(Engine::Selectable* button, float delay) {
     if (!button) return;
     if (_parts.cardButton) _parts.cardButton->SetInteractable(false);
     button->SetInteractable(false);
@@ -245,7 +251,7 @@ void UpgradeCard::SetInteractableDelayed(TweenButton* button, float delay) {
     });
 }
 
-void UpgradeCard::PurchaseWith(TweenButton* button, const std::string& location) {
+void UpgradeCard::PurchaseWith(const Engine::Component* button, const std::string& location) {
     UpgradePrefsInt* upgrade = ActiveSO();
     if (!upgrade || upgrade->IsMaxLevel()) {
         PlayError();
@@ -253,10 +259,10 @@ void UpgradeCard::PurchaseWith(TweenButton* button, const std::string& location)
     }
     const std::string buttonId = button ? button->GetGameObject().Name() : std::string();
     CurrencyType type;
-    if (button == _parts.cardButton) type = upgrade->ActiveCurrencyType();
-    else if (button == _parts.purchaseButton) type = CurrencyType::Soft;
-    else if (button == _parts.purchaseButtonHard) type = CurrencyType::Hard;
-    else if (button == _parts.purchaseButtonAds) type = CurrencyType::Ads;
+    if (button == static_cast<const Engine::Component*>(_parts.cardButton)) type = upgrade->ActiveCurrencyType();
+    else if (button == static_cast<const Engine::Component*>(_parts.purchaseButton)) type = CurrencyType::Soft;
+    else if (button == static_cast<const Engine::Component*>(_parts.purchaseButtonHard)) type = CurrencyType::Hard;
+    else if (button == static_cast<const Engine::Component*>(_parts.purchaseButtonAds)) type = CurrencyType::Ads;
     else throw std::invalid_argument("Unknown currency type");
     std::weak_ptr<bool> alive = _alive;
     const bool started = upgrade->Purchase(
@@ -265,7 +271,8 @@ void UpgradeCard::PurchaseWith(TweenButton* button, const std::string& location)
             if (alive.expired() || !*alive.lock()) return;
             if (success) {
                 _onUpgraded();
-                PlayPurchaseFeedback();
+                if (UpgradePrefsInt* now = ActiveSO()) PlayPurchaseFeedback(now->Value());
+                PlayUpgradeEffect();
                 UpdateState();
             } else if (used == CurrencyType::Ads) {
                 PlayError();
@@ -279,13 +286,23 @@ void UpgradeCard::PurchaseWith(TweenButton* button, const std::string& location)
     }
 }
 
-void UpgradeCard::PlayPurchaseFeedback() {
+void UpgradeCard::PlayPurchaseFeedback(std::int32_t level) {
+    // The cycle climbs in pitch as its points light up.
+    if (_parts.upgradeSound) AudioExtension::Play(_parts.upgradeSound, -1, GetPitchByLevel(level));
     if (!animateOnUpgrade) return;
     GetGameObject().GetTransform().SetLocalScale(Engine::Vector3(1));
     if (auto* tweens = Tweens::Of(*this)) Tweens::PunchScale(*tweens, GetGameObject(), Engine::Vector3(0.1f), 0.15f);
 }
 
+void UpgradeCard::PlayUpgradeEffect() {
+    if (auto* burst = _parts.upgradeEffect) {
+        burst->Stop(true);
+        burst->Play();
+    }
+}
+
 void UpgradeCard::PlayError() {
+    if (_parts.errorSound) AudioExtension::Play(_parts.errorSound);
     Tweens::SetAngleZ(GetGameObject(), 0);
     if (auto* tweens = Tweens::Of(*this)) {
         const float direction = GetRuntime().GetRandom().Value() < 0.5f ? -10.0f : 10.0f;
@@ -434,6 +451,39 @@ UpgradeCard& BuildCard(ScreenKit& kit, Engine::GameObject& parent, UpgradesManag
     parts.purchaseButtonHard = &hard;
     parts.hardPriceText = &hardText;
     hard.GetGameObject().SetActive(false);
+    // A rewarded video buys the level when the upgrade offers one.
+    auto& ads = kit.Rect(panel, "BuyAds");
+    ScreenKit::Place(ads, {0.5f, 0}, {0, 14}, buttonSize, {0.5f, 0});
+    auto& adsShadow = kit.Builder().CreateImage(ads, "Shadow", "button", Palette::OrangeShade);
+    adsShadow.GetRectTransform()->Stretch();
+    auto& adsFace = kit.Builder().CreateImage(ads, "Face", "button", Palette::Orange);
+    adsFace.GetRectTransform()->Stretch({0, 0, 0, 12});
+    adsFace.SetRaycastTarget(false);
+    auto& video = kit.Icon(adsFace.GetGameObject(), "Icon", "arrow_right", {44, 44});
+    ScreenKit::Place(video.GetGameObject(), {0, 0.5f}, {16, 2}, {44, 44}, {0, 0.5f});
+    auto& free = kit.Label(adsFace.GetGameObject(), "Label", "FREE", 36);
+    free.SetAlignment(Engine::TextAnchor::MiddleCenter);
+    free.GetRectTransform()->Stretch({64, 8, 10, 8});
+    auto& adsButton = ads.AddComponent<HapticButton>();
+    adsButton.SetTargetGraphic(&adsShadow);
+    adsButton._useErrorPunch = true;
+    parts.purchaseButtonAds = &adsButton;
+    ads.SetActive(false);
+    // The burst over the card when a level is bought.
+    auto& burst = kit.Rect(panel, "UpgradeBurst");
+    ScreenKit::Place(burst, {0.5f, 0.5f}, {0, 0}, {40, 40});
+    auto& particles = burst.AddComponent<Engine::UiParticleSystem>();
+    particles.settings.burstCount = 18;
+    particles.settings.duration = 0.1f;
+    particles.settings.speed = {220, 420};
+    particles.settings.size = {14, 26};
+    particles.settings.colors = {Palette::Gold, Palette::Orange, Palette::Paper};
+    if (kit.Sprites()) particles.SetSprite(kit.Sprites()->Find("star"));
+    parts.upgradeEffect = &particles;
+    parts.upgradeSound = Runtime::Features::Collectables::CollectableSounds::Get("shop_purchase");
+    parts.errorSound = Runtime::Features::Collectables::CollectableSounds::Get("click");
+    panel.AddComponent<PunchRotation>();
+    panel.AddComponent<CardReset>()._targetPref = manager.GetUpgradeByType(type);
     card.Setup(manager, type, parts, kit.Sprites());
     return card;
 }
@@ -482,10 +532,11 @@ public:
 
         // The booster card slides in from the left edge.
         auto& panel = kit.Rect(area, "BoosterPanel");
-        ScreenKit::Place(panel, {0, 0}, {-260, 310}, {210, 230}, {0, 0});
+        // Low in the left column, under the store and skins buttons: it covers none of them.
+        ScreenKit::Place(panel, {0, 0}, {-260, 16}, {210, 230}, {0, 0});
         auto& slide = panel.AddComponent<TweenTranslate>();
-        slide._startPosition = {-260, 310};
-        slide._targetPosition = {40, 310};
+        slide._startPosition = {-260, 16};
+        slide._targetPosition = {24, 16};
         // The slide-in card stays compact; the row's own booster card shows the rockets' picture.
         auto& boosterCard = BuildCard(kit, panel, *upgrades, UpgradeType::Booster, "ROCKET", {190, 200}, false);
         ScreenKit::Place(boosterCard.GetGameObject(), {0, 0}, {0, 0}, {190, 200}, {0, 0});

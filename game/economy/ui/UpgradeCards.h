@@ -16,12 +16,16 @@
 namespace Engine {
 class Font;
 class Image;
+class Selectable;
 class SpriteAtlas;
 class Text;
+class UiParticleSystem;
 } // namespace Engine
 
 namespace Frostmere {
+class AudioClipAsset;
 class GameSceneBuilder;
+class HapticButton;
 class IAttemptTracker;
 } // namespace Frostmere
 
@@ -43,8 +47,11 @@ public:
         Engine::GameObject* levelCircle = nullptr;
         TweenButton* purchaseButton = nullptr;
         TweenButton* purchaseButtonHard = nullptr;
-        TweenButton* purchaseButtonAds = nullptr;
+        HapticButton* purchaseButtonAds = nullptr;
         TweenButton* cardButton = nullptr;
+        Engine::UiParticleSystem* upgradeEffect = nullptr;
+        AudioClipAsset* upgradeSound = nullptr;
+        AudioClipAsset* errorSound = nullptr;
     };
     static constexpr const char* DefaultHardFormat = "UPGRADE\n<sprite=0>{0}";
 
@@ -67,7 +74,7 @@ public:
     // Points lit for a level: ((level - 1) mod n) + 1, none at level 0.
     static int LitPoints(std::int32_t level, int points);
     // The click of a card button: the card itself buys in the active currency.
-    void PurchaseWith(TweenButton* button, const std::string& location = "mainMenu");
+    void PurchaseWith(const Engine::Component* button, const std::string& location = "mainMenu");
     std::string HardFormat = DefaultHardFormat;
     bool animateOnUpgrade = true;
 
@@ -79,8 +86,9 @@ private:
     void OnLevelUpdated(std::int32_t value, bool immediately);
     void OnCycle(std::shared_ptr<Upgrades::CycleCompleteHandle> handle);
     void DropHandle();
-    void SetInteractableDelayed(TweenButton* button, float delay);
-    void PlayPurchaseFeedback();
+    void SetInteractableDelayed(Engine::Selectable* button, float delay);
+    void PlayPurchaseFeedback(std::int32_t level);
+    void PlayUpgradeEffect();
 
     UpgradesManager* _manager = nullptr;
     UpgradeType _upgradeType = UpgradeType::Slingshot;

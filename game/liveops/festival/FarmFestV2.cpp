@@ -403,12 +403,6 @@ double FarmFestV2Controller::SecondsUntilReset() const {
     return std::max(0.0, (end - now).TotalSeconds());
 }
 
-double FarmFestV2Controller::SecondsUntilClose() const {
-    const auto until = _service.State().OpenUntilTicks;
-    if (until == 0) return SecondsUntilReset();
-    return std::max(0.0, (DateTime(until) - GameTime::Now()).TotalSeconds());
-}
-
 Core::MilestoneProgress FarmFestV2Controller::GetMilestoneProgress() const {
     if (!_farmFestConfig) return Core::MilestoneProgress::None();
     const auto* pass = _eventPass.GetService(_farmFestConfig->EventId());

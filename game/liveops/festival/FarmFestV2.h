@@ -163,8 +163,8 @@ public:
     virtual std::int32_t ReopenRuns() const = 0;
     virtual bool CanSkip() const = 0;
     virtual bool IsInFarmFest() const = 0;
-    // Seconds until the festival closes: the next 08:00, or Monday 00:00 when that comes first.
-    virtual double SecondsUntilClose() const = 0;
+    // Seconds until the next 08:00, when the day's opening ends (Monday 08:00 on a Sunday).
+    virtual double SecondsUntilReset() const = 0;
     virtual Core::MilestoneProgress GetMilestoneProgress() const = 0;
     virtual bool RequestSkip(std::function<void(bool)> onResult) = 0;
     virtual bool EnterFarmFest() = 0;
@@ -209,8 +209,7 @@ public:
     int TotalRuns() const;
     bool CanSkip() const override;
     bool IsInFarmFest() const override;
-    double SecondsUntilReset() const;
-    double SecondsUntilClose() const override;
+    double SecondsUntilReset() const override;
     Core::MilestoneProgress GetMilestoneProgress() const override;
     bool RequestSkip(std::function<void(bool)> onResult) override;
     void AcknowledgeWeekOver();

@@ -281,7 +281,8 @@ std::string CheckContent(Engine::Container& c, const EventPassConfig& config) {
 // each with a line, so a seeded week prints the same lines every time.
 class FestivalAutoplay final : public IAutoplayMenuStep {
 public:
-    FestivalAutoplay(FarmFestV2Controller& gate, EventPassController& pass) : _gate(gate), _pass(pass) {}
+    FestivalAutoplay(FarmFestV2Controller& gate, EventPassController& pass, const Levels::ITimeLimitedEventLevelsManager& eventLevels)
+        : _gate(gate), _pass(pass), _eventLevels(eventLevels) {}
     std::vector<std::string> BetweenRuns(int) override {
         std::vector<std::string> lines;
         _gate.Refresh(); // the day may have turned since the last run
@@ -306,15 +307,18 @@ public:
         }
         return lines;
     }
-    // The switch to the farm hill runs behind a fade: the next launch waits for it.
+    // The switch to the farm hill runs behind a fade: the next launch waits for it. A festival
+    // that closed meanwhile (a day passed) sends the game back instead, behind the same fade.
     bool HoldsTheLaunch() const override {
-        if (_entering && _gate.IsInFarmFest()) _entering = false;
-        return _entering;
+        if (_entering && (_gate.IsInFarmFest() || _gate.Phase() != FarmFestV2::FarmFestV2Phase::Open)) _entering = false;
+        return _entering || _eventLevels.IsSwitching();
     }
+    std::string Name() const override { return "the festival's switch of hill"; }
 
 private:
     FarmFestV2Controller& _gate;
     EventPassController& _pass;
+    const Levels::ITimeLimitedEventLevelsManager& _eventLevels;
     FarmFestV2::FarmFestV2Phase _lastPhase = FarmFestV2::FarmFestV2Phase::Disabled;
     mutable bool _entering = false;
     bool _opened = false;
@@ -349,7 +353,8 @@ public:
             .AsSelf()
             .As<FarmFestV2::IFarmFestV2Gate, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
         builder.Register<FestivalAutoplay>(Lifetime::Single, [](Engine::Container& c) {
-                   return std::make_unique<FestivalAutoplay>(c.Resolve<FarmFestV2Controller>(), c.Resolve<EventPassController>());
+                   return std::make_unique<FestivalAutoplay>(c.Resolve<FarmFestV2Controller>(), c.Resolve<EventPassController>(),
+                                                             c.Resolve<Levels::ITimeLimitedEventLevelsManager>());
                }).As<IAutoplayMenuStep>();
     }
 
@@ -689,10 +694,13 @@ FarmFestV2::UI::FarmFestV2MenuButton& BuildMenuButton(ScreenKit& kit, Frostmere:
     auto& dot = kit.Icon(eventRoot, "Dot", "circle", {26, 26}, Palette::Red);
     ScreenKit::Place(dot.GetGameObject(), TopRight, {-6, -40}, {26, 26}, {1, 1});
     parts.notification = &dot.GetGameObject();
-    auto& bubble = kit.Pill(root, "Bubble", {300, 96});
-    ScreenKit::Place(bubble, Left, {-160, 40}, {300, 96}, {1, 0.5f});
-    auto& bubbleText = kit.Label(bubble, "Text", "", 24);
-    bubbleText.GetRectTransform()->Stretch({10, 10, 6, 6});
+    // Over the button's own lower half: the right panel clips what sticks out, and beside it
+    // lie the title and the upgrade cards.
+    auto& bubble = kit.Pill(root, "Bubble", {150, 84});
+    ScreenKit::Place(bubble, Bottom, {0, 0}, {150, 84}, {0.5f, 0});
+    auto& bubbleText = kit.Label(bubble, "Text", "", 20);
+    bubbleText.SetBestFit(true, 14, 20);
+    bubbleText.GetRectTransform()->Stretch({6, 6, 4, 4});
     parts.bubble = &bubble;
     parts.bubbleText = &bubbleText;
     auto& homeRoot = kit.Rect(root, "Home");

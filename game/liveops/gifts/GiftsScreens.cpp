@@ -238,8 +238,8 @@ Winter::WinterGiftTrailIntroPopup& BuildIntroPopup(ScreenKit& kit, Engine::GameO
     auto& gift = kit.Icon(panel, "Gift", "chest", {140, 140});
     ScreenKit::Place(gift.GetGameObject(), Top, {0, -110}, {140, 140}, {0.5f, 1});
     auto& text = kit.Label(panel, "Text",
-                           "A door opens every day until Christmas.\nOpen all 24 to unwrap the big gift of <color=#FFD200>Day 25</color>!\n"
-                           "Missed a day? Watch a video or use diamonds to catch up.",
+                           "24 doors, one for each day until Christmas.\nOpen all 24 to unwrap the big gift of <color=#FFD200>Day 25</color>!\n"
+                           "Missed a day? Watch a video or use gems to catch up.",
                            26, Palette::Ink, true, false);
     ScreenKit::Place(text.GetGameObject(), Center, {0, -40}, {660, 160});
     auto& go = kit.Button(panel, "LetsGo", "LET'S GO!", Palette::Green, Palette::GreenShade, {320, 96}, 42);

@@ -1,7 +1,8 @@
 #pragma once
 // The clock the scheduled offers judge their windows by: the server-corrected time, idle while
 // it is not valid. A build with no time server set has no server time to wait for, so it judges
-// by the device's clock instead (both carry the debug offset only where the tools are built).
+// by the trusted clock instead: the device's, held against moves back (both carry the debug
+// offset only where the tools are built).
 #include "game/shell/clocks/DateTime.h"
 
 namespace Frostmere {

@@ -13,7 +13,12 @@ public:
     static DateTime Now() { return UtcNow().ToLocalTime(); }
 
     // A source returning a UTC date-time; an empty one restores the system clock.
+    // Setting one also makes the trusted time forget what it held in memory.
     static void SetSource(std::function<DateTime()> utcNow);
+    // The source set now (empty: the system clock), for one that builds on it.
+    static std::function<DateTime()> CurrentSource();
+    static DateTime SystemUtcNow();
+    static bool HasSource();
 };
 
 } // namespace Frostmere

@@ -1,6 +1,6 @@
 #pragma once
-// A build with no time server has no server day to wait for: the device's clock (with its debug
-// offset) stands in for the server's, always valid.
+// A build with no time server has no server day to wait for: the trusted clock (the device's,
+// held against moves back, with its debug offset) stands in for the server's, always valid.
 #include "game/shell/clocks/IServerTimeProvider.h"
 #include "game/shell/clocks/ITimeProvider.h"
 

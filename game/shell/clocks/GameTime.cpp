@@ -1,7 +1,7 @@
 #include "game/shell/clocks/GameTime.h"
 
 #include "game/shell/clocks/DebugClockOffsets.h"
-#include "game/shell/clocks/DeviceClock.h"
+#include "game/shell/clocks/TrustedTime.h"
 #include "game/shell/storage/LocalStorage.h"
 
 #include <optional>
@@ -18,6 +18,8 @@ std::optional<TimeSpan>& Loaded() {
 
 TimeSpan GameTime::Offset() {
     auto& offset = Loaded();
+    // Nothing stored to shift by yet (tools and tests that keep no store).
+    if (!offset && !LocalStorage::HasStore()) return TimeSpan{0};
     if (!offset) offset = DebugClockOffsets::Apply(OFFSET_TICKS_KEY, TimeSpan{LocalStorage::GetLong(OFFSET_TICKS_KEY, 0)});
     return *offset;
 }
@@ -29,7 +31,7 @@ void GameTime::SetOffset(TimeSpan offset) {
 
 void GameTime::Reload() { Loaded().reset(); }
 
-DateTime GameTime::Now() { return DeviceClock::Now() + Offset(); }
-DateTime GameTime::UtcNow() { return DeviceClock::UtcNow() + Offset(); }
+DateTime GameTime::Now() { return TrustedTime::Now() + Offset(); }
+DateTime GameTime::UtcNow() { return TrustedTime::UtcNow() + Offset(); }
 
 } // namespace Frostmere

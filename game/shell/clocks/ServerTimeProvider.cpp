@@ -65,6 +65,7 @@ void ServerTimeProvider::OnResult(std::optional<std::int64_t> epoch) {
     }
     _serverEpochAtFetch = *epoch;
     _realtimeSinceStartupAtFetch = static_cast<float>(_realtime());
+    if (_onAnswer) _onAnswer(*epoch);
     if (_verbose) Engine::Log::Info("[ServerTimeProvider] Successfully fetched server time: {}", *epoch);
     if (!_isServerTimeValid) {
         _isServerTimeValid = true;

@@ -33,6 +33,8 @@ public:
     void Dispose() override;
 
     static double ProcessRealtime();
+    // Hears every good answer (Unix seconds): the trusted time adopts them.
+    void SetOnAnswer(std::function<void(std::int64_t)> onAnswer) { _onAnswer = std::move(onAnswer); }
 
 private:
     void Fetch(bool mayUseEarlyRequest);
@@ -50,6 +52,7 @@ private:
     FetchCancel _fetchCancel;
     std::shared_ptr<EarlyServerTimeFetcher::SharedFetch> _early;
     CallbackList<bool> _onValidChanged;
+    std::function<void(std::int64_t)> _onAnswer;
 };
 
 } // namespace Frostmere

@@ -1,9 +1,9 @@
 #include "game/shell/clocks/SystemTimeProvider.h"
 
-#include "game/shell/clocks/DeviceClock.h"
+#include "game/shell/clocks/TrustedTime.h"
 
 namespace Frostmere {
 
-DateTime SystemTimeProvider::UtcNow() const { return DeviceClock::UtcNow() + _offset.Offset(); }
+DateTime SystemTimeProvider::UtcNow() const { return TrustedTime::UtcNow() + _offset.Offset(); }
 
 } // namespace Frostmere

@@ -1,5 +1,5 @@
 #pragma once
-// The device's UTC time plus the debug offset.
+// The trusted UTC time (the device's clock held against moves back) plus the debug offset.
 #include "game/shell/clocks/ITimeProvider.h"
 #include "game/shell/clocks/TimeProviderCheatOffset.h"
 

@@ -6,6 +6,7 @@
 #include "game/shell/clocks/ServerTimeProvider.h"
 #include "game/shell/clocks/SystemTimeProvider.h"
 #include "game/shell/clocks/TimeProviderCheatOffset.h"
+#include "game/shell/clocks/TrustedTime.h"
 #include "game/shell/counters/AppLifecycleService.h"
 #include "game/shell/counters/CoreRunCounter.h"
 #include "game/shell/counters/DailyCoreRunsService.h"
@@ -39,8 +40,10 @@ void TimeProvidersInstaller::Install(Engine::ContainerBuilder& builder) {
     builder
         .Register<ServerTimeProvider>(Lifetime::Single,
                                       [](Engine::Container& c) {
-                                          return std::make_unique<ServerTimeProvider>(
+                                          auto provider = std::make_unique<ServerTimeProvider>(
                                               c.Resolve<IServerTimeFetcher>(), c.Resolve<TimeProviderCheatOffset>());
+                                          provider->SetOnAnswer([](std::int64_t epoch) { TrustedTime::AdoptServerTime(epoch); });
+                                          return provider;
                                       })
         .AsSelf()
         .As<IServerTimeProvider, Engine::IInitializable, Engine::IDisposable>();

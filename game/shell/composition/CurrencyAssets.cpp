@@ -14,20 +14,22 @@ namespace {
 
 
 // Every asset label of the static lookup, with the currency that carries it.
+// The icon is the interface's sprite of the currency: pickups, flights and reward lines draw it.
 struct CurrencyEntry {
     const char* label;
     const char* id;
     const char* name;
+    const char* icon;
 };
 constexpr CurrencyEntry Entries[] = {
-    {"Coins", Currencies::CoinsId, "Coins"},
-    {"Diamonds", Currencies::DiamondsId, "Diamonds"},
-    {"Gems", Currencies::GemsId, "Gems"},
-    {"Tickets", Currencies::TicketsId, "Tickets"},
-    {"EventSoftCurrency", Currencies::EventIncomeCurrencyId, "EventCurrency"},
-    {"EventProgress", "_event_progress", "EventProgress"},
-    {"RewardedChestKeyLimit", "_rv_chest_keys", "RewardedChestKeys"},
-    {"RewardedTicketsLimit", "_rv_tickets", "RewardedTickets"},
+    {"Coins", Currencies::CoinsId, "Coins", "coin"},
+    {"Diamonds", Currencies::DiamondsId, "Diamonds", "diamond"},
+    {"Gems", Currencies::GemsId, "Gems", "gem"},
+    {"Tickets", Currencies::TicketsId, "Tickets", "ticket"},
+    {"EventSoftCurrency", Currencies::EventIncomeCurrencyId, "EventCurrency", "snowflake"},
+    {"EventProgress", "_event_progress", "EventProgress", "star"},
+    {"RewardedChestKeyLimit", "_rv_chest_keys", "RewardedChestKeys", "chest"},
+    {"RewardedTicketsLimit", "_rv_tickets", "RewardedTickets", "ticket"},
 };
 
 } // namespace
@@ -56,8 +58,13 @@ CurrencyAssets::CurrencyAssets() {
                                                                   EconomyInt("rv_limit_refill_amount", 3)));
         else
             _owned.push_back(std::make_unique<Currency>(id, e.name));
+        _owned.back()->SetIcon(e.icon);
     }
-    for (auto& c : _owned) _all.push_back(c.get());
+    for (auto& c : _owned) {
+        // What the player spends in the shops shows the spend in the currency bar.
+        c->_spendAnimation = c->ID() == Currencies::CoinsId || c->ID() == Currencies::GemsId;
+        _all.push_back(c.get());
+    }
     _lookup = std::make_unique<Currencies>(_all);
 
     CurrencyManager::Reset();

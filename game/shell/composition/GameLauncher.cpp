@@ -86,6 +86,7 @@ PreloadManager& GameLauncher::Launch(Engine::Runtime& runtime, LaunchContext& co
 
     auto& catalog = AddStep<AssetCatalogPreloadModule>(startup, "AssetCatalog", LoadType::Preload, 0);
     catalog.CatalogAnalytics = context.catalogAnalytics;
+    catalog._timeoutSeconds = static_cast<float>(context.services.startupTimeoutSeconds);
 
     // The data feature brings the registry up and tells when it is ready.
     AddStep<VMDatabasePreloadModule>(startup, "VMDatabase", LoadType::Preload, 10);

@@ -58,6 +58,8 @@ struct LaunchContext {
     // What the game reads of the device, and its checked link opener.
     Engine::DeviceInfo device;
     bool headless = false;
+    // The command line named the window's size: it wins over the stored one.
+    bool windowSizeAsked = false;
     // The features of the build, in the order they compose; they live as long as the context.
     std::vector<std::unique_ptr<GameFeature>> features;
     template <typename T, typename... Args>

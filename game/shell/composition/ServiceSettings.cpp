@@ -39,10 +39,12 @@ ServiceSettings ServiceSettings::Parse(std::string_view text, const std::string&
     ReadString(j, "supportAddress", settings.supportAddress);
     ReadString(j, "privacyPolicyUrl", settings.privacyPolicyUrl);
     ReadString(j, "termsUrl", settings.termsUrl);
-    if (auto it = j.find("remoteConfigTimeoutSeconds"); it != j.end() && it->is_number()) {
-        const double t = it->get<double>();
-        if (std::isfinite(t) && t >= 0 && t <= 60) settings.remoteConfigTimeoutSeconds = t;
-    }
+    // The older name said it of the remote configuration only.
+    for (const char* key : {"remoteConfigTimeoutSeconds", "startupTimeoutSeconds"})
+        if (auto it = j.find(key); it != j.end() && it->is_number()) {
+            const double t = it->get<double>();
+            if (std::isfinite(t) && t >= 0 && t <= 60) settings.startupTimeoutSeconds = t;
+        }
     return settings;
 }
 

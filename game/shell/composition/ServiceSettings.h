@@ -15,7 +15,9 @@ struct ServiceSettings {
     std::string supportAddress;        // mailto: address of the support request
     std::string privacyPolicyUrl;
     std::string termsUrl;
-    double remoteConfigTimeoutSeconds = 3.0;
+    // How long start-up waits for any one outside service (remote configuration, content
+    // catalog) before it goes on with what the build ships.
+    double startupTimeoutSeconds = 3.0;
 
     // A missing file gives the defaults; a malformed one too, with a warning.
     static ServiceSettings Load(const std::filesystem::path& configFolder);

@@ -65,7 +65,7 @@ void ShellFeature::Prepare(Engine::Runtime& runtime, LaunchContext& context) {
     auto* renderer = runtime.GetSystem<Engine::Renderer>();
     if (renderer) _frameRate = std::make_unique<WindowFrameRateTarget>(renderer->GetWindow(), *_device);
     // Headless runs keep the size they were asked for.
-    if (renderer && !context.headless) _display = std::make_unique<WindowDisplayTarget>(renderer->GetWindow());
+    if (renderer && !context.headless) _display = std::make_unique<WindowDisplayTarget>(renderer->GetWindow(), context.windowSizeAsked);
     RegisterShellComponents(runtime.Components());
     ShellServicesSetup setup;
     setup.runtime = &runtime;

@@ -15,6 +15,16 @@ const std::vector<DisplayResolution>& DisplaySettings::Resolutions() {
     return sizes;
 }
 
+std::vector<DisplayResolution> DisplaySettings::Offered() {
+    const DisplayResolution desktop = _target ? _target->DesktopSize() : DisplayResolution{};
+    std::vector<DisplayResolution> offered;
+    for (const auto& size : Resolutions())
+        if (desktop.width <= 0 || desktop.height <= 0 || (size.width <= desktop.width && size.height <= desktop.height))
+            offered.push_back(size);
+    if (offered.empty()) offered.push_back(Resolutions().front());
+    return offered;
+}
+
 bool DisplaySettings::Parse(const std::string& text, DisplayResolution& out) {
     const auto x = text.find('x');
     if (x == std::string::npos) return false;
@@ -46,9 +56,17 @@ void DisplaySettings::SetResolution(DisplayResolution resolution) {
 }
 
 void DisplaySettings::NextResolution() {
-    const auto& sizes = Resolutions();
+    const auto sizes = Offered();
     auto it = std::find(sizes.begin(), sizes.end(), _resolution);
-    SetResolution(it == sizes.end() || std::next(it) == sizes.end() ? sizes.front() : *std::next(it));
+    if (it == sizes.end()) {
+        // A size of the command line's: on to the next larger one that is offered.
+        it = std::find_if(sizes.begin(), sizes.end(), [](const DisplayResolution& r) {
+            return r.width * r.height > _resolution.width * _resolution.height;
+        });
+        SetResolution(it == sizes.end() ? sizes.front() : *it);
+        return;
+    }
+    SetResolution(std::next(it) == sizes.end() ? sizes.front() : *std::next(it));
 }
 
 void DisplaySettings::Init(IDisplayTarget* target) {
@@ -64,6 +82,13 @@ void DisplaySettings::Init(IDisplayTarget* target) {
         }
     }
     if (!_target) return;
+    if (_target->StartSizeAsked()) {
+        // The command line wins over a stored size, as on every desktop; the stored one stays.
+        const DisplayResolution asked = _target->StartSize();
+        if (asked.width > 0 && asked.height > 0) _resolution = asked;
+        if (_fullscreen) _target->SetFullscreen(true);
+        return;
+    }
     if (_fullscreen) _target->SetFullscreen(true);
     else if (LocalStorage::HasKey(ResolutionKey)) _target->SetResolution(_resolution);
 }

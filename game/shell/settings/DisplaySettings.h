@@ -19,6 +19,12 @@ public:
     virtual ~IDisplayTarget() = default;
     virtual void SetFullscreen(bool fullscreen) = 0;
     virtual void SetResolution(DisplayResolution resolution) = 0;
+    // The largest window the screen holds; 0 x 0 when unknown (every size is offered).
+    virtual DisplayResolution DesktopSize() const { return {}; }
+    // The size the window opened at; kept, not replaced by a stored one, when the command line
+    // asked for it.
+    virtual DisplayResolution StartSize() const { return {}; }
+    virtual bool StartSizeAsked() const { return false; }
 };
 
 class DisplaySettings {
@@ -26,14 +32,17 @@ public:
     static constexpr const char* FullscreenKey = "options_fullscreen";
     static constexpr const char* ResolutionKey = "options_resolution";
 
-    // The window sizes offered, smallest first; the first is the default.
+    // The window sizes there are, smallest first; the first is the default.
     static const std::vector<DisplayResolution>& Resolutions();
+    // Those that fit the screen (at least the smallest).
+    static std::vector<DisplayResolution> Offered();
 
     static bool Fullscreen() { return _fullscreen; }
     static DisplayResolution Resolution() { return _resolution; }
     static void SetFullscreen(bool on);
     static void SetResolution(DisplayResolution resolution);
-    // The next offered size after the current one, wrapping round.
+    // The next offered size after the current one, wrapping round; from a size that is not
+    // offered, the smallest offered one larger than it.
     static void NextResolution();
 
     // Reads the stored options and applies them to the target (none: only read them).

@@ -11,6 +11,11 @@ void WindowFrameRateTarget::SetTargetFrameRate(int framesPerSecond) { _window->S
 
 int WindowFrameRateTarget::TargetFrameRate() const { return _window->TargetFrameRate(); }
 
+WindowDisplayTarget::WindowDisplayTarget(Engine::Window& window, bool startSizeAsked)
+    : _window(&window), _startSize{window.Width(), window.Height()}, _startSizeAsked(startSizeAsked) {}
+
+DisplayResolution WindowDisplayTarget::DesktopSize() const { return {_window->DesktopWidth(), _window->DesktopHeight()}; }
+
 void WindowDisplayTarget::SetFullscreen(bool fullscreen) {
     _window->SetFullscreen(fullscreen);
     if (!fullscreen) SetResolution(DisplaySettings::Resolution());

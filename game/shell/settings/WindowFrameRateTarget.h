@@ -26,12 +26,17 @@ private:
 // Full screen and window size over the game window.
 class WindowDisplayTarget final : public IDisplayTarget {
 public:
-    explicit WindowDisplayTarget(Engine::Window& window) : _window(&window) {}
+    WindowDisplayTarget(Engine::Window& window, bool startSizeAsked);
     void SetFullscreen(bool fullscreen) override;
     void SetResolution(DisplayResolution resolution) override;
+    DisplayResolution DesktopSize() const override;
+    DisplayResolution StartSize() const override { return _startSize; }
+    bool StartSizeAsked() const override { return _startSizeAsked; }
 
 private:
     Engine::Window* _window;
+    DisplayResolution _startSize;
+    bool _startSizeAsked;
 };
 
 } // namespace Frostmere

@@ -43,8 +43,7 @@ void AssetCatalogPreloadModule::PreloadExplicit() { InitialiseRoutine().Forget()
 Engine::Task<bool> AssetCatalogPreloadModule::WaitWithTimeout(std::shared_ptr<const AssetOperation> operation) {
     auto& scheduler = *GetRuntime().GetSystem<Engine::TaskScheduler>();
     const auto token = Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(this));
-    const double deadline = Engine::Time::WallSeconds() + _timeoutSeconds;
-    while (!operation->done && Engine::Time::WallSeconds() < deadline) co_await scheduler.NextFrame(token);
+    while (!operation->done && Engine::Time::WallSeconds() < _deadline) co_await scheduler.NextFrame(token);
     co_return operation->done;
 }
 
@@ -56,6 +55,7 @@ Engine::Task<> AssetCatalogPreloadModule::InitialiseRoutine() {
         IsReady = true;
         co_return;
     }
+    _deadline = Engine::Time::WallSeconds() + _timeoutSeconds;
     auto init = Loader->Initialize();
     if (!co_await WaitWithTimeout(init)) {
         Engine::Log::Warning("{}: asset loader initialisation timed out.", ModuleName());

@@ -90,7 +90,9 @@ public:
 
 class AssetCatalogPreloadModule final : public PreloadModule {
 public:
-    float _timeoutSeconds = 10.0f; // of the machine's clock, like every start-up time-out
+    // The whole step's budget (initialisation, check and update together), of the machine's
+    // clock like every start-up time-out; the launcher gives it the services' start-up bound.
+    float _timeoutSeconds = 3.0f;
     IAssetCatalogLoader* Loader = nullptr;
     IAssetCatalogAnalytics* CatalogAnalytics = nullptr;
     // Makes sure the level-download popup exists before any level can need it.
@@ -103,6 +105,7 @@ private:
     Engine::Task<> InitialiseRoutine();
     Engine::Task<> CatalogUpdateRoutine();
     Engine::Task<bool> WaitWithTimeout(std::shared_ptr<const AssetOperation> operation);
+    double _deadline = 0;
 };
 
 } // namespace Frostmere

@@ -1,7 +1,8 @@
 #pragma once
-// Record files "<key>.bin" in the saves folder: exactly the bytes the record writes. Saves replace
-// the file atomically and keep the previous copy; a load that cannot read the file falls back to
-// that copy (logged once) and reports the error to the caller only when both fail.
+// Record files "<key>.bin" in the saves folder: the bytes the record writes, framed with a magic
+// and a CRC-32. Saves replace the file atomically and keep the previous copy; a load that cannot
+// read the file (missing, damaged, not a file) falls back to that copy (logged once) and reports
+// the error to the caller only when both fail.
 #include "game/shell/storage/IBinarySerializable.h"
 
 #include "engine/storage/BinaryReader.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +42,12 @@ public:
             return std::nullopt;
         return result;
     }
+
+    // The bytes of a record file holding this record, and back: none when the checksum fails;
+    // `legacy` for a file from before the checksum (taken as it stands).
+    static std::vector<std::uint8_t> Frame(std::span<const std::uint8_t> record);
+    static std::optional<std::span<const std::uint8_t>> Unframe(std::span<const std::uint8_t> file, bool& legacy,
+                                                                std::string& why);
 
 private:
     using Reader = std::function<void(Engine::BinaryReader&)>;

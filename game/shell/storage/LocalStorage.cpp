@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/KeyValueStore.h"
-#include "game/shell/clocks/DeviceClock.h"
+#include "game/shell/clocks/GameTime.h"
 
 #include <fmt/format.h>
 
@@ -20,6 +20,7 @@ struct State {
     CallbackList<> cleared;
     CallbackList<bool> savingChanged;
     bool recordsFailing = false;
+    std::uint64_t generation = 0;
 };
 
 State& GetState() {
@@ -114,6 +115,7 @@ void LocalStorage::SetStore(std::shared_ptr<Engine::KeyValueStore> store) {
     auto& state = GetState();
     if (state.store) state.store->SetSavingListener({});
     state.store = std::move(store);
+    ++state.generation;
     state.recordsFailing = false;
     if (state.store)
         state.store->SetSavingListener([](bool saving) {
@@ -124,6 +126,7 @@ void LocalStorage::SetStore(std::shared_ptr<Engine::KeyValueStore> store) {
         });
 }
 bool LocalStorage::HasStore() { return GetState().store != nullptr; }
+std::uint64_t LocalStorage::StoreGeneration() { return GetState().generation; }
 
 LocalStorage::Transaction::Transaction() : _store(GetState().store) {
     if (_store) _transaction.emplace(*_store);
@@ -267,7 +270,7 @@ bool LocalStorage::TryGetDateTime(std::string_view key, DateTime& value) {
 }
 
 void LocalStorage::SetTimer(std::string_view key, float duration, std::function<void()> callback) {
-    const DateTime end = DeviceClock::Now().AddSeconds(duration);
+    const DateTime end = GameTime::Now().AddSeconds(duration);
     SetDateTime(TimerKey(key), end);
     if (callback && GetState().delayedCaller) GetState().delayedCaller(duration, std::move(callback));
 }
@@ -276,7 +279,7 @@ bool LocalStorage::TryGetTimer(std::string_view key, float& secondsLeft, std::fu
     secondsLeft = 0;
     DateTime end;
     if (!TryGetDateTime(TimerKey(key), end)) return false;
-    const DateTime now = DeviceClock::Now().WithKind(DateTimeKind::Unspecified);
+    const DateTime now = GameTime::Now().WithKind(DateTimeKind::Unspecified);
     secondsLeft = static_cast<float>((end - now).TotalSeconds());
     if (secondsLeft <= 0) {
         DeleteTimer(key);

@@ -21,6 +21,8 @@ public:
     // Misuse: any read or write before a store is set throws std::logic_error.
     static void SetStore(std::shared_ptr<Engine::KeyValueStore> store);
     static bool HasStore();
+    // Counts the stores set, so a cache of stored values knows when to read again.
+    static std::uint64_t StoreGeneration();
 
     // Countdown callbacks run after a delay of real time; the tween system supplies this.
     using DelayedCaller = std::function<void(float seconds, std::function<void()> callback)>;
@@ -54,7 +56,7 @@ public:
     // as absent instead of failing).
     static bool TryGetDateTime(std::string_view key, DateTime& value);
 
-    // A countdown under key + "_timer" holding its end in device local time.
+    // A countdown under key + "_timer" holding its end in the game clock's local time.
     static void SetTimer(std::string_view key, float duration, std::function<void()> callback = {});
     static bool TryGetTimer(std::string_view key, float& secondsLeft, std::function<void()> callback = {});
     static void DeleteTimer(std::string_view key);

@@ -18,7 +18,10 @@ Timer::Timer(std::string key, float duration) {
 }
 
 Timer::Timer(TimerRecord record) : _record(std::move(record)) {
-    _secondsRemaining = static_cast<float>((_record.targetDateTime - _record.startDateTime).TotalSeconds());
+    // A timer read back has at most its whole length left, and nothing once it has run out.
+    const double length = (_record.targetDateTime - _record.startDateTime).TotalSeconds();
+    _secondsRemaining = _record.isCompleted ? std::min(0.0f, static_cast<float>(length))
+                                            : static_cast<float>(std::max(0.0, length));
 }
 
 float Timer::Progress() const {
@@ -28,6 +31,7 @@ float Timer::Progress() const {
 
 void Timer::AddTime(float seconds) {
     _record.targetDateTime = _record.targetDateTime.AddSeconds(seconds);
+    _secondsRemaining += seconds;
     Update(GameTime::Now());
 }
 
@@ -37,7 +41,16 @@ void Timer::Update(DateTime now) {
         _record.targetDateTime = _record.targetDateTime.AddSeconds(1);
         return;
     }
-    _secondsRemaining = static_cast<float>((_record.targetDateTime - now).TotalSeconds());
+    double left = (_record.targetDateTime - now).TotalSeconds();
+    // The time left only ever falls (AddTime aside): a clock moved back neither lengthens nor
+    // restarts the countdown, and an expired timer stays expired. It goes on from where it was.
+    if (left > _secondsRemaining + BackwardSlackSeconds) {
+        const TimeSpan back = (_record.targetDateTime - now) - TimeSpan::FromSeconds(_secondsRemaining);
+        _record.targetDateTime = _record.targetDateTime - back;
+        _record.startDateTime = _record.startDateTime - back;
+        left = _secondsRemaining;
+    }
+    _secondsRemaining = static_cast<float>(left);
     OnUpdated(_secondsRemaining);
     OnProgressUpdated(Progress());
 }

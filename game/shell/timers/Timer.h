@@ -21,6 +21,9 @@ struct TimerRecord {
 
 class Timer {
 public:
+    // Rounding of the float seconds (a quarter second at a month), not a clock moved back.
+    static constexpr double BackwardSlackSeconds = 0.5;
+
     // Starts now on the game clock.
     Timer(std::string key, float duration);
     explicit Timer(TimerRecord record);

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/RecordFile.h"
 #include "game/shell/clocks/GameTime.h"
+#include "game/shell/clocks/TrustedTime.h"
 #include "game/shell/storage/Binary.h"
 #include "game/shell/timers/TimersFile.h"
 
@@ -84,6 +85,8 @@ void TimersManager::Remove(const Timer& timer) {
 }
 
 void TimersManager::SaveNow() {
+    // The timers are only as good as the clock under them: its mark goes out with them.
+    TrustedTime::Save();
     std::vector<TimerRecord> records;
     records.reserve(_timers.size());
     for (const auto& t : _timers) records.push_back(t->Record());

@@ -34,8 +34,8 @@ std::string LocalizeUnits(std::string text, bool imperial) {
 }
 
 std::string DailyCountdownText(TimeSpan left) {
-    const std::int64_t ticks = std::max<std::int64_t>(0, left.ticks);
-    const std::int64_t hours = ticks / TimeSpan::TicksPerHour;
+    const std::int64_t ticks = std::max<std::int64_t>(0, left.ticks + TimeSpan::TicksPerMinute);
+    const std::int64_t hours = ticks >= TimeSpan::TicksPerDay ? 24 : ticks / TimeSpan::TicksPerHour;
     const std::int64_t minutes = (ticks / TimeSpan::TicksPerMinute) % 60;
     return fmt::format("{}h {}m", hours, minutes);
 }

@@ -31,7 +31,8 @@ float RewardIconScale(const std::string& amountText, float plainScale = 0.9f, fl
 // "MPH" reads "km/h" for a metric player (the number stays).
 std::string LocalizeUnits(std::string text, bool imperial);
 
-// The time left as the daily list shows it: whole hours (beyond 24 too) and minutes, "{h}h {m}m".
+// The time left as the daily list shows it, "{h}h {m}m": a minute is added first, so the last
+// seconds read "0h 1m" rather than nothing, and the hours stop at 24 from a whole day on.
 std::string DailyCountdownText(TimeSpan left);
 // The week's time left: "{d}d {h}h" from one whole day on, else "{h}h {m}m".
 std::string WeeklyCountdownText(TimeSpan left);

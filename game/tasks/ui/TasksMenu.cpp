@@ -255,9 +255,6 @@ void ProgressContent::Setup(Task& task) {
     TaskNotificationContent::Setup(task);
     if (_titleLabel) _titleLabel->SetText(task.definition.DescriptionFormatted());
     const float current = task.progress.Value();
-    const auto known = _shownProgress.find(&task);
-    _startValue = known != _shownProgress.end() ? known->second : 0.0f;
-    _shownProgress[&task] = current;
     const float satisfy = task.progress.SatisfyValue();
     const float ratio = satisfy > 0 ? current / satisfy : 0.0f;
     const LabelParams* style = nullptr;
@@ -316,19 +313,8 @@ void TasksNotificationsManager::Construct(TasksManager& daily, WeeklyTasksContro
     _levelLoaded = EventBus<LevelLoadingEndEvent>::Register(this, [this](const LevelLoadingEndEvent&) {
         _levelLoadedAt = GetRuntime().GetTime().RealSeconds();
     });
-    // The boards free their old tasks when they rebuild: nothing may wait for one of them.
-    auto retain = [this] {
-        std::set<Task*> alive(_daily->CurrentTasks().begin(), _daily->CurrentTasks().end());
-        if (_weekly->Service().IsInitialized())
-            for (Task* task : _weekly->Service().GetAllTasks()) alive.insert(task);
-        _queue.Retain(alive);
-        // The bars of the next progress toasts start from the values of the new boards.
-        std::map<const Task*, float> shown;
-        for (Task* task : alive) shown[task] = task->progress.Value();
-        Content::ProgressContent::SetProgressData(std::move(shown));
-    };
-    _lifetime.push_back(daily.OnTasksSetup.Add(retain));
-    _lifetime.push_back(weekly.Service().OnTasksRebuilt.Add(retain));
+    _lifetime.push_back(daily.OnTasksSetup.Add([this] { RememberBoards(); }));
+    _lifetime.push_back(weekly.Service().OnTasksRebuilt.Add([this] { RememberBoards(); }));
     for (Content::TaskNotificationContent* view : {static_cast<Content::TaskNotificationContent*>(_views.progress),
                                                     static_cast<Content::TaskNotificationContent*>(_views.weeklyProgress),
                                                     static_cast<Content::TaskNotificationContent*>(_views.completion),
@@ -336,6 +322,27 @@ void TasksNotificationsManager::Construct(TasksManager& daily, WeeklyTasksContro
         if (view) view->Init();
     UpdateOutOfScreenPosition();
     if (GetGameObject().ActiveInHierarchy()) OnEnable();
+}
+
+std::string TasksNotificationsManager::ProgressKey(const Task& task, bool weekly) {
+    return (weekly ? "weekly:" : "daily:") + task.definition.id;
+}
+
+// The boards free their old tasks when they rebuild: nothing may wait for one of them, and the
+// bars of the next progress toasts start from the values of the new boards.
+void TasksNotificationsManager::RememberBoards() {
+    std::set<Task*> alive;
+    _shownProgress.clear();
+    for (Task* task : _daily->CurrentTasks()) {
+        alive.insert(task);
+        _shownProgress[ProgressKey(*task, false)] = task->progress.Value();
+    }
+    if (_weekly->Service().IsInitialized())
+        for (Task* task : _weekly->Service().GetAllTasks()) {
+            alive.insert(task);
+            _shownProgress[ProgressKey(*task, true)] = task->progress.Value();
+        }
+    _queue.Retain(alive);
 }
 
 void TasksNotificationsManager::OnEnable() {
@@ -392,7 +399,13 @@ void TasksNotificationsManager::TryShowNext() {
         if (completion) completion->SetCount(toast->count);
         view = completion;
     } else {
-        view = toast->weekly ? _views.weeklyProgress : _views.progress;
+        auto* progress = toast->weekly ? _views.weeklyProgress : _views.progress;
+        if (progress) {
+            const auto shown = _shownProgress.try_emplace(ProgressKey(*toast->task, toast->weekly), 0.0f).first;
+            progress->SetStartValue(shown->second);
+            shown->second = toast->task->progress.Value();
+        }
+        view = progress;
     }
     if (!view) return;
     _currentContent = view;

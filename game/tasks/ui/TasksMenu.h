@@ -5,6 +5,7 @@
 #include "engine/core/Connection.h"
 #include "engine/tween/Tween.h"
 #include "game/tasks/ui/TaskScreenRules.h"
+#include "game/ui/IVisibilityNode.h"
 
 #include <functional>
 #include <map>
@@ -62,13 +63,13 @@ private:
 
 // The tasks button: shown from the second launch on, hidden while an event level is played.
 // Its object stays active and shows or hides the button it holds.
-class TasksButton final : public Engine::Component {
+class TasksButton final : public Engine::Component, public Frostmere::UI::IVisibilityNode {
 public:
     const char* TypeName() const override { return "TasksButton"; }
     void SetParts(Engine::GameObject* button, Frostmere::UI::TweenButton* tap, TasksTutorial* tutorial);
     void Construct(const IAttemptTracker& attempts, Frostmere::UI::PopupManager& popups,
                    LiveOps::WeeklyTasks::WeeklyTasksController& weekly);
-    void Refresh();
+    void Refresh() override;
     void OpenTasksPopup();
     int _attemptsThreshold = 2;
 
@@ -202,9 +203,8 @@ public:
         _bottomLabel = bottomLabel;
         _progress = progress;
     }
-    // The progress last shown per task, shared by every progress view.
-    static void SetProgressData(std::map<const Task*, float> data) { _shownProgress = std::move(data); }
-    static const std::map<const Task*, float>& ShownProgress() { return _shownProgress; }
+    // Where the next toast's bar starts: what the last toast of that task showed (its owner keeps it).
+    void SetStartValue(float value) { _startValue = value; }
     float StartValue() const { return _startValue; }
 
     std::vector<LabelParams> _labelsTypes;
@@ -216,7 +216,6 @@ protected:
     void Setup(Task& task) override;
 
 private:
-    static inline std::map<const Task*, float> _shownProgress;
     Engine::Text* _titleLabel = nullptr;
     Engine::Text* _bottomLabel = nullptr;
     Frostmere::UI::ProgressBar* _progress = nullptr;
@@ -244,14 +243,21 @@ public:
     Content::TaskNotificationContent* Current() const { return _currentContent; }
     void UpdateOutOfScreenPosition();
     TaskToastQueue& Queue() { return _queue; }
+    // The progress last shown per task, by board and task id: tasks are rebuilt on every return
+    // to the menu and a new one may take a freed one's address.
+    const std::map<std::string, float>& ShownProgress() const { return _shownProgress; }
 
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
 
 private:
+    static std::string ProgressKey(const Task& task, bool weekly);
+    void RememberBoards();
+
     Views _views;
     TaskToastQueue _queue;
+    std::map<std::string, float> _shownProgress;
     GameState _currentState = GameState::Menu;
     Content::TaskNotificationContent* _currentContent = nullptr;
     bool _deferredShowNext = false;

@@ -1,5 +1,7 @@
 #include "game/tasks/ui/TasksUi.h"
 
+#include "game/ui/WidgetKitExtras.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
@@ -112,6 +114,8 @@ TaskRowParts BuildRowParts(ScreenKit& kit, Engine::GameObject& root, bool weekly
     auto& back = kit.Icon(content, "Back", "panel", {RowWidth, RowHeight}, backColor);
     back.SetPreserveAspect(false);
     back.GetRectTransform()->Stretch();
+    // A drag that starts on a row moves the list.
+    back.GetGameObject().AddComponent<Frostmere::Runtime::UI::ScrollChildElement>();
     parts.icon = &kit.Icon(content, "Icon", "star", {52, 52});
     ScreenKit::Place(parts.icon->GetGameObject(), Left, {14, 0}, {52, 52}, {0, 0.5f});
     parts.description = &kit.Label(content, "Description", "", 24, Palette::Ink, true, false);
@@ -558,7 +562,7 @@ void TasksScreensRoot::Inject(Engine::Container& container) {
 
     // A claim is one committed step; the shown balance follows at once.
     TaskUI::Claim claim = [&daily, &chests](Task& task, bool reserve) {
-        const bool claimed = reserve ? daily.ClaimTask(task, nullptr, [&chests] { chests.Show(TasksManager::DAILY_TASK_CHEST_LABEL); })
+        const bool claimed = reserve ? daily.ClaimTask(task, nullptr, [&chests] { return chests.Show(TasksManager::DAILY_TASK_CHEST_LABEL); })
                                      : daily.ClaimTask(task);
         if (claimed) RefreshShownBalance(task);
         return claimed;

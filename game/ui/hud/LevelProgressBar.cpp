@@ -94,9 +94,9 @@ void LevelProgressBar::ApplyValue() {
 }
 
 void LevelProgressBar::ApplyLabel() {
-    // A full bar reads 100%.
+    // Counted out of 99: the finish line itself is the hundredth, so a full bar reads 99%.
     if (auto* label = Label())
-        label->SetText(std::to_string(static_cast<int>(std::floor(std::clamp(Value(), 0.0f, 1.0f) * 100.0f))) + "%");
+        label->SetText(std::to_string(static_cast<int>(std::floor(std::clamp(Value(), 0.0f, 1.0f) * 99.0f))) + "%");
 }
 
 void LevelProgressBar::SetBestScore(float value) {

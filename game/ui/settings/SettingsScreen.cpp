@@ -7,6 +7,9 @@
 #include "game/ui/PrefsIntLabel.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
+#include "game/ui/WidgetAnimations.h"
+#include "game/ui/WidgetKitExtras.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/ui/settings/SettingsUI.h"
 
 #include <functional>
@@ -37,6 +40,17 @@ ImageToggle& Switch(ScreenKit& kit, Engine::GameObject& panel, const char* name,
     OnClick(off, click);
     auto& toggle = row.AddComponent<ImageToggle>();
     toggle.Setup(&on.GetGameObject(), &off.GetGameObject());
+    // The option's value as a toggle: switching it on is felt, and a lamp beside the name fades
+    // in and out with it. The faces take the clicks, so the toggle itself takes none.
+    auto& value = row.AddComponent<HapticToggle>();
+    value.SetInteractable(false);
+    toggle.SetToggle(&value);
+    auto& lamp = kit.Icon(row, "Lamp", "circle", {16, 16}, Palette::Green);
+    ScreenKit::Place(lamp.GetGameObject(), {0, 0.5f}, {-22, 0}, {16, 16}, {0, 0.5f});
+    lamp.SetRaycastTarget(false);
+    auto& fade = lamp.GetGameObject().AddComponent<ToggleEffect>();
+    fade._duration = 0.2f;
+    value.OnValueChanged.AddPersistentListener([&fade](bool isOn) { fade.OnToggle(isOn); });
     return toggle;
 }
 
@@ -56,6 +70,8 @@ SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, E
     auto& popup = panel.AddComponent<SettingsPopup>();
     popup.SetPopupId(SettingsPopup::Id);
     popup.SetHiddenScale({0.7f, 0.7f});
+    // Nothing here costs anything: the currency bar steps aside, off the title and the close button.
+    popup.SetCurrencyOverride({});
     s.popup = &popup;
     auto& view = panel.AddComponent<SettingsUI>();
     s.view = &view;
@@ -83,26 +99,40 @@ SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, E
     parts.resolution = size.GetGameObject().GetComponentInChildren<Engine::Text>();
 
     auto& privacySettings =
-        LinkButton(kit, panel, "PrivacySettings", "PRIVACY SETTINGS", {40, 120}, [&view] { view.onClickPrivacySettings(); });
+        LinkButton(kit, panel, "PrivacySettings", "PRIVACY SETTINGS", {40, 108}, [&view] { view.onClickPrivacySettings(); });
     auto& privacyPolicy =
-        LinkButton(kit, panel, "PrivacyPolicy", "PRIVACY POLICY", {40, 120}, [&view] { view.onClickPrivacyPolicy(); });
-    LinkButton(kit, panel, "Terms", "TERMS OF USE", {420, 120}, [&view] { view.onClickTermsOfUse(); });
+        LinkButton(kit, panel, "PrivacyPolicy", "PRIVACY POLICY", {40, 108}, [&view] { view.onClickPrivacyPolicy(); });
+    auto& terms = LinkButton(kit, panel, "Terms", "TERMS OF USE", {420, 108}, [&view] { view.onClickTermsOfUse(); });
     auto& contact = kit.Button(panel, "Contact", "CONTACT US", Palette::Green, Palette::GreenShade, {680, 72}, 30);
-    ScreenKit::Place(contact.GetGameObject(), BottomLeft, {40, 36}, {680, 72}, {0, 0});
+    ScreenKit::Place(contact.GetGameObject(), BottomLeft, {40, 26}, {680, 72}, {0, 0});
     OnClick(contact, [&view] { view.onClickContactUs(); });
     parts.privacySettings = &privacySettings.GetGameObject();
     parts.privacyPolicy = &privacyPolicy.GetGameObject();
+    parts.terms = &terms.GetGameObject();
+    parts.contact = &contact.GetGameObject();
+    // Beside the last switch, where a failed link says so.
+    auto& notice = kit.Label(panel, "Notice", "", 24, Palette::RedShade, true, false);
+    ScreenKit::Place(notice.GetGameObject(), TopLeft, {390, -390}, {330, 76}, {0, 1});
+    notice.GetGameObject().SetActive(false);
+    parts.notice = &notice;
 
+    // The version and the build on one line, the user id (as long as it comes) on its own below.
     auto& info = kit.Rect(panel, "Info");
-    ScreenKit::Place(info, TopLeft, {40, -482}, {680, 40}, {0, 1});
+    ScreenKit::Place(info, TopLeft, {40, -466}, {680, 64}, {0, 1});
+    // The small print fades in after the panel has opened.
+    info.AddComponent<Engine::CanvasGroup>();
+    auto& infoFade = info.AddComponent<ZorOrodUra::UIAnimationHelpers::UIEnableFadeAnimation>();
+    infoFade.fadeDuration = 0.4f;
+    infoFade.fadeDelay = 0.1f;
     auto& version = kit.Label(info, "Version", "v{0}", 24, Palette::Ink, false, false);
     version.SetAlignment(Engine::TextAnchor::MiddleLeft);
-    ScreenKit::Place(version.GetGameObject(), TopLeft, {0, 0}, {150, 40}, {0, 1});
-    auto& userId = kit.Label(info, "UserId", "", 24, Palette::Ink, false, false);
-    ScreenKit::Place(userId.GetGameObject(), TopLeft, {150, 0}, {340, 40}, {0, 1});
+    ScreenKit::Place(version.GetGameObject(), TopLeft, {0, 0}, {330, 32}, {0, 1});
     auto& build = kit.Label(info, "Build", "", 24, Palette::Ink, false, false);
     build.SetAlignment(Engine::TextAnchor::MiddleRight);
-    ScreenKit::Place(build.GetGameObject(), TopRight, {0, 0}, {190, 40}, {1, 1});
+    ScreenKit::Place(build.GetGameObject(), TopRight, {0, 0}, {330, 32}, {1, 1});
+    auto& userId = kit.Label(info, "UserId", "", 22, Palette::Ink, false, false);
+    userId.SetBestFit(true, 14, 22);
+    ScreenKit::Place(userId.GetGameObject(), TopLeft, {0, -32}, {680, 32}, {0, 1});
     auto& userIdText = info.AddComponent<UserIdText>();
     userIdText._text = &userId;
     s.userId = &userIdText;
@@ -112,6 +142,10 @@ SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, E
 
     auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
     ScreenKit::Place(close.GetGameObject(), TopRight, {-10, -10}, {76, 76}, {1, 1});
+    auto& closeIn = close.GetGameObject().AddComponent<ZorOrodUra::UIAnimationHelpers::UIEnableScaleAnimation>();
+    closeIn.scaleFrom = {0.6f, 0.6f, 1};
+    closeIn.scaleDuration = 0.3f;
+    closeIn.scaleEase = Engine::Ease::OutBack;
     OnClick(close, [&popup] { popup.Close(); });
 
     // The menu's gear, placed by the shape of the safe area.
@@ -124,7 +158,8 @@ SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, E
     placement._settingsButton = Engine::RectTransform::Of(gear.GetGameObject());
     placement._anchor = TopLeft;
     placement._inRowPosition = {24, -130};
-    placement._loweredPosition = {24, -240};
+    // The store and skins buttons sit under it on every shape of screen.
+    placement._loweredPosition = {24, -130};
     return s;
 }
 

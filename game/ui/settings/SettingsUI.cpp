@@ -59,6 +59,7 @@ void SettingsUI::Awake() {
 
 void SettingsUI::OnEnable() {
     UpdatePrivacySettingsButton();
+    ShowLinks();
     if (_parts.version) _parts.version->SetText(FormatOne(_versionFormat, Engine::DeviceInfo::ApplicationVersion()));
     Refresh();
 }
@@ -116,7 +117,14 @@ bool SettingsUI::ShouldShowPrivacySettings() const {
 void SettingsUI::UpdatePrivacySettingsButton() {
     const bool settings = ShouldShowPrivacySettings();
     if (_parts.privacySettings) _parts.privacySettings->SetActive(settings);
-    if (_parts.privacyPolicy) _parts.privacyPolicy->SetActive(!settings);
+    if (_parts.privacyPolicy) _parts.privacyPolicy->SetActive(!settings && !_links.privacyPolicyUrl.empty());
+}
+
+void SettingsUI::ShowLinks() {
+    // A button whose address this build has not got would do nothing: it is not offered.
+    if (_parts.terms) _parts.terms->SetActive(!_links.termsUrl.empty());
+    if (_parts.contact) _parts.contact->SetActive(!_links.supportAddress.empty());
+    if (_parts.notice) _parts.notice->GetGameObject().SetActive(false);
 }
 
 void SettingsUI::onClickPrivacySettings() {
@@ -124,9 +132,12 @@ void SettingsUI::onClickPrivacySettings() {
 }
 
 void SettingsUI::Open(const std::string& url) {
-    // An address that is not set is not an error: the button does nothing.
     if (url.empty() || !_device) return;
-    _device->OpenUrl(url);
+    if (_device->OpenUrl(url)) return;
+    if (_parts.notice) {
+        _parts.notice->SetText("Could not open the link.\nPlease try again later.");
+        _parts.notice->GetGameObject().SetActive(true);
+    }
 }
 
 void SettingsUI::onClickPrivacyPolicy() { Open(_links.privacyPolicyUrl); }

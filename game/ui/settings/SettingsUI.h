@@ -36,7 +36,7 @@ public:
     const char* TypeName() const override { return "SettingsPopup"; }
 };
 
-// The game's addresses the screen opens; empty ones do nothing.
+// The game's addresses the screen opens; the buttons of empty ones are hidden.
 struct SettingsLinks {
     std::string supportAddress;
     std::string privacyPolicyUrl;
@@ -70,6 +70,10 @@ public:
         Engine::Text* resolution = nullptr;
         Engine::GameObject* privacySettings = nullptr;
         Engine::GameObject* privacyPolicy = nullptr;
+        Engine::GameObject* terms = nullptr;
+        Engine::GameObject* contact = nullptr;
+        // Says so when a link could not be opened.
+        Engine::Text* notice = nullptr;
         Engine::Text* version = nullptr;
     };
     void SetParts(const Parts& parts);
@@ -99,6 +103,7 @@ public:
 
 private:
     void Refresh();
+    void ShowLinks();
     void Open(const std::string& url);
 
     Parts _parts;

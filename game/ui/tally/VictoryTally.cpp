@@ -86,12 +86,11 @@ VictoryBonusCatalog VictoryBonusCatalog::Default() {
     });
 }
 
-VictoryTallyResult VictoryTallyCalculator::Calculate(const VictoryTallyInput& input, bool autoTriple, bool tripleGems) {
+VictoryTallyResult VictoryTallyCalculator::Calculate(const VictoryTallyInput& input, bool autoTriple) {
     std::vector<VictoryBonusStep> steps;
     steps.reserve(3);
     AddMultiplierStep(steps, autoTriple ? VictoryBonusIds::TripleAuto : VictoryBonusIds::Triple, input.TripleMultiplier,
                       input);
-    if (!tripleGems && !steps.empty()) steps.back().GemDelta = 0;
     AddMultiplierStep(steps, VictoryBonusIds::Energy, input.EnergyMultiplier, input);
     if (input.AirTimeCoins > 0) steps.push_back({VictoryBonusIds::Air, input.AirTimeCoins, 0, 0});
     return VictoryTallyResult(input.BaseCoins, input.BaseGems, std::move(steps));

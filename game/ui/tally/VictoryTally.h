@@ -142,9 +142,7 @@ struct VictoryTallyTimings {
 
 class VictoryTallyCalculator {
 public:
-    // tripleGems: whether the triple multiplies the gems too (only with an additional end-level
-    // multiplier, as the score window's triple does).
-    static VictoryTallyResult Calculate(const VictoryTallyInput& input, bool autoTriple, bool tripleGems = true);
+    static VictoryTallyResult Calculate(const VictoryTallyInput& input, bool autoTriple);
     static void AddMultiplierStep(std::vector<VictoryBonusStep>& steps, const std::string& bonusId, float multiplier,
                                   const VictoryTallyInput& input);
     // (factor − 1) × base, ties away from zero, saturating at the 32-bit range.

@@ -64,8 +64,7 @@ Engine::Task<VictoryTallyOutcome> VictoryTallyPresenter::Show(const VictoryTally
     _impacts.clear();
     _flow.reset();
 
-    const bool tripleGems = _tripleBonusMultiplier >= 2;
-    _tripled = VictoryTallyCalculator::Calculate(input, _autoTriple, tripleGems);
+    _tripled = VictoryTallyCalculator::Calculate(input, _autoTriple);
     _offerResult = _autoTriple ? _tripled : VictoryTallyCalculator::Calculate(input.WithTriple(0), false);
     _phase = VictoryTallyPhase::Offer;
 

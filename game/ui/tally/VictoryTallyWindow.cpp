@@ -1,5 +1,7 @@
 #include "game/ui/tally/VictoryTallyWindow.h"
 
+#include <stdexcept>
+
 #include "engine/ui/Image.h"
 #include "game/shell/haptics/HapticFeedback.h"
 #include "game/ui/CurrencyLabel.h"
@@ -57,7 +59,15 @@ void VictoryTallyWindow::Construct(Analytics::GameplayVirtualCurrencyAnalyticsBa
     if (_debugHub)
         _debugConnection = _debugHub->PlayRequested.Add([this](const VictoryTallyDebugRequest& r) { PlayDebug(r); });
     // A tally cut short by a closed game pays at the next start.
-    RunRewardLedger::GrantLeftover(currencies);
+    if (auto paid = RunRewardLedger::GrantLeftover(currencies)) {
+        Currency* coins = &currencies.Coins();
+        try {
+            coins = &currencies.Get(paid->CoinsCurrencyId);
+        } catch (const std::logic_error&) {
+            // Paid as coins; the ledger logged it.
+        }
+        RaisePaidEarn(paid, coins);
+    }
 }
 
 void VictoryTallyWindow::Inject(Engine::Container& container) {
@@ -84,7 +94,8 @@ void VictoryTallyWindow::OnDestroy() {
     _debugConnection.Release();
     if (_presenter) _presenter->Cancel();
     // Whatever the tally had not granted yet is the player's.
-    if (_currencies && !_dryRun && IncomeCurrency()) RunRewardLedger::Grant(*IncomeCurrency(), *GemCurrency());
+    if (_currencies && !_dryRun && IncomeCurrency())
+        RaisePaidEarn(RunRewardLedger::Grant(*IncomeCurrency(), *GemCurrency()), IncomeCurrency());
     TweenWindow::OnDestroy();
 }
 
@@ -112,8 +123,7 @@ Engine::Task<VictoryTallyOutcome> VictoryTallyWindow::Show(const Frostmere::UI::
     const VictoryTallyInput input(info.CoinsCount, info.GemsCount, triple, energy, air);
     // The run's reward waits in storage before anything plays: it is the player's from here on.
     const bool autoTriple = availability == TripleCoinsAvailability::AutoTriple;
-    const auto sure = VictoryTallyCalculator::Calculate(input.WithTriple(autoTriple ? triple : 0.0f), autoTriple,
-                                                        _tripleItProvider->AdditionalEndLevelMultiplier() >= 2);
+    const auto sure = VictoryTallyCalculator::Calculate(input.WithTriple(autoTriple ? triple : 0.0f), autoTriple);
     RunRewardLedger::Store({IncomeCurrency()->ID(), sure.TotalCoins(), sure.TotalGems()});
     return Play(input, availability, _tripleItProvider->GetAutoTripleTimeLeft(),
                 _tripleItProvider->AdditionalEndLevelMultiplier(), std::move(token));
@@ -199,6 +209,13 @@ void VictoryTallyWindow::RaiseEarnAnalytics(const VictoryTallyResult& result) {
     if (_analyticsBatcher) _analyticsBatcher->FlushBatch();
 }
 
+void VictoryTallyWindow::RaisePaidEarn(const std::optional<PendingRunReward>& paid, Currency* coins) {
+    if (!paid) return;
+    RaiseEarn(coins, paid->Coins, EventKey);
+    RaiseEarn(GemCurrency(), paid->Gems, EventKey);
+    if (_analyticsBatcher) _analyticsBatcher->FlushBatch();
+}
+
 std::string VictoryTallyWindow::EventKeyFor(const std::string& bonusId) const {
     if (bonusId == VictoryBonusIds::Triple) return _rewarded ? EventKeyRewardedVideo : EventKey;
     if (bonusId == VictoryBonusIds::Energy) return EventKeyTicketMultiplier;
@@ -242,7 +259,7 @@ void VictoryTallyWindow::OnTap() {
 void VictoryTallyWindow::OnProcessCancelled() {
     _presenter->Cancel();
     // A restart or a cancel never takes the run's reward away: what the tally had not granted is.
-    if (!_dryRun) RunRewardLedger::Grant(*IncomeCurrency(), *GemCurrency());
+    if (!_dryRun) RaisePaidEarn(RunRewardLedger::Grant(*IncomeCurrency(), *GemCurrency()), IncomeCurrency());
     Close();
 }
 

@@ -8,9 +8,11 @@
 #include "engine/di/IInjectable.h"
 #include "game/ui/TripleItProvider.h"
 #include "game/ui/TweenWindow.h"
+#include "game/ui/tally/RunRewardLedger.h"
 #include "game/ui/tally/VictoryTallyPresenter.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Frostmere {
@@ -76,6 +78,9 @@ private:
                                            Engine::CancellationToken token);
     void Grant(const VictoryTallyResult& result);
     void RaiseEarnAnalytics(const VictoryTallyResult& result);
+    // What a cancelled, destroyed or interrupted tally paid from the ledger, as earns under the
+    // run's key, so that analytics and the tasks see it as they see a finished tally.
+    void RaisePaidEarn(const std::optional<PendingRunReward>& paid, Currency* coins);
     void OnRewardedVideoResult(bool success);
     void OnProcessCancelled();
     void Close();

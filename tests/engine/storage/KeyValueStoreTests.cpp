@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -153,6 +155,89 @@ TEST(KeyValueStore, DamagedFilesRestoreTheBackupOrSayTheyStartFresh) {
             EXPECT_EQ(again.HowOpened(), KeyValueStore::OpenResult::Opened);
         }
     }
+}
+
+// The backup outlives what would silently replace it: a deleted database comes back from it, and a
+// database older or much emptier than it keeps it aside as "<name>.bak.kept", each with one line.
+TEST(KeyValueStore, AMissingOlderOrEmptierDatabaseNeverReplacesItsBackupInSilence) {
+    struct Case {
+        const char* name;
+        bool killed;
+        std::function<void(const fs::path& file)> before; // applied to the closed files
+        std::function<void(KeyValueStore&)> during;        // applied to the opened store before its backup
+        const char* line;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"deleted", false, [](const fs::path& f) { fs::remove(f); }, {}, "is missing; restored its backup", false},
+        {"deleted, its journal left behind", true, [](const fs::path& f) { fs::remove(f); }, {}, "is missing; restored its backup",
+         false},
+        {"replaced by a fresh database", false,
+         [](const fs::path& f) {
+             fs::remove(f);
+             fs::remove(f.string() + "-wal");
+             KeyValueStore fresh(f.parent_path() / "fresh.db");
+             fresh.SetString("tag", "fresh");
+             fs::copy_file(f.parent_path() / "fresh.db", f);
+         },
+         {}, "is older than it (generation 0 against 1)", true},
+        {"an older copy put back", false,
+         [](const fs::path& f) {
+             const auto old = f.parent_path() / "old.db";
+             {
+                 KeyValueStore store(f); // closed, its journal is in the file
+             }
+             fs::copy_file(f, old);
+             {
+                 KeyValueStore store(f);
+                 ASSERT_TRUE(store.Backup()); // the backup's generation moves past the old copy's
+             }
+             fs::copy_file(old, f, fs::copy_options::overwrite_existing);
+         },
+         {}, "is older than it", true},
+        {"wiped by the player", false, {}, [](KeyValueStore& store) { store.DeleteAll(); }, "replaced by the wiped progress", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        const auto file = dir.Path() / "prefs.db";
+        MakeDatabase(dir.Path(), c.killed);
+        if (c.before) c.before(file);
+        Engine::LogCapture log;
+        KeyValueStore store(file);
+        if (c.during) c.during(store);
+        ASSERT_TRUE(store.Backup());
+        EXPECT_EQ(log.Count(c.line), 1) << "the line saying why";
+        EXPECT_EQ(log.Count("[KeyValueStore]"), 1) << "and no other";
+        EXPECT_EQ(fs::exists(KeyValueStore::BackupPath(file).string() + ".kept"), c.kept);
+        if (c.kept) {
+            fs::copy_file(KeyValueStore::BackupPath(file).string() + ".kept", dir.Path() / "kept-copy.db");
+            KeyValueStore keptCopy(dir.Path() / "kept-copy.db");
+            EXPECT_TRUE(keptCopy.HasKey("key299")) << "the kept backup holds what it held";
+        } else if (!c.during) {
+            EXPECT_EQ(store.HowOpened(), KeyValueStore::OpenResult::RestoredBackup);
+            EXPECT_EQ(store.GetString("tag"), "old") << "the backup's progress, not a fresh start";
+            EXPECT_TRUE(store.IsSaving());
+        }
+    }
+}
+
+// A folder the game may not write in is named as such, not by the journal SQLite could not make.
+TEST(KeyValueStore, AReadOnlyFolderIsSaidToBeReadOnly) {
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes in read-only folders";
+    TestSupport::TempDir dir;
+    const auto folder = dir.Path() / "data";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    Engine::LogCapture log;
+    {
+        KeyValueStore store(folder / "prefs.db");
+        EXPECT_EQ(store.HowOpened(), KeyValueStore::OpenResult::NotSaving);
+        EXPECT_FALSE(store.IsSaving());
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(log.Count("is read-only"), 1);
+    EXPECT_EQ(log.Count("No such file or directory"), 0);
 }
 
 TEST(KeyValueStore, ASoundFileOpensWithoutAWordAndAKilledSessionKeepsItsCommits) {

@@ -14,6 +14,8 @@
 #include "engine/ui/ToggleGroup.h"
 #include "engine/ui/UiTestDriver.h"
 
+#include <SDL.h>
+
 #include <memory>
 
 using namespace Engine;
@@ -233,46 +235,151 @@ namespace {
 // Pointers as a platform would report them, one list per frame.
 struct ScriptedPointers final : IPointerSource {
     std::vector<PointerSample> next;
-    bool submit = false;
     void ReadPointers(std::vector<PointerSample>& out) override { out = next; }
-    bool ReadSubmit() override { return std::exchange(submit, false); }
+};
+
+// Keys as the platform reports them: each press is seen once, even a tap shorter than a frame.
+struct Keys {
+    InputDeviceState& devices;
+    Runtime& runtime;
+    void Tap(int scancode, bool shift = false) {
+        if (shift) devices.SetKey(SDL_SCANCODE_LSHIFT, true);
+        devices.SetKey(scancode, true);
+        devices.SetKey(scancode, false);
+        if (shift) devices.SetKey(SDL_SCANCODE_LSHIFT, false);
+        runtime.Frame(1.0 / 60);
+    }
 };
 
 } // namespace
 
-// Only the primary button clicks; a keyboard or gamepad submit presses the control last pressed,
-// unless it cannot be pressed now.
-TEST_F(UiFixture, SubmitPressesTheFocusedButtonAndOnlyThePrimaryButtonClicks) {
+// Only the primary button clicks. Keys move a visible focus over what a tap could reach: the
+// first key shows it on the biggest control, arrows go the nearest way, Tab in reading order,
+// Enter presses; a popup's backdrop keeps it in the popup; a tap hides the ring again.
+TEST_F(UiFixture, KeysMoveAVisibleFocusOverReachableControlsAndEnterPressesIt) {
     auto& canvas = PlainCanvas();
-    int clicksA = 0, clicksB = 0;
-    Button& a = ButtonAt(canvas, "A", {0, 0, 100, 100}, clicksA);
-    ButtonAt(canvas, "B", {200, 0, 100, 100}, clicksB);
+    int clicksA = 0, clicksB = 0, clicksC = 0, clicksD = 0;
+    Button& a = ButtonAt(canvas, "A", {0, 1800, 100, 100}, clicksA);
+    Button& b = ButtonAt(canvas, "B", {200, 1800, 100, 100}, clicksB);
+    Button& c = ButtonAt(canvas, "C", {0, 1000, 300, 150}, clicksC); // the biggest
+    InputDeviceState devices;
+    InputPointerSource source(devices, ui);
+    ui.SetPointerSource(&source);
+    runtime.Frame(1.0 / 60);
+    Keys keys{devices, runtime};
+    auto focus = [this] { return ui.Events().Selected(); };
+
+    keys.Tap(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(focus(), &c.GetGameObject()) << "the first key shows the focus on the main button";
+    EXPECT_EQ(clicksC, 0) << "and presses nothing";
+    EXPECT_EQ(ui.Navigation().VisibleFocus(), &c.GetGameObject());
+    keys.Tap(SDL_SCANCODE_UP);
+    EXPECT_EQ(focus(), &a.GetGameObject()) << "straight up beats the nearer one to the side";
+    keys.Tap(SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(focus(), &b.GetGameObject());
+    keys.Tap(SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(focus(), &b.GetGameObject()) << "nothing further right: the focus stays";
+    keys.Tap(SDL_SCANCODE_TAB);
+    EXPECT_EQ(focus(), &c.GetGameObject()) << "reading order: A, B, then C below";
+    keys.Tap(SDL_SCANCODE_TAB);
+    EXPECT_EQ(focus(), &a.GetGameObject()) << "Tab wraps round";
+    keys.Tap(SDL_SCANCODE_TAB, true);
+    EXPECT_EQ(focus(), &c.GetGameObject()) << "Shift+Tab goes back";
+    keys.Tap(SDL_SCANCODE_RETURN);
+    keys.Tap(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(clicksC, 2) << "Enter and Space press";
+
+    // During a run the arrows and Space steer and launch; Tab and Enter still work.
+    ui.Navigation().SetSharedKeysNavigate(false);
+    keys.Tap(SDL_SCANCODE_UP);
+    keys.Tap(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(focus(), &c.GetGameObject());
+    EXPECT_EQ(clicksC, 2);
+    keys.Tap(SDL_SCANCODE_TAB);
+    keys.Tap(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(clicksA, 1);
+    ui.Navigation().SetSharedKeysNavigate(true);
+
+    // A popup over a full-screen backdrop: only its own button is reached, and the focus starts there.
+    auto& popup = PlainCanvas("Popup", 10);
+    auto& dim = Box(popup, "Dim", {0, 0, 1000, 2000}).GetGameObject().AddComponent<Button>();
+    dim.SetNavigable(false);
+    Button& d = ButtonAt(popup, "D", {600, 500, 100, 100}, clicksD);
+    ui.Refresh();
+    keys.Tap(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(focus(), &d.GetGameObject());
+    for (int k : {SDL_SCANCODE_UP, SDL_SCANCODE_LEFT, SDL_SCANCODE_TAB}) keys.Tap(k);
+    EXPECT_EQ(focus(), &d.GetGameObject()) << "the buttons under the backdrop are out of reach";
+    keys.Tap(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(clicksD, 1);
+    popup.SetActive(false);
+    ui.Refresh();
+
+    // A click hides the ring; the next key shows it on the clicked button without pressing it.
+    devices.SetMousePosition({250, 150});
+    devices.SetMouseButton(1, true);
+    devices.SetMouseButton(1, false);
+    runtime.Frame(1.0 / 60);
+    EXPECT_EQ(clicksB, 1);
+    EXPECT_EQ(ui.Navigation().VisibleFocus(), nullptr);
+    keys.Tap(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(clicksB, 1);
+    keys.Tap(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(clicksB, 2);
+    b.SetInteractable(false);
+    keys.Tap(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(clicksB, 2) << "a control that cannot be pressed now is not";
+
+    // Right clicks focus and click nothing.
     ScriptedPointers pointers;
     ui.SetPointerSource(&pointers);
-    runtime.Frame(1.0 / 60);
-    auto frame = [&](std::vector<PointerSample> samples, bool submit = false) {
-        pointers.next = std::move(samples);
-        pointers.submit = submit;
-        runtime.Frame(1.0 / 60);
-    };
-    frame({{-1, {50, 50}, false}}, true);
-    EXPECT_EQ(clicksA, 0) << "nothing is focused yet";
-    // A right click focuses nothing and clicks nothing.
-    PointerSample right{-1, {250, 50}, true};
+    PointerSample right{-1, {50, 150}, true};
     right.button = PointerButton::Secondary;
-    frame({right});
-    frame({{-1, {250, 50}, false}});
-    EXPECT_EQ(clicksB, 0);
-    frame({{-1, {50, 50}, true}});
-    frame({{-1, {50, 50}, false}});
+    pointers.next = {right};
+    runtime.Frame(1.0 / 60);
+    pointers.next = {{-1, {50, 150}, false}};
+    runtime.Frame(1.0 / 60);
     EXPECT_EQ(clicksA, 1);
-    EXPECT_EQ(ui.Events().Selected(), &a.GetGameObject());
-    frame({{-1, {500, 500}, false}}, true);
-    EXPECT_EQ(clicksA, 2) << "Enter pressed the focused button";
-    a.SetInteractable(false);
-    frame({{-1, {500, 500}, false}}, true);
-    EXPECT_EQ(clicksA, 2);
-    EXPECT_EQ(clicksB, 0);
+    ui.SetPointerSource(nullptr);
+}
+
+// Arrows reach the rows of a list that are scrolled out of sight, and the list follows; the
+// mouse wheel scrolls it.
+TEST_F(UiFixture, FocusScrollsAListToRowsOutOfSightAndTheWheelScrollsIt) {
+    auto builder = Builder();
+    auto& canvas = PlainCanvas();
+    ScrollRect& scroll = builder.CreateScrollView(canvas, "List", 0);
+    scroll.GetGameObject().GetComponent<RectTransform>()->Place({0, 0}, {0, 0}, {500, 500}, {400, 300});
+    scroll.SetInertia(false);
+    RectTransform* content = scroll.Content();
+    std::vector<Button*> rows;
+    int clicks = 0;
+    for (int i = 0; i < 10; ++i) {
+        Button& row = builder.CreateButton(content->GetGameObject(), "Row" + std::to_string(i), "Row", Color(1, 1, 1, 1), 20);
+        row.OnClick.AddPersistentListener([&] { ++clicks; });
+        row.GetGameObject().AddComponent<LayoutElement>().SetPreferredSize(-1, 100);
+        rows.push_back(&row);
+    }
+    InputDeviceState devices;
+    InputPointerSource source(devices, ui);
+    ui.SetPointerSource(&source);
+    runtime.Frame(1.0 / 60);
+    Keys keys{devices, runtime};
+    keys.Tap(SDL_SCANCODE_TAB);
+    ASSERT_EQ(ui.Events().Selected(), &rows[0]->GetGameObject());
+    for (int i = 0; i < 9; ++i) keys.Tap(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(ui.Events().Selected(), &rows[9]->GetGameObject());
+    EXPECT_NEAR(scroll.NormalizedPosition().y, 0, 1e-3f) << "scrolled to the bottom to show the last row";
+    keys.Tap(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(clicks, 1);
+
+    // Two notches up over the list: 60 pixels back towards the top.
+    devices.SetMousePosition({700, 2000 - 650});
+    const float before = content->AnchoredPosition().y;
+    devices.AddWheel({0, 2});
+    runtime.Frame(1.0 / 60);
+    EXPECT_NEAR(content->AnchoredPosition().y, before - 60, 0.5f);
+    ui.SetPointerSource(nullptr);
 }
 
 TEST_F(UiFixture, TouchesFromAPointerSourceClickAndLeaveWhenLifted) {

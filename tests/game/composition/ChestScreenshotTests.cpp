@@ -71,6 +71,16 @@ TEST_F(WholeGameShots, AChestOpensWithItsCoinsInTheAir) {
     auto* fountain = FountainOf("CoinsFountain");
     ASSERT_NE(fountain, nullptr);
     EXPECT_GT(fountain->ActiveItemCount(), 5);
+    // The lid stands open: its front edge, with the lock, has swung up above the hinge.
+    auto* opened = game->FindComponent<Chests::Chest>();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened->Animations(), nullptr);
+    EXPECT_TRUE(opened->Animations()->IsOpened());
+    Engine::Transform* hinge = opened->Animations()->_top;
+    ASSERT_NE(hinge, nullptr);
+    Engine::GameObject* lock = hinge->GetGameObject().FindChild("Lock");
+    ASSERT_NE(lock, nullptr);
+    EXPECT_GT(lock->GetTransform().Position().y, hinge->Position().y + 0.5f) << "the lid swings up, not into the chest";
     Shot("chest-fountain.png");
     Frames(150);
     Shot("chest-result.png");

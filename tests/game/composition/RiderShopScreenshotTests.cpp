@@ -107,6 +107,8 @@ TEST_F(RiderShopScreens, TheShopOnEachTabTheRiderInThreeSkinsAndACrash) {
     ASSERT_NE(shop, nullptr);
     ASSERT_NE(shop->PreviewedModel(), nullptr) << "the worn skin is previewed";
     EXPECT_EQ(shop->Tab(0)->Items().size(), container->Resolve<Customization::SkinsDatabase>().Data().size());
+    for (auto* cell : shop->Tab(0)->Items()) EXPECT_TRUE(cell->HasPicture()) << "each skin is drawn from its own model";
+    for (auto* cell : shop->Tab(1)->Items()) EXPECT_TRUE(cell->HasPicture()) << "each sled is drawn from its own model";
     Shoot("shop_skins.png");
     shop->SetTab(1);
     Frames(60);

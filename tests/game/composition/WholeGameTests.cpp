@@ -11,6 +11,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/terrain/TerrainRegistration.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/ProceduralSprites.h"
+#include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/UiSystem.h"
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/levels/LevelLifetimeScope.h"
@@ -19,46 +21,66 @@
 #include "game/shell/counters/PlayerProvider.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
+#include "game/shell/currencies/Currency.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/ui/PopupManager.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
 namespace {
 
 using namespace Frostmere;
+
+// The engine's systems as the executable installs them, headless.
+void InstallEngine(Engine::Runtime& runtime) {
+    Engine::InstallPhysics(runtime);
+    Engine::AudioSettings audio;
+    audio.output = Engine::AudioOutput::Null;
+    Engine::InstallAudio(runtime, audio);
+    Engine::InputSettings input;
+    input.headless = true;
+    Engine::InstallInput(runtime, input);
+    Engine::RegisterTerrainComponents(runtime.Components());
+    runtime.AddSystem<Engine::TaskScheduler>(runtime);
+    runtime.AddSystem<Engine::TweenManager>(runtime);
+    runtime.AddSystem<Engine::HttpClient>();
+    runtime.AddSystem<Engine::UiSystem>(runtime).SetScreen({1280, 720});
+}
+
+// Starts the build's features on a data folder and steps frames until start-up completes (or
+// `frames` run out); true when it did.
+bool StartWholeGame(Engine::Runtime& runtime, LaunchContext& context, const TestSupport::TempDir& dir, int frames = 900) {
+    bool complete = false;
+    Engine::Connection completion = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
+    context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
+    if (!context.paths.CreateFolders()) return false;
+    context.headless = true;
+    App::AddGameFeatures(context, {});
+    GameLauncher::Start(runtime, context);
+    for (int i = 0; i < frames && !complete; ++i) runtime.Frame(1.0 / 60.0);
+    return complete;
+}
 
 // The build's own features, started as the executable starts them: the root scope, the level's
 // scope and a rider's scope all build with every dependency there, and start-up completes.
 TEST(WholeGame, EveryScopeOfTheGameBuildsWithAllItNeeds) {
     TestSupport::TempDir dir;
     Engine::LogCapture log;
-    bool complete = false;
-    Engine::Connection completion = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
     {
         LaunchContext context;
         Engine::Runtime runtime;
-        Engine::InstallPhysics(runtime);
-        Engine::AudioSettings audio;
-        audio.output = Engine::AudioOutput::Null;
-        Engine::InstallAudio(runtime, audio);
-        Engine::InputSettings input;
-        input.headless = true;
-        Engine::InstallInput(runtime, input);
-        Engine::RegisterTerrainComponents(runtime.Components());
-        runtime.AddSystem<Engine::TaskScheduler>(runtime);
-        runtime.AddSystem<Engine::TweenManager>(runtime);
-        runtime.AddSystem<Engine::HttpClient>();
-        runtime.AddSystem<Engine::UiSystem>(runtime).SetScreen({1280, 720});
-        context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
-        ASSERT_TRUE(context.paths.CreateFolders());
-        context.headless = true;
-        App::AddGameFeatures(context, {});
-        GameLauncher::Start(runtime, context);
-        for (int i = 0; i < 900 && !complete; ++i) runtime.Frame(1.0 / 60.0);
-        ASSERT_TRUE(complete) << "start-up never completed";
+        InstallEngine(runtime);
+        ASSERT_TRUE(StartWholeGame(runtime, context, dir)) << "start-up never completed";
 
         Engine::Scene* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
         ASSERT_NE(game, nullptr);
@@ -87,6 +109,14 @@ TEST(WholeGame, EveryScopeOfTheGameBuildsWithAllItNeeds) {
             EXPECT_TRUE(closed);
             EXPECT_EQ(gems.Value(), before + 7);
         }
+        {
+            // Pickup notices, flights and reward lines draw each currency by its own icon.
+            auto& currencies = root->GetContainer()->Resolve<Currencies>();
+            const auto atlas = Engine::ProceduralSprites::Build();
+            for (Currency* c : {&currencies.Coins(), &currencies.Gems(), &currencies.Diamonds(), &currencies.Tickets(),
+                                &currencies.EventIncomeCurrency()})
+                EXPECT_NE(atlas->Find(c->Icon()), nullptr) << c->Name() << " has no icon of its own";
+        }
         // The rider is handed out by the game scene itself, not only inside the rider's scope.
         Engine::GameObject* player = root->GetContainer()->Resolve<IPlayerProvider>().Player().Get();
         ASSERT_NE(player, nullptr);
@@ -105,9 +135,97 @@ TEST(WholeGame, EveryScopeOfTheGameBuildsWithAllItNeeds) {
         runtime.Frame(1.0 / 60.0);
         runtime.DestroyScenes();
     }
-    completion.Release();
     for (const auto& line : log.Lines())
         EXPECT_NE(line.level, Engine::LogLevel::Error) << "error: " << line.text;
+}
+
+// A quit while a popup is up and a reward waits behind it: the shutdown order of the app
+// (flows cancelled, then the scenes destroyed) opens nothing, and the reward stays queued for the
+// next start. Once, the popup's destruction showed the reward screen, whose reveal then waited on
+// a scheduler already gone.
+TEST(WholeGame, AQuitWithPopupsWaitingOpensNothing) {
+    TestSupport::TempDir dir;
+    Engine::LogCapture log;
+    {
+        LaunchContext context;
+        Engine::Runtime runtime;
+        InstallEngine(runtime);
+        ASSERT_TRUE(StartWholeGame(runtime, context, dir)) << "start-up never completed";
+        auto& container = *runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName)->FindComponent<SceneLifetimeScope>()->GetContainer();
+        auto& popups = container.Resolve<UI::PopupManager>();
+        for (int i = 0; i < 600 && popups.CurrentPopup(); ++i) runtime.Frame(1.0 / 60.0); // start-up's own popups
+        popups.Enqueue(UI::PopupId("OutOfTickets"));
+        runtime.Frame(1.0 / 60.0);
+        ASSERT_NE(popups.CurrentPopup(), nullptr);
+        using namespace Runtime::Features::Rewards;
+        container.Resolve<RewardGranterController>().GrantAndShow(
+            LiveOpsReward{RewardPresentation::Normal, ChestType::None, {RewardEntry{RewardType::Gems, 7, 0, ChestType::None}}},
+            nullptr, {});
+        ASSERT_EQ(popups.QueueLength(), 1u) << "the reward screen waits behind the popup";
+
+        runtime.NotifyQuit();
+        runtime.RemoveSystem(*runtime.GetSystem<Engine::TaskScheduler>());
+        runtime.DestroyScenes();
+        EXPECT_NE(LocalStorage::GetString("PendingRewards_State", ""), "") << "the reward waits for the next start";
+    }
+    for (const auto& line : log.Lines())
+        EXPECT_NE(line.level, Engine::LogLevel::Error) << "error: " << line.text;
+}
+
+// A server on 127.0.0.1 that takes connections and never says a word (not even a TLS hello).
+class SilentServer {
+public:
+    SilentServer() {
+        _socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (_socket < 0 || ::bind(_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(_socket, 16) != 0 ||
+            ::getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        _port = ntohs(address.sin_port);
+    }
+    ~SilentServer() {
+        if (_socket >= 0) ::close(_socket);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    int Port() const { return _port; }
+    std::string Address() const { return "https://127.0.0.1:" + std::to_string(_port); }
+
+private:
+    int _socket = -1;
+    int _port = 0;
+};
+
+// Every outside service of start-up set to a server that never answers: start-up gives each up
+// within the one start-up bound and completes on what the build ships. The content catalog used
+// to wait ten seconds a step whatever the bound said.
+TEST(WholeGame, StartUpGivesUpOnServersThatNeverAnswer) {
+    SilentServer server;
+    ASSERT_NE(server.Port(), 0) << "no loopback socket here";
+    TestSupport::TempDir dir;
+    Engine::LogCapture log;
+    {
+        LaunchContext context;
+        context.services.contentServer = server.Address();
+        context.services.remoteConfigUrl = server.Address() + "/config.json";
+        context.services.timeServer = server.Address();
+        context.services.startupTimeoutSeconds = 0.5;
+        Engine::Runtime runtime;
+        InstallEngine(runtime);
+        const auto start = std::chrono::steady_clock::now();
+        // Headless frames run far ahead of the machine's clock: enough of them for minutes.
+        ASSERT_TRUE(StartWholeGame(runtime, context, dir, 2'000'000)) << "start-up never completed";
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Three steps at the bound each would be 1.5 s; the old catalog wait alone was 10 s.
+        EXPECT_LT(seconds, 5.0) << "start-up waited on a silent server";
+        runtime.DestroyScenes();
+    }
+    bool catalogGaveUp = false;
+    for (const auto& line : log.Lines()) catalogGaveUp |= line.text.find("AssetCatalogPreloadModule: asset loader initialisation timed out") != std::string::npos;
+    EXPECT_TRUE(catalogGaveUp) << "the catalog step never waited on the server";
 }
 
 } // namespace

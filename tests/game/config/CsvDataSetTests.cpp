@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "TestSupport.h"
 
@@ -109,6 +111,40 @@ TEST(CsvDataSet, FieldOverridesConvertPerTypeAndOnlyTouchKnownCells) {
     EXPECT_TRUE(data.GetBool("coins", "flag")); // "maybe" is no Boolean: the old value stays
     EXPECT_EQ(data.GetString("coins", "flag"), "maybe");
     EXPECT_EQ(data.GetInt("gems", "value"), 0);
+}
+
+// Remote numbers are held to the shipped data: within ten times a cell's shipped value (and down
+// to a tenth of it), or of its column's largest for a new row; one line for each refusal.
+TEST(CsvDataSet, RemoteValuesBeyondTheShippedBoundsAreRefusedWithOneLine) {
+    std::ifstream in(std::filesystem::path(BRINDLE_TEST_CONTENT_DIR) / "data" / "Economy.csv", std::ios::binary);
+    const std::string shipped{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(shipped.empty());
+    struct Case {
+        const char* item;
+        const char* remote;
+        const char* read; // what the data set answers
+    };
+    const std::vector<Case> cases = {
+        {"tickets_max", "1000000", "5"},     {"tickets_max", "20", "20"},         {"tickets_max", "-3", "5"},
+        {"tickets_refill_seconds", "1", "600"}, {"tickets_refill_seconds", "300", "300"}, {"tickets_enabled", "0", "0"},
+        {"chestMultiplier", "1e9", "1.5"},   {"chestMultiplier", "3", "3"},      {"rv_limit_refill_amount", "nan", "nan"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " = " + c.remote);
+        Engine::Log::ResetOnce();
+        Engine::LogCapture log;
+        ConfigTests::FakeRemoteConfig remote;
+        remote.values = {{std::string("Economy_") + c.item + "_value", c.remote}};
+        remote.BecomeReady();
+        DataSetConfigCSV csv("Economy", "Economy", "economy", shipped, EDataSetSeparatorType::Csv, {"value"});
+        csv.InitData(&remote);
+        EXPECT_EQ(csv.GetCsvData()->GetString(c.item, "value"), c.read);
+        const bool refused = std::string(c.read) != c.remote;
+        EXPECT_EQ(log.Count("beyond sense"), refused ? 1 : 0);
+        if (refused) {
+            EXPECT_TRUE(log.Contains(c.item));
+        }
+    }
 }
 
 class CsvRemoteFile : public ::testing::Test {

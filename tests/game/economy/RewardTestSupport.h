@@ -23,7 +23,7 @@ struct Levels final : Frostmere::ILevelsProgressionTracker {
     Frostmere::CallbackList<int, int>& OnLevelChanged() override { return changed; }
 };
 
-constexpr std::int32_t PricedSkin = 14, FreeSkin = 3, SkinDiamonds = 5;
+constexpr std::int32_t PricedSkin = 14, FreeSkin = 3, ExclusiveSkin = 8, SkinDiamonds = 5;
 
 // Everything the service stands on, in an order that lets each part refer to the ones above it.
 struct Road {
@@ -66,8 +66,9 @@ struct Road {
     }
     std::unique_ptr<Frostmere::Customization::SkinsDatabase> MakeSkins() {
         std::vector<std::unique_ptr<Frostmere::Customization::SkinData>> items;
-        for (auto [id, price] : {std::pair{PricedSkin, 300}, std::pair{FreeSkin, 0}}) {
+        for (auto [id, price] : {std::pair{PricedSkin, 300}, std::pair{FreeSkin, 0}, std::pair{ExclusiveSkin, 0}}) {
             Frostmere::Customization::ItemData::Fields f;
+            f.IsExclusive = id == ExclusiveSkin;
             f.ID = id;
             f.Index = id;
             f.Price = price;

@@ -227,6 +227,14 @@ TEST_F(RewardGranting, ASkinIsUnlockedOnceThenPaysDiamonds) {
     ASSERT_EQ(earned.size(), 3u);
     EXPECT_EQ(earned[0].currency, &road.diamonds);
     EXPECT_FALSE(road.skins->Find(FreeSkin)->IsPurchased());
+    // An exclusive skin has no price and is only ever given: its reward unlocks it, once.
+    const auto exclusive = Entry(RewardType::Skin, ExclusiveSkin);
+    EXPECT_EQ(road.service.ResolveForPlayer(exclusive), exclusive);
+    road.service.Grant(exclusive, &transaction);
+    EXPECT_TRUE(road.skins->Find(ExclusiveSkin)->IsPurchased());
+    EXPECT_EQ(road.diamonds.Value(), 3 * SkinDiamonds);
+    road.service.Grant(exclusive, &transaction);
+    EXPECT_EQ(road.diamonds.Value(), 4 * SkinDiamonds);
 }
 
 TEST_F(RewardGranting, PerksAreGrantedAsTheirDurations) {

@@ -21,6 +21,7 @@
 #include "game/shell/counters/PlayerProvider.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/shell/types/IRideLinks.h"
+#include "game/shell/vfx/VFXService.h"
 #include "game/world/WorldRegistration.h"
 #include "game/world/grass/DistanceBasedDetail.h"
 #include "TestSupport.h"
@@ -53,7 +54,7 @@ public:
 };
 
 // What the game scene offers level scenes here: the manager their detail objects join, the
-// rider the hazards listen for and the haptics the animals tap.
+// rider the hazards listen for, the haptics the animals tap and the effect pool the trees burst from.
 class GameScope final : public Engine::LifetimeScope {
 public:
     DistanceBasedLODManager* detail = nullptr;
@@ -63,6 +64,7 @@ protected:
         builder.RegisterInstance(*detail).AsSelf();
         builder.RegisterInstance(std::make_unique<PlayerProvider>(Engine::Ref<Engine::GameObject>())).As<IPlayerProvider>();
         builder.RegisterInstance(std::make_unique<NoHaptics>()).As<IHaptics>();
+        builder.RegisterInstance(std::make_unique<Runtime::Core::VFXService>(GetGameObject().GetScene())).AsSelf();
     }
 };
 

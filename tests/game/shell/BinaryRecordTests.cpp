@@ -1,6 +1,7 @@
 #include "game/shell/storage/Binary.h"
 #include "game/shell/storage/SerializableGuid.h"
 
+#include "engine/core/Log.h"
 #include "engine/storage/BinaryWriter.h"
 #include "engine/storage/RecordFile.h"
 
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <functional>
 
 using Frostmere::Binary;
 using Frostmere::SerializableGuid;
@@ -61,7 +63,7 @@ const std::vector<std::uint8_t> SampleBytes = {0x02, 0x02, 0x01, 0x00, 0x00, 0x0
 
 } // namespace
 
-TEST(BinaryRecord, FileHoldsExactlyTheRecordBytes) {
+TEST(BinaryRecord, FileHoldsTheRecordBytesFramedByAChecksum) {
     ShellTest::TempStorage storage;
     EXPECT_FALSE(Binary::Load<SampleRecord>("daily"));
     EXPECT_FALSE(std::filesystem::exists(Binary::DefaultPath()));
@@ -74,7 +76,10 @@ TEST(BinaryRecord, FileHoldsExactlyTheRecordBytes) {
     record.name = "Été";
     Binary::Save(record, "daily");
     EXPECT_TRUE(Binary::IsSaveExists("daily"));
-    EXPECT_EQ(FileBytes(Binary::DefaultPath() / "daily.bin"), SampleBytes);
+    const auto file = FileBytes(Binary::DefaultPath() / "daily.bin");
+    EXPECT_EQ(file, Binary::Frame(SampleBytes));
+    ASSERT_EQ(file.size(), SampleBytes.size() + 8);
+    EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + 4, file.end() - 4), SampleBytes);
 
     auto loaded = Binary::Load<SampleRecord>("daily");
     ASSERT_TRUE(loaded);
@@ -83,8 +88,10 @@ TEST(BinaryRecord, FileHoldsExactlyTheRecordBytes) {
     EXPECT_EQ(loaded->stamp, (1LL << 40) + 1);
 }
 
-TEST(BinaryRecord, OlderVersionKeepsDefaultsForNewerFields) {
+// A file from before the checksum still reads as it stands, and gets one at its next save.
+TEST(BinaryRecord, FileWithoutChecksumReadsAndIsFramedAtItsNextSave) {
     ShellTest::TempStorage storage;
+    Engine::LogCapture log;
     auto v1 = SampleBytes;
     v1[0] = 0x01;
     v1.resize(18);
@@ -93,6 +100,13 @@ TEST(BinaryRecord, OlderVersionKeepsDefaultsForNewerFields) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->count, 258);
     EXPECT_EQ(loaded->name, "unnamed");
+    EXPECT_TRUE(log.Contains("has no checksum yet"));
+    Binary::Save(*loaded, "weekly_tasks");
+    auto saved = FileBytes(Binary::PathOf("weekly_tasks"));
+    bool legacy = true;
+    std::string why;
+    EXPECT_TRUE(Binary::Unframe(saved, legacy, why));
+    EXPECT_FALSE(legacy);
 }
 
 TEST(BinaryRecord, CutShortFileUsesThePreviousCopyOrFails) {
@@ -104,7 +118,7 @@ TEST(BinaryRecord, CutShortFileUsesThePreviousCopyOrFails) {
     second.count = 2;
     Binary::Save(second, "daily");
 
-    auto cut = SampleBytes;
+    auto cut = Binary::Frame(SampleBytes);
     cut.resize(12);
     WriteFileBytes(Binary::PathOf("daily"), cut);
     auto loaded = Binary::Load<SampleRecord>("daily");
@@ -163,5 +177,75 @@ TEST(SerializableGuid, JsonReadingRules) {
         FAIL();
     } catch (const Frostmere::JsonSerializationError& e) {
         EXPECT_STREQ(e.what(), "Unexpected token parsing SerializableGuid. Expected String, got number.");
+    }
+}
+
+namespace {
+
+void FlipByte(const std::filesystem::path& path, std::size_t at) {
+    auto bytes = FileBytes(path);
+    bytes[at] ^= 0x5A;
+    WriteFileBytes(path, bytes);
+}
+
+} // namespace
+
+// A damaged current file falls back to the previous copy, and a damaged pair to the caller's
+// defaults (the load throws), each said once; the next save works wherever the damage was.
+TEST(BinaryRecord, DamagedRecordsFallBackToThePreviousCopyThenToDefaultsOnceLogged) {
+    using Path = std::filesystem::path;
+    struct Case {
+        const char* name;
+        std::function<void(const Path& current, const Path& previous)> damage;
+        int expected; // the count read; 0 for the defaults
+    };
+    const std::vector<Case> cases = {
+        {"three flipped bytes", [](const Path& c, const Path&) { FlipByte(c, 5), FlipByte(c, 9), FlipByte(c, 14); }, 1},
+        {"a state byte set back", [](const Path& c, const Path&) {
+             auto bytes = FileBytes(c);
+             bytes[4 + 1] = 7; // the count's low byte, inside the frame: 2 -> 7
+             WriteFileBytes(c, bytes);
+         }, 1},
+        {"cut to nothing", [](const Path& c, const Path&) { WriteFileBytes(c, {}); }, 1},
+        {"a folder in its place", [](const Path& c, const Path&) {
+             std::filesystem::remove(c);
+             std::filesystem::create_directories(c / "inner");
+         }, 1},
+        {"missing, its previous copy there", [](const Path& c, const Path&) { std::filesystem::remove(c); }, 1},
+        {"both copies flipped", [](const Path& c, const Path& p) { FlipByte(c, 6), FlipByte(p, 6); }, 0},
+        {"both copies folders", [](const Path& c, const Path& p) {
+             std::filesystem::remove(c), std::filesystem::remove(p);
+             std::filesystem::create_directories(c), std::filesystem::create_directories(p);
+         }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellTest::TempStorage storage;
+        Engine::Log::ResetOnce();
+        Engine::LogCapture log;
+        SampleRecord record;
+        record.count = 1;
+        Binary::Save(record, "daily");
+        record.count = 2;
+        Binary::Save(record, "daily");
+        const Path current = Binary::PathOf("daily");
+        c.damage(current, Engine::RecordFile::PreviousPath(current));
+        for (int load = 0; load < 2; ++load) {
+            if (c.expected == 0) {
+                EXPECT_THROW(Binary::Load<SampleRecord>("daily"), Engine::BinaryReadError);
+            } else {
+                auto loaded = Binary::Load<SampleRecord>("daily");
+                ASSERT_TRUE(loaded);
+                EXPECT_EQ(loaded->count, c.expected);
+            }
+        }
+        int said = 0;
+        for (const auto& line : log.Lines()) said += line.text.find("could not be read") != std::string::npos;
+        EXPECT_EQ(said, c.expected == 0 ? 0 : 1) << "the fallback is said once";
+        record.count = 3;
+        EXPECT_NO_THROW(Binary::Save(record, "daily"));
+        auto again = Binary::Load<SampleRecord>("daily");
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->count, 3);
     }
 }

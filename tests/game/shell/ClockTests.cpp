@@ -3,6 +3,9 @@
 
 #include "game/shell/clocks/GameTime.h"
 #include "game/shell/clocks/SystemTimeProvider.h"
+#include "game/shell/clocks/TrustedTime.h"
+
+#include "engine/core/Log.h"
 
 #include "ShellTestSupport.h"
 
@@ -83,6 +86,71 @@ TEST(Clocks, DebugOffsetsShiftTheirOwnClockOnly) {
     GameTime::Reload();
     EXPECT_EQ(GameTime::UtcNow(), At(2024, 3, 10, 12));
     GameTime::Reload();
+}
+
+// The device clock moved by hand, the game restarted or not between moves: the trusted time
+// never goes back, follows a forward move once, and runs on the monotonic counter while held.
+TEST(TrustedTime, AClockMovedBackIsHeldAtTheHighestTimeGiven) {
+    const DateTime start = At(2026, 12, 10, 10).WithKind(DateTimeKind::Utc);
+    const double day = 86400;
+    struct Step {
+        const char* what;
+        double deviceMove; // seconds, from the previous step
+        double waited;     // seconds of the monotonic counter since the previous step
+        bool restart;
+        double expected;   // trusted time, seconds after start
+    };
+    const Step steps[] = {
+        {"back a day", -day, 0, false, 0},
+        {"waiting while held", 0, 120, false, 120},
+        {"forward a day", 2 * day, 0, false, day},
+        {"back again, restarted", -day, 0, true, day},
+        {"back again, waiting", 0, 30, false, day + 30},
+        {"the clock catches up", day + 60, 0, false, day + 60},
+    };
+    ShellTest::TempStorage storage;
+    ShellTest::FakeClock device(start);
+    double mono = 0;
+    TrustedTime::SetMonotonicSource([&mono] { return mono; });
+    EXPECT_EQ(TrustedTime::UtcNow(), start);
+    for (const auto& step : steps) {
+        device.Advance(step.deviceMove);
+        mono += step.waited;
+        if (step.restart) {
+            TrustedTime::Save();
+            storage.Reopen();
+            mono = 0;
+        }
+        EXPECT_EQ(TrustedTime::UtcNow(), start.AddSeconds(step.expected)) << step.what;
+        EXPECT_GE(TrustedTime::Now(), TrustedTime::UtcNow().ToLocalTime()) << step.what;
+    }
+    TrustedTime::SetMonotonicSource({});
+}
+
+TEST(TrustedTime, ServerAnswersAndDamagedMarks) {
+    Engine::LogCapture log;
+    ShellTest::TempStorage storage;
+    const DateTime start = At(2026, 12, 10, 10).WithKind(DateTimeKind::Utc);
+    ShellTest::FakeClock device(start);
+    double mono = 0;
+    TrustedTime::SetMonotonicSource([&mono] { return mono; });
+    // With an answer the device clock no longer counts, forward or back.
+    TrustedTime::AdoptServerTime(start.AddSeconds(3600).UnixSeconds());
+    device.Advance(5 * 86400.0);
+    mono = 10;
+    EXPECT_EQ(TrustedTime::UtcNow(), start.AddSeconds(3610));
+    // An answer behind the mark never takes the time back.
+    TrustedTime::AdoptServerTime(start.UnixSeconds());
+    EXPECT_EQ(TrustedTime::UtcNow(), start.AddSeconds(3610));
+
+    // A stored mark that is no date is dropped once, with a line, and the clock is taken as it is.
+    for (const char* bad : {"-5", "12", "not a number", "3155378975999999999999"}) {
+        LocalStorage::SetString(TrustedTime::UtcMarkKey, bad);
+        TrustedTime::Reset();
+        EXPECT_EQ(TrustedTime::UtcNow(), device.Now()) << bad;
+    }
+    EXPECT_EQ(log.Count("[TrustedTime] The stored mark"), 1);
+    TrustedTime::SetMonotonicSource({});
 }
 
 TEST(DateTime, RoundTripTextAndCalendar) {

@@ -174,6 +174,62 @@ TEST_F(Timers, SystemPassesEverySecondOfRealTimeAndSavesOnPause) {
     EXPECT_TRUE(std::filesystem::exists(TimersManager::FilePath()));
 }
 
+// No clock moved back lengthens a countdown, restarts it or brings an expired one back; it goes
+// on from where it was. The trusted clock under the timers holds the device's moves back; the
+// timer's own rule covers whatever still reaches it (a lost mark, a debug offset).
+TEST_F(Timers, AClockMovedBackNeverLengthensOrRevivesATimer) {
+    const DateTime t0 = clock.Now();
+    struct Case {
+        const char* what;
+        float duration;
+        double ranFor;    // seconds on the clock before it moves back
+        double movedBack; // seconds
+        float expected;   // seconds left after the move
+    };
+    const Case cases[] = {
+        {"running, back a day", 600, 100, 86400, 500},
+        {"running, back a little", 600, 100, 30, 500},
+        {"expired, back two days", 43200, 43300, 2 * 86400.0, -100},
+        {"just started, back an hour", 900, 0, 3600, 900},
+    };
+    for (const auto& c : cases) {
+        Timer timer("case", c.duration);
+        timer.Update(t0.AddSeconds(c.ranFor));
+        const DateTime back = t0.AddSeconds(c.ranFor - c.movedBack);
+        timer.Update(back);
+        EXPECT_NEAR(timer.SecondsRemaining(), c.expected, 1e-2) << c.what;
+        timer.Update(back.AddSeconds(10));
+        EXPECT_NEAR(timer.SecondsRemaining(), c.expected - 10, 1e-2) << c.what << ": counts on from there";
+    }
+    // Read back from a file: never more than the timer's length, nothing once it has run out.
+    TimerRecord record{"read", t0, 600, t0.AddSeconds(600), false, false};
+    Timer read(record);
+    read.Update(t0.AddSeconds(-86400));
+    EXPECT_NEAR(read.SecondsRemaining(), 600, 1e-2);
+    record.isCompleted = true;
+    Timer done(record);
+    done.Update(t0.AddSeconds(-86400));
+    EXPECT_LE(done.SecondsRemaining(), 0);
+    // Added time is not a clock moved back: a perk extended past its first length keeps it.
+    Timer extended("extended", 600);
+    clock.Advance(100);
+    extended.Update(clock.Now());
+    extended.AddTime(600);
+    extended.Update(clock.Now().AddSeconds(1));
+    EXPECT_NEAR(extended.SecondsRemaining(), 1099, 1e-2);
+
+    // Through the game clock and a restart: the device moved back a day changes nothing.
+    Timer::Start("_sledpass_timer", 600);
+    clock.Advance(100);
+    TimersManager::Instance().AdvanceRealTime(1.0);
+    Restart(-86400 - 100);
+    float left = 0;
+    ASSERT_TRUE(TimerService().TryGetSecondsRemaining("_sledpass_timer", left));
+    EXPECT_NEAR(left, 500, 1.0);
+    Restart(86400 + 600);
+    EXPECT_FALSE(TimerService().TryGetSecondsRemaining("_sledpass_timer", left)) << "ran out once the clock came back";
+}
+
 TEST(TimersFile, EncodingIsByteExactAndRejectsDamage) {
     TimerRecord t;
     t.key = "k";

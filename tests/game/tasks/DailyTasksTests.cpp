@@ -1,6 +1,8 @@
 // The "daily" record's bytes, the daily data's rules and the manager's days and rounds.
+#include "engine/core/Log.h"
 #include "engine/storage/BinaryReader.h"
 #include "engine/storage/BinaryWriter.h"
+#include "game/economy/chests/ChestConfig.h"
 #include "game/run/collectables/CollectableEvents.h"
 #include "game/shell/events/LevelEvents.h"
 #include "game/shell/events/RunEvents.h"
@@ -15,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 using namespace TasksTest;
@@ -229,10 +232,13 @@ TEST_F(Daily, ClosedBeforeTheResetAndOpenedAfterMovesOneDay) {
     clock.Advance(3 * 24 * 3600);
     Start();
     EXPECT_EQ(manager->DayIndex(), 0);
-    // The clock set back before the cycle also moves on.
+    // The clock set back opens no day: the tasks wait for the time they last saw.
     clock.Advance(-2 * 24 * 3600);
     manager->RefreshPass();
-    EXPECT_EQ(manager->DayIndex(), 1);
+    EXPECT_EQ(manager->DayIndex(), 0);
+    clock.Advance(3 * 24 * 3600);
+    manager->RefreshPass();
+    EXPECT_EQ(manager->DayIndex(), 1) << "a day after the time last seen";
 }
 
 TEST_F(Daily, RoundsAdvanceOnceClaimedAndTheRewardSequenceEnds) {
@@ -264,7 +270,12 @@ TEST_F(Daily, RoundsAdvanceOnceClaimedAndTheRewardSequenceEnds) {
     EXPECT_EQ(carried.progress.Value(), 50); // counting stopped at the old target
     EXPECT_EQ(carried.progress.State(), TaskState::Uncompleted);
 
-    feeds.chests();
+    EventBus<Gameplay::ChestCollectedEvent>::Raise({});
+    chests.refuse = true; // another chest is on the stage: the claim waits
+    EXPECT_FALSE(m.ClaimTask(Find("b_chest")));
+    EXPECT_EQ(Find("b_chest").progress.State(), TaskState::Completed);
+    chests.refuse = false;
+    chests.opened.clear();
     EXPECT_TRUE(m.ClaimTask(Find("b_chest")));
     EXPECT_EQ(chests.opened, (std::vector<std::string>{"DailyTaskChest"}));
     Coins(50);
@@ -349,6 +360,92 @@ TEST_F(Daily, AnUnreadableRecordStartsAfreshAndIsKept) {
     Start();
     EXPECT_EQ(manager->DayIndex(), 0);
     EXPECT_TRUE(std::filesystem::exists(Binary::PathOf("daily").replace_extension(".bad")));
+}
+
+// A damaged "daily" record: the day comes back from its previous copy and the tasks go on, with
+// every later save working and no saving alarm.
+TEST_F(Daily, ADamagedRecordFallsBackToItsPreviousCopyAndTheTasksGoOn) {
+    using Path = std::filesystem::path;
+    const std::vector<std::pair<const char*, std::function<void(const Path&)>>> damages = {
+        {"flipped bytes", [](const Path& file) {
+             std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+             for (std::streamoff at : {6, 9, 14}) {
+                 f.seekg(at);
+                 const char c = static_cast<char>(f.get() ^ 0x41);
+                 f.seekp(at);
+                 f.put(c);
+             }
+         }},
+        {"a folder in its place", [](const Path& file) {
+             std::filesystem::remove(file);
+             std::filesystem::create_directories(file / "inner");
+         }},
+    };
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        Engine::Log::ResetOnce();
+        if (manager) manager->Dispose();
+        manager.reset();
+        storage.Reopen();
+        std::filesystem::remove_all(Binary::DefaultPath());
+        Start();
+        EventBus<RampJumpedEvent>::Raise({});
+        manager->Save();
+        manager->Dispose();
+        manager.reset();
+        damage(Binary::PathOf("daily"));
+        bool alarmed = false;
+        Engine::Connection alarm = LocalStorage::AddOnSavingChanged([&](bool saving) { alarmed |= !saving; });
+        Engine::LogCapture log;
+        Start();
+        EXPECT_TRUE(manager->IsReady());
+        EXPECT_FALSE(manager->CurrentTasks().empty());
+        EventBus<RampJumpedEvent>::Raise({});
+        EventBus<RampJumpedEvent>::Raise({});
+        EXPECT_TRUE(manager->ClaimTask(Find("a_jump")));
+        EXPECT_FALSE(alarmed) << "no saving alarm";
+        EXPECT_TRUE(LocalStorage::IsSaving());
+        EXPECT_TRUE(log.Contains("loading the previous copy"));
+        manager->Dispose();
+        manager.reset();
+        Start();
+        EXPECT_EQ(Find("a_jump").progress.State(), TaskState::Collected) << "the claim was saved";
+    }
+}
+
+// Remote rewards are held to ten times what the shipped tasks of that reward pay; one line for
+// each refusal, and a refused task pays its shipped reward (or the largest shipped one).
+TEST_F(Daily, RemoteRewardsBeyondTheShippedBoundsAreRefusedWithOneLine) {
+    struct Case {
+        const char* id;
+        const char* count;
+        int pays;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"a_coins", "2000000000 * playerLevel + 2000000000", 30, true}, {"a_coins", "300", 300, false},
+        {"a_coins", "301", 30, true}, {"a_jump", "20", 20, false}, {"a_jump", "21", 2, true},
+        {"a_coins", "20 * playerLevel", 20, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " pays " + c.count);
+        Engine::Log::ResetOnce();
+        Engine::LogCapture log;
+        document = Document();
+        for (auto& row : document["Tasks"])
+            if (row["Id"] == c.id) row["RewardCount"] = c.count;
+        Start();
+        EXPECT_EQ(Find(c.id).definition.rewardDefinition->GetAmount(), c.pays);
+        EXPECT_EQ(log.Count("beyond sense"), c.refused ? 1 : 0);
+    }
+    // A round reward: the shipped first round pays 100 coins.
+    Engine::LogCapture log;
+    document = Document();
+    document["Rounds"][0]["RoundRewardCount"] = 5000;
+    Start();
+    ASSERT_NE(manager->CurrentRound(), nullptr);
+    EXPECT_EQ(manager->CurrentRound()->rewardAmount, 100);
+    EXPECT_EQ(log.Count("beyond sense"), 1);
 }
 
 TEST_F(Daily, DataRules) {

@@ -25,18 +25,22 @@ namespace {
 constexpr int Rounds = 400;
 constexpr int GemsPerTask = 3;
 
-json Document() {
+json Document(int roundReward = 0) {
     json tasks = json::array(), rounds = json::array();
     for (int i = 0; i < Rounds; ++i) {
         const std::string id = "t" + std::to_string(i);
         tasks.push_back({{"Id", id}, {"Description", ""}, {"TaskType", i % 2 ? "ramp_jumps" : "touch_flag"}, {"SatisfyValue", 1},
                          {"RewardId", "gems"}, {"RewardCount", std::to_string(GemsPerTask)}, {"Condition", ""}});
-        rounds.push_back({{"Day", 1}, {"TaskIds", {id}}, {"RoundRewardId", "coins"}, {"RoundRewardCount", 0}});
+        rounds.push_back({{"Day", 1}, {"TaskIds", {id}}, {"RoundRewardId", "coins"}, {"RoundRewardCount", roundReward}});
     }
     return {{"Tasks", tasks}, {"Rounds", rounds}};
 }
 
 struct Game {
+    explicit Game(int roundReward = 0) : document(Document(roundReward)) {
+        RegisterTaskKinds(factory);
+        manager.Initialize();
+    }
     Wallet wallet;
     FakeFeeds feeds;
     TaskFactory factory{feeds};
@@ -44,13 +48,9 @@ struct Game {
     Chests chests;
     Levels levels;
     DailyResetClock resetClock;
-    json document = Document();
+    json document;
     DailyTasksConfig config{[this] { return &document; }, [this] { return &document; }};
     TasksManager manager{levels, resetClock, config, wallet.currencies, factory, grant, chests, nullptr, {}};
-    Game() {
-        RegisterTaskKinds(factory);
-        manager.Initialize();
-    }
 };
 
 void Open(const std::filesystem::path& folder) {
@@ -58,14 +58,16 @@ void Open(const std::filesystem::path& folder) {
     Binary::SetDefaultPath(folder / "saves");
 }
 
-[[noreturn]] void ClaimerLoop(const std::filesystem::path& folder, int ackFd) {
+[[noreturn]] void ClaimerLoop(const std::filesystem::path& folder, int ackFd, int roundReward = 0) {
     Open(folder);
-    Game game;
+    Game game(roundReward);
     const char ready = 'r';
     if (write(ackFd, &ready, 1) != 1) _exit(2);
     for (std::int64_t n = 1;; ++n) {
         auto* task = game.manager.CurrentTasks().empty() ? nullptr : game.manager.CurrentTasks().front();
-        if (task && task->progress.State() == TaskState::Completed) game.manager.ClaimTask(*task);
+        if (game.manager.AreTasksRewardsCollected() && game.manager.HasRoundReward() && game.manager.ReceiveRoundReward())
+            game.manager.FinishRoundRewardSequence();
+        else if (task && task->progress.State() == TaskState::Completed) game.manager.ClaimTask(*task);
         else if (task && task->definition.type == "ramp_jumps") EventBus<RampJumpedEvent>::Raise({});
         else EventBus<TouchTheFlagEvent>::Raise({});
         game.manager.RefreshPass();
@@ -104,14 +106,50 @@ TEST(TaskClaimKillTest, EveryClaimIsPaidExactlyOnce) {
     EXPECT_GT(lastRound, rounds / 2); // the claims went on across the kills
 }
 
+// With a round reward: the coins held are five for each round moved past plus five when the
+// current round's reward is taken, whatever moment the kill came at.
+TEST(TaskClaimKillTest, EveryRoundRewardIsPaidExactlyOnce) {
+    UseUtcZone();
+    ShellTest::FakeClock clock(Utc(2026, 3, 10, 12));
+    TestSupport::TempDir dir;
+    constexpr int CoinsPerRound = 5;
+    const char* env = std::getenv("BRINDLE_KILL_ROUNDS");
+    const int rounds = env ? std::max(1, std::atoi(env)) : 40;
+    std::mt19937 random(2027);
+    int progressed = 0, lastRound = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        const auto killed =
+            EconomyTest::KillRound(random, 4, 3000, [&](int ackFd) { ClaimerLoop(dir.Path(), ackFd, CoinsPerRound); });
+        ASSERT_TRUE(killed.killed) << "claimer ended by itself in round " << round;
+        if (killed.lastStep > 0) ++progressed;
+        Open(dir.Path());
+        {
+            Game game(CoinsPerRound);
+            const auto& tasks = game.manager.CurrentTasks();
+            ASSERT_EQ(tasks.size(), 1u);
+            const int claimedNow = tasks.front()->IsCollected() ? 1 : 0;
+            const int rewardNow = game.manager.IsRoundRewardCollected() ? 1 : 0;
+            lastRound = game.manager.DayRoundIndex();
+            ASSERT_EQ(game.wallet.gems.Value(), GemsPerTask * (lastRound + claimedNow)) << "round " << round;
+            ASSERT_EQ(game.wallet.coins.Value(), CoinsPerRound * (lastRound + rewardNow)) << "round " << round;
+            ASSERT_LE(rewardNow, claimedNow) << "a round reward before its task's claim";
+            game.manager.Dispose();
+        }
+        PrefsInt::EndAllSessions();
+        LocalStorage::SetStore(nullptr);
+    }
+    EXPECT_GT(progressed, rounds / 2);
+    EXPECT_GT(lastRound, rounds / 2);
+}
+
 namespace {
 
 constexpr int WeeklyEntries = 300;
 constexpr int PointsPerTask = 7;
 
-json WeeklyDocument() {
+json WeeklyDocument(int entries = WeeklyEntries) {
     json tasks = json::array();
-    for (int i = 0; i < WeeklyEntries; ++i)
+    for (int i = 0; i < entries; ++i)
         tasks.push_back({{"Id", "t" + std::to_string(i)}, {"Type", "touch_flag"}, {"Description", ""}, {"SatisfyValue", 1},
                          {"CurrencyReward", PointsPerTask}, {"Condition", ""}});
     return {{"Enabled", true}, {"MinLevelToUnlock", 0}, {"Milestones", json::array()},
@@ -151,14 +189,17 @@ struct Board {
     }
 };
 
-[[noreturn]] void WeeklyClaimerLoop(const std::filesystem::path& folder, int ackFd) {
+// With `resetAfter`, the week starts again (same bounds, a new cycle) once that many are claimed.
+[[noreturn]] void WeeklyClaimerLoop(const std::filesystem::path& folder, int ackFd, int resetAfter = 0) {
     Open(folder);
-    Board board;
+    Board board(resetAfter > 0 ? WeeklyDocument(6) : WeeklyDocument());
     const char ready = 'r';
     if (write(ackFd, &ready, 1) != 1) _exit(2);
     for (std::int64_t n = 1;; ++n) {
         auto completed = board.service.GetUnclaimedCompletedTasks();
-        if (completed.empty()) EventBus<TouchTheFlagEvent>::Raise({});
+        if (resetAfter > 0 && board.Collected() >= resetAfter)
+            board.service.ResetForNewWeek(board.service.WeekStartTicks(), board.service.WeekEndTicks());
+        else if (completed.empty()) EventBus<TouchTheFlagEvent>::Raise({});
         else board.service.ClaimTask(completed.front());
         if (write(ackFd, &n, sizeof n) != sizeof n) _exit(2);
     }
@@ -193,6 +234,34 @@ TEST(TaskClaimKillTest, EveryWeeklyClaimPaysItsPointsExactlyOnce) {
     EXPECT_GT(collected, rounds / 2);
 }
 
+// A new week zeroes the points and starts the board again in one step: killed at any moment, the
+// points match the claims of the week the board shows.
+TEST(TaskClaimKillTest, ANewWeekIsOneStepWithItsZeroedPoints) {
+    UseUtcZone();
+    ShellTest::FakeClock clock(Utc(2026, 3, 9, 12)); // a Monday
+    TestSupport::TempDir dir;
+    const char* env = std::getenv("BRINDLE_KILL_ROUNDS");
+    const int rounds = env ? std::max(1, std::atoi(env)) : 40;
+    std::mt19937 random(11);
+    int cycle = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        const auto killed = EconomyTest::KillRound(random, 4, 3000, [&](int ackFd) { WeeklyClaimerLoop(dir.Path(), ackFd, 2); });
+        ASSERT_TRUE(killed.killed) << "claimer ended by itself in round " << round;
+        Open(dir.Path());
+        {
+            Board board(WeeklyDocument(6));
+            const int collected = board.Collected();
+            ASSERT_EQ(board.points.Value(), PointsPerTask * collected) << "round " << round;
+            ASSERT_EQ(board.service.WeeklyPoints(), PointsPerTask * collected) << "round " << round;
+            cycle = board.service.WeekCycleNumber();
+            board.controller.Dispose();
+        }
+        PrefsInt::EndAllSessions();
+        LocalStorage::SetStore(nullptr);
+    }
+    EXPECT_GT(cycle, 2) << "the weeks went on across the kills";
+}
+
 namespace {
 
 constexpr const char* StandInKey = "kill_stand_in_chests";
@@ -207,7 +276,10 @@ constexpr const char* QueuedKey = "kill_queued_milestones";
     for (std::int64_t n = 1;; ++n) {
         auto* task = game.manager.CurrentTasks().empty() ? nullptr : game.manager.CurrentTasks().front();
         if (task && task->progress.State() == TaskState::Completed)
-            game.manager.ClaimTask(*task, nullptr, [] { LocalStorage::SetInt(StandInKey, LocalStorage::GetInt(StandInKey, 0) + 1); });
+            game.manager.ClaimTask(*task, nullptr, [] {
+                LocalStorage::SetInt(StandInKey, LocalStorage::GetInt(StandInKey, 0) + 1);
+                return true;
+            });
         else if (task && task->definition.type == "ramp_jumps") EventBus<RampJumpedEvent>::Raise({});
         else EventBus<TouchTheFlagEvent>::Raise({});
         game.manager.RefreshPass();

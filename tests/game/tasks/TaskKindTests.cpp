@@ -1,4 +1,5 @@
 // Each kind's feed and rule: what counts, by how much, and what does not.
+#include "game/economy/chests/ChestConfig.h"
 #include "game/economy/customization/Catalogues.h"
 #include "game/run/collectables/CollectableEvents.h"
 #include "game/shell/events/LevelEvents.h"
@@ -77,7 +78,7 @@ TEST_F(Kinds, CountingKindsAddOneForEachEventThatPasses) {
          }},
         {"char_purchase", [] { EventBus<Customization::SkinPurchasedEvent>::Raise({}); }, nullptr},
         {"rv_watched", [this] { feeds.videos(true); }, [this] { feeds.videos(false); }},
-        {"open_chest", [this] { feeds.chests(); }, nullptr},
+        {"open_chest", [] { EventBus<Gameplay::ChestCollectedEvent>::Raise({}); }, nullptr},
         {"slingshot_upgrade", [this] { slingshot.AddValue(2, false); }, [this] { sled.AddValue(1, false); }},
         {"sled_upgrade", [this] { sled.AddValue(1, false); }, [this] { income.AddValue(1, false); }},
         {"income_upgrade", [this] { income.AddValue(1, false); }, [this] { booster.AddValue(1, false); }},

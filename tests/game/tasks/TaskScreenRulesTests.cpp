@@ -15,19 +15,20 @@ namespace {
 
 TimeSpan Span(int h, int m, int s) { return TimeSpan::FromSeconds(h * 3600.0 + m * 60.0 + s); }
 
-TEST(TaskCountdowns, ShowTheRealTimeLeft) {
+TEST(TaskCountdowns, DailyAddsItsMinuteAndStopsAtADay) {
     struct Case {
         TimeSpan left;
         const char* daily;
         const char* weekly;
     };
     const Case cases[] = {
-        {Span(30, 0, 0), "30h 0m", "1d 6h"},      // beyond a day: no cap at 24 hours
-        {Span(2, 30, 10), "2h 30m", "2h 30m"},    // no minute added
-        {Span(0, 0, 59), "0h 0m", "0h 0m"},
-        {Span(23, 59, 30), "23h 59m", "23h 59m"},
-        {Span(24, 0, 0), "24h 0m", "1d 0h"},
-        {Span(150, 10, 0), "150h 10m", "6d 6h"},
+        {Span(30, 0, 0), "24h 1m", "1d 6h"},      // hours held at 24, the minute still added
+        {Span(2, 30, 10), "2h 31m", "2h 30m"},
+        {Span(0, 0, 59), "0h 1m", "0h 0m"},       // the last seconds never read nothing
+        {Span(0, 0, 30), "0h 1m", "0h 0m"},
+        {Span(23, 59, 30), "24h 0m", "23h 59m"},  // the added minute makes a whole day
+        {Span(23, 58, 0), "23h 59m", "23h 58m"},
+        {Span(150, 10, 0), "24h 11m", "6d 6h"},
         {TimeSpan{-5}, "0h 0m", "0h 0m"},         // the end has passed
     };
     for (const auto& c : cases) {

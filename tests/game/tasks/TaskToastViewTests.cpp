@@ -77,7 +77,7 @@ TEST_F(TaskToastViews, CompletionToastCountsMergedTasksAndHidesAboveItsAnchors) 
     EXPECT_EQ(view.ShownTitle(), "TASK COMPLETED!");
 }
 
-TEST_F(TaskToastViews, ProgressToastFillsFromTheValueLastShownAndPicksItsCheer) {
+TEST_F(TaskToastViews, ProgressToastFillsFromItsStartValueAndPicksItsCheer) {
     auto& o = Toast("Progress");
     auto& title = o.CreateChild("Title").AddComponent<Engine::Text>();
     auto& bottom = o.CreateChild("Bottom").AddComponent<Engine::Text>();
@@ -88,9 +88,8 @@ TEST_F(TaskToastViews, ProgressToastFillsFromTheValueLastShownAndPicksItsCheer) 
     view.Init();
 
     Task& task = Add("ramp_jumps", 2, 10);
-    ProgressContent::SetProgressData({});
+    view.SetStartValue(0);
     view.Show(task, {});
-    EXPECT_FLOAT_EQ(view.StartValue(), 0);
     EXPECT_EQ(title.GetText(), "Jump 10 ramps");
     EXPECT_EQ(bottom.GetText(), "<size=90%>GO ON!</size>");
     EXPECT_FLOAT_EQ(bar.Value(), 0);
@@ -101,24 +100,18 @@ TEST_F(TaskToastViews, ProgressToastFillsFromTheValueLastShownAndPicksItsCheer) 
     Step(2);
 
     task.progress.SetValue(6);
+    view.SetStartValue(2);
     view.Show(task, {});
-    EXPECT_FLOAT_EQ(view.StartValue(), 2);
+    EXPECT_FLOAT_EQ(bar.Value(), 2);
     EXPECT_EQ(bottom.GetText(), "<size=120%>ALMOST!</size>");
     Step(2);
     EXPECT_FLOAT_EQ(bar.Value(), 6);
     Step(2);
 
-    // A refresh of the boards sets where the next toast starts.
-    ProgressContent::SetProgressData({{&task, 5.0f}});
-    view.Show(task, {});
-    EXPECT_FLOAT_EQ(view.StartValue(), 5);
-    Step(4);
-
     // No styles: an empty cheer, and the toast still runs.
     view._labelsTypes.clear();
     view.Show(task, {});
     EXPECT_EQ(bottom.GetText(), "");
-    ProgressContent::SetProgressData({});
 }
 
 } // namespace

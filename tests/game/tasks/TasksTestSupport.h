@@ -38,7 +38,6 @@ public:
         return it == upgrades.end() ? nullptr : it->second;
     }
     CallbackList<bool>& RewardedVideoCompleted() override { return videos; }
-    CallbackList<>& ChestCollected() override { return chests; }
     int PurchasableSkinsCount() const override { return purchasableSkins; }
     void AfterGameSeconds(float seconds, std::function<void()> then) override { delays.push_back({seconds, std::move(then)}); }
     void RunDelays() {
@@ -49,7 +48,6 @@ public:
 
     std::map<TaskUpgradeType, PrefsInt*> upgrades;
     CallbackList<bool> videos;
-    CallbackList<> chests;
     int purchasableSkins = 10;
     std::vector<std::pair<float, std::function<void()>>> delays;
 };
@@ -70,7 +68,11 @@ public:
 
 class Chests final : public ITaskChestOpening {
 public:
-    void Show(const std::string& chest) override { opened.push_back(chest); }
+    bool Show(const std::string& chest) override {
+        opened.push_back(chest);
+        return !refuse;
+    }
+    bool refuse = false;
     std::vector<std::string> opened;
 };
 

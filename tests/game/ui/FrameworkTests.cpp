@@ -5,6 +5,7 @@
 #include "engine/ui/Text.h"
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/events/EventBus.h"
+#include "game/shell/events/RunEvents.h"
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "engine/core/Log.h"
@@ -234,6 +235,56 @@ TEST_F(PopupTest, ABackdropTapIsIgnoredByAPopupThatForbidsIt) {
     } catch (const std::bad_cast& e) {
         EXPECT_STREQ(e.what(), "[PopupManager] Popup 'A' is TestPopup, expected SimplePopup.");
     }
+}
+
+// While the menu shows, what the game opens by itself comes one popup a visit, the others wait in
+// the order asked for the next visits; what the player opens shows at once, a popup taken back
+// stops waiting, and outside the menu the queue works as before.
+TEST_F(PopupTest, WhatTheGameOpensByItselfInTheMenuComesOneAVisit) {
+    auto enter = [](GameState state, GameState from) { EventBus<GameStateChangedEvent>::Raise(GameStateChangedEvent(state, from, false, false)); };
+    auto visit = [&] {
+        enter(GameState::Play, GameState::Menu);
+        enter(GameState::Menu, GameState::GameOver);
+    };
+    auto closeCurrent = [&] {
+        if (manager->CurrentPopup()) manager->CurrentPopup()->Close();
+        Step(0.3);
+    };
+    enter(GameState::Menu, GameState::None);
+    manager->Enqueue("A", "auto");
+    manager->Enqueue("B");
+    manager->ShowOnTop("C", false);
+    Step(0.3);
+    EXPECT_EQ(Current(), "A");
+    EXPECT_EQ(manager->QueueLength(), 0u);
+    EXPECT_EQ(manager->HeldLength(), 2u);
+    {
+        Engine::UiEventSystem::PlayerInputScope press(ui.Events());
+        manager->Enqueue("B"); // the player's button: no waiting
+    }
+    EXPECT_EQ(manager->QueueLength(), 1u);
+    EXPECT_EQ(manager->HeldLength(), 1u);
+    closeCurrent();
+    EXPECT_EQ(Current(), "B");
+    closeCurrent();
+    EXPECT_EQ(Current(), "-");
+
+    visit();
+    EXPECT_EQ(Current(), "C") << "the waiting popup is the next visit's one";
+    manager->Enqueue("A");
+    EXPECT_EQ(manager->HeldLength(), 1u);
+    popups[0]->Close(); // taken back while it waits
+    EXPECT_EQ(manager->HeldLength(), 0u);
+    closeCurrent();
+    visit();
+    EXPECT_EQ(Current(), "-") << "nothing was left waiting";
+
+    enter(GameState::GameOver, GameState::Menu);
+    manager->Enqueue("A");
+    manager->Enqueue("B");
+    EXPECT_EQ(Current(), "A");
+    EXPECT_EQ(manager->QueueLength(), 1u) << "outside the menu the queue is as it always was";
+    EXPECT_EQ(manager->HeldLength(), 0u);
 }
 
 // A scene button opens its popup queued or on top; without an id it only says so.

@@ -144,6 +144,8 @@ protected:
         auto& root = scene.CreateObject("UI");
         screens = BuildGameScreens(root, kit, {&coins, &gems, &tickets});
         screens.uiManager->Construct(&game, screens.popupManager);
+        // No data sets here: the shipped switch, which remote data could turn off.
+        screens.uiManager->SetShowPopupAfterLastTicket([] { return true; });
         screens.currencies->Construct(&ticketsConfig, &levels, &attempts);
         screens.menu->Construct(&game, screens.windowManager, &attempts, &levels);
         for (auto* window : screens.uiManager->Windows()) window->Construct(screens.uiManager);

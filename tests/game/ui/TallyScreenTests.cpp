@@ -89,7 +89,7 @@ TEST_F(TallyScreens, AStopWithTheTripleTalliesIntoTheBarAndRestarts) {
     ASSERT_EQ(View().Cards().size(), 3u);
     EXPECT_EQ(View().Cards()[0]->BonusId(), "triple");
     EXPECT_EQ(coins.Value(), 250 + 100 + 200 + 100 + 20);
-    EXPECT_EQ(gems.Value(), 12 + 10 + 10) << "with no additional multiplier the triple leaves the gems";
+    EXPECT_EQ(gems.Value(), 12 + 10 + 10 + 20) << "the triple multiplies the gems as well";
     EXPECT_FALSE(RunRewardLedger::Load());
     EXPECT_EQ(Text("UI/Safe/Currencies/Coins/Value"), "250") << "the bar waits for the flight";
     Step(1.9); // the triple card is lifted, its chip lands and its count-up runs
@@ -115,7 +115,13 @@ TEST_F(TallyScreens, AStopWithTheTripleTalliesIntoTheBarAndRestarts) {
     EXPECT_EQ(coins.Value(), 670) << "granted once";
 }
 
-TEST_F(TallyScreens, ARestartDuringTheOfferStillPaysTheRun) {
+// What a cut-short tally pays is earned as a finished one is: analytics and the tasks hear it.
+TEST_F(TallyScreens, ARestartDuringTheOfferStillPaysTheRunAndTellsWhatItPaid) {
+    std::vector<std::string> earned;
+    auto heard = EventBus<CurrencyTransactionEvent>::Register(this, [&earned](const CurrencyTransactionEvent& e) {
+        if (e.transactionType == TransactionType::earn)
+            earned.push_back(e.currency->ID() + " " + std::to_string(e.transactionAmount) + " " + e.transactionReason);
+    });
     game.Launch();
     StopForTally(80, 4, 0, 1);
     Step(0.5);
@@ -125,6 +131,14 @@ TEST_F(TallyScreens, ARestartDuringTheOfferStillPaysTheRun) {
     EXPECT_EQ(gems.Value(), 12 + 4);
     EXPECT_FALSE(RunRewardLedger::Load());
     EXPECT_FALSE(Shown(Tally));
+    EXPECT_EQ(earned, (std::vector<std::string>{coins.ID() + " 80 game_over", gems.ID() + " 4 game_over"}));
+
+    // A tally that a closed game cut short pays at the next start, and says so too.
+    earned.clear();
+    ASSERT_TRUE(RunRewardLedger::Store({coins.ID(), 30, 2}));
+    screens.tallyWindow->Construct(nullptr, provider, lookup, nullptr, nullptr, nullptr);
+    EXPECT_EQ(coins.Value(), 250 + 80 + 30);
+    EXPECT_EQ(earned, (std::vector<std::string>{coins.ID() + " 30 game_over", gems.ID() + " 2 game_over"}));
 }
 
 TEST_F(TallyScreens, WithoutAVideoContinueTalliesTheBaseAndBonuses) {

@@ -37,10 +37,9 @@ TEST(VictoryTallyCalculatorTest, TheWorkedExampleAddsBonusesWithoutCompounding) 
     EXPECT_TRUE(r.Steps()[2].IsFlat());
     EXPECT_EQ(r.TotalCoins(), 625);
     EXPECT_EQ(r.TotalGems(), 60);
-    // Without an additional end-level multiplier the triple leaves the gems, as the score window's does.
-    const auto coinsOnly = VictoryTallyCalculator::Calculate(VictoryTallyInput(100, 10, 3, 4, 25), false, false);
-    EXPECT_EQ(coinsOnly.Steps()[0], (VictoryBonusStep{"triple", 200, 0, 3}));
-    EXPECT_EQ(coinsOnly.TotalGems(), 40);
+    // The triple multiplies the gems whatever the additional end-level multiplier (x3 with 1, x6 with 2).
+    const auto six = VictoryTallyCalculator::Calculate(VictoryTallyInput(100, 10, 6, 0, 0), false);
+    EXPECT_EQ(six.Steps()[0], (VictoryBonusStep{"triple", 500, 50, 6}));
     EXPECT_EQ(Ids(VictoryTallyCalculator::Calculate(VictoryTallyInput(100, 10, 3, 0, 0), true)),
               std::vector<std::string>{"triple_auto"});
 }

@@ -62,9 +62,9 @@ TEST_F(Widgets, TheWidthBarCountsItsInsetsTwiceAndItsLabelShowsBothNumbers) {
     bar.SetLabel(&label);
     bar._maxValue = 4;
     bar.SetValue(4);
-    EXPECT_FLOAT_EQ(fillObject.GetComponent<Engine::RectTransform>()->SizeDelta().x, 490) << "the insets come off once";
+    EXPECT_FLOAT_EQ(fillObject.GetComponent<Engine::RectTransform>()->SizeDelta().x, 480) << "both insets count twice";
     bar.SetValue(2.5f);
-    EXPECT_FLOAT_EQ(fillObject.GetComponent<Engine::RectTransform>()->SizeDelta().x, 306.25f);
+    EXPECT_FLOAT_EQ(fillObject.GetComponent<Engine::RectTransform>()->SizeDelta().x, 300);
     EXPECT_EQ(label.GetText(), "2/4") << "halves round to even";
 }
 

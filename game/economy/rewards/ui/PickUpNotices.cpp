@@ -109,7 +109,7 @@ PickUpNotifier& PickUpNotifier::Build(ScreenKit& kit, Engine::GameObject& parent
 }
 
 void PickUpNotifier::Show(Currency& currency, int delta, const Engine::SpriteAtlas* atlas) {
-    if (atlas) _icon->SetSprite(atlas->Find(currency.Icon()));
+    if (const Engine::Sprite* sprite = atlas ? atlas->Find(currency.Icon()) : nullptr) _icon->SetSprite(sprite);
     _text->SetText("+" + std::to_string(delta));
     auto& transform = GetGameObject().GetTransform();
     transform.SetLocalScale(Vector3(1));

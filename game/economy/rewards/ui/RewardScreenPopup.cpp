@@ -346,7 +346,10 @@ void RewardScreenPopup::SlideBar(float y, Engine::Ease ease) {
 }
 
 Engine::Task<void> RewardScreenPopup::Reveal(Showing showing, Engine::CancellationToken token) {
-    auto& scheduler = *GetRuntime().GetSystem<Engine::TaskScheduler>();
+    auto* waits = GetRuntime().GetSystem<Engine::TaskScheduler>();
+    // Gone at shutdown: nothing is revealed then, and the group stays queued for the next start.
+    if (!waits) co_return;
+    auto& scheduler = *waits;
     const bool hasGrid = !showing.rewards.empty();
     _phase = Phase::Revealing;
     bool chestShown = false;

@@ -48,6 +48,7 @@ class RewardScreenPopup final : public Frostmere::UI::PopupBaseOf<RewardScreenPo
 public:
     static constexpr int AutoTripleFlightIconCount = 1;
     const char* TypeName() const override { return "RewardScreenPopup"; }
+    bool PacedWhenAutomatic() const override { return false; }
     // The whole screen under `parent`, with its widget templates drawn by the kit.
     static RewardScreenPopup& Build(Frostmere::UI::ScreenKit& kit, Engine::GameObject& parent);
 

@@ -1199,9 +1199,10 @@ void FarmFestV2MenuButton::Refresh() {
             if (_parts.levelStripText) _parts.levelStripText->SetText(fmt::format("LEVEL {0}", _controller->TriggerLevel()));
         }
         if (_parts.skipButton) SetShown(&_parts.skipButton->GetGameObject(), skip);
-        // The countdown runs to the moment the festival closes, Monday 00:00 on a Sunday.
+        // The countdown runs to the next 08:00, when the day's opening ends: on a Sunday that is
+        // Monday 08:00, although the week itself closes at Monday 00:00.
         if (phase == FarmFestV2Phase::Open && _parts.timeText)
-            _parts.timeText->SetText(Utility::TimeFormatting::FormatTopTwoDHM(std::chrono::duration<double>(_controller->SecondsUntilClose())));
+            _parts.timeText->SetText(Utility::TimeFormatting::FormatTopTwoDHM(std::chrono::duration<double>(_controller->SecondsUntilReset())));
     }
     _shownPhase = phase;
 }

@@ -1,0 +1,81 @@
+#pragma once
+// The whole game as the executable builds it, headless and without a GL context: start-up run to
+// its end, the game scene's container at hand, frames stepped on a fixed clock.
+#include "app/GameFeatures.h"
+
+#include "engine/async/TaskScheduler.h"
+#include "engine/audio/AudioInstall.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/input/InputInstall.h"
+#include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/terrain/TerrainRegistration.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/UiSystem.h"
+#include "game/shell/composition/GameLauncher.h"
+#include "game/shell/composition/SceneLifetimeScope.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/ShellEvents.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace CompositionTest {
+
+using namespace Frostmere;
+
+class WholeGame : public ::testing::Test {
+protected:
+    TestSupport::TempDir dir;
+    LaunchContext context;
+    Engine::Runtime runtime;
+    Engine::Scene* game = nullptr;
+    Engine::Container* container = nullptr;
+
+    void SetUp() override {
+        Engine::InstallPhysics(runtime);
+        Engine::AudioSettings audio;
+        audio.output = Engine::AudioOutput::Null;
+        Engine::InstallAudio(runtime, audio);
+        Engine::InputSettings input;
+        input.headless = true;
+        Engine::InstallInput(runtime, input);
+        Engine::RegisterTerrainComponents(runtime.Components());
+        runtime.AddSystem<Engine::TaskScheduler>(runtime);
+        runtime.AddSystem<Engine::TweenManager>(runtime);
+        runtime.AddSystem<Engine::HttpClient>();
+        runtime.AddSystem<Engine::UiSystem>(runtime).SetScreen({1280, 720});
+        context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
+        ASSERT_TRUE(context.paths.CreateFolders());
+        context.headless = true;
+        bool complete = false;
+        Engine::Connection done = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
+        App::AddGameFeatures(context, {});
+        GameLauncher::Start(runtime, context);
+        for (int i = 0; i < 900 && !complete; ++i) Frame();
+        ASSERT_TRUE(complete) << "start-up never completed";
+        game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
+        ASSERT_NE(game, nullptr);
+        container = game->FindComponent<SceneLifetimeScope>()->GetContainer();
+        Frames(30);
+    }
+    void TearDown() override { runtime.DestroyScenes(); }
+    void Frame() { runtime.Frame(1.0 / 60.0); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    // Steps frames until the condition holds; false when it never did.
+    template <typename F>
+    bool FramesUntil(F&& condition, int limit = 1200) {
+        for (int i = 0; i < limit; ++i) {
+            if (condition()) return true;
+            Frame();
+        }
+        return condition();
+    }
+};
+
+} // namespace CompositionTest
