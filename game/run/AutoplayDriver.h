@@ -48,7 +48,7 @@ public:
     // plays that screen as a player would; each text is one log line.
     virtual std::vector<std::string> AwayFromMenu(GameState) { return {}; }
     // Names the step in the line the bot prints when it is held too long.
-    virtual std::string Name() const = 0;
+    virtual std::string Name() const { return "a menu step"; }
 };
 
 // The out-of-tickets popup as a player meets it, and the refill it waits for (the interface

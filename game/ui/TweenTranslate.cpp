@@ -1,5 +1,7 @@
 #include "game/ui/TweenTranslate.h"
 
+#include <random>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/tween/TweenManager.h"
@@ -112,7 +114,8 @@ void PunchScale::Apply() {
 
 void PunchRotation::Apply() {
     Tweens::SetAngleZ(GetGameObject(), 0);
-    const float sign = GetRuntime().GetRandom().Range(0, 2) == 0 ? 1.0f : -1.0f;
+    // Its own draws: a punch on screen never moves the game's shared random sequence.
+    const float sign = std::uniform_int_distribution<int>(0, 1)(_random) == 0 ? 1.0f : -1.0f;
     if (auto* tweens = Tweens::Of(*this)) Tweens::PunchRotation(*tweens, GetGameObject(), sign * _force, _duration);
 }
 

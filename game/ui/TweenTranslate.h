@@ -7,6 +7,8 @@
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 
+#include <random>
+
 namespace Engine {
 class RectTransform;
 }
@@ -96,6 +98,9 @@ public:
     float _force = 10;
     float _duration = 0.25f;
     void Apply();
+
+private:
+    std::minstd_rand _random{0x9e3779b9u};
 };
 
 class BounceUI final : public Engine::Component {

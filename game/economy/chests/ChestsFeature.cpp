@@ -510,7 +510,7 @@ class ChestAutoplay final : public IAutoplayMenuStep {
 public:
     ChestAutoplay(ChestOpeningService& service, ChestScreensBuilder& screens, const Engine::Time& time)
         : _service(service), _screens(screens), _time(time) {}
-    std::string Name() const override { return "the chest screen"; }
+    std::string Name() const override { return "the chest stage"; }
     std::vector<std::string> BetweenRuns(int) override { return {}; }
     std::vector<std::string> AwayFromMenu(GameState state) override {
         RegularRewardUI* screen = _screens.Screen();

@@ -462,6 +462,8 @@ public:
     static constexpr const char* PopupId = LiveOps::WeeklyTasks::IWeeklyTasksResetScreen::PopupId;
     const char* TypeName() const override { return "WeeklyTasksResetScreen"; }
     std::string AnalyticsName() const override { return "WeeklyTasksReset"; }
+    // It pays the week already played, as the reward screen pays what was earned: never held back.
+    bool PacedWhenAutomatic() const override { return false; }
     using RowFactory = std::function<WeeklyTaskUI&(Engine::GameObject& holder)>;
     struct Parts {
         Engine::GameObject* holder = nullptr;

@@ -9,6 +9,8 @@
 #include "game/economy/ui/IncomeLabelUpdater.h"
 #include "game/economy/ui/UpgradeCardIcons.h"
 #include "game/economy/ui/UpgradeCards.h"
+#include "engine/ui/UiParticleSystem.h"
+#include "game/ui/HapticButton.h"
 #include "game/shell/audio/AudioClipAsset.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Image.h"
@@ -177,6 +179,9 @@ TEST_F(Link, ACardBuysItsLevelLightsItsPointsAndSaysWhenItCannot) {
     parts.purchaseButtonHard = &root.CreateChild("BuyHard").AddComponent<UI::TweenButton>();
     parts.cardButton = &root.AddComponent<UI::TweenButton>();
     parts.levelCircle = &root.CreateChild("Circle");
+    parts.purchaseButtonAds = &root.CreateChild("BuyAds").AddComponent<HapticButton>();
+    parts.upgradeEffect = &root.CreateChild("Burst").AddComponent<Engine::UiParticleSystem>();
+    parts.upgradeEffect->settings.burstCount = 12;
     auto& card = root.AddComponent<UpgradeCard>();
     card.Setup(manager, UpgradeType::Sled, parts, nullptr);
     auto lit = [&] {
@@ -193,9 +198,12 @@ TEST_F(Link, ACardBuysItsLevelLightsItsPointsAndSaysWhenItCannot) {
     card.PurchaseWith(parts.cardButton); // no coins: the card refuses in soft currency
     coins.SetValue(10, false, true);
     EXPECT_TRUE(card.EnoughtSoftCurrency());
+    EXPECT_EQ(parts.upgradeEffect->ParticleCount(), 0u);
     card.PurchaseWith(parts.purchaseButton);
     EXPECT_EQ(manager.Sled()->Value(), 2);
     EXPECT_EQ(lit(), 2);
+    EXPECT_EQ(parts.upgradeEffect->ParticleCount(), 12u) << "a bought level bursts over the card";
+    EXPECT_FALSE(parts.purchaseButtonAds->GetGameObject().ActiveSelf()) << "the video button only for a video purchase";
     // Without a group the sled offers its next level for gems right after its own step.
     EXPECT_EQ(manager.Sled()->ActiveCurrencyType(), CurrencyType::Hard);
     EXPECT_FALSE(parts.purchaseButton->GetGameObject().ActiveSelf());
