@@ -92,7 +92,6 @@ const std::map<std::string, std::string> PlacedNowhereYet = {
 // Placed by the store branch; empty this list once it is merged.
 const std::map<std::string, std::string> PlacedByOtherBranches = {
     {"UniversalPurchaseButton", "store"},
-    {"ScheduledOfferShopBlock", "store"},
 };
 
 // ---- what the sources define --------------------------------------------------------------------

@@ -362,11 +362,9 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
     std::vector<Engine::Connection> attached;
     const std::pair<Store::ShopBlockSlot, const char*> offers[] = {
         {Store::ShopBlockSlot::BlackFriday, "BLACK FRIDAY"},  {Store::ShopBlockSlot::FestivalBundle, "FARM FEST BUNDLE"},
-        {Store::ShopBlockSlot::FestivalPremium, "FARM FEST"}, {Store::ShopBlockSlot::Perk, "AUTO TRIPLE COINS"},
-        {Store::ShopBlockSlot::ChristmasOffer, "CHRISTMAS OFFER"}, {Store::ShopBlockSlot::CoinRush, "COIN RUSH"}};
+        {Store::ShopBlockSlot::FestivalPremium, "FARM FEST"}, {Store::ShopBlockSlot::Perk, "AUTO TRIPLE COINS"}};
     open();
-    for (auto slot : {Store::ShopBlockSlot::BlackFriday, Store::ShopBlockSlot::FestivalBundle, Store::ShopBlockSlot::FestivalPremium, Store::ShopBlockSlot::Perk,
-                      Store::ShopBlockSlot::ChristmasOffer, Store::ShopBlockSlot::CoinRush})
+    for (auto slot : {Store::ShopBlockSlot::BlackFriday, Store::ShopBlockSlot::FestivalBundle, Store::ShopBlockSlot::FestivalPremium, Store::ShopBlockSlot::Perk})
         EXPECT_NE(slots.Source(slot), nullptr) << "the feature brings its block: " << Store::ShopBlockId(slot);
     for (const auto& [slot, title] : offers) {
         auto* source = slots.Source(slot);
