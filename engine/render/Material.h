@@ -4,6 +4,7 @@
 // compiled variants of the shader on and off.
 #include "engine/render/ShaderValues.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -53,7 +54,19 @@ public:
     // Draw order among transparent materials; opaque ones sort by state instead.
     int renderQueue = 2000;
 
+    // How many materials are alive in the process (the developer panel's count of loaded ones).
+    static int LiveCount() { return Counted::live.load(std::memory_order_relaxed); }
+
 private:
+    // Counts itself in every construction, copy and move, so Material keeps its implicit members.
+    struct Counted {
+        static inline std::atomic<int> live{0};
+        Counted() { live.fetch_add(1, std::memory_order_relaxed); }
+        Counted(const Counted&) : Counted() {}
+        Counted& operator=(const Counted&) { return *this; }
+        ~Counted() { live.fetch_sub(1, std::memory_order_relaxed); }
+    };
+    [[no_unique_address]] Counted _counted;
     ShaderKind _shader;
     ShaderValues _values;
     std::set<std::string> _keywords;

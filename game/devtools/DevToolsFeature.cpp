@@ -92,7 +92,7 @@ public:
     }
     std::pair<int, int> ShaderMaterialCounts() const override {
         const auto* renderer = _runtime.GetSystem<Engine::Renderer>();
-        return {renderer ? renderer->Stats().programs : 0, 0};
+        return {renderer ? renderer->Stats().programs : 0, Engine::Material::LiveCount()};
     }
     double UnscaledSeconds() const override { return _runtime.GetTime().UnscaledSeconds(); }
 

@@ -6,6 +6,9 @@
 #ifndef BRINDLE_COMMIT
 #define BRINDLE_COMMIT "unknown"
 #endif
+#ifndef BRINDLE_GENERATED_CONTENT_DIR
+#define BRINDLE_GENERATED_CONTENT_DIR ""
+#endif
 #ifndef BRINDLE_VERSION
 #define BRINDLE_VERSION "0.0.0"
 #endif
@@ -25,8 +28,12 @@ std::optional<std::string> MetaInfo::ReadText(const std::filesystem::path& conte
 }
 
 std::optional<std::string> MetaInfo::BuildSha(const std::filesystem::path& content) {
-    return ReadText(content, BuildShaFile);
+    // A shipped content folder carries the file; a build tree writes it beside its generated content.
+    if (auto sha = ReadText(content, BuildShaFile)) return sha;
+    return ReadText(GeneratedContentFolder(), BuildShaFile);
 }
+
+std::filesystem::path MetaInfo::GeneratedContentFolder() { return BRINDLE_GENERATED_CONTENT_DIR; }
 
 std::string MetaInfo::ConfiguredCommit() { return BRINDLE_COMMIT; }
 std::string MetaInfo::Version() { return BRINDLE_VERSION; }

@@ -30,7 +30,9 @@ public:
     static constexpr const char* BuildShaFile = "build_sha.txt";
     // The file's text without surrounding white space; nothing when it cannot be read.
     static std::optional<std::string> ReadText(const std::filesystem::path& content, const std::string& fileName);
+    // From the content folder, else from the build tree's generated content that the build writes it to.
     static std::optional<std::string> BuildSha(const std::filesystem::path& content);
+    static std::filesystem::path GeneratedContentFolder();
     // The commit and version the build was configured from.
     static std::string ConfiguredCommit();
     static std::string Version();

@@ -20,6 +20,8 @@
 #include "game/liveops/StoreOfferProduct.h"
 #include "game/liveops/ScheduledOfferShopBlocks.h"
 #include "game/store/Products.h"
+#include "game/store/StoreScreen.h"
+#include "game/store/offers/OfferBlocks.h"
 #include "game/store/StoreService.h"
 #include "game/liveops/ui/ScheduledOfferViews.h"
 #include "game/shell/clocks/IServerTimeProvider.h"
@@ -296,13 +298,13 @@ void LiveOpsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
         RegisterScreens<UI::ChristmasOfferMenuButton>(b);
         // Their blocks in the store.
         b.Register<ChristmasOfferShopOfferController>(Lifetime::Single, [](Engine::Container& c) {
-             return std::make_unique<ChristmasOfferShopOfferController>(c.Resolve<Store::ShopBlockSlots>(), c.Resolve<ChristmasOfferController>(),
-                                                                        Store::ShopBlockSlot::ChristmasOffer, "CHRISTMAS OFFER", true);
-         }).As<Engine::IStartable, Engine::IDisposable>();
+             return std::make_unique<ChristmasOfferShopOfferController>(c.Resolve<Store::IAPStoreUI>(), c.Resolve<ChristmasOfferController>(),
+                                                                        Store::ShopFrameIds::ChristmasOffer, true);
+         }).AsSelf().As<Engine::IStartable, Engine::IDisposable>();
         b.Register<CoinRushShopOfferController>(Lifetime::Single, [](Engine::Container& c) {
-             return std::make_unique<CoinRushShopOfferController>(c.Resolve<Store::ShopBlockSlots>(), c.Resolve<CoinRushController>(),
-                                                                  Store::ShopBlockSlot::CoinRush, "COIN RUSH", false);
-         }).As<Engine::IStartable, Engine::IDisposable>();
+             return std::make_unique<CoinRushShopOfferController>(c.Resolve<Store::IAPStoreUI>(), c.Resolve<CoinRushController>(),
+                                                                  Store::ShopFrameIds::CoinRush, false);
+         }).AsSelf().As<Engine::IStartable, Engine::IDisposable>();
     });
     builder.CreateRoot("LiveOps").AddComponent<LiveOpsScreens>();
 }

@@ -13,6 +13,9 @@
 #include "game/liveops/daily/ui/DailyLoginRewardViews.h"
 #include "game/liveops/ui/ScheduledOfferViews.h"
 #include "game/shell/utility/CountdownTimerLabel.h"
+#include "game/economy/rewards/RewardGranterService.h"
+#include "game/store/StoreScreen.h"
+#include "game/store/offers/OfferBlocks.h"
 #include "game/shell/utility/UiTextLabel.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/PopupManager.h"
@@ -140,6 +143,81 @@ ScheduledOfferPopup& BuildPopup(ScreenKit& kit, Engine::GameObject& layer, const
     parts.closeButton = &close;
     popup.SetParts(std::move(parts));
     return popup;
+}
+
+// The offer's block inside the store's wide frame: title and countdown on the left, the reward
+// slots in the middle, the price (and the Christmas offer's cooldown) on the right.
+ScheduledOfferShopBlock& BuildShopBlock(ScreenKit& kit, Engine::GameObject& frame, const Look& look, bool withCooldown,
+                                        const Rewards::RewardGranterService& granter) {
+    constexpr Vector2 Left{0, 0.5f}, Right{1, 0.5f};
+    auto& title = kit.Label(frame, "Title", look.title, 38, Palette::Ink, true, false);
+    ScreenKit::Place(title.GetGameObject(), {0, 1}, {32, -18}, {290, 52}, {0, 1});
+    title.SetBestFit(true, 20, 38);
+    auto& timeText = kit.Label(frame, "Countdown", "", 26, Palette::RedShade, true, false);
+    ScreenKit::Place(timeText.GetGameObject(), {0, 1}, {32, -74}, {290, 36}, {0, 1});
+    auto& countdown = Countdown(timeText, "ENDS IN {0}", Utility::TimerFormat::TopTwoUnitsDHM);
+
+    auto& row = kit.Rect(frame, "Rewards");
+    ScreenKit::Place(row, Center, {20, 0}, {440, 170});
+    auto& line = row.AddComponent<Engine::HorizontalLayoutGroup>();
+    line.SetSpacing(12);
+    line.SetChildAlignment(Engine::TextAnchor::MiddleCenter);
+    line.SetChildControlSize(false, false);
+    line.SetChildForceExpand(false, false);
+    auto& slots = row.AddComponent<ScheduledOfferRewardSlots>();
+    std::vector<RewardSlot> slotParts;
+    for (int i = 0; i < 3; ++i) {
+        auto& slot = kit.Pill(row, "Slot" + std::to_string(i), {138, 164});
+        slot.GetComponent<Engine::RectTransform>()->SetSizeDelta({138, 164});
+        auto& icon = kit.Icon(slot, "Icon", "coin", {84, 84});
+        ScreenKit::Place(icon.GetGameObject(), Center, {0, 22}, {84, 84});
+        auto& amount = kit.Label(slot, "Amount", "", 28, Palette::Gold);
+        ScreenKit::Place(amount.GetGameObject(), Bottom, {0, 10}, {130, 40}, {0.5f, 0});
+        auto& tap = slot.AddComponent<Engine::Button>();
+        tap.SetTransition(Engine::Selectable::Transition::None);
+        slotParts.push_back({Engine::Ref<Engine::GameObject>(&slot), Engine::Ref<Engine::Image>(&icon),
+                             Engine::Ref<Engine::Text>(&amount), Engine::Ref<Engine::Button>(&tap), {}});
+    }
+    slots.SetSlots(std::move(slotParts), kit.Sprites());
+    slots.SetShortAmounts(true);
+    auto& tip = kit.Pill(frame, "ChestTooltip", {440, 60});
+    ScreenKit::Place(tip, Center, {20, 70}, {440, 60});
+    auto& tipText = kit.Label(tip, "Text", "", 24);
+    tipText.GetRectTransform()->Stretch({12, 12, 6, 6});
+    auto& tooltip = tip.AddComponent<RewardPreviewTooltip>();
+    tooltip.SetLabel(&tipText);
+    tip.SetActive(false);
+    slots.SetTooltip(&tooltip);
+
+    auto& buy = kit.Button(frame, "Buy", "...", look.face, look.shade, {230, 86}, 36);
+    ScreenKit::Place(buy.GetGameObject(), Right, {-28, -30}, {230, 86}, {1, 0.5f});
+    ScheduledOfferShopBlock::Parts parts;
+    parts.countdown = &countdown;
+    parts.rewardSlots = &slots;
+    parts.purchaseButton = &buy;
+    parts.priceLabel = buy.GetGameObject().GetComponentInChildren<Engine::Text>(true);
+    parts.rewardGranterService = &granter;
+    auto& original = kit.Label(frame, "OriginalPrice", "", 30, Palette::RedShade, true, false);
+    ScreenKit::Place(original.GetGameObject(), Right, {-68, 50}, {150, 44}, {1, 0.5f});
+    auto& strike = kit.Icon(original.GetGameObject(), "Strike", "white", {130, 4}, Palette::RedShade);
+    strike.SetPreserveAspect(false);
+    ScreenKit::Place(strike.GetGameObject(), Center, {0, 0}, {130, 4});
+    parts.priceArea._originalPriceLabel = Engine::Ref<Engine::Text>(&original);
+    if (withCooldown) {
+        // While the offer waits to be sold again, the wait stands in for the price; a tap on it opens the offer.
+        auto& cooldown = kit.Button(frame, "Cooldown", "", Palette::PaperShade, Palette::Ink, {260, 86}, 26);
+        ScreenKit::Place(cooldown.GetGameObject(), Right, {-28, -30}, {260, 86}, {1, 0.5f});
+        auto& wait = kit.Label(cooldown.GetGameObject(), "Wait", "", 26, Palette::Ink);
+        wait.GetRectTransform()->Stretch({10, 10, 6, 6});
+        parts.priceArea._cooldownRoot = Engine::Ref<Engine::GameObject>(&cooldown.GetGameObject());
+        parts.priceArea._cooldownTimerLabel =
+            Engine::Ref<Utility::CountdownTimerLabel>(&Countdown(wait, "AGAIN IN {0}", Utility::TimerFormat::HoursMinutesSeconds));
+        parts.additionalButtons.push_back(&cooldown);
+        cooldown.GetGameObject().SetActive(false);
+    }
+    auto& block = frame.AddComponent<ScheduledOfferShopBlock>();
+    block.SetParts(std::move(parts));
+    return block;
 }
 
 template <typename TButton>
@@ -340,6 +418,12 @@ void LiveOpsScreens::Inject(Engine::Container& container) {
     container.Inject(christmasPopup.GetGameObject());
     container.Inject(coinRushPopup.GetGameObject());
     container.Inject(dailyPopup.GetGameObject());
+
+    // Their blocks in the store's frames.
+    auto& store = container.Resolve<Store::IAPStoreUI>();
+    auto& granter = container.Resolve<Rewards::RewardGranterService>();
+    if (auto* frame = store.OfferBlockFrame(Store::ShopFrameIds::ChristmasOffer)) BuildShopBlock(kit, *frame, christmas, true, granter);
+    if (auto* frame = store.OfferBlockFrame(Store::ShopFrameIds::CoinRush)) BuildShopBlock(kit, *frame, coinRush, false, granter);
 
     if (Engine::GameObject* panel = menu ? menu->OffersArea() : nullptr) {
         BuildButton<ChristmasOfferMenuButton>(kit, *panel, "ChristmasOfferButton", christmas, 20);

@@ -1,52 +1,44 @@
 #include "game/liveops/ScheduledOfferShopBlocks.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "game/liveops/offers/ScheduledOfferControllerBase.h"
+#include "game/liveops/ui/ScheduledOfferViews.h"
 #include "game/store/StoreScreen.h"
-
-#include <fmt/format.h>
 
 namespace Frostmere::Runtime::Features::LiveOps {
 
-namespace {
-std::string Line(const Rewards::RewardEntry& e) {
-    using Rewards::RewardType;
-    const char* name = e.Type == RewardType::Coins ? "COINS" : e.Type == RewardType::Gems ? "GEMS" : e.Type == RewardType::Tickets ? "TICKETS" : "GIFT";
-    return e.Amount > 0 ? fmt::format("{} {}", e.Amount, name) : std::string(name);
-}
-} // namespace
-
-ScheduledOfferShopOfferController::ScheduledOfferShopOfferController(Store::ShopBlockSlots& slots,
+ScheduledOfferShopOfferController::ScheduledOfferShopOfferController(Store::IAPStoreUI& storeUI,
                                                                      ScheduledOffers::ScheduledOfferControllerBase& offer,
-                                                                     Store::ShopBlockSlot slot, std::string title, bool popupWhileBlocked)
-    : _slots(slots), _offer(offer), _slot(slot), _title(std::move(title)), _popupWhileBlocked(popupWhileBlocked) {}
+                                                                     std::string frameId, bool popupWhileBlocked)
+    : _storeUI(storeUI), _offer(offer), _frameId(std::move(frameId)), _popupWhileBlocked(popupWhileBlocked) {}
 
 void ScheduledOfferShopOfferController::Start() {
-    _availability = _offer.AvailabilityChanged().Add([this] { _changed(); });
-    _attached = _slots.Attach(_slot, *this);
+    if (!_connections.empty()) return;
+    auto* frame = _storeUI.OfferBlockFrame(_frameId);
+    _block = frame ? frame->GetComponent<ScheduledOffers::UI::ScheduledOfferShopBlock>() : nullptr;
+    if (!_block) {
+        Engine::Log::Warning("[ScheduledOfferShopOfferController] The store has no block for {}", _frameId);
+        return;
+    }
+    _connections.push_back(_storeUI.StoreOpened.Add([this] { Refresh(); }));
+    _connections.push_back(_offer.AvailabilityChanged().Add([this] { Refresh(); }));
+    _connections.push_back(_block->PurchaseClicked().Add([this](Engine::RectTransform* source) { OnPurchaseClicked(source); }));
+    Refresh();
 }
 
-void ScheduledOfferShopOfferController::Dispose() {
-    _attached.Release();
-    _availability.Release();
+void ScheduledOfferShopOfferController::Refresh() {
+    if (!_block) return;
+    auto& object = _block->GetGameObject();
+    const bool shown = _offer.IsAvailable();
+    const bool wasShown = object.ActiveSelf();
+    // Shown first: a countdown started on a hidden block would not run.
+    object.SetActive(shown);
+    if (shown) _block->Setup(_offer.GetDisplayData());
+    if (wasShown != shown) _storeUI.Relayout();
 }
 
-Store::ShopBlockState ScheduledOfferShopOfferController::BlockState() {
-    Store::ShopBlockState state;
-    state.visible = _offer.IsAvailable();
-    if (!state.visible) return state;
-    const auto data = _offer.GetDisplayData();
-    state.title = _title;
-    state.countdown = "ENDS IN " + Store::IAPStoreUI::FormatCountdown(static_cast<float>(data.TimeRemaining.TotalSeconds()));
-    state.price = data.CanPurchase ? data.Price
-                                   : "IN " + Store::IAPStoreUI::FormatCountdown(static_cast<float>(data.TimeUntilPurchasable.TotalSeconds()));
-    std::string line;
-    for (const auto& group : data.Rewards)
-        for (const auto& e : group.Rewards) line += (line.empty() ? "" : " + ") + Line(e);
-    if (!line.empty()) state.cards.push_back(line);
-    return state;
-}
-
-void ScheduledOfferShopOfferController::OpenFromShop(Engine::RectTransform* source) {
+void ScheduledOfferShopOfferController::OnPurchaseClicked(Engine::RectTransform* source) {
     if (_popupWhileBlocked && !_offer.CanPurchase()) return _offer.OpenPopupFromShop();
     _offer.RequestPurchase(source, SHOP_LOCATION);
 }

@@ -1,38 +1,48 @@
 #pragma once
-// The Christmas offer's and the coin rush's blocks in the store: shown while the offer is on sale.
-// A Christmas tap buys when the offer may be bought now and opens its popup otherwise; a coin
-// rush tap always asks to buy.
+// The Christmas offer's and the coin rush's blocks in the store: shown while the offer is on sale,
+// filled from the offer's display data each time the store opens or the offer changes. A Christmas
+// tap buys when the offer may be bought now and opens its popup otherwise; a coin rush tap always
+// asks to buy.
 #include "engine/core/Connection.h"
 #include "engine/di/EntryPoints.h"
-#include "game/store/offers/OfferBlocks.h"
 
 #include <string>
+#include <vector>
 
+namespace Engine {
+class RectTransform;
+}
+namespace Frostmere::Store {
+class IAPStoreUI;
+}
 namespace Frostmere::Runtime::Features::ScheduledOffers {
 class ScheduledOfferControllerBase;
+namespace UI {
+class ScheduledOfferShopBlock;
 }
+} // namespace Frostmere::Runtime::Features::ScheduledOffers
 
 namespace Frostmere::Runtime::Features::LiveOps {
 
-class ScheduledOfferShopOfferController : public Store::IShopBlockSource, public Engine::IStartable, public Engine::IDisposable {
+class ScheduledOfferShopOfferController : public Engine::IStartable, public Engine::IDisposable {
 public:
     static constexpr const char* SHOP_LOCATION = "iaps_store";
-    ScheduledOfferShopOfferController(Store::ShopBlockSlots& slots, ScheduledOffers::ScheduledOfferControllerBase& offer,
-                                      Store::ShopBlockSlot slot, std::string title, bool popupWhileBlocked);
+    // frameId: the store's frame that holds the offer's block (see Store::ShopFrameIds).
+    ScheduledOfferShopOfferController(Store::IAPStoreUI& storeUI, ScheduledOffers::ScheduledOfferControllerBase& offer,
+                                      std::string frameId, bool popupWhileBlocked);
     void Start() override;
-    void Dispose() override;
-    Store::ShopBlockState BlockState() override;
-    void OpenFromShop(Engine::RectTransform* source) override;
-    CallbackList<>& BlockChanged() override { return _changed; }
+    void Dispose() override { _connections.clear(); }
+    void Refresh();
+    void OnPurchaseClicked(Engine::RectTransform* source);
+    ScheduledOffers::UI::ScheduledOfferShopBlock* Block() const { return _block; }
 
 private:
-    Store::ShopBlockSlots& _slots;
+    Store::IAPStoreUI& _storeUI;
     ScheduledOffers::ScheduledOfferControllerBase& _offer;
-    Store::ShopBlockSlot _slot;
-    std::string _title;
+    std::string _frameId;
     bool _popupWhileBlocked;
-    CallbackList<> _changed;
-    Engine::Connection _attached, _availability;
+    ScheduledOffers::UI::ScheduledOfferShopBlock* _block = nullptr;
+    std::vector<Engine::Connection> _connections;
 };
 
 class ChristmasOfferShopOfferController final : public ScheduledOfferShopOfferController {

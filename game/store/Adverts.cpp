@@ -1,6 +1,7 @@
 #include "game/store/Adverts.h"
 
 #include "engine/core/Log.h"
+#include "game/config/DatabaseController.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/LevelEvents.h"
 #include "game/shell/events/RunEvents.h"
@@ -32,6 +33,33 @@ bool RewardedVideosManager::Show(const std::string& location, std::function<void
     if (_volume && !*ended) _volume(0, 0, 0);
     LocalStorage::SetInt(WATCHED_KEY, LocalStorage::GetInt(WATCHED_KEY, 0) + 1);
     return true;
+}
+
+namespace {
+// A threshold from its row, or the designer's value when the row does not give a sound one.
+int Threshold(const char* row, int designed) {
+    const auto text = Runtime::Database::DatabaseController::GetString(InterstitialAdsConfigSO::DataSetId, row, "value");
+    if (!text) return designed;
+    try {
+        std::size_t used = 0;
+        const int value = std::stoi(*text, &used);
+        if (used == text->size() && value >= 0 && value <= 10000) return value;
+    } catch (const std::exception&) {
+    }
+    Engine::Log::WarningOnce(std::string("inters.") + row, "[InterstitialAdsService] Ignoring {} '{}': keeping {}", row, *text, designed);
+    return designed;
+}
+} // namespace
+
+InterstitialAdsConfig InterstitialAdsConfigSO::ToRuntimeConfig() const {
+    InterstitialAdsConfig config;
+    config.RunsPeriod = Threshold("inters_runs_period", RunsPeriod);
+    config.LevelThreshold = Threshold("inters_level_threshold", LevelThreshold);
+    config.SledLevelThreshold = Threshold("inters_sled_level_threshold", SledLevelThreshold);
+    config.Cooldown = Cooldown;
+    config.ShowChestInters = _showChestInters.Get();
+    config.NoConditions = _noConditions.Get();
+    return config;
 }
 
 InterstitialAdsService::InterstitialAdsService(Engine::IAdvertService& adverts, SetMasterVolume volume, Sources sources)

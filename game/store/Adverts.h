@@ -4,6 +4,7 @@
 #include "engine/core/Connection.h"
 #include "engine/di/EntryPoints.h"
 #include "engine/services/IAdvertService.h"
+#include "game/config/OverrideInfo.h"
 #include "game/shell/storage/CallbackList.h"
 #include "game/ui/TripleItProvider.h"
 
@@ -63,6 +64,20 @@ struct InterstitialAdsConfig {
     float Cooldown = 0; // carried; no rule reads it
     bool ShowChestInters = true;
     bool NoConditions = false;
+};
+
+// The interstitials' designer values; each can be overridden from the "Economy" data set (rows
+// "inters_*", column "value"). A switch whose row is missing reads as off; a threshold whose cell
+// is missing, unreadable or out of range keeps the designer's value, said once in the log.
+struct InterstitialAdsConfigSO {
+    static constexpr const char* DataSetId = "Economy";
+    int RunsPeriod = 3;
+    int LevelThreshold = 2;
+    int SledLevelThreshold = 2;
+    float Cooldown = 0;
+    Runtime::Utils::Database::OverrideInfoBool _showChestInters{true, true, {DataSetId, "inters_show_chest", "value"}};
+    Runtime::Utils::Database::OverrideInfoBool _noConditions{true, false, {DataSetId, "inters_no_conditions", "value"}};
+    InterstitialAdsConfig ToRuntimeConfig() const;
 };
 
 class InterstitialAdsService final : public Engine::IInitializable, public Engine::IDisposable {

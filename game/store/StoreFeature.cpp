@@ -150,7 +150,8 @@ public:
                    auto* perks = &c.Resolve<Runtime::Features::Perks::Base::PerkManager>();
                    auto* catalog = &_catalog;
                    InterstitialAdsService::Sources sources;
-                   sources.config = [] { return InterstitialAdsConfig{}; };
+                   // Read again at each decision, so remote data that arrives later counts.
+                   sources.config = [config = InterstitialAdsConfigSO{}] { return config.ToRuntimeConfig(); };
                    auto* sled = c.Resolve<UpgradesManager>().Sled();
                    sources.sledLevel = [sled] { return sled ? sled->Value() : 0; };
                    sources.autoTripleRuns = [perks] { return perks->HasTimeLeft("auto_triple_coins"); };

@@ -49,6 +49,8 @@ using namespace Frostmere::UI;
 
 namespace {
 constexpr Engine::Vector2 RowSize{520, 100};
+// A scheduled offer's frame spans both columns.
+constexpr Engine::Vector2 WideSize{1080, 210};
 void OnClick(TweenButton& button, std::function<void()> action) { button._onClick.AddPersistentListener(std::move(action)); }
 std::string Upper(std::string s) {
     for (auto& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -428,6 +430,12 @@ ShopOfferBlockView* IAPStoreUI::OfferBlock(const std::string& id) const {
     return nullptr;
 }
 
+Engine::GameObject* IAPStoreUI::OfferBlockFrame(const std::string& id) const {
+    for (const auto& [frameId, frame] : _offerFrames)
+        if (frameId == id) return frame;
+    return nullptr;
+}
+
 IAPStoreUI::Row* IAPStoreUI::RowFor(const std::string& productId) {
     for (auto& row : _rows)
         if (!row.review && row.product && row.product->ID() == productId) return &row;
@@ -593,10 +601,27 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
         auto& specials = (*sections)[Specials].rows;
         specials.insert(specials.begin(), store.Rows().size() - 1);
     }
-    // The offers' blocks follow it, each hidden until its offer shows it.
+    std::size_t at = catalog.FindById(ShippedProductIds::LeacherOffer) ? 1 : 0;
+    // Then the scheduled offers' frames, which their offers fill with their own blocks.
+    const std::pair<const char*, Engine::Color> frames[] = {{ShopFrameIds::ChristmasOffer, Palette::Red},
+                                                            {ShopFrameIds::CoinRush, Palette::Orange}};
+    for (const auto& [id, band] : frames) {
+        auto& frame = kit.Panel(contentObject, std::string("Block_") + id, WideSize);
+        auto& stripe = kit.Builder().CreateImage(frame, "Band", "panel", band);
+        ScreenKit::Place(stripe.GetGameObject(), {0, 0.5f}, {0, 0}, {12, WideSize.y}, {0, 0.5f});
+        stripe.SetRaycastTarget(false);
+        store.SetOfferBlockFrame(id, &frame);
+        IAPStoreUI::Row r;
+        r.object = &frame;
+        r.offerBlock = true;
+        r.wide = true;
+        store.AddRow(r);
+        frame.SetActive(false);
+        auto& specials = (*sections)[Specials].rows;
+        specials.insert(specials.begin() + static_cast<std::ptrdiff_t>(std::min(at++, specials.size())), store.Rows().size() - 1);
+    }
+    // The other offers' blocks follow, each hidden until its offer shows it.
     const std::pair<const char*, Engine::Color> blocks[] = {
-        {ShopBlockId(ShopBlockSlot::ChristmasOffer), Palette::Red},
-        {ShopBlockId(ShopBlockSlot::CoinRush), Palette::Orange},
         {ShopBlockId(ShopBlockSlot::BlackFriday), Palette::Gold},
         {ShopBlockId(ShopBlockSlot::FestivalBundle), Palette::Green},
         {ShopBlockId(ShopBlockSlot::FestivalPremium), Palette::Green},
@@ -605,7 +630,6 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
         {"double_booster_bundle", Palette::Blue},
         {"double_booster", Palette::Blue},
     };
-    std::size_t at = catalog.FindById(ShippedProductIds::LeacherOffer) ? 1 : 0;
     for (const auto& [id, band] : blocks) {
         auto& row = kit.Panel(contentObject, std::string("Block_") + id, RowSize);
         auto& stripe = kit.Builder().CreateImage(row, "Band", "panel", band);
@@ -703,20 +727,34 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
             return;
         }
         for (auto& s : *sections) {
-            std::vector<Engine::GameObject*> shown;
+            // A wide entry takes a line of its own; the others go two to a line.
+            std::vector<std::pair<Engine::GameObject*, bool>> shown;
             for (auto i : s.rows)
-                if (store.Rows()[i].object->ActiveSelf()) shown.push_back(store.Rows()[i].object);
-            for (auto i : s.tiles) shown.push_back(store.Tiles()[i].object);
+                if (store.Rows()[i].object->ActiveSelf()) shown.emplace_back(store.Rows()[i].object, store.Rows()[i].wide);
+            for (auto i : s.tiles) shown.emplace_back(store.Tiles()[i].object, false);
             s.header->GetGameObject().SetActive(!shown.empty());
             if (shown.empty()) continue;
             s.header->Place({0.5f, 1}, {0.5f, 1}, {0, -y}, {1100, Header - 8});
             y += Header;
-            for (std::size_t k = 0; k < shown.size(); ++k) {
-                const float x = (k % 2 == 0) ? -Column : Column;
-                const float rowY = y + static_cast<float>(k / 2) * (RowSize.y + Gap);
-                Engine::RectTransform::Of(*shown[k])->Place({0.5f, 1}, {0.5f, 1}, {x, -rowY}, RowSize);
+            int column = 0;
+            for (const auto& [object, wide] : shown) {
+                if (wide && column == 1) {
+                    y += RowSize.y + Gap;
+                    column = 0;
+                }
+                if (wide) {
+                    Engine::RectTransform::Of(*object)->Place({0.5f, 1}, {0.5f, 1}, {0, -y}, WideSize);
+                    y += WideSize.y + Gap;
+                    continue;
+                }
+                Engine::RectTransform::Of(*object)->Place({0.5f, 1}, {0.5f, 1}, {column == 0 ? -Column : Column, -y}, RowSize);
+                if (++column == 2) {
+                    y += RowSize.y + Gap;
+                    column = 0;
+                }
             }
-            y += static_cast<float>((shown.size() + 1) / 2) * (RowSize.y + Gap) + 10;
+            if (column == 1) y += RowSize.y + Gap;
+            y += 10;
         }
         content->SetSizeDelta({0, y});
     });

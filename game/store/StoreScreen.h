@@ -77,6 +77,7 @@ public:
         Engine::Image* face = nullptr; // the highlight over the row's face
         bool review = false;          // a row of the review-mode shop
         bool offerBlock = false;      // shown and hidden by its offer, not by the data set
+        bool wide = false;            // takes a whole line of the list
     };
     struct VideoTile {
         Currency* currency = nullptr;
@@ -127,6 +128,10 @@ public:
     // The offers' blocks by id (see ShopBlockId and the booster blocks); none for an id the store has not.
     ShopOfferBlockView* OfferBlock(const std::string& id) const;
     void SetOfferBlock(const std::string& id, ShopOfferBlockView* view) { _offerBlocks.emplace_back(id, view); }
+    // The wide frames the scheduled offers draw their own blocks into (see ShopFrameIds); none
+    // for an id the store has not. Their offers show and hide them, then call Relayout.
+    Engine::GameObject* OfferBlockFrame(const std::string& id) const;
+    void SetOfferBlockFrame(const std::string& id, Engine::GameObject* frame) { _offerFrames.emplace_back(id, frame); }
     // The row of a product the data set lists; none when it has no row.
     Row* RowFor(const std::string& productId);
     // Takes a product that an offer's block sells; icons fly from target.
@@ -175,6 +180,7 @@ private:
     Engine::GameObject* _reviewBlock = nullptr;
     Engine::GameObject* _leachersBlock = nullptr;
     std::vector<std::pair<std::string, ShopOfferBlockView*>> _offerBlocks;
+    std::vector<std::pair<std::string, Engine::GameObject*>> _offerFrames;
     std::function<bool()> _buildReview;
     bool _reviewBuilt = false, _reviewShown = false;
     bool _needsOpen = false;

@@ -160,8 +160,6 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
     row.SetChildControlSize(false, false);
     row.SetChildForceExpand(false, false);
     bar.AddComponent<CurrenciesHUDLayoutController>().SetLayout(&row);
-    // Chips come and go with the windows: the row settles the frame they change.
-    bar.AddComponent<::ZorOrodUra::DynamicLayoutHelper>();
     for (Currency* c : {currency.coins, currency.gems, currency.tickets, currency.eventIncome})
         if (c && c->_spendAnimation) bar.AddComponent<CurrencySpendAnimation>().Setup(c, &bar);
     std::vector<CurrencyLabel*> labels{&CurrencyChip(kit, bar, "Coins", currency.coins, "coin"),

@@ -510,8 +510,8 @@ class ChestAutoplay final : public IAutoplayMenuStep {
 public:
     ChestAutoplay(ChestOpeningService& service, ChestScreensBuilder& screens, const Engine::Time& time)
         : _service(service), _screens(screens), _time(time) {}
-    std::vector<std::string> BetweenRuns(int) override { return {}; }
     std::string Name() const override { return "the chest stage"; }
+    std::vector<std::string> BetweenRuns(int) override { return {}; }
     std::vector<std::string> AwayFromMenu(GameState state) override {
         RegularRewardUI* screen = _screens.Screen();
         if (state != GameState::ChestOpening || !screen || !_service.IsOpen()) return {};

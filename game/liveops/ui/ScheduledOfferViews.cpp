@@ -300,6 +300,17 @@ void ScheduledOfferPopup::OnHide() {
 // ---- Store block ----
 
 void ScheduledOfferShopBlock::Awake() {
+    _awake = true;
+    BindButtons();
+}
+
+void ScheduledOfferShopBlock::SetParts(Parts parts) {
+    _parts = std::move(parts);
+    if (_awake) BindButtons();
+}
+
+void ScheduledOfferShopBlock::BindButtons() {
+    _buttons.clear();
     auto raise = [this] {
         _purchaseClicked(_parts.purchaseButton ? _parts.purchaseButton->GetGameObject().GetComponent<Engine::RectTransform>() : nullptr);
     };

@@ -215,14 +215,17 @@ public:
         ScheduledOfferPriceArea priceArea;
         const Rewards::RewardGranterService* rewardGranterService = nullptr;
     };
-    void SetParts(Parts parts) { _parts = std::move(parts); }
+    // Parts given after the block woke are bound at once.
+    void SetParts(Parts parts);
     CallbackList<Engine::RectTransform*>& PurchaseClicked() { return _purchaseClicked; }
     void Setup(const ScheduledOfferDisplayData& data);
     void Awake() override;
     void OnDestroy() override { _buttons.clear(); }
 
 private:
+    void BindButtons();
     Parts _parts;
+    bool _awake = false;
     CallbackList<Engine::RectTransform*> _purchaseClicked;
     std::vector<Engine::Connection> _buttons;
 };

@@ -27,7 +27,7 @@ DateTime DeviceClock::SystemUtcNow() {
 
 void DeviceClock::SetSource(std::function<DateTime()> utcNow) {
     Source() = std::move(utcNow);
-    TrustedTime::Reset();
+    TrustedTime::Reset(true);
 }
 
 bool DeviceClock::HasSource() { return static_cast<bool>(Source()); }

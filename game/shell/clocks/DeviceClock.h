@@ -13,7 +13,7 @@ public:
     static DateTime Now() { return UtcNow().ToLocalTime(); }
 
     // A source returning a UTC date-time; an empty one restores the system clock.
-    // Setting one also makes the trusted time forget what it held in memory.
+    // Setting one (or clearing it) also makes the trusted time start over from this clock.
     static void SetSource(std::function<DateTime()> utcNow);
     // The source set now (empty: the system clock), for one that builds on it.
     static std::function<DateTime()> CurrentSource();

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 namespace Frostmere {
 namespace {
@@ -23,6 +24,7 @@ struct Mark {
 
 struct State {
     bool loaded = false;
+    bool forgetStored = false;
     std::uint64_t storeGeneration = 0;
     Mark utc, local;
     std::optional<std::int64_t> serverEpoch;
@@ -66,6 +68,10 @@ void Load() {
     state.utc = {};
     state.local = {};
     if (!LocalStorage::HasStore()) return;
+    if (std::exchange(state.forgetStored, false)) {
+        state.utc.mono = state.local.mono = now;
+        return;
+    }
     state.utc.ticks = state.utc.stored = ReadMark(TrustedTime::UtcMarkKey);
     state.local.ticks = state.local.stored = ReadMark(TrustedTime::LocalMarkKey);
     state.utc.mono = state.local.mono = now;
@@ -143,6 +149,10 @@ void TrustedTime::SetMonotonicSource(std::function<double()> seconds) {
     Reset();
 }
 
-void TrustedTime::Reset() { GetState().loaded = false; }
+void TrustedTime::Reset(bool forgetStoredMarks) {
+    auto& state = GetState();
+    state.loaded = false;
+    state.forgetStored = forgetStoredMarks;
+}
 
 } // namespace Frostmere

@@ -35,8 +35,10 @@ public:
     // Seconds of a monotonic counter. The default is the process's steady clock; while a test
     // holds the device clock by hand no time passes unless it sets one.
     static void SetMonotonicSource(std::function<double()> seconds);
-    // Forgets the marks and the server answer held in memory (a new store in tests).
-    static void Reset();
+    // Forgets the marks and the server answer held in memory (a new store in tests). With
+    // forgetStoredMarks, the marks already in the store are not read either: a device clock set
+    // by hand is another clock, and what the machine's clock left there does not hold it.
+    static void Reset(bool forgetStoredMarks = false);
 };
 
 } // namespace Frostmere

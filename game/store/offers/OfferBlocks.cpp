@@ -36,8 +36,6 @@ const char* ShopBlockId(ShopBlockSlot slot) {
     switch (slot) {
     case ShopBlockSlot::Perk: return "perk";
     case ShopBlockSlot::BlackFriday: return "black_friday";
-    case ShopBlockSlot::ChristmasOffer: return "christmas_offer";
-    case ShopBlockSlot::CoinRush: return "coin_rush";
     case ShopBlockSlot::FestivalBundle: return "farm_tickets_offer";
     case ShopBlockSlot::FestivalPremium: return "premium_farm_lane";
     case ShopBlockSlot::Count: break;
@@ -287,8 +285,9 @@ void DoubleRocketBoosterOfferController::OnBoosterStateChanged(const BoosterStat
 
 void DoubleRocketBoosterOfferController::OnRestart(const RestartEvent& e) {
     if (e.startType != LevelStartType::Retry) return;
-    if (!_service.PermanentOfferEnabled() || _offerEnabledMainscreen() != 1) return;
-    if (!_boosterPrefs || _boosterPrefs->Value() <= 0 || _boosterUses < _offerFrequency()) return;
+    if (!_service.PermanentOfferEnabled() || _offerEnabledMainscreen.Get() != 1) return;
+    // A frequency of 0 or less would queue the popup on every retry: one use at least.
+    if (!_boosterPrefs || _boosterPrefs->Value() <= 0 || _boosterUses < std::max(1, _offerFrequency.Get())) return;
     _boosterUses = 0;
     if (_popupManager) _popupManager->Enqueue(UI::PopupId(_popupId));
     EventBus<PopupShownEvent>::Raise(PopupShownEvent("double_rocket_booster", "post_game_offer"));

@@ -6,6 +6,7 @@
 #include "engine/core/Connection.h"
 #include "engine/di/EntryPoints.h"
 #include "engine/di/IInjectable.h"
+#include "game/config/OverrideInfo.h"
 #include "game/shell/storage/CallbackList.h"
 
 #include <array>
@@ -65,8 +66,14 @@ public:
     virtual CallbackList<>& BlockChanged() = 0;
 };
 
-enum class ShopBlockSlot : int { Perk, BlackFriday, ChristmasOffer, CoinRush, FestivalBundle, FestivalPremium, Count };
+enum class ShopBlockSlot : int { Perk, BlackFriday, FestivalBundle, FestivalPremium, Count };
 const char* ShopBlockId(ShopBlockSlot slot);
+
+// The scheduled offers bring views of their own: the store keeps a wide frame for each.
+namespace ShopFrameIds {
+inline constexpr const char* ChristmasOffer = "christmas_offer";
+inline constexpr const char* CoinRush = "coin_rush";
+} // namespace ShopFrameIds
 
 // Where features attach their block sources; the store registers it in the game scene.
 class ShopBlockSlots {
@@ -225,8 +232,10 @@ public:
     std::string _popupId = "DoubleRocketBooster";
     IAPProductData* _doubleBoosterData = nullptr;
     UpgradePrefsInt* _boosterPrefs = nullptr;
-    std::function<int()> _offerEnabledMainscreen = [] { return 1; };
-    std::function<int()> _offerFrequency = [] { return 15; };
+    // The popup's switch (exactly 1 shows it) and the booster uses between two popups, from the
+    // "Economy" data set's "double_booster_*" rows; a missing row reads 0 and keeps the popup away.
+    Runtime::Utils::Database::OverrideInfoInt _offerEnabledMainscreen{true, 1, {"Economy", "double_booster_mainscreen", "value"}};
+    Runtime::Utils::Database::OverrideInfoInt _offerFrequency{true, 15, {"Economy", "double_booster_frequency", "value"}};
 
     DoubleRocketBoosterOfferController(UI::PopupManager* popupManager, IAPStoreUI& store,
                                        Runtime::Features::DoubleRocketBoosterConsumable::IConsumableBoosterService& service);

@@ -108,3 +108,17 @@ TEST(TerrainMesh, FollowsHeightsAndSurvivesShortData) {
 
 } // namespace
 } // namespace Engine
+
+TEST(Material, LiveCountFollowsEveryMaterialMadeCopiedAndDropped) {
+    const int before = Engine::Material::LiveCount();
+    {
+        auto a = std::make_shared<Engine::Material>(Engine::ShaderKind::Unlit);
+        auto b = a->Copy();
+        Engine::Material c = *a;
+        Engine::Material d = std::move(c);
+        EXPECT_EQ(Engine::Material::LiveCount(), before + 4);
+        d = *b; // assignment makes no new material
+        EXPECT_EQ(Engine::Material::LiveCount(), before + 4);
+    }
+    EXPECT_EQ(Engine::Material::LiveCount(), before);
+}

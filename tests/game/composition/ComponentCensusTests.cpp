@@ -52,6 +52,7 @@ const std::map<std::string, std::string> NotPlaced = {
 // Found placed nowhere by the census and left for their features, each with where it belongs.
 // Every entry is a fault to mend: place it and take it off.
 const std::map<std::string, std::string> PlacedNowhereYet = {
+    {"DynamicLayoutHelper", "ui: on the currency bar its relayout of the whole canvas hid the chips"},
     {"PlayerLifetimeScope", "run: the rider's own scope is never built in the game"},
     {"PlayerSubsystemFacade", "run: lives in the rider's scope"},
     {"PlayerCollectableCollectorFacade", "run: lives in the rider's scope"},
@@ -69,7 +70,6 @@ const std::map<std::string, std::string> PlacedNowhereYet = {
     {"Pin", "shell: keeps an object at a target"},
     {"LevelTerrainController", "shell: a marker for the level's terrain"},
     {"ImagePoolable", "shell: the spend animation's pooled icons"},
-    {"CurrencySpendAnimation", "ui: no currency has its spend animation switched on"},
     {"DatabaseConditionMono", "config: condition switches on scene objects"},
     {"DatabaseConditionSwitchMono", "config: condition switches on scene objects"},
     {"MultiDatabaseConditionMono", "config: condition switches on scene objects"},
@@ -92,7 +92,6 @@ const std::map<std::string, std::string> PlacedNowhereYet = {
 // Placed by the store branch; empty this list once it is merged.
 const std::map<std::string, std::string> PlacedByOtherBranches = {
     {"UniversalPurchaseButton", "store"},
-    {"ScheduledOfferShopBlock", "store"},
 };
 
 // ---- what the sources define --------------------------------------------------------------------
@@ -363,7 +362,11 @@ TEST(ComponentCensus, EveryComponentTypeOfTheGameIsPlacedSomewhere) {
             popups.ClearQueue();
             if (auto* current = popups.CurrentPopup()) popups.Close(*current);
             frames(30);
-            popup->Show();
+            {
+                // Opened as the player's own press would: the menu's pacing holds back only what the game opens.
+                Engine::UiEventSystem::PlayerInputScope press(runtime.GetSystem<Engine::UiSystem>()->Events());
+                popup->Show();
+            }
             frames(90);
         }
         runtime.DestroyScenes();

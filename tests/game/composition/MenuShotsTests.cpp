@@ -66,7 +66,17 @@ TEST_F(MenuShots, TheMenuAfterTheFirstRunWithThreeOffersAndTheSettingsPopup) {
     AfterTheFirstRun();
     const std::string m = Menu;
     ExpectApart({m + "SettingsArea/Settings", m + "Store", m + "Skins", m + "UpgradesArea/BoosterPanel", m + "LevelPill",
-                 m + "FreeChest", m + "Play", m + "Chest", m + "Title", m + "UpgradesArea/Upgrades"});
+                 m + "FreeChest", m + "Play", m + "Chest", m + "Title", m + "UpgradesArea/Upgrades",
+                 "UI/Safe/Currencies/Coins", "UI/Safe/Currencies/Gems"});
+    // The balances stand on screen, full size.
+    for (const char* chip : {"UI/Safe/Currencies/Coins", "UI/Safe/Currencies/Gems"}) {
+        const auto r = RectOf(chip);
+        EXPECT_GT(r.width, 100) << chip;
+        EXPECT_GE(r.x, 0) << chip;
+        EXPECT_LE(r.XMax(), 1280) << chip;
+        EXPECT_GE(r.y, 0) << chip;
+        EXPECT_LE(r.YMax(), 720) << chip;
+    }
     Shot("menu-after-first-run.png");
 
     // Three offers at once: the column scrolls and none spills over the chest button.

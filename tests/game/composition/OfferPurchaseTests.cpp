@@ -32,6 +32,7 @@
 #include "game/store/offers/LimitedOffer.h"
 #include "game/store/offers/LimitedOfferPopUp.h"
 #include "game/store/Products.h"
+#include "game/ui/IGameFlow.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/TweenButton.h"
 #include "TestSupport.h"
@@ -186,7 +187,10 @@ TEST_F(ComposedGame, TheLimitedOffersLastChanceSellsItsBundle) {
     ASSERT_NE(limited.ActiveOffer(), nullptr);
     Frames(120); // the proposal waits out its delay
     CloseAll();
-    limited.OnTimerComplete(); // the countdown ran out in the menu
+    // The countdown runs out while the player aims: out of the menu the last chance shows at once
+    // (in the menu the proposal was this visit's one popup, and the last chance would wait).
+    Get<UI::IGameFlow>().SetState(GameState::Slingshot, false);
+    limited.OnTimerComplete();
     auto* popup = Popups().GetPopup<LimitedOfferPopUp>(UI::PopupId("LimitedOffer"));
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(FramesUntil([&] { return popup->GetGameObject().ActiveInHierarchy(); }, 120));

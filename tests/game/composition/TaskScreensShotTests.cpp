@@ -334,7 +334,7 @@ void TaskScreens::RunTheTour() {
     // The daily-only popup (a build without the weekly board) has its own list: a row per task,
     // named by its kind, made from that kind's template.
     Until([&] { return popups.CurrentPopup() == nullptr || !popups.CurrentPopup()->IsActive(); });
-    popups.Enqueue("DailyTasks");
+    AsPlayer([&] { popups.Enqueue("DailyTasks"); }); // as the tasks button of that build would
     Frames(60);
     auto* dailyOnly = popups.GetPopup<DailyTasksPopup>(DailyTasksPopup::PopupId);
     ASSERT_NE(dailyOnly, nullptr);

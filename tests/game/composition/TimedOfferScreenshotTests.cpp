@@ -47,7 +47,7 @@ TEST_F(TimedOfferShots, EachOffersPopupOnScreen) {
     auto& chain = container->Resolve<ChainOffer::ChainOfferController>();
     EXPECT_TRUE(chain.IsScheduleActive());
     auto& chainPopup = Popup<ChainOffer::UI::ChainOfferPopup>("ChainOffer");
-    chain.OnMenuButtonClick();
+    AsPlayer([&] { chain.OnMenuButtonClick(); });
     Frames(40);
     EXPECT_TRUE(chainPopup.IsShownInScene());
     ASSERT_EQ(chainPopup.SlotOrder().size(), 3u);
@@ -57,25 +57,26 @@ TEST_F(TimedOfferShots, EachOffersPopupOnScreen) {
     auto& bank = container->Resolve<Piggybank::PiggyBankController>();
     ASSERT_TRUE(bank.IsActive());
     container->Resolve<Piggybank::PiggyBankService>().AddTickets(24);
-    bank.OnMenuButtonClick();
+    AsPlayer([&] { bank.OnMenuButtonClick(); });
     Frames(300); // past the first-time explanation's delay and its reveal
     auto& piggyPopup = Popup<Piggybank::UI::PiggyBankPopup>("PiggyBank");
     EXPECT_TRUE(piggyPopup.IsInfoOpen());
     Shot("piggy-bank-info.png");
     CloseAll();
-    bank.OnMenuButtonClick();
+    AsPlayer([&] { bank.OnMenuButtonClick(); });
     Frames(40);
     EXPECT_FALSE(piggyPopup.IsInfoOpen());
     Shot("piggy-bank-popup.png");
     CloseAll();
 
-    container->Resolve<Piggybank::PiggyBankRewardScreenController>().Show(40, "chest", true, "star", "The golden bank is open!");
+    // The bank's reward follows the player's purchase of it.
+    AsPlayer([&] { container->Resolve<Piggybank::PiggyBankRewardScreenController>().Show(40, "chest", true, "star", "The golden bank is open!"); });
     Frames(40);
     Shot("piggy-bank-reward.png");
     auto& reward = Popup<Piggybank::UI::PiggyBankRewardScreen>("PiggyBankReward");
     auto* tap = reward.GetGameObject().FindChild("Tap");
     ASSERT_NE(tap, nullptr);
-    tap->GetComponent<Engine::Button>()->Press();
+    AsPlayer([&] { tap->GetComponent<Engine::Button>()->Press(); });
     Frames(50); // the penguin shakes
     Shot("piggy-bank-reward-shake.png");
     Frames(215); // it bursts, the tickets go home, the next bank pops up
@@ -93,7 +94,7 @@ TEST_F(TimedOfferShots, EachOffersPopupOnScreen) {
     for (auto& card : data.Offers) card.CanPurchase = true;
     data.CanBuyAll = true;
     bfPopup.Setup(data);
-    bfPopup.Show("test");
+    AsPlayer([&] { bfPopup.Show("test"); }); // as its menu button would
     Frames(40);
     EXPECT_TRUE(bfPopup.GetGameObject().ActiveInHierarchy());
     Shot("black-friday-popup.png");

@@ -19,6 +19,7 @@
 #include "engine/terrain/TerrainRegistration.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiInstall.h"
+#include "engine/ui/UiSystem.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/events/EventBus.h"
@@ -90,6 +91,13 @@ protected:
     void TearDown() override { runtime.DestroyScenes(); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) runtime.Frame(1.0 / 60.0);
+    }
+    // Runs what stands for the player's press of a button: what it opens is the player's doing,
+    // never held back for a later visit of the menu.
+    template <typename F>
+    void AsPlayer(F&& press) {
+        Engine::UiEventSystem::PlayerInputScope player(runtime.GetSystem<Engine::UiSystem>()->Events());
+        press();
     }
     std::filesystem::path Shot(const char* name) {
         const std::filesystem::path folder = std::filesystem::path(BRINDLE_SCREENSHOT_DIR);

@@ -297,7 +297,13 @@ TEST(BuildInfoPage, ReadsTheBuildIdAndFormatsHistory) {
     TestSupport::TempDir dir;
     Write(dir.Path() / "build_sha.txt", "abc123\n");
     EXPECT_EQ(MetaInfo::BuildSha(dir.Path()).value_or(""), "abc123");
-    EXPECT_FALSE(MetaInfo::BuildSha(dir.Path() / "nowhere"));
+    EXPECT_FALSE(MetaInfo::ReadText(dir.Path() / "nowhere", MetaInfo::BuildShaFile));
+    // Without the file in the content folder, the one the build wrote beside its generated content:
+    // the full commit id of the tree it was built from.
+    const auto built = MetaInfo::BuildSha(dir.Path() / "nowhere");
+    ASSERT_TRUE(built) << "the build writes " << (MetaInfo::GeneratedContentFolder() / MetaInfo::BuildShaFile);
+    EXPECT_TRUE(*built == "unknown" || (built->size() == 40 && built->find_first_not_of("0123456789abcdef") == std::string::npos))
+        << *built;
     CommitHistory history{"abc", "2024-03-10", std::vector<CommitEntry>{{"abc", "2024-03-10", "Snow"}},
                           LocalChanges{true, "M a.cpp", "  "}};
     EXPECT_EQ(GitInfoCheats::FormatForLog(history),

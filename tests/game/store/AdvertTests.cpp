@@ -4,6 +4,9 @@
 #include "game/shell/events/RunEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/store/Adverts.h"
+#include "game/config/DataSetConfigCSV.h"
+#include "game/config/DatabaseController.h"
+#include "tests/game/config/FakeRemoteConfig.h"
 
 #include "../shell/ShellTestSupport.h"
 #include "AdvertFakes.h"
@@ -143,4 +146,65 @@ TEST(Interstitials, ChestRestartsRefusalsAndWipes) {
     EXPECT_TRUE(i.volume.set.empty());
     LocalStorage::RaiseCleared();
     EXPECT_EQ(i.service.RunIndex(), 0);
+}
+
+// The switches and thresholds come from the "Economy" rows as they ship, and remote data moves them;
+// a broken threshold keeps the designer's value, a switch without its row is off.
+TEST(Interstitials, SwitchesAndThresholdsReadFromTheEconomyData) {
+    using namespace Frostmere::Runtime::Database;
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string, std::less<>> remote;
+        std::string rows;
+        InterstitialAdsConfig expected;
+    };
+    const std::string shipped =
+        "inters_runs_period,3\ninters_level_threshold,2\ninters_sled_level_threshold,2\ninters_show_chest,true\ninters_no_conditions,false\n";
+    const Case cases[] = {
+        {"as shipped", {}, shipped, {3, 2, 2, 0, true, false}},
+        {"remote overrides",
+         {{"Economy_inters_runs_period_value", "5"}, {"Economy_inters_show_chest_value", "false"}, {"Economy_inters_no_conditions_value", "true"}},
+         shipped,
+         {5, 2, 2, 0, false, true}},
+        {"broken thresholds keep the designer's", {{"Economy_inters_runs_period_value", "-4"}, {"Economy_inters_level_threshold_value", "lots"}},
+         shipped,
+         {3, 2, 2, 0, true, false}},
+        {"rows missing", {}, "", {3, 2, 2, 0, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigTests::FakeRemoteConfig remote;
+        remote.values = c.remote;
+        DatabaseDataSets sets;
+        sets.Add(std::make_shared<DataSetConfigCSV>("Economy", "", "", "id,value\n" + c.rows, EDataSetSeparatorType::Csv,
+                                                    std::vector<std::string>{"value"}));
+        DatabaseController registry(std::move(sets), remote);
+        remote.BecomeReady();
+        registry.Tick(0.0);
+        ASSERT_TRUE(DatabaseController::IsInitialized());
+        const auto config = InterstitialAdsConfigSO{}.ToRuntimeConfig();
+        EXPECT_EQ(config.RunsPeriod, c.expected.RunsPeriod);
+        EXPECT_EQ(config.LevelThreshold, c.expected.LevelThreshold);
+        EXPECT_EQ(config.SledLevelThreshold, c.expected.SledLevelThreshold);
+        EXPECT_EQ(config.ShowChestInters, c.expected.ShowChestInters);
+        EXPECT_EQ(config.NoConditions, c.expected.NoConditions);
+    }
+    // With no conditions from the data, the very first retry below the level threshold shows one.
+    ShellTest::TempStorage storage;
+    ConfigTests::FakeRemoteConfig remote;
+    remote.values = {{"Economy_inters_no_conditions_value", "true"}};
+    DatabaseDataSets sets;
+    sets.Add(std::make_shared<DataSetConfigCSV>("Economy", "", "", "id,value\n" + shipped, EDataSetSeparatorType::Csv,
+                                                std::vector<std::string>{"value"}));
+    DatabaseController registry(std::move(sets), remote);
+    remote.BecomeReady();
+    registry.Tick(0.0);
+    InstantAdverts adverts;
+    Volume volume;
+    InterstitialAdsService service{adverts, volume.Fn(), {[so = InterstitialAdsConfigSO{}] { return so.ToRuntimeConfig(); }, [] { return 0; }, {}, {}}};
+    service.Initialize();
+    EventBus<RestartEvent>::Raise(RestartEvent(LevelStartType::New));
+    service.Show(service.CreateShowRequest("run_finished"));
+    EXPECT_EQ(adverts.interstitials, 1);
+    service.Dispose();
 }

@@ -37,6 +37,7 @@
 #include "game/store/Products.h"
 #include "game/shell/clocks/ITimeProvider.h"
 #include "game/ui/AttentionNotification.h"
+#include "game/ui/IGameFlow.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/TweenButton.h"
 #include "game/ui/PopupManager.h"
@@ -115,6 +116,12 @@ struct Game {
         std::string path = object.Name();
         for (auto* p = object.Parent(); p; p = p->Parent()) path = p->Name() + "/" + path;
         return path;
+    }
+    // Runs what stands for the player's press of a button: what it opens is never held back.
+    template <typename F>
+    void AsPlayer(F&& press) {
+        Engine::UiEventSystem::PlayerInputScope player(ui->Events());
+        press();
     }
     bool Click(const std::string& path) { return Click(path.c_str()); }
     bool Click(const char* path) {
@@ -245,7 +252,9 @@ TEST(StoreScreen, TheHillHelperPopupHoldsTheStopUntilItHidesAndSellsItsProduct) 
     EXPECT_EQ(continued, 1);
     EXPECT_FALSE(hill.CanShow());
 
-    // Bought from the popup: it closes by itself a little later, and the stop goes on once.
+    // Bought from the popup at a later stop, which ends a run out of the menu: it closes by itself
+    // a little later, and the stop goes on once.
+    game.Resolve<UI::IGameFlow>().SetState(GameState::GameOver, false);
     EventBus<HillHelperOfferTriggerActivation>::Raise();
     container.Resolve<IRunOffers>().TryProposeOffer([&] { ++continued; });
     game.Frames(90);
@@ -278,8 +287,8 @@ TEST(StoreScreen, TheStarterPackPopupClosesOnceWhenItsProductIsTaken) {
     EXPECT_FALSE(game.Shown("Store/Popups/StarterPack"));
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(game.currencies->Gems().Value(), 250);
-    // Shown again and closed by the player: once more, and nothing bought.
-    popup.Show([&] { ++closed; });
+    // Shown again from the store by the player and closed: once more, and nothing bought.
+    game.AsPlayer([&] { popup.Show([&] { ++closed; }); });
     game.Frames(30);
     ASSERT_TRUE(game.Click("Store/Popups/StarterPack/Close"));
     game.Frames(60);
@@ -362,11 +371,9 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
     std::vector<Engine::Connection> attached;
     const std::pair<Store::ShopBlockSlot, const char*> offers[] = {
         {Store::ShopBlockSlot::BlackFriday, "BLACK FRIDAY"},  {Store::ShopBlockSlot::FestivalBundle, "FARM FEST BUNDLE"},
-        {Store::ShopBlockSlot::FestivalPremium, "FARM FEST"}, {Store::ShopBlockSlot::Perk, "AUTO TRIPLE COINS"},
-        {Store::ShopBlockSlot::ChristmasOffer, "CHRISTMAS OFFER"}, {Store::ShopBlockSlot::CoinRush, "COIN RUSH"}};
+        {Store::ShopBlockSlot::FestivalPremium, "FARM FEST"}, {Store::ShopBlockSlot::Perk, "AUTO TRIPLE COINS"}};
     open();
-    for (auto slot : {Store::ShopBlockSlot::BlackFriday, Store::ShopBlockSlot::FestivalBundle, Store::ShopBlockSlot::FestivalPremium, Store::ShopBlockSlot::Perk,
-                      Store::ShopBlockSlot::ChristmasOffer, Store::ShopBlockSlot::CoinRush})
+    for (auto slot : {Store::ShopBlockSlot::BlackFriday, Store::ShopBlockSlot::FestivalBundle, Store::ShopBlockSlot::FestivalPremium, Store::ShopBlockSlot::Perk})
         EXPECT_NE(slots.Source(slot), nullptr) << "the feature brings its block: " << Store::ShopBlockId(slot);
     for (const auto& [slot, title] : offers) {
         auto* source = slots.Source(slot);
@@ -491,7 +498,7 @@ TEST(StoreScreen, TheLimitedOffersLastChanceFadesInOverItsLookAndAsksBeforeItGoe
     // Store review: each tier has a button that puts it in the product tile.
     popup->SetNormalMode();
     popup->SetStoreReviewMode(true);
-    popups.Enqueue(UI::PopupId("LimitedOffer"));
+    game.AsPlayer([&] { popups.Enqueue(UI::PopupId("LimitedOffer")); }); // the reviewer's menu button
     game.Frames(30);
     ASSERT_TRUE(game.Click(path + "/StoreReview/Tier2"));
     EXPECT_EQ(popup->Product(), medium);

@@ -76,7 +76,7 @@ private:
 };
 
 TEST_F(Managers, TheRightPanelArrangesOnceAFrameHidesBeforeShowsAndScrollsPastTwo) {
-    auto* offers = Find("UI/Safe/Screens/Menu/Offers");
+    auto* offers = Find("UI/Safe/Screens/Menu/Offers/Viewport/Content");
     std::vector<PanelButton*> buttons;
     for (int prio : {1, 5, 3}) buttons.push_back(&offers->CreateChild("Offer").AddComponent<PanelButton>(prio));
     EXPECT_EQ(screens.menu->GetRightPanelElement<PanelButton>(), buttons[1]) << "highest priority first";
