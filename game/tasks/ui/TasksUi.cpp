@@ -576,9 +576,9 @@ void TasksScreensRoot::Inject(Engine::Container& container) {
     const auto* tickets = container.TryResolve<TicketsFeatureConfig>();
 
     // A claim is one committed step; the shown balance follows at once.
-    TaskUI::Claim claim = [&daily, &chests](Task& task, bool reserve) {
-        const bool claimed = reserve ? daily.ClaimTask(task, nullptr, [&chests] { return chests.Show(TasksManager::DAILY_TASK_CHEST_LABEL); })
-                                     : daily.ClaimTask(task);
+    TaskUI::Claim claim = [&daily, &chests](Task& task, bool reserve, Engine::RectTransform* from) {
+        const bool claimed = reserve ? daily.ClaimTask(task, from, [&chests] { return chests.Show(TasksManager::DAILY_TASK_CHEST_LABEL); })
+                                     : daily.ClaimTask(task, from);
         if (claimed) RefreshShownBalance(task);
         return claimed;
     };

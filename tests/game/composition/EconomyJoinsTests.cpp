@@ -28,6 +28,7 @@
 #include "game/tasks/WeeklyTasksController.h"
 #include "game/tasks/ui/TaskRows.h"
 #include "game/tasks/ui/TasksScreens.h"
+#include "game/economy/rewards/ui/RewardFlights.h"
 #include "game/ui/CurrencyLabel.h"
 #include "game/ui/hud/LevelProgressBar.h"
 #include "game/ui/PopupManager.h"
@@ -459,6 +460,41 @@ TEST_F(EconomyJoins, TheRunsProgressPercentageReadsOnTheSnow) {
     EXPECT_GT(Luminance(text->GetColor()), 0.8f);
     EXPECT_LT(Luminance(back->GetColor()), 0.3f);
     EXPECT_GT(back->GetColor().a, 0.6f);
+}
+
+TEST_F(EconomyJoins, ADailyRowsClaimFliesItsCoinsFromTheRow) {
+    Task* open = nullptr;
+    for (Task* task : Daily().CurrentTasks()) {
+        const auto* reward = dynamic_cast<const Quests::TaskRewardDefinitionCurrency*>(task->definition.rewardDefinition.get());
+        if (!open && reward && reward->GetAmount() > 0 && task->progress.State() == TaskState::Uncompleted) open = task;
+    }
+    ASSERT_NE(open, nullptr) << "no open daily task that pays a currency";
+    open->progress.SetValue(open->progress.SatisfyValue());
+    auto& ui = container->Resolve<UI::UIManager>();
+    ui.SetState(GameState::Menu);
+    Frames(30);
+    auto& popups = container->Resolve<UI::PopupManager>();
+    using Quests::UI::WeeklyTasksPopup;
+    popups.ShowOnTop(WeeklyTasksPopup::PopupId, false);
+    auto* popup = popups.GetPopup<WeeklyTasksPopup>(WeeklyTasksPopup::PopupId);
+    ASSERT_TRUE(FramesUntil([&] { return popup->IsActive(); }, 120));
+    Frames(60);
+    std::vector<Quests::UI::TaskUI*> rows;
+    popup->GetGameObject().GetComponentsInChildren(rows, false);
+    Quests::UI::TaskUI* row = nullptr;
+    for (auto* r : rows)
+        if (r->BoundTask() == open) row = r;
+    ASSERT_NE(row, nullptr);
+    auto* flights = game->FindComponent<Rewards::RewardFeedbackManager>(true);
+    ASSERT_NE(flights, nullptr);
+    const std::size_t before = flights->IconsInFlight();
+    auto* claim = row->CompletedView() ? row->CompletedView()->FindChild("Claim") : nullptr;
+    ASSERT_NE(claim, nullptr);
+    claim->GetComponent<UI::TweenButton>()->Press();
+    EXPECT_TRUE(open->IsCollected());
+    Frames(2);
+    EXPECT_GT(flights->IconsInFlight(), before) << "the claim flew nothing from its row";
+    ASSERT_TRUE(FramesUntil([&] { return flights->IconsInFlight() == before; }, 600)) << "the icons never landed";
 }
 
 } // namespace
