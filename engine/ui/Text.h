@@ -28,11 +28,13 @@ public:
     void SetTruncate(bool truncate) { _settings.truncate = truncate; SetVerticesDirty(); }
     void SetLineSpacing(float s) { _settings.lineSpacing = s; SetVerticesDirty(); }
     void SetRichText(bool on) { _richText = on; SetVerticesDirty(); }
+    bool RichText() const { return _richText; }
     void SetBestFit(bool on, float minSize = 10, float maxSize = 40);
     // Sprites that <sprite name=x> can name.
     void SetSpriteAtlas(const SpriteAtlas* atlas) { _sprites = atlas; SetVerticesDirty(); }
     // Sprites that <sprite=N> names by index (a price label's currency icon).
     void SetSpriteSet(std::vector<const Sprite*> sprites) { _spriteSet = std::move(sprites); SetVerticesDirty(); }
+    const std::vector<const Sprite*>& SpriteSet() const { return _spriteSet; }
 
     // The size the last layout used (differs from FontSize with best fit).
     float AppliedFontSize() const { return _appliedSize; }

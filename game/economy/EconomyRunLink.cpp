@@ -32,7 +32,11 @@ int EconomyRunUpgrades::CycleSize(UpgradeType type) const {
 }
 
 void EconomyRunUpgrades::SelectSled(int id) {
-    if (auto* sled = _sleds.Find(id); sled && !sled->IsSelected()) sled->Select();
+    auto* sled = _sleds.Find(id);
+    if (!sled) return;
+    // The level gave this sled: the shop shows it owned, not at a price.
+    if (!sled->IsPurchased()) sled->Unlock();
+    if (!sled->IsSelected()) sled->Select();
 }
 
 UpgradeLooks::UpgradeLooks(UpgradesManager& manager) : _manager(manager) {

@@ -122,13 +122,14 @@ std::string TaskRewardDefinitionCurrency::GetIcon() const { return _currency ? _
 std::string TaskRewardDefinitionCurrency::GetName() const { return _currency ? _currency->Name() : std::string(); }
 
 bool TaskRewardDefinitionCurrency::GrantReward(const std::string& buttonID, const std::string& buttonName,
-                                               const std::string& reason, const void*) {
+                                               const std::string& reason, const Engine::RectTransform* emitRect) {
     if (!_currency || _amount <= 0 || !_grant) return true; // nothing is owed
-    _grant->Grant(*_currency, _amount, reason, buttonID, buttonName, _sourceTag);
+    _grant->Grant(*_currency, _amount, reason, buttonID, buttonName, _sourceTag, emitRect);
     return true;
 }
 
-bool TaskRewardDefinitionChest::GrantReward(const std::string&, const std::string&, const std::string&, const void*) {
+bool TaskRewardDefinitionChest::GrantReward(const std::string&, const std::string&, const std::string&,
+                                            const Engine::RectTransform*) {
     return _chestOpeningService && _chestOpeningService->Show(_chestConfig);
 }
 

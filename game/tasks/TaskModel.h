@@ -14,6 +14,10 @@
 #include <memory>
 #include <string>
 
+namespace Engine {
+class RectTransform;
+}
+
 namespace Frostmere {
 class Currency;
 }
@@ -86,7 +90,7 @@ public:
     virtual std::string GetName() const = 0;
     // False when nothing could be given (a chest while another is on the stage): the claim waits.
     virtual bool GrantReward(const std::string& buttonID, const std::string& buttonName, const std::string& reason,
-                             const void* emitRect) = 0;
+                             const Engine::RectTransform* emitRect) = 0;
     virtual std::string GetAmountText() const { return std::to_string(GetAmount()); }
 };
 
@@ -95,7 +99,8 @@ class ITaskCurrencyGrant {
 public:
     virtual ~ITaskCurrencyGrant() = default;
     virtual void Grant(Currency& currency, std::int32_t amount, const std::string& reason, const std::string& buttonID,
-                       const std::string& buttonName, const std::string& location) = 0;
+                       const std::string& buttonName, const std::string& location,
+                       const Engine::RectTransform* emitRect = nullptr) = 0;
 };
 
 // The chest opening the chest rewards use (the chests' own service behind it).
@@ -115,7 +120,7 @@ public:
     std::string GetName() const override;
     // Nothing for a missing currency or an amount of 0 or less: nothing is owed.
     bool GrantReward(const std::string& buttonID, const std::string& buttonName, const std::string& reason,
-                     const void* emitRect) override;
+                     const Engine::RectTransform* emitRect) override;
     std::string GetAmountText() const override { return _amount <= 0 ? std::string() : std::to_string(_amount); }
     Currency* GetCurrency() const { return _currency; }
 
@@ -133,7 +138,7 @@ public:
     std::string GetIcon() const override { return _chestConfig; }
     std::int32_t GetAmount() const override { return 1; }
     std::string GetName() const override { return _chestConfig; }
-    bool GrantReward(const std::string&, const std::string&, const std::string&, const void*) override;
+    bool GrantReward(const std::string&, const std::string&, const std::string&, const Engine::RectTransform*) override;
     std::string GetAmountText() const override { return {}; }
 
 private:

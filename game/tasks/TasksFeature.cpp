@@ -1,5 +1,7 @@
 #include "game/tasks/TasksFeature.h"
 
+#include "game/economy/rewards/ui/RewardProcessingScreen.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -127,13 +129,19 @@ private:
 // and reported as an earn transaction. Callers hold the claim's storage transaction.
 class TaskCurrencyGrant final : public ITaskCurrencyGrant {
 public:
+    explicit TaskCurrencyGrant(RewardProcessingScreen* flyTo) : _flyTo(flyTo) {}
     void Grant(Currency& currency, std::int32_t amount, const std::string& reason, const std::string& buttonID,
-               const std::string& buttonName, const std::string& location) override {
+               const std::string& buttonName, const std::string& location, const Engine::RectTransform* emitRect) override {
         if (amount <= 0) return;
         currency.AddValue(amount, true);
         EventBus<CurrencyTransactionEvent>::Raise(
             CurrencyTransactionEvent(&currency, TransactionType::earn, amount, reason, buttonID, buttonName, location, false));
+        // A row's claim flies the icons from the row's reward to the bar.
+        if (emitRect && _flyTo) _flyTo->EmitCurrencyReceive(currency, amount, *emitRect, 0.05f, 0.35f, {}, true);
     }
+
+private:
+    RewardProcessingScreen* _flyTo;
 };
 
 // A task chest is the "DailyTaskChest" on the chests' own stage; the stage's pending record is
@@ -283,7 +291,10 @@ void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
         RegisterTaskKinds(*factory);
         return factory;
     }).AsSelf();
-    builder.Register<TaskCurrencyGrant>(Lifetime::Single).As<ITaskCurrencyGrant>();
+    builder.Register<TaskCurrencyGrant>(Lifetime::Single, [](Engine::Container& c) {
+        // A build without the flights' layer (a bare test scene) grants without the flight.
+        return std::make_unique<TaskCurrencyGrant>(c.TryResolve<RewardProcessingScreen>());
+    }).As<ITaskCurrencyGrant>();
     builder.Register<StageTaskChest>(Lifetime::Single, [](Engine::Container& c) {
         return std::make_unique<StageTaskChest>(c.Resolve<Chests::ChestOpeningService>(), c.Resolve<Chests::IChestCatalog>());
     }).As<ITaskChestOpening>().Needs<Chests::ChestOpeningService, Chests::IChestCatalog>();
@@ -303,7 +314,10 @@ void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
     }).AsSelf().As<Engine::IInitializable>().As<Engine::ITickable>().As<Engine::IDisposable>();
 
     builder.Register<Currency>(Lifetime::Single, [](Engine::Container&) {
-        return std::make_unique<Currency>(WeeklyCurrencyId, "WeeklyPoints");
+        // The weekly claims pay star points: their rows and flights show the star, not a coin.
+        auto points = std::make_unique<Currency>(WeeklyCurrencyId, "WeeklyPoints");
+        points->SetIcon("star");
+        return points;
     }).AsSelf();
     builder.Register<WeeklyTasksConfig>(Lifetime::Single, [](Engine::Container& c) {
         return std::make_unique<WeeklyTasksConfig>(&c.Resolve<Currency>(), [] { return BuiltDocument(WeeklyDataSetId); },

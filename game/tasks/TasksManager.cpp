@@ -461,7 +461,7 @@ void TasksManager::ReviewTasks() {
     OnTasksReview();
 }
 
-bool TasksManager::ClaimTask(Task& task, const void* emitRect, const std::function<bool()>& grantInstead) {
+bool TasksManager::ClaimTask(Task& task, const Engine::RectTransform* emitRect, const std::function<bool()>& grantInstead) {
     if (task.progress.State() != TaskState::Completed) return false;
     _claiming = true;
     struct Reset {

@@ -99,9 +99,9 @@ public:
     void ReviewTasks();
     // The task's reward granted and its record marked collected in one committed step; false
     // when the task is not completed (or already claimed).
-    bool ClaimTask(Task& task, const void* emitRect = nullptr) { return ClaimTask(task, emitRect, {}); }
+    bool ClaimTask(Task& task, const Engine::RectTransform* emitRect = nullptr) { return ClaimTask(task, emitRect, {}); }
     // The same step with another grant in place of the task's reward (a stand-in reward).
-    bool ClaimTask(Task& task, const void* emitRect, const std::function<bool()>& grantInstead);
+    bool ClaimTask(Task& task, const Engine::RectTransform* emitRect, const std::function<bool()>& grantInstead);
     // Grants the round reward once; false (and nothing) while a grant sequence runs, when it was
     // collected already, or when the round has none. The screen ends the sequence.
     bool ReceiveRoundReward();

@@ -9,6 +9,8 @@
 #include "game/shell/utility/Extensions.h"
 #include "game/ui/UiTweens.h"
 
+#include <algorithm>
+
 namespace Frostmere::UI {
 
 using Engine::Vector3;
@@ -78,6 +80,8 @@ void CurrencyLabel::SetText(int value, bool immediately) {
 void CurrencyLabel::OnIconLanded(int amount) {
     _counterTween.Kill();
     _value += amount;
+    // The balance was already counted up to its stored value: a late icon never shows more.
+    if (amount > 0 && _currency) _value = std::min(_value, _currency->Value());
     Show(_value);
     Punch(_landPunchScale, _landPunchDuration, true);
 }

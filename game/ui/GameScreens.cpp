@@ -469,8 +469,11 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& best = kit.Icon(progress, "Best", "star", {40, 40}, Palette::Gold);
         ScreenKit::Place(best.GetGameObject(), Bottom, {0, 0}, {40, 40}, {0.5f, 0.5f});
         best.GetGameObject().SetActive(false);
-        auto& percent = kit.Label(progress, "Value", "0%", 28);
-        ScreenKit::Place(percent.GetGameObject(), Top, {0, 36}, {120, 40}, {0.5f, 0});
+        // The percentage sits over the snow: on a dark chip of its own, white on white never reads.
+        auto& percentChip = kit.Pill(progress, "ValueChip", {84, 40});
+        ScreenKit::Place(percentChip, Top, {0, 36}, {84, 40}, {0.5f, 0});
+        auto& percent = kit.Label(percentChip, "Value", "0%", 28);
+        ScreenKit::Place(percent.GetGameObject(), Center, {0, 0}, {84, 40});
         s.progressBar = &progress;
         s.progressFill = progressFill.GetRectTransform();
         s.progressBest = best.GetRectTransform();

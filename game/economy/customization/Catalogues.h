@@ -46,6 +46,8 @@ public:
     bool IsSelected() const override;
     void Select() override;
     static std::int32_t GetSelected();
+    // Owned without a purchase: the sled a level gives (its "NEW SLED!" reveal).
+    void Unlock() { SetOwned(true); }
     static std::string OwnedKey(std::int32_t id) { return "sled_" + std::to_string(id); }
     static constexpr const char* SelectedKey = "sled_selected";
 

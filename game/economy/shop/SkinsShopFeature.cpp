@@ -15,6 +15,7 @@
 #include "engine/ui/PointerHandlers.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/economy/shop/SkinsShopUI.h"
@@ -164,7 +165,13 @@ SkinsShopUI& BuildShop(ScreenKit& kit, Engine::GameObject& layer, Engine::GameOb
     p.buyButton = &kit.Button(main, "Buy", "<sprite=0> 0", Palette::Green, Palette::GreenShade, {300, 96}, 40);
     ScreenKit::Place(p.buyButton->GetGameObject(), TopLeft, {140, -580}, {300, 96}, {0, 1});
     p.buyLabel = p.buyButton->GetGameObject().GetComponentInChildren<Engine::Text>(true);
+    p.buyLabel->SetRichText(true);
+    p.sprites = kit.Sprites();
     OnClick(*p.buyButton, [&shop] { shop.OnClickPurchase(); });
+    p.buyButton->_onClickUninteractable.AddPersistentListener([&shop] { shop.OnClickUnaffordable(); });
+    p.notEnoughLabel = &kit.Label(main, "NotEnough", "", 28, Palette::Red);
+    ScreenKit::Place(p.notEnoughLabel->GetGameObject(), TopLeft, {70, -536}, {440, 40}, {0, 1});
+    p.notEnoughLabel->GetGameObject().SetActive(false);
     p.selectButton = &kit.Button(main, "Select", "Select", Palette::Blue, Palette::BlueShade, {300, 96}, 40);
     ScreenKit::Place(p.selectButton->GetGameObject(), TopLeft, {140, -580}, {300, 96}, {0, 1});
     p.selectLabel = p.selectButton->GetGameObject().GetComponentInChildren<Engine::Text>(true);

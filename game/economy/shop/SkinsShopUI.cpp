@@ -6,6 +6,8 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/SpriteAtlas.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/Text.h"
 #include "game/analytics/EconomyAnalytics.h"
 #include "game/analytics/GameAnalyticsService.h"
@@ -20,8 +22,10 @@
 #include "game/shell/storage/LocalStorage.h"
 #include "game/ui/TweenButton.h"
 #include "game/ui/TweenWindow.h"
+#include "game/ui/UiTweens.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace Frostmere::UI::Shop {
 
@@ -286,7 +290,16 @@ void SkinsShopUI::Preview(ShopItemUI& cell, bool sound) {
     if (!data) return;
     FitSkinImage();
     if (ShopTabUI* tab = Tab(_currentTabIndex)) tab->SetSelectionPosition(cell, false);
-    if (_p.buyLabel) _p.buyLabel->SetText("<sprite=0> " + std::to_string(data->Price()));
+    if (_p.buyLabel) {
+        _p.buyLabel->SetText("<sprite=0> " + std::to_string(data->Price()));
+        // Skins are priced in coins or gems: the price wears the one it is paid in.
+        const Engine::Sprite* icon = nullptr;
+        if (_p.sprites && data->GetCurrency()) icon = _p.sprites->Find(data->GetCurrency()->Icon());
+        _p.buyLabel->SetSpriteSet(icon ? std::vector<const Engine::Sprite*>{icon} : std::vector<const Engine::Sprite*>{});
+    }
+    _priceCurrency.Release();
+    if (Currency* currency = data->GetCurrency(); currency && currency != _diamonds)
+        _priceCurrency = currency->OnUpdated.Add([this](std::int32_t, bool) { UpdateButtons(); });
     if (_p.buyButton) _p.buyButton->SetInteractable(data->HaveEnoughtCurrency());
     if (sound && _p.pickSound) AudioExtension::Play(_p.pickSound);
     if (_previewItemUI == &cell) return;
@@ -436,6 +449,33 @@ void SkinsShopUI::OnClickPurchase() {
     UpdateButtons();
 }
 
+void SkinsShopUI::OnClickUnaffordable() {
+    ItemData* data = _previewItemUI ? _previewItemUI->Data() : nullptr;
+    if (!data || data->IsPurchased() || data->HaveEnoughtCurrency()) return;
+    _notEnoughLeft = NotEnoughSeconds;
+    if (_p.notEnoughLabel) {
+        std::string name = data->GetCurrency() ? data->GetCurrency()->Name() : std::string("gems");
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        _p.notEnoughLabel->SetText("NOT ENOUGH " + name);
+        _p.notEnoughLabel->GetGameObject().SetActive(true);
+    }
+    if (!_p.buyButton) return;
+    auto* tweens = UI::Tweens::Of(*this);
+    auto* rect = _p.buyButton->GetGameObject().GetComponent<Engine::RectTransform>();
+    if (!tweens || !rect) return;
+    tweens->KillTarget(static_cast<const void*>(rect)); // a running shake puts the button home first
+    Engine::Ref<Engine::RectTransform> r(rect);
+    const Vector2 home = rect->AnchoredPosition();
+    tweens->Punch([r, home] { return r ? Engine::Vector3(r->AnchoredPosition().x - home.x, 0, 0) : Engine::Vector3(0); },
+                  [r, home](const Engine::Vector3& v) { if (r) r->SetAnchoredPosition({home.x + v.x, home.y}); }, {18, 0, 0}, 0.35f, 8, 0.5f)
+        .SetTarget(static_cast<const void*>(rect))
+        .OnKill([r, home] { if (r) r->SetAnchoredPosition(home); });
+}
+
+bool SkinsShopUI::ShowsNotEnough() const {
+    return _p.notEnoughLabel && _p.notEnoughLabel->GetGameObject().ActiveSelf();
+}
+
 void SkinsShopUI::OnClickSelect() {
     ItemData* data = _previewItemUI ? _previewItemUI->Data() : nullptr;
     if (!data || data->IsSelected()) return;
@@ -459,6 +499,10 @@ void SkinsShopUI::Update() {
         if (_buildStep == 0 && _skins) BuildTab(*_p.skinsTab, Items(*_skins), _skins->GetSelected());
         if (_buildStep == 1 && _sleds) BuildTab(*_p.sledsTab, Items(*_sleds), _sleds->GetSelected());
         ++_buildStep;
+    }
+    if (_notEnoughLeft > 0) {
+        _notEnoughLeft -= dt;
+        if (_notEnoughLeft <= 0 && _p.notEnoughLabel) _p.notEnoughLabel->GetGameObject().SetActive(false);
     }
     if (_imageFade >= 0 && _p.skinImage) {
         _imageFade += dt;

@@ -17,6 +17,7 @@ class Camera;
 class Image;
 class RectTransform;
 class RawImage;
+class SpriteAtlas;
 class ScrollRect;
 class Text;
 class UiTexture;
@@ -124,6 +125,10 @@ public:
         Engine::Text *nameLabel = nullptr, *namePurchasedLabel = nullptr, *descriptionLabel = nullptr, *unlockLabel = nullptr;
         TweenButton *selectButton = nullptr, *buyButton = nullptr;
         Engine::Text *selectLabel = nullptr, *buyLabel = nullptr;
+        // Shown for a while when the player presses a price the balance cannot pay.
+        Engine::Text* notEnoughLabel = nullptr;
+        // Where a price finds its currency's icon.
+        const Engine::SpriteAtlas* sprites = nullptr;
         // Builds a cell under the tab's holder.
         std::function<ShopItemUI&(ShopTabUI&)> makeCell;
         AudioClipAsset *pickSound = nullptr, *tabSound = nullptr, *selectSound = nullptr, *purchaseSound = nullptr;
@@ -140,6 +145,10 @@ public:
     void RotatePreview(Engine::Vector2 delta);
     void OnClickPurchase();
     void OnClickSelect();
+    // A press on a price the balance cannot pay: says so and shakes the button.
+    void OnClickUnaffordable();
+    bool ShowsNotEnough() const;
+    static constexpr float NotEnoughSeconds = 1.5f;
     Engine::Color PreviewColor() const;
     ShopItemUI* PreviewedCell() const { return _previewItemUI; }
     IShopItem* PreviewedModel() const { return _previewItem; }
@@ -174,12 +183,14 @@ private:
     float _disposedAt = -1;
     float _imageFade = -1;          // elapsed of the image's fade-in, negative when none
     float _labelsFade = -1;
+    float _notEnoughLeft = 0;       // seconds the "not enough" note still shows
     Engine::Color _imageTarget{1, 1, 1, 1};
     int _buildStep = -1;            // the cell-building routine: 0 skins, 1 sleds, then done
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     std::vector<Engine::Camera*> _iconCameras;
     int _iconCount = 0;
     std::vector<Engine::Connection> _connections;
+    Engine::Connection _priceCurrency; // the previewed item's currency, coins or gems
 };
 
 } // namespace Frostmere::UI::Shop

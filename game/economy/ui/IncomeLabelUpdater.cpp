@@ -18,8 +18,16 @@ int IncomeLabelUpdater::IncomeLevel() const {
     return income ? income->Value() : 0;
 }
 
+void IncomeLabelUpdater::Setup(UpgradesManager& manager) {
+    const bool listening = IsActiveAndEnabled() && _manager;
+    if (listening) OnDisable();
+    _manager = &manager;
+    if (IsActiveAndEnabled()) OnEnable();
+}
+
 void IncomeLabelUpdater::OnEnable() {
     if (!_manager) return;
+    _subscriptions.clear();
     _subscriptions.push_back(_manager->OnUpgradeUpdated.Add([this](UpgradeType type, std::int32_t level, bool) {
         if (type == UpgradeType::Income && !_cycleCompleteHandle) UpdateIncome(level);
     }));

@@ -22,7 +22,9 @@ namespace UI {
 class IncomeLabelUpdater final : public Engine::Component {
 public:
     const char* TypeName() const override { return "IncomeLabelUpdater"; }
-    void Setup(UpgradesManager& manager) { _manager = &manager; }
+    // May come after the component was enabled (it is added to a shown card): it then listens
+    // and shows the stored level at once, not the label's placeholder.
+    void Setup(UpgradesManager& manager);
     static std::string IncomeText(int level);
 
     Engine::Ref<Engine::Text> _incomeLabel;

@@ -196,7 +196,7 @@ void TaskUI::UpdateProgress() {
 
 void TaskUI::onClickReward() {
     if (!_task || !_claim) return;
-    if (_claim(*_task, _useReserveReward)) UpdateProgress();
+    if (_claim(*_task, _useReserveReward, RewardIconRect())) UpdateProgress();
 }
 
 void WeeklyTaskUI::SetData(Task& task, int dayIndex, LiveOps::WeeklyTasks::WeeklyTasksService& service,

@@ -133,7 +133,8 @@ protected:
 // the reserve chest, shown and granted alike.
 class TaskUI final : public TaskRowBase {
 public:
-    using Claim = std::function<bool(Task&, bool useReserveReward)>;
+    // The row hands in its reward icon: a currency flies from there to the bar.
+    using Claim = std::function<bool(Task&, bool useReserveReward, Engine::RectTransform* emitRect)>;
     const char* TypeName() const override { return "TaskUI"; }
     void SetData(Task& task, Claim claim, bool isTicketsFeatureActive);
     void onClickReward();

@@ -786,8 +786,12 @@ void WeeklyTasksPopup::Awake() {
     _connections.push_back(EventBus<WeeklyTasksUnlockedEvent>::Register(this, [this](const WeeklyTasksUnlockedEvent&) { RefreshTabs(); }));
     if (_parts.daily) _connections.push_back(_parts.daily->OnCollectStateChanged.Add([this] { RefreshNotifications(); }));
     if (_parts.weekly) _connections.push_back(_parts.weekly->OnCollectStateChanged.Add([this] { RefreshNotifications(); }));
-    if (_parts.dailyButton) _connections.push_back(_parts.dailyButton->_onClick.AddListener([this] { ShowDaily(); }));
-    if (_parts.weeklyButton) _connections.push_back(_parts.weeklyButton->_onClick.AddListener([this] { ShowWeeklyDay(); }));
+    if (_parts.dailyButton) _connections.push_back(_parts.dailyButton->_onClick.AddListener([this] {
+            if (_currentState != ScreenState::Daily) ShowDaily();
+        }));
+    if (_parts.weeklyButton) _connections.push_back(_parts.weeklyButton->_onClick.AddListener([this] {
+            if (_currentState != ScreenState::Weekly) ShowWeeklyDay();
+        }));
     if (_parts.closeButton) _connections.push_back(_parts.closeButton->_onClick.AddListener([this] { Close(); }));
 }
 
@@ -817,11 +821,19 @@ void WeeklyTasksPopup::OnHide() {
     if (hideTooltip) hideTooltip();
 }
 
+void WeeklyTasksPopup::MarkShownTab(bool daily) {
+    // Both tabs stay raised and pressable (a press on the shown one does nothing): a pressed-in,
+    // greyed tab read as the one not shown.
+    SetShown(_parts.dailySelected, daily);
+    SetShown(_parts.weeklySelected, !daily);
+    SetShown(_parts.dailyDim, !daily);
+    SetShown(_parts.weeklyDim, daily);
+}
+
 void WeeklyTasksPopup::ShowDaily() {
     if (ClaimAnimationPlaying()) return;
     _currentState = ScreenState::Daily;
-    if (_parts.dailyButton) _parts.dailyButton->SetInteractable(false);
-    if (_parts.weeklyButton) _parts.weeklyButton->SetInteractable(true);
+    MarkShownTab(true);
     if (hideTooltip) hideTooltip();
     if (_parts.weekly) _parts.weekly->Hide();
     if (_parts.daily) _parts.daily->Show();
@@ -834,8 +846,7 @@ void WeeklyTasksPopup::ShowDaily() {
 void WeeklyTasksPopup::ShowWeeklyDay() {
     if (ClaimAnimationPlaying()) return;
     _currentState = ScreenState::Weekly;
-    if (_parts.dailyButton) _parts.dailyButton->SetInteractable(true);
-    if (_parts.weeklyButton) _parts.weeklyButton->SetInteractable(false);
+    MarkShownTab(false);
     if (hideTooltip) hideTooltip();
     if (_parts.daily) _parts.daily->Hide();
     if (_parts.weekly) _parts.weekly->Show();

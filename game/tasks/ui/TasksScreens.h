@@ -402,6 +402,8 @@ public:
         Engine::GameObject* dailyNotification = nullptr;
         Engine::GameObject* weeklyNotification = nullptr;
         Engine::GameObject* tabs = nullptr;
+        Engine::GameObject *dailySelected = nullptr, *weeklySelected = nullptr;
+        Engine::GameObject *dailyDim = nullptr, *weeklyDim = nullptr;
         std::vector<Engine::GameObject*> dailyOnly, weeklyOnly;
         Frostmere::UI::TweenButton* closeButton = nullptr;
     };
@@ -425,6 +427,8 @@ protected:
 
 private:
     void RefreshTabs();
+    // The tab of the shown board is the one that looks chosen.
+    void MarkShownTab(bool daily);
     bool ClaimAnimationPlaying() const { return _parts.weekly && _parts.weekly->IsClaimAnimationPlaying(); }
     Parts _parts;
     ScreenState _currentState = ScreenState::Daily;

@@ -423,6 +423,21 @@ WeeklyTasksPopup& BuildTasksPopup(ScreenKit& kit, Engine::GameObject& layer) {
     ScreenKit::Place(weekly.GetGameObject(), Right, {0, 0}, {250, 56});
     parts.dailyButton = &daily;
     parts.weeklyButton = &weekly;
+    // The shown tab wears a gold outline; the other is dimmed behind a shade.
+    const auto tabCue = [&kit](Frostmere::UI::TweenButton& tab, Engine::GameObject*& selectedOut, Engine::GameObject*& dimOut) {
+        auto& selected = kit.Icon(tab.GetGameObject(), "Selected", "panel_outline", {258, 64}, Palette::Gold);
+        selected.SetPreserveAspect(false);
+        selected.GetRectTransform()->Stretch({-4, -4, -4, -4});
+        selected.SetRaycastTarget(false);
+        selectedOut = &selected.GetGameObject();
+        auto& dim = kit.Icon(tab.GetGameObject(), "Dim", "panel", {250, 56}, {0.1f, 0.12f, 0.2f, 0.35f});
+        dim.SetPreserveAspect(false);
+        dim.GetRectTransform()->Stretch();
+        dim.SetRaycastTarget(false);
+        dimOut = &dim.GetGameObject();
+    };
+    tabCue(daily, parts.dailySelected, parts.dailyDim);
+    tabCue(weekly, parts.weeklySelected, parts.weeklyDim);
     parts.dailyNotification = &Badge(kit, daily.GetGameObject(), {-8, -8});
     parts.weeklyNotification = &Badge(kit, weekly.GetGameObject(), {-8, -8});
     parts.tabs = &tabs;
@@ -561,9 +576,9 @@ void TasksScreensRoot::Inject(Engine::Container& container) {
     const auto* tickets = container.TryResolve<TicketsFeatureConfig>();
 
     // A claim is one committed step; the shown balance follows at once.
-    TaskUI::Claim claim = [&daily, &chests](Task& task, bool reserve) {
-        const bool claimed = reserve ? daily.ClaimTask(task, nullptr, [&chests] { return chests.Show(TasksManager::DAILY_TASK_CHEST_LABEL); })
-                                     : daily.ClaimTask(task);
+    TaskUI::Claim claim = [&daily, &chests](Task& task, bool reserve, Engine::RectTransform* from) {
+        const bool claimed = reserve ? daily.ClaimTask(task, from, [&chests] { return chests.Show(TasksManager::DAILY_TASK_CHEST_LABEL); })
+                                     : daily.ClaimTask(task, from);
         if (claimed) RefreshShownBalance(task);
         return claimed;
     };

@@ -1,7 +1,9 @@
 // The economy where it meets the rest of the game, in the whole game as the executable builds it:
 // a task's chest on the chests' own stage, the store's free diamonds feeding their task, a prize
 // skin won on the reward road, the income currency in the bar, the shop's badge and the spend
-// animation, the remote bonus triple.
+// animation, the remote bonus triple; and the cues the economy's and tasks' screens give: the
+// shown tasks tab, the weekly rows' star points, the skins shop's prices, a given sled, the
+// income card, the gem counter and the run's progress label.
 #include "WholeGameFixture.h"
 
 #include "engine/core/GameObject.h"
@@ -18,7 +20,20 @@
 #include "game/levels/EventLevelSeams.h"
 #include "game/run/IGameStateTracker.h"
 #include "game/shell/currencies/Currencies.h"
+#include "game/economy/shop/SkinsShopUI.h"
+#include "game/economy/ui/IncomeLabelUpdater.h"
+#include "game/levels/ILevelsManager.h"
+#include "game/run/GameManager.h"
 #include "game/store/StoreScreen.h"
+#include "game/tasks/WeeklyTasksController.h"
+#include "game/tasks/ui/TaskRows.h"
+#include "game/tasks/ui/TasksScreens.h"
+#include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/ui/CurrencyLabel.h"
+#include "game/ui/hud/LevelProgressBar.h"
+#include "game/ui/PopupManager.h"
+#include "game/ui/TweenButton.h"
+#include "engine/ui/Text.h"
 #include "game/tasks/TasksManager.h"
 #include "game/ui/AttentionNotification.h"
 #include "game/ui/CurrenciesHUD.h"
@@ -251,6 +266,235 @@ TEST_F(EconomyJoins, RemoteDataRaisesTheAdditionalEndLevelMultiplier) {
         economy->OverrideField("additional_end_level_multiplier", "value", text);
         EXPECT_EQ(triple.AdditionalEndLevelMultiplier(), multiplier) << text;
     }
+}
+
+// ---- cues -----------------------------------------------------------------------------------
+
+float Luminance(Engine::Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+TEST_F(EconomyJoins, TheTasksTabsMarkTheShownBoardAndTheWeeklyRowsShowTheStarsTheyPay) {
+    auto& levels = container->Resolve<Levels::ILevelsManager>();
+    for (int i = 0; i < 4; ++i) levels.SetNextLevel();
+    auto& weekly = container->Resolve<LiveOps::WeeklyTasks::WeeklyTasksController>();
+    weekly.CheckWeek();
+    ASSERT_TRUE(weekly.IsActive());
+    auto& popups = container->Resolve<UI::PopupManager>();
+    using Quests::UI::WeeklyTasksPopup;
+    auto* popup = popups.GetPopup<WeeklyTasksPopup>(WeeklyTasksPopup::PopupId);
+    ASSERT_NE(popup, nullptr);
+    popups.ShowOnTop(WeeklyTasksPopup::PopupId, false);
+    ASSERT_TRUE(FramesUntil([&] { return popup->IsActive(); }, 120));
+    Frames(30);
+    auto& root = popup->GetGameObject();
+    const auto shown = [&](const char* path) {
+        auto* o = root.FindChild(path);
+        return o && o->ActiveInHierarchy();
+    };
+    auto* dailyTab = root.FindChild("Tabs/DailyTab")->GetComponent<UI::TweenButton>();
+    auto* weeklyTab = root.FindChild("Tabs/WeeklyTab")->GetComponent<UI::TweenButton>();
+    for (const bool daily : {true, false, true}) {
+        SCOPED_TRACE(daily ? "daily shown" : "weekly shown");
+        (daily ? dailyTab : weeklyTab)->Press();
+        Frames(30);
+        EXPECT_EQ(popup->CurrentState(), daily ? WeeklyTasksPopup::ScreenState::Daily : WeeklyTasksPopup::ScreenState::Weekly);
+        EXPECT_EQ(shown("Tabs/DailyTab/Selected"), daily);
+        EXPECT_EQ(shown("Tabs/WeeklyTab/Selected"), !daily);
+        EXPECT_EQ(shown("Tabs/DailyTab/Dim"), !daily) << "the tab not shown is the dimmed one";
+        EXPECT_EQ(shown("Tabs/WeeklyTab/Dim"), daily);
+        // The shown tab is raised, never greyed as if it were the one to press.
+        EXPECT_EQ((daily ? dailyTab : weeklyTab)->CurrentState(), Engine::Selectable::State::Normal);
+    }
+
+    // Each weekly row shows the icon of what its claim pays: star points.
+    weeklyTab->Press();
+    Frames(30);
+    std::vector<Quests::UI::WeeklyTaskUI*> rows;
+    root.GetComponentsInChildren(rows, true);
+    ASSERT_FALSE(rows.empty());
+    for (auto* row : rows) {
+        if (!row->BoundTask()) continue;
+        const auto* reward = dynamic_cast<const Quests::TaskRewardDefinitionCurrency*>(row->BoundTask()->definition.rewardDefinition.get());
+        ASSERT_NE(reward, nullptr);
+        EXPECT_EQ(reward->GetCurrency(), weekly.Config().WeeklyCurrency()) << "a weekly claim pays star points";
+        EXPECT_EQ(row->ShownRewardSprite(), "star") << row->BoundTask()->definition.type;
+    }
+}
+
+TEST_F(EconomyJoins, TheSkinsShopPricesInGemsSaysWhenTheyFallShortAndOwnsTheSledsLevelsGave) {
+    auto& currencies = container->Resolve<Currencies>();
+    auto& sleds = container->Resolve<Customization::SledsDatabase>();
+    auto& ui = container->Resolve<UI::UIManager>();
+    auto* shop = game->FindComponent<UI::Shop::SkinsShopUI>(true);
+    ASSERT_NE(shop, nullptr);
+
+    // Level after level the game gives the level's sled: each is the player's from then on.
+    auto& levels = container->Resolve<Levels::ILevelsManager>();
+    auto* manager = game->FindComponent<GameManager>(true);
+    ASSERT_NE(manager, nullptr);
+    std::vector<Customization::SledData*> ridden;
+    for (int i = 0; i < 3; ++i) {
+        levels.SetNextLevel();
+        manager->Restart(false, false);
+        Frames(2);
+        ASSERT_NE(sleds.Selected(), nullptr);
+        ridden.push_back(sleds.Selected());
+    }
+    ASSERT_NE(ridden.front(), ridden.back()) << "the levels rode one sled";
+    currencies.Gems().SetValue(0, false, true);
+    currencies.Coins().SetValue(0, false, true);
+    ui.SetState(GameState::Shop);
+    Frames(40);
+    ASSERT_TRUE(shop->GetGameObject().ActiveInHierarchy());
+    shop->BuildAllCells();
+    shop->SetTab(1, true);
+    Frames(5);
+    auto* buy = shop->GetGameObject().FindChild("Main/Buy");
+    auto* select = shop->GetGameObject().FindChild("Main/Select");
+    ASSERT_TRUE(buy && select);
+    for (auto* sled : ridden) {
+        SCOPED_TRACE(sled->Name());
+        EXPECT_TRUE(sled->IsPurchased());
+        auto* cell = shop->Tab(1)->FindItem(*sled);
+        ASSERT_NE(cell, nullptr);
+        shop->Preview(*cell, false);
+        EXPECT_FALSE(buy->ActiveSelf()) << "a given sled shows no price";
+        EXPECT_TRUE(select->ActiveSelf());
+    }
+
+    // A priced skin: the price wears the currency it is paid in, and a press short of it says so.
+    shop->SetTab(0, true);
+    Customization::ItemData* priced = nullptr;
+    for (auto* cell : shop->Tab(0)->Items())
+        if (!priced && cell->Data() && !cell->Data()->IsPurchased() && !cell->Data()->IsExclusive() && cell->Data()->Price() > 0) {
+            priced = cell->Data();
+            shop->Preview(*cell, false);
+        }
+    ASSERT_NE(priced, nullptr);
+    ASSERT_TRUE(buy->ActiveSelf());
+    auto* price = buy->GetComponentInChildren<Engine::Text>(true);
+    EXPECT_EQ(price->GetText(), "<sprite=0> " + std::to_string(priced->Price()));
+    EXPECT_TRUE(price->RichText());
+    // Headless there is no atlas to draw from; the rendered shop's test sees the gem itself.
+    const bool atlas = runtime.GetSystem<Engine::UiSystem>()->Icons() != nullptr;
+    EXPECT_EQ(price->SpriteSet().size(), atlas ? 1u : 0u) << "the price's currency icon";
+    auto* button = buy->GetComponent<UI::TweenButton>();
+    EXPECT_FALSE(button->Interactable());
+    EXPECT_FALSE(shop->ShowsNotEnough());
+    button->Press();
+    Frames(3);
+    EXPECT_TRUE(shop->ShowsNotEnough()) << "an unaffordable press gives no feedback";
+    EXPECT_FALSE(priced->IsPurchased());
+    EXPECT_EQ(priced->GetCurrency()->Value(), 0);
+    auto* note = shop->GetGameObject().FindChild("Main/NotEnough")->GetComponent<Engine::Text>();
+    EXPECT_EQ(note->GetText(), priced->GetCurrency() == &currencies.Gems() ? "NOT ENOUGH GEMS" : "NOT ENOUGH COINS");
+    Frames(static_cast<int>(UI::Shop::SkinsShopUI::NotEnoughSeconds * 60) + 10);
+    EXPECT_FALSE(shop->ShowsNotEnough()) << "the note goes again";
+    // With the gems the same press buys it.
+    priced->GetCurrency()->SetValue(priced->Price(), false, true);
+    Frames(2);
+    EXPECT_TRUE(button->Interactable());
+    button->Press();
+    EXPECT_TRUE(priced->IsPurchased());
+    EXPECT_FALSE(shop->ShowsNotEnough());
+}
+
+TEST_F(EconomyJoins, TheIncomeCardShowsTheStoredLevelFromTheStart) {
+    auto& upgrades = container->Resolve<UpgradesManager>();
+    auto* income = upgrades.Income();
+    ASSERT_NE(income, nullptr);
+    std::vector<UI::IncomeLabelUpdater*> labels;
+    game->FindComponents(labels, true);
+    ASSERT_FALSE(labels.empty());
+    // A fresh card on a shown menu, as the game builds it, for a stored level 2.
+    income->SetValue(2, false, true);
+    // Built on a shown menu: it is enabled as soon as it is added, before its setup.
+    auto& card = game->CreateObject("IncomeCardProbe");
+    ASSERT_TRUE(card.ActiveInHierarchy());
+    auto& extra = card.CreateChild("Multiplier").AddComponent<Engine::Text>();
+    extra.SetText("x1");
+    auto& probe = card.AddComponent<UI::IncomeLabelUpdater>();
+    probe._incomeLabel = &extra;
+    probe.Setup(upgrades);
+    EXPECT_EQ(extra.GetText(), UI::IncomeLabelUpdater::IncomeText(2)) << "the placeholder stayed until a later show";
+    EXPECT_EQ(extra.GetText(), "x1.1");
+    income->SetValue(3, false, true);
+    EXPECT_EQ(extra.GetText(), "x1.2") << "it listens";
+    for (auto* label : labels) {
+        if (label->_incomeLabel && label->_incomeLabel->GetGameObject().ActiveInHierarchy()) {
+            EXPECT_EQ(label->_incomeLabel->GetText(), "x1.2") << "the menu's own card";
+        }
+    }
+}
+
+TEST_F(EconomyJoins, AFlightsLateIconNeverShowsMoreThanTheBalance) {
+    auto& gems = container->Resolve<Currencies>().Gems();
+    auto& ui = container->Resolve<UI::UIManager>();
+    ui.SetState(GameState::Menu);
+    Frames(30);
+    std::vector<UI::CurrencyLabel*> labels;
+    game->FindComponents(labels, false);
+    UI::CurrencyLabel* counter = nullptr;
+    for (auto* l : labels)
+        if (l->CurrencySO() == &gems && l->IsActiveAndEnabled()) counter = l;
+    ASSERT_NE(counter, nullptr) << "no gem counter in the menu";
+    auto* text = counter->GetGameObject().GetComponentInChildren<Engine::Text>(true);
+    gems.SetValue(56, false, true);
+    Frames(2);
+    gems.AddValue(1, false); // the grant counts the label up to 57...
+    Frames(90);
+    gems.NotifyIconLanded(1); // ...and its flown icon lands after
+    Frames(2);
+    EXPECT_EQ(text->GetText(), "57");
+}
+
+TEST_F(EconomyJoins, TheRunsProgressPercentageReadsOnTheSnow) {
+    auto* bar = game->FindComponent<Runtime::Core::UI::LevelProgressBar>(true);
+    ASSERT_NE(bar, nullptr);
+    auto* label = bar->GetGameObject().FindChild("ValueChip/Value");
+    auto* chip = bar->GetGameObject().FindChild("ValueChip");
+    ASSERT_TRUE(label && chip);
+    const auto* text = label->GetComponent<Engine::Text>();
+    const auto* back = chip->GetComponent<Engine::Image>();
+    ASSERT_TRUE(text && back);
+    // Light text wants a dark, mostly opaque chip behind it; the snow is near white.
+    EXPECT_GT(Luminance(text->GetColor()), 0.8f);
+    EXPECT_LT(Luminance(back->GetColor()), 0.3f);
+    EXPECT_GT(back->GetColor().a, 0.6f);
+}
+
+TEST_F(EconomyJoins, ADailyRowsClaimFliesItsCoinsFromTheRow) {
+    Task* open = nullptr;
+    for (Task* task : Daily().CurrentTasks()) {
+        const auto* reward = dynamic_cast<const Quests::TaskRewardDefinitionCurrency*>(task->definition.rewardDefinition.get());
+        if (!open && reward && reward->GetAmount() > 0 && task->progress.State() == TaskState::Uncompleted) open = task;
+    }
+    ASSERT_NE(open, nullptr) << "no open daily task that pays a currency";
+    open->progress.SetValue(open->progress.SatisfyValue());
+    auto& ui = container->Resolve<UI::UIManager>();
+    ui.SetState(GameState::Menu);
+    Frames(30);
+    auto& popups = container->Resolve<UI::PopupManager>();
+    using Quests::UI::WeeklyTasksPopup;
+    popups.ShowOnTop(WeeklyTasksPopup::PopupId, false);
+    auto* popup = popups.GetPopup<WeeklyTasksPopup>(WeeklyTasksPopup::PopupId);
+    ASSERT_TRUE(FramesUntil([&] { return popup->IsActive(); }, 120));
+    Frames(60);
+    std::vector<Quests::UI::TaskUI*> rows;
+    popup->GetGameObject().GetComponentsInChildren(rows, false);
+    Quests::UI::TaskUI* row = nullptr;
+    for (auto* r : rows)
+        if (r->BoundTask() == open) row = r;
+    ASSERT_NE(row, nullptr);
+    auto* flights = game->FindComponent<Rewards::RewardFeedbackManager>(true);
+    ASSERT_NE(flights, nullptr);
+    const std::size_t before = flights->IconsInFlight();
+    auto* claim = row->CompletedView() ? row->CompletedView()->FindChild("Claim") : nullptr;
+    ASSERT_NE(claim, nullptr);
+    claim->GetComponent<UI::TweenButton>()->Press();
+    EXPECT_TRUE(open->IsCollected());
+    Frames(2);
+    EXPECT_GT(flights->IconsInFlight(), before) << "the claim flew nothing from its row";
+    ASSERT_TRUE(FramesUntil([&] { return flights->IconsInFlight() == before; }, 600)) << "the icons never landed";
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // The whole game headless with a GL context: the skins shop on each tab with its preview, the
 // rider in three skins on the slingshot, and a crash mid-ragdoll. The pictures land in the
 // build folder for a look; the test checks what it can of them in code.
+#include "engine/ui/Text.h"
+#include "game/shell/currencies/Currency.h"
+#include "engine/ui/SpriteAtlas.h"
 #include "app/GameFeatures.h"
 
 #include "engine/async/TaskScheduler.h"
@@ -110,6 +113,24 @@ TEST_F(RiderShopScreens, TheShopOnEachTabTheRiderInThreeSkinsAndACrash) {
     for (auto* cell : shop->Tab(0)->Items()) EXPECT_TRUE(cell->HasPicture()) << "each skin is drawn from its own model";
     for (auto* cell : shop->Tab(1)->Items()) EXPECT_TRUE(cell->HasPicture()) << "each sled is drawn from its own model";
     Shoot("shop_skins.png");
+    // A price wears the gem it is paid in.
+    const Customization::ItemData* priced = nullptr;
+    for (auto* cell : shop->Tab(0)->Items())
+        if (cell->Data() && !cell->Data()->IsPurchased() && !cell->Data()->IsExclusive() && cell->Data()->Price() > 0) {
+            shop->Preview(*cell, false);
+            priced = cell->Data();
+            break;
+        }
+    ASSERT_NE(priced, nullptr);
+    auto* buy = shop->GetGameObject().FindChild("Main/Buy");
+    ASSERT_NE(buy, nullptr);
+    EXPECT_TRUE(buy->ActiveSelf()) << "a priced skin shows its price";
+    auto* price = buy->GetComponentInChildren<Engine::Text>(true);
+    ASSERT_NE(price, nullptr);
+    ASSERT_EQ(price->SpriteSet().size(), 1u);
+    const auto* atlas = runtime.GetSystem<Engine::UiSystem>()->Icons();
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(price->SpriteSet()[0], atlas->Find(priced->GetCurrency()->Icon())) << "the icon of the currency it is paid in";
     shop->SetTab(1);
     Frames(60);
     EXPECT_EQ(shop->Tab(1)->Items().size(), container->Resolve<Customization::SledsDatabase>().Data().size());

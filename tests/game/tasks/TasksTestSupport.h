@@ -56,7 +56,7 @@ public:
 class FakeGrant final : public ITaskCurrencyGrant {
 public:
     void Grant(Currency& currency, std::int32_t amount, const std::string& reason, const std::string& buttonID,
-               const std::string& buttonName, const std::string& location) override {
+               const std::string& buttonName, const std::string& location, const Engine::RectTransform* = nullptr) override {
         if (amount <= 0) return;
         currency.AddValue(amount, true);
         EventBus<CurrencyTransactionEvent>::Raise(
