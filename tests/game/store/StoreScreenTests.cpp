@@ -302,14 +302,14 @@ TEST(StoreScreen, TheSegmentOfferShowsOnceAndIsGoneForGoodOnceTaken) {
     auto* offer = game.scene->FindComponent<LeacherOfferController>();
     ASSERT_NE(offer, nullptr);
     EXPECT_FALSE(offer->IsOffered()) << "off unless remote configuration selects the player";
-    EXPECT_FALSE(game.Shown("UI/Safe/Screens/Menu/Offers/LeachersMenuButton"));
+    EXPECT_FALSE(game.Shown("UI/Safe/Screens/Menu/Offers/Viewport/Content/LeachersMenuButton"));
     // Selected: the scene's start as it would run with the switch on.
     offer->_isOfferPopupEnabled = [] { return true; };
     offer->Start();
     game.Frames(30);
     EXPECT_TRUE(LocalStorage::GetBool(LeacherOfferController::OfferShownKey, false));
     ASSERT_TRUE(game.Shown("Store/Popups/Leacher")) << "it opens by itself the first time";
-    EXPECT_TRUE(game.Shown("UI/Safe/Screens/Menu/Offers/LeachersMenuButton"));
+    EXPECT_TRUE(game.Shown("UI/Safe/Screens/Menu/Offers/Viewport/Content/LeachersMenuButton"));
     game.Screenshot("screen-leacher-offer.png");
     ASSERT_TRUE(game.Click("Store/Popups/Leacher/Buy"));
     ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
@@ -317,7 +317,7 @@ TEST(StoreScreen, TheSegmentOfferShowsOnceAndIsGoneForGoodOnceTaken) {
     EXPECT_TRUE(LocalStorage::GetBool(LeacherOfferController::OfferPurchasedKey, false));
     game.Frames(90);
     EXPECT_FALSE(game.Shown("Store/Popups/Leacher"));
-    EXPECT_FALSE(game.Shown("UI/Safe/Screens/Menu/Offers/LeachersMenuButton"));
+    EXPECT_FALSE(game.Shown("UI/Safe/Screens/Menu/Offers/Viewport/Content/LeachersMenuButton"));
     EXPECT_FALSE(game.Shown("Store/Window/Scroll/Content/Leachers"));
     // Bought: nothing comes back, and the product cannot be taken again.
     offer->Start();
