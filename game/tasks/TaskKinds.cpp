@@ -188,7 +188,8 @@ public:
             if (alive.lock()) CheckIn();
         });
     }
-    void Dispose() override { _alive = std::make_shared<bool>(true); }
+    // No Dispose: a replaced task's pending check-in still runs (a check-in counts once a local
+    // day, so it and the replacement's add 1 between them). Only a destroyed task drops it.
     void CheckIn() {
         const DateTime last = progress.LastProgressTime();
         const DateTime today = TaskProgress::LocalNow();

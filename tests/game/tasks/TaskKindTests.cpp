@@ -159,11 +159,18 @@ TEST_F(Kinds, LoginChecksInOncePerLocalDay) {
     CheckInLogin(login);
     EXPECT_EQ(login.progress.Value(), 2);
 
-    // A replaced object's pending check-in goes with it.
+    // A replaced (disposed) object's pending check-in still runs.
     Task& replaced = Make("login");
     replaced.Dispose();
     feeds.RunDelays();
-    EXPECT_EQ(replaced.progress.Value(), 0);
+    EXPECT_EQ(replaced.progress.Value(), 1);
+    // One destroyed before its check-in is due drops it safely.
+    Make("login");
+    auto gone = std::move(made.back());
+    made.pop_back();
+    gone.second.reset();
+    feeds.RunDelays();
+    EXPECT_EQ(gone.first->Value(), 0);
 }
 
 TEST_F(Kinds, CharacterPurchaseNeedsEnoughSkinsLeft) {
