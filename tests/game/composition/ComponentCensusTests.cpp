@@ -38,6 +38,7 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
+#include "WholeGameFixture.h"
 
 namespace {
 
@@ -274,18 +275,7 @@ TEST(ComponentCensus, EveryComponentTypeOfTheGameIsPlacedSomewhere) {
     {
         LaunchContext context;
         Engine::Runtime runtime;
-        Engine::InstallPhysics(runtime);
-        Engine::AudioSettings audio;
-        audio.output = Engine::AudioOutput::Null;
-        Engine::InstallAudio(runtime, audio);
-        Engine::InputSettings input;
-        input.headless = true;
-        Engine::InstallInput(runtime, input);
-        Engine::RegisterTerrainComponents(runtime.Components());
-        runtime.AddSystem<Engine::TaskScheduler>(runtime);
-        runtime.AddSystem<Engine::TweenManager>(runtime);
-        runtime.AddSystem<Engine::HttpClient>();
-        runtime.AddSystem<Engine::UiSystem>(runtime).SetScreen({1280, 720});
+        CompositionTest::InstallHeadlessGameSystems(runtime);
         const auto scenes = std::filesystem::path(BRINDLE_BINARY_DIR) / "content" / "scenes";
         runtime.Scenes().AddSceneFolder(scenes);
         // The launch scene goes once start-up is done: count it on its way out.

@@ -37,6 +37,7 @@
 
 #include <string>
 #include <vector>
+#include "WholeGameFixture.h"
 
 namespace {
 
@@ -51,18 +52,7 @@ protected:
     Engine::Container* container = nullptr;
 
     void Launch(const App::FeatureOptions& options) {
-        Engine::InstallPhysics(runtime);
-        Engine::AudioSettings audio;
-        audio.output = Engine::AudioOutput::Null;
-        Engine::InstallAudio(runtime, audio);
-        Engine::InputSettings input;
-        input.headless = true;
-        Engine::InstallInput(runtime, input);
-        Engine::RegisterTerrainComponents(runtime.Components());
-        runtime.AddSystem<Engine::TaskScheduler>(runtime);
-        runtime.AddSystem<Engine::TweenManager>(runtime);
-        runtime.AddSystem<Engine::HttpClient>();
-        runtime.AddSystem<Engine::UiSystem>(runtime).SetScreen({1280, 720});
+        CompositionTest::InstallHeadlessGameSystems(runtime);
         context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
         ASSERT_TRUE(context.paths.CreateFolders());
         context.headless = true;

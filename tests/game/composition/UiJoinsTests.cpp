@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include "WholeGameFixture.h"
 
 namespace {
 
@@ -42,18 +43,7 @@ class WholeGameUi : public ::testing::Test {
 protected:
     // Starts the whole game, with a remote configuration document when one is given.
     void Launch(const std::string& remote = {}) {
-        Engine::InstallPhysics(runtime);
-        Engine::AudioSettings audio;
-        audio.output = Engine::AudioOutput::Null;
-        Engine::InstallAudio(runtime, audio);
-        Engine::InputSettings input;
-        input.headless = true;
-        Engine::InstallInput(runtime, input);
-        Engine::RegisterTerrainComponents(runtime.Components());
-        runtime.AddSystem<Engine::TaskScheduler>(runtime);
-        runtime.AddSystem<Engine::TweenManager>(runtime);
-        runtime.AddSystem<Engine::HttpClient>();
-        runtime.AddSystem<Engine::UiSystem>(runtime).SetScreen({1280, 720});
+        CompositionTest::InstallHeadlessGameSystems(runtime);
         runtime.Scenes().AddSceneFolder(std::filesystem::path(BRINDLE_BINARY_DIR) / "content" / "scenes");
         context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
         ASSERT_TRUE(context.paths.CreateFolders());

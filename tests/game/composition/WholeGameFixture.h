@@ -27,6 +27,24 @@ namespace CompositionTest {
 
 using namespace Frostmere;
 
+
+// What the app installs before a headless game starts: physics, null sound, headless input,
+// terrain, tasks, tweens, HTTP and a 1280×720 interface.
+inline void InstallHeadlessGameSystems(Engine::Runtime& runtime) {
+    Engine::InstallPhysics(runtime);
+    Engine::AudioSettings audio;
+    audio.output = Engine::AudioOutput::Null;
+    Engine::InstallAudio(runtime, audio);
+    Engine::InputSettings input;
+    input.headless = true;
+    Engine::InstallInput(runtime, input);
+    Engine::RegisterTerrainComponents(runtime.Components());
+    runtime.AddSystem<Engine::TaskScheduler>(runtime);
+    runtime.AddSystem<Engine::TweenManager>(runtime);
+    runtime.AddSystem<Engine::HttpClient>();
+    runtime.AddSystem<Engine::UiSystem>(runtime).SetScreen({1280, 720});
+}
+
 class WholeGame : public ::testing::Test {
 protected:
     TestSupport::TempDir dir;
@@ -36,18 +54,7 @@ protected:
     Engine::Container* container = nullptr;
 
     void SetUp() override {
-        Engine::InstallPhysics(runtime);
-        Engine::AudioSettings audio;
-        audio.output = Engine::AudioOutput::Null;
-        Engine::InstallAudio(runtime, audio);
-        Engine::InputSettings input;
-        input.headless = true;
-        Engine::InstallInput(runtime, input);
-        Engine::RegisterTerrainComponents(runtime.Components());
-        runtime.AddSystem<Engine::TaskScheduler>(runtime);
-        runtime.AddSystem<Engine::TweenManager>(runtime);
-        runtime.AddSystem<Engine::HttpClient>();
-        runtime.AddSystem<Engine::UiSystem>(runtime).SetScreen({1280, 720});
+        InstallHeadlessGameSystems(runtime);
         context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
         ASSERT_TRUE(context.paths.CreateFolders());
         context.headless = true;
