@@ -90,7 +90,7 @@ struct Recipe {
     float length = 300;
     std::vector<std::pair<float, float>> slope; // (fraction of length, gradient)
     float undulation = 0.5f;
-    json ramps, coinLines, ice, gifts;
+    json ramps, coinLines, ice, gifts, boosters, magnets;
     float trees = 1.0f;
     std::string lighting = "day";
     std::string scope = "Level";
@@ -235,6 +235,8 @@ Recipe ReadRecipe(const json& j) {
     r.coinLines = j.value("coinLines", json::array());
     r.ice = j.value("ice", json::array());
     r.gifts = j.value("gifts", json::array());
+    r.boosters = j.value("boosters", json::array());
+    r.magnets = j.value("magnets", json::array());
     r.trees = j.value("trees", 1.0f);
     r.lighting = j.value("lighting", std::string("day"));
     r.scope = j.value("scope", std::string("Level"));
@@ -252,7 +254,7 @@ Recipe ReadRecipe(const json& j) {
         if (!std::isfinite(at) || !std::isfinite(grade) || std::abs(grade) > 2) throw std::invalid_argument("a slope point is out of range");
     if (!std::isfinite(r.undulation) || std::abs(r.undulation) > 10 || !std::isfinite(r.trees) || r.trees < 0 || r.trees > 10)
         throw std::invalid_argument("a recipe's undulation or trees are out of range");
-    for (const json* list : {&r.ramps, &r.coinLines, &r.ice, &r.gifts, &r.iceSheets})
+    for (const json* list : {&r.ramps, &r.coinLines, &r.ice, &r.gifts, &r.boosters, &r.magnets, &r.iceSheets})
         if (!list->is_array() || list->size() > 256) throw std::invalid_argument("a recipe's lists must be arrays of at most 256");
     r.hillHelpers = j.value("hillHelpers", json::array());
     if (!r.hillHelpers.is_array() || r.hillHelpers.size() > 8) throw std::invalid_argument("a recipe's hillHelpers must be an array of at most 8");
@@ -1020,6 +1022,21 @@ json BuildLevel(const Recipe& r) {
                                  json::array({Object("Visual", Vec(0, 0, 0), json::array({Component("LevelProp", {{"shape", "gift"}, {"size", Vec(1.1f, 1.1f, 1.1f)}, {"color", Rgba(1, 1, 1)}})}))})));
         refs.push_back("Pickups/" + name);
     }
+    // Rocket boosters (a boost at their level when taken) and magnets (coins pulled in for the rest of the run).
+    auto powerUp = [&](const json& p, const std::string& kind, int number, json fields, const json& colour) {
+        const float z = p.value("at", 0.5f) * r.length, x = p.value("x", 0.0f);
+        const std::string name = (kind == "booster" ? "Booster_" : "Magnet_") + std::to_string(number);
+        fields["id"] = StableGuid(r.name + "/" + kind + "/" + std::to_string(number));
+        fields["kind"] = kind;
+        pickups.push_back(Object(name, Vec(x, ground(x, z) + 1.0f, z),
+                                 json::array({Component("Collectable", fields),
+                                              Component("SphereCollider", {{"radius", 0.7f}, {"isTrigger", true}})}),
+                                 json::array({Object("Visual", Vec(0, 0, 0), json::array({Component("LevelProp", {{"shape", kind}, {"size", Vec(1, 1, 1)}, {"color", colour}})}))})));
+        refs.push_back("Pickups/" + name);
+    };
+    int booster = 0, magnet = 0;
+    for (const auto& b : r.boosters) powerUp(b, "booster", ++booster, {{"level", std::clamp(b.value("level", 3), 1, 10)}}, Rgba(0.9f, 0.2f, 0.15f));
+    for (const auto& m : r.magnets) powerUp(m, "magnet", ++magnet, json::object(), Rgba(0.3f, 0.4f, 0.95f));
     roots.push_back(Object("Pickups", nullptr,
                            json::array({Component("LevelCollectablesService", {{"scope", r.scope}, {"collectables", refs}}),
                                         Component("LevelCoinsRewardConfigurator")}),

@@ -54,12 +54,6 @@ const std::map<std::string, std::string> NotPlaced = {
 // Every entry is a fault to mend: place it and take it off.
 const std::map<std::string, std::string> PlacedNowhereYet = {
     {"DynamicLayoutHelper", "ui: on the currency bar its relayout of the whole canvas hid the chips"},
-    {"PlayerLifetimeScope", "run: the rider's own scope is never built in the game"},
-    {"PlayerSubsystemFacade", "run: lives in the rider's scope"},
-    {"PlayerCollectableCollectorFacade", "run: lives in the rider's scope"},
-    {"PlayerMagnetFacade", "run: lives in the rider's scope"},
-    {"BoosterCollectable", "levels: no shipped level holds a booster pickup"},
-    {"MagnetCollectable", "levels: no shipped level holds a magnet pickup"},
     {"ActionCamera", "world: the action camera"},
     {"ParallaxCamera", "world: the backdrop's parallax"},
     {"AdaptiveSplineBaker", "world: the movers' spline baker"},
