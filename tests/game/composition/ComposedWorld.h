@@ -25,6 +25,7 @@
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/Persistence.h"
 #include "TestSupport.h"
+#include "WholeGameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -47,18 +48,8 @@ protected:
 
     // Starts the game; `beforeLaunch` runs once the saved values are open, before start-up reads them.
     void Launch(const std::function<void()>& beforeLaunch = {}) {
-        Engine::InstallPhysics(runtime);
-        Engine::AudioSettings audio;
-        audio.output = Engine::AudioOutput::Null;
-        Engine::InstallAudio(runtime, audio);
-        Engine::InputSettings inputSettings;
-        inputSettings.headless = true;
-        input = &Engine::InstallInput(runtime, inputSettings);
-        Engine::RegisterTerrainComponents(runtime.Components());
-        runtime.AddSystem<Engine::TaskScheduler>(runtime);
-        runtime.AddSystem<Engine::TweenManager>(runtime);
-        runtime.AddSystem<Engine::HttpClient>();
-        runtime.AddSystem<Engine::UiSystem>(runtime).SetScreen({1280, 720});
+        InstallHeadlessGameSystems(runtime);
+        input = runtime.GetSystem<Engine::InputSystem>();
         runtime.Scenes().AddSceneFolder(std::filesystem::path(BRINDLE_BINARY_DIR) / "content" / "scenes");
         context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
         ASSERT_TRUE(context.paths.CreateFolders());
