@@ -270,6 +270,7 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     root.SetActive(false);
     // The offers after this feature build their blocks into the store's frames.
     builder.Share(screen);
+    builder.Share(*_catalog);
     builder.Scope().AddSceneComponent([&screen, popups](Engine::ContainerBuilder& c) {
         c.RegisterInstance(screen).AsSelf();
         c.RegisterInstance(*popups.hillHelper).AsSelf();
