@@ -32,6 +32,7 @@
 #include "game/ui/CurrenciesHUD.h"
 #include "game/ui/CurrencyLabel.h"
 #include "game/ui/CurrencySpendAnimation.h"
+#include "game/ui/DesignResolutionScaler.h"
 #include "game/ui/CurrencyWidgets.h"
 #include "game/ui/CoreLoopPopups.h"
 #include "game/ui/PopupId.h"
@@ -141,6 +142,10 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
     safe.AddComponent<Engine::SafeArea>();
     auto& screens = kit.Stretch(safe, "Screens");
     auto& popups = kit.Stretch(safe, "Popups");
+    // Popups are drawn for the whole design resolution: where the safe area is narrower (a notch
+    // on the long side), they shrink until they fit inside it.
+    auto& popupsFit = popups.AddComponent<DesignResolutionScaler>();
+    popupsFit._designTargetResolution = {static_cast<int>(DesignResolution.x), static_cast<int>(DesignResolution.y)};
     auto& bar = kit.Rect(safe, "Currencies");
     ScreenKit::Place(bar, Top, {0, -16}, {1000, 64}, {0.5f, 1});
     // The bar draws above the popups' backdrop.
@@ -233,6 +238,8 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         stack.SetChildControlSize(false, false);
         stack.SetChildForceExpand(false, false);
         menu.SetOffers(&offers, &offersView, {band});
+        // Offer buttons come and go: the column settles the frame they do.
+        menu.SetOffersLayout(&offers.AddComponent<::ZorOrodUra::DynamicLayoutHelper>());
         menu.SetPostFirstAttemptAreas({&levelPill});
     }
     LevelUpWindow& levelUp = Window<LevelUpWindow>(kit, screens, "LevelUp", GameState::LevelUp);

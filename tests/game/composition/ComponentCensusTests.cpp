@@ -53,7 +53,6 @@ const std::map<std::string, std::string> NotPlaced = {
 // Found placed nowhere by the census and left for their features, each with where it belongs.
 // Every entry is a fault to mend: place it and take it off.
 const std::map<std::string, std::string> PlacedNowhereYet = {
-    {"DynamicLayoutHelper", "ui: on the currency bar its relayout of the whole canvas hid the chips"},
     {"PlayerLifetimeScope", "run: the rider's own scope is never built in the game"},
     {"PlayerSubsystemFacade", "run: lives in the rider's scope"},
     {"PlayerCollectableCollectorFacade", "run: lives in the rider's scope"},
@@ -70,7 +69,6 @@ const std::map<std::string, std::string> PlacedNowhereYet = {
     {"ShowOnPlatform", "shell: hides an object per platform"},
     {"Pin", "shell: keeps an object at a target"},
     {"LevelTerrainController", "shell: a marker for the level's terrain"},
-    {"ImagePoolable", "shell: the spend animation's pooled icons"},
     {"DatabaseConditionMono", "config: condition switches on scene objects"},
     {"DatabaseConditionSwitchMono", "config: condition switches on scene objects"},
     {"MultiDatabaseConditionMono", "config: condition switches on scene objects"},
@@ -85,9 +83,7 @@ const std::map<std::string, std::string> PlacedNowhereYet = {
     {"EnableNotificationsPopup", "ui: the notification prompt is the chest screen's own window"},
     {"TripleCoinOfferPopup", "ui: the triple offer is the perk's own popup"},
     {"PopupButton", "ui: screens open their popups in code"},
-    {"PromotionAttentionNotification", "ui/store: the store button's promotion badge"},
     {"WindowBaseCurrencyOverride", "ui: a window's currency override for scene callbacks"},
-    {"DesignResolutionScaler", "uiscreens: the screens' design resolution scaler"},
 };
 
 // Placed by the store branch; empty this list once it is merged.

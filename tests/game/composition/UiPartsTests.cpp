@@ -1,0 +1,181 @@
+// Interface pieces where a player meets them in the whole game: the spend's pooled icons, the
+// layout helper, the popups' scaler, the store button's promotion marker and the rest.
+#include "WholeGameFixture.h"
+
+#include "engine/core/GameObject.h"
+#include "game/economy/upgrades/UpgradesManager.h"
+#include "game/shell/currencies/Currencies.h"
+#include "game/shell/overlays/ImagePoolable.h"
+#include "game/ui/CurrencySpendAnimation.h"
+#include "game/ui/AttentionNotification.h"
+#include "game/ui/CurrenciesHUD.h"
+#include "game/ui/CurrencyLabel.h"
+#include "game/ui/MenuMainUI.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/WidgetAnimations.h"
+#include "game/ui/WindowManager.h"
+#include "game/config/DataCSV.h"
+#include "game/config/DatabaseController.h"
+#include "game/store/PromotionAttentionNotification.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiEventSystem.h"
+#include "game/ui/DesignResolutionScaler.h"
+#include "game/ui/PopupManager.h"
+#include "game/ui/settings/SettingsUI.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace Frostmere;
+
+class UiParts : public CompositionTest::WholeGame {};
+
+// A landscape phone whose bars take 40 points off the top and the bottom.
+class UiPartsShortSafeArea : public UiParts {
+protected:
+    void BeforeLaunch() override { runtime.GetSystem<Engine::UiSystem>()->SetScreen({1280, 720}, {0, 40, 1280, 640}); }
+};
+
+// The settings popup, as the player opens it: its panel's rectangle on screen and the popups' scale.
+struct PopupFit {
+    Engine::Rect panel;
+    float scale = 0;
+};
+PopupFit OpenSettings(Engine::Runtime& runtime, Engine::Scene& game) {
+    auto* settings = game.FindComponent<UI::SettingsPopup>(true);
+    if (!settings) return {};
+    {
+        Engine::UiEventSystem::PlayerInputScope press(runtime.GetSystem<Engine::UiSystem>()->Events());
+        settings->Show();
+    }
+    for (int i = 0; i < 60; ++i) runtime.Frame(1.0 / 60.0);
+    auto* fit = game.FindComponent<UI::DesignResolutionScaler>(true);
+    return {Engine::RectTransform::Of(settings->GetGameObject())->WorldRect(), fit ? fit->GetTransform().LocalScale().x : 0};
+}
+
+// A spend drops icons from the pool; each says when it is done and goes back for the next spend.
+TEST_F(UiParts, ASpendsIconsArePooledAndComeBackForTheNextSpend) {
+    auto& currencies = container->Resolve<Currencies>();
+    std::vector<CurrencySpendAnimation*> drops;
+    game->FindComponents(drops, true);
+    ASSERT_FALSE(drops.empty());
+    currencies.Coins().AddValue(50000, false);
+    Frames(2);
+    auto& upgrades = container->Resolve<UpgradesManager>();
+    const auto icons = [&] {
+        std::vector<ImagePoolable*> all;
+        for (auto* drop : drops) drop->GetGameObject().GetComponentsInChildren(all, true);
+        return all;
+    };
+    const auto flying = [&] {
+        int n = 0;
+        for (auto* drop : drops) n += drop->Flying();
+        return n;
+    };
+    ASSERT_TRUE(upgrades.Slingshot()->Purchase(CurrencyType::Soft, {}, "test", "test"));
+    Frames(2);
+    EXPECT_GT(flying(), 0) << "the spend shows no icons";
+    ASSERT_TRUE(FramesUntil([&] { return flying() == 0; }, 240)) << "the icons never went back to the pool";
+    const std::size_t pooled = icons().size();
+    EXPECT_GT(pooled, 0u) << "the spend's icons are not pooled images";
+    EXPECT_LE(pooled, CurrencySpendAnimation::PoolCapacity * drops.size());
+    ASSERT_TRUE(upgrades.Slingshot()->Purchase(CurrencyType::Soft, {}, "test", "test"));
+    Frames(2);
+    EXPECT_GT(flying(), 0);
+    EXPECT_EQ(icons().size(), pooled) << "the second spend made new icons instead of taking the pooled ones";
+}
+
+// The offers' column settles itself when its buttons change, and nothing outside it moves: the
+// helper once laid out the whole canvas and hid the currency bar's chips.
+TEST_F(UiParts, TheOffersColumnRelaysOutItsOwnChildrenOnly) {
+    auto* menu = container->Resolve<UI::WindowManager>().Get<UI::MenuMainUI>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->OffersArea(), nullptr);
+    auto* helper = menu->OffersArea()->GetComponent<::ZorOrodUra::DynamicLayoutHelper>();
+    ASSERT_NE(helper, nullptr) << "the offers' column has no layout helper";
+    Frames(10);
+    auto& extra = menu->OffersArea()->CreateChild("Probe");
+    auto& probe = extra.AddComponent<Engine::RectTransform>();
+    probe.SetSizeDelta({150, 150});
+    probe.SetAnchoredPosition({900, 900});
+    std::vector<UI::CurrencyLabel*> chips;
+    game->FindComponents(chips, false);
+    ASSERT_FALSE(chips.empty());
+    auto* chip = Engine::RectTransform::Of(chips.front()->GetGameObject());
+    const Engine::Vector2 chipAt = chip->AnchoredPosition();
+    chip->SetAnchoredPosition(chipAt + Engine::Vector2(333, 0));
+    helper->RebuiltLayout();
+    EXPECT_LT(std::abs(probe.AnchoredPosition().x), 200.0f) << "the column did not place its new child";
+    EXPECT_LT(std::abs(probe.AnchoredPosition().y), 2000.0f);
+    EXPECT_NE(probe.AnchoredPosition(), Engine::Vector2(900, 900));
+    EXPECT_EQ(chip->AnchoredPosition(), chipAt + Engine::Vector2(333, 0)) << "the helper laid out more than its column";
+    chip->SetAnchoredPosition(chipAt);
+    Engine::Destroy(extra);
+    // Through a round of the menu with the helper at work, every chip the bar shows stays on screen.
+    auto& ui = container->Resolve<UI::UIManager>();
+    ui.SetState(GameState::IAPStore);
+    Frames(40);
+    ui.SetState(GameState::Menu);
+    Frames(40);
+    int shown = 0;
+    for (auto* label : chips) {
+        if (!label->GetGameObject().ActiveInHierarchy()) continue;
+        ++shown;
+        const auto r = Engine::RectTransform::Of(label->GetGameObject())->WorldRect();
+        EXPECT_GT(r.width, 0.0f);
+        EXPECT_GE(r.x, -1.0f);
+        EXPECT_LE(r.XMax(), 1281.0f);
+    }
+    EXPECT_GE(shown, 2) << "the menu's currency bar shows too few chips";
+}
+
+// A pack's promotion, switched on by the store's remote data, puts the marker on the menu's store
+// button the next time the menu shows; switched off, the marker goes.
+TEST_F(UiParts, APromotedPackMarksTheMenusStoreButton) {
+    auto* menu = container->Resolve<UI::WindowManager>().Get<UI::MenuMainUI>();
+    ASSERT_NE(menu, nullptr);
+    Engine::GameObject* store = menu->StoreButton();
+    ASSERT_NE(store, nullptr);
+    ASSERT_NE(store->GetComponent<Runtime::UI::PromotionAttentionNotification>(), nullptr);
+    auto* marker = store->GetComponentInChildren<UI::AttentionNotification>(true);
+    ASSERT_NE(marker, nullptr);
+    auto* iaps = const_cast<Runtime::Database::DataCSV*>(Runtime::Database::DatabaseController::TryGetData<Runtime::Database::DataCSV>("IAPs"));
+    ASSERT_NE(iaps, nullptr);
+    auto& ui = container->Resolve<UI::UIManager>();
+    const auto visitStore = [&] {
+        ui.SetState(GameState::IAPStore);
+        Frames(40);
+        ui.SetState(GameState::Menu);
+        Frames(40);
+    };
+    EXPECT_FALSE(marker->GetGameObject().ActiveSelf()) << "no pack runs a promotion in the shipped data";
+    for (const auto& [count, marked] : std::vector<std::pair<const char*, bool>>{{"400", true}, {"0", false}, {"-5", false}, {"x", false}}) {
+        SCOPED_TRACE(count);
+        iaps->OverrideField("diamonds_medium", "promoCount", count);
+        visitStore();
+        EXPECT_EQ(marker->GetGameObject().ActiveSelf(), marked);
+    }
+}
+
+// The popups fit the design resolution into the safe area: at full height they keep their size,
+// and where bars take part of the height they shrink until the tallest one fits between them.
+TEST_F(UiParts, PopupsKeepTheirSizeWhereTheWholeDesignFits) {
+    const PopupFit fit = OpenSettings(runtime, *game);
+    EXPECT_FLOAT_EQ(fit.scale, 1.0f);
+    EXPECT_NEAR(fit.panel.height, 710.0f, 1.0f);
+}
+
+TEST_F(UiPartsShortSafeArea, PopupsShrinkToFitBetweenTheBars) {
+    const PopupFit fit = OpenSettings(runtime, *game);
+    EXPECT_NEAR(fit.scale, 640.0f / 720.0f, 1e-3f);
+    EXPECT_GE(fit.panel.y, 40.0f - 1) << "the settings popup runs under the bottom bar";
+    EXPECT_LE(fit.panel.YMax(), 680.0f + 1) << "the settings popup runs under the top bar";
+    EXPECT_GT(fit.panel.height, 600.0f);
+}
+
+} // namespace
