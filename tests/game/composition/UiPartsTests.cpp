@@ -20,11 +20,16 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiEventSystem.h"
 #include "game/ui/DesignResolutionScaler.h"
+#include "game/economy/rewards/RewardGranterController.h"
+#include "game/economy/rewards/ui/RewardScreenPopup.h"
+#include "game/economy/rewards/ui/RewardWidgets.h"
+#include "engine/ui/Text.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/settings/SettingsUI.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -176,6 +181,45 @@ TEST_F(UiPartsShortSafeArea, PopupsShrinkToFitBetweenTheBars) {
     EXPECT_GE(fit.panel.y, 40.0f - 1) << "the settings popup runs under the bottom bar";
     EXPECT_LE(fit.panel.YMax(), 680.0f + 1) << "the settings popup runs under the top bar";
     EXPECT_GT(fit.panel.height, 600.0f);
+}
+
+// A group down the reward road: the reward screen shows a grid icon per entry with its amount in
+// the short form, and its counter counts up from the balance by the amount as the icons land; the
+// grant pays the same.
+TEST_F(UiParts, TheRewardScreenShowsTheEntryAndCountsItsCounterUpAsTheIconsLand) {
+    using namespace Runtime::Features::Rewards;
+    // The start of the session's popups out of the way, as the player's closes would do.
+    auto& popups = container->Resolve<UI::PopupManager>();
+    popups.ClearQueue();
+    if (auto* current = popups.CurrentPopup()) popups.Close(*current);
+    Frames(60);
+    auto& gems = container->Resolve<Currencies>().Gems();
+    const int before = gems.Value();
+    bool closed = false;
+    {
+        // A claim the player pressed for.
+        Engine::UiEventSystem::PlayerInputScope press(runtime.GetSystem<Engine::UiSystem>()->Events());
+        container->Resolve<RewardGranterController>().GrantAndShow(
+            LiveOpsReward{RewardPresentation::Normal, ChestType::None, {RewardEntry{RewardType::Gems, 12345, 0, ChestType::None}}}, nullptr,
+            [&closed] { closed = true; });
+    }
+    RewardWidget* icon = nullptr;
+    CurrencyWidget* counter = nullptr;
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            icon = game->FindComponent<RewardWidget>(false);
+            counter = game->FindComponent<CurrencyWidget>(false);
+            return icon && counter;
+        },
+        240))
+        << "the reward screen shows no icon or counter";
+    EXPECT_EQ(icon->AmountLabel().GetText(), "12.3K");
+    EXPECT_EQ(counter->DisplayedValue(), before) << "the counter starts from the balance";
+    Engine::Ref<CurrencyWidget> shown(counter);
+    ASSERT_TRUE(FramesUntil([&] { return shown && shown->DisplayedValue() == before + 12345; }, 600))
+        << "the counter never counted the amount up";
+    ASSERT_TRUE(FramesUntil([&] { return closed; }, 900)) << "the reward screen never closed";
+    EXPECT_EQ(gems.Value(), before + 12345);
 }
 
 } // namespace
