@@ -235,7 +235,7 @@ TaskSetAnalyticsData WeeklyTasksService::BuildAnalyticsData(int dayIndex) const 
     return {dayIndex, _state ? _state->WeekCycleNumber : 0, count, completed, "weekly"};
 }
 
-bool WeeklyTasksService::ClaimTask(Task* task) {
+bool WeeklyTasksService::ClaimTask(Task* task, const Engine::RectTransform* emitRect) {
     if (!task || task->progress.State() != TaskState::Completed) return false;
     _claiming = true;
     struct Reset {
@@ -247,7 +247,7 @@ bool WeeklyTasksService::ClaimTask(Task* task) {
         const std::string& kind = task->definition.type;
         // The earn transaction reaches the controller inside the grant and adds the points.
         if (!task->definition.rewardDefinition->GrantReward(
-                kind, task->definition.rewardDefinition->GetName() + " for completing " + kind, kind + "_complete", nullptr))
+                kind, task->definition.rewardDefinition->GetName() + " for completing " + kind, kind + "_complete", emitRect))
             return false;
         task->progress.SetState(TaskState::Collected);
         _storage.Journal(*_state);

@@ -14,6 +14,10 @@
 #include <optional>
 #include <vector>
 
+namespace Engine {
+class RectTransform;
+}
+
 namespace Frostmere {
 class Currency;
 class ILevelsProgressionTracker;
@@ -126,7 +130,8 @@ public:
     bool IsDayFullyCompleted(int dayIndex) const;
     static bool IsClaimable(int dayIndex, int currentDayIndex) { return currentDayIndex >= dayIndex; }
     // The grant, the collected mark and the points it earns in one committed step.
-    bool ClaimTask(Task* task);
+    // Coins of a currency reward fly from `emitRect` when one is given.
+    bool ClaimTask(Task* task, const Engine::RectTransform* emitRect = nullptr);
     bool ForceClaimTask(Task* task) { return ClaimTask(task); }
     bool TryClaimTask(Task* task, int currentDayIndex, int dayIndex) {
         return currentDayIndex >= dayIndex && ClaimTask(task);

@@ -222,4 +222,36 @@ TEST_F(UiParts, TheRewardScreenShowsTheEntryAndCountsItsCounterUpAsTheIconsLand)
     EXPECT_EQ(gems.Value(), before + 12345);
 }
 
+// The popup-free road: a group's icons rise from the rectangle the caller names (the card or row
+// it was claimed on), no more of them than the caller allows, and the group is paid once they have.
+TEST_F(UiParts, AFlyUpFadeRisesFromTheCallersRectangleWithAtMostItsIcons) {
+    using namespace Runtime::Features::Rewards;
+    auto* menu = container->Resolve<UI::WindowManager>().Get<UI::MenuMainUI>();
+    ASSERT_NE(menu, nullptr);
+    Engine::GameObject* card = menu->StoreButton();
+    ASSERT_NE(card, nullptr);
+    Frames(5);
+    const Engine::Vector3 from = card->GetTransform().Position();
+    auto& gems = container->Resolve<Currencies>().Gems();
+    const int before = gems.Value();
+    bool done = false;
+    container->Resolve<RewardGranterController>().GrantWithFlyUpFade(
+        LiveOpsReward{RewardPresentation::Normal, ChestType::None, {RewardEntry{RewardType::Gems, 500, 0, ChestType::None}}}, nullptr,
+        *Engine::RectTransform::Of(*card), 3, [&done] { done = true; });
+    Frames(2);
+    std::vector<Engine::RectTransform*> rects;
+    game->FindComponents(rects, false);
+    int flying = 0;
+    for (auto* rect : rects) {
+        if (rect->GetGameObject().Name() != "FlightIcon") continue;
+        ++flying;
+        EXPECT_LT(glm::length(rect->GetTransform().Position() - from), 200.0f) << "an icon rose far from the card";
+    }
+    EXPECT_GT(flying, 0) << "nothing rose";
+    EXPECT_LE(flying, 3) << "more icons than the caller allowed";
+    EXPECT_EQ(gems.Value(), before) << "paid before the icons flew";
+    ASSERT_TRUE(FramesUntil([&] { return done; }, 600));
+    EXPECT_EQ(gems.Value(), before + 500);
+}
+
 } // namespace
