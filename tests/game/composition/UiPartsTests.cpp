@@ -20,6 +20,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiEventSystem.h"
 #include "game/ui/DesignResolutionScaler.h"
+#include "game/economy/shop/SkinsIconsFitter.h"
+#include "game/ui/IGameFlow.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/economy/rewards/ui/RewardScreenPopup.h"
 #include "game/economy/rewards/ui/RewardWidgets.h"
@@ -252,6 +255,25 @@ TEST_F(UiParts, AFlyUpFadeRisesFromTheCallersRectangleWithAtMostItsIcons) {
     EXPECT_EQ(gems.Value(), before) << "paid before the icons flew";
     ASSERT_TRUE(FramesUntil([&] { return done; }, 600));
     EXPECT_EQ(gems.Value(), before + 500);
+}
+
+// The skins shop's grids fit four cells a row to their width, each half as tall again as wide.
+TEST_F(UiParts, TheSkinsShopFitsFourCellsARowHalfAsTallAgainAsWide) {
+    container->Resolve<UI::IGameFlow>().SetState(GameState::Shop, false);
+    Frames(30);
+    std::vector<UI::SkinsIconsFitter*> fitters;
+    game->FindComponents(fitters, false);
+    ASSERT_FALSE(fitters.empty()) << "the shown shop tab has no fitter";
+    for (auto* fitter : fitters) {
+        auto* grid = fitter->GetGameObject().GetComponent<Engine::GridLayoutGroup>();
+        ASSERT_NE(grid, nullptr);
+        const float width = Engine::RectTransform::Of(fitter->GetGameObject())->LocalRect().width;
+        const Engine::Vector2 cell = fitter->CellSize();
+        EXPECT_NEAR(cell.x * 4 + grid->Spacing().x * 3 + grid->Padding().left, width, 0.5f);
+        EXPECT_NEAR(cell.y, 1.5f * cell.x, 0.01f);
+    }
+    EXPECT_EQ(UI::SkinsIconsFitter::CellFor(600, 0, 12, 4), Engine::Vector2(141, 211.5f));
+    EXPECT_EQ(UI::SkinsIconsFitter::CellFor(100, 20, 10, 1), Engine::Vector2(80, 120));
 }
 
 } // namespace
