@@ -142,6 +142,10 @@ public:
     float CalculateProgressFraction(std::int32_t points) const;
     bool IsMilestoneClaimed(int tierIndex) const;
     bool CanClaimMilestone(int tierIndex) const;
+    // Claims every claimable tier of `tiers` in one committed step, their rewards queued as one
+    // group (chests, which open on their own, each as its own); the tiers it claimed.
+    std::vector<int> TryClaimMilestones(const std::vector<int>& tiers, IMilestoneRewardQueue* queue,
+                                        const Rewards::RewardTransactionInfo* transaction);
     std::vector<int> GetUnclaimedMilestoneIndices() const;
     // Records the claim and hands out the group; with a queue the group is queued in the same
     // committed step as the claim mark, so a kill never loses a claimed milestone's reward.

@@ -20,6 +20,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiEventSystem.h"
 #include "game/ui/DesignResolutionScaler.h"
+#include "game/levels/ILevelsManager.h"
+#include "game/tasks/WeeklyTasksController.h"
+#include "game/tasks/ui/TaskRows.h"
+#include "game/tasks/ui/TasksScreens.h"
 #include "game/economy/shop/SkinsIconsFitter.h"
 #include "game/ui/IGameFlow.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -274,6 +278,71 @@ TEST_F(UiParts, TheSkinsShopFitsFourCellsARowHalfAsTallAgainAsWide) {
     }
     EXPECT_EQ(UI::SkinsIconsFitter::CellFor(600, 0, 12, 4), Engine::Vector2(141, 211.5f));
     EXPECT_EQ(UI::SkinsIconsFitter::CellFor(100, 20, 10, 1), Engine::Vector2(80, 120));
+}
+
+// A week ends with two days of tasks done and nothing claimed: the reset screen's claims cross two
+// tiers in one batch, and both are claimed together and shown on one reward screen. The track's
+// last tier is its own widget at the track's end.
+TEST_F(UiParts, TheTiersOneBatchOfWeeklyClaimsCrossesAreClaimedOnOneRewardScreen) {
+    using namespace Runtime::Features;
+    auto& levels = container->Resolve<Levels::ILevelsManager>();
+    for (int i = 0; i < 4; ++i) levels.SetNextLevel();
+    auto& weekly = container->Resolve<LiveOps::WeeklyTasks::WeeklyTasksController>();
+    weekly.CheckWeek();
+    ASSERT_TRUE(weekly.IsActive());
+    auto& service = weekly.Service();
+    for (int day = 0; day < 2; ++day)
+        for (auto* task : service.GetTasksForDay(day)) task->progress.SetValue(task->progress.SatisfyValue());
+    ASSERT_EQ(service.WeeklyPoints(), 0);
+    auto& popups = container->Resolve<UI::PopupManager>();
+    popups.ClearQueue();
+    if (auto* current = popups.CurrentPopup()) popups.Close(*current);
+    Frames(60);
+    {
+        Engine::UiEventSystem::PlayerInputScope press(runtime.GetSystem<Engine::UiSystem>()->Events());
+        container->Resolve<LiveOps::WeeklyTasks::IWeeklyTasksResetScreen>().Show(
+            service, *weekly.Config().Milestones(), weekly.Config().WeeklyCurrency(), [] {});
+    }
+    auto* reset = game->FindComponent<Quests::UI::WeeklyTasksResetScreen>(true);
+    ASSERT_NE(reset, nullptr);
+    // Offers that open by themselves on the menu meanwhile are waved away, as a player would.
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            if (auto* top = popups.CurrentPopup(); top && top != reset && top->IsActive()) top->Close();
+            return reset->IsActive() && reset->Rows().size() >= 2;
+        },
+        600))
+        << "the reset screen shows no rows";
+    auto* track = reset->GetGameObject().GetComponentInChildren<Quests::UI::WeeklyMilestoneTrackWidget>(true);
+    ASSERT_NE(track, nullptr);
+    EXPECT_TRUE(track->FinalTierInUse());
+    const int tiers = static_cast<int>(weekly.Config().Milestones()->size());
+    ASSERT_EQ(track->TierCount(), tiers);
+    auto* final = track->GetTierWidget(tiers - 1);
+    ASSERT_NE(final, nullptr);
+    EXPECT_EQ(final->GetGameObject().Name(), "FinalTier");
+    // Every row claimed at once: their flights make one batch.
+    for (auto* row : reset->Rows()) row->TryClaim();
+    auto* screen = game->FindComponent<Rewards::RewardScreenPopup>(true);
+    ASSERT_NE(screen, nullptr);
+    int showings = 0;
+    std::size_t mostIcons = 0;
+    bool wasShown = false;
+    for (int i = 0; i < 3000; ++i) {
+        Frame();
+        const bool shown = screen->CurrentPhase() != Rewards::RewardScreenPopup::Phase::Hidden;
+        if (shown && !wasShown) ++showings;
+        wasShown = shown;
+        std::vector<Rewards::RewardWidget*> icons;
+        game->FindComponents(icons, false);
+        mostIcons = std::max(mostIcons, icons.size());
+        if (!shown && !track->IsClaiming() && !track->IsAnimatingCurrencyGain() && i > 120) break;
+    }
+    const int crossed = service.CalculateTierIndex(service.WeeklyPoints()) + 1;
+    ASSERT_GE(crossed, 2) << "the claims crossed fewer than two tiers";
+    for (int tier = 0; tier < crossed; ++tier) EXPECT_TRUE(service.IsMilestoneClaimed(tier)) << "tier " << tier;
+    EXPECT_EQ(showings, 1) << "the crossed tiers were shown on more than one reward screen";
+    EXPECT_GE(mostIcons, 2u) << "the one reward screen did not show both tiers' rewards";
 }
 
 } // namespace
