@@ -10,6 +10,7 @@
 #include "game/ui/TicketMultiplierGameOverWindow.h"
 #include "game/ui/WidgetAnimations.h"
 #include "game/ui/hud/AirTimeCounterAnimated.h"
+#include "game/ui/hud/AirTimeCounterUI.h"
 #include "engine/ui/CanvasGroup.h"
 
 #include "engine/ui/Shadow.h"
@@ -464,6 +465,20 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         airTime._tierColors = {Engine::Color(1, 1, 1, 1), Palette::Gold, Palette::Orange, Engine::Color(1, 0.45f, 0.75f, 1)};
         airTime.Setup(airParts, {"+{0}"});
         s.airTime = &airTime;
+        // The event levels' counter: one fading pill with the income currency's icon in the same place.
+        auto& plainRoot = kit.Pill(h, "AirTimePlain", {220, 72});
+        ScreenKit::Place(plainRoot, Top, {0, -210}, {220, 72}, {0.5f, 1});
+        auto& plainGroup = plainRoot.AddComponent<Engine::CanvasGroup>();
+        auto& plainIcon = kit.Icon(plainRoot, "Icon", "coin", {52, 52});
+        ScreenKit::Place(plainIcon.GetGameObject(), Left, {14, 0}, {52, 52}, {0, 0.5f});
+        auto& plainLabel = kit.Label(plainRoot, "Value", "", 40, Palette::Paper);
+        ScreenKit::Place(plainLabel.GetGameObject(), Center, {30, 0}, {140, 64});
+        auto& plain = plainRoot.AddComponent<AirTimeCounterUI>();
+        plain.Setup(&plainLabel, &plainGroup, {"+{0}"});
+        plainRoot.SetActive(false);
+        auto& counters = h.AddComponent<AirTimeCounterChoice>();
+        counters.Setup(&airRoot, &plainRoot);
+        s.airTimeChoice = &counters;
 
         // The level's progress up the left edge, with the best distance and the pickups ahead.
         auto& progress = kit.Pill(h, "Progress", {44, 420});

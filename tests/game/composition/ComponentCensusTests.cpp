@@ -78,7 +78,6 @@ const std::map<std::string, std::string> PlacedNowhereYet = {
     {"MultiDatabaseConditionMono", "config: condition switches on scene objects"},
     {"EventPassMilestoneWidget", "liveops: the event pass track's tiers"},
     {"VictoryFlyingChip", "ui: the tally's chips, only while a tally counts"},
-    {"AirTimeCounterUI", "ui: the plain air-time counter beside the animated one"},
     {"BestScoreProgressBar", "ui: no screen shows a best-score bar yet"},
     {"EnableNotificationsPopup", "ui: the notification prompt is the chest screen's own window"},
     {"TripleCoinOfferPopup", "ui: the triple offer is the perk's own popup"},

@@ -20,6 +20,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiEventSystem.h"
 #include "game/ui/DesignResolutionScaler.h"
+#include "game/levels/ITimeLimitedEventLevelsManager.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/events/LevelEvents.h"
+#include "game/shell/events/RiderEvents.h"
+#include "game/ui/hud/AirTimeCounterAnimated.h"
+#include "game/ui/hud/AirTimeCounterUI.h"
 #include "game/levels/ILevelsManager.h"
 #include "game/tasks/WeeklyTasksController.h"
 #include "game/tasks/ui/TaskRows.h"
@@ -343,6 +349,54 @@ TEST_F(UiParts, TheTiersOneBatchOfWeeklyClaimsCrossesAreClaimedOnOneRewardScreen
     for (int tier = 0; tier < crossed; ++tier) EXPECT_TRUE(service.IsMilestoneClaimed(tier)) << "tier " << tier;
     EXPECT_EQ(showings, 1) << "the crossed tiers were shown on more than one reward screen";
     EXPECT_GE(mostIcons, 2u) << "the one reward screen did not show both tiers' rewards";
+}
+
+// The run HUD holds the plain air-time counter on an event level and the animated one elsewhere;
+// the one it holds counts the flight's coins.
+TEST_F(UiParts, AnEventLevelsHudCountsTheFlightOnThePlainCounter) {
+    using Runtime::Features::Levels::ITimeLimitedEventLevelsManager;
+    auto& flow = container->Resolve<UI::IGameFlow>();
+    auto* plain = game->FindComponent<UI::AirTimeCounterUI>(true);
+    ASSERT_NE(plain, nullptr);
+    auto* animated = game->FindComponent<UI::AirTimeCounterUI_B>(true);
+    ASSERT_NE(animated, nullptr);
+    const auto play = [&] {
+        flow.SetState(GameState::Play, false);
+        Frames(20);
+    };
+    play();
+    EXPECT_TRUE(animated->GetGameObject().ActiveInHierarchy());
+    EXPECT_FALSE(plain->GetGameObject().ActiveInHierarchy());
+    flow.SetState(GameState::Menu, false);
+    Frames(20);
+
+    int loads = 0;
+    Engine::Connection loaded = EventBus<LevelLoadingEndEvent>::Register(&loads, [&loads](const LevelLoadingEndEvent&) { ++loads; });
+    auto& events = container->Resolve<ITimeLimitedEventLevelsManager>();
+    events.LoadEventLevel("test_1", {}, "event_farmfest", "");
+    ASSERT_TRUE(FramesUntil([&] { return loads > 0; }, 900)) << "the event level never loaded";
+    ASSERT_TRUE(ITimeLimitedEventLevelsManager::IsEventActive());
+    play();
+    EXPECT_TRUE(plain->GetGameObject().ActiveInHierarchy()) << "the event level's HUD has no plain counter";
+    EXPECT_FALSE(animated->GetGameObject().ActiveInHierarchy());
+    const int punches = plain->Punches();
+    EventBus<AirTimeUpdatedEvent>::Raise(AirTimeUpdatedEvent(10, 1, 30));
+    Frames(2);
+    EXPECT_TRUE(plain->Shown());
+    EXPECT_EQ(plain->Punches(), punches + 1);
+    auto* label = plain->GetGameObject().GetComponentInChildren<Engine::Text>(true);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetText(), "+30");
+    EventBus<AirTimeEndedEvent>::Raise(AirTimeEndedEvent());
+    Frames(120);
+    EXPECT_FALSE(plain->Shown());
+    flow.SetState(GameState::Menu, false);
+    Frames(20);
+    events.BackToNormalGame();
+    ASSERT_TRUE(FramesUntil([&] { return !ITimeLimitedEventLevelsManager::IsEventActive() && loads > 1; }, 900));
+    play();
+    EXPECT_TRUE(animated->GetGameObject().ActiveInHierarchy()) << "the normal game's HUD lost its animated counter";
+    EXPECT_FALSE(plain->GetGameObject().ActiveInHierarchy());
 }
 
 } // namespace
