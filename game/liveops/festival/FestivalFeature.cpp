@@ -601,7 +601,8 @@ Views::FarmFestIntroPopup& BuildIntro(ScreenKit& kit, Engine::GameObject& layer,
 }
 
 Views::FarmFestLeavingPopup& BuildLeaving(ScreenKit& kit, Engine::GameObject& layer) {
-    const Vector2 size{660, 820};
+    // The list scrolls, so the popup keeps within the design height.
+    const Vector2 size{660, 700};
     auto& panel = kit.Panel(layer, Views::FarmFestLeavingPopup::Id, size, "LAST CHANCE", Palette::Orange);
     ScreenKit::Place(panel, Center, {0, 0}, size);
     panel.SetActive(false);
@@ -636,7 +637,7 @@ Views::FarmFestLeavingPopup& BuildLeaving(ScreenKit& kit, Engine::GameObject& la
     auto& multi = kit.Stretch(panel, "Multi");
     panelParts(multi, parts.multi);
     auto& list = kit.Builder().CreateScrollView(multi, "Rewards", 14);
-    ScreenKit::Place(list.GetGameObject(), Top, {0, -180}, {600, 380}, {0.5f, 1});
+    ScreenKit::Place(list.GetGameObject(), Top, {0, -176}, {600, 290}, {0.5f, 1});
     list.SetMovementType(Engine::ScrollRect::MovementType::Clamped);
     auto* content = list.Content();
     if (auto* stack = content ? content->GetGameObject().GetComponent<Engine::VerticalLayoutGroup>() : nullptr) {
