@@ -76,19 +76,18 @@ const std::map<std::string, std::string> PlacedNowhereYet = {
     {"DatabaseConditionMono", "config: condition switches on scene objects"},
     {"DatabaseConditionSwitchMono", "config: condition switches on scene objects"},
     {"MultiDatabaseConditionMono", "config: condition switches on scene objects"},
-    {"EventPassMilestoneWidget", "liveops: the event pass track's tiers"},
+    {"EventPassMilestoneWidget", "liveops: the pass track makes its tiers when a running festival window shows it"},
     {"VictoryFlyingChip", "ui: the tally's chips, only while a tally counts"},
     {"BestScoreProgressBar", "ui: no screen shows a best-score bar yet"},
     {"EnableNotificationsPopup", "ui: the notification prompt is the chest screen's own window"},
     {"TripleCoinOfferPopup", "ui: the triple offer is the perk's own popup"},
     {"PopupButton", "ui: screens open their popups in code"},
     {"WindowBaseCurrencyOverride", "ui: a window's currency override for scene callbacks"},
+    {"UniversalPurchaseButton", "store: no screen's own purchase control is this button yet"},
 };
 
-// Placed by the store branch; empty this list once it is merged.
-const std::map<std::string, std::string> PlacedByOtherBranches = {
-    {"UniversalPurchaseButton", "store"},
-};
+// Placed by branches not merged yet, each with its branch; empty once they are.
+const std::map<std::string, std::string> PlacedByOtherBranches = {};
 
 // ---- what the sources define --------------------------------------------------------------------
 
