@@ -272,6 +272,9 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     for (IAPProductData* product : _catalog->AllProducts())
         if (auto* pack = dynamic_cast<CurrencyProductData*>(product)) promotion.packs.push_back(pack);
     root.SetActive(false);
+    // The offers after this feature build their blocks into the store's frames.
+    builder.Share(screen);
+    builder.Share(*_catalog);
     builder.Scope().AddSceneComponent([&screen, popups](Engine::ContainerBuilder& c) {
         c.RegisterInstance(screen).AsSelf();
         c.RegisterInstance(*popups.hillHelper).AsSelf();
