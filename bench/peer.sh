@@ -53,7 +53,7 @@ measure() { # label window-name command...
   cores=$(awk -v a="$before" -v b="$after" -v hz="$hz" -v s="$idle" 'BEGIN { printf "%.2f", (b - a) / hz / s }')
   peak=$(peak_mb "$pid")
   kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  { wait "$pid"; } 2>/dev/null || true
   echo "$mapped $first $peak $cores"
 }
 
@@ -71,7 +71,7 @@ done
 row() { # title column unit
   printf '%-34s %10s %10s\n' "$1" "$(median $(column "$tmp/game.rows" "$2"))$3" "$(median $(column "$tmp/peer.rows" "$2"))$3"
 }
-echo "median of $runs interleaved launches on $DISPLAY (1280x720, $(glxinfo -B 2>/dev/null | sed -nE 's/.*renderer string: ([^(]*).*/\1/p' || true))"
+echo "median of $runs interleaved launches on $DISPLAY, 1280x720, $(sed -nE 's/.*\[Render\] Window [0-9x]+, (.*)/\1/p' "$tmp/game.log" | head -n1)"
 printf '%-34s %10s %10s\n' "" "this game" "the peer"
 row "window mapped" 1 " ms"
 row "first picture in the window" 2 " ms"
