@@ -118,16 +118,25 @@ void UiNavigator::Update() {
     if (!_visible) return;
     GameObject* selected = _ui->Events().Selected();
     auto* control = selected ? selected->GetComponent<Selectable>() : nullptr;
-    if (Candidate c; control && Reach(*control, c)) return;
+    if (Candidate c; control && Reach(*control, c)) {
+        // A focus the keys never moved follows the screen's main action as it comes into reach
+        // (a CONTINUE that fades in after the offer beside it).
+        if (!_defaultFocus || control->FocusFirst()) return;
+        const std::vector<Candidate> all = Candidates();
+        if (!all.empty() && Default(all).control->FocusFirst()) Focus(Default(all));
+        return;
+    }
     // The focused control went away or under a popup: the focus moves to what shows now.
     const std::vector<Candidate> all = Candidates();
     _ui->Events().SetSelected(nullptr);
+    _defaultFocus = true;
     if (!all.empty()) Focus(Default(all));
 }
 
 const UiNavigator::Candidate& UiNavigator::Default(const std::vector<Candidate>& all) {
-    // The biggest control: the screen's main button.
+    // The control marked as the screen's main action, else the biggest one.
     return *std::max_element(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.control->FocusFirst() != b.control->FocusFirst()) return b.control->FocusFirst();
         return a.rect.width * a.rect.height < b.rect.width * b.rect.height;
     });
 }
@@ -150,6 +159,7 @@ void UiNavigator::Handle(const NavigationInput& input) {
     if (!current) {
         // Nothing focused here yet: the first key shows where the focus starts and presses nothing.
         Focus(Default(all));
+        _defaultFocus = true;
         return;
     }
     if (input.move == Move::Submit) {
@@ -157,6 +167,7 @@ void UiNavigator::Handle(const NavigationInput& input) {
         if (wasVisible) _ui->Events().Submit();
         return;
     }
+    _defaultFocus = false;
     if (input.move == Move::Next || input.move == Move::Previous) {
         const auto index = static_cast<std::size_t>(current - all.data());
         const std::size_t n = all.size();

@@ -54,6 +54,7 @@ private:
     UiSystem* _ui;
     bool _sharedKeys = true;
     bool _visible = false;
+    bool _defaultFocus = false; // placed where the screen starts it, not moved by a key
 };
 
 } // namespace Engine
