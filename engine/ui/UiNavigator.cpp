@@ -66,7 +66,11 @@ bool UiNavigator::Reach(Selectable& control, Candidate& out) const {
         // The middle, or a corner's worth in, when a badge sits on the middle.
         const Vector2 c = shown.Center(), q = shown.Size() * 0.3f;
         for (Vector2 p : {c, c + Vector2(-q.x, q.y), c + q, c - q, c + Vector2(q.x, -q.y)})
-            if (PressTarget(_ui->Raycast(p)) == &object) return true;
+            if (PressTarget(_ui->Raycast(p)) == &object) {
+                // Cut by its list's edge: the focus scrolls it into full view.
+                if (shown.width < r.width - 1 || shown.height < r.height - 1) out.scroll = scroll;
+                return true;
+            }
     }
     // Scrolled out of sight: reachable when the scroll view itself is.
     if (!scroll) return false;

@@ -40,7 +40,7 @@ public:
     struct Candidate {
         Selectable* control = nullptr;
         Rect rect;                   // screen pixels, y up
-        ScrollRect* scroll = nullptr; // set when only scrolling brings it into view
+        ScrollRect* scroll = nullptr; // set when scrolling is needed to show it whole
     };
     // The controls a player can reach now, in reading order (top to bottom, left to right).
     std::vector<Candidate> Candidates() const;

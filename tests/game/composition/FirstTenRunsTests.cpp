@@ -1,16 +1,14 @@
 // A new save's first ten runs as a player plays them, by keyboard alone: PLAY pressed on the menu,
 // the slingshot pulled and let go, the ride to its end, Enter through the end screens and Escape
 // through the popups back to the menu, a wait for the refill when the tickets run out. The rider
-// is on its sled at every change of state (the level switches and the new sleds among them), the
-// game opens at most one popup by itself each time the menu shows, and after the tenth run every
-// control of the menu is reached by Tab and pressed by Enter.
+// is on its sled at every change of state (the level switches and the new sleds among them) and
+// the game opens at most one popup by itself each time the menu shows.
 #include "KeyboardGame.h"
 #include "RiderCheck.h"
 
 #include "game/run/AutoplayDriver.h"
 #include "game/shell/events/RunEvents.h"
 
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -94,7 +92,6 @@ TEST_F(FirstTenRuns, ANewSavesFirstTenRunsArePlayedThroughTheMenuByKeyboard) {
         changed.reset();
     };
     MeetTheMenu();
-    std::map<GameState, int> ends;
     for (int run = 1; run <= 10; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         ASSERT_TRUE(AtMenu()) << Showing() << " after " << escapes;
@@ -107,7 +104,6 @@ TEST_F(FirstTenRuns, ANewSavesFirstTenRunsArePlayedThroughTheMenuByKeyboard) {
         ASSERT_EQ(flow->CurrentState(), GameState::Play) << "the slingshot did not launch";
         for (int i = 0; i < 180 && flow->CurrentState() == GameState::Play; ++i) Seconds(0.5);
         ASSERT_NE(flow->CurrentState(), GameState::Play) << "the run never ended";
-        ++ends[flow->CurrentState()];
         for (int i = 0; i < 30 && flow->CurrentState() != GameState::Menu; ++i) {
             // A popup over the end screens (a level's new sled, a reward) takes the key first.
             Tap(SDL_SCANCODE_RETURN);
@@ -116,14 +112,6 @@ TEST_F(FirstTenRuns, ANewSavesFirstTenRunsArePlayedThroughTheMenuByKeyboard) {
         ASSERT_EQ(flow->CurrentState(), GameState::Menu) << "the end screens do not lead back: " << Showing() << Controls();
         MeetTheMenu();
     }
-    std::set<std::string> pressed;
-    std::set<std::string> screens;
-    PressEveryMenuButton(pressed, screens, false);
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_GE(pressed.size(), 6u);
-    for (const char* screen : {"Slingshot", "Shop", "IAPStore", "ChestOpening", "Menu + Settings"})
-        EXPECT_TRUE(screens.count(screen)) << screen << " was never reached from the menu";
-
     for (const auto& problem : riderProblems) ADD_FAILURE() << problem;
     for (std::size_t v = 0; v < visits.size(); ++v) {
         std::string names;

@@ -223,12 +223,16 @@ protected:
     }
     // Tab until the control has the focus; false when Tab never gets there.
     bool FocusByTab(const Engine::GameObject& target) {
+        tabbed.clear();
         for (int i = 0; i < 40; ++i) {
-            if (ui->Navigation().VisibleFocus() == &target) return true;
+            const Engine::GameObject* focus = ui->Navigation().VisibleFocus();
+            if (focus == &target) return true;
+            tabbed += (focus ? focus->Name() : std::string("-")) + " ";
             Tap(SDL_SCANCODE_TAB);
         }
         return false;
     }
+    std::string tabbed; // where the focus went on the last walk by Tab
 
     // Each control of the menu in turn: focused with Tab, pressed with Enter, its screen laid out
     // (when asked) and left with Escape. What was pressed and what each press showed.
@@ -246,7 +250,7 @@ protected:
             const std::string path = PathOf(*next);
             pressed.insert(path);
             SCOPED_TRACE(path);
-            ASSERT_TRUE(FocusByTab(*next)) << "Tab never reaches " << path;
+            ASSERT_TRUE(FocusByTab(*next)) << "Tab never reaches " << path << "; it went: " << tabbed;
             Tap(SDL_SCANCODE_RETURN);
             Seconds(1.5);
             const std::string shown = Showing();
