@@ -158,8 +158,7 @@ PerkPopupView& BuildPopup(ScreenKit& kit, Engine::GameObject& layer, Store::Perk
     view.descriptionText2 = "Lasts {0} hours";
     view.offerPanel = Engine::Ref<PerkOfferPanel>(&BuildPanel(kit, o, product, buy, *price));
 
-    auto& close = kit.RoundButton(o, "Close", "close", Palette::Red, Palette::RedShade, 76);
-    ScreenKit::Place(close.GetGameObject(), TopRight, {14, 14}, {76, 76}, {1, 1});
+    auto& close = kit.CloseButton(o);
     view.closeButton = Engine::Ref<Frostmere::UI::TweenButton>(&close);
     return view;
 }
