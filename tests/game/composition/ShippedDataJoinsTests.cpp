@@ -177,7 +177,7 @@ TEST_F(ShippedData, EveryTaskKindOfTheShippedTaskDataIsCountedByItsProducer) {
          }},
     };
     // The kinds the ride feeds (distance, air, tricks, ramps, rocket, launches, pickups, levels,
-    // the best-distance flag) are the run's and are checked with the runs.
+    // the best-distance flag) are the run's: RideTaskKindsTests rides them.
     const std::set<std::string> ridden = {"airtime",   "air_tricks", "collect_coins", "complete_levels", "crash_distance", "ramp_jumps",
                                           "rocket_use", "sled_distance", "sling_shot", "speed",           "touch_flag"};
     // Only the winter calendar's doors sell for diamonds, in December; its tests buy them.
