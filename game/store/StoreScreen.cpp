@@ -393,7 +393,7 @@ void IAPStoreUI::Refresh() {
         const bool owned = row.product->Type() == ProductKind::NonConsumable && row.product->IsPurchased();
         row.buy->SetText(owned ? "PURCHASED" : (row.product->HasPrice() ? row.product->Price() : "..."));
         row.buy->SetInteractable(row.product->CanBePurchased() && !(_store && _store->IsBusy()));
-        if (auto* currency = dynamic_cast<CurrencyProductData*>(row.product)) {
+        if (auto* currency = row.product->AsCurrency()) {
             // A promotion shows its own amount over the regular one.
             const bool promo = currency->IsPromotionActive();
             if (row.title)
@@ -559,7 +559,7 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
     for (auto* product : catalog.AllProducts()) {
         // Offers sell their products themselves, and a product without a row in the data set stays out.
         if (product->IsOfferBound() || !Runtime::Database::DatabaseController::TryGetDataSet("IAPs")) continue;
-        auto* currency = dynamic_cast<CurrencyProductData*>(product);
+        auto* currency = product->AsCurrency();
         const bool rowInData = Runtime::Database::DatabaseController::GetString("IAPs", product->AssetName(), "show").has_value();
         if (!rowInData) continue;
         auto& row = kit.Panel(contentObject, "Row_" + product->AssetName(), RowSize);

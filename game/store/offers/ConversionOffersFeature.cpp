@@ -95,7 +95,7 @@ private:
 
 std::string PerkPitch(IAPProductData& product) {
     std::string text = "Two rocket boosts in every run";
-    if (auto* perks = dynamic_cast<IPerkDurationProduct*>(&product)) {
+    if (auto* perks = product.AsPerkDurations()) {
         const auto hours = perks->GetDurationLabel(ConsumableBoosterService::PerkId);
         if (!hours.empty()) text += " for " + hours;
     }
@@ -126,7 +126,7 @@ public:
         _bound->SetBody(PerkPitch(product));
         _bound->SetTimer({});
         _bound->SetBadge({});
-        auto* reference = dynamic_cast<IReferencePriceProduct*>(&product);
+        auto* reference = product.AsReferencePriced();
         auto* old = reference ? reference->ReferencePriceProduct() : nullptr;
         _bound->SetPrices(product.Price(), old ? old->Price() : std::string());
     }
