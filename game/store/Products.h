@@ -105,6 +105,8 @@ public:
     const DiscountedIAPProductData* AsDiscounted() const;
     virtual IPerkDurationProduct* AsPerkDurations() { return nullptr; }
     virtual IReferencePriceProduct* AsReferencePriced() { return nullptr; }
+    const IPerkDurationProduct* AsPerkDurations() const { return const_cast<IAPProductData*>(this)->AsPerkDurations(); }
+    const IReferencePriceProduct* AsReferencePriced() const { return const_cast<IAPProductData*>(this)->AsReferencePriced(); }
     // The icon of the window that shows a purchase without a grant of its own.
     virtual const char* RevealIcon() const { return "star"; }
     virtual std::string TitleName() const { return _f.titleName; }
