@@ -146,7 +146,7 @@ public:
                         c.Resolve<Runtime::UI::GameOver::IRewardedVideos>(), &c.Resolve<Engine::Time>());
                 })
             .AsSelf()
-            .As<Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+            .As<Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable, IDiamondSpending>();
     }
 
 private:
