@@ -49,6 +49,8 @@ public:
     // Loopback only: mixes the next frames into interleaved stereo samples (two per frame).
     void RenderLoopback(std::span<float> interleavedStereo);
     std::size_t ActiveVoiceCount() const;
+    // The listener in use (the last enabled), or none.
+    AudioListener* ActiveListener() const { return _listeners.empty() ? nullptr : _listeners.back(); }
 
 private:
     friend class AudioListener;

@@ -448,6 +448,13 @@ Song EventSong() {
                   {0, 2, 1, 2, 0, 1, 2, 1}, 0.15f, 0.26f, 0.2f, 0.3f, false};
 }
 
+Song WinterSong() {
+    // E minor, hushed and slow: Em7, Cmaj7, G, Dsus2.
+    return {"music_winter", 76, {{52, 55, 59, 62}, {48, 52, 55, 59}, {55, 59, 62, 66}, {50, 52, 57, 62},
+                                        {52, 55, 59, 62}, {48, 52, 55, 59}, {55, 59, 62, 67}, {50, 54, 57, 62}},
+                  {0, 3, 2, 1, 3, 2, 0, 2}, 0.18f, 0.18f, 0.14f, 0.0f, false};
+}
+
 template <Song (*S)()> std::vector<float> Compose(const Recipe&) { return Music(S()); }
 
 const std::array<Recipe, Names.size()>& Recipes() {
@@ -473,6 +480,7 @@ const std::array<Recipe, Names.size()>& Recipes() {
         {"shop_tab", 0.15f, 0, ShopTab},
         {"shop_select", 0.5f, 0, ShopSelect},
         {"shop_purchase", 1.1f, 0, ShopPurchase},
+        {"music_winter", SongSeconds(WinterSong()), 0, Compose<WinterSong>},
     }};
     return recipes;
 }

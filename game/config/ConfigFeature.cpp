@@ -1,4 +1,5 @@
 #include "game/config/ConfigFeature.h"
+#include "game/config/ConditionComponents.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -42,7 +43,8 @@ void LoadDataScene(Engine::Runtime& runtime, const LaunchContext& context) {
 
 } // namespace
 
-void ConfigFeature::Prepare(Engine::Runtime&, LaunchContext& context) {
+void ConfigFeature::Prepare(Engine::Runtime& runtime, LaunchContext& context) {
+    Runtime::Utils::Database::RegisterConditionComponents(runtime.Components());
     // Ticket tuning reads the "Economy" data set on every use, so a remote override applies at once.
     if (context.currencies)
         context.currencies->SetEconomySource(

@@ -60,6 +60,7 @@ public:
     SerializableGuid id;
     std::string kind = "coin";
     int amount = 1;
+    int level = 3; // a booster's level
 
     const SerializableGuid& ID() const override { return id; }
     bool IsCollected() const override { return _collected; }

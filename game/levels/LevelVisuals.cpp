@@ -41,6 +41,14 @@ MeshPtr ComposedMesh(const std::string& shape) {
     } else if (shape == "coin") {
         model.Add("Coin", Primitives::Cylinder(0.4f, 0.08f, 16), {0, 0, 0}, {1.0f, 0.80f, 0.20f, 1}, Vector3(1),
                   Engine::Math::EulerDegrees({90, 0, 0}));
+    } else if (shape == "booster") {
+        const auto upright = Engine::Math::EulerDegrees({90, 0, 0});
+        model.Add("Tube", Primitives::Cylinder(0.2f, 0.7f, 12), {0, 0, 0}, {0.85f, 0.85f, 0.90f, 1}, Vector3(1), upright);
+        model.Add("Nose", Primitives::Cone(0.2f, 0.35f, 12), {0, 0, 0.52f}, {0.90f, 0.15f, 0.10f, 1}, Vector3(1), upright);
+    } else if (shape == "magnet") {
+        model.Add("Left", Primitives::Box({0.18f, 0.6f, 0.18f}), {-0.25f, 0, 0}, {0.85f, 0.10f, 0.10f, 1});
+        model.Add("Right", Primitives::Box({0.18f, 0.6f, 0.18f}), {0.25f, 0, 0}, {0.20f, 0.30f, 0.90f, 1});
+        model.Add("Bridge", Primitives::Box({0.68f, 0.18f, 0.18f}), {0, 0.3f, 0}, {0.60f, 0.60f, 0.60f, 1});
     } else if (shape == "flag") {
         model.Add("Pole", Primitives::Cylinder(0.06f, 3.0f, 8), {0, 1.5f, 0}, {0.85f, 0.85f, 0.88f, 1});
         model.Add("Cloth", Primitives::Box({1.0f, 0.6f, 0.04f}), {0.5f, 2.6f, 0}, {0.92f, 0.20f, 0.22f, 1});

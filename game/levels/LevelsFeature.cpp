@@ -1,4 +1,5 @@
 #include "game/levels/LevelsFeature.h"
+#include "game/levels/ThemeMusic.h"
 
 #include "engine/assets/AssetLoader.h"
 #include "engine/async/TaskScheduler.h"
@@ -176,6 +177,8 @@ void LevelsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& con
     auto& root = builder.CreateRoot("Levels");
     auto& screen = root.CreateChild("LevelLoadingScreen").AddComponent<LevelLoadingScreen>();
     auto& events = root.CreateChild("TimeLimitedEventLevelsManager").AddComponent<TimeLimitedEventLevelsManager>();
+    // The active theme's track becomes the game's default music.
+    root.CreateChild("ThemeMusic").AddComponent<Themes::ThemeMusic>()._tracks = {{"Winter", "music_winter"}};
     builder.Scope().AddSceneComponent([&screen](Engine::ContainerBuilder& b) { b.RegisterInstance(screen).AsSelf(); });
     builder.Scope().AddSceneComponent([&runtime](Engine::ContainerBuilder& b) {
         b.Register<GameSeams>(Engine::Lifetime::Single,

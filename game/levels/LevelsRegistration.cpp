@@ -1,5 +1,7 @@
 #include "game/levels/LevelsRegistration.h"
 
+#include <algorithm>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -82,6 +84,7 @@ void RegisterLevelComponents(Engine::ComponentRegistry& registry) {
         if (auto id = SerializableGuid::Parse(Fields::String(j, "id"))) p.id = *id;
         p.kind = Fields::String(j, "kind", p.kind);
         p.amount = Fields::Int(j, "amount", p.amount);
+        p.level = std::clamp(Fields::Int(j, "level", p.level), 1, 10);
     });
     registry.Register<LevelRenderingOverride>(
         "LevelRenderingOverride", [](LevelRenderingOverride& o, const json& j, SceneReadContext&) {

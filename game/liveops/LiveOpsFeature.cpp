@@ -31,9 +31,10 @@
 #include "game/shell/counters/AttemptTracker.h"
 #include "game/shell/counters/ILevelsProgressionTracker.h"
 #include "game/shell/timers/ITimerService.h"
+#include "game/ui/GameScreens.h"
+#include "game/ui/ScreenKit.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/PopupManager.h"
-#include "game/ui/WindowManager.h"
 
 #include <fmt/format.h>
 
@@ -44,6 +45,7 @@ using ChristmasOffer::ChristmasOfferController;
 using CoinRush::CoinRushConfig;
 using CoinRush::CoinRushController;
 using DailyLoginReward::DailyLoginRewardConfig;
+using DailyLoginReward::DailyLoginRewardViews;
 using Engine::Lifetime;
 using Rewards::RewardEntry;
 using Rewards::RewardPresentation;
@@ -132,31 +134,14 @@ struct OfferProducts {
     }
 };
 
-template <typename TMenuButton>
-class UiOfferScreens final : public IScheduledOfferScreens {
-public:
-    UiOfferScreens(Frostmere::UI::PopupManager& popups, Frostmere::UI::WindowManager& windows)
-        : _popups(popups), _windows(windows) {}
-    UI::IScheduledOfferPopup* FindPopup(const std::string& popupId) override {
-        return _popups.GetPopup<UI::ScheduledOfferPopup>(popupId);
-    }
-    UI::IScheduledOfferMenuButton* FindMenuButton() override {
-        auto* menu = _windows.Get<Frostmere::UI::MenuMainUI>();
-        return menu ? menu->GetRightPanelElement<TMenuButton>() : nullptr;
-    }
-
-private:
-    Frostmere::UI::PopupManager& _popups;
-    Frostmere::UI::WindowManager& _windows;
+// One offer's views, registered for that offer: the coin rush and the Christmas offer share the view types.
+template <typename Offer>
+struct ViewsOf {
+    ScheduledOfferViews views;
+    UI::ScheduledOfferShopBlock& shopBlock;
 };
-
-template <typename TMenuButton>
-void RegisterScreens(Engine::ContainerBuilder& b) {
-    b.Register<UiOfferScreens<TMenuButton>>(Lifetime::Single, [](Engine::Container& c) {
-         return std::make_unique<UiOfferScreens<TMenuButton>>(c.Resolve<Frostmere::UI::PopupManager>(),
-                                                              c.Resolve<Frostmere::UI::WindowManager>());
-     }).AsSelf();
-}
+using CoinRushViews = ViewsOf<CoinRushController>;
+using ChristmasViews = ViewsOf<ChristmasOfferController>;
 
 const Engine::Time* GameClock(Engine::Container& c) { return c.TryResolve<Engine::Time>(); }
 
@@ -171,35 +156,17 @@ public:
                                           [&config](Engine::Container& c) {
                                               config._iapProduct = &c.Resolve<OfferProducts>().coinRush;
                                               return std::make_unique<CoinRushController>(
-                                                  config, c.Resolve<IOfferClock>(),
-                                                  c.Resolve<UiOfferScreens<UI::CoinRushMenuButton>>(),
+                                                  config, c.Resolve<IOfferClock>(), c.Resolve<CoinRushViews>().views,
                                                   c.Resolve<Rewards::RewardGranterController>(),
                                                   c.Resolve<ILevelsProgressionTracker>(), GameClock(c));
                                           })
             .AsSelf()
-            .As<IScheduledOffer, Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+            .As<IScheduledOffer, Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
+            .Needs<CoinRushViews>();
     }
 
 private:
     CoinRushConfig& _config;
-};
-
-class UiDailyLoginScreens final : public DailyLoginReward::IDailyLoginRewardScreens {
-public:
-    UiDailyLoginScreens(Frostmere::UI::PopupManager& popups, Frostmere::UI::WindowManager& windows)
-        : _popups(popups), _windows(windows) {}
-    UI::IScheduledOfferMenuButton* FindMenuButton() override {
-        auto* menu = _windows.Get<Frostmere::UI::MenuMainUI>();
-        return menu ? menu->GetRightPanelElement<UI::DailyLoginRewardMenuButton>() : nullptr;
-    }
-    DailyLoginReward::IDailyLoginRewardPopup* FindPopup() override {
-        return _popups.GetPopup<DailyLoginReward::UI::DailyLoginRewardPopup>(PopupId);
-    }
-    void EnqueuePopup(const std::string& reason) override { _popups.Enqueue(PopupId, reason); }
-
-private:
-    Frostmere::UI::PopupManager& _popups;
-    Frostmere::UI::WindowManager& _windows;
 };
 
 class DailyLoginRewardInstaller final : public Engine::IInstaller {
@@ -226,20 +193,17 @@ public:
                                                })
             .AsSelf()
             .As<IDailyLoginRewardService>();
-        builder.Register<UiDailyLoginScreens>(Lifetime::Single, [](Engine::Container& c) {
-                   return std::make_unique<UiDailyLoginScreens>(c.Resolve<Frostmere::UI::PopupManager>(),
-                                                             c.Resolve<Frostmere::UI::WindowManager>());
-               }).AsSelf();
         builder
             .Register<DailyLoginRewardController>(
                 Lifetime::Single,
                 [&config](Engine::Container& c) {
                     return std::make_unique<DailyLoginRewardController>(
-                        config, c.Resolve<DailyLoginRewardService>(), c.Resolve<UiDailyLoginScreens>(),
+                        config, c.Resolve<DailyLoginRewardService>(), c.Resolve<DailyLoginRewardViews>(),
                         c.Resolve<Rewards::RewardGranterService>(), c.Resolve<Rewards::RewardGranterController>(), GameClock(c));
                 })
             .AsSelf()
-            .As<Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+            .As<Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
+            .Needs<DailyLoginRewardViews>();
     }
 
 private:
@@ -260,12 +224,13 @@ public:
                     config._iapProduct = &products.christmas;
                     config._originalPriceProduct = &products.christmasReference;
                     return std::make_unique<ChristmasOfferController>(
-                        config, c.Resolve<IOfferClock>(), c.Resolve<UiOfferScreens<UI::ChristmasOfferMenuButton>>(),
+                        config, c.Resolve<IOfferClock>(), c.Resolve<ChristmasViews>().views,
                         c.Resolve<Rewards::RewardGranterController>(), c.Resolve<ILevelsProgressionTracker>(),
                         GameClock(c), c.Resolve<IAttemptTracker>(), c.Resolve<ITimerService>());
                 })
             .AsSelf()
-            .As<IScheduledOffer, Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+            .As<IScheduledOffer, Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
+            .Needs<ChristmasViews>();
     }
 
 private:
@@ -285,7 +250,11 @@ void LiveOpsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
     // Offline builds have no server day to wait for: the device's clock turns the days.
     k.daily._localTimeEnabled = Utils::Database::OverrideInfoBool{false, !hasTimeServer, {}};
     builder.Scope().SetInstaller(FeatureInstaller::DailyLoginReward, std::make_unique<DailyLoginRewardInstaller>(k.daily));
-    builder.Scope().AddSceneComponent([hasTimeServer](Engine::ContainerBuilder& b) {
+
+    const auto& screens = builder.Shared<Frostmere::UI::GameScreens>();
+    const LiveOpsViews views = BuildLiveOpsScreens(builder.Shared<Frostmere::UI::ScreenKit>(), screens.popupManager->GetGameObject(),
+                                                   *screens.menu->OffersArea(), builder.Shared<Store::IAPStoreUI>(), k.daily);
+    builder.Scope().AddSceneComponent([hasTimeServer, views](Engine::ContainerBuilder& b) {
         b.Register<OfferClock>(Lifetime::Single, [hasTimeServer](Engine::Container& c) {
              // Offline builds have no server time to wait for: the device's clock judges the windows.
              return std::make_unique<OfferClock>(c.Resolve<IServerTimeProvider>(),
@@ -294,19 +263,22 @@ void LiveOpsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
         b.Register<OfferProducts>(Lifetime::Single, [](Engine::Container& c) {
              return std::make_unique<OfferProducts>(c.Resolve<Store::ProductCatalog>(), c.Resolve<Store::StoreService>());
          }).AsSelf();
-        RegisterScreens<UI::CoinRushMenuButton>(b);
-        RegisterScreens<UI::ChristmasOfferMenuButton>(b);
+        b.RegisterInstance(std::unique_ptr<CoinRushViews>(new CoinRushViews{{views.coinRushPopup, views.coinRushButton}, views.coinRushBlock}))
+            .AsSelf();
+        b.RegisterInstance(
+             std::unique_ptr<ChristmasViews>(new ChristmasViews{{views.christmasPopup, views.christmasButton}, views.christmasBlock}))
+            .AsSelf();
+        b.RegisterInstance(std::unique_ptr<DailyLoginRewardViews>(new DailyLoginRewardViews{views.dailyPopup, views.dailyButton})).AsSelf();
         // Their blocks in the store.
         b.Register<ChristmasOfferShopOfferController>(Lifetime::Single, [](Engine::Container& c) {
              return std::make_unique<ChristmasOfferShopOfferController>(c.Resolve<Store::IAPStoreUI>(), c.Resolve<ChristmasOfferController>(),
-                                                                        Store::ShopFrameIds::ChristmasOffer, true);
+                                                                        c.Resolve<ChristmasViews>().shopBlock, true);
          }).AsSelf().As<Engine::IStartable, Engine::IDisposable>();
         b.Register<CoinRushShopOfferController>(Lifetime::Single, [](Engine::Container& c) {
              return std::make_unique<CoinRushShopOfferController>(c.Resolve<Store::IAPStoreUI>(), c.Resolve<CoinRushController>(),
-                                                                  Store::ShopFrameIds::CoinRush, false);
+                                                                  c.Resolve<CoinRushViews>().shopBlock, false);
          }).AsSelf().As<Engine::IStartable, Engine::IDisposable>();
     });
-    builder.CreateRoot("LiveOps").AddComponent<LiveOpsScreens>();
 }
 
 } // namespace Frostmere::Runtime::Features::LiveOps

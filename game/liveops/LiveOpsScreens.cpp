@@ -1,7 +1,6 @@
 #include "game/liveops/LiveOpsScreens.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/di/Container.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
@@ -13,17 +12,15 @@
 #include "game/liveops/daily/ui/DailyLoginRewardViews.h"
 #include "game/liveops/ui/ScheduledOfferViews.h"
 #include "game/shell/utility/CountdownTimerLabel.h"
-#include "game/economy/rewards/RewardGranterService.h"
 #include "game/store/StoreScreen.h"
 #include "game/store/offers/OfferBlocks.h"
 #include "game/shell/utility/UiTextLabel.h"
-#include "game/ui/MenuMainUI.h"
-#include "game/ui/PopupManager.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
-#include "game/ui/WindowManager.h"
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace Frostmere::Runtime::Features::LiveOps {
 
@@ -147,8 +144,7 @@ ScheduledOfferPopup& BuildPopup(ScreenKit& kit, Engine::GameObject& layer, const
 
 // The offer's block inside the store's wide frame: title and countdown on the left, the reward
 // slots in the middle, the price (and the Christmas offer's cooldown) on the right.
-ScheduledOfferShopBlock& BuildShopBlock(ScreenKit& kit, Engine::GameObject& frame, const Look& look, bool withCooldown,
-                                        const Rewards::RewardGranterService& granter) {
+ScheduledOfferShopBlock& BuildShopBlock(ScreenKit& kit, Engine::GameObject& frame, const Look& look, bool withCooldown) {
     constexpr Vector2 Left{0, 0.5f}, Right{1, 0.5f};
     auto& title = kit.Label(frame, "Title", look.title, 38, Palette::Ink, true, false);
     ScreenKit::Place(title.GetGameObject(), {0, 1}, {32, -18}, {290, 52}, {0, 1});
@@ -196,7 +192,6 @@ ScheduledOfferShopBlock& BuildShopBlock(ScreenKit& kit, Engine::GameObject& fram
     parts.rewardSlots = &slots;
     parts.purchaseButton = &buy;
     parts.priceLabel = buy.GetGameObject().GetComponentInChildren<Engine::Text>(true);
-    parts.rewardGranterService = &granter;
     auto& original = kit.Label(frame, "OriginalPrice", "", 30, Palette::RedShade, true, false);
     ScreenKit::Place(original.GetGameObject(), Right, {-68, 50}, {150, 44}, {1, 0.5f});
     auto& strike = kit.Icon(original.GetGameObject(), "Strike", "white", {130, 4}, Palette::RedShade);
@@ -311,11 +306,11 @@ void LayOutMilestones(ScreenKit& kit, Daily::DailyLoginRewardMilestoneTrackerWid
 Daily::DailyLoginRewardPopup& BuildDailyLoginPopup(ScreenKit& kit, Engine::GameObject& layer,
                                                    const DailyLoginReward::DailyLoginRewardConfig& config) {
     const Vector2 size{660, 640};
-    auto& panel = kit.Panel(layer, DailyLoginReward::IDailyLoginRewardScreens::PopupId, size, "DAILY REWARD", Palette::Orange);
+    auto& panel = kit.Panel(layer, DailyLoginReward::DailyLoginRewardViews::PopupId, size, "DAILY REWARD", Palette::Orange);
     ScreenKit::Place(panel, Center, {0, -40}, size);
     panel.SetActive(false);
     auto& popup = panel.AddComponent<Daily::DailyLoginRewardPopup>();
-    popup.SetPopupId(DailyLoginReward::IDailyLoginRewardScreens::PopupId);
+    popup.SetPopupId(DailyLoginReward::DailyLoginRewardViews::PopupId);
     popup.SetHiddenScale({0.7f, 0.7f});
     Daily::DailyLoginRewardPopup::Parts parts;
 
@@ -400,37 +395,27 @@ void LayOutMilestones(ScreenKit& kit, Daily::DailyLoginRewardMilestoneTrackerWid
 
 } // namespace
 
-void LiveOpsScreens::Inject(Engine::Container& container) {
-    if (_built) return;
-    _built = true;
-    auto& kit = container.Resolve<ScreenKit>();
-    auto& popups = container.Resolve<Frostmere::UI::PopupManager>();
-    auto* menu = container.Resolve<Frostmere::UI::WindowManager>().Get<Frostmere::UI::MenuMainUI>();
-
+LiveOpsViews BuildLiveOpsScreens(ScreenKit& kit, Engine::GameObject& popupLayer, Engine::GameObject& offersArea,
+                                 Store::IAPStoreUI& store, const DailyLoginReward::DailyLoginRewardConfig& config) {
     const Look christmas{"CHRISTMAS OFFER", Palette::Red, Palette::Green, Palette::GreenShade, "star", "XMAS"};
     const Look coinRush{"COIN RUSH", Palette::Orange, Palette::Green, Palette::GreenShade, "coin", "COIN RUSH"};
-    auto& christmasPopup =
-        BuildPopup(kit, popups.GetGameObject(), ChristmasOffer::ChristmasOfferController::PopupId, christmas, true);
-    auto& coinRushPopup = BuildPopup(kit, popups.GetGameObject(), CoinRush::CoinRushController::PopupId, coinRush, false);
-    auto& dailyPopup =
-        BuildDailyLoginPopup(kit, popups.GetGameObject(), container.Resolve<DailyLoginReward::DailyLoginRewardConfig>());
-    // Built after the scope's walk over the interface: inject them here.
-    container.Inject(christmasPopup.GetGameObject());
-    container.Inject(coinRushPopup.GetGameObject());
-    container.Inject(dailyPopup.GetGameObject());
+    auto& christmasPopup = BuildPopup(kit, popupLayer, ChristmasOffer::ChristmasOfferController::PopupId, christmas, true);
+    auto& coinRushPopup = BuildPopup(kit, popupLayer, CoinRush::CoinRushController::PopupId, coinRush, false);
+    auto& dailyPopup = BuildDailyLoginPopup(kit, popupLayer, config);
 
     // Their blocks in the store's frames.
-    auto& store = container.Resolve<Store::IAPStoreUI>();
-    auto& granter = container.Resolve<Rewards::RewardGranterService>();
-    if (auto* frame = store.OfferBlockFrame(Store::ShopFrameIds::ChristmasOffer)) BuildShopBlock(kit, *frame, christmas, true, granter);
-    if (auto* frame = store.OfferBlockFrame(Store::ShopFrameIds::CoinRush)) BuildShopBlock(kit, *frame, coinRush, false, granter);
+    auto frame = [&store](const char* id) -> Engine::GameObject& {
+        if (auto* found = store.OfferBlockFrame(id)) return *found;
+        throw std::logic_error(std::string("LiveOps: the store screen has no frame \"") + id + "\" for the offer's block");
+    };
+    auto& christmasBlock = BuildShopBlock(kit, frame(Store::ShopFrameIds::ChristmasOffer), christmas, true);
+    auto& coinRushBlock = BuildShopBlock(kit, frame(Store::ShopFrameIds::CoinRush), coinRush, false);
 
-    if (Engine::GameObject* panel = menu ? menu->OffersArea() : nullptr) {
-        BuildButton<ChristmasOfferMenuButton>(kit, *panel, "ChristmasOfferButton", christmas, 20);
-        BuildButton<CoinRushMenuButton>(kit, *panel, "CoinRushButton", coinRush, 10);
-        const Look daily{"DAILY REWARD", Palette::Orange, Palette::Green, Palette::GreenShade, "chest", "DAILY"};
-        BuildButton<DailyLoginRewardMenuButton>(kit, *panel, "DailyLoginRewardButton", daily, 30);
-    }
+    auto& christmasButton = BuildButton<ChristmasOfferMenuButton>(kit, offersArea, "ChristmasOfferButton", christmas, 20);
+    auto& coinRushButton = BuildButton<CoinRushMenuButton>(kit, offersArea, "CoinRushButton", coinRush, 10);
+    const Look daily{"DAILY REWARD", Palette::Orange, Palette::Green, Palette::GreenShade, "chest", "DAILY"};
+    auto& dailyButton = BuildButton<DailyLoginRewardMenuButton>(kit, offersArea, "DailyLoginRewardButton", daily, 30);
+    return {christmasPopup, coinRushPopup, dailyPopup, christmasBlock, coinRushBlock, christmasButton, coinRushButton, dailyButton};
 }
 
 } // namespace Frostmere::Runtime::Features::LiveOps

@@ -1,18 +1,44 @@
 #pragma once
-// Builds the offers' views into the game's interface when the scope injects it: a popup for each
-// offer under the popup manager and a button for each on the main menu's right panel.
-#include "engine/core/Component.h"
-#include "engine/di/IInjectable.h"
+// The offers' views, built into the game's interface while the scene is assembled: a popup for
+// each offer under the popup manager, a block for each scheduled offer in the store and a button
+// for each on the main menu's right panel.
+namespace Engine {
+class GameObject;
+}
+namespace Frostmere::UI {
+class ScreenKit;
+}
+namespace Frostmere::Store {
+class IAPStoreUI;
+}
+namespace Frostmere::Runtime::Features::DailyLoginReward {
+struct DailyLoginRewardConfig;
+namespace UI {
+class DailyLoginRewardPopup;
+}
+} // namespace Frostmere::Runtime::Features::DailyLoginReward
+namespace Frostmere::Runtime::Features::ScheduledOffers::UI {
+class ChristmasOfferMenuButton;
+class CoinRushMenuButton;
+class DailyLoginRewardMenuButton;
+class ScheduledOfferPopup;
+class ScheduledOfferShopBlock;
+} // namespace Frostmere::Runtime::Features::ScheduledOffers::UI
 
 namespace Frostmere::Runtime::Features::LiveOps {
 
-class LiveOpsScreens final : public Engine::Component, public Engine::IInjectable {
-public:
-    const char* TypeName() const override { return "LiveOpsScreens"; }
-    void Inject(Engine::Container& container) override;
-
-private:
-    bool _built = false;
+struct LiveOpsViews {
+    ScheduledOffers::UI::ScheduledOfferPopup& christmasPopup;
+    ScheduledOffers::UI::ScheduledOfferPopup& coinRushPopup;
+    DailyLoginReward::UI::DailyLoginRewardPopup& dailyPopup;
+    ScheduledOffers::UI::ScheduledOfferShopBlock& christmasBlock;
+    ScheduledOffers::UI::ScheduledOfferShopBlock& coinRushBlock;
+    ScheduledOffers::UI::ChristmasOfferMenuButton& christmasButton;
+    ScheduledOffers::UI::CoinRushMenuButton& coinRushButton;
+    ScheduledOffers::UI::DailyLoginRewardMenuButton& dailyButton;
 };
+
+LiveOpsViews BuildLiveOpsScreens(Frostmere::UI::ScreenKit& kit, Engine::GameObject& popupLayer, Engine::GameObject& offersArea,
+                                 Store::IAPStoreUI& store, const DailyLoginReward::DailyLoginRewardConfig& config);
 
 } // namespace Frostmere::Runtime::Features::LiveOps

@@ -1,7 +1,6 @@
 #include "game/liveops/ScheduledOfferShopBlocks.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "game/liveops/offers/ScheduledOfferControllerBase.h"
 #include "game/liveops/ui/ScheduledOfferViews.h"
 #include "game/store/StoreScreen.h"
@@ -10,17 +9,12 @@ namespace Frostmere::Runtime::Features::LiveOps {
 
 ScheduledOfferShopOfferController::ScheduledOfferShopOfferController(Store::IAPStoreUI& storeUI,
                                                                      ScheduledOffers::ScheduledOfferControllerBase& offer,
-                                                                     std::string frameId, bool popupWhileBlocked)
-    : _storeUI(storeUI), _offer(offer), _frameId(std::move(frameId)), _popupWhileBlocked(popupWhileBlocked) {}
+                                                                     ScheduledOffers::UI::ScheduledOfferShopBlock& block,
+                                                                     bool popupWhileBlocked)
+    : _storeUI(storeUI), _offer(offer), _popupWhileBlocked(popupWhileBlocked), _block(&block) {}
 
 void ScheduledOfferShopOfferController::Start() {
     if (!_connections.empty()) return;
-    auto* frame = _storeUI.OfferBlockFrame(_frameId);
-    _block = frame ? frame->GetComponent<ScheduledOffers::UI::ScheduledOfferShopBlock>() : nullptr;
-    if (!_block) {
-        Engine::Log::Warning("[ScheduledOfferShopOfferController] The store has no block for {}", _frameId);
-        return;
-    }
     _connections.push_back(_storeUI.StoreOpened.Add([this] { Refresh(); }));
     _connections.push_back(_offer.AvailabilityChanged().Add([this] { Refresh(); }));
     _connections.push_back(_block->PurchaseClicked().Add([this](Engine::RectTransform* source) { OnPurchaseClicked(source); }));
@@ -28,7 +22,6 @@ void ScheduledOfferShopOfferController::Start() {
 }
 
 void ScheduledOfferShopOfferController::Refresh() {
-    if (!_block) return;
     auto& object = _block->GetGameObject();
     const bool shown = _offer.IsAvailable();
     const bool wasShown = object.ActiveSelf();

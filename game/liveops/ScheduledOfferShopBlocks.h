@@ -6,7 +6,6 @@
 #include "engine/core/Connection.h"
 #include "engine/di/EntryPoints.h"
 
-#include <string>
 #include <vector>
 
 namespace Engine {
@@ -27,9 +26,8 @@ namespace Frostmere::Runtime::Features::LiveOps {
 class ScheduledOfferShopOfferController : public Engine::IStartable, public Engine::IDisposable {
 public:
     static constexpr const char* SHOP_LOCATION = "iaps_store";
-    // frameId: the store's frame that holds the offer's block (see Store::ShopFrameIds).
     ScheduledOfferShopOfferController(Store::IAPStoreUI& storeUI, ScheduledOffers::ScheduledOfferControllerBase& offer,
-                                      std::string frameId, bool popupWhileBlocked);
+                                      ScheduledOffers::UI::ScheduledOfferShopBlock& block, bool popupWhileBlocked);
     void Start() override;
     void Dispose() override { _connections.clear(); }
     void Refresh();
@@ -39,9 +37,8 @@ public:
 private:
     Store::IAPStoreUI& _storeUI;
     ScheduledOffers::ScheduledOfferControllerBase& _offer;
-    std::string _frameId;
     bool _popupWhileBlocked;
-    ScheduledOffers::UI::ScheduledOfferShopBlock* _block = nullptr;
+    ScheduledOffers::UI::ScheduledOfferShopBlock* _block;
     std::vector<Engine::Connection> _connections;
 };
 

@@ -21,7 +21,9 @@ Collectables::CollectableBase* MakePickup(Collectable& placeholder, Currencies* 
     Engine::GameObject& object = placeholder.GetGameObject();
     Collectables::CollectableBase* pickup = nullptr;
     if (placeholder.kind == "booster") {
-        pickup = &object.AddComponent<Collectables::BoosterCollectable>();
+        auto& booster = object.AddComponent<Collectables::BoosterCollectable>();
+        booster._level = placeholder.level;
+        pickup = &booster;
     } else if (placeholder.kind == "magnet") {
         pickup = &object.AddComponent<Runtime::Features::Magnet::MagnetCollectable>();
     } else {

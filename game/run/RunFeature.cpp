@@ -17,6 +17,7 @@
 #include "game/run/RunFun.h"
 #include "game/run/RunRecords.h"
 #include "game/run/RunScene.h"
+#include "game/run/mechanics/PlayerLifetimeScope.h"
 #include "game/world/CamerasManager.h"
 #include "game/run/SlingshotController.h"
 #include "game/run/player/PlayerController.h"
@@ -92,7 +93,7 @@ private:
     const IRunLevel& _level;
 };
 
-// The stick that steers the rider and the run's balances.
+// The stick that steers the rider, the run's balances, and the pickup collector and coin magnet.
 class PlayerInstaller final : public Engine::IInstaller {
 public:
     explicit PlayerInstaller(Engine::Runtime& runtime) : _runtime(runtime) {}
@@ -112,6 +113,8 @@ public:
                                            })
             .As<IRunStickInput>();
         builder.Register<CurrenciesRunWallet>(Engine::Lifetime::Single).As<IRunWallet>();
+        // The rider's own scope registers its own pair; these get no configuration and stay idle.
+        Runtime::Features::Player::InstallPlayerMechanics(builder);
     }
 
 private:

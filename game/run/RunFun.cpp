@@ -23,6 +23,7 @@
 #include "game/run/collectables/LevelCollectablesPersistenceService.h"
 #include "game/run/collectables/MagnetCollectable.h"
 #include "game/run/mechanics/PlayerLifetimeScope.h"
+#include "game/shell/composition/CoreServicesInstaller.h"
 #include "game/run/mechanics/PlayerMagnetVisual.h"
 #include "game/run/mechanics/PlayerSubsystemFacade.h"
 #include "game/run/player/PlayerController.h"
@@ -126,82 +127,64 @@ void AddFunModules(Engine::GameObject& rider, Engine::GameObject& modules) {
     booster.SetVisual(&BuildRocketBooster(rider, RunLayers::Debris));
 }
 
-struct RunFunServices {
-    RunFunServices(PlayerController* player, GameManager& manager, Engine::Time& time)
-        : rider(player), combo([&time] { return time.GameSeconds(); }), collector(manager, collectables, rider),
-          magnet(manager, collectables, collector, rider, time) {}
-    Collectables::CollectablesService collectables;
-    RiderEntity rider;
-    Collectables::CurrencyCollectableComboService combo;
-    PlayerFeature::Mechanics::PlayerCollectableCollectorSystem collector;
-    PlayerFeature::Mechanics::PlayerMagnetSystem magnet;
-};
-
-void RunFunHost::SetServices(std::shared_ptr<RunFunServices> services, GameManager* manager) {
-    _services = std::move(services);
-    _manager = Engine::Ref<Engine::Component>(static_cast<Engine::Component*>(manager));
-}
-
-void RunFunHost::Awake() {
-    if (!_services || _initialised) return;
-    _initialised = true;
-    _services->combo.Initialize();
-    _services->collector.Initialize();
-    _services->magnet.Initialize();
-    _services->collector.SetActive(true);
-    _services->collector.SetConfig({});
-    // Off until a magnet pickup is taken.
-    _services->magnet.SetConfig({});
-}
-
-void RunFunHost::FixedUpdate() {
-    if (!_initialised) return;
-    _services->collector.FixedTick();
-    _services->magnet.FixedTick();
-}
-
-void RunFunHost::OnDestroy() {
-    if (!_initialised) return;
-    _initialised = false;
-    _services->combo.Dispose();
-    // The game manager may have gone first when the scene ends; then there is nothing to leave.
-    if (_manager.Get()) {
-        _services->magnet.Dispose();
-        _services->collector.Dispose();
-    }
-}
-
 void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContext& context) {
     Engine::Runtime& runtime = builder.Scene().GetRuntime();
     if (!runtime.Components().Contains("CurrencyCollectable")) Collectables::RegisterCollectables(runtime.Components());
     if (!scene.player || !scene.gameManager) return;
-    auto services = std::make_shared<RunFunServices>(scene.player, *scene.gameManager, runtime.GetTime());
-    Currencies* currencies = context.currencies ? &context.currencies->Lookup() : nullptr;
-    auto bridge = std::make_shared<LevelPickupsBridge>(services->collectables, currencies);
-    // Level scenes take the same registry and rider from the scope.
-    builder.Scope().AddSceneComponent([services, bridge](Engine::ContainerBuilder& c) {
-        c.RegisterInstance(*bridge).As<Frostmere::ICollectablesService>();
-        c.RegisterInstance(services->collectables).As<Collectables::ICollectablesService>().AsSelf();
-        c.RegisterInstance(services->rider).As<IPlayerEntity>();
-        c.RegisterInstance(services->collector).AsSelf();
-        c.RegisterInstance(services->magnet).AsSelf();
+    // The pickup registry and the combo sound are core services: the container starts and ends them.
+    builder.CoreServices().SetRow(CoreServiceRow::CollectablesService, [](Engine::ContainerBuilder& c) {
+        c.Register<Collectables::CollectablesService>(Engine::Lifetime::Single).As<Collectables::ICollectablesService>().AsSelf();
     });
+    builder.CoreServices().SetRow(CoreServiceRow::CurrencyCollectableComboService, [](Engine::ContainerBuilder& c) {
+        c.Register<Collectables::CurrencyCollectableComboService>(Engine::Lifetime::Single,
+                                                                   [](Engine::Container& k) {
+                                                                       Engine::Time& time = k.Resolve<Engine::Time>();
+                                                                       return std::make_unique<Collectables::CurrencyCollectableComboService>(
+                                                                           [&time] { return time.GameSeconds(); });
+                                                                   })
+            .As<Engine::IInitializable, Engine::IDisposable>()
+            .AsSelf();
+    });
+    Currencies* currencies = context.currencies ? &context.currencies->Lookup() : nullptr;
+    PlayerController* player = scene.player;
+    // Level scenes register their pickups through the bridge, into the same registry.
+    builder.Scope().AddSceneComponent([player, currencies](Engine::ContainerBuilder& c) {
+        c.Register<RiderEntity>(Engine::Lifetime::Single, [player](Engine::Container&) { return std::make_unique<RiderEntity>(player); })
+            .As<IPlayerEntity>();
+        c.Register<LevelPickupsBridge>(Engine::Lifetime::Single,
+                                       [currencies](Engine::Container& k) {
+                                           return std::make_unique<LevelPickupsBridge>(
+                                               k.Resolve<Collectables::CollectablesService>(), currencies);
+                                       })
+            .As<Frostmere::ICollectablesService>();
+    });
+    AddRiderScope(scene.player->GetGameObject(), builder.Scope(), builder.CreateRoot("MagnetVignette"));
+
+    builder.CreateRoot("Fun").AddComponent<RunHillPickups>();
+}
+
+void AddRiderScope(Engine::GameObject& riderObject, Engine::LifetimeScope& parent, Engine::GameObject& vignetteRoot) {
     // A soft glow around the rider while the magnet is on.
-    Engine::GameObject& glow = scene.player->GetGameObject().CreateChild("MagnetGlow");
+    Engine::GameObject& glow = riderObject.CreateChild("MagnetGlow");
     glow.GetTransform().SetLocalPosition({0, 0.7f, 0});
     Engine::ModelComposer sphere;
     sphere.Add("Glow", Engine::Primitives::Sphere(1.1f), {0, 0, 0}, Engine::Color(0.55f, 0.75f, 1.0f));
     glow.AddComponent<Engine::MeshRenderer>(sphere.BuildMesh(), PickupMaterial());
     glow.SetActive(false);
-    auto& visual = scene.player->GetGameObject().AddComponent<PlayerFeature::Mechanics::PlayerMagnetVisual>();
-    visual._visual = &glow;
-    PlayerFeature::Mechanics::PlayerMagnetVisual::BuildVignette(builder.CreateRoot("MagnetVignette"), visual);
-    visual.Construct(&services->magnet);
 
-    Engine::GameObject& root = builder.CreateRoot("Fun");
-    root.AddComponent<RunFunHost>().SetServices(services, scene.gameManager);
-    auto& pickups = root.AddComponent<RunHillPickups>();
-    pickups.Construct(&services->collectables, currencies);
+    // The rider's own scope: its collector and magnet, handed their configurations by the facades.
+    Engine::GameObject& mechanics = riderObject.CreateChild("Mechanics");
+    auto& scope = mechanics.AddComponent<PlayerFeature::PlayerLifetimeScope>();
+    scope.SetParent(&parent);
+    // Its own objects only: the rest of the scene is the parent's.
+    scope.AddInjectionTarget(mechanics);
+    mechanics.CreateChild("Collector").AddComponent<PlayerFeature::PlayerCollectableCollectorFacade>();
+    Engine::GameObject& magnet = mechanics.CreateChild("Magnet");
+    // Off until a magnet pickup is taken.
+    magnet.AddComponent<PlayerFeature::PlayerMagnetFacade>()._activeOnEnable = false;
+    auto& visual = magnet.AddComponent<PlayerFeature::Mechanics::PlayerMagnetVisual>();
+    visual._visual = &glow;
+    PlayerFeature::Mechanics::PlayerMagnetVisual::BuildVignette(vignetteRoot, visual);
 }
 
 void RunHillPickups::Inject(Engine::Container& container) {

@@ -14,6 +14,7 @@
 
 namespace Engine {
 class GameObject;
+class LifetimeScope;
 }
 
 namespace Frostmere {
@@ -34,28 +35,12 @@ class ICollectablesService;
 
 // The air-time, tricks and booster modules under the rider's modules object, and the rockets.
 void AddFunModules(Engine::GameObject& rider, Engine::GameObject& modules);
-// The registry, the combo sound, the collector and the magnet, and the hills' pickups. They are
-// made and driven here, and also registered with the scene's scope for level scenes to use.
+// The registry and the combo sound in the core services, the rider's own scope with its collector
+// and magnet, and the hills' pickups.
 void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContext& context);
-
-struct RunFunServices;
-
-// Owns the run's pickup registry and mechanics, starts them when the scene wakes and ticks the
-// collector and the magnet every physics step.
-class RunFunHost final : public Engine::Component {
-public:
-    void SetServices(std::shared_ptr<RunFunServices> services, GameManager* manager);
-    RunFunServices* Services() const { return _services.get(); }
-    void Awake() override;
-    void FixedUpdate() override;
-    void OnDestroy() override;
-    const char* TypeName() const override { return "RunFunHost"; }
-
-private:
-    std::shared_ptr<RunFunServices> _services;
-    Engine::Ref<Engine::Component> _manager; // the game manager
-    bool _initialised = false;
-};
+// Under the rider: its magnet glow and its own scope (collector and magnet with their facades and
+// the magnet's look), a child of `parent`; the magnet's screen vignette goes under `vignetteRoot`.
+void AddRiderScope(Engine::GameObject& riderObject, Engine::LifetimeScope& parent, Engine::GameObject& vignetteRoot);
 
 // Pickups along a built-in hill: coin lines between the kickers, a magnet, a booster and a gift,
 // remembered per hill like a level's.

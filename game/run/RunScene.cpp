@@ -3,6 +3,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -62,6 +63,25 @@ Engine::MaterialPtr VertexColourMaterial() {
     auto material = std::make_shared<Engine::Material>(Engine::ShaderKind::Lit);
     material->SetColor(Engine::Color(1, 1, 1, 1));
     return material;
+}
+
+// A one-off burst of sparks in the look's colour, played when the slingshot's look changes.
+Engine::ParticleSystem& LevelUpBurst(Engine::GameObject& object, const Engine::Color& colour, int count, float radius) {
+    auto& p = object.AddComponent<Engine::ParticleSystem>();
+    p.main.duration = 0.5f;
+    p.main.looping = false;
+    p.main.playOnAwake = false;
+    p.main.startLifetime = Engine::MinMaxFloat(0.4f, 0.8f);
+    p.main.startSpeed = Engine::MinMaxFloat(1.5f, 3.5f);
+    p.main.startSize = Engine::MinMaxFloat(0.05f, 0.12f);
+    p.main.startColor = Engine::MinMaxColor(colour);
+    p.main.gravityModifier = 0.4f;
+    p.main.maxParticles = count;
+    p.emission.rateOverTime = 0;
+    p.emission.bursts = {Engine::ParticleBurst{0, count, 1, 1}};
+    p.shape.angle = 45;
+    p.shape.radius = radius;
+    return p;
 }
 
 void AddFlag(Engine::GameObject& flag, const Engine::Color& colour) {
@@ -246,9 +266,17 @@ RunScene RunSceneBuilder::Build(Engine::GameObject& root) {
             part.GetTransform().SetLocalPosition({side, 0, -0.6f});
             part.AddComponent<Engine::MeshRenderer>(pole.BuildMesh(), VertexColourMaterial());
             part.CreateChild("Top").GetTransform().SetLocalPosition({0, look.height * 0.9f, 0});
+            Engine::GameObject& sparks = object.CreateChild(side < 0 ? "PoleSparksL" : "PoleSparksR");
+            sparks.GetTransform().SetLocalPosition({side, look.height, -0.6f});
+            info.PoleParticles.emplace_back(&LevelUpBurst(sparks, look.cap, 24, 0.35f));
             (side < 0 ? polesLeft : polesRight).push_back(&part);
             (side < 0 ? info.LeftPole : info.RightPole) = Engine::Ref<Engine::GameObject>(&part);
         }
+        Engine::GameObject& ropeSparks = object.CreateChild("RopeSparks");
+        ropeSparks.GetTransform().SetLocalPosition({0, look.height * 0.9f, -0.6f});
+        auto& ropeBurst = LevelUpBurst(ropeSparks, info.RopeColor, 30, 1.2f);
+        ropeBurst.shape.angle = 80; // spread along the rope
+        info.RopeParticles.emplace_back(&ropeBurst);
         // Seen from the side and a little above, the rider's seat in the middle.
         info.Camera = Engine::Ref<Engine::GameObject>(&ShowcaseCamera(object, {3.4f, 2.6f, -4.2f}, {0, 1.0f, -0.3f}));
         ++index;

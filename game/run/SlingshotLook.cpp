@@ -91,6 +91,22 @@ void SlingshotRope::Place() {
     }
 }
 
+void SlingshotUpgradeInfo::OnPreApply() {
+    Engine::GameObject* holder = GetGameObject().Parent();
+    Engine::GameObject* slingshot = holder ? holder->Parent() : nullptr;
+    for (auto& particles : PoleParticles)
+        if (auto* p = particles.Get()) {
+            if (slingshot) p->GetGameObject().SetParent(slingshot, true);
+            p->Play();
+        }
+}
+
+void SlingshotUpgradeInfo::OnApply(bool fx) {
+    if (!fx) return;
+    for (auto& particles : RopeParticles)
+        if (auto* p = particles.Get()) p->Play();
+}
+
 void SlingshotLook::LevelUpFX(UpgradeInfo& info, bool fx) {
     UpgradableLook::LevelUpFX(info, fx);
     auto& level = static_cast<SlingshotUpgradeInfo&>(info);

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/run/rider/Upgradable.h"
 
 #include <functional>
@@ -16,6 +17,13 @@ public:
     Engine::Ref<Engine::GameObject> LeftPole, RightPole;
     float RopeWidth = 0.045f;
     Engine::Color RopeColor{0.35f, 0.22f, 0.12f, 1};
+    // Bursts at the poles' tops as the level comes in, and along the rope once it is on.
+    std::vector<Engine::Ref<Engine::ParticleSystem>> PoleParticles, RopeParticles;
+
+protected:
+    // The pole bursts leave the level's object for the slingshot's, so they show while the old poles go.
+    void OnPreApply() override;
+    void OnApply(bool fx) override;
 };
 
 // A spring rope: its middle follows the pull, sags with its weight and settles with its damping.

@@ -268,6 +268,9 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     leacher._isOfferPopupEnabled = [flag = Runtime::Utils::Database::OverrideInfoBool(
                                         true, false, {"Economy", "leacher_offer", "value"})] { return flag.Get(); };
     root.SetActive(false);
+    // The offers after this feature build their blocks into the store's frames.
+    builder.Share(screen);
+    builder.Share(*_catalog);
     builder.Scope().AddSceneComponent([&screen, popups](Engine::ContainerBuilder& c) {
         c.RegisterInstance(screen).AsSelf();
         c.RegisterInstance(*popups.hillHelper).AsSelf();

@@ -116,9 +116,10 @@ TweenButton& ScreenKit::RoundButton(Engine::GameObject& parent, std::string name
     auto& faceImage = _builder.CreateImage(root, "Face", "circle", face);
     faceImage.GetRectTransform()->Stretch({0, 0, 0, 8});
     faceImage.SetRaycastTarget(false);
+    Engine::Image* iconImage = nullptr;
     if (!icon.empty()) {
-        auto& image = Icon(faceImage.GetGameObject(), "Icon", icon, {diameter * 0.5f, diameter * 0.5f});
-        image.GetRectTransform()->Stretch({diameter * 0.24f, diameter * 0.24f, diameter * 0.22f, diameter * 0.26f});
+        iconImage = &Icon(faceImage.GetGameObject(), "Icon", icon, {diameter * 0.5f, diameter * 0.5f});
+        iconImage->GetRectTransform()->Stretch({diameter * 0.24f, diameter * 0.24f, diameter * 0.22f, diameter * 0.26f});
     }
     Engine::Text* label = nullptr;
     if (!caption.empty()) {
@@ -129,6 +130,7 @@ TweenButton& ScreenKit::RoundButton(Engine::GameObject& parent, std::string name
     button.SetTargetGraphic(&shadow);
     TweenButton::SelectableColor colors{face, LerpColor(face, shade, 0.35f), {0.72f, 0.74f, 0.78f, 1}};
     button.Setup(&faceImage, &shadow, label, colors, {0, -8});
+    button.SetIcon(iconImage);
     return button;
 }
 

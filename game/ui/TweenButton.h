@@ -56,6 +56,10 @@ public:
 
     void Press();
     void SetText(const std::string& text);
+    // The kit's parts of the button: the caption (none without one) and the icon on its face (none without one).
+    Engine::Text* Label() const { return _label.Get(); }
+    Engine::Image* Icon() const { return _icon.Get(); }
+    void SetIcon(Engine::Image* icon) { _icon = Engine::Ref<Engine::Image>(icon); }
     void SetActive(bool value);
     static bool IsNormal(State state) { return state == State::Normal || state == State::Highlighted || state == State::Selected; }
 
@@ -73,6 +77,7 @@ private:
     Engine::Ref<Engine::Image> _forground;
     Engine::Ref<Engine::Image> _shadow;
     Engine::Ref<Engine::Text> _label;
+    Engine::Ref<Engine::Image> _icon;
     SelectableColor _colors;
     AudioClipAsset* _sound = nullptr;
     AudioClipAsset* _soundInactive = nullptr;

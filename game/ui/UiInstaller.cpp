@@ -129,12 +129,15 @@ private:
     RestorableCurrency* _tickets;
 };
 
-// Keeps the font and the icon atlas alive as long as the interface that draws with them.
+// Keeps the font, the icon atlas and the kit alive as long as the interface that draws with them,
+// and the screens' parts the later features build on.
 class UiAssets final : public Engine::Component {
 public:
     const char* TypeName() const override { return "UiAssets"; }
     std::shared_ptr<Engine::Font> font;
     std::unique_ptr<Engine::SpriteAtlas> sprites;
+    std::unique_ptr<ScreenKit> kit;
+    GameScreens screens;
 };
 } // namespace
 
@@ -147,14 +150,16 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
     auto& assets = root.AddComponent<UiAssets>();
     assets.font = Engine::Font::LoadDefault(context.paths.content);
     assets.sprites = Engine::ProceduralSprites::Build();
-    ScreenKit kit(assets.font, assets.sprites.get());
+    assets.kit = std::make_unique<ScreenKit>(assets.font, assets.sprites.get());
+    ScreenKit& kit = *assets.kit;
 
     GameScreenCurrencies currencies;
     if (context.currencies) {
         Currencies& lookup = context.currencies->Lookup();
         currencies = {&lookup.Coins(), &lookup.Gems(), &lookup.Tickets(), &lookup.EventIncomeCurrency()};
     }
-    GameScreens screens = BuildGameScreens(root, kit, currencies);
+    assets.screens = BuildGameScreens(root, kit, currencies);
+    GameScreens& screens = assets.screens;
     BuildRunHints(kit, screens);
     {
         auto& bar = screens.progressBar->AddComponent<Runtime::Core::UI::LevelProgressBar>();
@@ -170,12 +175,15 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
     screens.gameOver->SetEventLevelActive(eventLevel);
     // The builder wakes its roots after the scope has injected them.
     root.SetActive(false);
+    // The features after this one build their own screens into this interface with its look.
+    builder.Share(kit);
+    builder.Share(assets.screens);
 
     SettingsLinks links{context.services.supportAddress, context.services.privacyPolicyUrl, context.services.termsUrl};
-    scope.AddSceneComponent([screens, links, kit, currencies](Engine::ContainerBuilder& b) {
+    scope.AddSceneComponent([screens, links, &kit, currencies](Engine::ContainerBuilder& b) {
         b.RegisterInstance(std::make_unique<SettingsLinks>(links)).AsSelf();
         // The look, for the features that build their own screens into this interface.
-        b.RegisterInstance(std::make_unique<ScreenKit>(kit)).AsSelf();
+        b.RegisterInstance(kit).AsSelf();
         // The screens reach the run's game manager through this view of it.
         b.Register<GameManagerFlow>(Engine::Lifetime::Single, [](Engine::Container& c) {
              return std::make_unique<GameManagerFlow>(c.Resolve<GameManager>());

@@ -1,4 +1,5 @@
 #include "game/world/CameraRig.h"
+#include "game/world/ActionCamera.h"
 
 #include "game/shell/audio/AdaptiveSound.h"
 #include "game/shell/events/EventBus.h"
@@ -33,7 +34,7 @@ using Engine::Vector3;
 // current body.
 class RiderViewTargets final : public Engine::Component {
 public:
-    Engine::Ref<Engine::VirtualCamera> menu, slingshot, slingshotCut, gameOver;
+    Engine::Ref<Engine::VirtualCamera> menu, slingshot, slingshotCut, gameOver, action;
     Engine::Ref<InteractionAreaCamera> interactionArea;
     void OnEnable() override { _subscriptions.push_back(EventBus<PhysicsBodyChangedEvent>::Register(this, &RiderViewTargets::OnBody)); }
     void OnDisable() override { _subscriptions.clear(); }
@@ -42,7 +43,7 @@ public:
 private:
     void OnBody(const PhysicsBodyChangedEvent& e) {
         Engine::Ref<Engine::GameObject> body = e.physicsBody ? &e.physicsBody->BodyObject() : nullptr;
-        for (auto* camera : {menu.Get(), slingshot.Get(), slingshotCut.Get(), gameOver.Get()})
+        for (auto* camera : {menu.Get(), slingshot.Get(), slingshotCut.Get(), gameOver.Get(), action.Get()})
             if (camera) {
                 camera->follow = body;
                 camera->lookAt = body;
@@ -189,7 +190,14 @@ CameraRig BuildCameraRig(Engine::GameObject& root) {
     auto& gameOver = AddView(views, "GameOverCamera", 55, {2, 5, -15}, 0.6f);
     views.AddComponent<GameOverView>().view = &gameOver;
 
+    // A low view from beside the track that the player can switch to and back ("C", or the
+    // gamepad's north button); it cuts in over whatever view is live.
+    auto& action = AddView(views, "ActionView", 65, {6, 1.2f, 2}, 0.1f);
+    action.priority = 30;
+    views.AddComponent<ActionCamera>()._camera = &action.GetGameObject();
+
     auto& targets = views.AddComponent<RiderViewTargets>();
+    targets.action = &action;
     targets.menu = &menu;
     targets.slingshot = &slingshot;
     targets.slingshotCut = &slingshotCut;

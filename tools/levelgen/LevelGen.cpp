@@ -90,7 +90,7 @@ struct Recipe {
     float length = 300;
     std::vector<std::pair<float, float>> slope; // (fraction of length, gradient)
     float undulation = 0.5f;
-    json ramps, coinLines, ice, gifts;
+    json ramps, coinLines, ice, gifts, boosters, magnets;
     float trees = 1.0f;
     std::string lighting = "day";
     std::string scope = "Level";
@@ -235,6 +235,8 @@ Recipe ReadRecipe(const json& j) {
     r.coinLines = j.value("coinLines", json::array());
     r.ice = j.value("ice", json::array());
     r.gifts = j.value("gifts", json::array());
+    r.boosters = j.value("boosters", json::array());
+    r.magnets = j.value("magnets", json::array());
     r.trees = j.value("trees", 1.0f);
     r.lighting = j.value("lighting", std::string("day"));
     r.scope = j.value("scope", std::string("Level"));
@@ -252,7 +254,7 @@ Recipe ReadRecipe(const json& j) {
         if (!std::isfinite(at) || !std::isfinite(grade) || std::abs(grade) > 2) throw std::invalid_argument("a slope point is out of range");
     if (!std::isfinite(r.undulation) || std::abs(r.undulation) > 10 || !std::isfinite(r.trees) || r.trees < 0 || r.trees > 10)
         throw std::invalid_argument("a recipe's undulation or trees are out of range");
-    for (const json* list : {&r.ramps, &r.coinLines, &r.ice, &r.gifts, &r.iceSheets})
+    for (const json* list : {&r.ramps, &r.coinLines, &r.ice, &r.gifts, &r.boosters, &r.magnets, &r.iceSheets})
         if (!list->is_array() || list->size() > 256) throw std::invalid_argument("a recipe's lists must be arrays of at most 256");
     r.hillHelpers = j.value("hillHelpers", json::array());
     if (!r.hillHelpers.is_array() || r.hillHelpers.size() > 8) throw std::invalid_argument("a recipe's hillHelpers must be an array of at most 8");
@@ -548,10 +550,17 @@ void PlaceSnowballs(const Recipe& r, const Hill& hill, json& roots) {
                                                Component("Rigidbody", {{"isKinematic", true}, {"useGravity", false}}),
                                                Component("SphereCollider", {{"radius", radius}}),
                                                Component("SphereCollider", {{"radius", radius + 0.4f}, {"isTrigger", true}, {"triggerLayers", RiderLayerMask}}),
-                                               Component("SnowballController", {{"fractured", path + "/Pieces"}, {"destructionSound", "land_thump"}}),
+                                               Component("SnowballController", {{"fractured", path + "/Pieces"}, {"destructionSound", "land_thump"}, {"trails", json::array({path + "/Trail"})}}),
                                                Component("OnCollisionTrigger", {{"passTo", path}}),
                                                Component("FakeRolling", {{"radius", radius}})}),
-                                  json::array({Visual("Ball", Vec(0, 0, 0), "sphere", Vec(2 * radius, 2 * radius, 2 * radius), Rgba(0.96f, 0.97f, 1)), pieceRoot})),
+                                  json::array({Visual("Ball", Vec(0, 0, 0), "sphere", Vec(2 * radius, 2 * radius, 2 * radius), Rgba(0.96f, 0.97f, 1)), pieceRoot,
+                                               // The powder it throws up as it rolls, emptied when the run starts again.
+                                               Object("Trail", Vec(0, -0.8f * radius, 0),
+                                                      json::array({Component("ParticleSystem", {{"looping", true}, {"startLifetime", json::array({0.5f, 1.0f})}, {"startSpeed", json::array({0.5f, 2.0f})},
+                                                                                                {"startSize", json::array({0.2f, 0.5f})}, {"startColor", Rgba(0.95f, 0.97f, 1.0f, 0.8f)},
+                                                                                                {"simulationSpace", "World"}, {"maxParticles", 120}, {"rateOverTime", 50},
+                                                                                                {"shapeRadius", radius * 0.6f}, {"randomSeed", 17 + i}}),
+                                                                   Component("TrailCleaner")}))})),
                                    PropsLayer));
     }
     roots.push_back(Object("Snowballs", nullptr, json::array({Component("SnowballsController")}), children));
@@ -648,8 +657,22 @@ void PlaceSnowcat(const Recipe& r, const Hill& hill, json& roots) {
                                            Visual("TrackR", Vec(1.2f, 0.4f, 0), "box", Vec(0.5f, 0.8f, 3.6f), Rgba(0.15f, 0.15f, 0.16f)),
                                            Visual("Blade", Vec(0, 0.5f, 2.2f), "box", Vec(3.0f, 0.8f, 0.2f), Rgba(0.7f, 0.7f, 0.72f))})),
                        PropsLayer);
+    // The route's waypoints, from which the designer's baker lays the route over the ground again.
+    json waypoints = json::array(), waypointPaths = json::array();
+    for (int k = 0; k < 12; ++k) {
+        const float a = static_cast<float>(k) * 2 * Pi / 12;
+        const float x = side + std::cos(a) * 8, z = zc + std::sin(a) * 30;
+        waypoints.push_back(Object("W" + std::to_string(k + 1), Vec(x, hill.Height(x, z) + 2, z)));
+        waypointPaths.push_back("Snowcat/Waypoints/W" + std::to_string(k + 1));
+    }
+    // An amber beacon that rides on the cab's roof.
+    json beacon = Object("Beacon", Vec(side + 8, hill.Height(side + 8, zc) + 2.6f, zc),
+                         json::array({Component("Pin", {{"target", "Snowcat/Snowcat"}, {"offset", Vec(0, 2.6f, 0)}})}),
+                         json::array({Visual("Lamp", Vec(0, 0, 0), "sphere", Vec(0.35f, 0.35f, 0.35f), Rgba(1.0f, 0.6f, 0.1f))}));
     roots.push_back(Object("Snowcat", nullptr, json::array(),
-                           json::array({Object("Route", Vec(0, 0, 0), json::array({Component("Spline", {{"closed", true}, {"points", points}})})), cat})));
+                           json::array({Object("Route", Vec(0, 0, 0), json::array({Component("Spline", {{"closed", true}, {"points", points}}),
+                                                                                 Component("AdaptiveSplineBaker", {{"waypoints", waypointPaths}, {"target", "Snowcat/Route"}, {"heightTolerance", 0.3f}})})),
+                                        Object("Waypoints", Vec(0, 0, 0), json::array(), waypoints), cat, beacon})));
 }
 
 // Trees at the very edge of the track: a knock shakes the snow off them.
@@ -812,6 +835,7 @@ json BuildLevel(const Recipe& r) {
             // The meadow's palette painted through the tile's own splat map: late snow, ice, hay-green grass.
             components.push_back(Component("GrassTerrainSplatmapBinder", {{"layerColors", json::array({Rgba(0.93f, 0.95f, 0.98f), Rgba(0.70f, 0.85f, 0.95f),
                                                                                                       Rgba(0.46f, 0.58f, 0.24f), Rgba(0.5f, 0.45f, 0.35f)})}}));
+        components.push_back(Component("LevelTerrainController"));
         json tile = Object("Terrain_" + std::to_string(t), Vec(x0, lo, z0), components);
         // The sled reads the ground's environment from its tag.
         if (r.grass) tile["tag"] = "Grass";
@@ -992,6 +1016,53 @@ json BuildLevel(const Recipe& r) {
     }
     if (!sheets.empty()) roots.push_back(Object("IceSheets", nullptr, json::array(), sheets));
 
+    // By the slingshot: how to steer, for the platform in hand, and the hill helper's board while
+    // the "Hills" data set has the helper on.
+    {
+        const float x = 9, z = 6, y = ground(x, z);
+        auto standBoard = [&](const char* name, json colour, json components) {
+            json o = Object(name, Vec(0, 0, 0), std::move(components),
+                            json::array({Visual("Post", Vec(0, 0.8f, 0), "cylinder", Vec(0.1f, 1.6f, 0.1f), Rgba(0.35f, 0.25f, 0.15f)),
+                                         Visual("Face", Vec(0, 1.7f, 0), "box", Vec(1.4f, 0.8f, 0.06f), colour)}));
+            return o;
+        };
+        const json desktop = json::array({"Linux", "Windows", "macOS"}), phone = json::array({"Android", "iOS"});
+        roots.push_back(Object("StartBoards", Vec(x, y, z), json::array(),
+                               json::array({standBoard("KeysHint", Rgba(0.2f, 0.45f, 0.8f), json::array({Component("ShowOnPlatform", {{"platforms", desktop}})})),
+                                            standBoard("TouchHint", Rgba(0.2f, 0.7f, 0.45f), json::array({Component("ShowOnPlatform", {{"platforms", phone}})})),
+                                            Object("HillHelperSwitch", Vec(2.2f, 0, 0),
+                                                   json::array({Component("DatabaseConditionMono", {{"path", json::array({"Hills", "enabled", "value"})}, {"compare", "Bool"}, {"value", true},
+                                                                                                   {"onTrue", {{"show", json::array({"StartBoards/HillHelperSwitch/HillHelper"})}}},
+                                                                                                   {"onFalse", {{"hide", json::array({"StartBoards/HillHelperSwitch/HillHelper"})}}}})}),
+                                                   json::array({standBoard("HillHelper", Rgba(0.95f, 0.55f, 0.15f), json::array())}))})));
+    }
+    // The finish line dressed for the active theme: a garland for winter, bunting otherwise, and
+    // lanterns for the cold seasons; a crowd cheering there, heard only near it.
+    {
+        const float y = ground(0, finishZ);
+        const std::string root = "FinishDressing/";
+        json themeSwitch = Component("DatabaseConditionSwitchMono", {{"path", json::array({"Theme", "Theme", "value"})}, {"compare", "String"},
+                                                                     {"always", {{"hide", json::array({root + "Garland", root + "Bunting"})}}},
+                                                                     {"cases", json::array({{{"value", "Winter"}, {"show", json::array({root + "Garland"})}}})},
+                                                                     {"noMatch", {{"show", json::array({root + "Bunting"})}}}});
+        json lanterns = Component("MultiDatabaseConditionMono", {{"connector", "Or"},
+                                                                 {"conditions", json::array({{{"path", json::array({"Theme", "Theme", "value"})}, {"compare", "String"}, {"value", "Winter"}},
+                                                                                             {{"path", json::array({"Theme", "Theme", "value"})}, {"compare", "String"}, {"value", "Christmas"}}})},
+                                                                 {"onTrue", {{"show", json::array({root + "Lanterns"})}}},
+                                                                 {"onFalse", {{"hide", json::array({root + "Lanterns"})}}}});
+        json lamps = json::array();
+        for (float side : {-1.0f, 1.0f})
+            lamps.push_back(Visual(side < 0 ? "LanternLeft" : "LanternRight", Vec(side * (TrackHalfWidth - 1.5f), 2.2f, -1.2f), "sphere", Vec(0.5f, 0.5f, 0.5f), Rgba(1.0f, 0.75f, 0.3f)));
+        json crowd = Object("Crowd", Vec(TrackHalfWidth + 4, 1, 4),
+                            json::array({Component("AudioSource", {{"clip", "cheer"}, {"loop", true}, {"playOnAwake", true}, {"volume", 0.5f},
+                                                                   {"spatialBlend", 1}, {"minDistance", 6}, {"maxDistance", 60}}),
+                                         Component("AudioCullingProvider")}));
+        roots.push_back(Object("FinishDressing", Vec(0, y, finishZ), json::array({themeSwitch, lanterns}),
+                               json::array({Visual("Garland", Vec(0, 5.9f, 0), "box", Vec(2 * TrackHalfWidth, 0.25f, 0.25f), Rgba(0.15f, 0.5f, 0.25f)),
+                                            Visual("Bunting", Vec(0, 5.9f, 0), "box", Vec(2 * TrackHalfWidth, 0.2f, 0.05f), Rgba(0.95f, 0.8f, 0.2f)),
+                                            Object("Lanterns", Vec(0, 0, 0), json::array(), lamps), crowd})));
+    }
+
     // Pickups: coin lines along the track and gifts, each with a stable id.
     json pickups = json::array(), refs = json::array();
     int coin = 0, gift = 0;
@@ -1020,6 +1091,21 @@ json BuildLevel(const Recipe& r) {
                                  json::array({Object("Visual", Vec(0, 0, 0), json::array({Component("LevelProp", {{"shape", "gift"}, {"size", Vec(1.1f, 1.1f, 1.1f)}, {"color", Rgba(1, 1, 1)}})}))})));
         refs.push_back("Pickups/" + name);
     }
+    // Rocket boosters (a boost at their level when taken) and magnets (coins pulled in for the rest of the run).
+    auto powerUp = [&](const json& p, const std::string& kind, int number, json fields, const json& colour) {
+        const float z = p.value("at", 0.5f) * r.length, x = p.value("x", 0.0f);
+        const std::string name = (kind == "booster" ? "Booster_" : "Magnet_") + std::to_string(number);
+        fields["id"] = StableGuid(r.name + "/" + kind + "/" + std::to_string(number));
+        fields["kind"] = kind;
+        pickups.push_back(Object(name, Vec(x, ground(x, z) + 1.0f, z),
+                                 json::array({Component("Collectable", fields),
+                                              Component("SphereCollider", {{"radius", 0.7f}, {"isTrigger", true}})}),
+                                 json::array({Object("Visual", Vec(0, 0, 0), json::array({Component("LevelProp", {{"shape", kind}, {"size", Vec(1, 1, 1)}, {"color", colour}})}))})));
+        refs.push_back("Pickups/" + name);
+    };
+    int booster = 0, magnet = 0;
+    for (const auto& b : r.boosters) powerUp(b, "booster", ++booster, {{"level", std::clamp(b.value("level", 3), 1, 10)}}, Rgba(0.9f, 0.2f, 0.15f));
+    for (const auto& m : r.magnets) powerUp(m, "magnet", ++magnet, json::object(), Rgba(0.3f, 0.4f, 0.95f));
     roots.push_back(Object("Pickups", nullptr,
                            json::array({Component("LevelCollectablesService", {{"scope", r.scope}, {"collectables", refs}}),
                                         Component("LevelCoinsRewardConfigurator")}),

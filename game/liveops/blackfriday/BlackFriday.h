@@ -180,12 +180,11 @@ public:
 
 } // namespace UI
 
-class IBlackFridayScreens {
-public:
+// The views the offer drives, built with the interface.
+struct BlackFridayViews {
     static constexpr const char* PopupId = "BlackFriday";
-    virtual ~IBlackFridayScreens() = default;
-    virtual UI::IBlackFridayPopup* FindPopup() = 0;
-    virtual UI::IBlackFridayMenuButton* FindMenuButton() = 0;
+    UI::IBlackFridayPopup& popup;
+    UI::IBlackFridayMenuButton& menuButton;
 };
 
 } // namespace Frostmere::Runtime::Features::BlackFriday

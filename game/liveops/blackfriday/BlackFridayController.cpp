@@ -17,11 +17,11 @@
 namespace Frostmere::Runtime::Features::BlackFriday {
 
 BlackFridayController::BlackFridayController(const BlackFridayConfig& config, const ScheduledOffers::IOfferClock& clock,
-                                             IBlackFridayScreens& screens,
+                                             BlackFridayViews views,
                                              Rewards::RewardGranterController& rewardGranterController,
                                              const ILevelsProgressionTracker& levelsTracker,
                                              const IAttemptTracker& attemptTracker, const Engine::Time* time)
-    : _config(config), _clock(clock), _screens(screens), _rewardGranterController(rewardGranterController),
+    : _config(config), _clock(clock), _views(views), _rewardGranterController(rewardGranterController),
       _levelsTracker(levelsTracker), _attemptTracker(attemptTracker), _time(time),
       _service(_storage, static_cast<int>(config.Offers().size()), config.MaxPurchases()) {}
 
@@ -54,16 +54,12 @@ void BlackFridayController::Initialize() {
 void BlackFridayController::Start() {
     if (!_isEnabled) return;
     _started = true;
-    _popup = _screens.FindPopup();
-    if (_popup) {
-        _connections.push_back(_popup->OfferPurchaseClicked().Add(
-            [this](int index, Engine::RectTransform* source) { RequestOfferPurchase(index, source); }));
-        _connections.push_back(_popup->BuyAllClicked().Add([this](Engine::RectTransform* source) { RequestBuyAllPurchase(source); }));
-    } else {
-        Engine::Log::Warning("[BlackFridayController] No popup \"{}\" in the scene", IBlackFridayScreens::PopupId);
-    }
-    _menuButton = _screens.FindMenuButton();
-    if (_menuButton) _connections.push_back(_menuButton->OnClick().Add([this] { OnMenuButtonClick(); }));
+    _popup = &_views.popup;
+    _connections.push_back(
+        _popup->OfferPurchaseClicked().Add([this](int index, Engine::RectTransform* source) { RequestOfferPurchase(index, source); }));
+    _connections.push_back(_popup->BuyAllClicked().Add([this](Engine::RectTransform* source) { RequestBuyAllPurchase(source); }));
+    _menuButton = &_views.menuButton;
+    _connections.push_back(_menuButton->OnClick().Add([this] { OnMenuButtonClick(); }));
     _connections.push_back(EventBus<PreloadingCompleteEvent>::Register(this, &BlackFridayController::OnPreloadingComplete));
     _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, &BlackFridayController::OnGameStateChanged));
     EvaluateSchedule();

@@ -36,7 +36,7 @@ public:
     static constexpr float REEVALUATE_INTERVAL_SECONDS = 1.0f;
     static constexpr const char* SHOP_LOCATION = "black_friday_popup";
 
-    BlackFridayController(const BlackFridayConfig& config, const ScheduledOffers::IOfferClock& clock, IBlackFridayScreens& screens,
+    BlackFridayController(const BlackFridayConfig& config, const ScheduledOffers::IOfferClock& clock, BlackFridayViews views,
                           Rewards::RewardGranterController& rewardGranterController,
                           const ILevelsProgressionTracker& levelsTracker, const IAttemptTracker& attemptTracker,
                           const Engine::Time* time);
@@ -88,7 +88,7 @@ private:
 
     const BlackFridayConfig& _config;
     const ScheduledOffers::IOfferClock& _clock;
-    IBlackFridayScreens& _screens;
+    BlackFridayViews _views;
     Rewards::RewardGranterController& _rewardGranterController;
     const ILevelsProgressionTracker& _levelsTracker;
     const IAttemptTracker& _attemptTracker;

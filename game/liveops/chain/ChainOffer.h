@@ -196,13 +196,11 @@ public:
 
 } // namespace UI
 
-// Where the offer finds its views when it starts; none for a missing one.
-class IChainOfferScreens {
-public:
+// The views the offer drives, built with the interface.
+struct ChainOfferViews {
     static constexpr const char* PopupId = "ChainOffer";
-    virtual ~IChainOfferScreens() = default;
-    virtual UI::IChainOfferPopup* FindPopup() = 0;
-    virtual UI::IChainOfferMenuButton* FindMenuButton() = 0;
+    UI::IChainOfferPopup& popup;
+    UI::IChainOfferMenuButton& menuButton;
 };
 
 } // namespace Frostmere::Runtime::Features::ChainOffer

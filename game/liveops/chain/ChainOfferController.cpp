@@ -23,11 +23,11 @@ using Analytics::ChainOfferEventType;
 using Rewards::RewardPresentation;
 
 ChainOfferController::ChainOfferController(const ChainOfferConfig& config, ChainOfferService& service,
-                                           const ScheduledOffers::IOfferClock& clock, IChainOfferScreens& screens,
+                                           const ScheduledOffers::IOfferClock& clock, ChainOfferViews views,
                                            Rewards::RewardGranterController& rewardGranterController,
                                            const ILevelsProgressionTracker& levelsTracker,
                                            const IAttemptTracker& attemptTracker, const Engine::Time* time)
-    : _config(config), _service(service), _clock(clock), _screens(screens), _rewardGranterController(rewardGranterController),
+    : _config(config), _service(service), _clock(clock), _views(views), _rewardGranterController(rewardGranterController),
       _levelsTracker(levelsTracker), _attemptTracker(attemptTracker), _time(time) {}
 
 ChainOfferController::~ChainOfferController() {
@@ -71,16 +71,12 @@ void ChainOfferController::Initialize() {
 void ChainOfferController::Start() {
     if (!_isEnabled) return;
     _started = true;
-    _popup = _screens.FindPopup();
-    if (_popup) {
-        _popup->Setup(_entries, ResolveButtonLabels(), _service.CurrentStepIndex());
-        _connections.push_back(_popup->OnStepButtonClicked().Add(
-            [this](int index, Engine::RectTransform* rect) { OnStepButtonClicked(index, rect); }));
-    } else {
-        Engine::Log::Warning("[ChainOfferController] No popup \"{}\" in the scene", IChainOfferScreens::PopupId);
-    }
-    _menuButton = _screens.FindMenuButton();
-    if (_menuButton) _connections.push_back(_menuButton->OnClick().Add([this] { OnMenuButtonClick(); }));
+    _popup = &_views.popup;
+    _popup->Setup(_entries, ResolveButtonLabels(), _service.CurrentStepIndex());
+    _connections.push_back(
+        _popup->OnStepButtonClicked().Add([this](int index, Engine::RectTransform* rect) { OnStepButtonClicked(index, rect); }));
+    _menuButton = &_views.menuButton;
+    _connections.push_back(_menuButton->OnClick().Add([this] { OnMenuButtonClick(); }));
     _connections.push_back(EventBus<PreloadingCompleteEvent>::Register(this, &ChainOfferController::OnPreloadingComplete));
     _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, &ChainOfferController::OnGameStateChanged));
     EvaluateSchedule();

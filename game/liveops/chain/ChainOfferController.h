@@ -40,7 +40,7 @@ public:
 
     // time: the game clock whose scaled seconds pace the re-evaluation (none: only Advance does).
     ChainOfferController(const ChainOfferConfig& config, ChainOfferService& service, const ScheduledOffers::IOfferClock& clock,
-                         IChainOfferScreens& screens, Rewards::RewardGranterController& rewardGranterController,
+                         ChainOfferViews views, Rewards::RewardGranterController& rewardGranterController,
                          const ILevelsProgressionTracker& levelsTracker, const IAttemptTracker& attemptTracker,
                          const Engine::Time* time);
     ~ChainOfferController() override;
@@ -89,7 +89,7 @@ private:
     const ChainOfferConfig& _config;
     ChainOfferService& _service;
     const ScheduledOffers::IOfferClock& _clock;
-    IChainOfferScreens& _screens;
+    ChainOfferViews _views;
     Rewards::RewardGranterController& _rewardGranterController;
     const ILevelsProgressionTracker& _levelsTracker;
     const IAttemptTracker& _attemptTracker;

@@ -27,12 +27,12 @@ std::int32_t ChristmasOfferConfig::CooldownHours() const {
 
 ChristmasOfferController::ChristmasOfferController(const ChristmasOfferConfig& config,
                                                    const ScheduledOffers::IOfferClock& clock,
-                                                   ScheduledOffers::IScheduledOfferScreens& screens,
+                                                   ScheduledOffers::ScheduledOfferViews views,
                                                    Rewards::RewardGranterController& rewardGranterController,
                                                    const ILevelsProgressionTracker& levelsTracker,
                                                    const Engine::Time* time, const IAttemptTracker& attemptTracker,
                                                    ITimerService& timers)
-    : ScheduledOfferControllerBase(config, clock, screens, rewardGranterController, levelsTracker, time),
+    : ScheduledOfferControllerBase(config, clock, views, rewardGranterController, levelsTracker, time),
       _christmas(config), _attemptTracker(attemptTracker), _timers(timers) {}
 
 bool ChristmasOfferController::TryLoadSchedule(std::unique_ptr<RecurringSchedules::ISchedule>& schedule) {

@@ -31,7 +31,7 @@ public:
     static constexpr float AutoPopupIntervalSeconds = 86400.0f;
 
     ChristmasOfferController(const ChristmasOfferConfig& config, const ScheduledOffers::IOfferClock& clock,
-                             ScheduledOffers::IScheduledOfferScreens& screens,
+                             ScheduledOffers::ScheduledOfferViews views,
                              Rewards::RewardGranterController& rewardGranterController,
                              const ILevelsProgressionTracker& levelsTracker, const Engine::Time* time,
                              const IAttemptTracker& attemptTracker, ITimerService& timers);

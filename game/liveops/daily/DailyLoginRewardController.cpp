@@ -26,11 +26,11 @@ void SendAnalytics(int dayNumber, int weekNumber, const char* type) {
 } // namespace
 
 DailyLoginRewardController::DailyLoginRewardController(const DailyLoginRewardConfig& config, DailyLoginRewardService& service,
-                                                       IDailyLoginRewardScreens& screens,
+                                                       DailyLoginRewardViews views,
                                                        Rewards::RewardGranterService& granterService,
                                                        Rewards::RewardGranterController& granterController,
                                                        const Engine::Time* time)
-    : _config(config), _service(service), _screens(screens), _granterService(granterService),
+    : _config(config), _service(service), _views(views), _granterService(granterService),
       _granterController(granterController), _time(time) {}
 
 DailyLoginRewardController::~DailyLoginRewardController() = default;
@@ -39,19 +39,13 @@ void DailyLoginRewardController::Initialize() { _isEnabled = _config.IsEnabled()
 
 void DailyLoginRewardController::Start() {
     if (!_isEnabled) return;
-    _popup = _screens.FindPopup();
-    if (_popup) {
-        _connections.push_back(_popup->OnDayClaimPressed().Add([this](int index) { RequestClaim(index); }));
-        _connections.push_back(_popup->OnClaimButtonPressed().Add([this] { RequestClaim(_service.CurrentDayIndex()); }));
-        _connections.push_back(_popup->OnHidden().Add([this] { OnPopupHidden(); }));
-    } else {
-        Engine::Log::Warning("[DLR] No popup \"{}\" in the scene", IDailyLoginRewardScreens::PopupId);
-    }
-    _menuButton = _screens.FindMenuButton();
-    if (_menuButton) {
-        _connections.push_back(_menuButton->OnClick().Add([this] { OpenFromMenu(); }));
-        _menuButton->SetRequestShow(true);
-    }
+    _popup = &_views.popup;
+    _connections.push_back(_popup->OnDayClaimPressed().Add([this](int index) { RequestClaim(index); }));
+    _connections.push_back(_popup->OnClaimButtonPressed().Add([this] { RequestClaim(_service.CurrentDayIndex()); }));
+    _connections.push_back(_popup->OnHidden().Add([this] { OnPopupHidden(); }));
+    _menuButton = &_views.menuButton;
+    _connections.push_back(_menuButton->OnClick().Add([this] { OpenFromMenu(); }));
+    _menuButton->SetRequestShow(true);
     _connections.push_back(_service.OnStateChanged().Add([this] { OnStateChanged(); }));
     _connections.push_back(EventBus<PreloadingCompleteEvent>::Register(this, &DailyLoginRewardController::RunRewardFlow));
     _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, &DailyLoginRewardController::OnGameStateChanged));
@@ -106,7 +100,7 @@ void DailyLoginRewardController::TryShowPopup() {
     const auto data = BuildDisplayData();
     _popup->ResetForShow();
     _popup->SchedulePlainShowCatchUp(data, fromProgress);
-    _screens.EnqueuePopup("auto");
+    _popup->Show("auto");
 }
 
 void DailyLoginRewardController::OpenFromMenu() {
@@ -118,7 +112,7 @@ void DailyLoginRewardController::OpenFromMenu() {
     const auto data = BuildDisplayData();
     _popup->ResetForShow();
     _popup->SchedulePlainShowCatchUp(data, data.MilestoneProgress);
-    _screens.EnqueuePopup("menu_button_click");
+    _popup->Show("menu_button_click");
 }
 
 DailyLoginRewardDisplayData DailyLoginRewardController::BuildDisplayData() const {

@@ -65,17 +65,16 @@ public:
     virtual void PlayMilestoneSlotAnimation(int index, std::function<void()> onComplete) = 0;
     virtual float DailyToMilestoneClaimDelay() const = 0;
     virtual bool IsShownInScene() const = 0;
+    // Waits its turn in the popup queue.
+    virtual void Show(const std::string& reason) = 0;
     virtual void Close() = 0;
 };
 
-class IDailyLoginRewardScreens {
-public:
+// The views the daily reward drives, built with the interface: its popup and the main menu's button.
+struct DailyLoginRewardViews {
     static constexpr const char* PopupId = "DailyLoginReward";
-    virtual ~IDailyLoginRewardScreens() = default;
-    virtual IDailyLoginRewardPopup* FindPopup() = 0;
-    virtual void EnqueuePopup(const std::string& reason) = 0;
-    // The main menu's button that opens the popup; none in a scene without the menu.
-    virtual ScheduledOffers::UI::IScheduledOfferMenuButton* FindMenuButton() = 0;
+    IDailyLoginRewardPopup& popup;
+    ScheduledOffers::UI::IScheduledOfferMenuButton& menuButton;
 };
 
 class DailyLoginRewardController final : public Engine::IInitializable,
@@ -85,7 +84,7 @@ class DailyLoginRewardController final : public Engine::IInitializable,
 public:
     // time: its real seconds pace the delay before milestone claims (none: only Advance does).
     DailyLoginRewardController(const DailyLoginRewardConfig& config, DailyLoginRewardService& service,
-                               IDailyLoginRewardScreens& screens, Rewards::RewardGranterService& granterService,
+                               DailyLoginRewardViews views, Rewards::RewardGranterService& granterService,
                                Rewards::RewardGranterController& granterController, const Engine::Time* time);
     ~DailyLoginRewardController() override;
     DailyLoginRewardController(const DailyLoginRewardController&) = delete;
@@ -123,7 +122,7 @@ private:
 
     const DailyLoginRewardConfig& _config;
     DailyLoginRewardService& _service;
-    IDailyLoginRewardScreens& _screens;
+    DailyLoginRewardViews _views;
     Rewards::RewardGranterService& _granterService;
     Rewards::RewardGranterController& _granterController;
     const Engine::Time* _time;

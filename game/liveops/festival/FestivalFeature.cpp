@@ -6,16 +6,6 @@
 #include "engine/core/Time.h"
 #include "engine/di/Container.h"
 #include "engine/di/ContainerBuilder.h"
-#include "engine/di/IInjectable.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/LayoutElement.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/ScrollRect.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/SpriteAtlas.h"
-#include "engine/ui/UiParticleSystem.h"
-#include "engine/ui/VerticalLayoutGroup.h"
 #include "game/economy/EconomyKeepings.h"
 #include "game/economy/customization/Catalogues.h"
 #include "game/economy/rewards/RewardGranterController.h"
@@ -23,11 +13,13 @@
 #include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/run/AutoplayDriver.h"
 #include "game/liveops/festival/EventPassController.h"
+#include "game/liveops/festival/FestivalAutoplay.h"
 #include "game/liveops/festival/FarmFestV2.h"
 #include "game/liveops/festival/FestivalBundleBlock.h"
 #include "game/liveops/festival/IFestivalShopBlock.h"
 #include "game/store/StoreScreen.h"
 #include "game/store/offers/OfferBlocks.h"
+#include "game/liveops/festival/ui/FestivalScreens.h"
 #include "game/liveops/festival/ui/FestivalViews.h"
 #include "game/shell/clocks/IDailyResetClock.h"
 #include "game/shell/composition/CurrencyAssets.h"
@@ -40,25 +32,21 @@
 #include "game/store/Products.h"
 #include "game/store/ShippedCatalog.h"
 #include "game/store/StoreService.h"
+#include "game/ui/GameScreens.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/PopupManager.h"
-#include "game/ui/ProgressBar.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TripleItProvider.h"
-#include "game/ui/TweenButton.h"
-#include "game/ui/WindowManager.h"
 
 #include <fmt/format.h>
 
 namespace Frostmere::Runtime::Features::LiveOps {
 
 using Engine::Lifetime;
-using Engine::Vector2;
 using EventPass::EventPassConfig;
 using EventPass::EventPassController;
 using FarmFestV2::FarmFestV2Controller;
 using Frostmere::UI::ScreenKit;
-namespace Palette = Frostmere::UI::Palette;
 namespace Views = EventPass::UI;
 
 struct FestivalKeepings {
@@ -114,27 +102,6 @@ public:
     using FunctionShopBlockSource::FunctionShopBlockSource;
 };
 
-
-// The popups the controller looks up by id, as the popup manager holds them.
-class UiEventPassScreens final : public EventPass::IEventPassScreens {
-public:
-    explicit UiEventPassScreens(Frostmere::UI::PopupManager& popups) : _popups(popups) {}
-    bool ShowPopup(const std::string& id, const std::string& reason) override {
-        auto* popup = _popups.GetPopup<Frostmere::UI::PopupBase>(id);
-        if (popup) popup->Show(reason);
-        return popup != nullptr;
-    }
-    bool ShowEnded(const std::string& id) override {
-        auto* popup = _popups.GetPopup<Frostmere::UI::PopupBase>(id);
-        auto* festival = dynamic_cast<Views::FarmFestPopup*>(popup);
-        if (festival) festival->ShowEnded();
-        return festival != nullptr;
-    }
-    bool IsAnyPopupShown() const override { return _popups.CurrentPopup() != nullptr; }
-
-private:
-    Frostmere::UI::PopupManager& _popups;
-};
 
 // The premium lane through the store, and the store's door kept shut outside an open window.
 class PremiumLane final : public Views::IPremiumLaneStore, public Engine::IStartable, public Engine::IDisposable {
@@ -192,9 +159,6 @@ public:
         k.config._eventCurrency = &_points;
         builder.RegisterInstance(k.config).AsSelf();
         builder.Register<EventPass::Core::EventPassLocalStorage>(Lifetime::Single).As<EventPass::Core::IEventPassStorage>();
-        builder.Register<UiEventPassScreens>(Lifetime::Single, [](Engine::Container& c) {
-                   return std::make_unique<UiEventPassScreens>(c.Resolve<Frostmere::UI::PopupManager>());
-               }).AsSelf();
         builder
             .Register<EventPassController>(Lifetime::Single,
                                            [&k](Engine::Container& c) {
@@ -205,11 +169,12 @@ public:
                                                    std::vector<EventPassConfig*>{&k.config},
                                                    c.Resolve<EventPass::Core::IEventPassStorage>(),
                                                    c.Resolve<Rewards::RewardGranterController>(), currencies,
-                                                   c.Resolve<UiEventPassScreens>(),
+                                                   c.Resolve<FestivalPopupsByName>(),
                                                    &c.Resolve<Runtime::UI::GameOver::IRewardedVideos>());
                                            })
             .AsSelf()
-            .As<Analytics::IEventPassAnalyticsSource, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+            .As<Analytics::IEventPassAnalyticsSource, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
+            .Needs<FestivalPopupsByName>();
         builder
             .Register<PremiumLane>(Lifetime::Single,
                                    [&k](Engine::Container& c) {
@@ -266,10 +231,9 @@ private:
 
 // The remote names must name what the game has: the popups of the right kind and a level scene.
 std::string CheckContent(Engine::Container& c, const EventPassConfig& config) {
-    auto& popups = c.Resolve<Frostmere::UI::PopupManager>();
-    auto* main = dynamic_cast<Views::FarmFestPopup*>(popups.GetPopup<Frostmere::UI::PopupBase>(config.PopupId()));
-    if (!main) return fmt::format("PopupId '{}' is not a festival popup", config.PopupId());
-    if (!dynamic_cast<Views::FarmFestLeavingPopup*>(popups.GetPopup<Frostmere::UI::PopupBase>(config.LeavingPopupId())))
+    const auto& popups = c.Resolve<FestivalPopupsByName>();
+    if (!popups.Festival(config.PopupId())) return fmt::format("PopupId '{}' is not a festival popup", config.PopupId());
+    if (!popups.Leaving(config.LeavingPopupId()))
         return fmt::format("LeavingPopupId '{}' is not a last-chance popup", config.LeavingPopupId());
     // Optional: without an asset loader (tests) the scene name cannot be looked up and is taken as given.
     if (const auto* assets = c.TryResolve<Engine::AssetLoader>();
@@ -277,53 +241,6 @@ std::string CheckContent(Engine::Container& c, const EventPassConfig& config) {
         return fmt::format("EventSceneName '{}' is not a level scene", config.EventSceneName());
     return {};
 }
-
-// The bot's menu visit: it goes to the festival when it opens and claims what its runs reached,
-// each with a line, so a seeded week prints the same lines every time.
-class FestivalAutoplay final : public IAutoplayMenuStep {
-public:
-    FestivalAutoplay(FarmFestV2Controller& gate, EventPassController& pass, const Levels::ITimeLimitedEventLevelsManager& eventLevels)
-        : _gate(gate), _pass(pass), _eventLevels(eventLevels) {}
-    std::vector<std::string> BetweenRuns(int) override {
-        std::vector<std::string> lines;
-        _gate.Refresh(); // the day may have turned since the last run
-        const auto phase = _gate.Phase();
-        // Said from the first opening on, so the runs before it read as they always did.
-        if (phase != _lastPhase && (_opened || phase == FarmFestV2::FarmFestV2Phase::Open)) {
-            _opened = true;
-            lines.push_back(fmt::format("festival: {}, {}/{} runs", FarmFestV2::ToString(phase), _gate.GateProgress(), _gate.GateTarget()));
-        }
-        _lastPhase = phase;
-        const std::string id = FarmFestV2Controller::FARM_FEST_EVENT_ID;
-        if (_gate.IsInFarmFest()) {
-            if (auto* service = _pass.GetService(id)) {
-                int claimed = 0;
-                for (int i = 0; i <= service->CurrentTierIndex(); ++i) claimed += _pass.TryClaimFree(id, i, false) ? 1 : 0;
-                lines.push_back(fmt::format("festival: {} points, tier {} of {}, {} tier(s) claimed", service->Points(),
-                                            service->CurrentTierIndexPlusOne(), service->Milestones().size(), claimed));
-            }
-        } else if (phase == FarmFestV2::FarmFestV2Phase::Open && _gate.EnterFarmFest()) {
-            _entering = true;
-            lines.push_back("festival: enters the farm hill");
-        }
-        return lines;
-    }
-    // The switch to the farm hill runs behind a fade: the next launch waits for it. A festival
-    // that closed meanwhile (a day passed) sends the game back instead, behind the same fade.
-    bool HoldsTheLaunch() const override {
-        if (_entering && (_gate.IsInFarmFest() || _gate.Phase() != FarmFestV2::FarmFestV2Phase::Open)) _entering = false;
-        return _entering || _eventLevels.IsSwitching();
-    }
-    std::string Name() const override { return "the festival's switch of hill"; }
-
-private:
-    FarmFestV2Controller& _gate;
-    EventPassController& _pass;
-    const Levels::ITimeLimitedEventLevelsManager& _eventLevels;
-    FarmFestV2::FarmFestV2Phase _lastPhase = FarmFestV2::FarmFestV2Phase::Disabled;
-    mutable bool _entering = false;
-    bool _opened = false;
-};
 
 class FarmFestV2Installer final : public Engine::IInstaller {
 public:
@@ -353,396 +270,14 @@ public:
                 })
             .AsSelf()
             .As<FarmFestV2::IFarmFestV2Gate, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
-        builder.Register<FestivalAutoplay>(Lifetime::Single, [](Engine::Container& c) {
-                   return std::make_unique<FestivalAutoplay>(c.Resolve<FarmFestV2Controller>(), c.Resolve<EventPassController>(),
-                                                             c.Resolve<Levels::ITimeLimitedEventLevelsManager>());
-               }).As<IAutoplayMenuStep>();
+        builder.Register<IAutoplayMenuStep>(Lifetime::Single, [](Engine::Container& c) {
+                   return MakeFestivalAutoplay(c.Resolve<FarmFestV2Controller>(), c.Resolve<EventPassController>(),
+                                               c.Resolve<Levels::ITimeLimitedEventLevelsManager>());
+               }).AsSelf();
     }
 
 private:
     FestivalKeepings& _k;
-};
-
-constexpr Vector2 Top{0.5f, 1}, Center{0.5f, 0.5f}, Bottom{0.5f, 0}, TopRight{1, 1}, TopLeft{0, 1}, Left{0, 0.5f}, Right{1, 0.5f};
-
-// A bar's fill from its left edge; the views move its right anchor.
-void Fill(Engine::RectTransform& fill) {
-    fill.SetAnchorMin({0, 0});
-    fill.SetAnchorMax({0, 1});
-    fill.SetOffsetMin({0, 0});
-    fill.SetOffsetMax({0, 0});
-}
-
-Views::RewardRow& Row(ScreenKit& kit, Engine::GameObject& parent, const char* name, Vector2 at, int icons, float iconSize) {
-    auto& root = kit.Rect(parent, name);
-    ScreenKit::Place(root, Center, at, {iconSize * static_cast<float>(icons) + 20, iconSize + 30});
-    std::vector<Engine::Image*> images;
-    std::vector<Engine::Text*> amounts;
-    for (int i = 0; i < icons; ++i) {
-        const float x = (static_cast<float>(i) - static_cast<float>(icons - 1) / 2) * (iconSize + 8);
-        auto& icon = kit.Icon(root, "Icon" + std::to_string(i), "gem", {iconSize, iconSize});
-        ScreenKit::Place(icon.GetGameObject(), Center, {x, 12}, {iconSize, iconSize});
-        auto& amount = kit.Label(root, "Amount" + std::to_string(i), "", 24, Palette::Gold);
-        ScreenKit::Place(amount.GetGameObject(), Center, {x, -iconSize / 2 - 2}, {iconSize + 40, 30});
-        images.push_back(&icon);
-        amounts.push_back(&amount);
-    }
-    auto& row = root.AddComponent<Views::RewardRow>();
-    row.SetParts(images, amounts, kit.Sprites());
-    return row;
-}
-
-Views::LaneParts Lane(ScreenKit& kit, Engine::GameObject& cell, const char* name, float x, Engine::Color tint) {
-    Views::LaneParts lane;
-    auto& pill = kit.Pill(cell, name, {270, 126});
-    ScreenKit::Place(pill, Center, {x, 0}, {270, 126});
-    if (auto* image = pill.GetComponent<Engine::Image>()) image->SetColor(tint);
-    auto& reached = kit.Icon(pill, "Reached", "panel_outline", {270, 126}, Palette::Gold);
-    reached.SetPreserveAspect(false);
-    reached.GetRectTransform()->Stretch({-4, -4, -4, -4});
-    lane.reached = &reached.GetGameObject();
-    lane.rewards = &Row(kit, pill, "Rewards", {0, 10}, 2, 58);
-    lane.chest = &lane.rewards->GetGameObject();
-    auto& collect = kit.Label(pill, "Collect", "COLLECT", 22, Palette::Green);
-    ScreenKit::Place(collect.GetGameObject(), Bottom, {0, 2}, {240, 28}, {0.5f, 0});
-    lane.collect = &collect.GetGameObject();
-    auto& check = kit.Icon(pill, "Claimed", "check", {56, 56}, Palette::Green);
-    ScreenKit::Place(check.GetGameObject(), TopRight, {-6, -6}, {56, 56}, {1, 1});
-    lane.claimed = &check.GetGameObject();
-    auto& tap = pill.AddComponent<Engine::Button>();
-    tap.SetTransition(Engine::Selectable::Transition::None);
-    lane.button = &tap;
-    return lane;
-}
-
-Views::EventPassMilestoneWidget& MakeCell(ScreenKit& kit, Engine::GameObject& holder, int tier) {
-    auto& cell = kit.Rect(holder, "Tier" + std::to_string(tier + 1));
-    cell.GetComponent<Engine::RectTransform>()->SetSizeDelta({700, 140});
-    cell.AddComponent<Engine::LayoutElement>().SetPreferredSize(700, 140);
-    Views::EventPassMilestoneWidget::Parts parts;
-    parts.free = Lane(kit, cell, "Free", -205, Palette::Chip);
-    parts.premium = Lane(kit, cell, "Premium", 205, Engine::Color{0.45f, 0.22f, 0.55f, 0.85f});
-    auto& circle = kit.Icon(cell, "Threshold", "circle", {104, 104}, Palette::Orange);
-    ScreenKit::Place(circle.GetGameObject(), Center, {0, 0}, {104, 104});
-    auto& threshold = kit.Label(circle.GetGameObject(), "Value", "", 28);
-    threshold.GetRectTransform()->Stretch({4, 4, 4, 4});
-    parts.threshold = &threshold;
-    auto& premium = cell.FindChild("Premium") ? *cell.FindChild("Premium") : cell;
-    auto& lock = kit.Pill(premium, "Lock", {270, 126});
-    lock.GetComponent<Engine::RectTransform>()->Stretch({0, 0, 0, 0});
-    // The locked rewards stay visible under a veil.
-    if (auto* veil = lock.GetComponent<Engine::Image>()) veil->SetColor({0.10f, 0.08f, 0.16f, 0.55f});
-    auto& lockText = kit.Label(lock, "Text", "PREMIUM", 26, Palette::PaperShade);
-    ScreenKit::Place(lockText.GetGameObject(), Bottom, {0, 6}, {250, 30}, {0.5f, 0});
-    parts.lock = &lock;
-    auto& badge = kit.Pill(premium, "Video", {118, 44});
-    ScreenKit::Place(badge, TopLeft, {6, -6}, {118, 44}, {0, 1});
-    auto& play = kit.Icon(badge, "Icon", "arrow_right", {30, 30}, Palette::Gold);
-    ScreenKit::Place(play.GetGameObject(), Left, {20, 0}, {30, 30});
-    auto& rvText = kit.Label(badge, "Count", "0/0", 24, Palette::Paper);
-    ScreenKit::Place(rvText.GetGameObject(), Right, {-40, 0}, {70, 36});
-    auto& rvBar = kit.Icon(badge, "Bar", "pill", {100, 6}, Palette::PaperShade);
-    rvBar.SetPreserveAspect(false);
-    ScreenKit::Place(rvBar.GetGameObject(), Bottom, {0, 2}, {100, 6}, {0.5f, 0});
-    auto& rvFill = kit.Icon(rvBar.GetGameObject(), "Fill", "pill", {100, 6}, Palette::Gold);
-    rvFill.SetPreserveAspect(false);
-    Fill(*rvFill.GetRectTransform());
-    parts.rvBadge = &badge;
-    parts.rvText = &rvText;
-    parts.rvFill = rvFill.GetRectTransform();
-    parts.rvIcon = &play;
-    // A premium rider shows as a dark silhouette until this tier has given it.
-    auto& skin = kit.Rect(premium, "Skin");
-    ScreenKit::Place(skin, Center, {70, 10}, {110, 110});
-    auto& skinIcon = kit.Icon(skin, "Icon", "rider", {96, 96}, Engine::Color{0.08f, 0.06f, 0.14f, 1});
-    ScreenKit::Place(skinIcon.GetGameObject(), Center, {0, 4}, {96, 96});
-    auto& skinLabel = kit.Label(skin, "Label", "NEW RIDER", 20, Palette::Gold);
-    ScreenKit::Place(skinLabel.GetGameObject(), Bottom, {0, -16}, {130, 26}, {0.5f, 0});
-    skin.SetActive(false);
-    parts.skinRoot = &skin;
-    parts.skinIcon = &skinIcon;
-    parts.skinLabel = &skinLabel.GetGameObject();
-    parts.freeAnchor = cell.FindChild("Free");
-    parts.premiumAnchor = &premium;
-    auto& widget = cell.AddComponent<Views::EventPassMilestoneWidget>();
-    widget.SetParts(parts);
-    return widget;
-}
-
-Views::FarmFestPopup& BuildFestivalPopup(ScreenKit& kit, Engine::GameObject& layer) {
-    const Vector2 size{760, 1320};
-    auto& panel = kit.Panel(layer, Views::FarmFestPopup::Id, size, "FARM FESTIVAL", Palette::Green);
-    ScreenKit::Place(panel, Center, {0, -20}, size);
-    panel.SetActive(false);
-    auto& popup = panel.AddComponent<Views::FarmFestPopup>();
-    popup.SetPopupId(Views::FarmFestPopup::Id);
-    popup.SetHiddenScale({0.7f, 0.7f});
-    Views::FarmFestPopup::Parts parts;
-
-    auto& time = kit.Label(panel, "TimeLeft", "", 28, Palette::Ink, true, false);
-    ScreenKit::Place(time.GetGameObject(), Top, {0, -100}, {700, 36}, {0.5f, 1});
-    parts.timeLeft = &time;
-    auto& header = kit.Pill(panel, "Points", {700, 80});
-    ScreenKit::Place(header, Top, {0, -144}, {700, 80}, {0.5f, 1});
-    auto& star = kit.Icon(header, "Icon", "snowflake", {56, 56}, Palette::Gold);
-    ScreenKit::Place(star.GetGameObject(), Left, {40, 0}, {56, 56});
-    auto& points = kit.Label(header, "Value", "0", 34, Palette::Gold);
-    ScreenKit::Place(points.GetGameObject(), Left, {120, 0}, {110, 44});
-    parts.progressTexts.push_back(&points);
-    auto& back = kit.Icon(header, "Bar", "pill", {440, 26}, Palette::PaperShade);
-    back.SetPreserveAspect(false);
-    ScreenKit::Place(back.GetGameObject(), Right, {-250, 0}, {440, 26}, {0.5f, 0.5f});
-    auto& fill = kit.Icon(back.GetGameObject(), "Fill", "pill", {440, 26}, Palette::Gold);
-    fill.SetPreserveAspect(false);
-    Fill(*fill.GetRectTransform());
-    parts.progressFill = fill.GetRectTransform();
-    auto& description = kit.Label(panel, "Description", "", 26, Palette::Ink, true, false);
-    ScreenKit::Place(description.GetGameObject(), Top, {0, -234}, {700, 36}, {0.5f, 1});
-    parts.description = &description;
-
-    auto& lanes = kit.Rect(panel, "Lanes");
-    ScreenKit::Place(lanes, Top, {0, -274}, {700, 36}, {0.5f, 1});
-    auto& freeTitle = kit.Label(lanes, "Free", "FREE", 26, Palette::Blue, true, false);
-    ScreenKit::Place(freeTitle.GetGameObject(), Center, {-205, 0}, {270, 36});
-    auto& premiumTitle = kit.Label(lanes, "Premium", "PREMIUM", 26, Palette::OrangeShade, true, false);
-    ScreenKit::Place(premiumTitle.GetGameObject(), Center, {205, 0}, {270, 36});
-
-    auto& scroll = kit.Builder().CreateScrollView(panel, "Track", 10);
-    ScreenKit::Place(scroll.GetGameObject(), Top, {0, -316}, {720, 800}, {0.5f, 1});
-    auto* content = scroll.Content();
-    parts.holder = content ? &content->GetGameObject() : &scroll.GetGameObject();
-    parts.content = content;
-    parts.scroll = &scroll;
-    parts.rowHeight = 150;
-    ScreenKit* kitPtr = &kit;
-    parts.makeCell = [kitPtr](Engine::GameObject& holder, int tier) -> Views::EventPassMilestoneWidget& {
-        return MakeCell(*kitPtr, holder, tier);
-    };
-
-    auto& banner = kit.Pill(panel, "Ended", {700, 60});
-    ScreenKit::Place(banner, Bottom, {0, 150}, {700, 60}, {0.5f, 0});
-    auto& bannerText = kit.Label(banner, "Text", "THE FESTIVAL IS OVER", 30, Palette::Gold);
-    bannerText.GetRectTransform()->Stretch({8, 8, 4, 4});
-    banner.SetActive(false);
-    parts.endedBanner = &banner;
-
-    auto& collect = kit.Button(panel, "CollectAll", "COLLECT ALL", Palette::Blue, Palette::BlueShade, {340, 100}, 36);
-    ScreenKit::Place(collect.GetGameObject(), Bottom, {-180, 30}, {340, 100}, {0.5f, 0});
-    parts.collectAll = &collect;
-    parts.collectAllLabel = collect.GetGameObject().GetComponentInChildren<Engine::Text>(true);
-    parts.collectAllFace = collect.GetGameObject().GetComponent<Engine::Image>();
-    auto& buy = kit.Button(panel, "BuyPremium", "PREMIUM", Palette::Orange, Palette::OrangeShade, {340, 100}, 36);
-    ScreenKit::Place(buy.GetGameObject(), Bottom, {180, 30}, {340, 100}, {0.5f, 0});
-    parts.buyPremium = &buy;
-    parts.buyPremiumLabel = buy.GetGameObject().GetComponentInChildren<Engine::Text>(true);
-    auto& info = kit.RoundButton(panel, "Info", "", Palette::Blue, Palette::BlueShade, 76, "?");
-    ScreenKit::Place(info.GetGameObject(), TopLeft, {-14, 14}, {76, 76}, {0, 1});
-    parts.info = &info;
-    auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
-    ScreenKit::Place(close.GetGameObject(), TopRight, {14, 14}, {76, 76}, {1, 1});
-    parts.close = &close;
-    // The whole track completed: confetti from both top corners.
-    for (const auto& [name, at, direction] : {std::tuple{"ConfettiLeft", Vector2{-300, -120}, -60.0f},
-                                              std::tuple{"ConfettiRight", Vector2{300, -120}, -120.0f}}) {
-        auto& o = kit.Rect(panel, name);
-        ScreenKit::Place(o, Top, at, {10, 10}, {0.5f, 1});
-        auto& p = o.AddComponent<Engine::UiParticleSystem>();
-        if (kit.Sprites()) p.SetSprite(kit.Sprites()->Find("star"));
-        p.settings.burstCount = 40;
-        p.settings.speed = {350, 700};
-        p.settings.direction = direction;
-        p.settings.spread = 70;
-        p.settings.lifetime = {1.2f, 1.8f};
-        p.settings.colors = {Palette::Gold, Palette::Green, Palette::Orange, {1, 1, 1, 1}};
-        parts.completedParticles.push_back(&p);
-    }
-    popup.SetParts(std::move(parts));
-    return popup;
-}
-
-Views::FarmFestIntroPopup& BuildIntro(ScreenKit& kit, Engine::GameObject& layer, const char* id, bool withSkin) {
-    const Vector2 size{660, 760};
-    auto& panel = kit.Panel(layer, id, size, "FARM FESTIVAL", Palette::Green);
-    ScreenKit::Place(panel, Center, {0, 0}, size);
-    panel.SetActive(false);
-    auto& popup = panel.AddComponent<Views::FarmFestIntroPopup>();
-    popup.SetPopupId(id);
-    popup.SetHiddenScale({0.7f, 0.7f});
-    Views::FarmFestIntroPopup::Parts parts;
-    auto& title = kit.Label(panel, "Pitch", withSkin ? "Win a new rider on the farm hill!" : "Ride the farm hill for chests!", 32,
-                            Palette::Ink, true, false);
-    ScreenKit::Place(title.GetGameObject(), Top, {0, -110}, {620, 44}, {0.5f, 1});
-    auto& icon = kit.Icon(panel, "Art", withSkin ? "rider" : "chest", {200, 200});
-    ScreenKit::Place(icon.GetGameObject(), Top, {0, -170}, {200, 200}, {0.5f, 1});
-    if (withSkin) {
-        auto& skin = kit.Label(panel, "Skin", "", 30, Palette::OrangeShade, true, false);
-        ScreenKit::Place(skin.GetGameObject(), Top, {0, -376}, {600, 40}, {0.5f, 1});
-        parts.skinName = &skin;
-    }
-    auto& reopen = kit.Label(panel, "Reopen", "", 28, Palette::Ink, true, false);
-    ScreenKit::Place(reopen.GetGameObject(), Center, {0, -84}, {600, 80});
-    parts.reopenRuns = &reopen;
-    auto& counter = kit.Pill(panel, "Counter", {360, 50});
-    ScreenKit::Place(counter, Center, {0, -160}, {360, 50});
-    auto& counterFill = kit.Icon(counter, "Fill", "pill", {360, 50}, Palette::Green);
-    counterFill.SetPreserveAspect(false);
-    Fill(*counterFill.GetRectTransform());
-    parts.runsFill = counterFill.GetRectTransform();
-    auto& counterText = kit.Label(counter, "Value", "", 28);
-    counterText.GetRectTransform()->Stretch({4, 4, 4, 4});
-    parts.runsCounter = &counterText;
-    auto& play = kit.Button(panel, "Play", "PLAY", Palette::Green, Palette::GreenShade, {360, 100}, 40);
-    ScreenKit::Place(play.GetGameObject(), Bottom, {0, 34}, {360, 100}, {0.5f, 0});
-    parts.play = &play;
-    auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
-    ScreenKit::Place(close.GetGameObject(), TopRight, {14, 14}, {76, 76}, {1, 1});
-    parts.close = &close;
-    popup.SetParts(parts);
-    return popup;
-}
-
-Views::FarmFestLeavingPopup& BuildLeaving(ScreenKit& kit, Engine::GameObject& layer) {
-    const Vector2 size{660, 820};
-    auto& panel = kit.Panel(layer, Views::FarmFestLeavingPopup::Id, size, "LAST CHANCE", Palette::Orange);
-    ScreenKit::Place(panel, Center, {0, 0}, size);
-    panel.SetActive(false);
-    auto& popup = panel.AddComponent<Views::FarmFestLeavingPopup>();
-    popup.SetPopupId(Views::FarmFestLeavingPopup::Id);
-    popup.SetHiddenScale({0.7f, 0.7f});
-    Views::FarmFestLeavingPopup::Parts parts;
-    auto& description = kit.Label(panel, "Description", "", 28, Palette::Ink, true, false);
-    ScreenKit::Place(description.GetGameObject(), Top, {0, -100}, {620, 70}, {0.5f, 1});
-    parts.description = &description;
-    // Up to eight premium groups in two columns; more would not fit and are summed up in the text.
-    for (int i = 0; i < 8; ++i) {
-        // The row is the group's tile, so showing the row shows its pill and wiggles it.
-        auto& row = Row(kit, panel, ("Group" + std::to_string(i)).c_str(), {0, 0}, 2, 52);
-        ScreenKit::Place(row.GetGameObject(), Top, {i % 2 == 0 ? -150.0f : 150.0f, -190.0f - 110.0f * static_cast<float>(i / 2)},
-                         {290, 100}, {0.5f, 1});
-        auto& slot = kit.Pill(row.GetGameObject(), "Pill", {290, 100});
-        slot.GetComponent<Engine::RectTransform>()->Stretch({0, 0, 0, 0});
-        slot.SetAsFirstSibling();
-        row.GetGameObject().SetActive(false);
-        parts.rows.push_back(&row);
-    }
-    auto& buy = kit.Button(panel, "BuyPremium", "GET PREMIUM", Palette::Orange, Palette::OrangeShade, {400, 100}, 36);
-    ScreenKit::Place(buy.GetGameObject(), Bottom, {0, 120}, {400, 100}, {0.5f, 0});
-    parts.buyPremium = &buy;
-    parts.buyPremiumLabel = buy.GetGameObject().GetComponentInChildren<Engine::Text>(true);
-    auto& no = kit.Button(panel, "NoThanks", "NO, THANKS", Palette::PaperShade, Palette::Ink, {300, 80}, 30);
-    ScreenKit::Place(no.GetGameObject(), Bottom, {0, 24}, {300, 80}, {0.5f, 0});
-    parts.noThanks = &no;
-    popup.SetParts(parts);
-    return popup;
-}
-
-FarmFestV2::UI::FarmFestV2MenuButton& BuildMenuButton(ScreenKit& kit, Frostmere::UI::MenuMainUI& menu) {
-    auto& root = kit.Rect(*menu.OffersArea(), "FarmFestButton");
-    root.GetComponent<Engine::RectTransform>()->SetSizeDelta({150, 190});
-    FarmFestV2::UI::FarmFestV2MenuButton::Parts parts;
-    auto& eventRoot = kit.Rect(root, "Event");
-    ScreenKit::Place(eventRoot, Center, {0, 0}, {150, 190});
-    auto& button = kit.RoundButton(eventRoot, "Button", "star", Palette::Green, Palette::GreenShade, 130);
-    ScreenKit::Place(button.GetGameObject(), Top, {0, 0}, {130, 130}, {0.5f, 1});
-    parts.eventButtonRoot = &eventRoot;
-    parts.eventButton = &button;
-    button.GetGameObject().GetComponentsInChildren<Engine::Image>(parts.tintTargets, true);
-    auto& caption = kit.Label(eventRoot, "Caption", "FARM FEST", 22);
-    ScreenKit::Place(caption.GetGameObject(), Top, {0, -92}, {150, 30}, {0.5f, 1});
-    auto& lock = kit.Icon(eventRoot, "Lock", "badge", {50, 50}, Palette::Ink);
-    ScreenKit::Place(lock.GetGameObject(), TopRight, {0, 0}, {50, 50}, {1, 1});
-    parts.lockBadge = &lock.GetGameObject();
-    auto& level = kit.Pill(eventRoot, "Level", {150, 44});
-    ScreenKit::Place(level, Bottom, {0, 0}, {150, 44}, {0.5f, 0});
-    auto& levelText = kit.Label(level, "Value", "", 24, Palette::Gold);
-    levelText.GetRectTransform()->Stretch({4, 4, 2, 2});
-    parts.levelStrip = &level;
-    parts.levelStripText = &levelText;
-    auto& counter = kit.Pill(eventRoot, "Counter", {150, 44});
-    ScreenKit::Place(counter, Bottom, {0, 0}, {150, 44}, {0.5f, 0});
-    auto& counterFill = kit.Icon(counter, "Fill", "pill", {150, 44}, Palette::Green);
-    counterFill.SetPreserveAspect(false);
-    Fill(*counterFill.GetRectTransform());
-    auto& counterText = kit.Label(counter, "Value", "", 24);
-    counterText.GetRectTransform()->Stretch({4, 4, 2, 2});
-    parts.counterPill = &counter;
-    parts.counterFill = counterFill.GetRectTransform();
-    parts.counterText = &counterText;
-    auto& timeStrip = kit.Pill(eventRoot, "Time", {150, 44});
-    ScreenKit::Place(timeStrip, Bottom, {0, 0}, {150, 44}, {0.5f, 0});
-    auto& timeText = kit.Label(timeStrip, "Value", "", 24, Palette::Gold);
-    timeText.GetRectTransform()->Stretch({4, 4, 2, 2});
-    parts.timeStrip = &timeStrip;
-    parts.timeText = &timeText;
-    auto& skip = kit.Button(eventRoot, "Skip", "SKIP", Palette::Orange, Palette::OrangeShade, {150, 50}, 22);
-    ScreenKit::Place(skip.GetGameObject(), Bottom, {0, -54}, {150, 50}, {0.5f, 0});
-    parts.skipButton = &skip;
-    parts.skipText = skip.GetGameObject().GetComponentInChildren<Engine::Text>(true);
-    auto& circle = kit.Icon(eventRoot, "Milestone", "circle", {48, 48}, Palette::Orange);
-    ScreenKit::Place(circle.GetGameObject(), TopLeft, {0, 0}, {48, 48}, {0, 1});
-    auto& milestone = kit.Label(circle.GetGameObject(), "Value", "", 22);
-    milestone.GetRectTransform()->Stretch({2, 2, 2, 2});
-    parts.milestoneCircle = &circle.GetGameObject();
-    parts.milestoneText = &milestone;
-    auto& sliderBack = kit.Icon(eventRoot, "Progress", "pill", {120, 10}, Palette::Chip);
-    sliderBack.SetPreserveAspect(false);
-    ScreenKit::Place(sliderBack.GetGameObject(), Top, {0, -124}, {120, 10}, {0.5f, 1});
-    auto& sliderFill = kit.Icon(sliderBack.GetGameObject(), "Fill", "pill", {120, 10}, Palette::Gold);
-    sliderFill.SetPreserveAspect(false);
-    Fill(*sliderFill.GetRectTransform());
-    parts.progressSlider = &sliderBack.GetGameObject();
-    parts.progressFill = sliderFill.GetRectTransform();
-    auto& dot = kit.Icon(eventRoot, "Dot", "circle", {26, 26}, Palette::Red);
-    ScreenKit::Place(dot.GetGameObject(), TopRight, {-6, -40}, {26, 26}, {1, 1});
-    parts.notification = &dot.GetGameObject();
-    // Over the button's own lower half: the right panel clips what sticks out, and beside it
-    // lie the title and the upgrade cards.
-    auto& bubble = kit.Pill(root, "Bubble", {150, 84});
-    ScreenKit::Place(bubble, Bottom, {0, 0}, {150, 84}, {0.5f, 0});
-    auto& bubbleText = kit.Label(bubble, "Text", "", 20);
-    bubbleText.SetBestFit(true, 14, 20);
-    bubbleText.GetRectTransform()->Stretch({6, 6, 4, 4});
-    parts.bubble = &bubble;
-    parts.bubbleText = &bubbleText;
-    auto& homeRoot = kit.Rect(root, "Home");
-    ScreenKit::Place(homeRoot, Center, {0, 0}, {150, 190});
-    auto& home = kit.RoundButton(homeRoot, "Button", "arrow_left", Palette::Blue, Palette::BlueShade, 130);
-    ScreenKit::Place(home.GetGameObject(), Top, {0, 0}, {130, 130}, {0.5f, 1});
-    auto& homeCaption = kit.Label(homeRoot, "Caption", "BACK HOME", 22);
-    ScreenKit::Place(homeCaption.GetGameObject(), Top, {0, -136}, {150, 30}, {0.5f, 1});
-    parts.homeButtonRoot = &homeRoot;
-    parts.homeButton = &home;
-    homeRoot.SetActive(false);
-    auto& button2 = root.AddComponent<FarmFestV2::UI::FarmFestV2MenuButton>();
-    button2.SetParts(std::move(parts));
-    root.SetActive(false); // shown through the right panel's arrangement
-    menu.AddRightPanelButton(root);
-    return button2;
-}
-
-// Builds the festival's views into the interface when the scope injects it.
-class FestivalScreens final : public Engine::Component, public Engine::IInjectable {
-public:
-    const char* TypeName() const override { return "FestivalScreens"; }
-    void Inject(Engine::Container& container) override {
-        if (_built) return;
-        _built = true;
-        auto& kit = container.Resolve<ScreenKit>();
-        auto& popups = container.Resolve<Frostmere::UI::PopupManager>();
-        auto& layer = popups.GetGameObject();
-        std::vector<Engine::GameObject*> built{&BuildFestivalPopup(kit, layer).GetGameObject(),
-                                               &BuildIntro(kit, layer, "FarmFestIntroRewards", false).GetGameObject(),
-                                               &BuildIntro(kit, layer, "FarmFestIntroWithSkin", true).GetGameObject(),
-                                               &BuildLeaving(kit, layer).GetGameObject()};
-        for (auto* object : built) container.Inject(*object);
-        if (auto* menu = container.Resolve<Frostmere::UI::WindowManager>().Get<Frostmere::UI::MenuMainUI>(); menu && menu->OffersArea()) {
-            BuildMenuButton(kit, *menu).Construct(&container.Resolve<FarmFestV2::IFarmFestV2Gate>());
-            container.Inject(Views::FarmFestMainWidget::Build(kit, menu->GetGameObject()).GetGameObject());
-        }
-    }
-
-private:
-    bool _built = false;
 };
 
 } // namespace
@@ -755,7 +290,13 @@ void FestivalFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& c
     Currency& points = context.currencies->Lookup().Get(Currencies::EventProgressId);
     builder.SetInstaller(std::make_unique<EventPassInstaller>(k, points));
     builder.Scope().SetInstaller(FeatureInstaller::FarmFestV2, std::make_unique<FarmFestV2Installer>(k));
-    builder.CreateRoot("Festival").AddComponent<FestivalScreens>();
+    const auto& screens = builder.Shared<Frostmere::UI::GameScreens>();
+    const FestivalViews views = BuildFestivalScreens(builder.Shared<ScreenKit>(), screens.popupManager->GetGameObject(), *screens.menu);
+    builder.Scope().AddSceneComponent([views](Engine::ContainerBuilder& b) {
+        b.Register<FestivalPopupsByName>(Lifetime::Single, [views](Engine::Container& c) {
+             return std::make_unique<FestivalPopupsByName>(views, c.Resolve<Frostmere::UI::PopupManager>());
+         }).AsSelf();
+    });
 }
 
 } // namespace Frostmere::Runtime::Features::LiveOps

@@ -21,11 +21,12 @@
 #include "game/shell/counters/ILastSessionDateStorage.h"
 #include "game/shell/counters/ILevelsProgressionTracker.h"
 #include "game/shell/currencies/Currencies.h"
+#include "game/ui/GameScreens.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/PopupManager.h"
+#include "game/ui/ScreenKit.h"
 #include "game/ui/TripleItProvider.h"
 #include "game/ui/UIManager.h"
-#include "game/ui/WindowManager.h"
 
 namespace Frostmere::Runtime::Features::Gifts {
 
@@ -83,39 +84,6 @@ private:
 
 IServerTimeProvider& ServerTime(Engine::Container& c) { return c.Resolve<GiftsServerTime>().Time(); }
 
-class UiWinterScreens final : public IWinterGiftTrailScreens {
-public:
-    UiWinterScreens(Frostmere::UI::PopupManager& popups, Frostmere::UI::WindowManager& windows, Frostmere::UI::UIManager& ui)
-        : _popups(popups), _windows(windows), _ui(ui) {}
-    IWinterGiftTrailIntroPopup* FindIntro() override { return _popups.GetPopup<WinterGiftTrail::UI::WinterGiftTrailIntroPopup>(IntroPopupId); }
-    IWinterGiftTrailCalendarPopup* FindCalendar() override {
-        return _popups.GetPopup<WinterGiftTrail::UI::WinterGiftTrailCalendarPopup>(CalendarPopupId);
-    }
-    IWinterGiftTrailMissedDaysPopup* FindMissedDays() override {
-        return _popups.GetPopup<WinterGiftTrail::UI::WinterGiftTrailMissedDaysPopup>(MissedDaysPopupId);
-    }
-    IWinterGiftTrailMenuButton* FindMenuButton() override {
-        auto* menu = _windows.Get<Frostmere::UI::MenuMainUI>();
-        return menu ? menu->GetRightPanelElement<WinterGiftTrail::UI::WinterGiftTrailMenuButton>() : nullptr;
-    }
-    void OpenStore(const std::string& source) override { _ui.OpenIAPStore(0, source); }
-
-private:
-    Frostmere::UI::PopupManager& _popups;
-    Frostmere::UI::WindowManager& _windows;
-    Frostmere::UI::UIManager& _ui;
-};
-
-class UiWelcomeBackScreens final : public IWelcomeBackGiftScreens {
-public:
-    explicit UiWelcomeBackScreens(Frostmere::UI::PopupManager& popups) : _popups(popups) {}
-    IWelcomeBackGiftPopup* FindPopup() override { return _popups.GetPopup<WelcomeBackGift::UI::WelcomeBackGiftPopup>(PopupId); }
-    void EnqueuePopup(const std::string& reason) override { _popups.Enqueue(PopupId, reason); }
-
-private:
-    Frostmere::UI::PopupManager& _popups;
-};
-
 class WinterGiftTrailInstaller final : public Engine::IInstaller {
 public:
     explicit WinterGiftTrailInstaller(WinterGiftTrailConfig& config) : _config(config) {}
@@ -129,11 +97,6 @@ public:
         builder.Register<WinterGiftTrailService>(Lifetime::Single, [](Engine::Container& c) {
                    return std::make_unique<WinterGiftTrailService>(c.Resolve<IWinterGiftTrailStorage>());
                }).AsSelf();
-        builder.Register<UiWinterScreens>(Lifetime::Single, [](Engine::Container& c) {
-                   return std::make_unique<UiWinterScreens>(c.Resolve<Frostmere::UI::PopupManager>(),
-                                                            c.Resolve<Frostmere::UI::WindowManager>(),
-                                                            c.Resolve<Frostmere::UI::UIManager>());
-               }).AsSelf();
         builder
             .Register<WinterGiftTrailController>(
                 Lifetime::Single,
@@ -141,12 +104,13 @@ public:
                     return std::make_unique<WinterGiftTrailController>(
                         config, c.Resolve<IWinterGiftTrailClock>(), c.Resolve<WinterGiftTrailService>(),
                         c.Resolve<Core::Services::IGameStateTracker>(), c.Resolve<ILevelsProgressionTracker>(),
-                        c.Resolve<UiWinterScreens>(), c.Resolve<Rewards::RewardGranterController>(),
+                        c.Resolve<WinterGiftTrailViews>(), c.Resolve<Rewards::RewardGranterController>(),
                         c.Resolve<Rewards::RewardGranterService>(), c.Resolve<Currencies>(),
                         c.Resolve<Runtime::UI::GameOver::IRewardedVideos>(), &c.Resolve<Engine::Time>());
                 })
             .AsSelf()
-            .As<Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable, IDiamondSpending>();
+            .As<Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable, IDiamondSpending>()
+            .Needs<WinterGiftTrailViews>();
     }
 
 private:
@@ -163,19 +127,17 @@ public:
         builder.Register<WelcomeBackGiftService>(Lifetime::Single, [&config](Engine::Container& c) {
                    return std::make_unique<WelcomeBackGiftService>(config, ServerTime(c), c.Resolve<IWelcomeBackGiftStorage>());
                }).AsSelf().As<IWelcomeBackGiftService>();
-        builder.Register<UiWelcomeBackScreens>(Lifetime::Single, [](Engine::Container& c) {
-                   return std::make_unique<UiWelcomeBackScreens>(c.Resolve<Frostmere::UI::PopupManager>());
-               }).AsSelf();
         builder
             .Register<WelcomeBackGiftController>(Lifetime::Single,
                                                  [&config](Engine::Container& c) {
                                                      return std::make_unique<WelcomeBackGiftController>(
                                                          config, c.Resolve<IWelcomeBackGiftService>(), ServerTime(c),
-                                                         c.Resolve<ILastSessionDateProvider>(), c.Resolve<UiWelcomeBackScreens>(),
+                                                         c.Resolve<ILastSessionDateProvider>(), c.Resolve<WelcomeBackGiftViews>(),
                                                          c.Resolve<Rewards::RewardGranterController>());
                                                  })
             .AsSelf()
-            .As<Engine::IInitializable, Engine::IStartable, Engine::IDisposable>();
+            .As<Engine::IInitializable, Engine::IStartable, Engine::IDisposable>()
+            .Needs<WelcomeBackGiftViews>();
     }
 
 private:
@@ -198,7 +160,18 @@ void GiftsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     });
     builder.SetInstaller(std::make_unique<WinterGiftTrailInstaller>(k.winter));
     builder.Scope().SetInstaller(FeatureInstaller::WelcomeBackGift, std::make_unique<WelcomeBackGiftInstaller>(k.welcomeBack));
-    builder.CreateRoot("Gifts").AddComponent<GiftsScreens>();
+    const auto& screens = builder.Shared<Frostmere::UI::GameScreens>();
+    const GiftsViews views = BuildGiftsScreens(builder.Shared<Frostmere::UI::ScreenKit>(), screens.popupManager->GetGameObject(),
+                                               *screens.menu->OffersArea());
+    builder.Scope().AddSceneComponent([views](Engine::ContainerBuilder& b) {
+        b.Register<WinterGiftTrailViews>(Lifetime::Single, [views](Engine::Container& c) {
+             auto& ui = c.Resolve<Frostmere::UI::UIManager>();
+             return std::unique_ptr<WinterGiftTrailViews>(new WinterGiftTrailViews{
+                 views.intro, views.calendar, views.missedDays, views.menuButton,
+                 [&ui](const std::string& source) { ui.OpenIAPStore(0, source); }});
+         }).AsSelf();
+        b.RegisterInstance(std::unique_ptr<WelcomeBackGiftViews>(new WelcomeBackGiftViews{views.welcomeBack})).AsSelf();
+    });
 }
 
 } // namespace Frostmere::Runtime::Features::Gifts

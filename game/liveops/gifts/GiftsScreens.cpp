@@ -166,9 +166,9 @@ Winter::WinterGiftTrailDayCellWidget& BuildDayCell(ScreenKit& kit, Engine::GameO
 
 Winter::WinterGiftTrailCalendarPopup& CalendarPopup(ScreenKit& kit, Engine::GameObject& layer) {
     const Vector2 size{1120, 600};
-    auto& panel = PopupPanel(kit, layer, WinterGiftTrail::IWinterGiftTrailScreens::CalendarPopupId, size, "WINTER GIFT TRAIL", Frost);
+    auto& panel = PopupPanel(kit, layer, WinterGiftTrail::WinterGiftTrailViews::CalendarPopupId, size, "WINTER GIFT TRAIL", Frost);
     auto& popup = panel.AddComponent<Winter::WinterGiftTrailCalendarPopup>();
-    popup.SetPopupId(WinterGiftTrail::IWinterGiftTrailScreens::CalendarPopupId);
+    popup.SetPopupId(WinterGiftTrail::WinterGiftTrailViews::CalendarPopupId);
     popup.SetHiddenScale({0.8f, 0.8f});
     auto& group = panel.AddComponent<Engine::CanvasGroup>();
     Winter::WinterGiftTrailCalendarPopup::Parts parts;
@@ -231,9 +231,9 @@ Winter::WinterGiftTrailCalendarPopup& CalendarPopup(ScreenKit& kit, Engine::Game
 
 Winter::WinterGiftTrailIntroPopup& BuildIntroPopup(ScreenKit& kit, Engine::GameObject& layer) {
     const Vector2 size{720, 520};
-    auto& panel = PopupPanel(kit, layer, WinterGiftTrail::IWinterGiftTrailScreens::IntroPopupId, size, "WINTER GIFT TRAIL", Frost);
+    auto& panel = PopupPanel(kit, layer, WinterGiftTrail::WinterGiftTrailViews::IntroPopupId, size, "WINTER GIFT TRAIL", Frost);
     auto& popup = panel.AddComponent<Winter::WinterGiftTrailIntroPopup>();
-    popup.SetPopupId(WinterGiftTrail::IWinterGiftTrailScreens::IntroPopupId);
+    popup.SetPopupId(WinterGiftTrail::WinterGiftTrailViews::IntroPopupId);
     popup.SetHiddenScale({0.7f, 0.7f});
     auto& gift = kit.Icon(panel, "Gift", "chest", {140, 140});
     ScreenKit::Place(gift.GetGameObject(), Top, {0, -110}, {140, 140}, {0.5f, 1});
@@ -252,9 +252,9 @@ Winter::WinterGiftTrailIntroPopup& BuildIntroPopup(ScreenKit& kit, Engine::GameO
 
 Winter::WinterGiftTrailMissedDaysPopup& MissedDaysPopup(ScreenKit& kit, Engine::GameObject& layer) {
     const Vector2 size{760, 600};
-    auto& panel = PopupPanel(kit, layer, WinterGiftTrail::IWinterGiftTrailScreens::MissedDaysPopupId, size, "MISSED DAYS", Frost);
+    auto& panel = PopupPanel(kit, layer, WinterGiftTrail::WinterGiftTrailViews::MissedDaysPopupId, size, "MISSED DAYS", Frost);
     auto& popup = panel.AddComponent<Winter::WinterGiftTrailMissedDaysPopup>();
-    popup.SetPopupId(WinterGiftTrail::IWinterGiftTrailScreens::MissedDaysPopupId);
+    popup.SetPopupId(WinterGiftTrail::WinterGiftTrailViews::MissedDaysPopupId);
     popup.SetHiddenScale({0.7f, 0.7f});
     Winter::WinterGiftTrailMissedDaysPopup::Parts parts;
     parts.kit = &kit;
@@ -299,7 +299,7 @@ Winter::WinterGiftTrailMissedDaysPopup& MissedDaysPopup(ScreenKit& kit, Engine::
     return popup;
 }
 
-void BuildMenuButton(ScreenKit& kit, Engine::GameObject& panel) {
+Winter::WinterGiftTrailMenuButton& BuildMenuButton(ScreenKit& kit, Engine::GameObject& panel) {
     auto& root = kit.Rect(panel, "WinterGiftTrailButton");
     root.GetComponent<Engine::RectTransform>()->SetSizeDelta({150, 170});
     auto& container = kit.Rect(root, "Container");
@@ -321,6 +321,7 @@ void BuildMenuButton(ScreenKit& kit, Engine::GameObject& panel) {
     menuButton.SetParts(&day, &dot.GetGameObject());
     // Shown only through the right panel's arrangement.
     root.SetActive(false);
+    return menuButton;
 }
 
 Wbg::WelcomeBackGiftDaySlotWidget& BuildPad(ScreenKit& kit, Engine::GameObject& row, int index, Vector2 at, Vector2 size) {
@@ -385,9 +386,9 @@ Wbg::WelcomeBackGiftDaySlotWidget& BuildPad(ScreenKit& kit, Engine::GameObject& 
 
 Wbg::WelcomeBackGiftPopup& WelcomeBackPopup(ScreenKit& kit, Engine::GameObject& layer) {
     const Vector2 size{1000, 500};
-    auto& panel = PopupPanel(kit, layer, WelcomeBackGift::IWelcomeBackGiftScreens::PopupId, size, "WELCOME BACK!", Palette::Orange);
+    auto& panel = PopupPanel(kit, layer, WelcomeBackGift::WelcomeBackGiftViews::PopupId, size, "WELCOME BACK!", Palette::Orange);
     auto& popup = panel.AddComponent<Wbg::WelcomeBackGiftPopup>();
-    popup.SetPopupId(WelcomeBackGift::IWelcomeBackGiftScreens::PopupId);
+    popup.SetPopupId(WelcomeBackGift::WelcomeBackGiftViews::PopupId);
     popup.SetHiddenScale({0.7f, 0.7f});
     auto& subtitle = kit.Label(panel, "Subtitle", "A gift for every day you play this week", 26, Palette::Ink, true, false);
     ScreenKit::Place(subtitle.GetGameObject(), Top, {0, -106}, {900, 36}, {0.5f, 1});
@@ -422,19 +423,12 @@ Winter::WinterGiftTrailMissedDaysPopup& BuildMissedDaysPopup(ScreenKit& kit, Eng
 }
 Wbg::WelcomeBackGiftPopup& BuildWelcomeBackPopup(ScreenKit& kit, Engine::GameObject& layer) { return WelcomeBackPopup(kit, layer); }
 
-void GiftsScreens::Inject(Engine::Container& container) {
-    if (_built) return;
-    _built = true;
-    auto& kit = container.Resolve<ScreenKit>();
-    auto& popups = container.Resolve<Frostmere::UI::PopupManager>();
-    auto* menu = container.Resolve<Frostmere::UI::WindowManager>().Get<Frostmere::UI::MenuMainUI>();
-    auto& layer = popups.GetGameObject();
-    // Built after the scope's walk over the interface: inject them here.
-    for (Engine::GameObject* built : {&BuildIntroPopup(kit, layer).GetGameObject(), &BuildCalendarPopup(kit, layer).GetGameObject(),
-                                      &BuildMissedDaysPopup(kit, layer).GetGameObject(),
-                                      &BuildWelcomeBackPopup(kit, layer).GetGameObject()})
-        container.Inject(*built);
-    if (Engine::GameObject* panel = menu ? menu->OffersArea() : nullptr) BuildMenuButton(kit, *panel);
+GiftsViews BuildGiftsScreens(ScreenKit& kit, Engine::GameObject& popupLayer, Engine::GameObject& offersArea) {
+    auto& intro = BuildIntroPopup(kit, popupLayer);
+    auto& calendar = BuildCalendarPopup(kit, popupLayer);
+    auto& missedDays = BuildMissedDaysPopup(kit, popupLayer);
+    auto& welcomeBack = BuildWelcomeBackPopup(kit, popupLayer);
+    return {intro, calendar, missedDays, BuildMenuButton(kit, offersArea), welcomeBack};
 }
 
 } // namespace Frostmere::Runtime::Features::Gifts

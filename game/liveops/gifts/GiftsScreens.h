@@ -1,8 +1,5 @@
 #pragma once
-// Builds the gifts' views into the game's interface when the scope injects it: the calendar's
-// three popups and its right-panel button, and the welcome-back popup.
-#include "engine/core/Component.h"
-#include "engine/di/IInjectable.h"
+// The gifts' views, built into the game's interface while the scene is assembled.
 
 namespace Engine {
 class GameObject;
@@ -12,6 +9,8 @@ class ScreenKit;
 }
 namespace Frostmere::Runtime::Features::WinterGiftTrail::UI {
 class WinterGiftTrailCalendarPopup;
+class WinterGiftTrailIntroPopup;
+class WinterGiftTrailMenuButton;
 class WinterGiftTrailMissedDaysPopup;
 } // namespace Frostmere::Runtime::Features::WinterGiftTrail::UI
 namespace Frostmere::Runtime::Features::WelcomeBackGift::UI {
@@ -25,13 +24,16 @@ WinterGiftTrail::UI::WinterGiftTrailCalendarPopup& BuildCalendarPopup(Frostmere:
 WinterGiftTrail::UI::WinterGiftTrailMissedDaysPopup& BuildMissedDaysPopup(Frostmere::UI::ScreenKit& kit, Engine::GameObject& layer);
 WelcomeBackGift::UI::WelcomeBackGiftPopup& BuildWelcomeBackPopup(Frostmere::UI::ScreenKit& kit, Engine::GameObject& layer);
 
-class GiftsScreens final : public Engine::Component, public Engine::IInjectable {
-public:
-    const char* TypeName() const override { return "GiftsScreens"; }
-    void Inject(Engine::Container& container) override;
-
-private:
-    bool _built = false;
+struct GiftsViews {
+    WinterGiftTrail::UI::WinterGiftTrailIntroPopup& intro;
+    WinterGiftTrail::UI::WinterGiftTrailCalendarPopup& calendar;
+    WinterGiftTrail::UI::WinterGiftTrailMissedDaysPopup& missedDays;
+    WinterGiftTrail::UI::WinterGiftTrailMenuButton& menuButton;
+    WelcomeBackGift::UI::WelcomeBackGiftPopup& welcomeBack;
 };
+
+// The calendar's three popups and the welcome-back popup under the popup layer, the calendar's
+// button on the main menu's right panel.
+GiftsViews BuildGiftsScreens(Frostmere::UI::ScreenKit& kit, Engine::GameObject& popupLayer, Engine::GameObject& offersArea);
 
 } // namespace Frostmere::Runtime::Features::Gifts

@@ -109,12 +109,10 @@ public:
 
 } // namespace UI
 
-// Where an offer finds its popup and its menu button when it starts; none for a missing one.
-class IScheduledOfferScreens {
-public:
-    virtual ~IScheduledOfferScreens() = default;
-    virtual UI::IScheduledOfferPopup* FindPopup(const std::string& popupId) = 0;
-    virtual UI::IScheduledOfferMenuButton* FindMenuButton() = 0;
+// The views an offer drives, built with the interface: its popup and its right-panel button.
+struct ScheduledOfferViews {
+    UI::IScheduledOfferPopup& popup;
+    UI::IScheduledOfferMenuButton& menuButton;
 };
 
 class IScheduledOfferStorage {

@@ -18,11 +18,11 @@ using RecurringSchedules::ISchedule;
 using RecurringSchedules::RecurringSchedule;
 
 ScheduledOfferControllerBase::ScheduledOfferControllerBase(const ScheduledOfferConfig& config, const IOfferClock& clock,
-                                                           IScheduledOfferScreens& screens,
+                                                           ScheduledOfferViews views,
                                                            Rewards::RewardGranterController& rewardGranterController,
                                                            const ILevelsProgressionTracker& levelsTracker,
                                                            const Engine::Time* time)
-    : _config(config), _clock(clock), _screens(screens), _rewardGranterController(rewardGranterController),
+    : _config(config), _clock(clock), _views(views), _rewardGranterController(rewardGranterController),
       _levelsTracker(levelsTracker), _time(time), _storage(config.OfferId()), _service(_storage) {}
 
 ScheduledOfferControllerBase::~ScheduledOfferControllerBase() {
@@ -58,11 +58,10 @@ void ScheduledOfferControllerBase::Initialize() {
 void ScheduledOfferControllerBase::Start() {
     if (!_isEnabled) return;
     _started = true;
-    _popup = _screens.FindPopup(OfferPopupId());
-    if (_popup) _connections.push_back(_popup->PurchaseClicked().Add([this](Engine::RectTransform* r) { OnPopupPurchaseClicked(r); }));
-    else Engine::Log::Warning("[{}] No popup \"{}\" in the scene", _config.OfferId(), OfferPopupId());
-    _menuButton = _screens.FindMenuButton();
-    if (_menuButton) _connections.push_back(_menuButton->OnClick().Add([this] { OnMenuButtonClick(); }));
+    _popup = &_views.popup;
+    _connections.push_back(_popup->PurchaseClicked().Add([this](Engine::RectTransform* r) { OnPopupPurchaseClicked(r); }));
+    _menuButton = &_views.menuButton;
+    _connections.push_back(_menuButton->OnClick().Add([this] { OnMenuButtonClick(); }));
     _connections.push_back(EventBus<PreloadingCompleteEvent>::Register(this, &ScheduledOfferControllerBase::OnPreloadingComplete));
     _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, &ScheduledOfferControllerBase::OnGameStateChanged));
     _connections.push_back(EventBus<TimeOffsetChangedEvent>::Register(this, &ScheduledOfferControllerBase::OnTimeOffsetChanged));

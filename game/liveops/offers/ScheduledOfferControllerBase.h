@@ -37,7 +37,7 @@ public:
 
     // time: the game clock whose scaled seconds pace the re-evaluation (none: only Advance does).
     ScheduledOfferControllerBase(const ScheduledOfferConfig& config, const IOfferClock& clock,
-                                 IScheduledOfferScreens& screens, Rewards::RewardGranterController& rewardGranterController,
+                                 ScheduledOfferViews views, Rewards::RewardGranterController& rewardGranterController,
                                  const ILevelsProgressionTracker& levelsTracker, const Engine::Time* time);
     ~ScheduledOfferControllerBase() override;
     ScheduledOfferControllerBase(const ScheduledOfferControllerBase&) = delete;
@@ -112,7 +112,7 @@ private:
     void RefreshMenuTimer();
 
     const IOfferClock& _clock;
-    IScheduledOfferScreens& _screens;
+    ScheduledOfferViews _views;
     Rewards::RewardGranterController& _rewardGranterController;
     const ILevelsProgressionTracker& _levelsTracker;
     const Engine::Time* _time;

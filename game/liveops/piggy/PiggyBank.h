@@ -218,6 +218,8 @@ public:
     virtual CallbackList<>& OnBuyClicked() = 0;
     virtual void Refresh(const PiggyBankDisplayData& data) = 0;
     virtual void Show(bool isFirstTime) = 0;
+    // Waits its turn in the popup queue, behind the ones already waiting.
+    virtual void Enqueue() = 0;
     virtual void Close() = 0;
 };
 
@@ -239,6 +241,8 @@ class IPiggyBankRewardScreen {
 public:
     virtual ~IPiggyBankRewardScreen() = default;
     virtual CallbackList<>& Shown() = 0;
+    // Waits its turn in the popup queue, behind the ones already waiting.
+    virtual void Enqueue() = 0;
     virtual void EnterCollectState(const std::string& penguinIcon) = 0;
     virtual void WaitForTap(std::function<void()> done) = 0;
     virtual void EnterRewardState(std::int32_t reward, std::function<void()> done) = 0;
@@ -249,16 +253,13 @@ public:
 
 } // namespace UI
 
-class IPiggyBankScreens {
-public:
+// The views the bank drives, built with the interface.
+struct PiggyBankViews {
     static constexpr const char* PopupId = "PiggyBank";
     static constexpr const char* RewardPopupId = "PiggyBankReward";
-    virtual ~IPiggyBankScreens() = default;
-    virtual UI::IPiggyBankPopup* FindPopup() = 0;
-    virtual UI::IPiggyBankMenuButton* FindMenuButton() = 0;
-    virtual UI::IPiggyBankRewardScreen* FindRewardScreen() = 0;
-    // Queues a popup by id behind the ones already waiting.
-    virtual void Enqueue(const std::string& popupId) = 0;
+    UI::IPiggyBankPopup& popup;
+    UI::IPiggyBankMenuButton& menuButton;
+    UI::IPiggyBankRewardScreen& rewardScreen;
 };
 
 } // namespace Frostmere::Runtime::Features::Piggybank

@@ -34,9 +34,8 @@ void Report(PiggyBankEventType type, std::int32_t level, float fill, std::int32_
 // ---- Reward sequence ----
 
 void PiggyBankRewardScreenController::Start() {
-    _rewardScreen = _screens.FindRewardScreen();
-    if (_rewardScreen) _connections.push_back(_rewardScreen->Shown().Add([this] { RunSequence(); }));
-    else Engine::Log::Warning("[PiggyBankRewardScreenController] No popup \"{}\" in the scene", IPiggyBankScreens::RewardPopupId);
+    _rewardScreen = &_views.rewardScreen;
+    _connections.push_back(_rewardScreen->Shown().Add([this] { RunSequence(); }));
 }
 
 void PiggyBankRewardScreenController::Dispose() {
@@ -51,7 +50,7 @@ void PiggyBankRewardScreenController::Show(std::int32_t reward, std::string peng
     _pendingShowNextLevel = showNextLevel;
     _pendingNextLevelIcon = std::move(nextLevelIcon);
     _pendingNextLevelName = std::move(nextLevelName);
-    _screens.Enqueue(IPiggyBankScreens::RewardPopupId);
+    _views.rewardScreen.Enqueue();
 }
 
 void PiggyBankRewardScreenController::RunSequence() {
@@ -79,11 +78,11 @@ void PiggyBankRewardScreenController::RunSequence() {
 // ---- Controller ----
 
 PiggyBankController::PiggyBankController(const PiggyBankConfig& config, PiggyBankService& service, const ITimeProvider& time,
-                                         IPiggyBankScreens& screens, const Currencies& currencies,
+                                         PiggyBankViews views, const Currencies& currencies,
                                          PiggyBankRewardScreenController& rewardScreen,
                                          const ILevelsProgressionTracker& levelsTracker,
                                          IPiggyBankRunGateStorage& runGateStorage, const Engine::Time* gameTime)
-    : _config(config), _service(service), _time(time), _screens(screens), _currencies(currencies), _rewardScreen(rewardScreen),
+    : _config(config), _service(service), _time(time), _views(views), _currencies(currencies), _rewardScreen(rewardScreen),
       _levelsTracker(levelsTracker), _runGateStorage(runGateStorage), _gameTime(gameTime) {
     _expiry = _service.OnLevelExpired().Add([this](const PiggyBankExpiredEventArgs& e) { OnLevelExpired(e); });
 }
@@ -121,12 +120,11 @@ void PiggyBankController::Start() {
     if (!_isPiggyBankEnabled) return;
     _isStarted = true;
     _connections.push_back(EventBus<SlingshotLaunchedEvent>::Register(this, &PiggyBankController::OnSlingshotLaunched));
-    _popup = _screens.FindPopup();
-    if (_popup) _connections.push_back(_popup->OnBuyClicked().Add([this] { OnBuyClicked(); }));
-    else Engine::Log::Warning("[PiggyBankController] No popup \"{}\" in the scene", IPiggyBankScreens::PopupId);
+    _popup = &_views.popup;
+    _connections.push_back(_popup->OnBuyClicked().Add([this] { OnBuyClicked(); }));
     _connections.push_back(_rewardScreen.OnDismissed().Add([this] { OnDismissed(); }));
-    _menuButton = _screens.FindMenuButton();
-    if (_menuButton) _connections.push_back(_menuButton->OnClick().Add([this] { OnMenuButtonClick(); }));
+    _menuButton = &_views.menuButton;
+    _connections.push_back(_menuButton->OnClick().Add([this] { OnMenuButtonClick(); }));
     _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, &PiggyBankController::OnGameStateChanged));
     if (!_menuButton) return;
     if (_isActive && AreTicketsUnlocked()) {
@@ -371,7 +369,7 @@ void PiggyBankController::OnDismissed() {
     SubscribeRefresh();
     RefreshScreens();
     EventBus<PopupShownEvent>::Raise(PopupShownEvent("piggy_bank", "next_level_unlock"));
-    _screens.Enqueue(IPiggyBankScreens::PopupId);
+    _views.popup.Enqueue();
 }
 
 void PiggyBankController::OnLevelExpired(const PiggyBankExpiredEventArgs& e) {

@@ -28,7 +28,7 @@ namespace Frostmere::Runtime::Features::Piggybank {
 // The collect, reward and next-level sequence shown after a level's product was taken.
 class PiggyBankRewardScreenController final : public Engine::IStartable, public Engine::IDisposable {
 public:
-    explicit PiggyBankRewardScreenController(IPiggyBankScreens& screens) : _screens(screens) {}
+    explicit PiggyBankRewardScreenController(PiggyBankViews views) : _views(views) {}
     void Start() override;
     void Dispose() override;
     void Show(std::int32_t reward, std::string penguinIcon, bool showNextLevel, std::string nextLevelIcon,
@@ -38,7 +38,7 @@ public:
 private:
     void RunSequence();
 
-    IPiggyBankScreens& _screens;
+    PiggyBankViews _views;
     UI::IPiggyBankRewardScreen* _rewardScreen = nullptr;
     std::int32_t _pendingReward = 0;
     std::string _pendingPenguinIcon;
@@ -65,7 +65,7 @@ public:
     static constexpr const char* TAKE_UNDER_WAY_KEY = "PiggyBank_TakeUnderWay";
 
     PiggyBankController(const PiggyBankConfig& config, PiggyBankService& service, const ITimeProvider& time,
-                        IPiggyBankScreens& screens, const Currencies& currencies,
+                        PiggyBankViews views, const Currencies& currencies,
                         PiggyBankRewardScreenController& rewardScreen, const ILevelsProgressionTracker& levelsTracker,
                         IPiggyBankRunGateStorage& runGateStorage, const Engine::Time* gameTime);
     ~PiggyBankController() override;
@@ -110,7 +110,7 @@ private:
     const PiggyBankConfig& _config;
     PiggyBankService& _service;
     const ITimeProvider& _time;
-    IPiggyBankScreens& _screens;
+    PiggyBankViews _views;
     const Currencies& _currencies;
     PiggyBankRewardScreenController& _rewardScreen;
     const ILevelsProgressionTracker& _levelsTracker;

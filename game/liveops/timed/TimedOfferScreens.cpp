@@ -3,7 +3,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonGraphic.h"
 #include "engine/core/GameObject.h"
-#include "engine/di/Container.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -12,21 +11,15 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiParticleSystem.h"
 #include "engine/ui/SpriteAtlas.h"
-#include "game/config/DatabaseController.h"
-#include "game/economy/rewards/RewardGranterService.h"
 #include "game/liveops/timed/ChainArt.h"
 #include "game/liveops/timed/TimedOfferViews.h"
-#include "game/shell/clocks/ITimeProvider.h"
-#include "game/shell/currencies/Currencies.h"
 #include "game/shell/utility/CountdownTimerLabel.h"
 #include "game/shell/utility/UiTextLabel.h"
 #include "game/ui/AttentionNotification.h"
 #include "game/ui/MenuMainUI.h"
-#include "game/ui/PopupManager.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
 #include "game/ui/UIManager.h"
-#include "game/ui/WindowManager.h"
 
 #include <memory>
 
@@ -41,28 +34,6 @@ namespace Palette = Frostmere::UI::Palette;
 namespace ChainUI = ChainOffer::UI;
 namespace PiggyUI = Piggybank::UI;
 namespace BFUI = BlackFriday::UI;
-
-// ---- Where the offers find their views ----
-
-template <typename T>
-T* UiViews::Popup(const char* id) {
-    return _popups.GetPopup<T>(id);
-}
-
-template <typename T>
-T* UiViews::Button() {
-    auto* menu = _windows.Get<Frostmere::UI::MenuMainUI>();
-    return menu ? menu->GetRightPanelElement<T>() : nullptr;
-}
-
-ChainUI::IChainOfferPopup* UiChainScreens::FindPopup() { return Popup<ChainUI::ChainOfferPopup>(PopupId); }
-ChainUI::IChainOfferMenuButton* UiChainScreens::FindMenuButton() { return Button<ChainUI::ChainOfferMenuButton>(); }
-PiggyUI::IPiggyBankPopup* UiPiggyScreens::FindPopup() { return Popup<PiggyUI::PiggyBankPopup>(PopupId); }
-PiggyUI::IPiggyBankMenuButton* UiPiggyScreens::FindMenuButton() { return Button<PiggyUI::PiggyBankMenuButton>(); }
-PiggyUI::IPiggyBankRewardScreen* UiPiggyScreens::FindRewardScreen() { return Popup<PiggyUI::PiggyBankRewardScreen>(RewardPopupId); }
-void UiPiggyScreens::Enqueue(const std::string& popupId) { _popups.Enqueue(popupId); }
-BFUI::IBlackFridayPopup* UiBlackFridayScreens::FindPopup() { return Popup<BFUI::BlackFridayPopup>(PopupId); }
-BFUI::IBlackFridayMenuButton* UiBlackFridayScreens::FindMenuButton() { return Button<BFUI::BlackFridayMenuButton>(); }
 
 // ---- Building the views ----
 
@@ -139,10 +110,10 @@ ScheduledOfferRewardSlots& Slots(ScreenKit& kit, Engine::GameObject& parent, int
     return slots;
 }
 
-ChainUI::ChainOfferPopup& BuildChainPopup(ScreenKit& kit, Engine::GameObject& layer, const Rewards::RewardGranterService& granter) {
-    auto& panel = PopupPanel(kit, layer, ChainOffer::IChainOfferScreens::PopupId, {760, 600}, "CHAIN OFFER", Palette::Blue);
+ChainUI::ChainOfferPopup& BuildChainPopup(ScreenKit& kit, Engine::GameObject& layer) {
+    auto& panel = PopupPanel(kit, layer, ChainOffer::ChainOfferViews::PopupId, {760, 600}, "CHAIN OFFER", Palette::Blue);
     auto& popup = panel.AddComponent<ChainUI::ChainOfferPopup>();
-    popup.SetPopupId(ChainOffer::IChainOfferScreens::PopupId);
+    popup.SetPopupId(ChainOffer::ChainOfferViews::PopupId);
     popup.SetHiddenScale({0.7f, 0.7f});
     ChainUI::ChainOfferPopup::Parts parts;
     auto& time = kit.Label(panel, "Countdown", "", 30, Palette::Ink, true, false);
@@ -183,7 +154,7 @@ ChainUI::ChainOfferPopup& BuildChainPopup(ScreenKit& kit, Engine::GameObject& la
         ScreenKit::Place(lockLabel.GetGameObject(), Center, {0, 20}, {200, 40});
         auto& widget = card.AddComponent<ChainUI::ChainOfferStepWidget>();
         widget.SetParts({&locked.GetGameObject(), &slots, &button, button.GetGameObject().GetComponentInChildren<Engine::Text>(true),
-                         &group, &rim, &upper, &lower, &highlight, &granter});
+                         &group, &rim, &upper, &lower, &highlight});
         parts.stepWidgets.push_back(&widget);
     }
     // The lock over the seam between the current card and the next.
@@ -297,15 +268,13 @@ PiggyUI::PiggyBankInfoScreen& BuildPiggyInfoWindow(ScreenKit& kit, Engine::GameO
     return screen;
 }
 
-PiggyUI::PiggyBankPopup& BuildPiggyPopup(ScreenKit& kit, Engine::GameObject& layer, const ITimeProvider& time,
-                                         PiggyUI::PiggyBankInfoScreen& infoWindow) {
-    auto& panel = PopupPanel(kit, layer, Piggybank::IPiggyBankScreens::PopupId, {660, 600}, "PIGGY BANK", Palette::Orange);
+PiggyUI::PiggyBankPopup& BuildPiggyPopup(ScreenKit& kit, Engine::GameObject& layer, PiggyUI::PiggyBankInfoScreen& infoWindow) {
+    auto& panel = PopupPanel(kit, layer, Piggybank::PiggyBankViews::PopupId, {660, 600}, "PIGGY BANK", Palette::Orange);
     auto& popup = panel.AddComponent<PiggyUI::PiggyBankPopup>();
-    popup.SetPopupId(Piggybank::IPiggyBankScreens::PopupId);
+    popup.SetPopupId(Piggybank::PiggyBankViews::PopupId);
     popup.SetHiddenScale({0.7f, 0.7f});
     PiggyUI::PiggyBankPopup::Parts parts;
     parts.sprites = kit.Sprites();
-    parts.time = &time;
     auto& timer = kit.Label(panel, "Timer", "", 30, Palette::Ink, true, false);
     ScreenKit::Place(timer.GetGameObject(), Top, {0, -100}, {600, 40}, {0.5f, 1});
     parts.timerText = &timer;
@@ -350,9 +319,9 @@ PiggyUI::PiggyBankPopup& BuildPiggyPopup(ScreenKit& kit, Engine::GameObject& lay
 }
 
 PiggyUI::PiggyBankRewardScreen& BuildPiggyReward(ScreenKit& kit, Engine::GameObject& layer, Currency& tickets) {
-    auto& panel = PopupPanel(kit, layer, Piggybank::IPiggyBankScreens::RewardPopupId, {620, 620}, "", Palette::Orange);
+    auto& panel = PopupPanel(kit, layer, Piggybank::PiggyBankViews::RewardPopupId, {620, 620}, "", Palette::Orange);
     auto& screen = panel.AddComponent<PiggyUI::PiggyBankRewardScreen>();
-    screen.SetPopupId(Piggybank::IPiggyBankScreens::RewardPopupId);
+    screen.SetPopupId(Piggybank::PiggyBankViews::RewardPopupId);
     screen.SetAllowBackgroundClose(false);
     screen.SetCurrencyOverride({&tickets});
     PiggyUI::PiggyBankRewardScreen::Parts parts;
@@ -416,10 +385,10 @@ PiggyUI::PiggyBankRewardScreen& BuildPiggyReward(ScreenKit& kit, Engine::GameObj
     return screen;
 }
 
-BFUI::BlackFridayPopup& BuildBlackFridayPopup(ScreenKit& kit, Engine::GameObject& layer, const Rewards::RewardGranterService& granter) {
-    auto& panel = PopupPanel(kit, layer, BlackFriday::IBlackFridayScreens::PopupId, {820, 600}, "BLACK FRIDAY", Night);
+BFUI::BlackFridayPopup& BuildBlackFridayPopup(ScreenKit& kit, Engine::GameObject& layer) {
+    auto& panel = PopupPanel(kit, layer, BlackFriday::BlackFridayViews::PopupId, {820, 600}, "BLACK FRIDAY", Night);
     auto& popup = panel.AddComponent<BFUI::BlackFridayPopup>();
-    popup.SetPopupId(BlackFriday::IBlackFridayScreens::PopupId);
+    popup.SetPopupId(BlackFriday::BlackFridayViews::PopupId);
     popup.SetHiddenScale({0.7f, 0.7f});
     BFUI::BlackFridayPopup::Parts parts;
     auto& time = kit.Label(panel, "Countdown", "", 30, Palette::Ink, true, false);
@@ -437,7 +406,7 @@ BFUI::BlackFridayPopup& BuildBlackFridayPopup(ScreenKit& kit, Engine::GameObject
         auto& buy = kit.Button(card.GetGameObject(), "Buy", "BUY", Palette::Green, Palette::GreenShade, {200, 80}, 34);
         ScreenKit::Place(buy.GetGameObject(), Bottom, {0, 16}, {200, 80}, {0.5f, 0});
         auto& offerCard = card.GetGameObject().AddComponent<BFUI::BlackFridayOfferCard>();
-        offerCard.SetParts({i, &buy, buy.GetGameObject().GetComponentInChildren<Engine::Text>(true), &count, &slots, &granter});
+        offerCard.SetParts({i, &buy, buy.GetGameObject().GetComponentInChildren<Engine::Text>(true), &count, &slots});
         parts.offerCards.push_back(&offerCard);
     }
     auto& remaining = kit.Label(panel, "Remaining", "", 26, Palette::Ink, true, false);
@@ -470,13 +439,12 @@ BFUI::BlackFridayPopup& BuildBlackFridayPopup(ScreenKit& kit, Engine::GameObject
     return popup;
 }
 
-PiggyUI::PiggyBankMenuButton& BuildPiggyButton(ScreenKit& kit, Engine::GameObject& panel, const ITimeProvider& time) {
+PiggyUI::PiggyBankMenuButton& BuildPiggyButton(ScreenKit& kit, Engine::GameObject& panel) {
     Engine::GameObject* box = nullptr;
     auto& button = BuildButton<PiggyUI::PiggyBankMenuButton>(kit, panel, "PiggyBankButton", {"chest", "PIGGY", Palette::Orange, Palette::OrangeShade}, 25, &box);
     auto& root = button.GetGameObject();
     PiggyUI::PiggyBankMenuButton::Parts parts;
     parts.sprites = kit.Sprites();
-    parts.time = &time;
     parts.icon = box->GetComponentInChildren<Frostmere::UI::TweenButton>(true)->GetGameObject().GetComponentInChildren<Engine::Image>(true);
     parts.timerContainer = box->FindChild("Time");
     parts.progressBar = &FillBar(kit, *box, {0, -10}, {130, 16}, false);
@@ -497,39 +465,30 @@ PiggyUI::PiggyBankMenuButton& BuildPiggyButton(ScreenKit& kit, Engine::GameObjec
 
 } // namespace
 
-void TimedOfferScreens::Inject(Engine::Container& container) {
-    if (_built) return;
-    _built = true;
-    auto& kit = container.Resolve<ScreenKit>();
-    auto& popups = container.Resolve<Frostmere::UI::PopupManager>();
-    auto& granter = container.Resolve<Rewards::RewardGranterService>();
-    auto& time = container.Resolve<ITimeProvider>();
-    auto* menu = container.Resolve<Frostmere::UI::WindowManager>().Get<Frostmere::UI::MenuMainUI>();
-    auto& layer = popups.GetGameObject();
-    auto& ui = container.Resolve<Frostmere::UI::UIManager>();
-    auto& infoWindow = BuildPiggyInfoWindow(kit, layer, ui);
-    auto& piggyPopup = BuildPiggyPopup(kit, layer, time, infoWindow);
-    Engine::GameObject* built[] = {&BuildChainPopup(kit, layer, granter).GetGameObject(), &piggyPopup.GetGameObject(),
-                                   &BuildPiggyReward(kit, layer, container.Resolve<Currencies>().Tickets()).GetGameObject(),
-                                   &BuildBlackFridayPopup(kit, layer, granter).GetGameObject()};
-    // Built after the scope's walk over the interface: inject them here.
-    for (auto* popup : built) container.Inject(*popup);
+TimedOfferScreenViews BuildTimedOfferScreens(ScreenKit& kit, Engine::GameObject& popupLayer, Frostmere::UI::MenuMainUI& menu,
+                                             Frostmere::UI::UIManager& ui, Currency& tickets) {
+    auto& infoWindow = BuildPiggyInfoWindow(kit, popupLayer, ui);
+    auto& piggyPopup = BuildPiggyPopup(kit, popupLayer, infoWindow);
+    auto& chainPopup = BuildChainPopup(kit, popupLayer);
+    auto& piggyReward = BuildPiggyReward(kit, popupLayer, tickets);
+    auto& blackFridayPopup = BuildBlackFridayPopup(kit, popupLayer);
     // The bank's explanation window opens over its popup.
     infoWindow.GetGameObject().SetAsLastSibling();
-    if (Engine::GameObject* panel = menu ? menu->OffersArea() : nullptr) {
-        BuildButton<ChainUI::ChainOfferMenuButton>(kit, *panel, "ChainOfferButton", {"star", "CHAIN", Palette::Blue, Palette::BlueShade}, 15);
-        BuildPiggyButton(kit, *panel, time);
-        // Spent tickets dropping into the bank, shown at the menu's left edge.
-        auto& ticket = kit.Pill(menu->GetGameObject(), "PiggyBankTicket", {190, 70});
-        ScreenKit::Place(ticket, {0, 0.62f}, {24, 0}, {190, 70}, {0, 0.5f});
-        auto& icon = kit.Icon(ticket, "Ticket", "ticket", {56, 56});
-        ScreenKit::Place(icon.GetGameObject(), {0, 0.5f}, {10, 0}, {56, 56}, {0, 0.5f});
-        auto& caption = kit.Label(ticket, "Caption", "+ BANK", 26, Palette::Gold);
-        ScreenKit::Place(caption.GetGameObject(), {1, 0.5f}, {-10, 0}, {110, 40}, {1, 0.5f});
-        ticket.AddComponent<PiggyUI::PiggyBankTicketAnimation>().Construct(
-            container.Resolve<Piggybank::IPiggyBankService>(), Database::DatabaseController::GetBool("PiggyBank", "enabled", "value"));
-        BuildButton<BFUI::BlackFridayMenuButton>(kit, *panel, "BlackFridayButton", {"diamond", "BLACK FRIDAY", Night, Palette::Ink}, 35);
-    }
+    auto& panel = *menu.OffersArea();
+    auto& chainButton =
+        BuildButton<ChainUI::ChainOfferMenuButton>(kit, panel, "ChainOfferButton", {"star", "CHAIN", Palette::Blue, Palette::BlueShade}, 15);
+    auto& piggyButton = BuildPiggyButton(kit, panel);
+    // Spent tickets dropping into the bank, shown at the menu's left edge.
+    auto& ticket = kit.Pill(menu.GetGameObject(), "PiggyBankTicket", {190, 70});
+    ScreenKit::Place(ticket, {0, 0.62f}, {24, 0}, {190, 70}, {0, 0.5f});
+    auto& icon = kit.Icon(ticket, "Ticket", "ticket", {56, 56});
+    ScreenKit::Place(icon.GetGameObject(), {0, 0.5f}, {10, 0}, {56, 56}, {0, 0.5f});
+    auto& caption = kit.Label(ticket, "Caption", "+ BANK", 26, Palette::Gold);
+    ScreenKit::Place(caption.GetGameObject(), {1, 0.5f}, {-10, 0}, {110, 40}, {1, 0.5f});
+    ticket.AddComponent<PiggyUI::PiggyBankTicketAnimation>();
+    auto& blackFridayButton =
+        BuildButton<BFUI::BlackFridayMenuButton>(kit, panel, "BlackFridayButton", {"diamond", "BLACK FRIDAY", Night, Palette::Ink}, 35);
+    return {{chainPopup, chainButton}, {piggyPopup, piggyButton, piggyReward}, {blackFridayPopup, blackFridayButton}};
 }
 
 } // namespace Frostmere::Runtime::Features::TimedOffers

@@ -16,6 +16,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiParticleSystem.h"
 #include "engine/ui/UiSystem.h"
+#include "game/config/DatabaseController.h"
+#include "game/economy/rewards/RewardGranterService.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
 #include "game/shell/clocks/ITimeProvider.h"
 #include "game/shell/currencies/Currency.h"
@@ -62,6 +64,10 @@ const ChainOfferStepWidget::BackgroundPalette& ChainOfferStepWidget::PaletteFor(
         throw std::logic_error("OfferEntry.Color is not set - assign a color in the ChainOfferConfig entry.");
     }
     throw std::out_of_range("color");
+}
+
+void ChainOfferStepWidget::Inject(Engine::Container& container) {
+    _parts.granter = &container.Resolve<Rewards::RewardGranterService>();
 }
 
 void ChainOfferStepWidget::Awake() {
@@ -467,6 +473,13 @@ std::string PiggyBankPopup::TimerText(double secondsRemaining) {
 void PiggyBankPopup::Inject(Engine::Container& container) {
     PopupBase::Inject(container);
     _uiManager = &container.Resolve<Frostmere::UI::UIManager>();
+    _parts.time = &container.Resolve<ITimeProvider>();
+}
+
+void PiggyBankMenuButton::Inject(Engine::Container& container) { _parts.time = &container.Resolve<ITimeProvider>(); }
+
+void PiggyBankTicketAnimation::Inject(Engine::Container& container) {
+    Construct(container.Resolve<IPiggyBankService>(), Database::DatabaseController::GetBool("PiggyBank", "enabled", "value"));
 }
 
 void PiggyBankPopup::Awake() {
@@ -869,6 +882,10 @@ void PiggyBankVFXController::Play(const std::vector<Engine::UiParticleSystem*>& 
 } // namespace Frostmere::Runtime::Features::Piggybank::UI
 
 namespace Frostmere::Runtime::Features::BlackFriday::UI {
+
+void BlackFridayOfferCard::Inject(Engine::Container& container) {
+    _parts.granter = &container.Resolve<Rewards::RewardGranterService>();
+}
 
 void BlackFridayOfferCard::Awake() {
     if (auto* buy = _parts.purchaseButton)

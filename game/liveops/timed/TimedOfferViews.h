@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
 #include "engine/core/Ref.h"
+#include "engine/di/IInjectable.h"
 #include "engine/tween/Tween.h"
 #include "game/liveops/blackfriday/BlackFriday.h"
 #include "game/liveops/chain/ChainOffer.h"
@@ -44,9 +45,11 @@ namespace Frostmere::Runtime::Features::ChainOffer::UI {
 using Frostmere::UI::TweenButton;
 using ScheduledOffers::UI::ScheduledOfferRewardSlots;
 
-class ChainOfferStepWidget final : public Engine::Component {
+class ChainOfferStepWidget final : public Engine::Component, public Engine::IInjectable {
 public:
     const char* TypeName() const override { return "ChainOfferStepWidget"; }
+    // The reward road, for what a chest holds.
+    void Inject(Engine::Container& container) override;
     struct BackgroundPalette {
         Engine::Color Rim, UpperFill, LowerFill, LowerHighlight;
     };
@@ -306,6 +309,7 @@ public:
     CallbackList<>& OnBuyClicked() override { return _onBuyClicked; }
     void Refresh(const PiggyBankDisplayData& data) override;
     void Show(bool isFirstTime) override;
+    void Enqueue() override { PopupBase::Show(std::string()); }
     void Close() override { PopupBase::Close(); }
     // "1m" under a minute, else the two largest units.
     static std::string TimerText(double secondsRemaining);
@@ -332,10 +336,14 @@ private:
     std::vector<Engine::Connection> _buttons;
 };
 
-class PiggyBankMenuButton final : public ScheduledOffers::UI::ScheduledOfferMenuButton, public IPiggyBankMenuButton {
+class PiggyBankMenuButton final : public ScheduledOffers::UI::ScheduledOfferMenuButton,
+                                  public IPiggyBankMenuButton,
+                                  public Engine::IInjectable {
 public:
     static constexpr double TimerShowThresholdSeconds = 86400;
     const char* TypeName() const override { return "PiggyBankMenuButton"; }
+    // The clock the countdown reads.
+    void Inject(Engine::Container& container) override;
     struct Parts {
         Engine::Image* icon = nullptr;
         Engine::GameObject* timerContainer = nullptr;
@@ -372,9 +380,11 @@ private:
 };
 
 // A small ticket that slides in from the left whenever spent tickets drop into the bank.
-class PiggyBankTicketAnimation final : public Engine::Component {
+class PiggyBankTicketAnimation final : public Engine::Component, public Engine::IInjectable {
 public:
     const char* TypeName() const override { return "PiggyBankTicketAnimation"; }
+    // The bank's service, and its switch in the bank's data.
+    void Inject(Engine::Container& container) override;
     // Off for good when the bank's data switches it off.
     void Construct(IPiggyBankService& piggyBankService, bool featureEnabled);
     void OnEnable() override;
@@ -427,6 +437,7 @@ public:
     void SetParts(Parts parts) { _parts = std::move(parts); }
     void Inject(Engine::Container& container) override;
     CallbackList<>& Shown() override { return _onShown; }
+    void Enqueue() override { PopupBase::Show(std::string()); }
     CallbackList<> OnCollectClicked, OnPenguinShownAgain;
     void EnterCollectState(const std::string& penguinIcon) override;
     void WaitForTap(std::function<void()> done) override;
@@ -482,10 +493,12 @@ namespace Frostmere::Runtime::Features::BlackFriday::UI {
 using Frostmere::UI::TweenButton;
 using ScheduledOffers::UI::ScheduledOfferRewardSlots;
 
-class BlackFridayOfferCard final : public Engine::Component {
+class BlackFridayOfferCard final : public Engine::Component, public Engine::IInjectable {
 public:
     static constexpr const char* ChestLabel = "x1";
     const char* TypeName() const override { return "BlackFridayOfferCard"; }
+    // The reward road, for what a chest holds.
+    void Inject(Engine::Container& container) override;
     struct Parts {
         int offerIndex = 0;
         TweenButton* purchaseButton = nullptr;

@@ -16,6 +16,7 @@
 #include "game/liveops/timed/TimedOfferScreens.h"
 #include "game/liveops/timed/TimedOfferViews.h"
 #include "game/shell/clocks/ITimeProvider.h"
+#include "game/shell/composition/CurrencyAssets.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/counters/AttemptTracker.h"
@@ -24,8 +25,9 @@
 #include "game/store/Products.h"
 #include "game/store/StoreService.h"
 #include "game/ui/MenuMainUI.h"
+#include "game/ui/GameScreens.h"
 #include "game/ui/PopupManager.h"
-#include "game/ui/WindowManager.h"
+#include "game/ui/ScreenKit.h"
 
 #include <fmt/format.h>
 
@@ -99,13 +101,6 @@ struct TimedProducts {
 
 // Optional: a scene without a game clock re-evaluates only when asked.
 const Engine::Time* GameClock(Engine::Container& c) { return c.TryResolve<Engine::Time>(); }
-
-template <typename TScreens>
-void RegisterScreens(Engine::ContainerBuilder& b) {
-    b.Register<TScreens>(Lifetime::Single, [](Engine::Container& c) {
-         return std::make_unique<TScreens>(c.Resolve<Frostmere::UI::PopupManager>(), c.Resolve<Frostmere::UI::WindowManager>());
-     }).AsSelf();
-}
 
 } // namespace
 
@@ -204,11 +199,12 @@ public:
                                                        k.Bind(c.Resolve<TimedProducts>());
                                                        return std::make_unique<Chain::ChainOfferController>(
                                                            k.chain, c.Resolve<Chain::ChainOfferService>(), c.Resolve<IOfferClock>(),
-                                                           c.Resolve<UiChainScreens>(), c.Resolve<Rewards::RewardGranterController>(),
+                                                           c.Resolve<Chain::ChainOfferViews>(), c.Resolve<Rewards::RewardGranterController>(),
                                                            c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IAttemptTracker>(), GameClock(c));
                                                    })
             .AsSelf()
-            .As<Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+            .As<Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
+            .Needs<Chain::ChainOfferViews>();
     }
 
 private:
@@ -237,16 +233,17 @@ public:
             .Register<Piggy::PiggyBankRewardScreenController>(Lifetime::Single,
                                                               [](Engine::Container& c) {
                                                                   return std::make_unique<Piggy::PiggyBankRewardScreenController>(
-                                                                      c.Resolve<UiPiggyScreens>());
+                                                                      c.Resolve<Piggy::PiggyBankViews>());
                                                               })
             .AsSelf()
-            .As<Engine::IStartable, Engine::IDisposable>();
+            .As<Engine::IStartable, Engine::IDisposable>()
+            .Needs<Piggy::PiggyBankViews>();
         builder
             .Register<Piggy::PiggyBankController>(Lifetime::Single,
                                                   [&config](Engine::Container& c) {
                                                       return std::make_unique<Piggy::PiggyBankController>(
                                                           config, c.Resolve<Piggy::PiggyBankService>(), c.Resolve<ITimeProvider>(),
-                                                          c.Resolve<UiPiggyScreens>(), c.Resolve<Currencies>(),
+                                                          c.Resolve<Piggy::PiggyBankViews>(), c.Resolve<Currencies>(),
                                                           c.Resolve<Piggy::PiggyBankRewardScreenController>(),
                                                           c.Resolve<ILevelsProgressionTracker>(),
                                                           c.Resolve<Piggy::IPiggyBankRunGateStorage>(), GameClock(c));
@@ -270,12 +267,13 @@ public:
                                                  [&k](Engine::Container& c) {
                                                      k.Bind(c.Resolve<TimedProducts>());
                                                      return std::make_unique<BF::BlackFridayController>(
-                                                         k.blackFriday, c.Resolve<IOfferClock>(), c.Resolve<UiBlackFridayScreens>(),
+                                                         k.blackFriday, c.Resolve<IOfferClock>(), c.Resolve<BF::BlackFridayViews>(),
                                                          c.Resolve<Rewards::RewardGranterController>(),
                                                          c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IAttemptTracker>(), GameClock(c));
                                                  })
             .AsSelf()
-            .As<BF::IBlackFridayOffer, Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+            .As<BF::IBlackFridayOffer, Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
+            .Needs<BF::BlackFridayViews>();
         // Its block in the store: the cap and the buy-all's price; a tap opens the cards.
         builder
             .Register<BlackFridayShopBlockSource>(Lifetime::Single,
@@ -311,20 +309,23 @@ private:
 TimedOffersFeature::TimedOffersFeature() : _keepings(std::make_unique<TimedOffersKeepings>()) {}
 TimedOffersFeature::~TimedOffersFeature() = default;
 
-void TimedOffersFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
+void TimedOffersFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
     TimedOffersKeepings& k = *_keepings;
     builder.SetInstaller(std::make_unique<ChainOfferInstaller>(k));
     builder.Scope().SetInstaller(FeatureInstaller::PiggyBank, std::make_unique<PiggyBankInstaller>(k));
     builder.Scope().SetInstaller(FeatureInstaller::BlackFriday, std::make_unique<BlackFridayInstaller>(k));
-    builder.Scope().AddSceneComponent([](Engine::ContainerBuilder& b) {
+    const auto& screens = builder.Shared<Frostmere::UI::GameScreens>();
+    const TimedOfferScreenViews views =
+        BuildTimedOfferScreens(builder.Shared<Frostmere::UI::ScreenKit>(), screens.popupManager->GetGameObject(), *screens.menu,
+                               *screens.uiManager, context.currencies->Lookup().Tickets());
+    builder.Scope().AddSceneComponent([views](Engine::ContainerBuilder& b) {
         b.Register<TimedProducts>(Lifetime::Single, [](Engine::Container& c) {
              return std::make_unique<TimedProducts>(c.Resolve<Store::ProductCatalog>(), c.Resolve<Store::StoreService>());
          }).AsSelf();
-        RegisterScreens<UiChainScreens>(b);
-        RegisterScreens<UiPiggyScreens>(b);
-        RegisterScreens<UiBlackFridayScreens>(b);
+        b.RegisterInstance(std::make_unique<Chain::ChainOfferViews>(views.chain)).AsSelf();
+        b.RegisterInstance(std::make_unique<Piggy::PiggyBankViews>(views.piggy)).AsSelf();
+        b.RegisterInstance(std::make_unique<BF::BlackFridayViews>(views.blackFriday)).AsSelf();
     });
-    builder.CreateRoot("TimedOffers").AddComponent<TimedOfferScreens>();
 }
 
 } // namespace Frostmere::Runtime::Features::TimedOffers

@@ -299,6 +299,10 @@ void ScheduledOfferPopup::OnHide() {
 
 // ---- Store block ----
 
+void ScheduledOfferShopBlock::Inject(Engine::Container& container) {
+    _rewardGranterService = &container.Resolve<Rewards::RewardGranterService>();
+}
+
 void ScheduledOfferShopBlock::Awake() {
     _awake = true;
     BindButtons();
@@ -326,7 +330,7 @@ void ScheduledOfferShopBlock::Setup(const ScheduledOfferDisplayData& data) {
     for (auto* button : _parts.additionalButtons)
         SetInteractable(button, data.CanPurchase || ScheduledOfferPriceArea::IsOnCooldown(data));
     _parts.priceArea.Apply(data, _parts.purchaseButton ? &_parts.purchaseButton->GetGameObject() : nullptr);
-    if (_parts.rewardSlots) _parts.rewardSlots->Setup(&data.Rewards, _parts.rewardGranterService);
+    if (_parts.rewardSlots) _parts.rewardSlots->Setup(&data.Rewards, _rewardGranterService);
 }
 
 } // namespace Frostmere::Runtime::Features::ScheduledOffers::UI

@@ -203,9 +203,10 @@ private:
     std::vector<Engine::Connection> _buttons;
 };
 
-class ScheduledOfferShopBlock final : public Engine::Component {
+class ScheduledOfferShopBlock final : public Engine::Component, public Engine::IInjectable {
 public:
     const char* TypeName() const override { return "ScheduledOfferShopBlock"; }
+    void Inject(Engine::Container& container) override;
     struct Parts {
         Utility::CountdownTimerLabel* countdown = nullptr;
         ScheduledOfferRewardSlots* rewardSlots = nullptr;
@@ -213,7 +214,6 @@ public:
         std::vector<TweenButton*> additionalButtons;
         Engine::Text* priceLabel = nullptr;
         ScheduledOfferPriceArea priceArea;
-        const Rewards::RewardGranterService* rewardGranterService = nullptr;
     };
     // Parts given after the block woke are bound at once.
     void SetParts(Parts parts);
@@ -225,6 +225,7 @@ public:
 private:
     void BindButtons();
     Parts _parts;
+    const Rewards::RewardGranterService* _rewardGranterService = nullptr;
     bool _awake = false;
     CallbackList<Engine::RectTransform*> _purchaseClicked;
     std::vector<Engine::Connection> _buttons;

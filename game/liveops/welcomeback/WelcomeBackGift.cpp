@@ -315,10 +315,10 @@ std::vector<LiveOpsReward> WelcomeBackGiftClaimRewards::ToPendingQueue(const std
 WelcomeBackGiftController::WelcomeBackGiftController(const WelcomeBackGiftConfig& config, IWelcomeBackGiftService& service,
                                                      IServerTimeProvider& serverTimeProvider,
                                                      ILastSessionDateProvider& lastSessionDateProvider,
-                                                     IWelcomeBackGiftScreens& screens,
+                                                     WelcomeBackGiftViews views,
                                                      Rewards::RewardGranterController& rewardGranterController)
     : _config(config), _service(service), _serverTimeProvider(serverTimeProvider),
-      _lastSessionDateProvider(lastSessionDateProvider), _screens(screens), _rewardGranterController(rewardGranterController) {}
+      _lastSessionDateProvider(lastSessionDateProvider), _views(views), _rewardGranterController(rewardGranterController) {}
 
 WelcomeBackGiftController::~WelcomeBackGiftController() = default;
 
@@ -329,9 +329,8 @@ void WelcomeBackGiftController::Initialize() {
 
 void WelcomeBackGiftController::Start() {
     if (!_isEnabled) return;
-    _popup = _screens.FindPopup();
-    if (_popup) _connections.push_back(_popup->OnClaimPressed().Add([this] { HandleClaimPressed(); }));
-    else Engine::Log::Warning("[WBG] No popup \"{}\" in the scene", IWelcomeBackGiftScreens::PopupId);
+    _popup = &_views.popup;
+    _connections.push_back(_popup->OnClaimPressed().Add([this] { HandleClaimPressed(); }));
     if (!_serverTimeProvider.IsServerTimeValid())
         _serverTimeValid = _serverTimeProvider.OnServerTimeValidChanged().Add([this](bool valid) { HandleServerTimeValidChanged(valid); });
     _connections.push_back(_service.OnStateChanged().Add([this] { HandleServiceStateChanged(); }));
@@ -378,7 +377,7 @@ void WelcomeBackGiftController::ShowPopup(const std::string& reason) {
     _popupShownThisSession = true;
     if (!_popup) return;
     _popup->Setup(_service);
-    _screens.EnqueuePopup(reason);
+    _popup->Show(reason);
 }
 
 void WelcomeBackGiftController::HandleServiceStateChanged() {

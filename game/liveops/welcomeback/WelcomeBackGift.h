@@ -196,21 +196,21 @@ public:
     virtual void PlayAfterRewardScreenAnimation(int dayIndex, Done done) = 0;
     virtual void CloseAfterDelay() = 0;
     virtual bool IsShowing() const = 0;
+    // Waits its turn in the popup queue.
+    virtual void Show(const std::string& reason) = 0;
 };
 
-class IWelcomeBackGiftScreens {
-public:
+// The popup the welcome-back gift drives, built with the interface.
+struct WelcomeBackGiftViews {
     static constexpr const char* PopupId = "WelcomeBackGift";
-    virtual ~IWelcomeBackGiftScreens() = default;
-    virtual IWelcomeBackGiftPopup* FindPopup() = 0;
-    virtual void EnqueuePopup(const std::string& reason) = 0;
+    IWelcomeBackGiftPopup& popup;
 };
 
 class WelcomeBackGiftController final : public Engine::IInitializable, public Engine::IStartable, public Engine::IDisposable {
 public:
     WelcomeBackGiftController(const WelcomeBackGiftConfig& config, IWelcomeBackGiftService& service,
                               IServerTimeProvider& serverTimeProvider, ILastSessionDateProvider& lastSessionDateProvider,
-                              IWelcomeBackGiftScreens& screens, Rewards::RewardGranterController& rewardGranterController);
+                              WelcomeBackGiftViews views, Rewards::RewardGranterController& rewardGranterController);
     ~WelcomeBackGiftController() override;
     WelcomeBackGiftController(const WelcomeBackGiftController&) = delete;
     WelcomeBackGiftController& operator=(const WelcomeBackGiftController&) = delete;
@@ -236,7 +236,7 @@ private:
     IWelcomeBackGiftService& _service;
     IServerTimeProvider& _serverTimeProvider;
     ILastSessionDateProvider& _lastSessionDateProvider;
-    IWelcomeBackGiftScreens& _screens;
+    WelcomeBackGiftViews _views;
     Rewards::RewardGranterController& _rewardGranterController;
     IWelcomeBackGiftPopup* _popup = nullptr;
     bool _isEnabled = false, _popupShownThisSession = false, _isClaiming = false;

@@ -32,10 +32,10 @@ void CommitOrWarn(LocalStorage::Transaction& step) {
 WinterGiftTrailController::WinterGiftTrailController(
     const WinterGiftTrailConfig& config, const IWinterGiftTrailClock& clock, WinterGiftTrailService& service,
     const Runtime::Core::Services::IGameStateTracker& gameState, const ILevelsProgressionTracker& levels,
-    IWinterGiftTrailScreens& screens, Rewards::RewardGranterController& granterController,
+    WinterGiftTrailViews views, Rewards::RewardGranterController& granterController,
     Rewards::RewardGranterService& granterService, Currencies& currencies, Runtime::UI::GameOver::IRewardedVideos& videos,
     const Engine::Time* time)
-    : _config(config), _clock(clock), _service(service), _gameState(gameState), _levels(levels), _screens(screens),
+    : _config(config), _clock(clock), _service(service), _gameState(gameState), _levels(levels), _views(std::move(views)),
       _granterController(granterController), _granterService(granterService), _currencies(currencies), _videos(videos),
       _time(time) {}
 
@@ -45,23 +45,17 @@ void WinterGiftTrailController::Initialize() { _isEnabled = _config.IsEnabled();
 
 void WinterGiftTrailController::Start() {
     if (!_isEnabled) return;
-    _introPopup = _screens.FindIntro();
-    _calendarPopup = _screens.FindCalendar();
-    _missedDaysPopup = _screens.FindMissedDays();
-    _menuButton = _screens.FindMenuButton();
-    if (_introPopup) {
-        _connections.push_back(_introPopup->LetsGoPressed().Add([this] { OnIntroLetsGoPressed(); }));
-        _connections.push_back(_introPopup->HideCompleted().Add([this] { OnIntroHidden(); }));
-    }
-    if (_calendarPopup) {
-        _connections.push_back(_calendarPopup->DayPressed().Add([this](int day) { OnDayPressed(day); }));
-        _connections.push_back(_calendarPopup->Day25Pressed().Add([this] { OnDay25Pressed(); }));
-        _connections.push_back(_calendarPopup->InfoPressed().Add([this] { OnInfoPressed(); }));
-    } else {
-        Engine::Log::Warning("[WinterGiftTrail] No popup \"{}\" in the scene", IWinterGiftTrailScreens::CalendarPopupId);
-    }
-    if (_missedDaysPopup) _connections.push_back(_missedDaysPopup->OpenPressed().Add([this] { OnOpenMissedDaysPressed(); }));
-    if (_menuButton) _connections.push_back(_menuButton->OnClick().Add([this] { OnMenuButtonClick(); }));
+    _introPopup = &_views.intro;
+    _calendarPopup = &_views.calendar;
+    _missedDaysPopup = &_views.missedDays;
+    _menuButton = &_views.menuButton;
+    _connections.push_back(_introPopup->LetsGoPressed().Add([this] { OnIntroLetsGoPressed(); }));
+    _connections.push_back(_introPopup->HideCompleted().Add([this] { OnIntroHidden(); }));
+    _connections.push_back(_calendarPopup->DayPressed().Add([this](int day) { OnDayPressed(day); }));
+    _connections.push_back(_calendarPopup->Day25Pressed().Add([this] { OnDay25Pressed(); }));
+    _connections.push_back(_calendarPopup->InfoPressed().Add([this] { OnInfoPressed(); }));
+    _connections.push_back(_missedDaysPopup->OpenPressed().Add([this] { OnOpenMissedDaysPressed(); }));
+    _connections.push_back(_menuButton->OnClick().Add([this] { OnMenuButtonClick(); }));
     _connections.push_back(EventBus<PreloadingCompleteEvent>::Register(this, &WinterGiftTrailController::OnPreloadingComplete));
     _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, &WinterGiftTrailController::OnGameStateChanged));
     Evaluate();
@@ -429,7 +423,7 @@ void WinterGiftTrailController::OnOpenMissedDaysPressed() {
     if (diamonds.Value() < price) {
         if (_missedDaysPopup) _missedDaysPopup->Close();
         if (_calendarPopup) _calendarPopup->Close();
-        _screens.OpenStore(_config.FeatureId());
+        if (_views.openStore) _views.openStore(_config.FeatureId());
         return;
     }
     std::vector<int> days;

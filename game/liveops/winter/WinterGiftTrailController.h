@@ -90,17 +90,17 @@ public:
 };
 
 // Where the controller finds its views; any of them may be missing in a scene without the menu.
-class IWinterGiftTrailScreens {
-public:
+// The views the calendar drives, built with the interface, and the store it sends a player short
+// of diamonds to.
+struct WinterGiftTrailViews {
     static constexpr const char* IntroPopupId = "WinterGiftTrailIntro";
     static constexpr const char* CalendarPopupId = "WinterGiftTrailCalendar";
     static constexpr const char* MissedDaysPopupId = "WinterGiftTrailMissedDays";
-    virtual ~IWinterGiftTrailScreens() = default;
-    virtual IWinterGiftTrailIntroPopup* FindIntro() = 0;
-    virtual IWinterGiftTrailCalendarPopup* FindCalendar() = 0;
-    virtual IWinterGiftTrailMissedDaysPopup* FindMissedDays() = 0;
-    virtual IWinterGiftTrailMenuButton* FindMenuButton() = 0;
-    virtual void OpenStore(const std::string& source) = 0;
+    IWinterGiftTrailIntroPopup& intro;
+    IWinterGiftTrailCalendarPopup& calendar;
+    IWinterGiftTrailMissedDaysPopup& missedDays;
+    IWinterGiftTrailMenuButton& menuButton;
+    std::function<void(const std::string& source)> openStore;
 };
 
 class WinterGiftTrailController final : public Engine::IInitializable,
@@ -114,7 +114,7 @@ public:
     // time: its scaled seconds pace the once-a-second evaluation (none: only Advance does).
     WinterGiftTrailController(const WinterGiftTrailConfig& config, const IWinterGiftTrailClock& clock,
                               WinterGiftTrailService& service, const Runtime::Core::Services::IGameStateTracker& gameState,
-                              const ILevelsProgressionTracker& levels, IWinterGiftTrailScreens& screens,
+                              const ILevelsProgressionTracker& levels, WinterGiftTrailViews views,
                               Rewards::RewardGranterController& granterController,
                               Rewards::RewardGranterService& granterService, Currencies& currencies,
                               Runtime::UI::GameOver::IRewardedVideos& videos, const Engine::Time* time);
@@ -183,7 +183,7 @@ private:
     WinterGiftTrailService& _service;
     const Runtime::Core::Services::IGameStateTracker& _gameState;
     const ILevelsProgressionTracker& _levels;
-    IWinterGiftTrailScreens& _screens;
+    WinterGiftTrailViews _views;
     Rewards::RewardGranterController& _granterController;
     Rewards::RewardGranterService& _granterService;
     Currencies& _currencies;

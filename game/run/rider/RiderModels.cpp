@@ -465,6 +465,22 @@ RiderModel BuildRider(GameObject& parent, const SkinLook& look, int ragdollLayer
     setup.ik = &ik;
     setup.idleClips = {"LookAround", "Wave"};
     setup.afterStandUpClips = {"Cheer", "Shrug"};
+    for (Bone foot : {FootL, FootR}) {
+        GameObject& trail = model.bones[foot]->CreateChild(std::string(Name(foot)) + "SnowTrail");
+        auto& snow = trail.AddComponent<Engine::ParticleSystem>();
+        snow.main.startLifetime = Engine::MinMaxFloat(0.3f, 0.6f);
+        snow.main.startSpeed = Engine::MinMaxFloat(0.4f, 1.2f);
+        snow.main.startSize = Engine::MinMaxFloat(0.05f, 0.12f);
+        snow.main.startColor = Engine::MinMaxColor(Color(0.95f, 0.97f, 1.0f, 0.8f));
+        snow.main.gravityModifier = 0.3f;
+        snow.main.simulationSpace = Engine::SimulationSpace::World;
+        snow.main.maxParticles = 60;
+        snow.emission.rateOverTime = 40;
+        snow.emission.enabled = false; // only while riding
+        snow.shape.angle = 25;
+        snow.shape.radius = 0.08f;
+        setup.trailCleaners.emplace_back(&trail.AddComponent<TrailCleaner>());
+    }
     skin.Configure(std::move(setup));
     auto& character = root.AddComponent<Character>();
     character.animator = &animator;

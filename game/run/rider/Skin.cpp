@@ -37,11 +37,23 @@ void Skin::Ride(bool instant) {
         _setup.animator->SetTrigger("Ride");
     }
     SetRidePosition(true, instant);
+    SetTrailEmission(true);
+}
+
+void Skin::ClearTrails() {
+    for (auto& trail : _setup.trailCleaners)
+        if (auto* cleaner = trail.Get()) cleaner->Clear();
+}
+
+void Skin::SetTrailEmission(bool on) {
+    for (auto& trail : _setup.trailCleaners)
+        if (auto* cleaner = trail.Get()) cleaner->SetEmission(on);
 }
 
 void Skin::ExitRide(bool instant) {
     if (!_ride) return;
     _ride = false;
+    SetTrailEmission(false);
     if (_setup.animator) {
         _setup.animator->applyRootMotion = true;
         CrossFadeToIdle();

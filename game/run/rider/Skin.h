@@ -4,6 +4,8 @@
 // its landing squash, and the preview calls of the shop.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "game/world/TrailCleaner.h"
 
 #include <functional>
 #include <random>
@@ -53,6 +55,7 @@ public:
         Ragdoll* ragdoll = nullptr;
         IKController* ik = nullptr;
         std::vector<std::string> idleClips, afterStandUpClips; // animator states
+        std::vector<Engine::Ref<TrailCleaner>> trailCleaners;   // the snow the boots kick up while riding
     };
     void Configure(Setup setup) { _setup = std::move(setup); }
 
@@ -66,14 +69,18 @@ public:
     void Ride(bool instant);
     void ExitRide(bool instant);
     void SetRidePosition(bool ride, bool instant);
-    void OnCrash() { _ride = false; }
+    void OnCrash() {
+        _ride = false;
+        SetTrailEmission(false);
+    }
     void OnStandUp();
     void PlayRandomAfterStandUp();
     void PlayRandomIdle(std::function<void()> callback = {});
     // Cross-fades to the clip's state unless riding; onComplete when the clip ends.
     void PlayAnimation(const std::string& state, std::function<void()> onComplete = {});
     void OnGroundEnter(float impactForce, Engine::Collider* collider, bool silent);
-    void ClearTrails() {}
+    // Empties every trail, so a new run does not start with the last one's snow in the air.
+    void ClearTrails();
     // Copies mesh, materials and active state of each renderer of the other skin (same layout).
     void ApplySkin(const Skin& other);
     bool IsRiding() const { return _ride; }
@@ -89,6 +96,7 @@ public:
 
 private:
     void CrossFadeToIdle();
+    void SetTrailEmission(bool on);
 
     Setup _setup;
     bool _ride = false;

@@ -25,8 +25,8 @@ std::vector<const AudioCullingSystem*>& LiveSystems() {
 
 } // namespace
 
-AudioCullingSystem::AudioCullingSystem(Engine::Transform* listener, Engine::Random& random)
-    : _listener(listener), _random(&random) {
+AudioCullingSystem::AudioCullingSystem(ListenerSource listener, Engine::Random& random)
+    : _listener(std::move(listener)), _random(&random) {
     LiveSystems().push_back(this);
 }
 
@@ -106,7 +106,8 @@ void AudioCullingSystem::Tick() {
     for (std::size_t i = 0; i < _audioSources.size(); ++i) _positions[i] = _audioSources[i]->GetTransform().Position();
 
     AudioDistanceJob job;
-    job.ListenerPosition = _listener ? _listener->Position() : Engine::Vector3(0);
+    const Engine::Transform* listener = _listener ? _listener() : nullptr;
+    job.ListenerPosition = listener ? listener->Position() : Engine::Vector3(0);
     job.Positions = _positions.data();
     job.MaxDistancesSq = _maxDistancesSq.data();
     job.IsWithinRange = _results.data();

@@ -8,6 +8,7 @@
 #include "engine/di/EntryPoints.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Engine {
@@ -35,8 +36,12 @@ public:
     static constexpr int CulledPriority = 255;
     static constexpr std::size_t MinimumCapacity = 64;
 
-    // listener: the main camera's transform, taken once.
-    AudioCullingSystem(Engine::Transform* listener, Engine::Random& random);
+    // Where the listener is, asked every frame: the game's listener object can come after the
+    // system is made, and a missing one reads as the origin.
+    using ListenerSource = std::function<const Engine::Transform*()>;
+    AudioCullingSystem(ListenerSource listener, Engine::Random& random);
+    AudioCullingSystem(const Engine::Transform* listener, Engine::Random& random)
+        : AudioCullingSystem(ListenerSource([listener] { return listener; }), random) {}
     ~AudioCullingSystem() override;
     AudioCullingSystem(const AudioCullingSystem&) = delete;
     AudioCullingSystem& operator=(const AudioCullingSystem&) = delete;
@@ -58,7 +63,7 @@ private:
     void Free();
 
     std::vector<Engine::Ref<Engine::AudioSource>> _audioSources;
-    Engine::Transform* _listener;
+    ListenerSource _listener;
     Engine::Random* _random;
     std::vector<Engine::Vector3> _positions;
     std::vector<float> _maxDistancesSq;

@@ -154,6 +154,19 @@ void GameSceneBuilder::SetInstaller(std::unique_ptr<Engine::IInstaller> installe
     _scope.SetInstaller(_adding->Slot(), std::move(installer));
 }
 
+void GameSceneBuilder::ShareAs(Engine::TypeId type, void* part) {
+    for (auto& [key, shared] : _shared)
+        if (key == type) throw std::logic_error("GameSceneBuilder::Share: " + type.Name() + " is shared twice");
+    _shared.emplace_back(type, part);
+}
+
+void* GameSceneBuilder::FindShared(Engine::TypeId type) const {
+    for (const auto& [key, shared] : _shared)
+        if (key == type) return shared;
+    const std::string asking = _adding ? Engine::DemangledName(typeid(*_adding)) : std::string("the composition");
+    throw std::logic_error("GameSceneBuilder: " + asking + " needs " + type.Name() + ", which no feature added before it shares");
+}
+
 void GameSceneBuilder::WakeRoots() {
     for (auto* object : _roots) object->SetActive(true);
     _roots.clear();

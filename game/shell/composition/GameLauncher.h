@@ -6,9 +6,12 @@
 #include "game/shell/composition/GameFeature.h"
 #include "game/shell/composition/ServiceSettings.h"
 
+#include "engine/di/TypeId.h"
+
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -38,11 +41,27 @@ public:
     void SetInstaller(std::unique_ptr<Engine::IInstaller> installer);
     void Add(GameFeature& feature, LaunchContext& context);
 
+    // What a feature builds while the scene is assembled and a later one builds on (the
+    // interface's kit and layers, the store screen): shared by type, for the features after it.
+    template <typename T>
+    void Share(T& part) {
+        ShareAs(Engine::TypeIdOf<T>(), &part);
+    }
+    // A part an earlier feature shared; a missing one fails naming the asking feature and the part.
+    template <typename T>
+    T& Shared() const {
+        return *static_cast<T*>(FindShared(Engine::TypeIdOf<T>()));
+    }
+
 private:
+    void ShareAs(Engine::TypeId type, void* part);
+    void* FindShared(Engine::TypeId type) const;
+
     Engine::Scene& _scene;
     SceneLifetimeScope& _scope;
     CoreServicesInstaller& _core;
     std::vector<Engine::GameObject*> _roots;
+    std::vector<std::pair<Engine::TypeId, void*>> _shared;
     const GameFeature* _adding = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "game/shell/feature/ShellFeature.h"
 #include "game/shell/settings/Settings.h"
 
+#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
@@ -98,10 +99,13 @@ void ShellFeature::AddToGameScene(GameSceneBuilder& b, LaunchContext&) {
         c.Register<Runtime::Core::Audio::AudioCullingSystem>(
              Lifetime::Single,
              [&runtime](Engine::Container&) {
-                 auto* render = runtime.GetSystem<Engine::Renderer>();
-                 auto* camera = render ? render->MainCamera() : nullptr;
-                 return std::make_unique<Runtime::Core::Audio::AudioCullingSystem>(
-                     camera ? &camera->GetTransform() : nullptr, runtime.GetRandom());
+                 // The listener in use (the main camera's), which wakes after the system is made.
+                 auto listener = [&runtime]() -> const Engine::Transform* {
+                     auto* audio = runtime.GetSystem<Engine::AudioSystem>();
+                     auto* in = audio ? audio->ActiveListener() : nullptr;
+                     return in ? &in->GetTransform() : nullptr;
+                 };
+                 return std::make_unique<Runtime::Core::Audio::AudioCullingSystem>(listener, runtime.GetRandom());
              })
             .AsSelf()
             .As<Engine::IInitializable, Engine::ITickable, Engine::IDisposable>();

@@ -173,9 +173,7 @@ public:
 };
 class IConsumableBoosterScreens {
 public:
-    static constexpr const char* PopupId = "DoubleBoosterConsumable";
     virtual ~IConsumableBoosterScreens() = default;
-    // None when the popup is not registered (the popup manager says so).
     virtual IConsumableBoosterPopup* FindPopup() = 0;
     virtual void Enqueue(const std::string& reason) = 0;
     virtual bool IsCurrent(const IConsumableBoosterPopup& popup) const = 0;

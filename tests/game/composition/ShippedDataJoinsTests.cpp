@@ -29,6 +29,7 @@
 #include "game/store/Products.h"
 #include "game/store/ReviewShop.h"
 #include "game/store/offers/ConsumableBooster.h"
+#include "game/store/offers/ConversionOfferScreens.h"
 #include "game/store/offers/OfferBlocks.h"
 #include "game/tasks/ui/TasksScreens.h"
 #include "game/ui/GameScreens.h"
@@ -226,13 +227,13 @@ TEST_F(ShippedData, EveryPopupIdTheGameOpensIsABuiltPopup) {
     std::vector<std::string> ids = {
         UI::SettingsPopup::Id, UI::QuitPromptId, Quests::UI::WeeklyTasksPopup::PopupId, Quests::UI::DailyTasksPopup::PopupId,
         LiveOps::WeeklyTasks::IWeeklyTasksResetScreen::PopupId, "OutOfTickets", ChristmasOffer::ChristmasOfferController::PopupId,
-        CoinRush::CoinRushController::PopupId, BlackFriday::IBlackFridayScreens::PopupId, Piggybank::IPiggyBankScreens::PopupId,
-        Piggybank::IPiggyBankScreens::RewardPopupId, ChainOffer::IChainOfferScreens::PopupId,
-        DailyLoginReward::IDailyLoginRewardScreens::PopupId, WelcomeBackGift::IWelcomeBackGiftScreens::PopupId,
-        WinterGiftTrail::IWinterGiftTrailScreens::IntroPopupId, WinterGiftTrail::IWinterGiftTrailScreens::CalendarPopupId,
-        WinterGiftTrail::IWinterGiftTrailScreens::MissedDaysPopupId, DoubleRocketBoosterConsumable::IConsumableBoosterScreens::PopupId,
+        CoinRush::CoinRushController::PopupId, BlackFriday::BlackFridayViews::PopupId, Piggybank::PiggyBankViews::PopupId,
+        Piggybank::PiggyBankViews::RewardPopupId, ChainOffer::ChainOfferViews::PopupId,
+        DailyLoginReward::DailyLoginRewardViews::PopupId, WelcomeBackGift::WelcomeBackGiftViews::PopupId,
+        WinterGiftTrail::WinterGiftTrailViews::IntroPopupId, WinterGiftTrail::WinterGiftTrailViews::CalendarPopupId,
+        WinterGiftTrail::WinterGiftTrailViews::MissedDaysPopupId, Store::ConversionOfferViews::BoosterPopupId,
         Store::HillHelperController::PopupId, Runtime::Features::LeacherSegmentation::LeacherOfferController::PopupId,
-        Store::StarterPackPopup::Id, "LimitedOffer", "RepurchaseOffer", "FarmFest", "FarmFestIntroWithSkin", "FarmFestIntroRewards",
+        Store::StarterPackPopup::Id, Store::ConversionOfferViews::LimitedPopupId, Store::ConversionOfferViews::RepurchasePopupId, "FarmFest", "FarmFestIntroWithSkin", "FarmFestIntroRewards",
         Store::DoubleRocketBoosterOfferController{nullptr, container->Resolve<Store::IAPStoreUI>(),
                                                   container->Resolve<DoubleRocketBoosterConsumable::IConsumableBoosterService>()}
             ._popupId,
@@ -307,7 +308,7 @@ TEST_F(ShippedData, EveryTaskKindOfTheShippedTaskDataIsCountedByItsProducer) {
          }},
     };
     // The kinds the ride feeds (distance, air, tricks, ramps, rocket, launches, pickups, levels,
-    // the best-distance flag) are the run's and are checked with the runs.
+    // the best-distance flag) are the run's: RideTaskKindsTests rides them.
     const std::set<std::string> ridden = {"airtime",   "air_tricks", "collect_coins", "complete_levels", "crash_distance", "ramp_jumps",
                                           "rocket_use", "sled_distance", "sling_shot", "speed",           "touch_flag"};
     // Only the winter calendar's doors sell for diamonds, in December; its tests buy them.

@@ -10,6 +10,9 @@
 #include "engine/input/InputInstall.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/camera/CameraComponents.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/spline/SplineRegistration.h"
 #include "engine/terrain/TerrainRegistration.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiSystem.h"
@@ -29,7 +32,8 @@ using namespace Frostmere;
 
 
 // What the app installs before a headless game starts: physics, null sound, headless input,
-// terrain, tasks, tweens, HTTP and a 1280×720 interface.
+// the scene files' terrain, spline, render and camera components, tasks, tweens, HTTP and a
+// 1280×720 interface. No renderer and no camera brains: nothing is drawn and the views stay put.
 inline void InstallHeadlessGameSystems(Engine::Runtime& runtime) {
     Engine::InstallPhysics(runtime);
     Engine::AudioSettings audio;
@@ -39,6 +43,9 @@ inline void InstallHeadlessGameSystems(Engine::Runtime& runtime) {
     input.headless = true;
     Engine::InstallInput(runtime, input);
     Engine::RegisterTerrainComponents(runtime.Components());
+    Engine::RegisterSplineComponents(runtime.Components());
+    Engine::RegisterRenderComponents(runtime.Components());
+    Engine::RegisterCameraComponents(runtime.Components());
     runtime.AddSystem<Engine::TaskScheduler>(runtime);
     runtime.AddSystem<Engine::TweenManager>(runtime);
     runtime.AddSystem<Engine::HttpClient>();

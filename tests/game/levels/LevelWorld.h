@@ -14,11 +14,13 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/spline/SplineRegistration.h"
 #include "engine/terrain/TerrainRegistration.h"
+#include "game/config/ConditionComponents.h"
 #include "game/levels/LevelController.h"
 #include "game/levels/LevelLifetimeScope.h"
 #include "game/levels/LevelsContent.h"
 #include "game/levels/LevelsRegistration.h"
 #include "game/shell/counters/PlayerProvider.h"
+#include "game/shell/settings/ShellComponents.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/shell/types/IRideLinks.h"
 #include "game/shell/vfx/VFXService.h"
@@ -82,6 +84,8 @@ struct LevelWorld {
         Engine::RegisterSplineComponents(runtime.Components());
         Engine::RegisterAudioComponents(runtime.Components());
         Engine::RegisterRenderComponents(runtime.Components()); // the props' own particles
+        RegisterShellComponents(runtime.Components());         // the boards, the beacon, the ambient sounds
+        Runtime::Utils::Database::RegisterConditionComponents(runtime.Components()); // the data's switches
         auto& game = runtime.Scenes().CreateScene("Game").CreateObject("GameScope");
         game.SetActive(false);
         auto& scope = game.AddComponent<GameScope>();

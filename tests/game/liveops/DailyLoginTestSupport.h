@@ -46,6 +46,11 @@ struct Popup final : IDailyLoginRewardPopup {
     }
     float DailyToMilestoneClaimDelay() const override { return 0.7f; }
     bool IsShownInScene() const override { return open; }
+    std::vector<std::string> enqueued; // the reasons it was queued for
+    void Show(const std::string& reason) override {
+        enqueued.push_back(reason);
+        open = true;
+    }
     void Close() override {
         ++closes;
         open = false;
@@ -58,16 +63,11 @@ struct Popup final : IDailyLoginRewardPopup {
     }
 };
 
-struct Screens final : IDailyLoginRewardScreens {
+struct Screens final {
     Popup popup;
     OfferTest::Button button;
-    ScheduledOffers::UI::IScheduledOfferMenuButton* FindMenuButton() override { return &button; }
-    std::vector<std::string> enqueued;
-    IDailyLoginRewardPopup* FindPopup() override { return &popup; }
-    void EnqueuePopup(const std::string& reason) override {
-        enqueued.push_back(reason);
-        popup.open = true;
-    }
+    std::vector<std::string>& enqueued = popup.enqueued;
+    operator DailyLoginRewardViews() { return {popup, button}; }
 };
 
 inline DailyLoginRewardEntry Day(int gems) { return {0, RewardTest::Group({RewardTest::Entry(Rewards::RewardType::Gems, gems)})}; }

@@ -146,10 +146,19 @@ namespace {
         std::optional<DateTime> previous;
         std::optional<DateTime> PreviousSessionDate() override { return previous; }
     } lastSession;
-    struct Screens final : IWelcomeBackGiftScreens {
-        IWelcomeBackGiftPopup* FindPopup() override { return nullptr; }
-        void EnqueuePopup(const std::string&) override {}
-    } screens;
+    // A popup whose animations end at once.
+    struct Popup final : IWelcomeBackGiftPopup {
+        CallbackList<> claim;
+        CallbackList<>& OnClaimPressed() override { return claim; }
+        void Setup(IWelcomeBackGiftService&) override {}
+        void SetInteractable(bool) override {}
+        void PlayAfterTapAnimation(int, Done done) override { done(); }
+        void PlayAfterRewardScreenAnimation(int, Done done) override { done(); }
+        void CloseAfterDelay() override {}
+        bool IsShowing() const override { return false; }
+        void Show(const std::string&) override {}
+    } popup;
+    WelcomeBackGiftViews screens{popup};
     RewardTest::Road road;
     OfferTest::RewardScreen rewardScreen;
     OfferTest::NoFlights flights;

@@ -154,7 +154,7 @@ struct MenuButton final : IWinterGiftTrailMenuButton {
     void SetRequestHide(bool value) override { hideRequests += value; }
 };
 
-struct WinterScreens final : IWinterGiftTrailScreens {
+struct WinterScreens final {
     Animations animations;
     CalendarPopup calendar;
     IntroPopup intro;
@@ -162,11 +162,9 @@ struct WinterScreens final : IWinterGiftTrailScreens {
     MenuButton button;
     std::vector<std::string> storeOpened;
     WinterScreens() { calendar.animations = &animations; }
-    IWinterGiftTrailIntroPopup* FindIntro() override { return &intro; }
-    IWinterGiftTrailCalendarPopup* FindCalendar() override { return &calendar; }
-    IWinterGiftTrailMissedDaysPopup* FindMissedDays() override { return &missed; }
-    IWinterGiftTrailMenuButton* FindMenuButton() override { return &button; }
-    void OpenStore(const std::string& source) override { storeOpened.push_back(source); }
+    operator WinterGiftTrailViews() {
+        return {intro, calendar, missed, button, [this](const std::string& source) { storeOpened.push_back(source); }};
+    }
 };
 
 inline nlohmann::json Group(RewardType type, int amount, float percentage = 0) {

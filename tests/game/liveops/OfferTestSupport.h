@@ -65,7 +65,7 @@ struct Button final : UI::IScheduledOfferMenuButton {
     void SetRequestHide(bool value) override { hideRequests += value; }
 };
 
-struct Screens final : IScheduledOfferScreens {
+struct Screens final {
     Popup popup;
     Button button;
     // A new session's views.
@@ -79,8 +79,7 @@ struct Screens final : IScheduledOfferScreens {
         button.remaining = {};
         button.onClick.Clear();
     }
-    UI::IScheduledOfferPopup* FindPopup(const std::string&) override { return &popup; }
-    UI::IScheduledOfferMenuButton* FindMenuButton() override { return &button; }
+    operator ScheduledOfferViews() { return {popup, button}; }
 };
 
 struct Clock final : IOfferClock {

@@ -94,11 +94,10 @@ struct ChainButton final : Chain::UI::IChainOfferMenuButton {
     void SetRemainingTime(TimeSpan) override {}
 };
 
-struct ChainScreens final : Chain::IChainOfferScreens {
+struct ChainScreens final {
     ChainPopup popup;
     ChainButton button;
-    Chain::UI::IChainOfferPopup* FindPopup() override { return &popup; }
-    Chain::UI::IChainOfferMenuButton* FindMenuButton() override { return &button; }
+    operator Chain::ChainOfferViews() { return {popup, button}; }
 };
 
 struct PiggyPopup final : Piggy::UI::IPiggyBankPopup {
@@ -109,6 +108,8 @@ struct PiggyPopup final : Piggy::UI::IPiggyBankPopup {
     CallbackList<>& OnBuyClicked() override { return buy; }
     void Refresh(const Piggy::PiggyBankDisplayData& data) override { last = data; }
     void Show(bool firstTime) override { shown.push_back(firstTime); }
+    std::vector<std::string>* enqueued = nullptr;
+    void Enqueue() override { enqueued->push_back(Piggy::PiggyBankViews::PopupId); }
     void Close() override { ++closes; }
 };
 
@@ -131,6 +132,11 @@ struct PiggyRewardScreen final : Piggy::UI::IPiggyBankRewardScreen {
     CallbackList<> onShown;
     std::vector<std::string> steps;
     CallbackList<>& Shown() override { return onShown; }
+    std::vector<std::string>* enqueued = nullptr;
+    void Enqueue() override {
+        enqueued->push_back(Piggy::PiggyBankViews::RewardPopupId);
+        onShown();
+    }
     void EnterCollectState(const std::string& icon) override { steps.push_back("collect " + icon); }
     void WaitForTap(std::function<void()> done) override { done(); }
     void EnterRewardState(std::int32_t reward, std::function<void()> done) override {
@@ -148,18 +154,14 @@ struct PiggyRewardScreen final : Piggy::UI::IPiggyBankRewardScreen {
     }
 };
 
-struct PiggyScreens final : Piggy::IPiggyBankScreens {
+struct PiggyScreens final {
     PiggyPopup popup;
     PiggyButton button;
     PiggyRewardScreen reward;
     std::vector<std::string> enqueued;
-    Piggy::UI::IPiggyBankPopup* FindPopup() override { return &popup; }
-    Piggy::UI::IPiggyBankMenuButton* FindMenuButton() override { return &button; }
-    Piggy::UI::IPiggyBankRewardScreen* FindRewardScreen() override { return &reward; }
-    void Enqueue(const std::string& id) override {
-        enqueued.push_back(id);
-        if (id == RewardPopupId) reward.onShown();
-    }
+    PiggyScreens() { popup.enqueued = reward.enqueued = &enqueued; }
+    PiggyScreens(const PiggyScreens&) = delete;
+    operator Piggy::PiggyBankViews() { return {popup, button, reward}; }
 };
 
 struct BFPopup final : BF::UI::IBlackFridayPopup {
@@ -184,11 +186,10 @@ struct BFButton final : BF::UI::IBlackFridayMenuButton {
     void SetRequestHide(bool value) override { hides += value; }
 };
 
-struct BFScreens final : BF::IBlackFridayScreens {
+struct BFScreens final {
     BFPopup popup;
     BFButton button;
-    BF::UI::IBlackFridayPopup* FindPopup() override { return &popup; }
-    BF::UI::IBlackFridayMenuButton* FindMenuButton() override { return &button; }
+    operator BF::BlackFridayViews() { return {popup, button}; }
 };
 
 inline void RaiseState(GameState state) {

@@ -36,16 +36,17 @@ struct Popup final : IWelcomeBackGiftPopup {
         open = false;
     }
     bool IsShowing() const override { return open; }
+    std::vector<std::string> enqueued; // the reasons it was queued for
+    void Show(const std::string& reason) override {
+        enqueued.push_back(reason);
+        open = true;
+    }
 };
 
-struct Screens final : IWelcomeBackGiftScreens {
+struct Screens final {
     Popup popup;
-    std::vector<std::string> enqueued;
-    IWelcomeBackGiftPopup* FindPopup() override { return &popup; }
-    void EnqueuePopup(const std::string& reason) override {
-        enqueued.push_back(reason);
-        popup.open = true;
-    }
+    std::vector<std::string>& enqueued = popup.enqueued;
+    operator WelcomeBackGiftViews() { return {popup}; }
 };
 
 LiveOpsReward Gems(int amount) { return RewardTest::Group({RewardTest::Entry(RewardType::Gems, amount)}); }

@@ -216,6 +216,7 @@ public:
     void PlayMilestoneSlotAnimation(int index, std::function<void()> onComplete) override;
     float DailyToMilestoneClaimDelay() const override { return _dailyToMilestoneClaimDelay; }
     bool IsShownInScene() const override;
+    void Show(const std::string& reason) override { PopupBase::Show(reason); }
     void Close() override { PopupBase::Close(); }
     // Takes a pending catch-up at once, as the end of the show animation does.
     void RunPendingCatchUp();

@@ -1063,6 +1063,8 @@ void Replace(std::string& text, const std::string& what, const std::string& with
 
 void FarmFestV2MenuButton::SetParts(Parts parts) { _parts = std::move(parts); }
 // Wired as soon as it has its gate: the button sleeps inactive until the right panel shows it.
+void FarmFestV2MenuButton::Inject(Engine::Container& container) { Construct(&container.Resolve<IFarmFestV2Gate>()); }
+
 void FarmFestV2MenuButton::Construct(IFarmFestV2Gate* controller) {
     _controller = controller;
     if (_started) return;

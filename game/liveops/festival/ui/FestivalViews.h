@@ -440,10 +440,12 @@ private:
 namespace Frostmere::Runtime::Features::LiveOps::FarmFestV2::UI {
 
 // The festival's button on the main menu, with its speech bubble.
-class FarmFestV2MenuButton final : public Engine::Component, public IRightPanelButton {
+class FarmFestV2MenuButton final : public Engine::Component, public IRightPanelButton, public Engine::IInjectable {
 public:
     static constexpr const char* AnnouncedTierKey = "FarmFestV2.AnnouncedProgressTier";
     const char* TypeName() const override { return "FarmFestV2MenuButton"; }
+    // The gate it opens and shows.
+    void Inject(Engine::Container& container) override;
     struct Parts {
         Engine::GameObject* eventButtonRoot = nullptr;
         Frostmere::UI::TweenButton* eventButton = nullptr;

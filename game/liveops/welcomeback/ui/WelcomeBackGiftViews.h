@@ -117,6 +117,7 @@ public:
     void PlayAfterRewardScreenAnimation(int dayIndex, Done done) override;
     void CloseAfterDelay() override;
     bool IsShowing() const override;
+    void Show(const std::string& reason) override { PopupBase::Show(reason); }
     bool IsBusy() const { return _isBusy; }
     bool HintShown() const;
     WelcomeBackGiftDayTrackerWidget* Tracker() const { return _dayTrackerWidget.Get(); }

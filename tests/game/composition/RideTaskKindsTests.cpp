@@ -1,0 +1,132 @@
+// The task kinds that the ride feeds, each counted when its real producer acts in a real run of a
+// shipped level: kind → what the rider does. The other kinds of the shipped task data are checked
+// with their producers in ShippedDataJoinsTests.
+#include "engine/core/GameObject.h"
+#include "game/shell/storage/LocalStorage.h"
+#include "game/tasks/TaskKinds.h"
+#include "game/tasks/TasksManager.h"
+#include "game/world/Boosters.h"
+#include "ComposedWorld.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+using namespace Frostmere;
+using CompositionTest::ComposedWorld;
+using Engine::Vector3;
+namespace Quests = Runtime::Features::Quests;
+
+class RideTaskKinds : public ComposedWorld {
+protected:
+    Vector3 At(const char* level, const char* path) {
+        Engine::GameObject* object = Level(level)->Find(path);
+        EXPECT_NE(object, nullptr) << path << " on " << level;
+        return object ? object->GetTransform().Position() : Vector3(0);
+    }
+    // The rider flying off the slope high and fast: a long airborne phase.
+    void Jump(float z) {
+        const Vector3 ground(0, GroundAt(0, z), z);
+        PushRiderAt(ground + Vector3(0, 8, 0), 0, 14);
+        Frames(4 * 60);
+    }
+};
+
+TEST_F(RideTaskKinds, EveryRideKindOfTheShippedTaskDataIsCountedByWhatTheRiderDoes) {
+    Launch();
+    Vector3 bestFlag(0);
+    struct Producer {
+        const char* level;
+        std::function<void()> act;     // in a launched run
+        std::function<void()> prepare = {}; // before the launch
+    };
+    const std::map<std::string, Producer> producers = {
+        {"sling_shot", {"level_1", [] {}}},
+        {"sled_distance", {"level_1", [&] { Frames(90); }}},
+        {"speed", {"level_1", [&] { Frames(30); }}},
+        {"collect_coins",
+         {"level_1",
+          [&] {
+              PushRiderAt(At("level_1", "Pickups/Coin_1") - Vector3(0, 0.8f, 0), 3, 10);
+              Frames(60);
+          }}},
+        {"ramp_jumps",
+         {"level_1",
+          [&] {
+              auto* ramp = Level("level_1")->FindComponent<RampBooster>(true);
+              ASSERT_NE(ramp, nullptr) << "level 1 has a ramp";
+              PushRiderAt(ramp->GetTransform().Position() + Vector3(0, 0.5f, 0), 14, 16);
+              Frames(120);
+          }}},
+        {"airtime", {"level_1", [&] { Jump(60); }}},
+        {"rocket_use",
+         {"level_2",
+          [&] {
+              PushRiderAt(At("level_2", "Pickups/Booster_1") - Vector3(0, 0.8f, 0), 3, 10);
+              Frames(30);
+          }}},
+        {"complete_levels",
+         {"level_1",
+          [&] {
+              PushRiderAt(At("level_1", "Level/Finish") + Vector3(0, 0.8f, 0), 8, 14);
+              Frames(90);
+          }}},
+        {"touch_flag",
+         {"level_1",
+          [&] {
+              PushRiderAt(bestFlag + Vector3(-1, 0.8f, 0), 5, 12);
+              Frames(60);
+          },
+          [&] {
+              // The best distance's flag stands where the stored best is.
+              const float z = At("level_1", "Level/Finish").z - 100;
+              bestFlag = Vector3(1, GroundAt(1, z), z);
+              LocalStorage::SetVector3("best_score_position", bestFlag);
+              manager->Restart(false, false);
+              Frames(10);
+          }}},
+    };
+
+    // The kinds the shipped daily and weekly data use.
+    auto& daily = container->Resolve<Quests::TasksManager>();
+    std::set<std::string> used;
+    for (const auto& [id, definition] : daily.Definitions()) used.insert(definition.type);
+    std::ifstream weeklyFile(std::filesystem::path(BRINDLE_SOURCE_DIR) / "content" / "data" / "WeeklyTasks.json");
+    const auto weekly = nlohmann::json::parse(weeklyFile);
+    for (const auto& day : weekly.at("Days"))
+        for (const auto& task : day.at("Tasks")) used.insert(task.at("Type").get<std::string>());
+
+    // Not driven here yet: a pushed rider gets neither a trick's predicted flight ("air_tricks")
+    // nor a head-first crash ("crash_distance").
+    for (const char* kind : {"air_tricks", "crash_distance"}) EXPECT_TRUE(used.count(kind)) << kind;
+    for (const auto& [kind, producer] : producers) {
+        SCOPED_TRACE(kind);
+        EXPECT_TRUE(used.count(kind)) << "not a kind of the shipped task data any more";
+        LoadLevel(producer.level);
+        // The shipped definition of the kind where the daily data has one; a weekly-only kind by its own rules.
+        Quests::TaskDefinition definition{kind, kind, "", kind, 1000000, nullptr, {}};
+        for (const auto& [id, d] : daily.Definitions())
+            if (d.type == kind) definition = d;
+        definition.satisfyValue = 1000000;
+        Quests::TaskProgress progress(kind + "_check", 1e9f);
+        std::unique_ptr<Quests::Task> task;
+        ASSERT_TRUE(container->Resolve<Quests::TaskFactory>().Create(definition, &progress, task));
+        task->Start();
+        if (producer.prepare) producer.prepare();
+        LaunchRider();
+        producer.act();
+        EXPECT_GT(progress.Value(), 0) << "\"" << kind << "\" was not counted";
+        task->Dispose();
+        manager->Restart(false, true);
+        ASSERT_TRUE(FramesUntil([&] { return manager->GetGameState() == GameState::Menu; }, 300));
+        Frames(10);
+    }
+}
+
+} // namespace
