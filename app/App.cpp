@@ -80,8 +80,9 @@ bool Application::Initialise() {
 }
 
 void Application::InstallEngine() {
-    // The icons paint on other threads while the window and its GL driver start.
-    Engine::ProceduralSprites::PaintAhead();
+    // The icons paint on other threads while the window and its GL driver start; a headless run
+    // without a screenshot shows nobody a frame and only needs their places.
+    Engine::ProceduralSprites::PaintAhead(!_options.headless || _options.screenshot.has_value());
     InstallRenderer(); // brings the SDL event pump the input reads
     Engine::InputSettings input;
     input.headless = _options.headless;

@@ -3,6 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Engine {
 
 GameObject* SceneReadContext::FindObject(std::string_view idOrPath) const {

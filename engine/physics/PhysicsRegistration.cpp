@@ -11,6 +11,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Engine {
 namespace {
 

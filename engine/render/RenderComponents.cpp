@@ -6,6 +6,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace Engine {

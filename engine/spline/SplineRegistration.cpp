@@ -6,6 +6,8 @@
 #include "engine/spline/Spline.h"
 #include "engine/spline/SplineFollower.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Engine {
 
 void RegisterSplineComponents(ComponentRegistry& registry) {

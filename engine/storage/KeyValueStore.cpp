@@ -660,7 +660,10 @@ void KeyValueStore::Write(std::string_view key, std::optional<Value> value) {
         MaybeRetry();
         return;
     }
-    if (WriteToFile(key, value)) return;
+    if (WriteToFile(key, value)) {
+        Remember(key, value);
+        return;
+    }
     const std::string error = LastError();
     _held.insert_or_assign(std::string(key), std::move(value));
     _lastRetry = std::chrono::steady_clock::now();
@@ -699,6 +702,7 @@ bool KeyValueStore::RetryHeldWrites() {
         BindJournal();
     }
     if (!ApplyAll(_held, _heldClear)) return false;
+    RememberAll(_held, _heldClear);
     _held.clear();
     _heldClear = false;
     SetSaving(true, {});
@@ -725,29 +729,46 @@ const std::optional<KeyValueStore::Value>* KeyValueStore::FindHeld(std::string_v
     return nullptr;
 }
 
+void KeyValueStore::Remember(std::string_view key, const std::optional<Value>& value) {
+    if (auto it = _cache.find(key); it != _cache.end()) it->second = value;
+    else _cache.emplace(std::string(key), value);
+}
+
+void KeyValueStore::RememberAll(const Held& writes, bool clearFirst) {
+    // After a wipe every key the cache does not hold reads from the (now empty) file again.
+    if (clearFirst) _cache.clear();
+    for (const auto& [key, value] : writes) Remember(key, value);
+}
+
 std::optional<KeyValueStore::Value> KeyValueStore::Read(std::string_view key) const {
     if (const auto* held = FindHeld(key)) return *held;
+    if (auto it = _cache.find(key); it != _cache.end()) return it->second;
     if (!_db) return std::nullopt;
     sqlite3_stmt* get = _db->get;
     StatementScope scope(get);
     BindKey(get, key);
     const int code = sqlite3_step(get);
-    if (code != SQLITE_ROW) {
-        if (code != SQLITE_DONE)
-            Log::ErrorOnce("KeyValueStore.read:" + _file.string(), "[KeyValueStore] Reads of {} fail ({}); those "
-                           "values read as absent", _file.string(), Describe(code, sqlite3_errmsg(_db->db)));
+    if (code != SQLITE_ROW && code != SQLITE_DONE) {
+        // A failed read is not remembered: the next one asks the file again.
+        Log::ErrorOnce("KeyValueStore.read:" + _file.string(), "[KeyValueStore] Reads of {} fail ({}); those "
+                       "values read as absent", _file.string(), Describe(code, sqlite3_errmsg(_db->db)));
         return std::nullopt;
     }
-    switch (static_cast<Kind>(sqlite3_column_int(get, 0))) {
-    case Kind::Int: return Value(std::int64_t{sqlite3_column_int64(get, 1)});
-    case Kind::Float: return Value(sqlite3_column_double(get, 1));
-    case Kind::Text: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get, 1));
-        const int size = sqlite3_column_bytes(get, 1);
-        return Value(text ? std::string(text, static_cast<std::size_t>(size)) : std::string());
+    std::optional<Value> value;
+    if (code == SQLITE_ROW) {
+        switch (static_cast<Kind>(sqlite3_column_int(get, 0))) {
+        case Kind::Int: value = Value(std::int64_t{sqlite3_column_int64(get, 1)}); break;
+        case Kind::Float: value = Value(sqlite3_column_double(get, 1)); break;
+        case Kind::Text: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get, 1));
+            const int size = sqlite3_column_bytes(get, 1);
+            value = Value(text ? std::string(text, static_cast<std::size_t>(size)) : std::string());
+            break;
+        }
+        }
     }
-    }
-    return std::nullopt;
+    _cache.emplace(std::string(key), value);
+    return value;
 }
 
 void KeyValueStore::SetInt(std::string_view key, std::int64_t value) { Write(key, Value(value)); }
@@ -769,7 +790,10 @@ void KeyValueStore::DeleteAll() {
         return;
     }
     _wiped = true;
-    if (_saving && ApplyAll({}, true)) return;
+    if (_saving && ApplyAll({}, true)) {
+        _cache.clear();
+        return;
+    }
     const std::string error = LastError();
     HoldWrites({}, true);
     SetSaving(false, error);
@@ -821,6 +845,7 @@ bool KeyValueStore::End(bool commit) {
     }
     if (!_transactionFailed && open) {
         if (Exec(_db->db, "COMMIT") == SQLITE_OK) {
+            RememberAll(writes, _transactionClear);
             if (backup) Backup();
             return true;
         }

@@ -121,6 +121,8 @@ private:
 
     std::optional<Value> Read(std::string_view key) const;
     const std::optional<Value>* FindHeld(std::string_view key) const;
+    void Remember(std::string_view key, const std::optional<Value>& value);
+    void RememberAll(const Held& writes, bool clearFirst);
 
     void Begin();
     bool End(bool commit);
@@ -148,6 +150,11 @@ private:
     std::string _transactionError;
     Held _transactionWrites;
     bool _transactionClear = false;
+
+    // What the file holds for each key read or written so far (nullopt: no row), so that reads
+    // never reach SQLite twice for a key. It only ever mirrors committed rows; writes held in
+    // memory or inside a transaction shadow it and join it once they reach the file.
+    mutable Held _cache;
 };
 
 } // namespace Engine

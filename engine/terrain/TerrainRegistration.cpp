@@ -6,6 +6,8 @@
 #include "engine/terrain/Terrain.h"
 #include "engine/terrain/TerrainCollider.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Engine {
 namespace {
 

@@ -377,6 +377,8 @@ std::unique_ptr<SpriteAtlas> Copy(const Painted& painted) {
     return atlas;
 }
 
+bool g_paintShapes = true; // set once, before the painting starts
+
 Painted Paint() {
     constexpr int Cell = 64, Gap = 2, Width = 512;
     // Shelf packing, largest first so that the 2×2 icons share rows; the texture is as tall as
@@ -404,10 +406,11 @@ Painted Paint() {
     Painted painted;
     auto canvas = UiTexture::Create(Width, (y + rowHeight + Gap + 7) / 8 * 8, "icons");
     // Every shape paints only its own cell.
-    ParallelFor(placed.size(), [&](std::size_t i) {
-        Painter painter{*canvas, placed[i].x, placed[i].y, placed[i].size};
-        placed[i].entry->draw(painter);
-    });
+    if (g_paintShapes)
+        ParallelFor(placed.size(), [&](std::size_t i) {
+            Painter painter{*canvas, placed[i].x, placed[i].y, placed[i].size};
+            placed[i].entry->draw(painter);
+        });
     for (const Placed& p : placed) {
         Sprite sprite;
         sprite.name = std::string(p.entry->name);
@@ -416,7 +419,7 @@ Painted Paint() {
         sprite.border = p.entry->border;
         painted.sprites.push_back(std::move(sprite));
     }
-    BleedColours(*canvas);
+    if (g_paintShapes) BleedColours(*canvas);
     canvas->MarkChanged();
     painted.texture = std::move(canvas);
     return painted;
@@ -429,7 +432,10 @@ std::shared_future<Painted>& Painting() {
 }
 } // namespace
 
-void PaintAhead() { Painting(); }
+void PaintAhead(bool shapes) {
+    g_paintShapes = shapes;
+    Painting();
+}
 
 std::unique_ptr<SpriteAtlas> Build() { return Copy(Painting().get()); }
 

@@ -12,7 +12,9 @@ class SpriteAtlas;
 
 namespace ProceduralSprites {
 // Starts painting the atlas on a worker, for a start-up that has other work to do meanwhile.
-void PaintAhead();
+// A process that never shows a frame passes false: the sprites keep their places, sizes and
+// borders (layout needs nothing else) and the texture stays transparent, unpainted.
+void PaintAhead(bool shapes = true);
 // An atlas over the painted texture (painted on the first call, or waited for).
 std::unique_ptr<SpriteAtlas> Build();
 // Every sprite name Build makes.

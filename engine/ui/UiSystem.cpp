@@ -325,6 +325,22 @@ void UiSystem::LayoutCanvas(Canvas& canvas) {
     }
 }
 
+void UiSystem::LayoutSubtree(RectTransform& rect) {
+    GameObject& root = rect.GetGameObject();
+    if (!root.ActiveInHierarchy()) return;
+    const Canvas* canvas = root.GetComponentInParent<Canvas>();
+    LayoutContext ctx{_screen, _safeArea, canvas ? canvas->ScaleFactor() : 1.0f};
+    // The parent keeps the rectangle it was given at the last layout; the subtree is placed in it.
+    const RectTransform* parent = root.Parent() ? RectTransform::Of(*root.Parent()) : nullptr;
+    const Rect frame = parent ? parent->LocalRect() : rect.LocalRect();
+    ComputeRects(root, frame, ctx, parent == nullptr);
+    for (int axis = 0; axis < 2; ++axis) {
+        CalculateInputs(root, axis);
+        SetLayouts(root, parent ? &frame : nullptr, axis);
+    }
+    _meshesPending = true;
+}
+
 std::size_t UiSystem::NewList(Canvas& canvas) {
     if (_listCount == _lists.size()) {
         _lists.emplace_back();

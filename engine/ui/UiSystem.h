@@ -21,6 +21,7 @@
 namespace Engine {
 
 class Canvas;
+class RectTransform;
 class Font;
 class SpriteAtlas;
 
@@ -72,6 +73,9 @@ public:
     void SetLayoutOnDemand(bool onDemand) { _layoutOnDemand = onDemand; }
     // Lays out one tree (and nothing else), for benchmarks and views that measure.
     void LayoutCanvas(Canvas& canvas);
+    // Lays out what lies under one rectangle inside the rectangle it has now; the rest of its
+    // canvas stays as it was.
+    void LayoutSubtree(RectTransform& rect);
     // Draw lists of the last refresh, in drawing order.
     std::span<const UiDrawList> DrawLists() const {
         EnsureMeshes();

@@ -64,7 +64,7 @@ public:
 
 class NoFlights final : public IRewardFlyUpFade {
 public:
-    void Play(const std::vector<RewardEntry>&, std::function<void(bool)> onFinished) override { onFinished(true); }
+    void Play(const std::vector<RewardEntry>&, const FlyUpRequest&, std::function<void(bool)> onFinished) override { onFinished(true); }
 };
 
 // The font, the icon atlas and the kit the reward pieces are drawn with, for the scene's life.
@@ -85,13 +85,13 @@ public:
         _sprites = &container.Resolve<SpriteLibraryService>();
         _currencies = &container.Resolve<Currencies>();
     }
-    void Play(const std::vector<RewardEntry>& resolved, std::function<void(bool)> onFinished) override {
-        Run(resolved, std::move(onFinished), Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(this))).Forget();
+    void Play(const std::vector<RewardEntry>& resolved, const FlyUpRequest& request, std::function<void(bool)> onFinished) override {
+        Run(resolved, request, std::move(onFinished), Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(this))).Forget();
     }
     Engine::Ref<Engine::RectTransform> source;
 
 private:
-    Engine::Task<void> Run(std::vector<RewardEntry> entries, std::function<void(bool)> onFinished,
+    Engine::Task<void> Run(std::vector<RewardEntry> entries, FlyUpRequest request, std::function<void(bool)> onFinished,
                            Engine::CancellationToken token) {
         bool finished = true;
         try {
@@ -100,9 +100,15 @@ private:
                 Currency* currency = nullptr;
                 const bool perk = PerkRewards::IsPerk(entry.Type);
                 if (!perk && !RewardExtensions::TryGet(*_currencies, entry.Type, currency)) continue;
-                const int count = perk ? 1 : std::min(currency->GetCountToSpawn(entry.Amount), 20);
-                flights.push_back(_flights->LaunchFlyUpFadeAsync(_sprites->GetRewardSprite(entry.Type), *source, count,
-                                                                 {}, token));
+                // A perk flies one icon with the tickets' sound; a currency its share, with its own.
+                const int count = perk ? 1 : std::max(1, std::min(currency->GetCountToSpawn(entry.Amount), request.maxIcons));
+                const Currency& voice = perk ? _currencies->Tickets() : *currency;
+                FlightOptions options;
+                options.collectSound = Collectables::CollectableSounds::Get(voice.CollectSound);
+                const Engine::RectTransform* from = request.sourceFor ? request.sourceFor(entry.Type) : nullptr;
+                if (!from) from = source.Get();
+                if (!from) continue;
+                flights.push_back(_flights->LaunchFlyUpFadeAsync(_sprites->GetRewardSprite(entry.Type), *from, count, options, token));
             }
             co_await Engine::WhenAll(std::move(flights));
         } catch (const Engine::OperationCancelledException&) {

@@ -34,6 +34,14 @@ void LevelLoadingScreen::SetAlpha(float alpha) {
             colour.a = alpha;
             material.SetColor(colour);
         }
+    for (auto& ref : graphics)
+        if (auto* graphic = ref.Get()) {
+            Engine::Color colour = graphic->GetColor();
+            colour.a = alpha;
+            graphic->SetColor(colour);
+            // A clear cover is not drawn at all.
+            graphic->SetEnabled(alpha > 0.0f);
+        }
 }
 
 void LevelLoadingScreen::Update() {

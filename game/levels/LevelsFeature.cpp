@@ -15,6 +15,9 @@
 #include "game/levels/EventLevelSeams.h"
 #include "game/levels/LevelDownloadPopup.h"
 #include "game/levels/LevelLoadingScreen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/levels/LevelsContent.h"
 #include "game/levels/LevelsInstaller.h"
 #include "game/levels/LevelController.h"
@@ -176,6 +179,17 @@ void LevelsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& con
     Downloading::LevelDownloadPopup::EnsureInstance(runtime, &environment.assets);
     auto& root = builder.CreateRoot("Levels");
     auto& screen = root.CreateChild("LevelLoadingScreen").AddComponent<LevelLoadingScreen>();
+    // The cover draws as a canvas of its own under every screen: the world is hidden while it is
+    // replaced, the menu and the popups stay in front.
+    auto& cover = builder.CreateRoot("LevelLoadingCover");
+    cover.AddComponent<Engine::RectTransform>();
+    cover.AddComponent<Engine::Canvas>().SetSortOrder(-100);
+    auto& fill = cover.CreateChild("Cover");
+    fill.AddComponent<Engine::RectTransform>().Stretch();
+    auto& image = fill.AddComponent<Engine::Image>();
+    image.SetColor({0.86f, 0.91f, 0.97f, 1});
+    image.SetRaycastTarget(false);
+    screen.graphics.push_back(&image);
     auto& events = root.CreateChild("TimeLimitedEventLevelsManager").AddComponent<TimeLimitedEventLevelsManager>();
     // The active theme's track becomes the game's default music.
     root.CreateChild("ThemeMusic").AddComponent<Themes::ThemeMusic>()._tracks = {{"Winter", "music_winter"}};

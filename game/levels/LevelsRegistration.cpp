@@ -14,6 +14,8 @@
 #include "game/levels/LevelVisuals.h"
 #include "game/levels/ThemeController.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Frostmere::Runtime::Features::Levels {
 namespace {
 

@@ -169,9 +169,11 @@ public:
     Currency& GetCurrency() const { return *_currency; }
     std::int32_t CurrencyCount() const { return _count; }
     std::int32_t DefaultCurrencyCount() const { return _count; }
-    bool IsPromotionActive() const { return _promoCount > 0; }
+    bool IsPromotionActive() const { return PromoCount() > 0; }
     // The promotion's own numbers: the doubled value and the regular one it replaces.
-    std::int32_t PromotionCount() const { return IsPromotionActive() ? _promoCount : _count; }
+    std::int32_t PromotionCount() const { return IsPromotionActive() ? PromoCount() : _count; }
+    // Where a running promotion's count is read afresh on every use (remote data); none keeps the built value.
+    void SetPromoCountSource(std::function<std::int32_t()> source) { _promoSource = std::move(source); }
     std::string TitleName() const override;
     std::string Name() const override;
     void GrantReward(GrantContext& context, const std::string& location) const;
@@ -180,8 +182,10 @@ protected:
     void OnPurchaseComplete(GrantContext& context) override;
 
 private:
+    std::int32_t PromoCount() const { return _promoSource ? _promoSource() : _promoCount; }
     Currency* _currency;
     std::int32_t _count, _promoCount;
+    std::function<std::int32_t()> _promoSource;
 };
 
 class DiscountedIAPProductData final : public IAPProductData {

@@ -67,6 +67,13 @@ std::unique_ptr<ProductCatalog> BuildShippedCatalog(Currencies& currencies) {
     catalog->Add(std::make_unique<CurrencyProductData>(F("coins_small", K::Consumable, "{0} Coins", 1.99), coins, 5000));
     catalog->Add(std::make_unique<CurrencyProductData>(F("coins_large", K::Consumable, "{0} Coins", 7.99), coins, 30000));
     catalog->Add(std::make_unique<CurrencyProductData>(F("tickets_pack", K::Consumable, "{0} Tickets", 1.99), tickets, 10));
+    // A pack runs a promotion while its "promoCount" cell in the store's data is above 0.
+    for (IAPProductData* product : catalog->AllProducts())
+        if (auto* pack = dynamic_cast<CurrencyProductData*>(product))
+            pack->SetPromoCountSource([name = pack->AssetName()]() -> std::int32_t {
+                const int count = Runtime::Database::DatabaseController::GetInt("IAPs", name, "promoCount");
+                return count > 0 && count <= 1'000'000 ? count : 0;
+            });
     catalog->Add(std::make_unique<AutoTripleCoinsProductData>(
         F("auto_triple_coins", K::Consumable, "Auto Triple Coins", 4.99), [] { return true; }, [] { return 24; }));
     auto& leacher = catalog->Add(std::make_unique<DiscountedIAPProductData>(

@@ -1,4 +1,5 @@
 #include "game/store/StoreFeature.h"
+#include "game/store/StorePromotionMarker.h"
 
 #include "engine/di/ContainerBuilder.h"
 #include "engine/di/EntryPoints.h"
@@ -267,6 +268,9 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     // The audience comes from remote configuration; off unless it says so.
     leacher._isOfferPopupEnabled = [flag = Runtime::Utils::Database::OverrideInfoBool(
                                         true, false, {"Economy", "leacher_offer", "value"})] { return flag.Get(); };
+    auto& promotion = root.AddComponent<StorePromotionMarker>();
+    for (IAPProductData* product : _catalog->AllProducts())
+        if (auto* pack = dynamic_cast<CurrencyProductData*>(product)) promotion.packs.push_back(pack);
     root.SetActive(false);
     // The offers after this feature build their blocks into the store's frames.
     builder.Share(screen);

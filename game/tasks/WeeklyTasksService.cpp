@@ -271,7 +271,7 @@ TaskSetAnalyticsData WeeklyTasksService::BuildAnalyticsData(int dayIndex) const 
     return {dayIndex, _state ? _state->WeekCycleNumber : 0, count, completed, "weekly"};
 }
 
-bool WeeklyTasksService::ClaimTask(Task* task) {
+bool WeeklyTasksService::ClaimTask(Task* task, const Engine::RectTransform* emitRect) {
     if (!task || task->progress.State() != TaskState::Completed) return false;
     _claiming = true;
     struct Reset {
@@ -283,7 +283,7 @@ bool WeeklyTasksService::ClaimTask(Task* task) {
         const std::string& kind = task->definition.type;
         // The earn transaction reaches the controller inside the grant and adds the points.
         if (!task->definition.rewardDefinition->GrantReward(
-                kind, task->definition.rewardDefinition->GetName() + " for completing " + kind, kind + "_complete", nullptr))
+                kind, task->definition.rewardDefinition->GetName() + " for completing " + kind, kind + "_complete", emitRect))
             return false;
         task->progress.SetState(TaskState::Collected);
         _storage.Journal(*_state);
@@ -364,6 +364,45 @@ bool WeeklyTasksService::TryClaimMilestone(int tierIndex, Rewards::LiveOpsReward
     Save();
     OnStateChanged();
     return true;
+}
+
+std::vector<int> WeeklyTasksService::TryClaimMilestones(const std::vector<int>& tiers, IMilestoneRewardQueue* queue,
+                                                        const Rewards::RewardTransactionInfo* transaction) {
+    std::vector<int> claimed;
+    Rewards::LiveOpsReward combined;
+    std::vector<Rewards::LiveOpsReward> chests;
+    for (int tier : tiers) {
+        if (!CanClaimMilestone(tier) || std::find(claimed.begin(), claimed.end(), tier) != claimed.end()) continue;
+        claimed.push_back(tier);
+        const auto& reward = (*_config.Milestones())[static_cast<std::size_t>(tier)].Reward;
+        if (reward.Presentation == Rewards::RewardPresentation::Chest) {
+            chests.push_back(reward);
+            continue;
+        }
+        // Like amounts add up, so the screen shows one icon a kind.
+        for (const auto& entry : reward.Rewards) {
+            auto same = std::find_if(combined.Rewards.begin(), combined.Rewards.end(), [&entry](const Rewards::RewardEntry& e) {
+                return e.Type == entry.Type && e.ChestType == entry.ChestType && e.Percentage == entry.Percentage &&
+                       entry.Type != Rewards::RewardType::Skin;
+            });
+            if (same != combined.Rewards.end()) same->Amount += entry.Amount;
+            else combined.Rewards.push_back(entry);
+        }
+    }
+    if (claimed.empty()) return claimed;
+    {
+        LocalStorage::Transaction step;
+        const Rewards::RewardTransactionInfo info = transaction ? *transaction : Rewards::RewardTransactionInfo{};
+        if (queue && !combined.Rewards.empty()) queue->Queue(combined, info);
+        if (queue)
+            for (const auto& chest : chests) queue->Queue(chest, info);
+        for (int tier : claimed) _state->ClaimedMilestoneIndices().push_back(tier);
+        _storage.Journal(*_state);
+        step.Commit();
+    }
+    Save();
+    OnStateChanged();
+    return claimed;
 }
 
 } // namespace Frostmere::Runtime::Features::LiveOps::WeeklyTasks

@@ -14,6 +14,10 @@
 #include <optional>
 #include <vector>
 
+namespace Engine {
+class RectTransform;
+}
+
 namespace Frostmere {
 class Currency;
 class ILevelsProgressionTracker;
@@ -126,7 +130,8 @@ public:
     bool IsDayFullyCompleted(int dayIndex) const;
     static bool IsClaimable(int dayIndex, int currentDayIndex) { return currentDayIndex >= dayIndex; }
     // The grant, the collected mark and the points it earns in one committed step.
-    bool ClaimTask(Task* task);
+    // Coins of a currency reward fly from `emitRect` when one is given.
+    bool ClaimTask(Task* task, const Engine::RectTransform* emitRect = nullptr);
     bool ForceClaimTask(Task* task) { return ClaimTask(task); }
     bool TryClaimTask(Task* task, int currentDayIndex, int dayIndex) {
         return currentDayIndex >= dayIndex && ClaimTask(task);
@@ -137,6 +142,10 @@ public:
     float CalculateProgressFraction(std::int32_t points) const;
     bool IsMilestoneClaimed(int tierIndex) const;
     bool CanClaimMilestone(int tierIndex) const;
+    // Claims every claimable tier of `tiers` in one committed step, their rewards queued as one
+    // group (chests, which open on their own, each as its own); the tiers it claimed.
+    std::vector<int> TryClaimMilestones(const std::vector<int>& tiers, IMilestoneRewardQueue* queue,
+                                        const Rewards::RewardTransactionInfo* transaction);
     std::vector<int> GetUnclaimedMilestoneIndices() const;
     // Records the claim and hands out the group; with a queue the group is queued in the same
     // committed step as the claim mark, so a kill never loses a claimed milestone's reward.

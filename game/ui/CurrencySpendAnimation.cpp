@@ -1,9 +1,11 @@
 #include "game/ui/CurrencySpendAnimation.h"
 
 #include "game/shell/currencies/Currency.h"
+#include "game/shell/overlays/ImagePoolable.h"
 #include "game/ui/CurrencyLabel.h"
 #include "game/ui/UiTweens.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/TweenManager.h"
@@ -22,7 +24,10 @@ void CurrencySpendAnimation::Setup(Currency* currency, Engine::GameObject* canva
         _decreased = _currency->OnDecreased.Add([this](std::int32_t value, bool immediately) { OnDecreased(value, immediately); });
 }
 
-void CurrencySpendAnimation::OnDestroy() { _decreased.Release(); }
+void CurrencySpendAnimation::OnDestroy() {
+    _decreased.Release();
+    _returns.clear();
+}
 
 int CurrencySpendAnimation::Flying() const {
     int n = 0;
@@ -41,7 +46,21 @@ Engine::GameObject* CurrencySpendAnimation::Take() {
     auto& icon = canvas->CreateChild("SpentIcon");
     icon.AddComponent<Engine::RectTransform>();
     icon.AddComponent<Engine::Image>().SetRaycastTarget(false);
-    if (_pool.size() < PoolCapacity) _pool.push_back(&icon);
+    auto& poolable = icon.AddComponent<ImagePoolable>();
+    if (_pool.size() < PoolCapacity) {
+        _pool.push_back(&icon);
+        // A pooled icon goes back asleep when it says it is done.
+        Engine::Ref<Engine::GameObject> ref(&icon);
+        _returns.push_back(poolable.OnPooled().Add([ref] {
+            if (ref) ref->SetActive(false);
+        }));
+    } else {
+        // Beyond the pool's size an icon lives for one flight only.
+        Engine::Ref<Engine::GameObject> ref(&icon);
+        _returns.push_back(poolable.OnPooled().Add([ref] {
+            if (ref) Engine::Destroy(*ref.Get());
+        }));
+    }
     return &icon;
 }
 
@@ -83,7 +102,7 @@ void CurrencySpendAnimation::Drop(int index, int count) {
     const float spread = (static_cast<float>(index) - static_cast<float>(count - 1) / 2.0f) * 10.0f;
     icon->GetTransform().SetPositionAndRotation(at.Position() + right * spread, at.Rotation());
     if (!tweens) {
-        icon->SetActive(false);
+        icon->GetComponent<ImagePoolable>()->Pool();
         return;
     }
     Engine::Ref<Engine::GameObject> ref(icon);
@@ -95,7 +114,9 @@ void CurrencySpendAnimation::Drop(int index, int count) {
                                 start - up * 64.0f, 1.0f)
         .SetClock(Engine::TweenClock::Real)
         .SetTarget(Engine::Ref<Engine::Object>(icon))
-        .OnComplete([ref] { if (ref) ref->SetActive(false); });
+        .OnComplete([ref] {
+            if (auto* poolable = ref ? ref->GetComponent<ImagePoolable>() : nullptr) poolable->Pool();
+        });
     tweens->To<float>([angle] { return angle; }, [ref](const float& a) { if (ref) UI::Tweens::SetAngleZ(*ref.Get(), a); },
                       angle - 45.0f, 1.0f)
         .SetClock(Engine::TweenClock::Real)

@@ -31,6 +31,7 @@ private:
     Currency* _currency = nullptr;
     Engine::Ref<Engine::GameObject> _canvas;
     std::vector<Engine::Ref<Engine::GameObject>> _pool;
+    std::vector<Engine::Connection> _returns;
     Engine::Connection _decreased;
 };
 

@@ -10,6 +10,7 @@
 #include "game/ui/TicketMultiplierGameOverWindow.h"
 #include "game/ui/WidgetAnimations.h"
 #include "game/ui/hud/AirTimeCounterAnimated.h"
+#include "game/ui/hud/AirTimeCounterUI.h"
 #include "engine/ui/CanvasGroup.h"
 
 #include "engine/ui/Shadow.h"
@@ -32,6 +33,7 @@
 #include "game/ui/CurrenciesHUD.h"
 #include "game/ui/CurrencyLabel.h"
 #include "game/ui/CurrencySpendAnimation.h"
+#include "game/ui/DesignResolutionScaler.h"
 #include "game/ui/CurrencyWidgets.h"
 #include "game/ui/CoreLoopPopups.h"
 #include "game/ui/PopupId.h"
@@ -141,6 +143,10 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
     safe.AddComponent<Engine::SafeArea>();
     auto& screens = kit.Stretch(safe, "Screens");
     auto& popups = kit.Stretch(safe, "Popups");
+    // Popups are drawn for the whole design resolution: where the safe area is narrower (a notch
+    // on the long side), they shrink until they fit inside it.
+    auto& popupsFit = popups.AddComponent<DesignResolutionScaler>();
+    popupsFit._designTargetResolution = {static_cast<int>(DesignResolution.x), static_cast<int>(DesignResolution.y)};
     auto& bar = kit.Rect(safe, "Currencies");
     ScreenKit::Place(bar, Top, {0, -16}, {1000, 64}, {0.5f, 1});
     // The bar draws above the popups' backdrop.
@@ -233,6 +239,8 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         stack.SetChildControlSize(false, false);
         stack.SetChildForceExpand(false, false);
         menu.SetOffers(&offers, &offersView, {band});
+        // Offer buttons come and go: the column settles the frame they do.
+        menu.SetOffersLayout(&offers.AddComponent<::ZorOrodUra::DynamicLayoutHelper>());
         menu.SetPostFirstAttemptAreas({&levelPill});
     }
     LevelUpWindow& levelUp = Window<LevelUpWindow>(kit, screens, "LevelUp", GameState::LevelUp);
@@ -457,6 +465,20 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         airTime._tierColors = {Engine::Color(1, 1, 1, 1), Palette::Gold, Palette::Orange, Engine::Color(1, 0.45f, 0.75f, 1)};
         airTime.Setup(airParts, {"+{0}"});
         s.airTime = &airTime;
+        // The event levels' counter: one fading pill with the income currency's icon in the same place.
+        auto& plainRoot = kit.Pill(h, "AirTimePlain", {220, 72});
+        ScreenKit::Place(plainRoot, Top, {0, -210}, {220, 72}, {0.5f, 1});
+        auto& plainGroup = plainRoot.AddComponent<Engine::CanvasGroup>();
+        auto& plainIcon = kit.Icon(plainRoot, "Icon", "coin", {52, 52});
+        ScreenKit::Place(plainIcon.GetGameObject(), Left, {14, 0}, {52, 52}, {0, 0.5f});
+        auto& plainLabel = kit.Label(plainRoot, "Value", "", 40, Palette::Paper);
+        ScreenKit::Place(plainLabel.GetGameObject(), Center, {30, 0}, {140, 64});
+        auto& plain = plainRoot.AddComponent<AirTimeCounterUI>();
+        plain.Setup(&plainLabel, &plainGroup, {"+{0}"});
+        plainRoot.SetActive(false);
+        auto& counters = h.AddComponent<AirTimeCounterChoice>();
+        counters.Setup(&airRoot, &plainRoot);
+        s.airTimeChoice = &counters;
 
         // The level's progress up the left edge, with the best distance and the pickups ahead.
         auto& progress = kit.Pill(h, "Progress", {44, 420});

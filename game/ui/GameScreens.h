@@ -26,6 +26,7 @@ class TicketMultiplierGameOverWindow;
 namespace Frostmere::UI {
 
 class AirTimeCounterUI_B;
+class AirTimeCounterChoice;
 class CurrenciesHUD;
 class GameOverResetWindow;
 class GameOverScoreWindow;
@@ -67,6 +68,7 @@ struct GameScreens {
     WindowBase* hudWindow = nullptr;
     GameUI* hud = nullptr;
     AirTimeCounterUI_B* airTime = nullptr;
+    AirTimeCounterChoice* airTimeChoice = nullptr;
     // The level progress bar's parts; its component comes with the run's scene.
     Engine::GameObject* progressBar = nullptr;
     Engine::RectTransform* progressFill = nullptr;

@@ -13,6 +13,7 @@
 #include "game/ui/AttentionNotification.h"
 #include "game/ui/IGameFlow.h"
 #include "game/ui/IRightPanelButton.h"
+#include "game/ui/WidgetAnimations.h"
 #include "game/ui/IVisibilityNode.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/UIManager.h"
@@ -246,6 +247,7 @@ void MenuMainUI::Arrange() {
         ++count;
     }
     ApplyScrollState(count);
+    if (_offersLayout) _offersLayout->RebuiltLayout();
 }
 
 void MenuMainUI::ApplyScrollState(int visible) {

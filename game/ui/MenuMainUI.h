@@ -25,6 +25,9 @@ class ILevelsProgressionTracker;
 class IRightPanelButton;
 struct LevelLoadingEndEvent;
 } // namespace Frostmere
+namespace ZorOrodUra {
+class DynamicLayoutHelper;
+}
 
 namespace Frostmere::UI {
 
@@ -87,6 +90,10 @@ public:
     const std::vector<IVisibilityNode*>& VisibilityNodes() const { return _visibilityNodes; }
     // Where the features put their right-panel buttons.
     Engine::GameObject* OffersArea() const { return _offersArea; }
+    // The store's button, where the store puts its promotion marker.
+    Engine::GameObject* StoreButton() const { return _storeButton.Get(); }
+    // Settles the offers' column in the frame its buttons change.
+    void SetOffersLayout(::ZorOrodUra::DynamicLayoutHelper* layout) { _offersLayout = layout; }
 
     void Awake() override;
     void OnEnable() override;
@@ -111,6 +118,7 @@ private:
     std::vector<Engine::GameObject*> _postFirstAttemptAreas;
     Engine::GameObject* _offersArea = nullptr;
     Engine::ScrollRect* _offersScroll = nullptr;
+    ::ZorOrodUra::DynamicLayoutHelper* _offersLayout = nullptr;
     std::vector<Engine::Image*> _scrollElements;
     AttentionNotification* _shopNotification = nullptr;
     IGameFlow* _gameManager = nullptr;

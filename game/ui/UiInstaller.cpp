@@ -18,6 +18,7 @@
 #include "game/ui/GameOverScoreWindow.h"
 #include "game/ui/GameOverUI.h"
 #include "game/ui/GameScreens.h"
+#include "game/ui/hud/AirTimeCounterUI.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/PopupManager.h"
@@ -173,6 +174,7 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
     screens.uiManager->SetEventLevelActive(eventLevel);
     screens.menu->SetEventLevelActive(eventLevel);
     screens.gameOver->SetEventLevelActive(eventLevel);
+    screens.airTimeChoice->SetEventLevelActive(eventLevel);
     // The builder wakes its roots after the scope has injected them.
     root.SetActive(false);
     // The features after this one build their own screens into this interface with its look.

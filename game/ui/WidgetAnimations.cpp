@@ -5,7 +5,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/TweenManager.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/UiSystem.h"
 
 namespace Frostmere::UI {
@@ -124,14 +123,13 @@ void AppearOnEnable::OnEnable() {
 
 namespace ZorOrodUra {
 
+// Only the content's own children move: laying out the whole canvas from here would place every
+// other window too, before their own owners have set them up.
 void DynamicLayoutHelper::RebuiltLayout() {
     Engine::RectTransform* rect = content.Get() ? content.Get() : Engine::RectTransform::Of(GetGameObject());
     auto* ui = GetRuntime().GetSystem<Engine::UiSystem>();
     if (!rect || !ui) return;
-    Engine::Canvas* canvas = rect->GetGameObject().GetComponentInParent<Engine::Canvas>();
-    while (canvas && !canvas->IsRootCanvas() && canvas->GetGameObject().Parent())
-        canvas = canvas->GetGameObject().Parent()->GetComponentInParent<Engine::Canvas>();
-    if (canvas) ui->LayoutCanvas(*canvas);
+    ui->LayoutSubtree(*rect);
 }
 
 void DynamicLayoutHelper::OnEnable() {

@@ -166,26 +166,39 @@ std::vector<RewardEntry> RewardGranterController::Flyable(const LiveOpsReward& r
 
 void RewardGranterController::GrantWithFlyUpFade(const LiveOpsReward& reward, const RewardTransactionInfo* transaction,
                                                  Callback onDone) {
+    GrantWithFlyUpFade(reward, transaction, FlyUpRequest{}, std::move(onDone));
+}
+
+void RewardGranterController::GrantWithFlyUpFade(const LiveOpsReward& reward, const RewardTransactionInfo* transaction,
+                                                 const Engine::RectTransform& source, int maxIcons, Callback onDone) {
+    const Engine::RectTransform* from = &source;
+    GrantWithFlyUpFade(reward, transaction, FlyUpRequest{[from](RewardType) { return from; }, maxIcons}, std::move(onDone));
+}
+
+void RewardGranterController::GrantWithFlyUpFade(const LiveOpsReward& reward, const RewardTransactionInfo* transaction,
+                                                 FlyUpRequest request, Callback onDone) {
     if (HasPendingRewards()) {
         const auto flying = Flyable(reward);
         LocalStorage::Transaction step;
         _service.Grant(reward, transaction);
         step.Commit();
-        _flights.Play(flying, [onDone = std::move(onDone)](bool) {
+        _flights.Play(flying, request, [onDone = std::move(onDone)](bool) {
             if (onDone) onDone();
         });
         return;
     }
     _service.SavePendingRewards(reward, transaction);
-    ClaimPendingWithFlyUpFade(std::move(onDone));
+    ClaimPendingWithFlyUpFade(std::move(request), std::move(onDone));
 }
 
-void RewardGranterController::ClaimPendingWithFlyUpFade(Callback onDone) {
+void RewardGranterController::ClaimPendingWithFlyUpFade(Callback onDone) { ClaimPendingWithFlyUpFade(FlyUpRequest{}, std::move(onDone)); }
+
+void RewardGranterController::ClaimPendingWithFlyUpFade(FlyUpRequest request, Callback onDone) {
     const auto state = _service.LoadPendingRewards();
     if (!state || state->Rewards.empty())
         throw std::logic_error("[RewardGranterController] No pending reward to claim with a fly-up-fade.");
     auto alive = std::weak_ptr<bool>(_alive);
-    _flights.Play(Flyable(state->Rewards.front()), [this, alive, onDone = std::move(onDone)](bool finished) {
+    _flights.Play(Flyable(state->Rewards.front()), request, [this, alive, onDone = std::move(onDone)](bool finished) {
         if (alive.expired()) return;
         // A flight that did not finish leaves the group queued for the next check.
         if (finished) _service.ClaimHead();

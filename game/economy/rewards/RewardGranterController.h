@@ -6,6 +6,10 @@
 #include "engine/di/EntryPoints.h"
 #include "game/economy/rewards/RewardGranterService.h"
 
+namespace Engine {
+class RectTransform;
+}
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,12 +46,24 @@ public:
     virtual void Show(RewardScreenRequest request) = 0;
 };
 
+// Where a fly-up-fade's icons of one kind start (the card or row the reward was claimed on);
+// none for a kind starts them at the screen's centre.
+using FlyUpSource = std::function<const Engine::RectTransform*(RewardType)>;
+
+// How a group flies up: from where, and at most how many icons of a currency.
+struct FlyUpRequest {
+    static constexpr int DefaultMaxIcons = 20;
+    FlyUpSource sourceFor;
+    int maxIcons = DefaultMaxIcons;
+};
+
 // Icons that rise and fade from where the reward was earned; `onFinished` false when the flight
 // did not finish (cancelled), so the group stays queued.
 class IRewardFlyUpFade {
 public:
     virtual ~IRewardFlyUpFade() = default;
-    virtual void Play(const std::vector<RewardEntry>& resolved, std::function<void(bool finished)> onFinished) = 0;
+    virtual void Play(const std::vector<RewardEntry>& resolved, const FlyUpRequest& request,
+                      std::function<void(bool finished)> onFinished) = 0;
 };
 
 class RewardGranterController final : public Engine::IStartable, public Engine::IDisposable {
@@ -84,8 +100,13 @@ public:
     // The popup-free grant. With other groups waiting, their head belongs to another grant: this
     // group is granted at once and only flies. Otherwise it is queued and claimed after its flight.
     void GrantWithFlyUpFade(const LiveOpsReward& reward, const RewardTransactionInfo* transaction, Callback onDone = {});
+    void GrantWithFlyUpFade(const LiveOpsReward& reward, const RewardTransactionInfo* transaction, const Engine::RectTransform& source,
+                            int maxIcons, Callback onDone = {});
+    void GrantWithFlyUpFade(const LiveOpsReward& reward, const RewardTransactionInfo* transaction, FlyUpRequest request,
+                            Callback onDone = {});
     // Throws std::logic_error when nothing waits.
     void ClaimPendingWithFlyUpFade(Callback onDone = {});
+    void ClaimPendingWithFlyUpFade(FlyUpRequest request, Callback onDone = {});
 
 private:
     struct Caller {

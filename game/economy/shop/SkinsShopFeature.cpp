@@ -11,6 +11,7 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/GridLayoutGroup.h"
+#include "game/economy/shop/SkinsIconsFitter.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/PointerHandlers.h"
 #include "engine/ui/PointerEventData.h"
@@ -68,17 +69,19 @@ ShopTabUI& BuildTab(ScreenKit& kit, Engine::GameObject& parent, const char* name
     contentRect->SetPivot({0.5f, 1});
     contentRect->SetSizeDelta({0, 0});
     auto& grid = content.AddComponent<Engine::GridLayoutGroup>();
-    // Four a row, cells half as tall again as wide.
-    const float width = (600 - 12 * 3) / 4.0f;
-    grid.SetCellSize({width, width * 1.25f});
+    // Four a row, cells half as tall again as wide, fitted to the grid's width once it is laid out.
+    const Vector2 cell = SkinsIconsFitter::CellFor(600, 0, 12, 4);
+    grid.SetCellSize(cell);
     grid.SetSpacing({12, 12});
     grid.SetConstraint(Engine::GridLayoutGroup::Constraint::FixedColumnCount, 4);
+    auto& fitter = content.AddComponent<SkinsIconsFitter>();
+    fitter.SetGrid(&grid);
     content.AddComponent<Engine::ContentSizeFitter>().SetFit(Engine::ContentSizeFitter::FitMode::Unconstrained,
                                                              Engine::ContentSizeFitter::FitMode::PreferredSize);
     scroll.SetContent(contentRect);
     scroll.SetViewport(viewport.GetComponent<Engine::RectTransform>());
     scroll.SetAxes(false, true);
-    auto& frame = kit.Icon(viewport, "Selection", "panel_outline", {width + 16, width * 1.25f + 16}, Palette::Gold);
+    auto& frame = kit.Icon(viewport, "Selection", "panel_outline", {cell.x + 16, cell.y + 16}, Palette::Gold);
     frame.SetRaycastTarget(false);
     auto& tab = area.AddComponent<ShopTabUI>();
     tab.Configure(content, frame.GetGameObject(), scroll, *viewport.GetComponent<Engine::RectTransform>());

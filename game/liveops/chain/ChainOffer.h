@@ -175,6 +175,8 @@ public:
     virtual void PlayClaimAnimation(std::function<void()> done) = 0;
     virtual void SetInteractable(bool interactable) = 0;
     virtual Engine::RectTransform* CurrentClaimedRect() = 0;
+    // Most icons flying up per granted group.
+    virtual int MaxFlightIcons() const { return 30; }
     virtual void Show(const std::string& reason) = 0;
     virtual void Close() = 0;
     // The controller's own close, which a running claim does not hold back (the last step's

@@ -1,6 +1,7 @@
 #include "game/liveops/chain/ChainOfferController.h"
 
 #include "engine/core/Log.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/core/Time.h"
 #include "game/analytics/GameAnalyticsService.h"
 #include "game/analytics/MetaAnalytics.h"
@@ -269,6 +270,7 @@ void ChainOfferController::Claim(int index) {
     if (_claimedIndex != index) return;
     _animationDone = _popup == nullptr;
     _cardsDone = false;
+    _claimSource = _popup ? static_cast<Engine::Component*>(_popup->CurrentClaimedRect()) : nullptr;
     auto alive = std::weak_ptr<bool>(_alive);
     if (_popup)
         _popup->PlayClaimAnimation([this, alive] {
@@ -332,7 +334,10 @@ void ChainOfferController::PresentGroup(std::size_t group) {
         _rewardGranterController.CheckPendingRewards(afterGroups, {}, !complete, !complete);
         return;
     }
-    _rewardGranterController.ClaimPendingWithFlyUpFade([this, alive, group] {
+    Rewards::FlyUpRequest request;
+    request.sourceFor = [card = _claimSource](Rewards::RewardType) { return static_cast<const Engine::RectTransform*>(card.Get()); };
+    if (_popup) request.maxIcons = _popup->MaxFlightIcons();
+    _rewardGranterController.ClaimPendingWithFlyUpFade(std::move(request), [this, alive, group] {
         if (!alive.expired()) PresentGroup(group + 1);
     });
 }

@@ -3,6 +3,8 @@
 // menu button, and the claim of the current step. A step's advance and its queued rewards are one
 // committed step; the rewards are then shown (fly-ups from the card, chests on the reward screen).
 #include "engine/core/Connection.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/di/EntryPoints.h"
 #include "game/liveops/chain/ChainOffer.h"
 #include "game/liveops/offers/OfferClock.h"
@@ -106,6 +108,8 @@ private:
     bool _isInMenu = false;
     bool _isPlayingClaimSequence = false;
     int _claimedIndex = -1;
+    // The card the player claimed: the step's icons fly up from it.
+    Engine::Ref<Engine::Component> _claimSource;
     bool _animationDone = false, _cardsDone = false;
     float _sinceEvaluation = 0;
     UI::IChainOfferPopup* _popup = nullptr;

@@ -10,6 +10,8 @@
 #include "game/shell/overlays/Pin.h"
 #include "game/shell/overlays/ShowOnPlatform.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Frostmere {
 
 void RegisterShellComponents(Engine::ComponentRegistry& registry) {

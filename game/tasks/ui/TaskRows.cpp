@@ -1,4 +1,6 @@
 #include "game/tasks/ui/TaskRows.h"
+#include "engine/ui/Canvas.h"
+#include "engine/tween/TweenManager.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -239,19 +241,47 @@ void WeeklyTaskUI::OnEnable() {
 
 void WeeklyTaskUI::RequestClaim() {
     if (!_onClaimRequested) return;
-    _onClaimRequested([this, alive = Engine::Ref<Engine::Component>(this)] {
-        return alive.Get() ? TryClaimAndGetPointsDelta() : 0;
-    }, RewardIconRect());
+    Engine::RectTransform* source = FlightSourceSnapshot();
+    _onClaimRequested([this, alive = Engine::Ref<Engine::Component>(this), from = Engine::Ref<Engine::RectTransform>(source)] {
+        return alive.Get() ? TryClaimAndGetPointsDelta(from.Get()) : 0;
+    }, source);
+}
+
+// A stand-in for the reward icon that stays where the icon was when the claim was pressed, also
+// when the row is re-sorted or pooled while the icons fly; it goes after five seconds.
+Engine::RectTransform* WeeklyTaskUI::FlightSourceSnapshot() {
+    Engine::RectTransform* icon = RewardIconRect();
+    if (!icon) return nullptr;
+    Engine::GameObject* holder = &GetGameObject();
+    while (holder->Parent()) holder = holder->Parent();
+    for (Engine::GameObject* o = &GetGameObject(); o; o = o->Parent())
+        if (auto* canvas = o->GetComponent<Engine::Canvas>(); canvas && canvas->IsRootCanvas()) {
+            holder = o;
+            break;
+        }
+    auto& snapshot = icon->GetGameObject().CreateChild("ClaimFlightSourceSnapshot");
+    auto& rect = snapshot.AddComponent<Engine::RectTransform>();
+    rect.SetSizeDelta(icon->Size());
+    snapshot.GetTransform().SetLocalPosition({0, 0, 0});
+    snapshot.SetParent(holder, true);
+    Engine::Ref<Engine::GameObject> ref(&snapshot);
+    if (auto* tweens = GetRuntime().GetSystem<Engine::TweenManager>())
+        tweens->DelayedCall(5.0f, [ref] {
+            if (auto* o = ref.Get()) Engine::Destroy(*o);
+        }, Engine::TweenClock::Real);
+    else
+        Engine::Destroy(snapshot);
+    return &rect;
 }
 
 void WeeklyTaskUI::TryClaim() {
     if (_task && _task->progress.State() == TaskState::Completed) RequestClaim();
 }
 
-std::int32_t WeeklyTaskUI::TryClaimAndGetPointsDelta() {
+std::int32_t WeeklyTaskUI::TryClaimAndGetPointsDelta(const Engine::RectTransform* emitRect) {
     if (!_task || !_service || IsLocked()) return 0;
     const std::int32_t before = _service->WeeklyPoints();
-    if (!_service->ClaimTask(_task)) return 0;
+    if (!_service->ClaimTask(_task, emitRect)) return 0;
     return _service->WeeklyPoints() - before;
 }
 

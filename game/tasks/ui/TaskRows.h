@@ -174,7 +174,8 @@ public:
                  std::function<int()> getCurrentDayIndex, ClaimRequest onClaimRequested);
     void Refresh();
     void TryClaim();
-    std::int32_t TryClaimAndGetPointsDelta();
+    // The claim with its coins flying from `emitRect` (the row's snapshot of its reward icon).
+    std::int32_t TryClaimAndGetPointsDelta(const Engine::RectTransform* emitRect = nullptr);
     bool IsLocked() const;
     const std::string& ClaimLabel() const { return _claimLabelText; }
     float ContentAlpha() const;
@@ -188,6 +189,7 @@ protected:
 
 private:
     void RequestClaim();
+    Engine::RectTransform* FlightSourceSnapshot();
     int _dayIndex = 0;
     LiveOps::WeeklyTasks::WeeklyTasksService* _service = nullptr;
     std::function<int()> _getCurrentDayIndex;

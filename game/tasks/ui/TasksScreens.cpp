@@ -444,20 +444,26 @@ void WeeklyMilestoneTrackWidget::Setup(const std::vector<WeeklyMilestoneReward>&
     _autoClaimMilestones = autoClaimMilestones;
     for (auto* tier : _spawned) GetRuntime().Destroy(tier->GetGameObject());
     _spawned.clear();
+    if (_parts.finalTier) _parts.finalTier->GetGameObject().SetActive(false);
+    _finalTierInUse = false;
     const std::int32_t last = milestones.empty() ? 1 : std::max(1, milestones.back().Threshold);
     for (std::size_t i = 0; i < milestones.size() && _tiers && _parts.tiersHolder; ++i) {
+        // The last tier is the track's own, already standing at its end.
+        const bool final = i + 1 == milestones.size() && _parts.finalTier;
         const float fraction = static_cast<float>(milestones[i].Threshold) / static_cast<float>(last);
-        auto& tier = _tiers(*_parts.tiersHolder, static_cast<int>(i), fraction);
+        WeeklyMilestoneTierWidget& tier = final ? *_parts.finalTier : _tiers(*_parts.tiersHolder, static_cast<int>(i), fraction);
         tier.GetGameObject().SetActive(true);
         tier.Setup(static_cast<int>(i), milestones[i], service, autoClaimMilestones, [this](int t) { RequestTierClaim(t); },
                    showPreview);
-        _spawned.push_back(&tier);
+        if (final) _finalTierInUse = true;
+        else _spawned.push_back(&tier);
     }
     Refresh();
 }
 
 WeeklyMilestoneTierWidget* WeeklyMilestoneTrackWidget::GetTierWidget(int index) const {
-    return index >= 0 && index < static_cast<int>(_spawned.size()) ? _spawned[static_cast<std::size_t>(index)] : nullptr;
+    if (index >= 0 && index < static_cast<int>(_spawned.size())) return _spawned[static_cast<std::size_t>(index)];
+    return _finalTierInUse && index == static_cast<int>(_spawned.size()) ? _parts.finalTier : nullptr;
 }
 
 void WeeklyMilestoneTrackWidget::ShowPoints(std::int32_t points) {
@@ -473,6 +479,7 @@ void WeeklyMilestoneTrackWidget::Refresh() {
     if (_isAnimatingCurrencyGain || !_service) return;
     ShowPoints(_service->WeeklyPoints());
     for (auto* tier : _spawned) tier->Refresh();
+    if (_finalTierInUse) _parts.finalTier->Refresh();
 }
 
 // Tier claims run one at a time: each is queued with its claim mark in one committed step and
@@ -486,6 +493,11 @@ void WeeklyMilestoneTrackWidget::RequestTierClaim(int tier) {
 void WeeklyMilestoneTrackWidget::RunNextClaim() {
     // A claim changes the service, whose notice asks for more claims: they wait their turn.
     if (_claimRunning) return;
+    while (!_batchClaims.empty()) {
+        const std::vector<int> tiers = _batchClaims.front();
+        _batchClaims.erase(_batchClaims.begin());
+        if (RunBatchClaim(tiers)) return;
+    }
     while (!_claimQueue.empty()) {
         const int tier = _claimQueue.front();
         _claimQueue.pop_front();
@@ -593,12 +605,51 @@ void WeeklyMilestoneTrackWidget::OnFlightEnded() {
 void WeeklyMilestoneTrackWidget::Settle() {
     _isAnimatingCurrencyGain = false;
     if (_autoClaimMilestones && _service) {
-        // Crossed tiers go through the same one-at-a-time claims as the taps.
+        // The tiers the batch crossed are claimed together, on one reward screen, in their turn.
+        std::vector<int> crossed;
         for (int tier = _batchStartTierIndex + 1; tier <= _service->CalculateTierIndex(_displayedPoints); ++tier)
-            if (_service->CanClaimMilestone(tier)) RequestTierClaim(tier);
+            if (_service->CanClaimMilestone(tier)) crossed.push_back(tier);
+        if (!crossed.empty()) {
+            _batchClaims.push_back(std::move(crossed));
+            RunNextClaim();
+        }
     }
     Refresh();
     OnCurrencyGainSettled();
+}
+
+bool WeeklyMilestoneTrackWidget::RunBatchClaim(const std::vector<int>& tiers) {
+    const Rewards::RewardTransactionInfo transaction("weekly_tasks_milestone", "weekly_tasks_popup", "milestone_track_progress",
+                                                     "Weekly Tasks Milestone");
+    for (int tier : tiers)
+        if (auto* widget = GetTierWidget(tier)) {
+            widget->SetPlayingClaim(true);
+            widget->StartCompleteBounceLoop();
+        }
+    const std::vector<int> claimed = _service && _queue ? _service->TryClaimMilestones(tiers, _queue, &transaction) : std::vector<int>{};
+    auto settleTiers = [this, tiers] {
+        for (int tier : tiers)
+            if (auto* w = GetTierWidget(tier)) {
+                w->StopCompleteBounceLoop();
+                w->SetPlayingClaim(false);
+                w->SetClaimedVisual(_service && _service->IsMilestoneClaimed(tier));
+            }
+    };
+    if (claimed.empty()) {
+        settleTiers();
+        return false;
+    }
+    _claimRunning = true;
+    auto done = [this, alive = std::weak_ptr<bool>(_alive), settleTiers] {
+        if (alive.expired()) return;
+        _claimRunning = false;
+        settleTiers();
+        OnCurrencyGainSettled();
+        RunNextClaim();
+    };
+    if (_granter) _granter->CheckPendingRewards(done, {}, true, true);
+    else done();
+    return true;
 }
 
 void WeeklyMilestoneTrackWidget::OnDisable() { _stateChanged.Release(); }

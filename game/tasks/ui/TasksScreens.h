@@ -247,6 +247,8 @@ public:
         Engine::GameObject* tiersHolder = nullptr;
         Engine::RectTransform* currencyIcon = nullptr;
         Engine::Text* currencyLabel = nullptr;
+        // The last tier's own widget at the end of the track.
+        WeeklyMilestoneTierWidget* finalTier = nullptr;
     };
     void SetParts(const Parts& parts, TierFactory tiers) {
         _parts = parts;
@@ -260,10 +262,11 @@ public:
     void ClaimWithAnimation(const std::function<std::int32_t()>& tryClaim, Engine::RectTransform* fromRect);
     bool IsAnimatingCurrencyGain() const { return _isAnimatingCurrencyGain; }
     // A tier claim or a reward screen of the track is under way.
-    bool IsClaiming() const { return _claimRunning || !_claimQueue.empty(); }
+    bool IsClaiming() const { return _claimRunning || !_claimQueue.empty() || !_batchClaims.empty(); }
     std::int32_t DisplayedPoints() const { return _displayedPoints; }
     WeeklyMilestoneTierWidget* GetTierWidget(int index) const;
-    int TierCount() const { return static_cast<int>(_spawned.size()); }
+    int TierCount() const { return static_cast<int>(_spawned.size()) + (_finalTierInUse ? 1 : 0); }
+    bool FinalTierInUse() const { return _finalTierInUse; }
     CallbackList<> OnCurrencyGainSettled;
     // The reward preview balloon of the popup, when there is one.
     std::function<void(const Rewards::LiveOpsReward&, Engine::RectTransform*)> showPreview;
@@ -276,6 +279,8 @@ public:
 private:
     void RequestTierClaim(int tier);
     void RunNextClaim();
+    // True while its reward screen shows; false when none of the tiers could be claimed.
+    bool RunBatchClaim(const std::vector<int>& tiers);
     void OnIconLanded(std::int32_t amount, int icons, std::shared_ptr<std::pair<int, std::int32_t>> progress);
     void OnFlightEnded();
     void Settle();
@@ -291,6 +296,7 @@ private:
     Currency* _weeklyCurrency = nullptr;
     std::vector<WeeklyMilestoneTierWidget*> _spawned;
     bool _autoClaimMilestones = false;
+    bool _finalTierInUse = false;
     std::int32_t _displayedPoints = 0;
     bool _isAnimatingCurrencyGain = false;
     int _pendingFlightCount = 0;

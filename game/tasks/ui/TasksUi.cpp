@@ -342,6 +342,13 @@ WeeklyMilestoneTrackWidget& BuildTrack(ScreenKit& kit, Engine::GameObject& paren
     auto& tiers = kit.Rect(root, "Tiers");
     ScreenKit::Place(tiers, Left, {120, 0}, {width, 100}, {0, 0.5f});
     parts.tiersHolder = &tiers;
+    // The week's big prize stands at the end of the track, its chest in gold.
+    auto& final = BuildTier(kit, tiers, 1.0f, width);
+    final.GetGameObject().SetName("FinalTier");
+    if (auto* chest = final.GetGameObject().FindChild("Normal/Chest"))
+        if (auto* image = chest->GetComponent<Engine::Image>()) image->SetColor(Palette::Gold);
+    final.GetGameObject().SetActive(false);
+    parts.finalTier = &final;
     auto& track = root.AddComponent<WeeklyMilestoneTrackWidget>();
     track.SetParts(parts, [&kit](Engine::GameObject& holder, int, float fraction) -> WeeklyMilestoneTierWidget& {
         return BuildTier(kit, holder, fraction, width);

@@ -87,4 +87,15 @@ void AirTimeCounterUI::OnAirTimeEnded(const AirTimeEndedEvent&) {
     _prevFormatIndex = -1;
 }
 
+void AirTimeCounterChoice::Setup(Engine::GameObject* animated, Engine::GameObject* plain) {
+    _animated = animated;
+    _plain = plain;
+}
+
+void AirTimeCounterChoice::OnEnable() {
+    const bool plain = _isEventLevelActive && _isEventLevelActive();
+    if (_plain) _plain->SetActive(plain);
+    if (_animated) _animated->SetActive(!plain);
+}
+
 } // namespace Frostmere::UI

@@ -8,6 +8,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,22 @@ private:
     int _punches = 0;
     Engine::Sequence _sequence;
     std::vector<Engine::Connection> _subscriptions; // last: released first
+};
+
+// Which air-time counter the run HUD holds: the plain one on the event levels, the animated one
+// everywhere else; chosen each time the HUD shows.
+class AirTimeCounterChoice final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "AirTimeCounterChoice"; }
+    void Setup(Engine::GameObject* animated, Engine::GameObject* plain);
+    void SetEventLevelActive(std::function<bool()> query) { _isEventLevelActive = std::move(query); }
+    void OnEnable() override;
+
+private:
+    // Children of the HUD, which lives as long as they do.
+    Engine::GameObject* _animated = nullptr;
+    Engine::GameObject* _plain = nullptr;
+    std::function<bool()> _isEventLevelActive;
 };
 
 } // namespace Frostmere::UI

@@ -7,6 +7,8 @@
 
 #include "TestSupport.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <fstream>

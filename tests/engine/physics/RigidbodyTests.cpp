@@ -6,6 +6,8 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/MeshCollider.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstring>
 #include <limits>

@@ -5,6 +5,8 @@
 #include "engine/spline/SplineFollower.h"
 #include "engine/spline/SplineRegistration.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>

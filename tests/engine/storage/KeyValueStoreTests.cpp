@@ -11,6 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 using Engine::KeyValueStore;
@@ -366,4 +368,41 @@ TEST(KeyValueStore, InMemoryStoreNeedsNoFile) {
     EXPECT_EQ(store.GetInt("x"), 1);
     EXPECT_FALSE(store.Backup());
     EXPECT_TRUE(store.IsSaving());
+}
+
+// Reads are served from memory: after every kind of write, committed or not, the store reads
+// what a second connection finds in the file.
+TEST(KeyValueStore, ReadsFromMemoryAgreeWithTheFileAfterEveryKindOfWrite) {
+    TestSupport::TempDir dir;
+    const auto file = dir.Path() / "prefs.db";
+    KeyValueStore store(file);
+    const std::vector<std::string> keys = {"coins", "gems", "tag", "never"};
+    auto agree = [&](const std::string& step) {
+        KeyValueStore fresh(file);
+        for (const auto& key : keys) {
+            EXPECT_EQ(store.GetInt(key), fresh.GetInt(key)) << step << ": " << key;
+            EXPECT_EQ(store.GetString(key), fresh.GetString(key)) << step << ": " << key;
+            EXPECT_EQ(store.HasKey(key), fresh.HasKey(key)) << step << ": " << key;
+        }
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"first reads of absent keys", [] {}},
+        {"plain writes", [&] { store.SetInt("coins", 40); store.SetString("tag", "a"); }},
+        {"a key changes its kind", [&] { store.SetString("coins", "forty"); store.SetInt("coins", 41); }},
+        {"a rolled-back scope", [&] {
+             KeyValueStore::Transaction t(store);
+             store.SetInt("coins", 99);
+             store.DeleteKey("tag");
+             store.SetInt("gems", 3);
+         }},
+        {"a committed scope", [&] { store.RunInTransaction([&] { store.SetInt("gems", 5); store.DeleteKey("tag"); }); }},
+        {"a wipe inside a scope with a write after it", [&] { store.RunInTransaction([&] { store.DeleteAll(); store.SetInt("gems", 6); }); }},
+        {"a rolled-back wipe", [&] { KeyValueStore::Transaction t(store); store.DeleteAll(); }},
+        {"a wipe", [&] { store.SetString("tag", "b"); store.DeleteAll(); }},
+        {"writes after the wipe", [&] { store.SetInt("coins", 7); }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        agree(name);
+    }
 }

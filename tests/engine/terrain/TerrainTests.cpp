@@ -10,6 +10,8 @@
 #include "engine/terrain/TerrainCollider.h"
 #include "engine/terrain/TerrainRegistration.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -14,12 +14,16 @@
 #include "engine/terrain/TerrainRegistration.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiSystem.h"
+#include "game/economy/rewards/RewardGranterController.h"
 #include "game/levels/ILevelsManager.h"
+#include "game/tasks/WeeklyTasksController.h"
+#include "game/tasks/ui/TasksScreens.h"
 #include "game/ui/IGameFlow.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/WindowManager.h"
 #include "game/ui/PopupBase.h"
 #include "game/ui/PopupManager.h"
+#include "game/ui/TweenButton.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/events/EventBus.h"
@@ -53,30 +57,20 @@ const std::map<std::string, std::string> NotPlaced = {
 // Found placed nowhere by the census and left for their features, each with where it belongs.
 // Every entry is a fault to mend: place it and take it off.
 const std::map<std::string, std::string> PlacedNowhereYet = {
-    {"DynamicLayoutHelper", "ui: on the currency bar its relayout of the whole canvas hid the chips"},
     {"ParallaxCamera", "world: the backdrop's parallax"},
     {"MultiplierParticleEffect", "world: the multiplier's particles"},
-    {"ImagePoolable", "shell: the spend animation's pooled icons"},
-    {"CurrencyWidget", "economy: reward screen widgets"},
-    {"RewardWidget", "economy: reward screen widgets"},
-    {"EventPassMilestoneWidget", "liveops: the event pass track's tiers"},
-    {"WeeklyTaskUI", "tasks: the weekly board's rows"},
-    {"WeeklyMilestoneTierWidget", "tasks: the weekly milestone track"},
+    {"EventPassMilestoneWidget", "liveops: the pass track makes its tiers when a running festival window shows it"},
     {"VictoryFlyingChip", "ui: the tally's chips, only while a tally counts"},
-    {"AirTimeCounterUI", "ui: the plain air-time counter beside the animated one"},
     {"BestScoreProgressBar", "ui: no screen shows a best-score bar yet"},
     {"EnableNotificationsPopup", "ui: the notification prompt is the chest screen's own window"},
     {"TripleCoinOfferPopup", "ui: the triple offer is the perk's own popup"},
     {"PopupButton", "ui: screens open their popups in code"},
-    {"PromotionAttentionNotification", "ui/store: the store button's promotion badge"},
     {"WindowBaseCurrencyOverride", "ui: a window's currency override for scene callbacks"},
-    {"DesignResolutionScaler", "uiscreens: the screens' design resolution scaler"},
+    {"UniversalPurchaseButton", "store: no screen's own purchase control is this button yet"},
 };
 
-// Placed by the store branch; empty this list once it is merged.
-const std::map<std::string, std::string> PlacedByOtherBranches = {
-    {"UniversalPurchaseButton", "store"},
-};
+// Placed by branches not merged yet, each with its branch; empty once they are.
+const std::map<std::string, std::string> PlacedByOtherBranches = {};
 
 // ---- what the sources define --------------------------------------------------------------------
 
@@ -340,6 +334,36 @@ TEST(ComponentCensus, EveryComponentTypeOfTheGameIsPlacedSomewhere) {
                 Engine::UiEventSystem::PlayerInputScope press(runtime.GetSystem<Engine::UiSystem>()->Events());
                 popup->Show();
             }
+            frames(90);
+        }
+        popups.ClearQueue();
+        if (auto* current = popups.CurrentPopup()) popups.Close(*current);
+        frames(30);
+        // The reward screen fills its grid and its counters when a group goes down the reward road.
+        {
+            using namespace Runtime::Features::Rewards;
+            bool closed = false;
+            container.Resolve<RewardGranterController>().GrantAndShow(
+                LiveOpsReward{RewardPresentation::Normal, ChestType::None,
+                              {RewardEntry{RewardType::Coins, 50, 0, ChestType::None}, RewardEntry{RewardType::Gems, 5, 0, ChestType::None}}},
+                nullptr, [&closed] { closed = true; });
+            for (int i = 0; i < 60 && !closed; ++i) frames(10);
+            EXPECT_TRUE(closed) << "the reward screen never closed";
+        }
+        // The weekly board fills its rows and its milestone track once the weekly tasks open (level 5).
+        {
+            for (int i = 0; i < 4; ++i) levels.SetNextLevel();
+            auto& weekly = container.Resolve<Runtime::Features::LiveOps::WeeklyTasks::WeeklyTasksController>();
+            weekly.CheckWeek();
+            EXPECT_TRUE(weekly.IsActive()) << "the weekly tasks never opened";
+            {
+                Engine::UiEventSystem::PlayerInputScope press(runtime.GetSystem<Engine::UiSystem>()->Events());
+                popups.ShowOnTop(Runtime::Features::Quests::UI::WeeklyTasksPopup::PopupId, false);
+            }
+            frames(60);
+            if (auto* weeklyPopup = popups.CurrentPopup())
+                if (auto* tab = weeklyPopup->GetGameObject().FindChild("Tabs/WeeklyTab"))
+                    if (auto* button = tab->GetComponent<Frostmere::UI::TweenButton>()) button->Press();
             frames(90);
         }
         runtime.DestroyScenes();

@@ -40,6 +40,7 @@
 #include "game/tasks/ui/TasksScreens.h"
 #include "game/ui/PopupManager.h"
 #include "TestSupport.h"
+#include "engine/ui/Canvas.h"
 #include "WholeGameShots.h"
 
 #include <gtest/gtest.h>
@@ -273,13 +274,28 @@ void TaskScreens::RunTheTour() {
     auto* weeklyRow = RowOf<WeeklyTaskUI>(weeklyScreen->GetGameObject(), *weeklyTask);
     ASSERT_NE(weeklyRow, nullptr);
     const int points = service.WeeklyPoints();
+    ASSERT_NE(weeklyRow->RewardIconRect(), nullptr);
+    const Engine::Vector3 iconAt = weeklyRow->RewardIconRect()->GetTransform().Position();
     ASSERT_TRUE(Tap(*ClaimButton(*weeklyRow)));
     EXPECT_TRUE(weeklyScreen->IsClaimAnimationPlaying());
+    // The claim flies from a snapshot of the row's reward icon, kept under the root canvas where
+    // the icon stood, whatever the row does meanwhile; it goes after five seconds.
+    Engine::GameObject* snapshot = nullptr;
+    for (auto& root : game->RootObjects())
+        if (auto* found = Child(*root, "ClaimFlightSourceSnapshot")) snapshot = found;
+    ASSERT_NE(snapshot, nullptr) << "the claim took no snapshot of its flight's source";
+    ASSERT_NE(snapshot->Parent(), nullptr);
+    auto* snapshotCanvas = snapshot->Parent()->GetComponent<Engine::Canvas>();
+    EXPECT_TRUE(snapshotCanvas && snapshotCanvas->IsRootCanvas()) << "the snapshot is not under the root canvas";
+    EXPECT_LT(glm::length(snapshot->GetTransform().Position() - iconAt), 1.0f) << "the snapshot is not where the icon was";
+    Engine::Ref<Engine::GameObject> snapshotRef(snapshot);
     popup->Close();
     EXPECT_TRUE(popup->IsActive()) << "the popup closed during the points' flight";
     Until([&] { return !weeklyScreen->IsClaimAnimationPlaying(); });
     EXPECT_GT(service.WeeklyPoints(), points);
     EXPECT_EQ(weeklyScreen->Track()->DisplayedPoints(), service.WeeklyPoints());
+    Frames(330);
+    EXPECT_FALSE(snapshotRef) << "the flight's snapshot outlived its five seconds";
     popup->Close();
     Frames(30);
 

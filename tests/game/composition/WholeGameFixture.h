@@ -60,8 +60,11 @@ protected:
     Engine::Scene* game = nullptr;
     Engine::Container* container = nullptr;
 
+    // Runs after the systems are installed and before the game starts (a screen's safe area).
+    virtual void BeforeLaunch() {}
     void SetUp() override {
         InstallHeadlessGameSystems(runtime);
+        BeforeLaunch();
         context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
         ASSERT_TRUE(context.paths.CreateFolders());
         context.headless = true;

@@ -30,7 +30,7 @@ struct Screen final : IRewardScreen, Runtime::Features::Rewards::IRewardChestPre
 };
 
 struct NoFlyUp final : Runtime::Features::Rewards::IRewardFlyUpFade {
-    void Play(const std::vector<RewardEntry>&, std::function<void(bool)> done) override { done(true); }
+    void Play(const std::vector<RewardEntry>&, const FlyUpRequest&, std::function<void(bool)> done) override { done(true); }
 };
 
 class RewardDebug : public ::testing::Test {

@@ -35,7 +35,7 @@ struct Screen final : IRewardScreen {
 struct Flights final : IRewardFlyUpFade {
     std::vector<std::vector<RewardEntry>> played;
     std::vector<std::function<void(bool)>> pending;
-    void Play(const std::vector<RewardEntry>& resolved, std::function<void(bool)> onFinished) override {
+    void Play(const std::vector<RewardEntry>& resolved, const FlyUpRequest&, std::function<void(bool)> onFinished) override {
         played.push_back(resolved);
         pending.push_back(std::move(onFinished));
     }

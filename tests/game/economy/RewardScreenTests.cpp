@@ -53,7 +53,7 @@ public:
 };
 
 struct NoFlyUp final : Runtime::Features::Rewards::IRewardFlyUpFade {
-    void Play(const std::vector<RewardEntry>&, std::function<void(bool)> onFinished) override { onFinished(true); }
+    void Play(const std::vector<RewardEntry>&, const Runtime::Features::Rewards::FlyUpRequest&, std::function<void(bool)> onFinished) override { onFinished(true); }
 };
 
 struct Haptics final : IHaptics {

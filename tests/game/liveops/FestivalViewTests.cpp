@@ -89,7 +89,15 @@ protected:
         popup->SetParts(parts);
         auto& last = Rect(&root, "FarmFestLeaving");
         FarmFestLeavingPopup::Parts lastParts;
-        for (int i = 0; i < 4; ++i) lastParts.rows.push_back(&Rect(&last, "Row").AddComponent<RewardRow>());
+        lastParts.single.container = &Rect(&last, "Single");
+        lastParts.singleRow = &Rect(lastParts.single.container, "Row").AddComponent<RewardRow>();
+        lastParts.multi.container = &Rect(&last, "Multi");
+        lastParts.rowsHolder = &Rect(lastParts.multi.container, "List");
+        lastParts.makeRow = [this](Engine::GameObject& holder) -> RewardRow& {
+            auto& row = Rect(&holder, "Row").AddComponent<RewardRow>();
+            row.SetPlusSign(&Rect(&row.GetGameObject(), "Plus"));
+            return row;
+        };
         leaving = &last.AddComponent<FarmFestLeavingPopup>();
         leaving->SetPopupId("FarmFestLeaving");
         leaving->SetParts(lastParts);
@@ -238,11 +246,13 @@ TEST_F(FestivalViews, TheEndedFlowQueuesWhatWasReachedAndOffersPremiumOnce) {
     Step(0.5);
     EXPECT_EQ(Queued(), 2u) << "both reached free rewards, queued";
     EXPECT_EQ(leaving->ShownRows(), 2) << "two premium groups left behind";
+    EXPECT_FALSE(leaving->ShowsSinglePanel()) << "two groups take the list";
     std::vector<RewardRow*> rows;
-    leaving->GetGameObject().GetComponentsInChildren(rows, true);
-    ASSERT_EQ(rows.size(), 4u);
-    for (auto* row : rows)
-        EXPECT_EQ(row->IsWiggling(), row->GetGameObject().ActiveSelf()) << "the shown rows' chests wiggle";
+    leaving->GetGameObject().FindChild("Multi")->GetComponentsInChildren(rows, true);
+    ASSERT_EQ(rows.size(), 2u);
+    for (auto* row : rows) EXPECT_TRUE(row->IsWiggling()) << "the shown rows' chests wiggle";
+    EXPECT_FALSE(rows[0]->PlusSignShown());
+    EXPECT_TRUE(rows[1]->PlusSignShown()) << "a plus between the groups";
     EXPECT_TRUE(controller->IsEventActive("farm_fest1")) << "waits for the last chance";
     leaving->NoThanks();
     Step(0.5);
@@ -338,3 +348,39 @@ TEST(FestivalBundleBlock, ShowsWhileThePassRunsAndATapBuysTheBundle) {
     EXPECT_EQ(slots.Source(Frostmere::Store::ShopBlockSlot::FestivalBundle), nullptr);
     controller.Dispose();
 }
+
+namespace {
+
+// The last chance shows one group alone on its own panel, and any number of groups, all of them,
+// on the list; a second showing reuses the list's rows.
+TEST_F(FestivalViews, TheLastChanceShowsOneGroupAloneAndEveryGroupOfMany) {
+    using namespace Frostmere::Runtime::Features::Rewards;
+    const auto groups = [](int n) {
+        std::vector<LiveOpsReward> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back(LiveOpsReward{RewardPresentation::Chest, ChestType::Chest2, {RewardEntry{RewardType::Gems, 5 + i, 0, ChestType::None}}});
+        return out;
+    };
+    auto* single = leaving->GetGameObject().FindChild("Single");
+    auto* multi = leaving->GetGameObject().FindChild("Multi");
+    ASSERT_TRUE(single && multi);
+    for (const int n : {1, 11, 3}) {
+        SCOPED_TRACE(n);
+        leaving->ShowLastChance(groups(n), {});
+        Step(0.5);
+        EXPECT_EQ(leaving->ShowsSinglePanel(), n == 1);
+        EXPECT_EQ(single->ActiveSelf(), n == 1);
+        EXPECT_EQ(multi->ActiveSelf(), n > 1);
+        EXPECT_EQ(leaving->ShownRows(), n) << "every group left behind is shown";
+        std::vector<RewardRow*> rows;
+        multi->GetComponentsInChildren(rows, false);
+        EXPECT_EQ(static_cast<int>(rows.size()), n > 1 ? n : 0);
+        leaving->NoThanks();
+        Step(0.5);
+    }
+    std::vector<RewardRow*> pooled;
+    multi->GetComponentsInChildren(pooled, true);
+    EXPECT_EQ(pooled.size(), 11u) << "the list's rows are kept and taken again";
+}
+
+} // namespace

@@ -110,7 +110,7 @@ struct RewardScreen final : Rewards::IRewardScreen {
     }
 };
 struct NoFlights final : Rewards::IRewardFlyUpFade {
-    void Play(const std::vector<Rewards::RewardEntry>&, std::function<void(bool)> done) override { done(true); }
+    void Play(const std::vector<Rewards::RewardEntry>&, const Rewards::FlyUpRequest&, std::function<void(bool)> done) override { done(true); }
 };
 
 // The offers' two data sets, as the registry builds them from a folder.

@@ -48,7 +48,7 @@ struct Screen final : Runtime::Features::Rewards::IRewardScreen {
     void Show(Runtime::Features::Rewards::RewardScreenRequest) override {}
 };
 struct NoFlights final : Runtime::Features::Rewards::IRewardFlyUpFade {
-    void Play(const std::vector<Runtime::Features::Rewards::RewardEntry>&, std::function<void(bool)> done) override { done(true); }
+    void Play(const std::vector<Runtime::Features::Rewards::RewardEntry>&, const Runtime::Features::Rewards::FlyUpRequest&, std::function<void(bool)> done) override { done(true); }
 };
 struct NoPopup final : IConsumableBoosterScreens {
     IConsumableBoosterPopup* FindPopup() override { return nullptr; }

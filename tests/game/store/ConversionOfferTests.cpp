@@ -63,7 +63,7 @@ struct RewardScreen final : Runtime::Features::Rewards::IRewardScreen {
     void Show(Runtime::Features::Rewards::RewardScreenRequest request) override { shown.push_back(std::move(request)); }
 };
 struct NoFlights final : Runtime::Features::Rewards::IRewardFlyUpFade {
-    void Play(const std::vector<Runtime::Features::Rewards::RewardEntry>&, std::function<void(bool)> done) override { done(true); }
+    void Play(const std::vector<Runtime::Features::Rewards::RewardEntry>&, const Runtime::Features::Rewards::FlyUpRequest&, std::function<void(bool)> done) override { done(true); }
 };
 
 struct BoosterPopup final : IConsumableBoosterPopup, IConsumableBoosterScreens {

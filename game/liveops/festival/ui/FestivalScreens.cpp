@@ -266,7 +266,8 @@ Views::FarmFestIntroPopup& BuildIntro(ScreenKit& kit, Engine::GameObject& layer,
 }
 
 Views::FarmFestLeavingPopup& BuildLeaving(ScreenKit& kit, Engine::GameObject& layer) {
-    const Vector2 size{660, 820};
+    // The list scrolls, so the popup keeps within the design height.
+    const Vector2 size{660, 700};
     auto& panel = kit.Panel(layer, Views::FarmFestLeavingPopup::Id, size, "LAST CHANCE", Palette::Orange);
     ScreenKit::Place(panel, Center, {0, 0}, size);
     panel.SetActive(false);
@@ -274,28 +275,55 @@ Views::FarmFestLeavingPopup& BuildLeaving(ScreenKit& kit, Engine::GameObject& la
     popup.SetPopupId(Views::FarmFestLeavingPopup::Id);
     popup.SetHiddenScale({0.7f, 0.7f});
     Views::FarmFestLeavingPopup::Parts parts;
-    auto& description = kit.Label(panel, "Description", "", 28, Palette::Ink, true, false);
-    ScreenKit::Place(description.GetGameObject(), Top, {0, -100}, {620, 70}, {0.5f, 1});
-    parts.description = &description;
-    // Up to eight premium groups in two columns; more would not fit and are summed up in the text.
-    for (int i = 0; i < 8; ++i) {
-        // The row is the group's tile, so showing the row shows its pill and wiggles it.
-        auto& row = Row(kit, panel, ("Group" + std::to_string(i)).c_str(), {0, 0}, 2, 52);
-        ScreenKit::Place(row.GetGameObject(), Top, {i % 2 == 0 ? -150.0f : 150.0f, -190.0f - 110.0f * static_cast<float>(i / 2)},
-                         {290, 100}, {0.5f, 1});
-        auto& slot = kit.Pill(row.GetGameObject(), "Pill", {290, 100});
+    // The buttons and the text of a panel: each panel has its own.
+    auto panelParts = [&kit](Engine::GameObject& container, Views::FarmFestLeavingPopup::Panel& out) {
+        out.container = &container;
+        auto& description = kit.Label(container, "Description", "", 28, Palette::Ink, true, false);
+        ScreenKit::Place(description.GetGameObject(), Top, {0, -100}, {620, 70}, {0.5f, 1});
+        out.description = &description;
+        auto& buy = kit.Button(container, "BuyPremium", "GET PREMIUM", Palette::Orange, Palette::OrangeShade, {400, 100}, 36);
+        ScreenKit::Place(buy.GetGameObject(), Bottom, {0, 120}, {400, 100}, {0.5f, 0});
+        out.buyPremium = &buy;
+        out.buyPremiumLabel = buy.GetGameObject().GetComponentInChildren<Engine::Text>(true);
+        auto& no = kit.Button(container, "NoThanks", "NO, THANKS", Palette::PaperShade, Palette::Ink, {300, 80}, 30);
+        ScreenKit::Place(no.GetGameObject(), Bottom, {0, 24}, {300, 80}, {0.5f, 0});
+        out.noThanks = &no;
+    };
+    // One group: its row large in the middle.
+    auto& single = kit.Stretch(panel, "Single");
+    panelParts(single, parts.single);
+    auto& one = Row(kit, single, "Group", {0, 40}, 3, 80);
+    auto& onePill = kit.Pill(one.GetGameObject(), "Pill", {300, 130});
+    onePill.GetComponent<Engine::RectTransform>()->Stretch({-20, -20, -10, -10});
+    onePill.SetAsFirstSibling();
+    parts.singleRow = &one;
+    single.SetActive(false);
+    // Several groups: every one of them in a scrolling list, a "+" between them.
+    auto& multi = kit.Stretch(panel, "Multi");
+    panelParts(multi, parts.multi);
+    auto& list = kit.Builder().CreateScrollView(multi, "Rewards", 14);
+    ScreenKit::Place(list.GetGameObject(), Top, {0, -176}, {600, 290}, {0.5f, 1});
+    list.SetMovementType(Engine::ScrollRect::MovementType::Clamped);
+    auto* content = list.Content();
+    if (auto* stack = content ? content->GetGameObject().GetComponent<Engine::VerticalLayoutGroup>() : nullptr) {
+        stack->SetChildAlignment(Engine::TextAnchor::UpperCenter);
+        stack->SetChildControlSize(false, false);
+        stack->SetChildForceExpand(false, false);
+    }
+    parts.rowsHolder = content ? &content->GetGameObject() : &list.GetGameObject();
+    ScreenKit* kitPtr = &kit;
+    parts.makeRow = [kitPtr](Engine::GameObject& holder) -> Views::RewardRow& {
+        auto& row = Row(*kitPtr, holder, "Group", {0, 0}, 2, 52);
+        ScreenKit::Place(row.GetGameObject(), Top, {0, 0}, {420, 100}, {0.5f, 1});
+        auto& slot = kitPtr->Pill(row.GetGameObject(), "Pill", {420, 100});
         slot.GetComponent<Engine::RectTransform>()->Stretch({0, 0, 0, 0});
         slot.SetAsFirstSibling();
-        row.GetGameObject().SetActive(false);
-        parts.rows.push_back(&row);
-    }
-    auto& buy = kit.Button(panel, "BuyPremium", "GET PREMIUM", Palette::Orange, Palette::OrangeShade, {400, 100}, 36);
-    ScreenKit::Place(buy.GetGameObject(), Bottom, {0, 120}, {400, 100}, {0.5f, 0});
-    parts.buyPremium = &buy;
-    parts.buyPremiumLabel = buy.GetGameObject().GetComponentInChildren<Engine::Text>(true);
-    auto& no = kit.Button(panel, "NoThanks", "NO, THANKS", Palette::PaperShade, Palette::Ink, {300, 80}, 30);
-    ScreenKit::Place(no.GetGameObject(), Bottom, {0, 24}, {300, 80}, {0.5f, 0});
-    parts.noThanks = &no;
+        auto& plus = kitPtr->Label(row.GetGameObject(), "Plus", "+", 44, Palette::OrangeShade, true, false);
+        ScreenKit::Place(plus.GetGameObject(), Left, {16, 0}, {44, 60}, {0, 0.5f});
+        row.SetPlusSign(&plus.GetGameObject());
+        return row;
+    };
+    multi.SetActive(false);
     popup.SetParts(parts);
     return popup;
 }

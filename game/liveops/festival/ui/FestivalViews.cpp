@@ -110,6 +110,12 @@ void RewardRow::OnEnable() {
     _wiggle = ChestWiggle(*tweens, GetGameObject());
 }
 
+void RewardRow::ShowPlusSign(bool shown) {
+    if (_plus) _plus->SetActive(shown);
+}
+
+bool RewardRow::PlusSignShown() const { return _plus && _plus->ActiveSelf(); }
+
 void RewardRow::OnDisable() {
     if (!_wiggles) return;
     _wiggle.Kill();
@@ -714,16 +720,20 @@ void FarmFestLeavingPopup::Inject(Engine::Container& container) {
     Construct(&container.Resolve<IPremiumLaneStore>());
 }
 
-void FarmFestLeavingPopup::Awake() {
-    PopupBase::Awake();
-    for (auto* row : _parts.rows)
-        if (row) row->SetWiggle(true);
-    if (_parts.buyPremiumLabel) _defaultBuyLabel = _parts.buyPremiumLabel->GetText();
-    if (auto* b = _parts.buyPremium)
+void FarmFestLeavingPopup::Wire(const Panel& panel, std::string& defaultLabel) {
+    if (panel.buyPremiumLabel) defaultLabel = panel.buyPremiumLabel->GetText();
+    if (auto* b = panel.buyPremium)
         _connections.push_back(b->_onClick.AddListener([this] {
             if (_premium) _premium->Buy("farmfest_last_chance");
         }));
-    if (auto* b = _parts.noThanks) _connections.push_back(b->_onClick.AddListener([this] { NoThanks(); }));
+    if (auto* b = panel.noThanks) _connections.push_back(b->_onClick.AddListener([this] { NoThanks(); }));
+}
+
+void FarmFestLeavingPopup::Awake() {
+    PopupBase::Awake();
+    if (_parts.singleRow) _parts.singleRow->SetWiggle(true);
+    Wire(_parts.single, _defaultSingleBuyLabel);
+    Wire(_parts.multi, _defaultMultiBuyLabel);
 }
 
 void FarmFestLeavingPopup::OnDestroy() {
@@ -731,27 +741,52 @@ void FarmFestLeavingPopup::OnDestroy() {
     PopupBase::OnDestroy();
 }
 
+RewardRow* FarmFestLeavingPopup::TakeRow(std::size_t index) {
+    while (_pool.size() <= index) {
+        if (!_parts.rowsHolder || !_parts.makeRow) return nullptr;
+        RewardRow& row = _parts.makeRow(*_parts.rowsHolder);
+        row.SetWiggle(true);
+        _pool.emplace_back(&row);
+    }
+    return _pool[index].Get();
+}
+
+// One group shows on the single panel; several fill the multi panel's list, every one of them.
 void FarmFestLeavingPopup::ShowLastChance(const std::vector<Rewards::LiveOpsReward>& groups, std::function<void()> onNoThanks) {
     _onNoThanks = std::move(onNoThanks);
     _shownRows = 0;
-    for (std::size_t i = 0; i < _parts.rows.size(); ++i) {
-        auto* row = _parts.rows[i];
-        if (!row) continue;
-        const bool on = i < groups.size();
-        SetShown(&row->GetGameObject(), on);
-        if (on) {
+    _single = groups.size() == 1;
+    SetShown(_parts.single.container, _single);
+    SetShown(_parts.multi.container, !_single);
+    for (auto& row : _pool)
+        if (row) SetShown(&row->GetGameObject(), false);
+    if (_single) {
+        if (auto* row = _parts.singleRow) {
+            row->Setup(groups.front());
+            row->ShowPlusSign(false);
+            ++_shownRows;
+        }
+    } else {
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            RewardRow* row = TakeRow(i);
+            if (!row) break;
+            row->GetGameObject().SetAsLastSibling();
+            SetShown(&row->GetGameObject(), true);
             row->Setup(groups[i]);
+            row->ShowPlusSign(i > 0);
             ++_shownRows;
         }
     }
-    if (_parts.description) _parts.description->SetText(Format(_descriptionFormat, std::to_string(groups.size())));
+    const Panel& panel = _single ? _parts.single : _parts.multi;
+    if (panel.description) panel.description->SetText(Format(_descriptionFormat, std::to_string(groups.size())));
     Show("auto");
 }
 
 void FarmFestLeavingPopup::OnShow() {
     PopupBase::OnShow();
     const std::string price = _premium ? _premium->PriceText() : std::string();
-    if (_parts.buyPremiumLabel) _parts.buyPremiumLabel->SetText(price.empty() ? _defaultBuyLabel : price);
+    if (_parts.single.buyPremiumLabel) _parts.single.buyPremiumLabel->SetText(price.empty() ? _defaultSingleBuyLabel : price);
+    if (_parts.multi.buyPremiumLabel) _parts.multi.buyPremiumLabel->SetText(price.empty() ? _defaultMultiBuyLabel : price);
 }
 
 void FarmFestLeavingPopup::NoThanks() {

@@ -66,6 +66,10 @@ public:
     static std::string AmountOf(const Rewards::RewardEntry& entry);
     // A last-chance row's chest wiggles while the row is shown, then rests.
     void SetWiggle(bool wiggle) { _wiggles = wiggle; }
+    // The "+" between a last-chance list's groups.
+    void SetPlusSign(Engine::GameObject* plus) { _plus = plus; }
+    void ShowPlusSign(bool shown);
+    bool PlusSignShown() const;
     bool IsWiggling() const { return _wiggle.IsActive(); }
     void OnEnable() override;
     void OnDisable() override;
@@ -73,6 +77,7 @@ public:
 
 private:
     bool _wiggles = false;
+    Engine::GameObject* _plus = nullptr; // a child of the row
     Engine::Tween _wiggle;
     std::vector<Engine::Ref<Engine::Image>> _icons;
     std::vector<Engine::Ref<Engine::Text>> _amounts;
@@ -310,12 +315,20 @@ class FarmFestLeavingPopup final : public Frostmere::UI::PopupBaseOf<FarmFestLea
 public:
     static constexpr const char* Id = "FarmFestLeaving";
     const char* TypeName() const override { return "FarmFestLeavingPopup"; }
-    struct Parts {
-        std::vector<RewardRow*> rows; // a pool of rows, shown one per group
+    // One way of showing what is left behind: its own text and buttons.
+    struct Panel {
+        Engine::GameObject* container = nullptr;
         Engine::Text* description = nullptr;
         Frostmere::UI::TweenButton* buyPremium = nullptr;
         Engine::Text* buyPremiumLabel = nullptr;
         Frostmere::UI::TweenButton* noThanks = nullptr;
+    };
+    using RowFactory = std::function<RewardRow&(Engine::GameObject& holder)>;
+    struct Parts {
+        Panel single, multi;   // exactly one group; several
+        RewardRow* singleRow = nullptr;
+        Engine::GameObject* rowsHolder = nullptr; // the multi panel's scrolling list
+        RowFactory makeRow;                       // a new row of the list, under the holder
     };
     void SetParts(const Parts& parts);
     void Construct(IPremiumLaneStore* premium) { _premium = premium; }
@@ -324,6 +337,7 @@ public:
     void ShowLastChance(const std::vector<Rewards::LiveOpsReward>& unclaimedPremiumRewards, std::function<void()> onNoThanks);
     void NoThanks();
     int ShownRows() const { return _shownRows; }
+    bool ShowsSinglePanel() const { return _single; }
 
     std::string _descriptionFormat = "This is your last chance to get <color=#7ED957>{0}</color> PREMIUM CHESTS";
 
@@ -337,8 +351,12 @@ private:
     Parts _parts;
     IPremiumLaneStore* _premium = nullptr;
     std::function<void()> _onNoThanks;
-    std::string _defaultBuyLabel;
+    void Wire(const Panel& panel, std::string& defaultLabel);
+    RewardRow* TakeRow(std::size_t index);
+    std::string _defaultSingleBuyLabel, _defaultMultiBuyLabel;
+    std::vector<Engine::Ref<RewardRow>> _pool; // the multi panel's rows, kept for the scene's life
     int _shownRows = 0;
+    bool _single = false;
     std::vector<Engine::Connection> _connections;
 };
 
