@@ -23,6 +23,7 @@ protected:
     bool watchingPopups = false;
     const UI::PopupBase* lastSeen = nullptr;
     std::vector<std::string> riderProblems;
+    std::string why; // what kept PLAY from starting a run
 
     void WatchPopups() {
         const UI::PopupBase* current = popups->CurrentPopup();
@@ -58,9 +59,16 @@ protected:
     }
     // PLAY by keyboard; out of tickets, the popup is sent away and the refill waited for.
     bool PressPlay(Frostmere::AutoplayClock& clock) {
-        for (int attempt = 0; attempt < 4; ++attempt) {
+        for (int attempt = 0; attempt < 6; ++attempt) {
             const auto* play = MenuControl("Play");
-            if (!play || !FocusByTab(*play)) return false;
+            if (!play) {
+                // An advert between runs holds the keyboard: its focused SKIP or CLOSE ends it.
+                why = "no PLAY among the keyboard's controls" + Controls();
+                Tap(SDL_SCANCODE_RETURN);
+                Seconds(1.5);
+                continue;
+            }
+            if (!FocusByTab(*play)) { why = "Tab never reaches PLAY" + Controls(); return false; }
             Tap(SDL_SCANCODE_RETURN);
             Seconds(0.5);
             if (flow->CurrentState() == GameState::Slingshot) return true;
@@ -70,6 +78,7 @@ protected:
             clock.Wait(refill + 1.0);
             Seconds(2.5);
         }
+        why += "; Enter on PLAY, refills waited for, and still " + Showing() + Controls();
         return false;
     }
 };
@@ -95,13 +104,24 @@ TEST_F(FirstTenRuns, ANewSavesFirstTenRunsArePlayedThroughTheMenuByKeyboard) {
     for (int run = 1; run <= 10; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         ASSERT_TRUE(AtMenu()) << Showing() << " after " << escapes;
-        ASSERT_TRUE(PressPlay(clock)) << "PLAY did not start a run: " << Showing();
-        Seconds(0.5);
-        Key(SDL_SCANCODE_DOWN, true);
-        Seconds(1.0);
-        Key(SDL_SCANCODE_DOWN, false);
-        Seconds(0.5);
-        ASSERT_EQ(flow->CurrentState(), GameState::Play) << "the slingshot did not launch";
+        ASSERT_TRUE(PressPlay(clock)) << "PLAY did not start a run: " << why;
+        for (int pull = 0; pull < 4 && flow->CurrentState() != GameState::Play; ++pull) {
+            if (flow->CurrentState() == GameState::Menu) {
+                ASSERT_TRUE(PressPlay(clock)) << "PLAY did not start a run: " << why;
+            }
+            Seconds(0.5);
+            Key(SDL_SCANCODE_DOWN, true);
+            Seconds(1.0);
+            Key(SDL_SCANCODE_DOWN, false);
+            Seconds(0.5);
+            if (flow->CurrentState() == GameState::Play) break;
+            // The last ticket gone: the launch is refused, the popup sent away, the refill waited for.
+            const double refill = container->Resolve<IAutoplayOutOfTickets>().SecondsToRefill();
+            DismissSessionPopups();
+            clock.Wait(refill + 1.0);
+            Seconds(2.5);
+        }
+        ASSERT_EQ(flow->CurrentState(), GameState::Play) << "the slingshot did not launch: " << Showing() << Controls();
         for (int i = 0; i < 180 && flow->CurrentState() == GameState::Play; ++i) Seconds(0.5);
         ASSERT_NE(flow->CurrentState(), GameState::Play) << "the run never ended";
         for (int i = 0; i < 30 && flow->CurrentState() != GameState::Menu; ++i) {
