@@ -36,6 +36,8 @@ class UIManager;
 
 namespace Frostmere::Store {
 
+class UniversalPurchaseButton;
+
 class IAPProductData;
 class ProductCatalog;
 class ShopOfferBlockView;
@@ -88,6 +90,8 @@ public:
         Engine::GameObject* object = nullptr;
         UI::TweenButton* button = nullptr;
         Engine::Text* countdown = nullptr;
+        // Pays with the video; the tile grants when it reports success.
+        UniversalPurchaseButton* purchase = nullptr;
     };
     // The refill countdown: "mm:ss", or "hh:mm:ss" from an hour on.
     static std::string FormatCountdown(float seconds);
@@ -144,6 +148,7 @@ public:
     void Buy(Row& row);
     void Buy(Row& row, const std::string& gameLocation);
     void WatchVideo(VideoTile& tile);
+    void GrantVideoReward(VideoTile& tile);
     void AnswerConfirm(bool yes);
     void Refresh();
     const std::string& OpenReason() const { return _openReason; }

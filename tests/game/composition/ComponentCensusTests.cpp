@@ -61,12 +61,10 @@ const std::map<std::string, std::string> PlacedNowhereYet = {
     {"MultiplierParticleEffect", "world: the multiplier's particles"},
     {"EventPassMilestoneWidget", "liveops: the pass track makes its tiers when a running festival window shows it"},
     {"VictoryFlyingChip", "ui: the tally's chips, only while a tally counts"},
-    {"BestScoreProgressBar", "ui: no screen shows a best-score bar yet"},
     {"EnableNotificationsPopup", "ui: the notification prompt is the chest screen's own window"},
     {"TripleCoinOfferPopup", "ui: the triple offer is the perk's own popup"},
     {"PopupButton", "ui: screens open their popups in code"},
     {"WindowBaseCurrencyOverride", "ui: a window's currency override for scene callbacks"},
-    {"UniversalPurchaseButton", "store: no screen's own purchase control is this button yet"},
 };
 
 // Placed by branches not merged yet, each with its branch; empty once they are.
