@@ -32,7 +32,7 @@ MenuBestScoreBar& BuildMenuBestScoreBar(ScreenKit& kit, Engine::GameObject& leve
     constexpr float Width = 170, Height = 8;
     auto& root = kit.Rect(levelLabel, "BestScoreBar");
     ScreenKit::Place(root, {0.5f, 0}, {0, -7}, {Width, Height}, {0.5f, 0.5f});
-    auto& track = kit.Builder().CreateImage(root, "Track", "panel", Engine::Color(0.05f, 0.08f, 0.14f, 0.55f));
+    auto& track = kit.Builder().CreateImage(root, "Track", "panel", Engine::Color(1, 1, 1, 0.25f));
     track.GetRectTransform()->Stretch();
     track.SetRaycastTarget(false);
     track.GetGameObject().AddComponent<Engine::RectMask>();
