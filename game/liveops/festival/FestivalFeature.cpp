@@ -255,7 +255,7 @@ public:
             .Register<FarmFestV2Controller>(
                 Lifetime::Single,
                 [&k](Engine::Container& c) {
-                    const auto* time = c.TryResolve<Engine::Time>(); // headless tests tick without a clock
+                    const auto* time = &c.Resolve<Engine::Time>();
                     auto controller = std::make_unique<FarmFestV2Controller>(
                         c.Resolve<FarmFestV2::FarmFestV2Settings>(), c.Resolve<FarmFestV2::Core::IFarmFestV2Storage>(),
                         c.Resolve<IDailyResetClock>(), c.Resolve<ICoreRunCounter>(), c.Resolve<IAttemptTracker>(),

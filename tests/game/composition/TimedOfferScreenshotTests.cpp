@@ -8,7 +8,9 @@
 #include "game/liveops/blackfriday/BlackFridayController.h"
 #include "game/liveops/chain/ChainOfferController.h"
 #include "game/liveops/piggy/PiggyBankController.h"
-#include "game/liveops/timed/TimedOfferViews.h"
+#include "game/liveops/blackfriday/ui/BlackFridayViews.h"
+#include "game/liveops/chain/ui/ChainOfferViews.h"
+#include "game/liveops/piggy/ui/PiggyBankViews.h"
 #include "game/shell/clocks/DeviceClock.h"
 #include "game/ui/PopupManager.h"
 

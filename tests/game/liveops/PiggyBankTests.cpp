@@ -3,7 +3,9 @@
 // (a failed take, a buy after the window, an empty maximum, a stored level out of range).
 #include "TimedOfferTestSupport.h"
 
-#include "game/liveops/timed/TimedOfferViews.h"
+#include "game/liveops/blackfriday/ui/BlackFridayViews.h"
+#include "game/liveops/chain/ui/ChainOfferViews.h"
+#include "game/liveops/piggy/ui/PiggyBankViews.h"
 #include "game/shell/events/CurrencyEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 

@@ -303,7 +303,6 @@ void PerkPopupController::Inject(Engine::Container& c) {
 
 void PerkPopupController::Start() {
     if (!_popups) return;
-    _view = Engine::Ref<PerkPopupView>(_popups->GetPopup<PerkPopupView>(popupId));
     if (auto* view = _view.Get()) {
         _connections.push_back(view->OnPurchaseClicked.Add([this] { Purchase(); }));
         _connections.push_back(view->OnCloseClicked.Add([this] { Close(); }));
