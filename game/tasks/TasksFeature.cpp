@@ -1,5 +1,7 @@
 #include "game/tasks/TasksFeature.h"
 
+#include "game/shell/currencies/IDiamondSpending.h"
+
 #include "game/economy/rewards/ui/RewardProcessingScreen.h"
 
 #include "engine/core/Component.h"
@@ -220,9 +222,10 @@ void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
     }).AsSelf();
     builder.Register<TasksManager>(Lifetime::Single, [](Engine::Container& c) {
         auto& feeds = c.Resolve<TaskFeeds>();
+        auto& diamonds = c.Resolve<IDiamondSpending>();
         TasksManagerHooks hooks{[] { return Analytics::GameAnalyticsService::IsReady(); },
                                 [] { return Levels::ITimeLimitedEventLevelsManager::IsEventActive(); },
-                                [&feeds] { return feeds.AllSkinsOwned(); }};
+                                [&feeds] { return feeds.AllSkinsOwned(); }, [&diamonds] { return diamonds.CanSpendDiamonds(); }};
         return std::make_unique<TasksManager>(c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IDailyResetClock>(),
                                               c.Resolve<DailyTasksConfig>(), c.Resolve<Currencies>(),
                                               c.Resolve<TaskFactory>(), c.Resolve<ITaskCurrencyGrant>(),
@@ -268,6 +271,7 @@ void TasksFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
     root.AddComponent<TasksApplicationEvents>();
     root.AddComponent<UI::TasksScreensRoot>();
     builder.SetInstaller(std::make_unique<QuestsInstaller>());
+    builder.Scope().AddDefault([](Engine::ContainerBuilder& c) { c.Register<NoDiamondSpending>(Lifetime::Single).As<IDiamondSpending>(); });
     if (_autoplayDayEvery <= 0) return;
     // A simulated week: a fixed Monday morning plus the game's own time and the days passed, so
     // the same seed plays the same week.

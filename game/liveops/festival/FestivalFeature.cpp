@@ -218,7 +218,8 @@ public:
                     auto* bundle = dynamic_cast<Store::FarmFestBundleOfferProductData*>(
                         c.Resolve<Store::ProductCatalog>().FindById(Store::ShippedProductIds::FarmFestBundle));
                     return std::make_unique<EventPass::FarmFestBundleOfferBlock>(
-                        c.Resolve<Store::ShopBlockSlots>(), c.Resolve<Store::StoreService>(), bundle, c.Resolve<EventPassController>());
+                        c.Resolve<Store::ShopBlockSlots>(), c.Resolve<Store::StoreService>(), bundle, c.Resolve<EventPassController>(),
+                        &c.Resolve<Rewards::RewardGranterService>());
                 })
             .As<Engine::IStartable, Engine::IDisposable>();
     }

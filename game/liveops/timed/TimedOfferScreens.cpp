@@ -420,8 +420,11 @@ BFUI::BlackFridayPopup& BuildBlackFridayPopup(ScreenKit& kit, Engine::GameObject
     strike.SetPreserveAspect(false);
     ScreenKit::Place(strike.GetGameObject(), Center, {0, 0}, {130, 4});
     parts.originalPriceLabel = &original;
-    auto& discount = kit.Label(buyAll.GetGameObject(), "Discount", "", 26, Palette::Red, true, false);
-    ScreenKit::Place(discount.GetGameObject(), {1, 0.5f}, {70, 0}, {110, 40});
+    // The discount's number, with its sign beside it.
+    auto& discount = kit.Label(buyAll.GetGameObject(), "Discount", "", 30, Palette::Red, true, false);
+    ScreenKit::Place(discount.GetGameObject(), {1, 0.5f}, {80, 12}, {96, 36});
+    auto& sign = kit.Label(discount.GetGameObject(), "Sign", "% OFF", 20, Palette::Red, true, false);
+    ScreenKit::Place(sign.GetGameObject(), {0.5f, 0}, {0, -14}, {96, 26});
     parts.discountPercentLabel = &discount;
     auto& soldOut = kit.Label(panel, "SoldOut", "SOLD OUT", 52, Palette::RedShade, true, false);
     ScreenKit::Place(soldOut.GetGameObject(), Bottom, {0, 36}, {500, 70}, {0.5f, 0});

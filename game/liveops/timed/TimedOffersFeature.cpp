@@ -253,8 +253,7 @@ public:
                                                               s.countdown = "ENDS IN " + Store::IAPStoreUI::FormatCountdown(
                                                                                              static_cast<float>(data.TimeRemaining.TotalSeconds()));
                                                               s.price = data.IsOutOfStock ? "SOLD OUT" : "SEE DEALS";
-                                                              s.cards.push_back(fmt::format("{} OF {} DEALS LEFT", data.RemainingPurchases,
-                                                                                            data.MaxPurchases));
+                                                              s.cards.push_back(fmt::format("{}/{} left", data.RemainingPurchases, data.MaxPurchases));
                                                               return s;
                                                           };
                                                           return std::make_unique<BlackFridayShopBlockSource>(

@@ -115,12 +115,11 @@ void BlackFridayPopup::Setup(const BlackFridayDisplayData& data) {
         buyAll->SetInteractable(data.CanBuyAll && !data.IsOutOfStock);
         buyAll->GetGameObject().SetActive(!data.IsOutOfStock);
     }
-    // No price from the store shows no price: the button stays off until one comes.
-    if (_parts.buyAllPriceLabel) _parts.buyAllPriceLabel->SetText(data.BuyAllPrice);
+    if (_parts.buyAllPriceLabel) _parts.buyAllPriceLabel->SetText(data.BuyAllPrice.empty() ? _parts.mockBuyAllPrice : data.BuyAllPrice);
     if (_parts.originalPriceLabel && data.BuyAllOriginalPrice && !data.BuyAllOriginalPrice->empty())
         _parts.originalPriceLabel->SetText(*data.BuyAllOriginalPrice);
     if (_parts.discountPercentLabel && data.BuyAllDiscountPercent > 0)
-        _parts.discountPercentLabel->SetText(fmt::format("-{}%", data.BuyAllDiscountPercent));
+        _parts.discountPercentLabel->SetText(fmt::format("{}", data.BuyAllDiscountPercent));
     if (_parts.soldOutBanner) _parts.soldOutBanner->SetActive(data.IsOutOfStock);
     if (_parts.remainingPurchasesLabel) _parts.remainingPurchasesLabel->SetText(RemainingText(data.RemainingPurchases, data.IsOutOfStock));
 }

@@ -81,6 +81,8 @@ public:
         Engine::Text* discountPercentLabel = nullptr;
         Engine::Text* remainingPurchasesLabel = nullptr;
         Engine::GameObject* soldOutBanner = nullptr;
+        // Stands in while the store has no price text for the buy-all product.
+        std::string mockBuyAllPrice = "$24.99";
         ScheduledOffers::UI::RewardPreviewTooltip* tooltip = nullptr;
     };
     void SetParts(Parts parts);
