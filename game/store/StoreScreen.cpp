@@ -27,6 +27,7 @@
 #include "game/store/offers/OfferBlocks.h"
 #include "game/ui/CoreLoopPopups.h"
 #include "game/store/StoreService.h"
+#include "game/store/UniversalPurchaseButton.h"
 #include "game/ui/GameScreens.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
@@ -472,37 +473,38 @@ void IAPStoreUI::AnswerConfirm(bool yes) {
 }
 
 void IAPStoreUI::WatchVideo(VideoTile& tile) {
-    if (!_videos || !_videos->HasVideo() || !tile.currency) return;
+    if (!_videos || !_videos->HasVideo() || !tile.currency || !tile.purchase) return;
     if (tile.limit && tile.limit->Value() <= 0) return;
-    const std::string location = "RV_" + Upper(tile.currency->Name()) + "_" + Upper(tile.location);
+    if (tile.purchase->CurrentType() != UniversalPurchaseButton::PurchaseType::Rv)
+        tile.purchase->SetCurrencyType(UniversalPurchaseButton::PurchaseType::Rv);
+    tile.purchase->Tap(nullptr);
+}
+
+void IAPStoreUI::GrantVideoReward(VideoTile& tile) {
+    Refresh();
     Currency* currency = tile.currency;
     RestorableCurrency* limit = tile.limit;
     const int count = tile.count;
     const std::string button = tile.button ? tile.button->GetGameObject().Name() : "NULL";
-    const std::string where = tile.location;
+    const std::string& where = tile.location;
     Engine::GameObject* from = tile.object;
-    auto rewarded = tile.OnRewarded;
-    _videos->Show(location, [this, currency, limit, count, button, where, from, rewarded](bool success) {
-        Refresh();
-        if (!success) return;
-        // The limit unit and the reward belong together.
-        LocalStorage::Transaction step;
-        if (limit) {
-            limit->SubValue(1, false);
-            EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(
-                limit, TransactionType::spend, 1, "rv_watched", button, fmt::format("1 {} for RV", limit->Name()), where, false));
-        }
-        currency->AddValue(count, true);
+    // The limit unit and the reward belong together.
+    LocalStorage::Transaction step;
+    if (limit) {
+        limit->SubValue(1, false);
         EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(
-            currency, TransactionType::earn, count, "rv_watched", button, fmt::format("{} {} for RV", count, currency->Name()),
-            where, false));
-        step.Commit();
-        // The paid amount flies from the tile; the bar counts up as it lands.
-        if (from && _effects) _effects->EmitCurrencyReceive(*currency, count, *from);
-        else currency->Update();
-        if (rewarded) (*rewarded)();
-        Refresh();
-    });
+            limit, TransactionType::spend, 1, "rv_watched", button, fmt::format("1 {} for RV", limit->Name()), where, false));
+    }
+    currency->AddValue(count, true);
+    EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(
+        currency, TransactionType::earn, count, "rv_watched", button, fmt::format("{} {} for RV", count, currency->Name()),
+        where, false));
+    step.Commit();
+    // The paid amount flies from the tile; the bar counts up as it lands.
+    if (from && _effects) _effects->EmitCurrencyReceive(*currency, count, *from);
+    else currency->Update();
+    if (tile.OnRewarded) (*tile.OnRewarded)();
+    Refresh();
 }
 
 IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCatalog& catalog,
@@ -680,6 +682,13 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
         ScreenKit::Place(watch.GetGameObject(), {1, 0.5f}, {-16, 0}, {180, 70}, {1, 0.5f});
         tile.object = &panel;
         tile.button = &watch;
+        auto& purchase = watch.GetGameObject().AddComponent<UniversalPurchaseButton>();
+        UniversalPurchaseButton::PriceInfo price;
+        price.purchaseType = UniversalPurchaseButton::PurchaseType::Rv;
+        price.rvLocation = "RV_" + Upper(tile.currency->Name()) + "_" + Upper(tile.location);
+        purchase.priceInfos.push_back(price);
+        purchase.buttonName = watch.GetGameObject().Name();
+        tile.purchase = &purchase;
         if (tile.limit) {
             auto& countdown = kit.Label(panel, "Countdown", "", 26, Palette::RedShade, true, false);
             ScreenKit::Place(countdown.GetGameObject(), {1, 0.5f}, {-206, 0}, {130, 40}, {1, 0.5f});
@@ -689,8 +698,14 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
         store.AddVideoTile(tile);
         (*sections)[Free].tiles.push_back(store.Tiles().size() - 1);
     }
-    for (std::size_t i = 0; i < store.Tiles().size(); ++i)
+    for (std::size_t i = 0; i < store.Tiles().size(); ++i) {
         OnClick(*store.Tiles()[i].button, [&store, i] { store.WatchVideo(store.Tiles()[i]); });
+        auto& purchase = *store.Tiles()[i].purchase;
+        purchase.OnPurchaseSucceed.AddPersistentListener([&store, i](UniversalPurchaseButton::PurchaseType) {
+            store.GrantVideoReward(store.Tiles()[i]);
+        });
+        purchase.OnPurchaseFailed.AddPersistentListener([&store](UniversalPurchaseButton::PurchaseType) { store.Refresh(); });
+    }
 
     // Two columns per section, shown rows only; the content grows to hold them.
     auto& review = kit.Rect(contentObject, "ReviewShop");

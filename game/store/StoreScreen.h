@@ -37,6 +37,8 @@ class UIManager;
 
 namespace Frostmere::Store {
 
+class UniversalPurchaseButton;
+
 class IAPProductData;
 class ProductCatalog;
 class IStoreGrantEffects;
@@ -90,6 +92,8 @@ public:
         Engine::GameObject* object = nullptr;
         UI::TweenButton* button = nullptr;
         Engine::Text* countdown = nullptr;
+        // Pays with the video; the tile grants when it reports success.
+        UniversalPurchaseButton* purchase = nullptr;
         // Raised after a watched video paid the tile, once its icons are on their way. Shared, so
         // that every copy of the tile raises the same list.
         std::shared_ptr<Engine::ListenerList<>> OnRewarded = std::make_shared<Engine::ListenerList<>>();
@@ -149,6 +153,7 @@ public:
     void Buy(Row& row);
     void Buy(Row& row, const std::string& gameLocation);
     void WatchVideo(VideoTile& tile);
+    void GrantVideoReward(VideoTile& tile);
     void AnswerConfirm(bool yes);
     void Refresh();
     const std::string& OpenReason() const { return _openReason; }

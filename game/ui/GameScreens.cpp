@@ -43,6 +43,7 @@
 #include "game/ui/tally/VictoryTallyWindow.h"
 #include "game/ui/GameUI.h"
 #include "game/ui/MenuMainUI.h"
+#include "game/ui/MenuBestScoreBar.h"
 #include "game/ui/OutOfTicketsPopup.h"
 #include "game/ui/PrefsIntLabel.h"
 #include "game/ui/TweenTranslate.h"
@@ -193,9 +194,10 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         // In the right column under the free chest's card, clear of the title and the rider.
         auto& levelPill = kit.Pill(m, "LevelPill", {210, 54});
         ScreenKit::Place(levelPill, TopRight, {-30, -198}, {210, 54}, {1, 1});
-        auto& level = kit.Label(levelPill, "Level", "LEVEL {0}", 32, Palette::Gold);
-        level.GetRectTransform()->Stretch({10, 10, 4, 6});
+        auto& level = kit.Label(levelPill, "Level", "LEVEL {0}", 30, Palette::Gold);
+        level.GetRectTransform()->Stretch({10, 10, 2, 14});
         menu.SetLevelLabel(&level);
+        BuildMenuBestScoreBar(kit, level.GetGameObject());
         levelPill.AddComponent<Runtime::UI::AppearOnEnable>()._delay = 0.1f;
 
         // Low and wide, so the rider on the slingshot stays in view above it.

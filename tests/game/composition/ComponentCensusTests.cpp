@@ -15,6 +15,9 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiSystem.h"
 #include "game/economy/rewards/RewardGranterController.h"
+#include "game/liveops/festival/EventPassController.h"
+#include "game/liveops/festival/ui/FestivalViews.h"
+#include "game/shell/clocks/GameTime.h"
 #include "game/levels/ILevelsManager.h"
 #include "game/tasks/WeeklyTasksController.h"
 #include "game/tasks/ui/TasksScreens.h"
@@ -59,14 +62,11 @@ const std::map<std::string, std::string> NotPlaced = {
 const std::map<std::string, std::string> PlacedNowhereYet = {
     {"ParallaxCamera", "world: the backdrop's parallax"},
     {"MultiplierParticleEffect", "world: the multiplier's particles"},
-    {"EventPassMilestoneWidget", "liveops: the pass track makes its tiers when a running festival window shows it"},
     {"VictoryFlyingChip", "ui: the tally's chips, only while a tally counts"},
-    {"BestScoreProgressBar", "ui: no screen shows a best-score bar yet"},
     {"EnableNotificationsPopup", "ui: the notification prompt is the chest screen's own window"},
     {"TripleCoinOfferPopup", "ui: the triple offer is the perk's own popup"},
     {"PopupButton", "ui: screens open their popups in code"},
     {"WindowBaseCurrencyOverride", "ui: a window's currency override for scene callbacks"},
-    {"UniversalPurchaseButton", "store: no screen's own purchase control is this button yet"},
 };
 
 // Placed by branches not merged yet, each with its branch; empty once they are.
@@ -339,6 +339,23 @@ TEST(ComponentCensus, EveryComponentTypeOfTheGameIsPlacedSomewhere) {
         popups.ClearQueue();
         if (auto* current = popups.CurrentPopup()) popups.Close(*current);
         frames(30);
+        // A running festival's window lays out its track of tiers.
+        {
+            using namespace Runtime::Features::LiveOps::EventPass;
+            auto& pass = container.Resolve<EventPassController>();
+            const std::string id = container.Resolve<EventPassConfig>().EventId();
+            const DateTime now = GameTime::UtcNow();
+            pass.StartWindow(id, now.AddDays(-1), now.AddDays(6));
+            EXPECT_TRUE(pass.IsEventActive(id)) << "the festival never started";
+            {
+                Engine::UiEventSystem::PlayerInputScope press(runtime.GetSystem<Engine::UiSystem>()->Events());
+                popups.ShowOnTop(Runtime::Features::LiveOps::EventPass::UI::FarmFestPopup::Id, false);
+            }
+            frames(90);
+            popups.ClearQueue();
+            if (auto* current = popups.CurrentPopup()) popups.Close(*current);
+            frames(30);
+        }
         // The reward screen fills its grid and its counters when a group goes down the reward road.
         {
             using namespace Runtime::Features::Rewards;
