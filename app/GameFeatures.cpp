@@ -24,6 +24,7 @@
 #include "game/world/WorldFeature.h"
 #if BRINDLE_DEV_TOOLS
 #include "game/devtools/DevToolsFeature.h"
+#include "game/economy/freechests/FreeChestCheats.h"
 #include "game/liveops/ScheduledOfferCheats.h"
 #else
 #include "engine/core/Log.h"
@@ -60,6 +61,7 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
 #if BRINDLE_DEV_TOOLS
     context.Add<Runtime::Cheats::DevToolsFeature>(options.devPanelPage);
     context.Add<Runtime::Cheats::LiveOpsCheatsFeature>(options.devClock);
+    context.Add<Runtime::Cheats::ChestCheatsFeature>();
 #else
     if (options.devPanelPage || options.devClock) Engine::Log::Info("[App] This build has no developer tools");
 #endif

@@ -47,9 +47,13 @@ function(brindle_bench)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark brindle_warnings)
 endfunction()
 
-# brindle_fuzz(NAME <target> SOURCES ... DEPS ...): built only with BRINDLE_BUILD_FUZZ and clang.
+# brindle_fuzz(NAME <target> SOURCES ... DEPS ... [RUNS n]): built only with BRINDLE_BUILD_FUZZ and
+# clang; the test runs n inputs (20000 unless a target whose inputs open files asks for fewer).
 function(brindle_fuzz)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;RUNS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 20000)
+  endif()
   if(NOT BRINDLE_BUILD_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
@@ -57,6 +61,6 @@ function(brindle_fuzz)
   target_compile_options(${ARG_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${ARG_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS})
-  add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME} -runs=20000 -max_len=4096)
+  add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME} -runs=${ARG_RUNS} -max_len=4096)
   set_tests_properties(${ARG_NAME} PROPERTIES LABELS fuzz)
 endfunction()

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -214,6 +215,68 @@ bool CopyAtomically(const std::filesystem::path& from, const std::filesystem::pa
     return true;
 }
 
+// The first salt of a journal whose header is sound and that holds frames; SQLite gives every
+// journal of a database its own, so it tells the database's journal from another's.
+std::optional<std::uint32_t> JournalSalt(const std::filesystem::path& wal) {
+    std::ifstream in(wal, std::ios::binary);
+    std::array<std::uint8_t, 32 + 24> head{};
+    if (!in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()))) return std::nullopt;
+    const std::uint32_t magic = Big32(head.data());
+    if ((magic & ~1u) != 0x377f0682u) return std::nullopt;
+    std::uint32_t s0 = 0, s1 = 0;
+    WalChecksum(head.data(), 24, (magic & 1u) != 0, s0, s1);
+    if (s0 != Big32(head.data() + 24) || s1 != Big32(head.data() + 28)) return std::nullopt;
+    return Big32(head.data() + 16);
+}
+
+// The owner record beside the database: the database's own id (the application id in its file
+// header) and the first salt of the journal its last session wrote.
+struct JournalOwner {
+    std::uint32_t salt = 0, database = 0;
+};
+
+std::optional<JournalOwner> ReadJournalOwner(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    if (!std::getline(in, line) || !line.starts_with("journal ") || line.size() != 25 || line[16] != ' ') return std::nullopt;
+    const auto hex = [](std::string_view text) -> std::optional<std::uint32_t> {
+        std::uint32_t value = 0;
+        for (char c : text) {
+            const int digit = c >= '0' && c <= '9' ? c - '0' : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1);
+            if (digit < 0) return std::nullopt;
+            value = (value << 4) | static_cast<std::uint32_t>(digit);
+        }
+        return value;
+    };
+    const auto salt = hex(std::string_view(line).substr(8, 8));
+    const auto database = hex(std::string_view(line).substr(17, 8));
+    if (!salt || !database) return std::nullopt;
+    return JournalOwner{*salt, *database};
+}
+
+bool WriteJournalOwner(const std::filesystem::path& file, JournalOwner owner) {
+    const auto staging = std::filesystem::path(file.string() + ".tmp");
+    {
+        std::ofstream out(staging, std::ios::trunc);
+        out << fmt::format("journal {:08x} {:08x}\n", owner.salt, owner.database);
+        if (!out.flush()) return false;
+    }
+    std::error_code ec;
+    if (!SyncFile(staging)) return false;
+    std::filesystem::rename(staging, file, ec);
+    if (ec) return false;
+    SyncFolder(file);
+    return true;
+}
+
+// The application id as the file itself holds it (not as a journal may have changed it).
+std::optional<std::uint32_t> FileDatabaseId(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::array<std::uint8_t, 72> head{};
+    if (!in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()))) return std::nullopt;
+    return Big32(head.data() + 68);
+}
+
 // A number a read-only query gives (a count, a pragma), or nullopt.
 std::optional<std::int64_t> QueryNumber(sqlite3* db, const char* sql) {
     sqlite3_stmt* stmt = nullptr;
@@ -271,8 +334,12 @@ struct KeyValueStore::Connection {
 
 std::filesystem::path KeyValueStore::BackupPath(const std::filesystem::path& file) { return file.string() + ".bak"; }
 std::filesystem::path KeyValueStore::DamagedPath(const std::filesystem::path& file) { return file.string() + ".damaged"; }
+std::filesystem::path KeyValueStore::JournalOwnerPath(const std::filesystem::path& file) { return file.string() + "-wal.owner"; }
 
-KeyValueStore::KeyValueStore(const std::filesystem::path& file) : _file(file), _inMemory(file == ":memory:") { Open(); }
+KeyValueStore::KeyValueStore(const std::filesystem::path& file) : _file(file), _inMemory(file == ":memory:") {
+    Open();
+    BindJournal();
+}
 
 // A last try; what the disk still refuses was announced when saving stopped.
 KeyValueStore::~KeyValueStore() { RetryHeldWrites(); }
@@ -349,6 +416,7 @@ void KeyValueStore::Open() {
         Recover(*damage, damage->starts_with(JournalDamagePrefix));
         return;
     }
+    SetAsideForeignJournal();
     const bool existed = std::filesystem::exists(_file, ec);
     _db = Connect(true, _file.string(), error, code);
     if (_db) {
@@ -357,6 +425,62 @@ void KeyValueStore::Open() {
     }
     if (IsDamage(code)) Recover(error, false);
     else StartNotSaving(FolderRefusal().value_or(Describe(code, error)));
+}
+
+// A journal holds pages of whichever database wrote it, and SQLite applies any journal with sound
+// checksums: one copied from another data folder would overwrite this database's pages. The
+// owner record must name this database, and its salt be the one of the last session's journal or
+// the next (a journal restarts once its pages are all in the file). A database from before the
+// record keeps its journal.
+void KeyValueStore::SetAsideForeignJournal() {
+    const std::filesystem::path wal = _file.string() + "-wal";
+    const auto salt = JournalSalt(wal);
+    const auto owner = ReadJournalOwner(JournalOwnerPath(_file));
+    if (!salt || !owner) return;
+    if (FileDatabaseId(_file) == owner->database && *salt - owner->salt <= 1) return;
+    const std::filesystem::path aside = DamagedPath(_file).string() + "-wal";
+    std::error_code ec;
+    std::filesystem::remove(aside, ec);
+    std::filesystem::rename(wal, aside, ec);
+    std::filesystem::remove(_file.string() + "-shm", ec);
+    Log::Error("[KeyValueStore] The journal beside {} belongs to another database; it is set aside as {} and the "
+               "database opens without it",
+               _file.string(), aside.string());
+}
+
+// The session's journal is started at once, and the owner record written before anything else is.
+void KeyValueStore::BindJournal() {
+    if (_inMemory || !_db || !_writable) return;
+    sqlite3* db = _db->db;
+    // What the last session left goes into the file, so that this session's journal is its own.
+    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    auto id = static_cast<std::uint32_t>(QueryNumber(db, "PRAGMA application_id").value_or(0));
+    if (id == 0) {
+        std::random_device random;
+        while (id == 0) id = random();
+        Exec(db, fmt::format("PRAGMA application_id = {}", static_cast<std::int32_t>(id)).c_str());
+        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
+    _databaseId = id;
+    const auto version = QueryNumber(db, "PRAGMA user_version").value_or(0);
+    Exec(db, fmt::format("PRAGMA user_version = {}", version).c_str());
+    _journalSalt.reset();
+    NoteJournal();
+    // The hook takes over SQLite's automatic checkpoint, which it keeps.
+    sqlite3_wal_hook(
+        db,
+        [](void* self, sqlite3* connection, const char* name, int frames) {
+            if (frames >= 1000) sqlite3_wal_checkpoint_v2(connection, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            static_cast<KeyValueStore*>(self)->NoteJournal();
+            return SQLITE_OK;
+        },
+        this);
+}
+
+void KeyValueStore::NoteJournal() {
+    const auto salt = JournalSalt(_file.string() + "-wal");
+    if (!salt || salt == _journalSalt) return;
+    if (WriteJournalOwner(JournalOwnerPath(_file), {*salt, _databaseId})) _journalSalt = salt;
 }
 
 // SQLite's own word for a folder it may not write in is often the "No such file or directory" of
@@ -575,6 +699,7 @@ bool KeyValueStore::RetryHeldWrites() {
         if (!writable) return false;
         _db = std::move(writable);
         _writable = true;
+        BindJournal();
     }
     if (!ApplyAll(_held, _heldClear)) return false;
     RememberAll(_held, _heldClear);

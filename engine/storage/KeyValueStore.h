@@ -64,6 +64,8 @@ public:
     bool Backup();
     static std::filesystem::path BackupPath(const std::filesystem::path& file);
     static std::filesystem::path DamagedPath(const std::filesystem::path& file);
+    // The record of which journal belongs to the database (the salt of its session's journal).
+    static std::filesystem::path JournalOwnerPath(const std::filesystem::path& file);
 
     // Writes that belong together: all of them reach the file or none do. Nested scopes join
     // the outermost one. Leaving without Commit() rolls back (an exception on the way).
@@ -97,6 +99,9 @@ private:
     struct Connection;
 
     void Open();
+    void SetAsideForeignJournal();
+    void BindJournal();
+    void NoteJournal();
     std::unique_ptr<Connection> Connect(bool writable, const std::string& name, std::string& error, int& code) const;
     void Recover(const std::string& reason, bool journalOnly);
     bool HasSoundBackup() const;
@@ -127,6 +132,8 @@ private:
     std::unique_ptr<Connection> _db;
     bool _writable = true;
     OpenResult _opened = OpenResult::Opened;
+    std::optional<std::uint32_t> _journalSalt; // the journal's salt the owner record holds
+    std::uint32_t _databaseId = 0;
 
     bool _saving = true;
     bool _readable = true; // false: nothing could be read, so held writes never go to the file

@@ -44,6 +44,10 @@ public:
     // False for controls the keyboard and gamepad skip (a popup's backdrop).
     bool Navigable() const { return _navigable; }
     void SetNavigable(bool navigable) { _navigable = navigable; }
+    // The screen's main action (its CONTINUE beside an advert's offer): the keyboard's focus
+    // starts here, whatever is bigger.
+    bool FocusFirst() const { return _focusFirst; }
+    void SetFocusFirst(bool first) { _focusFirst = first; }
     void SetTransition(Transition t) { _transition = t; }
     void SetColors(const ColorBlock& c) { _colors = c; }
     const ColorBlock& Colors() const { return _colors; }
@@ -71,6 +75,7 @@ private:
 
     bool _interactable = true;
     bool _navigable = true;
+    bool _focusFirst = false;
     bool _pointerInside = false;
     bool _pointerDown = false;
     State _state = State::Normal;

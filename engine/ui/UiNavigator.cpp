@@ -66,7 +66,11 @@ bool UiNavigator::Reach(Selectable& control, Candidate& out) const {
         // The middle, or a corner's worth in, when a badge sits on the middle.
         const Vector2 c = shown.Center(), q = shown.Size() * 0.3f;
         for (Vector2 p : {c, c + Vector2(-q.x, q.y), c + q, c - q, c + Vector2(q.x, -q.y)})
-            if (PressTarget(_ui->Raycast(p)) == &object) return true;
+            if (PressTarget(_ui->Raycast(p)) == &object) {
+                // Cut by its list's edge: the focus scrolls it into full view.
+                if (shown.width < r.width - 1 || shown.height < r.height - 1) out.scroll = scroll;
+                return true;
+            }
     }
     // Scrolled out of sight: reachable when the scroll view itself is.
     if (!scroll) return false;
@@ -118,16 +122,25 @@ void UiNavigator::Update() {
     if (!_visible) return;
     GameObject* selected = _ui->Events().Selected();
     auto* control = selected ? selected->GetComponent<Selectable>() : nullptr;
-    if (Candidate c; control && Reach(*control, c)) return;
+    if (Candidate c; control && Reach(*control, c)) {
+        // A focus the keys never moved follows the screen's main action as it comes into reach
+        // (a CONTINUE that fades in after the offer beside it).
+        if (!_defaultFocus || control->FocusFirst()) return;
+        const std::vector<Candidate> all = Candidates();
+        if (!all.empty() && Default(all).control->FocusFirst()) Focus(Default(all));
+        return;
+    }
     // The focused control went away or under a popup: the focus moves to what shows now.
     const std::vector<Candidate> all = Candidates();
     _ui->Events().SetSelected(nullptr);
+    _defaultFocus = true;
     if (!all.empty()) Focus(Default(all));
 }
 
 const UiNavigator::Candidate& UiNavigator::Default(const std::vector<Candidate>& all) {
-    // The biggest control: the screen's main button.
+    // The control marked as the screen's main action, else the biggest one.
     return *std::max_element(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.control->FocusFirst() != b.control->FocusFirst()) return b.control->FocusFirst();
         return a.rect.width * a.rect.height < b.rect.width * b.rect.height;
     });
 }
@@ -150,6 +163,7 @@ void UiNavigator::Handle(const NavigationInput& input) {
     if (!current) {
         // Nothing focused here yet: the first key shows where the focus starts and presses nothing.
         Focus(Default(all));
+        _defaultFocus = true;
         return;
     }
     if (input.move == Move::Submit) {
@@ -157,6 +171,7 @@ void UiNavigator::Handle(const NavigationInput& input) {
         if (wasVisible) _ui->Events().Submit();
         return;
     }
+    _defaultFocus = false;
     if (input.move == Move::Next || input.move == Move::Previous) {
         const auto index = static_cast<std::size_t>(current - all.data());
         const std::size_t n = all.size();

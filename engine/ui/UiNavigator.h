@@ -40,7 +40,7 @@ public:
     struct Candidate {
         Selectable* control = nullptr;
         Rect rect;                   // screen pixels, y up
-        ScrollRect* scroll = nullptr; // set when only scrolling brings it into view
+        ScrollRect* scroll = nullptr; // set when scrolling is needed to show it whole
     };
     // The controls a player can reach now, in reading order (top to bottom, left to right).
     std::vector<Candidate> Candidates() const;
@@ -54,6 +54,7 @@ private:
     UiSystem* _ui;
     bool _sharedKeys = true;
     bool _visible = false;
+    bool _defaultFocus = false; // placed where the screen starts it, not moved by a key
 };
 
 } // namespace Engine

@@ -190,7 +190,8 @@ public:
         };
         options.staggerOverride = stagger;
         options.speed = speed;
-        co_await _flights.LaunchFlightAsync(icon->GetSprite(), *from, *to, dots, std::move(options), token);
+        auto flight = _flights.LaunchFlightAsync(icon->GetSprite(), *from, *to, dots, std::move(options), token);
+        co_await flight; // started first: GCC 12 destroys a co_await operand's temporaries twice
     }
 
 private:

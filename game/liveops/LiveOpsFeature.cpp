@@ -143,7 +143,8 @@ struct ViewsOf {
 using CoinRushViews = ViewsOf<CoinRushController>;
 using ChristmasViews = ViewsOf<ChristmasOfferController>;
 
-const Engine::Time* GameClock(Engine::Container& c) { return c.TryResolve<Engine::Time>(); }
+// The game clock whose seconds pace the re-evaluations; every game scene has it.
+const Engine::Time* GameClock(Engine::Container& c) { return &c.Resolve<Engine::Time>(); }
 
 class CoinRushInstaller final : public Engine::IInstaller {
 public:

@@ -27,6 +27,7 @@ namespace Frostmere::Runtime::Features::LiveOps {
 using namespace ScheduledOffers::UI;
 using Engine::Vector2;
 using Frostmere::UI::Palette::Blue;
+using Frostmere::UI::PopupLook;
 using Frostmere::UI::ScreenKit;
 namespace Palette = Frostmere::UI::Palette;
 
@@ -58,88 +59,78 @@ struct Look {
     const char* buttonCaption;
 };
 
-ScheduledOfferPopup& BuildPopup(ScreenKit& kit, Engine::GameObject& layer, const std::string& id, const Look& look,
-                                bool withCooldown) {
-    auto& panel = kit.Panel(layer, id, {660, 560}, look.title, look.band);
-    ScreenKit::Place(panel, Center, {0, -10}, {660, 560});
-    panel.SetActive(false);
-    auto& popup = panel.AddComponent<ScheduledOfferPopup>();
-    popup.SetPopupId(id);
-    popup.SetHiddenScale({0.7f, 0.7f});
-
-    auto& timeText = kit.Label(panel, "Countdown", "", 32, Palette::Ink, true, false);
-    ScreenKit::Place(timeText.GetGameObject(), Top, {0, -104}, {600, 44}, {0.5f, 1});
-    auto& countdown = Countdown(timeText, "ENDS IN {0}", Utility::TimerFormat::TopTwoUnitsDHM);
-
-    // Three slots side by side.
-    auto& row = kit.Rect(panel, "Rewards");
-    ScreenKit::Place(row, Center, {0, 30}, {600, 180});
-    // The shown slots sit centred, however many there are.
+// A row of three reward slots, the shown ones centred however many there are: a pill each with
+// the reward's icon, its amount and a tap that shows what a chest holds.
+ScheduledOfferRewardSlots& RewardRow(ScreenKit& kit, Engine::GameObject& parent, const Frostmere::UI::Placement& at, float spacing,
+                                     Vector2 slotSize, float iconSize, float fontSize, Vector2 amountSize) {
+    auto& row = kit.Rect(parent, "Rewards");
+    ScreenKit::Place(row, at);
     auto& line = row.AddComponent<Engine::HorizontalLayoutGroup>();
-    line.SetSpacing(15);
+    line.SetSpacing(spacing);
     line.SetChildAlignment(Engine::TextAnchor::MiddleCenter);
     line.SetChildControlSize(false, false);
     line.SetChildForceExpand(false, false);
     auto& slots = row.AddComponent<ScheduledOfferRewardSlots>();
     std::vector<RewardSlot> slotParts;
     for (int i = 0; i < 3; ++i) {
-        auto& slot = kit.Pill(row, "Slot" + std::to_string(i), {180, 180});
-        slot.GetComponent<Engine::RectTransform>()->SetSizeDelta({180, 180});
-        auto& icon = kit.Icon(slot, "Icon", "coin", {100, 100});
-        ScreenKit::Place(icon.GetGameObject(), Center, {0, 22}, {100, 100});
-        auto& amount = kit.Label(slot, "Amount", "", 34, Palette::Gold);
-        ScreenKit::Place(amount.GetGameObject(), Bottom, {0, 10}, {170, 48}, {0.5f, 0});
+        auto& slot = kit.Pill(row, "Slot" + std::to_string(i), slotSize);
+        slot.GetComponent<Engine::RectTransform>()->SetSizeDelta(slotSize);
+        auto& icon = kit.IconAt(slot, "Icon", "coin", {Center, {0, 22}, {iconSize, iconSize}});
+        auto& amount = kit.LabelAt(slot, "Amount", "", fontSize, {Bottom, {0, 10}, amountSize, {0.5f, 0}}, Palette::Gold);
         auto& tap = slot.AddComponent<Engine::Button>();
         tap.SetTransition(Engine::Selectable::Transition::None);
         slotParts.push_back({Engine::Ref<Engine::GameObject>(&slot), Engine::Ref<Engine::Image>(&icon),
                              Engine::Ref<Engine::Text>(&amount), Engine::Ref<Engine::Button>(&tap), {}});
     }
     slots.SetSlots(std::move(slotParts), kit.Sprites());
-    // What a chest holds, over the chest when it is tapped.
-    auto& tip = kit.Pill(panel, "ChestTooltip", {520, 70});
-    ScreenKit::Place(tip, Center, {0, 150}, {520, 70});
-    auto& tipText = kit.Label(tip, "Text", "", 28);
-    tipText.GetRectTransform()->Stretch({12, 12, 6, 6});
-    auto& tooltip = tip.AddComponent<RewardPreviewTooltip>();
-    tooltip.SetLabel(&tipText);
-    tip.SetActive(false);
-    slots.SetTooltip(&tooltip);
+    return slots;
+}
 
-    auto& buy = kit.Button(panel, "Buy", "$", look.face, look.shade, {300, 104}, 46);
-    ScreenKit::Place(buy.GetGameObject(), Bottom, {0, 34}, {300, 104}, {0.5f, 0});
-    auto* price = buy.GetGameObject().GetComponentInChildren<Engine::Text>(true);
-
+ScheduledOfferPopup& BuildPopup(ScreenKit& kit, Engine::GameObject& layer, const std::string& id, const Look& look,
+                                bool withCooldown) {
     ScheduledOfferPopup::Parts parts;
-    parts.analyticsName = id;
-    parts.countdown = &countdown;
-    parts.rewardSlots = &slots;
-    parts.purchaseButton = &buy;
-    parts.priceLabel = price;
+    auto built = kit.Popup<ScheduledOfferPopup>(layer, {id, {660, 560}, look.title, look.band}, [&](Engine::GameObject& panel, auto&) {
+        auto& timeText = kit.LabelAt(panel, "Countdown", "", 32, {Top, {0, -104}, {600, 44}, {0.5f, 1}}, Palette::Ink, true, false);
+        auto& countdown = Countdown(timeText, "ENDS IN {0}", Utility::TimerFormat::TopTwoUnitsDHM);
 
-    // The reference price, crossed out, beside the buy button.
-    auto& original = kit.Label(panel, "OriginalPrice", "", 34, Palette::RedShade, true, false);
-    ScreenKit::Place(original.GetGameObject(), Bottom, {-240, 70}, {150, 50}, {0.5f, 0});
-    auto& strike = kit.Icon(original.GetGameObject(), "Strike", "white", {130, 5}, Palette::RedShade);
-    strike.SetPreserveAspect(false);
-    ScreenKit::Place(strike.GetGameObject(), Center, {0, 0}, {130, 5});
-    parts.priceArea._originalPriceLabel = Engine::Ref<Engine::Text>(&original);
+        // Three slots side by side.
+        auto& slots = RewardRow(kit, panel, {Center, {0, 30}, {600, 180}}, 15, {180, 180}, 100, 34, {170, 48});
+        // What a chest holds, over the chest when it is tapped.
+        auto& tip = kit.PillAt(panel, "ChestTooltip", {Center, {0, 150}, {520, 70}});
+        auto& tipText = kit.Label(tip, "Text", "", 28);
+        tipText.GetRectTransform()->Stretch({12, 12, 6, 6});
+        auto& tooltip = tip.AddComponent<RewardPreviewTooltip>();
+        tooltip.SetLabel(&tipText);
+        tip.SetActive(false);
+        slots.SetTooltip(&tooltip);
 
-    if (withCooldown) {
-        auto& cooldown = kit.Pill(panel, "Cooldown", {420, 104});
-        ScreenKit::Place(cooldown, Bottom, {0, 34}, {420, 104}, {0.5f, 0});
-        auto& wait = kit.Label(cooldown, "Wait", "", 34);
-        wait.GetRectTransform()->Stretch({16, 16, 8, 8});
-        parts.priceArea._cooldownRoot = Engine::Ref<Engine::GameObject>(&cooldown);
-        parts.priceArea._cooldownTimerLabel = Engine::Ref<Utility::CountdownTimerLabel>(
-            &Countdown(wait, "AGAIN IN {0}", Utility::TimerFormat::HoursMinutesSeconds));
-        cooldown.SetActive(false);
-    }
+        auto& buy = kit.ButtonAt(panel, "Buy", "$", look.face, look.shade, {Bottom, {0, 34}, {300, 104}, {0.5f, 0}}, 46);
+        parts.analyticsName = id;
+        parts.countdown = &countdown;
+        parts.rewardSlots = &slots;
+        parts.purchaseButton = &buy;
+        parts.priceLabel = buy.Label();
 
-    auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
-    ScreenKit::Place(close.GetGameObject(), TopRight, {14, 14}, {76, 76}, {1, 1});
-    parts.closeButton = &close;
-    popup.SetParts(std::move(parts));
-    return popup;
+        // The reference price, crossed out, beside the buy button.
+        auto& original =
+            kit.LabelAt(panel, "OriginalPrice", "", 34, {Bottom, {-240, 70}, {150, 50}, {0.5f, 0}}, Palette::RedShade, true, false);
+        auto& strike = kit.IconAt(original.GetGameObject(), "Strike", "white", {Center, {0, 0}, {130, 5}}, Palette::RedShade);
+        strike.SetPreserveAspect(false);
+        parts.priceArea._originalPriceLabel = Engine::Ref<Engine::Text>(&original);
+
+        if (withCooldown) {
+            auto& cooldown = kit.PillAt(panel, "Cooldown", {Bottom, {0, 34}, {420, 104}, {0.5f, 0}});
+            auto& wait = kit.Label(cooldown, "Wait", "", 34);
+            wait.GetRectTransform()->Stretch({16, 16, 8, 8});
+            parts.priceArea._cooldownRoot = Engine::Ref<Engine::GameObject>(&cooldown);
+            parts.priceArea._cooldownTimerLabel = Engine::Ref<Utility::CountdownTimerLabel>(
+                &Countdown(wait, "AGAIN IN {0}", Utility::TimerFormat::HoursMinutesSeconds));
+            cooldown.SetActive(false);
+        }
+    });
+    parts.closeButton = built.close;
+    built.popup.SetParts(std::move(parts));
+    return built.popup;
 }
 
 // The offer's block inside the store's wide frame: title and countdown on the left, the reward
@@ -153,28 +144,7 @@ ScheduledOfferShopBlock& BuildShopBlock(ScreenKit& kit, Engine::GameObject& fram
     ScreenKit::Place(timeText.GetGameObject(), {0, 1}, {32, -74}, {290, 36}, {0, 1});
     auto& countdown = Countdown(timeText, "ENDS IN {0}", Utility::TimerFormat::TopTwoUnitsDHM);
 
-    auto& row = kit.Rect(frame, "Rewards");
-    ScreenKit::Place(row, Center, {20, 0}, {440, 170});
-    auto& line = row.AddComponent<Engine::HorizontalLayoutGroup>();
-    line.SetSpacing(12);
-    line.SetChildAlignment(Engine::TextAnchor::MiddleCenter);
-    line.SetChildControlSize(false, false);
-    line.SetChildForceExpand(false, false);
-    auto& slots = row.AddComponent<ScheduledOfferRewardSlots>();
-    std::vector<RewardSlot> slotParts;
-    for (int i = 0; i < 3; ++i) {
-        auto& slot = kit.Pill(row, "Slot" + std::to_string(i), {138, 164});
-        slot.GetComponent<Engine::RectTransform>()->SetSizeDelta({138, 164});
-        auto& icon = kit.Icon(slot, "Icon", "coin", {84, 84});
-        ScreenKit::Place(icon.GetGameObject(), Center, {0, 22}, {84, 84});
-        auto& amount = kit.Label(slot, "Amount", "", 28, Palette::Gold);
-        ScreenKit::Place(amount.GetGameObject(), Bottom, {0, 10}, {130, 40}, {0.5f, 0});
-        auto& tap = slot.AddComponent<Engine::Button>();
-        tap.SetTransition(Engine::Selectable::Transition::None);
-        slotParts.push_back({Engine::Ref<Engine::GameObject>(&slot), Engine::Ref<Engine::Image>(&icon),
-                             Engine::Ref<Engine::Text>(&amount), Engine::Ref<Engine::Button>(&tap), {}});
-    }
-    slots.SetSlots(std::move(slotParts), kit.Sprites());
+    auto& slots = RewardRow(kit, frame, {Center, {20, 0}, {440, 170}}, 12, {138, 164}, 84, 28, {130, 40});
     slots.SetShortAmounts(true);
     auto& tip = kit.Pill(frame, "ChestTooltip", {440, 60});
     ScreenKit::Place(tip, Center, {20, 70}, {440, 60});
@@ -305,59 +275,50 @@ void LayOutMilestones(ScreenKit& kit, Daily::DailyLoginRewardMilestoneTrackerWid
 
 Daily::DailyLoginRewardPopup& BuildDailyLoginPopup(ScreenKit& kit, Engine::GameObject& layer,
                                                    const DailyLoginReward::DailyLoginRewardConfig& config) {
-    const Vector2 size{660, 640};
-    auto& panel = kit.Panel(layer, DailyLoginReward::DailyLoginRewardViews::PopupId, size, "DAILY REWARD", Palette::Orange);
-    ScreenKit::Place(panel, Center, {0, -40}, size);
-    panel.SetActive(false);
-    auto& popup = panel.AddComponent<Daily::DailyLoginRewardPopup>();
-    popup.SetPopupId(DailyLoginReward::DailyLoginRewardViews::PopupId);
-    popup.SetHiddenScale({0.7f, 0.7f});
     Daily::DailyLoginRewardPopup::Parts parts;
+    const PopupLook look{DailyLoginReward::DailyLoginRewardViews::PopupId, {660, 640}, "DAILY REWARD", Palette::Orange, {0, -40}};
+    auto built = kit.Popup<Daily::DailyLoginRewardPopup>(layer, look, [&](Engine::GameObject& panel, auto&) {
+        auto& timeText = kit.LabelAt(panel, "Countdown", "", 24, {Top, {0, -88}, {600, 32}, {0.5f, 1}}, Palette::Ink, true, false);
+        parts.timerLabel = &Countdown(timeText, "NEXT REWARD IN {0}", Utility::TimerFormat::HoursMinutesSeconds);
 
-    auto& timeText = kit.Label(panel, "Countdown", "", 24, Palette::Ink, true, false);
-    ScreenKit::Place(timeText.GetGameObject(), Top, {0, -88}, {600, 32}, {0.5f, 1});
-    parts.timerLabel = &Countdown(timeText, "NEXT REWARD IN {0}", Utility::TimerFormat::HoursMinutesSeconds);
+        // Six days in two rows of three, the seventh wide beneath them.
+        auto& days = kit.Rect(panel, "Days");
+        ScreenKit::Place(days, Center, {0, 40}, {620, 310});
+        auto& tracker = days.AddComponent<Daily::DailyLoginRewardDayTrackerWidget>();
+        std::vector<Daily::DailyLoginRewardDaySlotWidget*> slots;
+        for (int d = 0; d < 6; ++d)
+                slots.push_back(&BuildDaySlot(
+                kit, days, d, {-205.0f + 205.0f * static_cast<float>(d % 3), 104.0f - 104.0f * static_cast<float>(d / 3)}, {195, 96}));
+        slots.push_back(&BuildDaySlot(kit, days, 6, {0, -104}, {605, 96}));
+        tracker.SetSlots(std::move(slots));
+        parts.dayTracker = &tracker;
 
-    // Six days in two rows of three, the seventh wide beneath them.
-    auto& days = kit.Rect(panel, "Days");
-    ScreenKit::Place(days, Center, {0, 40}, {620, 310});
-    auto& tracker = days.AddComponent<Daily::DailyLoginRewardDayTrackerWidget>();
-    std::vector<Daily::DailyLoginRewardDaySlotWidget*> slots;
-    for (int d = 0; d < 6; ++d)
-        slots.push_back(&BuildDaySlot(kit, days, d, {-205.0f + 205.0f * static_cast<float>(d % 3), 104.0f - 104.0f * static_cast<float>(d / 3)},
-                                      {195, 96}));
-    slots.push_back(&BuildDaySlot(kit, days, 6, {0, -104}, {605, 96}));
-    tracker.SetSlots(std::move(slots));
-    parts.dayTracker = &tracker;
+        // The milestone chests over their bar.
+        auto& track = kit.Rect(panel, "Milestones");
+        ScreenKit::Place(track, Bottom, {0, 104}, {600, 84}, {0.5f, 0});
+        auto& back = kit.Icon(track, "Bar", "pill", {560, 26}, Palette::PaperShade);
+        back.SetPreserveAspect(false);
+        ScreenKit::Place(back.GetGameObject(), Bottom, {0, 8}, {560, 26}, {0.5f, 0});
+        auto& fill = kit.Icon(back.GetGameObject(), "Fill", "pill", {560, 26}, Palette::Gold);
+        fill.SetPreserveAspect(false);
+        ScreenKit::Place(fill.GetGameObject(), {0, 0.5f}, {0, 0}, {560, 26}, {0, 0.5f});
+        auto& bar = back.GetGameObject().AddComponent<Frostmere::UI::WidthProgressBar>();
+        bar.SetFill(fill.GetRectTransform());
+        auto& progress = kit.Label(track, "Progress", "0", 26, Palette::Ink, true, false);
+        ScreenKit::Place(progress.GetGameObject(), {0, 0}, {-4, 6}, {44, 30}, {0.5f, 0});
+        auto& milestones = track.AddComponent<Daily::DailyLoginRewardMilestoneTrackerWidget>();
+        // What a milestone chest holds, over the chest when it is tapped.
+        auto& tooltip = Rewards::RewardPreviewTooltipWidget::Build(kit, panel);
+        tooltip.GetGameObject().SetActive(false);
+        LayOutMilestones(kit, milestones, config.Milestones(), tooltip);
+        parts.milestoneTracker = &milestones;
 
-    // The milestone chests over their bar.
-    auto& track = kit.Rect(panel, "Milestones");
-    ScreenKit::Place(track, Bottom, {0, 104}, {600, 84}, {0.5f, 0});
-    auto& back = kit.Icon(track, "Bar", "pill", {560, 26}, Palette::PaperShade);
-    back.SetPreserveAspect(false);
-    ScreenKit::Place(back.GetGameObject(), Bottom, {0, 8}, {560, 26}, {0.5f, 0});
-    auto& fill = kit.Icon(back.GetGameObject(), "Fill", "pill", {560, 26}, Palette::Gold);
-    fill.SetPreserveAspect(false);
-    ScreenKit::Place(fill.GetGameObject(), {0, 0.5f}, {0, 0}, {560, 26}, {0, 0.5f});
-    auto& bar = back.GetGameObject().AddComponent<Frostmere::UI::WidthProgressBar>();
-    bar.SetFill(fill.GetRectTransform());
-    auto& progress = kit.Label(track, "Progress", "0", 26, Palette::Ink, true, false);
-    ScreenKit::Place(progress.GetGameObject(), {0, 0}, {-4, 6}, {44, 30}, {0.5f, 0});
-    auto& milestones = track.AddComponent<Daily::DailyLoginRewardMilestoneTrackerWidget>();
-    // What a milestone chest holds, over the chest when it is tapped.
-    auto& tooltip = Rewards::RewardPreviewTooltipWidget::Build(kit, panel);
-    tooltip.GetGameObject().SetActive(false);
-    LayOutMilestones(kit, milestones, config.Milestones(), tooltip);
-    parts.milestoneTracker = &milestones;
-
-    auto& claim = kit.Button(panel, "Claim", "CLAIM", Palette::Green, Palette::GreenShade, {460, 76}, 34);
-    ScreenKit::Place(claim.GetGameObject(), Bottom, {0, 18}, {460, 76}, {0.5f, 0});
-    parts.claimButton = &claim;
-    auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
-    ScreenKit::Place(close.GetGameObject(), TopRight, {14, 14}, {76, 76}, {1, 1});
-    parts.closeButton = &close;
-    popup.SetParts(parts);
-    return popup;
+        parts.claimButton =
+            &kit.ButtonAt(panel, "Claim", "CLAIM", Palette::Green, Palette::GreenShade, {Bottom, {0, 18}, {460, 76}, {0.5f, 0}}, 34);
+    });
+    parts.closeButton = built.close;
+    built.popup.SetParts(parts);
+    return built.popup;
 }
 
 // The milestone chests sit along the bar by threshold, so they are laid out once the track is known.

@@ -99,7 +99,7 @@ void HillHelperPopUp::Inject(Engine::Container& container) {
 void HillHelperPopUp::Setup(IAPProductData& product, std::function<void()> onHidden) {
     _productData = &product;
     if (_amount) {
-        auto* currency = dynamic_cast<CurrencyProductData*>(&product);
+        auto* currency = product.AsCurrency();
         _amount->SetText(currency ? fmt::format("{}", currency->CurrencyCount()) : std::string());
     }
     if (_title) _title->SetText(product.TitleName());

@@ -60,7 +60,7 @@ bool LeacherOfferController::IsOffered() const {
 }
 
 void LeacherOfferController::Start() {
-    _popup = _popupManager ? _popupManager->GetPopup<Frostmere::UI::SimplePopup>(Frostmere::UI::PopupId(PopupId)) : nullptr;
+    _popup = _popupObject;
     if (auto* menu = _windowManager ? _windowManager->Get<Frostmere::UI::MenuMainUI>() : nullptr) {
         if (_menuButtonObject) menu->AddRightPanelButton(*_menuButtonObject);
         _menuButton = menu->GetRightPanelElement<LeachersMenuButton>();

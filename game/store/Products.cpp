@@ -70,12 +70,12 @@ void CurrencyProductData::OnPurchaseComplete(GrantContext& context) {
 }
 
 std::int32_t DiscountedIAPProductData::OriginalCurrencyAmount() const {
-    auto* currency = dynamic_cast<const CurrencyProductData*>(_original);
+    auto* currency = _original ? _original->AsCurrency() : nullptr;
     return currency ? currency->CurrencyCount() : 0;
 }
 
 void DiscountedIAPProductData::OnPurchaseComplete(GrantContext& context) {
-    if (auto* currency = dynamic_cast<CurrencyProductData*>(_original)) {
+    if (auto* currency = _original ? _original->AsCurrency() : nullptr) {
         // The original's amount, booked under the shop that sold the discount.
         currency->GrantReward(context, context.request.shopID);
         return;

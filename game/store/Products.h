@@ -58,6 +58,25 @@ struct GrantContext {
     std::vector<Runtime::Features::Rewards::LiveOpsReward>& queued;
 };
 
+class CurrencyProductData;
+class DiscountedIAPProductData;
+class IPerkDurationProduct;
+class IReferencePriceProduct;
+
+// What a product is: each kind answers for itself, so no caller needs to try one class after another.
+enum class ProductClass {
+    Plain,
+    Currency,
+    Discounted,
+    LimitedTimeOffer,
+    NoAds,
+    Perk,
+    ConsumableBooster,
+    EventPassPremium,
+    FarmFestBundle,
+    Offer
+};
+
 class IAPProductData {
 public:
     struct Fields {
@@ -78,6 +97,18 @@ public:
     const std::string& AssetName() const { return _f.assetName; }
     const std::string& ID() const { return _f.id; }
     ProductKind Type() const { return _f.type; }
+    virtual ProductClass Class() const { return ProductClass::Plain; }
+    // The product as a currency pack, a discounted pack, a seller of timed perks or a product priced
+    // against another; none when it is not one.
+    CurrencyProductData* AsCurrency();
+    const CurrencyProductData* AsCurrency() const;
+    const DiscountedIAPProductData* AsDiscounted() const;
+    virtual IPerkDurationProduct* AsPerkDurations() { return nullptr; }
+    virtual IReferencePriceProduct* AsReferencePriced() { return nullptr; }
+    const IPerkDurationProduct* AsPerkDurations() const { return const_cast<IAPProductData*>(this)->AsPerkDurations(); }
+    const IReferencePriceProduct* AsReferencePriced() const { return const_cast<IAPProductData*>(this)->AsReferencePriced(); }
+    // The icon of the window that shows a purchase without a grant of its own.
+    virtual const char* RevealIcon() const { return "star"; }
     virtual std::string TitleName() const { return _f.titleName; }
     virtual std::string Name() const { return _f.name; }
     std::string ReviewModeTitle() const { return _f.reviewModeTitle.empty() ? TitleName() : _f.reviewModeTitle; }
@@ -132,6 +163,7 @@ struct CurrencyGrant {
 
 class CurrencyProductData final : public IAPProductData {
 public:
+    ProductClass Class() const override { return ProductClass::Currency; }
     CurrencyProductData(Fields fields, Currency& currency, std::int32_t count, std::int32_t promoCount = 0)
         : IAPProductData(std::move(fields)), _currency(&currency), _count(count), _promoCount(promoCount) {}
     Currency& GetCurrency() const { return *_currency; }
@@ -158,6 +190,7 @@ private:
 
 class DiscountedIAPProductData final : public IAPProductData {
 public:
+    ProductClass Class() const override { return ProductClass::Discounted; }
     DiscountedIAPProductData(Fields fields, IAPProductData* original, float discountRate = 0.2f, std::string offerImage = {},
                              std::string icon = {})
         : IAPProductData(std::move(fields)), _original(original), _discountRate(discountRate), _offerImage(std::move(offerImage)),
@@ -182,6 +215,7 @@ private:
 
 class LimitedTimeOfferProductData final : public IAPProductData {
 public:
+    ProductClass Class() const override { return ProductClass::LimitedTimeOffer; }
     struct CurrencyData {
         Currency* currency = nullptr;
         std::int32_t count = 0;
@@ -199,6 +233,8 @@ private:
 
 class NoAdsProductData final : public IAPProductData {
 public:
+    ProductClass Class() const override { return ProductClass::NoAds; }
+    const char* RevealIcon() const override { return "close"; }
     NoAdsProductData(Fields fields, Currency* bonusCurrency, std::int32_t bonusCount)
         : IAPProductData(std::move(fields)), _bonusCurrency(bonusCurrency), _bonusCount(bonusCount) {}
     static std::string BonusKey(const std::string& id) { return "IAP_BONUS_CLAIMED_" + id; }
@@ -223,6 +259,8 @@ public:
 
 class PerkProductData : public IAPProductData, public IPerkDurationProduct {
 public:
+    ProductClass Class() const override { return ProductClass::Perk; }
+    IPerkDurationProduct* AsPerkDurations() override { return this; }
     PerkProductData(Fields fields, std::function<bool()> isEnabled, std::function<int()> durationHours)
         : IAPProductData(std::move(fields)), _isEnabled(std::move(isEnabled)), _durationHours(std::move(durationHours)) {}
     bool IsEnabled() const override { return _isEnabled ? _isEnabled() : false; }
@@ -249,6 +287,7 @@ class AutoTripleCoinsProductData final : public PerkProductData {
 public:
     using PerkProductData::PerkProductData;
     std::string FeatureId() const override { return "auto_triple_coins"; }
+    const char* RevealIcon() const override { return "triple_coins"; }
 };
 
 class IReferencePriceProduct {
@@ -261,6 +300,10 @@ class ConsumableBoosterProductData final : public IAPProductData,
                                            public IPerkDurationProduct,
                                            public IReferencePriceProduct {
 public:
+    ProductClass Class() const override { return ProductClass::ConsumableBooster; }
+    IPerkDurationProduct* AsPerkDurations() override { return this; }
+    IReferencePriceProduct* AsReferencePriced() override { return this; }
+    const char* RevealIcon() const override { return "rocket"; }
     ConsumableBoosterProductData(Fields fields, IAPProductData* referencePrice,
                                  std::optional<Runtime::Features::Rewards::OverridableLiveOpsReward> reward)
         : IAPProductData(std::move(fields)), _referencePriceProduct(referencePrice), _reward(std::move(reward)) {
@@ -298,6 +341,7 @@ struct FarmFestBundleOfferPurchasedEvent : IEvent {
 
 class EventPassPremiumProductData final : public IAPProductData {
 public:
+    ProductClass Class() const override { return ProductClass::EventPassPremium; }
     EventPassPremiumProductData(Fields fields, std::string instanceId)
         : IAPProductData(std::move(fields)), _instanceId(std::move(instanceId)) {}
     const std::string& InstanceId() const { return _instanceId; }
@@ -311,6 +355,7 @@ private:
 
 class FarmFestBundleOfferProductData final : public IAPProductData {
 public:
+    ProductClass Class() const override { return ProductClass::FarmFestBundle; }
     FarmFestBundleOfferProductData(Fields fields, std::string instanceId, Runtime::Features::Rewards::LiveOpsReward reward)
         : IAPProductData(std::move(fields)), _instanceId(std::move(instanceId)), _reward(std::move(reward)) {}
     const std::string& InstanceId() const { return _instanceId; }
@@ -327,6 +372,7 @@ private:
 // Offers whose controller grants the content on OnPurchased.
 class OfferProductData final : public IAPProductData {
 public:
+    ProductClass Class() const override { return ProductClass::Offer; }
     enum class Offer { BlackFriday, ChainOffer, ScheduledOffer, PiggyBank };
     OfferProductData(Fields fields, Offer offer) : IAPProductData(std::move(fields)), _offer(offer) { SetOfferBound(true); }
     Offer OfferKind() const { return _offer; }
@@ -337,6 +383,16 @@ protected:
 private:
     Offer _offer;
 };
+
+inline CurrencyProductData* IAPProductData::AsCurrency() {
+    return Class() == ProductClass::Currency ? static_cast<CurrencyProductData*>(this) : nullptr;
+}
+inline const CurrencyProductData* IAPProductData::AsCurrency() const {
+    return Class() == ProductClass::Currency ? static_cast<const CurrencyProductData*>(this) : nullptr;
+}
+inline const DiscountedIAPProductData* IAPProductData::AsDiscounted() const {
+    return Class() == ProductClass::Discounted ? static_cast<const DiscountedIAPProductData*>(this) : nullptr;
+}
 
 struct ReferencePriceDiscount {
     // Whole percent of price against referencePrice, rounded to a multiple of step.

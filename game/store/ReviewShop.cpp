@@ -43,7 +43,7 @@ std::vector<IAPProductData*> ReviewShopProducts::SelectOnePerBundleId(const std:
     std::vector<IAPProductData*> kept;
     for (auto* p : products)
         if (p && !p->ID().empty() && !p->IsOfferBound()) kept.push_back(p);
-    auto discounted = [](const IAPProductData* p) { return dynamic_cast<const DiscountedIAPProductData*>(p) != nullptr; };
+    auto discounted = [](const IAPProductData* p) { return p->AsDiscounted() != nullptr; };
     std::stable_sort(kept.begin(), kept.end(), [&](auto* a, auto* b) {
         if (discounted(a) != discounted(b)) return !discounted(a);
         return a->AssetName() < b->AssetName();

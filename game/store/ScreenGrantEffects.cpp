@@ -29,11 +29,6 @@ void ScreenGrantEffects::StartShowItemPurchase(IAPProductData& product, ProductC
         });
 }
 
-const char* ScreenGrantEffects::RevealIcon(const IAPProductData& product) {
-    if (dynamic_cast<const AutoTripleCoinsProductData*>(&product)) return "triple_coins";
-    if (dynamic_cast<const ConsumableBoosterProductData*>(&product)) return "rocket";
-    if (dynamic_cast<const NoAdsProductData*>(&product)) return "close";
-    return "star";
-}
+const char* ScreenGrantEffects::RevealIcon(const IAPProductData& product) { return product.RevealIcon(); }
 
 } // namespace Frostmere::Store

@@ -94,7 +94,8 @@ std::unique_ptr<ProductCatalog> BuildShippedCatalog(Currencies& currencies) {
     // The farm festival's ticket bundle, sold from the store while the festival's pass runs.
     {
         Runtime::Features::Rewards::LiveOpsReward bundle;
-        bundle.Rewards = {{RewardType::Tickets, 20, 0, {}}, {RewardType::Coins, 15000, 0, {}}};
+        // Coins are priced by the player's upgrades (three upgrades' worth); the amount stands in without prices.
+        bundle.Rewards = {{RewardType::Tickets, 20, 0, {}}, {RewardType::Coins, 15000, 3, {}}};
         catalog->Add(std::make_unique<FarmFestBundleOfferProductData>(
             F(ShippedProductIds::FarmFestBundle, K::Consumable, "Farm Fest Bundle", 2.99), ShippedProductIds::FarmFestInstance,
             std::move(bundle)));

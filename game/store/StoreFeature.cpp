@@ -158,7 +158,7 @@ public:
                    sources.autoTripleRuns = [perks] { return perks->HasTimeLeft("auto_triple_coins"); };
                    sources.ownsNoAds = [catalog] {
                        for (auto* p : catalog->AllProducts())
-                           if (dynamic_cast<NoAdsProductData*>(p) && p->IsPurchased()) return true;
+                           if (p->Class() == ProductClass::NoAds && p->IsPurchased()) return true;
                        return false;
                    };
                    return std::make_unique<InterstitialAdsService>(c.Resolve<Engine::IAdvertService>(), Volume, sources);
@@ -197,7 +197,7 @@ public:
         builder.Register<NoAdsBlock>(Lifetime::Single, [this](Engine::Container& c) {
                    std::vector<IAPProductData*> noAds;
                    for (auto* p : _catalog.AllProducts())
-                       if (dynamic_cast<NoAdsProductData*>(p)) noAds.push_back(p);
+                       if (p->Class() == ProductClass::NoAds) noAds.push_back(p);
                    return std::make_unique<NoAdsBlock>(c.Resolve<IAPStoreUI>(), c.Resolve<StoreService>(), std::move(noAds));
                })
             .As<Engine::IStartable, Engine::IDisposable>();

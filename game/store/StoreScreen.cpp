@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <tuple>
 
 namespace Frostmere::Store {
 
@@ -135,6 +136,7 @@ void IAPStoreUI::Inject(Engine::Container& c) {
     _testStore = &c.Resolve<Engine::LocalTestStore>();
     _adverts = &c.Resolve<Engine::OverlayAdvertService>();
     _analytics = &c.Resolve<IStoreAnalytics>();
+    _effects = &c.Resolve<IStoreGrantEffects>();
     _ui->SetStoreActivation([this](const std::string& source) { Activate(source); });
     _testStore->SetConfirm([this](const Engine::LocalTestStore::Product& product, std::function<void(bool)> answer) {
         auto* p = _store->Catalog().FindById(product.id);
@@ -391,7 +393,7 @@ void IAPStoreUI::Refresh() {
         const bool owned = row.product->Type() == ProductKind::NonConsumable && row.product->IsPurchased();
         row.buy->SetText(owned ? "PURCHASED" : (row.product->HasPrice() ? row.product->Price() : "..."));
         row.buy->SetInteractable(row.product->CanBePurchased() && !(_store && _store->IsBusy()));
-        if (auto* currency = dynamic_cast<CurrencyProductData*>(row.product)) {
+        if (auto* currency = row.product->AsCurrency()) {
             // A promotion shows its own amount over the regular one.
             const bool promo = currency->IsPromotionActive();
             if (row.title)
@@ -478,7 +480,9 @@ void IAPStoreUI::WatchVideo(VideoTile& tile) {
     const int count = tile.count;
     const std::string button = tile.button ? tile.button->GetGameObject().Name() : "NULL";
     const std::string where = tile.location;
-    _videos->Show(location, [this, currency, limit, count, button, where](bool success) {
+    Engine::GameObject* from = tile.object;
+    auto rewarded = tile.OnRewarded;
+    _videos->Show(location, [this, currency, limit, count, button, where, from, rewarded](bool success) {
         Refresh();
         if (!success) return;
         // The limit unit and the reward belong together.
@@ -493,7 +497,10 @@ void IAPStoreUI::WatchVideo(VideoTile& tile) {
             currency, TransactionType::earn, count, "rv_watched", button, fmt::format("{} {} for RV", count, currency->Name()),
             where, false));
         step.Commit();
-        currency->Update();
+        // The paid amount flies from the tile; the bar counts up as it lands.
+        if (from && _effects) _effects->EmitCurrencyReceive(*currency, count, *from);
+        else currency->Update();
+        if (rewarded) (*rewarded)();
         Refresh();
     });
 }
@@ -543,15 +550,16 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
     };
     auto sections = std::make_shared<std::vector<Section>>();
     sections->push_back(section("Specials", "SPECIAL OFFERS"));
+    sections->push_back(section("Boosters", "BOOSTERS"));
     sections->push_back(section("Free", "FREE"));
     sections->push_back(section("Coins", "COINS & TICKETS"));
     sections->push_back(section("Gems", "GEMS"));
-    enum { Specials, Free, CoinsAndTickets, Gems };
+    enum { Specials, Boosters, Free, CoinsAndTickets, Gems };
 
     for (auto* product : catalog.AllProducts()) {
         // Offers sell their products themselves, and a product without a row in the data set stays out.
         if (product->IsOfferBound() || !Runtime::Database::DatabaseController::TryGetDataSet("IAPs")) continue;
-        auto* currency = dynamic_cast<CurrencyProductData*>(product);
+        auto* currency = product->AsCurrency();
         const bool rowInData = Runtime::Database::DatabaseController::GetString("IAPs", product->AssetName(), "show").has_value();
         if (!rowInData) continue;
         auto& row = kit.Panel(contentObject, "Row_" + product->AssetName(), RowSize);
@@ -621,16 +629,17 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
         specials.insert(specials.begin() + static_cast<std::ptrdiff_t>(std::min(at++, specials.size())), store.Rows().size() - 1);
     }
     // The other offers' blocks follow, each hidden until its offer shows it.
-    const std::pair<const char*, Engine::Color> blocks[] = {
-        {ShopBlockId(ShopBlockSlot::BlackFriday), Palette::Gold},
-        {ShopBlockId(ShopBlockSlot::FestivalBundle), Palette::Green},
-        {ShopBlockId(ShopBlockSlot::FestivalPremium), Palette::Green},
-        {ShopBlockId(ShopBlockSlot::Perk), Palette::Blue},
-        {"double_booster_consumable", Palette::Blue},
-        {"double_booster_bundle", Palette::Blue},
-        {"double_booster", Palette::Blue},
+    // The consumable boosters have a section of their own, which shows while one of them does.
+    const std::tuple<const char*, Engine::Color, int> blocks[] = {
+        {ShopBlockId(ShopBlockSlot::BlackFriday), Palette::Gold, Specials},
+        {ShopBlockId(ShopBlockSlot::FestivalBundle), Palette::Green, Specials},
+        {ShopBlockId(ShopBlockSlot::FestivalPremium), Palette::Green, Specials},
+        {ShopBlockId(ShopBlockSlot::Perk), Palette::Blue, Specials},
+        {"double_booster_consumable", Palette::Blue, Boosters},
+        {"double_booster_bundle", Palette::Blue, Boosters},
+        {"double_booster", Palette::Blue, Specials},
     };
-    for (const auto& [id, band] : blocks) {
+    for (const auto& [id, band, in] : blocks) {
         auto& row = kit.Panel(contentObject, std::string("Block_") + id, RowSize);
         auto& stripe = kit.Builder().CreateImage(row, "Band", "panel", band);
         ScreenKit::Place(stripe.GetGameObject(), {0, 0.5f}, {0, 0}, {12, RowSize.y}, {0, 0.5f});
@@ -653,6 +662,10 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
         r.offerBlock = true;
         store.AddRow(r);
         row.SetActive(false);
+        if (in == Boosters) {
+            (*sections)[Boosters].rows.push_back(store.Rows().size() - 1);
+            continue;
+        }
         auto& specials = (*sections)[Specials].rows;
         specials.insert(specials.begin() + static_cast<std::ptrdiff_t>(std::min(at++, specials.size())), store.Rows().size() - 1);
     }

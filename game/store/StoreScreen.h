@@ -10,6 +10,7 @@
 #include "game/store/Adverts.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ namespace Frostmere::Store {
 
 class IAPProductData;
 class ProductCatalog;
+class IStoreGrantEffects;
 class ShopOfferBlockView;
 
 class RewardedVideosManager;
@@ -88,6 +90,9 @@ public:
         Engine::GameObject* object = nullptr;
         UI::TweenButton* button = nullptr;
         Engine::Text* countdown = nullptr;
+        // Raised after a watched video paid the tile, once its icons are on their way. Shared, so
+        // that every copy of the tile raises the same list.
+        std::shared_ptr<Engine::ListenerList<>> OnRewarded = std::make_shared<Engine::ListenerList<>>();
     };
     // The refill countdown: "mm:ss", or "hh:mm:ss" from an hour on.
     static std::string FormatCountdown(float seconds);
@@ -174,6 +179,7 @@ private:
     std::function<void(bool)> _pendingAnswer;
     std::string _openReason = DefaultOpenReason;
     IStoreAnalytics* _analytics = nullptr;
+    IStoreGrantEffects* _effects = nullptr;
     Engine::ScrollRect* _scroll = nullptr;
     Engine::RectTransform *_content = nullptr, *_viewport = nullptr, *_gemsTarget = nullptr;
     std::function<void()> _layout;

@@ -9,6 +9,10 @@
 
 namespace Frostmere::Store {
 
+namespace {
+const CurrencyProductData* AsCurrencyOrNone(const IAPProductData* product) { return product ? product->AsCurrency() : nullptr; }
+} // namespace
+
 using Engine::PurchaseResult;
 using Engine::PurchaseStatus;
 
@@ -68,7 +72,7 @@ bool StoreService::ProcessTransaction(IAPProductData& product, const std::string
         if (!IsProcessed(transactionId)) {
             GrantContext context{request, _effects, _rewards, queued};
             product.OnPurchase(context);
-            if (dynamic_cast<OfferProductData*>(&product) && !product.HasOwner()) PayOwnerless(product, context);
+            if (product.Class() == ProductClass::Offer && !product.HasOwner()) PayOwnerless(product, context);
             LocalStorage::SetInt(LedgerPrefix + transactionId, 1);
             granted = true;
         }
@@ -83,14 +87,14 @@ bool StoreService::ProcessTransaction(IAPProductData& product, const std::string
 }
 
 std::int32_t StoreService::OwnerlessGems(const IAPProductData& product) const {
-    const auto* anchor = dynamic_cast<const CurrencyProductData*>(_catalog.FindById(ShippedProductIds::GemsMedium));
+    const auto* anchor = AsCurrencyOrNone(_catalog.FindById(ShippedProductIds::GemsMedium));
     if (!anchor) return 0;
     const auto value = [](const IAPProductData& p) { return p.PriceValue() > 0 ? p.PriceValue() : p.ListPrice().value; };
     const double price = value(product);
     if (price <= 0) return 0;
     const CurrencyProductData *rate = nullptr, *cheapest = nullptr;
     for (auto* p : _catalog.AllProducts()) {
-        const auto* pack = dynamic_cast<const CurrencyProductData*>(p);
+        const auto* pack = p->AsCurrency();
         if (!pack || &pack->GetCurrency() != &anchor->GetCurrency() || pack->IsOfferBound() || value(*pack) <= 0) continue;
         if (!cheapest || value(*pack) < value(*cheapest)) cheapest = pack;
         if (value(*pack) <= price && (!rate || value(*pack) > value(*rate))) rate = pack;
@@ -102,7 +106,7 @@ std::int32_t StoreService::OwnerlessGems(const IAPProductData& product) const {
 
 void StoreService::PayOwnerless(IAPProductData& product, GrantContext& context) {
     const std::int32_t gems = OwnerlessGems(product);
-    const auto* anchor = dynamic_cast<const CurrencyProductData*>(_catalog.FindById(ShippedProductIds::GemsMedium));
+    const auto* anchor = AsCurrencyOrNone(_catalog.FindById(ShippedProductIds::GemsMedium));
     if (gems <= 0 || !anchor) {
         Engine::Log::Error("[Store] {} was paid for with no offer to give it and no gem rate to pay it in", product.ID());
         return;

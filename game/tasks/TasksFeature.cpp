@@ -1,5 +1,7 @@
 #include "game/tasks/TasksFeature.h"
 
+#include "game/shell/currencies/IDiamondSpending.h"
+
 #include "game/economy/rewards/ui/RewardProcessingScreen.h"
 
 #include "engine/core/Component.h"
@@ -35,6 +37,7 @@
 #include "game/shell/clocks/DeviceClock.h"
 #include "game/shell/clocks/TrustedTime.h"
 #include "game/tasks/TaskKinds.h"
+#include "game/tasks/TasksAutoplay.h"
 #include "game/tasks/TasksManager.h"
 #include "game/tasks/WeeklyTasksController.h"
 #include "game/tasks/ui/TasksUi.h"
@@ -193,91 +196,6 @@ private:
     WeeklyTasksController* _weekly = nullptr;
 };
 
-// The bot's menu visit: every N runs a day passes; completed daily and weekly tasks, round
-// rewards and reached milestones are claimed, each with a line.
-class AutoplayTasks final : public IAutoplayMenuStep {
-public:
-    AutoplayTasks(TasksManager& daily, WeeklyTasksController& weekly, IMilestoneRewardQueue& milestones, int dayEvery,
-                  std::function<void()> nextDay)
-        : _daily(daily), _weekly(weekly), _milestones(milestones), _dayEvery(dayEvery), _nextDay(std::move(nextDay)) {}
-
-    std::vector<std::string> BetweenRuns(int runsDone) override {
-        std::vector<std::string> lines;
-        if (runsDone > 0 && runsDone % _dayEvery == 0) {
-            _nextDay();
-            _daily.RefreshPass();
-            _weekly.CheckWeek();
-            _weekly.Service().CheckInLoginTasks();
-            lines.push_back(fmt::format("tasks: a day passes, daily day {} round {}, weekly day {} of week {}", _daily.DayIndex() + 1,
-                                        _daily.DayRoundIndex() + 1, _weekly.GetCurrentDayIndex() + 1,
-                                        _weekly.Service().WeekCycleNumber()));
-        }
-        Progress("daily", _daily.CurrentTasks(), lines);
-        if (_weekly.IsEnabled() && _weekly.Service().WeekStartTicks() != 0)
-            for (int day = 0; day <= _weekly.GetCurrentDayIndex(); ++day) Progress("weekly", _weekly.Service().GetTasksForDay(day), lines);
-        for (Task* task : std::vector<Task*>(_daily.CurrentTasks()))
-            if (task->progress.State() == TaskState::Completed && _daily.ClaimTask(*task))
-                lines.push_back("tasks: daily \"" + task->definition.DescriptionFormatted() + "\" claimed for " + Paid(*task));
-        if (_daily.AreTasksRewardsCollected() && _daily.HasRoundReward() && _daily.ReceiveRoundReward()) {
-            lines.push_back(fmt::format("tasks: daily round reward {} {}", _daily.CurrentRound()->rewardAmount,
-                                        _daily.CurrentRound()->rewardCurrency->Name()));
-            _daily.FinishRoundRewardSequence();
-        }
-        const int round = _daily.DayRoundIndex();
-        _daily.RefreshPass();
-        if (_daily.DayRoundIndex() != round)
-            lines.push_back(fmt::format("tasks: daily round {} of day {}", _daily.DayRoundIndex() + 1, _daily.DayIndex() + 1));
-        auto& weekly = _weekly.Service();
-        if (_weekly.IsEnabled() && weekly.WeekStartTicks() != 0) {
-            const int today = _weekly.GetCurrentDayIndex();
-            for (Task* task : weekly.GetUnclaimedCompletedTasks()) {
-                const int day = std::stoi(task->definition.id.substr(0, task->definition.id.find('_')));
-                if (weekly.TryClaimTask(task, today, day))
-                    lines.push_back(fmt::format("tasks: weekly \"{}\" claimed for {}, {} points", task->definition.DescriptionFormatted(),
-                                                Paid(*task), weekly.WeeklyPoints()));
-            }
-            const Rewards::RewardTransactionInfo transaction("weekly_tasks_milestone", "weekly_tasks", "milestone", "Milestone");
-            bool any = false;
-            for (int index : weekly.GetUnclaimedMilestoneIndices()) {
-                Rewards::LiveOpsReward reward;
-                if (!weekly.TryClaimMilestone(index, reward, &_milestones, &transaction)) continue;
-                any = true;
-                lines.push_back(fmt::format("tasks: weekly milestone {} claimed", index + 1));
-            }
-            if (any) _milestones.ShowQueued();
-        }
-        return lines;
-    }
-
-    std::string Name() const override { return "the tasks"; }
-
-private:
-    // A line for each open task whose count moved since the last visit, with its kind.
-    void Progress(const char* board, const std::vector<Task*>& tasks, std::vector<std::string>& lines) {
-        for (const Task* task : tasks) {
-            if (task->IsCollected()) continue;
-            const float value = task->progress.Value();
-            auto [seen, added] = _counted.try_emplace(std::string(board) + "/" + task->definition.id, value);
-            if (!added && seen->second == value) continue;
-            seen->second = value;
-            if (added && value == 0) continue;
-            lines.push_back(fmt::format("tasks: {} \"{}\" ({}) {:.0f}/{:.0f}", board, task->definition.DescriptionFormatted(),
-                                        task->definition.type, value, task->progress.SatisfyValue()));
-        }
-    }
-
-    static std::string Paid(const Task& task) {
-        const auto& reward = task.definition.rewardDefinition;
-        return reward->GetAmountText().empty() ? reward->GetName() : reward->GetAmountText() + " " + reward->GetName();
-    }
-    TasksManager& _daily;
-    WeeklyTasksController& _weekly;
-    IMilestoneRewardQueue& _milestones;
-    int _dayEvery;
-    std::function<void()> _nextDay;
-    std::unordered_map<std::string, float> _counted; // by board and task id: the days rebuild the tasks
-};
-
 } // namespace
 
 void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
@@ -304,9 +222,10 @@ void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
     }).AsSelf();
     builder.Register<TasksManager>(Lifetime::Single, [](Engine::Container& c) {
         auto& feeds = c.Resolve<TaskFeeds>();
+        auto& diamonds = c.Resolve<IDiamondSpending>();
         TasksManagerHooks hooks{[] { return Analytics::GameAnalyticsService::IsReady(); },
                                 [] { return Levels::ITimeLimitedEventLevelsManager::IsEventActive(); },
-                                [&feeds] { return feeds.AllSkinsOwned(); }};
+                                [&feeds] { return feeds.AllSkinsOwned(); }, [&diamonds] { return diamonds.CanSpendDiamonds(); }};
         return std::make_unique<TasksManager>(c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IDailyResetClock>(),
                                               c.Resolve<DailyTasksConfig>(), c.Resolve<Currencies>(),
                                               c.Resolve<TaskFactory>(), c.Resolve<ITaskCurrencyGrant>(),
@@ -352,6 +271,7 @@ void TasksFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
     root.AddComponent<TasksApplicationEvents>();
     root.AddComponent<UI::TasksScreensRoot>();
     builder.SetInstaller(std::make_unique<QuestsInstaller>());
+    builder.Scope().AddDefault([](Engine::ContainerBuilder& c) { c.Register<NoDiamondSpending>(Lifetime::Single).As<IDiamondSpending>(); });
     if (_autoplayDayEvery <= 0) return;
     // A simulated week: a fixed Monday morning plus the game's own time and the days passed, so
     // the same seed plays the same week.
@@ -364,10 +284,10 @@ void TasksFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
     DeviceClock::SetSource([&time, days, start] { return start.AddDays(*days).AddSeconds(time.GameSeconds()); });
     const int every = _autoplayDayEvery;
     builder.Scope().AddSceneComponent([every, days](Engine::ContainerBuilder& c) {
-        c.Register<AutoplayTasks>(Lifetime::Single, [every, days](Engine::Container& r) {
-            return std::make_unique<AutoplayTasks>(r.Resolve<TasksManager>(), r.Resolve<WeeklyTasksController>(),
-                                                   r.Resolve<IMilestoneRewardQueue>(), every, [days] { ++*days; });
-        }).As<IAutoplayMenuStep>();
+        c.Register<IAutoplayMenuStep>(Lifetime::Single, [every, days](Engine::Container& r) {
+            return MakeTasksAutoplay(r.Resolve<TasksManager>(), r.Resolve<WeeklyTasksController>(), r.Resolve<IMilestoneRewardQueue>(),
+                                     every, [days] { ++*days; });
+        }).AsSelf();
     });
 }
 

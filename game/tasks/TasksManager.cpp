@@ -79,6 +79,8 @@ void TasksManager::Initialize() {
     _conditionContext.Define("playerLevel", [this] { return static_cast<double>(_levelsTracker.OverallLevelNumber()); });
     _conditionContext.Define("hasUnlockedAllSkins",
                              [this] { return _hooks.hasUnlockedAllSkins && _hooks.hasUnlockedAllSkins() ? 1.0 : 0.0; });
+    _conditionContext.Define("canSpendDiamonds",
+                             [this] { return _hooks.canSpendDiamonds && _hooks.canSpendDiamonds() ? 1.0 : 0.0; });
 
     LoadRecord();
     const DateTime review = _saveModel.TasksReviewDate();

@@ -66,11 +66,12 @@ struct TasksRound {
 };
 
 // Outside facts the manager reads: whether analytics can take events, whether an event level
-// runs, whether every skin is owned.
+// runs, whether every skin is owned, whether diamonds can be spent anywhere now.
 struct TasksManagerHooks {
     std::function<bool()> analyticsReady;
     std::function<bool()> eventLevelActive;
     std::function<bool()> hasUnlockedAllSkins;
+    std::function<bool()> canSpendDiamonds;
 };
 
 class TasksManager final : public Engine::IInitializable, public Engine::ITickable, public Engine::IDisposable {

@@ -8,15 +8,46 @@
 #include "game/shell/storage/LocalStorage.h"
 #include "game/tasks/TaskKinds.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
 
 namespace Frostmere::Runtime::Features::LiveOps::WeeklyTasks {
 
 namespace {
 constexpr const char* Tag = "[WeeklyTasksService]";
 const std::vector<Task*> NoTasks;
+} // namespace
+
+namespace {
+// Remote rewards are held to ten times what the shipped weekly tasks pay at most, as the daily
+// tasks' are; a refused task pays its shipped reward, or the largest shipped one.
+void RefuseRewardsBeyondSense(Quests::WeeklyTasksRemoteData& data, const Quests::WeeklyTasksRemoteData& shipped) {
+    std::map<std::string, std::int32_t, std::less<>> byTask;
+    std::int32_t largest = 0;
+    for (const auto& day : shipped.Days.value_or(std::vector<Quests::WeeklyTaskDayDefinition>{}))
+        for (const auto& task : day.Tasks.value_or(std::vector<Quests::WeeklyTaskEntryData>{})) {
+            byTask[task.Id] = task.CurrencyReward;
+            largest = std::max(largest, task.CurrencyReward);
+        }
+    const std::int32_t bound = Quests::RemoteRewardBound(largest);
+    if (!data.Days) return;
+    for (auto& day : *data.Days) {
+        if (!day.Tasks) continue;
+        for (auto& task : *day.Tasks) {
+            if (task.CurrencyReward <= bound) continue;
+            const auto own = byTask.find(task.Id);
+            const std::int32_t instead = own != byTask.end() ? own->second : largest;
+            Engine::Log::WarningOnce(fmt::format("weekly.bound:{}", task.Id),
+                                     "{} The reward {} of weekly task '{}' is beyond sense (the shipped weekly tasks pay at "
+                                     "most {}); refused, it pays {}",
+                                     Tag, task.CurrencyReward, task.Id, bound, instead);
+            task.CurrencyReward = instead;
+        }
+    }
+}
 } // namespace
 
 const WeeklyTasksRemoteData& WeeklyTasksConfig::RemoteData() const {
@@ -30,6 +61,11 @@ const WeeklyTasksRemoteData& WeeklyTasksConfig::RemoteData() const {
         const nlohmann::json* shipped = _shipped ? _shipped() : nullptr;
         problem.clear();
         if (shipped && shipped != document) parsed = WeeklyTasksRemoteData::FromJson(*shipped, problem);
+    }
+    const nlohmann::json* shipped = _shipped ? _shipped() : nullptr;
+    if (parsed && shipped && shipped != document) {
+        std::string shippedProblem;
+        if (auto measure = WeeklyTasksRemoteData::FromJson(*shipped, shippedProblem)) RefuseRewardsBeyondSense(*parsed, *measure);
     }
     _cached = parsed ? std::move(*parsed) : WeeklyTasksRemoteData{};
     _cachedFor = document;

@@ -544,6 +544,7 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
         auto& noThanks = kit.Button(scorePanel, "NoThanks", "NO THANKS", Palette::Blue, Palette::BlueShade, {300, 90}, 34);
         ScreenKit::Place(noThanks.GetGameObject(), Bottom, {0, 28}, {300, 90}, {0.5f, 0});
         parts.rvContinueButton = &noThanks.GetGameObject();
+        noThanks.SetFocusFirst(true); // Enter goes on, never into an advert
         auto& cont = kit.Button(scorePanel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade, {340, 110}, 44);
         ScreenKit::Place(cont.GetGameObject(), Bottom, {0, 40}, {340, 110}, {0.5f, 0});
         parts.continueButton = &cont.GetGameObject();
@@ -667,6 +668,7 @@ GameScreens BuildGameScreens(Engine::GameObject& root, ScreenKit& kit, const Gam
             p.tripleItResultLabel = &result;
             auto& tmContinue = kit.Button(panel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade, {260, 96}, 38);
             ScreenKit::Place(tmContinue.GetGameObject(), Bottom, {160, 32}, {260, 96}, {0.5f, 0});
+            tmContinue.SetFocusFirst(true); // Enter goes on, never into an advert
             p.continueButton = &tmContinue.GetGameObject();
             auto& total = kit.Rect(panel, "Total");
             ScreenKit::Place(total, Top, {0, -150}, {520, 200}, {0.5f, 1});

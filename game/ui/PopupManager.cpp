@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Log.h"
+#include "engine/di/Container.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -10,6 +11,7 @@
 #include "game/shell/events/RunEvents.h"
 #include "game/shell/events/ShellEvents.h"
 #include "engine/ui/UiSystem.h"
+#include "game/ui/IGameFlow.h"
 #include "game/ui/UiTweens.h"
 
 #include <cxxabi.h>
@@ -136,7 +138,10 @@ bool PopupManager::PlayerActing() const {
     return ui && ui->Events().HandlingPlayerInput();
 }
 
+void PopupManager::Inject(Engine::Container& container) { Construct(container.Resolve<IGameFlow>()); }
+
 bool PopupManager::HoldsBack(PopupBase& popup) {
+    FollowState();
     const bool held = std::any_of(_held.begin(), _held.end(), [&](const auto& ref) { return ref.Get() == &popup; });
     if (!_inMenu || !popup.PacedWhenAutomatic() || PlayerActing()) {
         // The player asked for it: it shows now, wherever it waited.
@@ -153,9 +158,11 @@ bool PopupManager::HoldsBack(PopupBase& popup) {
     return true;
 }
 
-void PopupManager::OnGameStateChanged(const GameStateChangedEvent& e) {
+void PopupManager::FollowState() {
+    // Admitting the waiting popup below may ask for more popups: those see the visit begun.
+    if (_followingState || !_flow) return;
     const bool wasInMenu = _inMenu;
-    _inMenu = e.state == GameState::Menu;
+    _inMenu = _flow->CurrentState() == GameState::Menu;
     if (!_inMenu || wasInMenu) return;
     _automaticShown = false;
     std::erase_if(_held, [](const auto& ref) { return !ref; });
@@ -164,8 +171,12 @@ void PopupManager::OnGameStateChanged(const GameStateChangedEvent& e) {
     Engine::Ref<PopupBase> next = _held.front();
     _held.pop_front();
     _automaticShown = true;
+    _followingState = true;
     Admit(*next);
+    _followingState = false;
 }
+
+void PopupManager::OnGameStateChanged(const GameStateChangedEvent&) { FollowState(); }
 
 void PopupManager::EnqueueInstance(PopupBase& popup) {
     if (_current.Get() == &popup || Queued(popup) || GoingAway(*this)) return;

@@ -3,11 +3,14 @@
 // others waiting in order, lets a popup pre-empt the current one, dims the screen behind the
 // current popup (a tap on the dim closes it) and reports popups shown for a reason. A popup the
 // game opens by itself (not in answer to the player's press) while the menu shows is paced: one
-// such popup a visit of the menu, the others wait, in order, for the next visits.
+// such popup a visit of the menu, the others wait, in order, for the next visits. Whether the
+// menu shows is asked of the game's flow at each request, so a listener of the state change
+// that opens a popup before this manager heard of the change is paced all the same.
 #include "engine/ui/Image.h"
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
 #include "engine/core/Ref.h"
+#include "engine/di/IInjectable.h"
 #include "engine/tween/Tween.h"
 #include "game/ui/PopupBase.h"
 
@@ -41,9 +44,15 @@ private:
 // The class name without its namespaces ("OutOfTicketsPopup").
 std::string ShortTypeName(const std::type_info& type);
 
-class PopupManager final : public Engine::Component {
+class IGameFlow;
+
+class PopupManager final : public Engine::Component, public Engine::IInjectable {
 public:
     const char* TypeName() const override { return "PopupManager"; }
+
+    // The game's state, for the pacing in the menu; without a flow nothing is paced.
+    void Construct(IGameFlow& flow) { _flow = &flow; }
+    void Inject(Engine::Container& container) override;
 
     // The backdrop; its object gets a canvas of its own so it draws right under the current popup.
     void SetDim(Engine::Image* dim) { _dim = dim; }
@@ -87,6 +96,8 @@ private:
     // True when the request waits for a later visit of the menu (and is kept for it).
     bool HoldsBack(PopupBase& popup);
     bool PlayerActing() const;
+    // Catches up with the flow's state: a return to the menu starts a visit.
+    void FollowState();
     void OnGameStateChanged(const GameStateChangedEvent& e);
     PopupBase* Find(const PopupId& id, bool error);
     void ShowImmediate(PopupBase& popup);
@@ -107,6 +118,8 @@ private:
     std::deque<Engine::Ref<PopupBase>> _held;
     bool _inMenu = false;
     bool _automaticShown = false; // this visit of the menu has had its popup
+    bool _followingState = false;
+    IGameFlow* _flow = nullptr;
     Engine::Connection _stateChanged;
 };
 

@@ -134,4 +134,45 @@ TweenButton& ScreenKit::RoundButton(Engine::GameObject& parent, std::string name
     return button;
 }
 
+Engine::Text& ScreenKit::LabelAt(Engine::GameObject& parent, std::string name, std::string text, float fontSize, const Placement& at,
+                                 Engine::Color color, bool bold, bool shadow) {
+    auto& label = Label(parent, std::move(name), std::move(text), fontSize, color, bold, shadow);
+    Place(label.GetGameObject(), at);
+    return label;
+}
+
+Engine::Image& ScreenKit::IconAt(Engine::GameObject& parent, std::string name, std::string_view sprite, const Placement& at,
+                                 Engine::Color color) {
+    auto& image = Icon(parent, std::move(name), sprite, at.size, color);
+    Place(image.GetGameObject(), at);
+    return image;
+}
+
+Engine::GameObject& ScreenKit::PillAt(Engine::GameObject& parent, std::string name, const Placement& at) {
+    auto& pill = Pill(parent, std::move(name), at.size);
+    Place(pill, at);
+    return pill;
+}
+
+TweenButton& ScreenKit::ButtonAt(Engine::GameObject& parent, std::string name, std::string caption, Engine::Color face,
+                                 Engine::Color shade, const Placement& at, float fontSize) {
+    auto& button = Button(parent, std::move(name), std::move(caption), face, shade, at.size, fontSize);
+    Place(button.GetGameObject(), at);
+    return button;
+}
+
+TweenButton& ScreenKit::CloseButton(Engine::GameObject& panel) {
+    constexpr float Diameter = 76;
+    auto& close = RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, Diameter);
+    Place(close.GetGameObject(), {Anchor::TopRight, {14, 14}, {Diameter, Diameter}, Anchor::TopRight});
+    return close;
+}
+
+Engine::GameObject& ScreenKit::PopupPanel(Engine::GameObject& layer, const PopupLook& look) {
+    auto& panel = Panel(layer, look.id, look.size, look.title, look.band);
+    Place(panel, {Anchor::Center, look.at, look.size});
+    panel.SetActive(false);
+    return panel;
+}
+
 } // namespace Frostmere::UI

@@ -103,7 +103,9 @@ struct HudFlights {
 
 Engine::Task<void> FlyOneToHud(IVictoryTallyFlights& flights, Currency* currency, const Engine::RectTransform* from,
                                std::int32_t amount, int dots, std::shared_ptr<HudFlights> state) {
-    co_await flights.LaunchFlight(
+    // Started before the co_await: GCC 12 destroys the temporaries of a co_await's operand
+    // twice, and the callback holds the shared state.
+    auto flight = flights.LaunchFlight(
         *currency, from, dots, -1, 1,
         [currency, amount, dots, state](int k) {
             currency->NotifyIconLanded(VictoryTallyPresenter::FlightShare(k, amount, dots) -
@@ -111,6 +113,7 @@ Engine::Task<void> FlyOneToHud(IVictoryTallyFlights& flights, Currency* currency
             state->Land();
         },
         {});
+    co_await flight;
     // The bar settles on the stored balance.
     currency->Update();
     state->End();

@@ -17,7 +17,7 @@ rm -rf "$work"
 log="$work/state/brindlehop.log"
 [[ -f "$log" ]] || log=$(find "$work" -name brindlehop.log | head -1)
 grep -q "This build has no developer tools" "$log" || { echo "no notice in $log"; exit 1; }
-if grep -qE "\[(DatabaseControllerCheats|CheatManager|GameCheats|ScheduledOfferCheats)\]" "$log"; then
-  echo "developer tools ran:"; grep -E "\[(DatabaseControllerCheats|CheatManager|GameCheats|ScheduledOfferCheats)\]" "$log"; exit 1
+if grep -qE "\[(DatabaseControllerCheats|CheatManager|GameCheats|ScheduledOfferCheats|FreeChestCheats)\]" "$log"; then
+  echo "developer tools ran:"; grep -E "\[(DatabaseControllerCheats|CheatManager|GameCheats|ScheduledOfferCheats|FreeChestCheats)\]" "$log"; exit 1
 fi
 echo ok

@@ -14,3 +14,8 @@ brindle_fuzz(NAME fuzz_stored_date
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/StoredDateFuzz.cpp ${PROJECT_SOURCE_DIR}/game/shell/clocks/CultureDateTime.cpp
     ${PROJECT_SOURCE_DIR}/game/shell/clocks/DateTime.cpp
   DEPS game_shell)
+# Each input opens a database twice: fewer runs.
+brindle_fuzz(NAME fuzz_journal_owner
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/JournalOwnerFuzz.cpp ${PROJECT_SOURCE_DIR}/engine/storage/KeyValueStore.cpp
+  DEPS engine_storage
+  RUNS 2000)

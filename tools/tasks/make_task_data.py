@@ -32,7 +32,8 @@ KINDS = {
     "triple_it": (["Triple a reward"], 1, 0, "gems", "3", "playerLevel >= 3"),
     "rv_watched": (["Watch {0} videos"], 2, 1, "gems", "3", "playerLevel >= 3"),
     "ads_diamonds": (["Get free diamonds in the shop"], 1, 0, "coins", "150 + 20 * playerLevel", "playerLevel >= 5"),
-    "spend_diamonds": (["Spend {0} diamonds"], 10, 5, "coins", "200 + 20 * playerLevel", "playerLevel >= 5"),
+    # Diamonds are only spent on the winter calendar's missed doors: the goal shows while they are for sale.
+    "spend_diamonds": (["Spend {0} diamonds"], 10, 5, "coins", "200 + 20 * playerLevel", "playerLevel >= 5 and canSpendDiamonds == 1"),
     "char_purchase": (["Buy a new rider"], 1, 0, "gems", "10", "playerLevel >= 4 and hasUnlockedAllSkins == 0"),
     "login": (["Play today"], 1, 0, "coins", "60 + 10 * playerLevel", ""),
 }

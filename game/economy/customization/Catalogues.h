@@ -16,6 +16,7 @@ class Catalogue;
 
 class SkinData final : public ItemDataOf<SkinLook> {
 public:
+    ItemKind Kind() const override { return ItemKind::Skin; }
     static constexpr std::int32_t DefaultSelection = 28;
     using ItemDataOf::ItemDataOf;
     bool IsPurchased() const override;
@@ -40,6 +41,7 @@ private:
 
 class SledData final : public ItemDataOf<SledLook> {
 public:
+    ItemKind Kind() const override { return ItemKind::Sled; }
     static constexpr std::int32_t DefaultSelection = 0;
     using ItemDataOf::ItemDataOf;
     bool IsPurchased() const override;
@@ -137,5 +139,8 @@ private:
 
 extern template class Catalogue<SkinData>;
 extern template class Catalogue<SledData>;
+
+inline SkinData* ItemData::AsSkin() { return Kind() == ItemKind::Skin ? static_cast<SkinData*>(this) : nullptr; }
+inline SledData* ItemData::AsSled() { return Kind() == ItemKind::Sled ? static_cast<SledData*>(this) : nullptr; }
 
 } // namespace Frostmere::Customization

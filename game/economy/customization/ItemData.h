@@ -30,6 +30,12 @@ public:
 // "Failed to load sledge prefab", once per reason.
 void LogFailedTemplateLoad();
 
+class SkinData;
+class SledData;
+
+// What an item is: the shop asks the item, not a chain of casts.
+enum class ItemKind { Skin, Sled };
+
 class ItemData : public AssetWithIcon {
 public:
     struct Fields {
@@ -66,6 +72,11 @@ public:
     // Spend and ownership are one committed step: a crash leaves the item bought and paid for,
     // or neither.
     bool Purchase(const std::string& buttonID, const std::string& buttonName, const std::string& location);
+
+    virtual ItemKind Kind() const = 0;
+    // The item as a skin or a sled; none when it is the other.
+    SkinData* AsSkin();
+    SledData* AsSled();
 
     virtual bool IsPurchased() const = 0;
     virtual bool IsSelected() const = 0;

@@ -61,7 +61,7 @@ void FreeChestOfferController::OnEnable() {
 void FreeChestOfferController::OnDisable() { _reward.Release(); }
 
 void FreeChestOfferController::TryShow(Engine::GameObject* errorTarget) {
-    if (_isFeatureEnabled && _isFeatureEnabled() && _adverts && _adverts->HasRewardedVideo() && _popup && _popupManager) {
+    if (_isFeatureEnabled.Get() && _adverts && _adverts->HasRewardedVideo() && _popup && _popupManager) {
         _popupManager->EnqueueInstance(*_popup);
         EventBus<PopupShownEvent>::Raise(PopupShownEvent(PopupName, "open_chest_click"));
         return;

@@ -5,6 +5,7 @@
 #include "game/economy/chests/ChestAdverts.h"
 #include "game/economy/chests/ChestConfig.h"
 #include "engine/ui/Text.h"
+#include "game/config/OverrideInfo.h"
 #include "game/ui/PopupBase.h"
 
 #include <functional>
@@ -47,7 +48,8 @@ public:
     const char* TypeName() const override { return "FreeChestOfferController"; }
     RestorableCurrency* _currency = nullptr;
     const Chests::ChestConfig* _chestConfig = nullptr;
-    std::function<bool()> _isFeatureEnabled = [] { return true; };
+    // Remote data may switch the offer off ("RegularChest" / "refreshOfferEnabled"); a missing row is off.
+    Runtime::Utils::Database::OverrideInfoBool _isFeatureEnabled{true, true, {"RegularChest", "refreshOfferEnabled", "value"}};
 
     void Construct(Chests::ChestOpeningService* chestOpeningService, Frostmere::UI::PopupManager* popupManager,
                    FreeChestOfferView* popup, Chests::UI::IChestAdverts* adverts);

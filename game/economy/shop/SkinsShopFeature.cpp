@@ -63,6 +63,8 @@ ShopTabUI& BuildTab(ScreenKit& kit, Engine::GameObject& parent, const char* name
     auto& viewport = kit.Rect(area, "Viewport");
     viewport.GetComponent<Engine::RectTransform>()->Stretch();
     viewport.AddComponent<Engine::RectMask>();
+    // A clear backing: the wheel between the cells reaches the list, and the keys see it open.
+    viewport.AddComponent<Engine::Image>().SetColor({0, 0, 0, 0});
     auto& content = kit.Rect(viewport, "Content");
     auto* contentRect = content.GetComponent<Engine::RectTransform>();
     contentRect->SetAnchors({0, 1}, {1, 1});

@@ -249,12 +249,12 @@ void SkinsShopUI::BuildTab(ShopTabUI& tab, const std::vector<ItemData*>& items, 
             cell = &_p.makeCell(tab);
             // The cell's swatch shows the look's own colours.
             Color main{0.8f, 0.8f, 0.8f, 1}, inner{1, 1, 1, 1};
-            if (auto* skin = dynamic_cast<Customization::SkinData*>(item))
+            if (auto* skin = item->AsSkin())
                 skin->GetTemplate([&](const Customization::SkinLook& look) {
                     main = {look.coat[0], look.coat[1], look.coat[2], 1};
                     inner = {look.hat[0], look.hat[1], look.hat[2], 1};
                 });
-            else if (auto* sled = dynamic_cast<Customization::SledData*>(item))
+            else if (auto* sled = item->AsSled())
                 sled->GetTemplate([&](const Customization::SledLook& look) {
                     main = {look.deck[0], look.deck[1], look.deck[2], 1};
                     inner = {look.accent[0], look.accent[1], look.accent[2], 1};
@@ -346,12 +346,12 @@ void SkinsShopUI::PlaceModel(ItemData& data, std::uint64_t generation) {
         item.Pick();
     };
     auto alive = std::weak_ptr<bool>(_alive);
-    if (auto* skin = dynamic_cast<Customization::SkinData*>(&data)) {
+    if (auto* skin = data.AsSkin()) {
         skin->GetTemplate([this, alive, place](const Customization::SkinLook& look) {
             if (alive.expired()) return;
             place([&](Engine::GameObject& holder) -> IShopItem& { return *BuildRider(holder, look, _p.previewLayer).skin; });
         });
-    } else if (auto* sled = dynamic_cast<Customization::SledData*>(&data)) {
+    } else if (auto* sled = data.AsSled()) {
         sled->GetTemplate([alive, place](const Customization::SledLook& look) {
             if (alive.expired()) return;
             place([&](Engine::GameObject& holder) -> IShopItem& { return BuildSled(holder, look); });
@@ -368,7 +368,7 @@ void SkinsShopUI::MakeIcon(ShopItemUI& cell, ItemData& data) {
     spot.GetTransform().SetLocalPosition({static_cast<float>(slot) * 12.0f, 0, 0});
     auto target = Engine::Texture::CreateRenderTarget(160, 160);
     auto& cameraObject = spot.CreateChild("Camera");
-    const bool sled = dynamic_cast<Customization::SledData*>(&data) != nullptr;
+    const bool sled = data.Kind() == Customization::ItemKind::Sled;
     cameraObject.GetTransform().SetLocalPosition(sled ? Engine::Vector3(0, 1.0f, 2.6f) : Engine::Vector3(0, 0.85f, 2.0f));
     cameraObject.GetTransform().SetLocalRotation(Engine::Math::LookRotation(sled ? Engine::Vector3(0, -0.35f, -1) : Engine::Vector3(0, -0.1f, -1)));
     auto& camera = cameraObject.AddComponent<Engine::Camera>();
@@ -390,12 +390,12 @@ void SkinsShopUI::MakeIcon(ShopItemUI& cell, ItemData& data) {
         t.SetLocalRotation(t.LocalRotation() * item.Rotation() * Engine::Math::EulerDegrees({0, 35, 0}));
         t.SetLocalScale(item.Scale());
     };
-    if (auto* skin = dynamic_cast<Customization::SkinData*>(&data)) {
+    if (auto* skin = data.AsSkin()) {
         skin->GetTemplate([this, alive, place, &holder](const Customization::SkinLook& look) {
             if (alive.expired()) return;
             place(*BuildRider(holder, look, _p.previewLayer).skin);
         });
-    } else if (auto* sledData = dynamic_cast<Customization::SledData*>(&data)) {
+    } else if (auto* sledData = data.AsSled()) {
         sledData->GetTemplate([alive, place, &holder](const Customization::SledLook& look) {
             if (alive.expired()) return;
             place(BuildSled(holder, look));
@@ -441,7 +441,7 @@ void SkinsShopUI::OnClickPurchase() {
         if (_p.mainWindow) _p.mainWindow->SetActive(false);
         if (_p.purchasedWindow) _p.purchasedWindow->SetActive(true);
         if (auto* economy = Analytics::GameAnalyticsService::EconomyOrNull()) economy->CharacterBuy(data->ID(), data->Name(), data->Price());
-        if (auto* skin = dynamic_cast<Customization::SkinData*>(data))
+        if (auto* skin = data->AsSkin())
             EventBus<Customization::SkinPurchasedEvent>::Raise(Customization::SkinPurchasedEvent(*skin));
         if (_previewItem) _previewItem->Pick();
         if (_p.namePurchasedLabel) _p.namePurchasedLabel->SetText(data->Name());

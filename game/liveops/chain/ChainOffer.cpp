@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/shell/storage/RecordCodec.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,33 +10,19 @@
 
 namespace Frostmere::Runtime::Features::ChainOffer {
 
-std::string ChainOfferLocalStorage::ToJson(const ChainOfferState& state) {
-    nlohmann::ordered_json json;
-    json["CurrentStepIndex"] = state.CurrentStepIndex;
-    json["PopupShown"] = state.PopupShown;
-    return json.dump();
+// Read strictly: a damaged step index is refused, not taken as another step.
+const RecordCodec<ChainOfferState>& ChainOfferLocalStorage::Codec() {
+    using S = ChainOfferState;
+    static const RecordCodec<S> codec = std::move(RecordCodec<S>(1, RecordCodec<S>::Reading::Strict)
+                                                      .Int("CurrentStepIndex", &S::CurrentStepIndex)
+                                                      .Flag("PopupShown", &S::PopupShown));
+    return codec;
 }
 
+std::string ChainOfferLocalStorage::ToJson(const ChainOfferState& state) { return Codec().Write(state); }
+
 std::optional<ChainOfferState> ChainOfferLocalStorage::Parse(std::string_view text, std::string* error) {
-    auto fail = [error](const char* why) -> std::optional<ChainOfferState> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
-    const auto json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return fail("not a JSON object");
-    ChainOfferState state;
-    if (auto it = json.find("CurrentStepIndex"); it != json.end()) {
-        if (!it->is_number_integer()) return fail("CurrentStepIndex is not an integer");
-        if (it->is_number_unsigned() ? it->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
-                                     : (it->get<std::int64_t>() < 0 || it->get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()))
-            return fail("CurrentStepIndex is out of range");
-        state.CurrentStepIndex = static_cast<std::int32_t>(it->get<std::int64_t>());
-    }
-    if (auto it = json.find("PopupShown"); it != json.end()) {
-        if (!it->is_boolean()) return fail("PopupShown is not true or false");
-        state.PopupShown = it->get<bool>();
-    }
-    return state;
+    return Codec().Read(text, error);
 }
 
 std::optional<ChainOfferState> ChainOfferLocalStorage::Load() {

@@ -15,6 +15,11 @@
 #include <string_view>
 #include <vector>
 
+namespace Frostmere {
+template <typename T>
+class RecordCodec;
+}
+
 namespace Engine {
 class RectTransform;
 }
@@ -82,6 +87,7 @@ public:
     std::optional<ChainOfferState> Load() override;
     void Save(const ChainOfferState& state) override;
     void Clear() override;
+    static const RecordCodec<ChainOfferState>& Codec();
     static std::string ToJson(const ChainOfferState& state);
     // None for text that is not such a record (said in `error`).
     static std::optional<ChainOfferState> Parse(std::string_view text, std::string* error = nullptr);

@@ -4,6 +4,7 @@
 #include "game/economy/customization/Catalogues.h"
 #include "game/shell/clocks/DateTime.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/shell/storage/RecordCodec.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -35,34 +36,9 @@ std::int32_t ClampedInt(const Json& j, const char* name, std::int32_t low, std::
     return value ? static_cast<std::int32_t>(std::clamp<std::int64_t>(*value, low, high)) : low;
 }
 
-std::int64_t Ticks(const Json& j, const char* name) {
-    const auto value = Integer(j, name);
-    return value && DateTime::IsValidTicks(*value) ? *value : 0;
-}
-
-bool Flag(const Json& j, const char* name) {
-    const auto it = j.find(name);
-    return it != j.end() && it->is_boolean() && it->get<bool>();
-}
-
 std::string Text(const Json& j, const char* name) {
     const auto it = j.find(name);
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-// Tier indices in stored order, each once and within the tiers any pass can have.
-std::vector<std::int32_t> TierList(const Json& j, const char* name) {
-    std::vector<std::int32_t> list;
-    const auto it = j.find(name);
-    if (it == j.end() || !it->is_array()) return list;
-    for (const auto& item : *it) {
-        if (list.size() >= static_cast<std::size_t>(Core::EventPassLocalStorage::MaxTiers)) break;
-        if (!item.is_number_integer()) continue;
-        const auto value = item.get<std::int64_t>();
-        if (value < 0 || value >= Core::EventPassLocalStorage::MaxTiers) continue;
-        if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(static_cast<std::int32_t>(value));
-    }
-    return list;
 }
 
 std::optional<RewardEntry> ReadEntry(const Json& j) {
@@ -156,52 +132,35 @@ std::string EventPassConfig::GetIntroPopupId() const {
 
 namespace Core {
 
-std::optional<EventPassState> EventPassLocalStorage::Parse(std::string_view text) {
-    const auto j = Json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    EventPassState s;
-    s.InstanceId = Text(j, "InstanceId");
-    s.Points = ClampedInt(j, "Points", 0, IntMax);
-    s.PremiumUnlocked = Flag(j, "PremiumUnlocked");
-    s.ClaimedFreeTierIndices = TierList(j, "ClaimedFreeTierIndices");
-    s.ClaimedPremiumTierIndices = TierList(j, "ClaimedPremiumTierIndices");
-    if (const auto it = j.find("PremiumRvWatched"); it != j.end() && it->is_array())
-        for (const auto& item : *it) {
-            if (s.PremiumRvWatched.size() >= static_cast<std::size_t>(MaxTiers)) break;
-            const auto value = item.is_number_integer() ? item.get<std::int64_t>() : 0;
-            s.PremiumRvWatched.push_back(static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, MaxVideosPerTier)));
-        }
-    s.SkinGrantedPremiumTierIndices = TierList(j, "SkinGrantedPremiumTierIndices");
-    s.EventStartTimestamp = Ticks(j, "EventStartTimestamp");
-    s.EventEndTimestamp = Ticks(j, "EventEndTimestamp");
-    s.EventCycleNumber = ClampedInt(j, "EventCycleNumber", 0, IntMax);
-    s.FinishAcknowledged = Flag(j, "FinishAcknowledged");
-    s.HasSeenIntroPopup = Flag(j, "HasSeenIntroPopup");
-    s.HasShownCompletionPopup = Flag(j, "HasShownCompletionPopup");
-    s.RunsStarted = ClampedInt(j, "RunsStarted", 0, IntMax);
-    s.EndedEventSent = Flag(j, "EndedEventSent");
-    return s;
+namespace {
+// The record as stored: one field a line, in the stored order.
+const RecordCodec<EventPassState>& StateCodec() {
+    using S = EventPassState;
+    constexpr auto Tiers = EventPassLocalStorage::MaxTiers;
+    static const RecordCodec<S> codec = std::move(RecordCodec<S>()
+                                                      .Text("InstanceId", &S::InstanceId)
+                                                      .Int("Points", &S::Points)
+                                                      .Flag("PremiumUnlocked", &S::PremiumUnlocked)
+                                                      .Indices("ClaimedFreeTierIndices", &S::ClaimedFreeTierIndices, Tiers, Tiers)
+                                                      .Indices("ClaimedPremiumTierIndices", &S::ClaimedPremiumTierIndices, Tiers, Tiers)
+                                                      .Counts("PremiumRvWatched", &S::PremiumRvWatched, 0,
+                                                              EventPassLocalStorage::MaxVideosPerTier, Tiers)
+                                                      .Indices("SkinGrantedPremiumTierIndices", &S::SkinGrantedPremiumTierIndices, Tiers, Tiers)
+                                                      .Ticks("EventStartTimestamp", &S::EventStartTimestamp)
+                                                      .Ticks("EventEndTimestamp", &S::EventEndTimestamp)
+                                                      .Int("EventCycleNumber", &S::EventCycleNumber)
+                                                      .Flag("FinishAcknowledged", &S::FinishAcknowledged)
+                                                      .Flag("HasSeenIntroPopup", &S::HasSeenIntroPopup)
+                                                      .Flag("HasShownCompletionPopup", &S::HasShownCompletionPopup)
+                                                      .Int("RunsStarted", &S::RunsStarted)
+                                                      .Flag("EndedEventSent", &S::EndedEventSent));
+    return codec;
 }
+} // namespace
 
-std::string EventPassLocalStorage::ToJson(const EventPassState& s) {
-    nlohmann::ordered_json j;
-    j["InstanceId"] = s.InstanceId;
-    j["Points"] = s.Points;
-    j["PremiumUnlocked"] = s.PremiumUnlocked;
-    j["ClaimedFreeTierIndices"] = s.ClaimedFreeTierIndices;
-    j["ClaimedPremiumTierIndices"] = s.ClaimedPremiumTierIndices;
-    j["PremiumRvWatched"] = s.PremiumRvWatched;
-    j["SkinGrantedPremiumTierIndices"] = s.SkinGrantedPremiumTierIndices;
-    j["EventStartTimestamp"] = s.EventStartTimestamp;
-    j["EventEndTimestamp"] = s.EventEndTimestamp;
-    j["EventCycleNumber"] = s.EventCycleNumber;
-    j["FinishAcknowledged"] = s.FinishAcknowledged;
-    j["HasSeenIntroPopup"] = s.HasSeenIntroPopup;
-    j["HasShownCompletionPopup"] = s.HasShownCompletionPopup;
-    j["RunsStarted"] = s.RunsStarted;
-    j["EndedEventSent"] = s.EndedEventSent;
-    return j.dump();
-}
+std::optional<EventPassState> EventPassLocalStorage::Parse(std::string_view text) { return StateCodec().Read(text); }
+
+std::string EventPassLocalStorage::ToJson(const EventPassState& s) { return StateCodec().Write(s); }
 
 std::optional<EventPassState> EventPassLocalStorage::Load(const std::string& instanceId) {
     const std::string text = LocalStorage::GetString(Key(instanceId));

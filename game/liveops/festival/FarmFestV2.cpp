@@ -15,6 +15,7 @@
 #include "game/shell/events/MetaEvents.h"
 #include "game/shell/events/RunEvents.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/shell/storage/RecordCodec.h"
 #include "game/ui/TripleItProvider.h"
 
 #include <nlohmann/json.hpp>
@@ -64,29 +65,6 @@ void ReadBool(const Json& j, const char* name, bool& value) {
 
 void ReadText(const Json& j, const char* name, std::string& value) {
     if (const auto it = j.find(name); it != j.end() && it->is_string()) value = it->get<std::string>();
-}
-
-std::optional<std::int64_t> Integer(const Json& j, const char* name) {
-    const auto it = j.find(name);
-    if (it == j.end() || !it->is_number_integer()) return std::nullopt;
-    if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        return std::nullopt;
-    return it->get<std::int64_t>();
-}
-
-std::int32_t ClampedInt(const Json& j, const char* name) {
-    const auto v = Integer(j, name);
-    return v ? static_cast<std::int32_t>(std::clamp<std::int64_t>(*v, 0, IntMax)) : 0;
-}
-
-std::int64_t Ticks(const Json& j, const char* name) {
-    const auto v = Integer(j, name);
-    return v && DateTime::IsValidTicks(*v) ? *v : 0;
-}
-
-bool Flag(const Json& j, const char* name) {
-    const auto it = j.find(name);
-    return it != j.end() && it->is_boolean() && it->get<bool>();
 }
 
 } // namespace
@@ -158,43 +136,38 @@ FarmFestV2Settings FarmFestV2Settings::FromRemote(const FarmFestV2RemoteData* r)
 
 namespace Core {
 
+namespace {
+const RecordCodec<FarmFestV2State>& StateCodec() {
+    using S = FarmFestV2State;
+    static const RecordCodec<S> codec = std::move(RecordCodec<S>()
+                                                      .Flag("GateStarted", &S::GateStarted)
+                                                      .Ticks("CycleStartTicks", &S::CycleStartTicks)
+                                                      .Int("RunBaseline", &S::RunBaseline)
+                                                      .Int("SkipCredit", &S::SkipCredit)
+                                                      .Int("SkipsUsedToday", &S::SkipsUsedToday)
+                                                      .Ticks("OpenUntilTicks", &S::OpenUntilTicks)
+                                                      .Ticks("WeekStartTicks", &S::WeekStartTicks)
+                                                      .Ticks("WeekEndTicks", &S::WeekEndTicks)
+                                                      .Int("WeekIndex", &S::WeekIndex)
+                                                      .Flag("WeekOverPending", &S::WeekOverPending)
+                                                      .Flag("WeekCompleted", &S::WeekCompleted));
+    return codec;
+}
+} // namespace
+
 std::optional<FarmFestV2State> FarmFestV2LocalStorage::Parse(std::string_view text) {
-    const auto j = Json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    FarmFestV2State s;
-    s.GateStarted = Flag(j, "GateStarted");
-    s.CycleStartTicks = Ticks(j, "CycleStartTicks");
-    s.RunBaseline = ClampedInt(j, "RunBaseline");
-    s.SkipCredit = ClampedInt(j, "SkipCredit");
-    s.SkipsUsedToday = ClampedInt(j, "SkipsUsedToday");
-    s.OpenUntilTicks = Ticks(j, "OpenUntilTicks");
-    s.WeekStartTicks = Ticks(j, "WeekStartTicks");
-    s.WeekEndTicks = Ticks(j, "WeekEndTicks");
+    auto s = StateCodec().Read(text);
+    if (!s) return std::nullopt;
     // A week is a pair: half of one is no week at all.
-    if (s.WeekStartTicks == 0 || s.WeekEndTicks <= s.WeekStartTicks) s.WeekStartTicks = s.WeekEndTicks = 0;
+    if (s->WeekStartTicks == 0 || s->WeekEndTicks <= s->WeekStartTicks) s->WeekStartTicks = s->WeekEndTicks = 0;
     // An opening never outlasts its week.
-    if (s.OpenUntilTicks > s.WeekEndTicks) s.OpenUntilTicks = s.WeekEndTicks;
-    s.WeekIndex = ClampedInt(j, "WeekIndex");
-    s.WeekOverPending = Flag(j, "WeekOverPending") && s.WeekStartTicks != 0;
-    s.WeekCompleted = Flag(j, "WeekCompleted") && s.WeekStartTicks != 0 && !s.WeekOverPending;
+    if (s->OpenUntilTicks > s->WeekEndTicks) s->OpenUntilTicks = s->WeekEndTicks;
+    s->WeekOverPending = s->WeekOverPending && s->WeekStartTicks != 0;
+    s->WeekCompleted = s->WeekCompleted && s->WeekStartTicks != 0 && !s->WeekOverPending;
     return s;
 }
 
-std::string FarmFestV2LocalStorage::ToJson(const FarmFestV2State& s) {
-    nlohmann::ordered_json j;
-    j["GateStarted"] = s.GateStarted;
-    j["CycleStartTicks"] = s.CycleStartTicks;
-    j["RunBaseline"] = s.RunBaseline;
-    j["SkipCredit"] = s.SkipCredit;
-    j["SkipsUsedToday"] = s.SkipsUsedToday;
-    j["OpenUntilTicks"] = s.OpenUntilTicks;
-    j["WeekStartTicks"] = s.WeekStartTicks;
-    j["WeekEndTicks"] = s.WeekEndTicks;
-    j["WeekIndex"] = s.WeekIndex;
-    j["WeekOverPending"] = s.WeekOverPending;
-    j["WeekCompleted"] = s.WeekCompleted;
-    return j.dump();
-}
+std::string FarmFestV2LocalStorage::ToJson(const FarmFestV2State& s) { return StateCodec().Write(s); }
 
 std::optional<FarmFestV2State> FarmFestV2LocalStorage::Load() {
     const std::string text = LocalStorage::GetString(STATE_KEY);

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/RectTransform.h"
+#include "game/economy/rewards/RewardGranterService.h"
 #include "game/liveops/festival/EventPassController.h"
 #include "game/store/Products.h"
 #include "game/store/StoreService.h"
@@ -12,8 +13,9 @@
 namespace Frostmere::Runtime::Features::LiveOps::EventPass {
 
 FarmFestBundleOfferBlock::FarmFestBundleOfferBlock(Store::ShopBlockSlots& slots, Store::StoreService& store,
-                                                   Store::FarmFestBundleOfferProductData* product, EventPassController& eventPass)
-    : _slots(slots), _store(store), _product(product), _eventPass(eventPass) {}
+                                                   Store::FarmFestBundleOfferProductData* product, EventPassController& eventPass,
+                                                   const Rewards::RewardGranterService* rewards)
+    : _slots(slots), _store(store), _product(product), _eventPass(eventPass), _rewards(rewards) {}
 
 std::string FarmFestBundleOfferBlock::InstanceId() const { return _product ? _product->InstanceId() : std::string(); }
 
@@ -59,7 +61,10 @@ Store::ShopBlockState FarmFestBundleOfferBlock::BlockState() {
     if (!state.visible) return state;
     state.title = "FARM FEST BUNDLE";
     state.price = _product->Price(); // empty while the store has no price: the block shows "..."
-    if (const auto line = ContentLine(_product->Reward()); !line.empty()) state.cards.push_back(line);
+    auto shown = _product->Reward();
+    if (_rewards)
+        for (auto& entry : shown.Rewards) entry = _rewards->ResolveForPlayer(entry);
+    if (const auto line = ContentLine(shown); !line.empty()) state.cards.push_back(line);
     return state;
 }
 

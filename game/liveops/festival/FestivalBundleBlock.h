@@ -15,6 +15,10 @@ class FarmFestBundleOfferProductData;
 class StoreService;
 } // namespace Frostmere::Store
 
+namespace Frostmere::Runtime::Features::Rewards {
+class RewardGranterService;
+}
+
 namespace Frostmere::Runtime::Features::LiveOps::EventPass {
 
 class EventPassController;
@@ -25,8 +29,10 @@ public:
     std::string _shopName = "Farm Fest Bundle Offer";
     std::string _gameLocation = "hard_shop";
 
+    // With the reward road, the block's line says what this player would be paid (coins priced by
+    // their upgrades, gems while tickets are locked).
     FarmFestBundleOfferBlock(Store::ShopBlockSlots& slots, Store::StoreService& store, Store::FarmFestBundleOfferProductData* product,
-                             EventPassController& eventPass);
+                             EventPassController& eventPass, const Rewards::RewardGranterService* rewards = nullptr);
     ~FarmFestBundleOfferBlock() override { Dispose(); }
     std::string InstanceId() const;
 
@@ -45,6 +51,7 @@ private:
     Store::StoreService& _store;
     Store::FarmFestBundleOfferProductData* _product; // none: a catalogue without the bundle shows no block
     EventPassController& _eventPass;
+    const Rewards::RewardGranterService* _rewards;
     CallbackList<> _changed;
     Engine::Connection _attached;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

@@ -218,7 +218,8 @@ public:
                     auto* bundle = dynamic_cast<Store::FarmFestBundleOfferProductData*>(
                         c.Resolve<Store::ProductCatalog>().FindById(Store::ShippedProductIds::FarmFestBundle));
                     return std::make_unique<EventPass::FarmFestBundleOfferBlock>(
-                        c.Resolve<Store::ShopBlockSlots>(), c.Resolve<Store::StoreService>(), bundle, c.Resolve<EventPassController>());
+                        c.Resolve<Store::ShopBlockSlots>(), c.Resolve<Store::StoreService>(), bundle, c.Resolve<EventPassController>(),
+                        &c.Resolve<Rewards::RewardGranterService>());
                 })
             .As<Engine::IStartable, Engine::IDisposable>();
     }
@@ -255,7 +256,7 @@ public:
             .Register<FarmFestV2Controller>(
                 Lifetime::Single,
                 [&k](Engine::Container& c) {
-                    const auto* time = c.TryResolve<Engine::Time>(); // headless tests tick without a clock
+                    const auto* time = &c.Resolve<Engine::Time>();
                     auto controller = std::make_unique<FarmFestV2Controller>(
                         c.Resolve<FarmFestV2::FarmFestV2Settings>(), c.Resolve<FarmFestV2::Core::IFarmFestV2Storage>(),
                         c.Resolve<IDailyResetClock>(), c.Resolve<ICoreRunCounter>(), c.Resolve<IAttemptTracker>(),

@@ -109,7 +109,7 @@ public:
                         c.Resolve<Runtime::UI::GameOver::IRewardedVideos>(), &c.Resolve<Engine::Time>());
                 })
             .AsSelf()
-            .As<Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
+            .As<Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable, IDiamondSpending>()
             .Needs<WinterGiftTrailViews>();
     }
 

@@ -222,8 +222,7 @@ Winter::WinterGiftTrailCalendarPopup& CalendarPopup(ScreenKit& kit, Engine::Game
     auto& info = kit.RoundButton(side, "Info", "", Palette::Blue, Palette::BlueShade, 64, "i");
     ScreenKit::Place(info.GetGameObject(), Bottom, {0, 0}, {64, 64}, {0.5f, 0});
     parts.infoButton = &info;
-    auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
-    ScreenKit::Place(close.GetGameObject(), TopRight, {14, 14}, {76, 76}, {1, 1});
+    auto& close = kit.CloseButton(panel);
     parts.closeButton = &close;
     popup.SetParts(parts);
     return popup;
@@ -244,8 +243,7 @@ Winter::WinterGiftTrailIntroPopup& BuildIntroPopup(ScreenKit& kit, Engine::GameO
     ScreenKit::Place(text.GetGameObject(), Center, {0, -40}, {660, 160});
     auto& go = kit.Button(panel, "LetsGo", "LET'S GO!", Palette::Green, Palette::GreenShade, {320, 96}, 42);
     ScreenKit::Place(go.GetGameObject(), Bottom, {0, 28}, {320, 96}, {0.5f, 0});
-    auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
-    ScreenKit::Place(close.GetGameObject(), TopRight, {14, 14}, {76, 76}, {1, 1});
+    auto& close = kit.CloseButton(panel);
     popup.SetParts(&go, &close);
     return popup;
 }
@@ -292,8 +290,7 @@ Winter::WinterGiftTrailMissedDaysPopup& MissedDaysPopup(ScreenKit& kit, Engine::
     parts.openButton = &open;
     parts.openLabel = caption;
     parts.priceLabel = &price;
-    auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
-    ScreenKit::Place(close.GetGameObject(), TopRight, {14, 14}, {76, 76}, {1, 1});
+    auto& close = kit.CloseButton(panel);
     parts.closeButton = &close;
     popup.SetParts(parts);
     return popup;

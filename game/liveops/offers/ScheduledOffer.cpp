@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/shell/storage/RecordCodec.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,37 +17,20 @@ ScheduleWindow ScheduledOfferEvaluator::Evaluate(const RecurringSchedules::ISche
     return {*start, *end};
 }
 
-std::string ScheduledOfferLocalStorage::ToJson(const ScheduledOfferState& state) {
-    nlohmann::ordered_json json;
-    json["WindowStartTicks"] = state.WindowStartTicks;
-    json["PopupShown"] = state.PopupShown;
-    json["Purchased"] = state.Purchased;
-    return json.dump();
+// Read strictly: a field of the wrong kind makes the record unreadable.
+const RecordCodec<ScheduledOfferState>& ScheduledOfferLocalStorage::Codec() {
+    using S = ScheduledOfferState;
+    static const RecordCodec<S> codec = std::move(RecordCodec<S>(1, RecordCodec<S>::Reading::Strict)
+                                                      .Ticks("WindowStartTicks", &S::WindowStartTicks)
+                                                      .Flag("PopupShown", &S::PopupShown)
+                                                      .Flag("Purchased", &S::Purchased));
+    return codec;
 }
 
+std::string ScheduledOfferLocalStorage::ToJson(const ScheduledOfferState& state) { return Codec().Write(state); }
+
 std::optional<ScheduledOfferState> ScheduledOfferLocalStorage::Parse(std::string_view text, std::string* error) {
-    auto fail = [error](const char* why) -> std::optional<ScheduledOfferState> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
-    const auto json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return fail("not a JSON object");
-    ScheduledOfferState state;
-    // A missing field keeps its default; a field of the wrong kind makes the record unreadable.
-    if (auto it = json.find("WindowStartTicks"); it != json.end()) {
-        if (!it->is_number_integer()) return fail("WindowStartTicks is not an integer");
-        state.WindowStartTicks = it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)
-                                     ? -1
-                                     : it->get<std::int64_t>();
-        if (!DateTime::IsValidTicks(state.WindowStartTicks)) return fail("WindowStartTicks is outside the calendar");
-    }
-    for (auto [name, flag] : {std::pair{"PopupShown", &state.PopupShown}, std::pair{"Purchased", &state.Purchased}}) {
-        auto it = json.find(name);
-        if (it == json.end()) continue;
-        if (!it->is_boolean()) return fail("a flag is not true or false");
-        *flag = it->get<bool>();
-    }
-    return state;
+    return Codec().Read(text, error);
 }
 
 std::optional<ScheduledOfferState> ScheduledOfferLocalStorage::Load() {

@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+namespace Frostmere {
+template <typename T>
+class RecordCodec;
+}
+
 namespace Engine {
 class RectTransform;
 }
@@ -127,6 +132,7 @@ public:
     void Save(const ScheduledOfferState& state) override;
     void Clear() override;
 
+    static const RecordCodec<ScheduledOfferState>& Codec();
     static std::string ToJson(const ScheduledOfferState& state);
     // None for text that is not such a record (said in `error`).
     static std::optional<ScheduledOfferState> Parse(std::string_view text, std::string* error = nullptr);

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "game/shell/clocks/ITimeProvider.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/shell/storage/RecordCodec.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,63 +12,24 @@
 
 namespace Frostmere::Runtime::Features::Piggybank {
 
-namespace {
-
-const char* ReadInt(const nlohmann::json& json, const char* name, std::int64_t low, std::int64_t high, std::int64_t& out) {
-    auto it = json.find(name);
-    if (it == json.end()) return nullptr;
-    if (!it->is_number_integer()) return "a number field is not an integer";
-    if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(high)) return "a number is out of range";
-    const std::int64_t value = it->get<std::int64_t>();
-    if (value < low || value > high) return "a number is out of range";
-    out = value;
-    return nullptr;
+// Read strictly: a damaged bank record is refused, not half trusted.
+const RecordCodec<PiggyBankState>& PiggyBankLocalStorage::Codec() {
+    using S = PiggyBankState;
+    static const RecordCodec<S> codec = std::move(RecordCodec<S>(1, RecordCodec<S>::Reading::Strict)
+                                                      .Int("CurrentLevelIndex", &S::CurrentLevelIndex)
+                                                      .Int("TicketsFilled", &S::TicketsFilled)
+                                                      .Ticks("BankActivationTimestamp", &S::BankActivationTimestamp)
+                                                      .Int("HighestUnlockedLevelIndex", &S::HighestUnlockedLevelIndex)
+                                                      .Flag("IsEventCompleted", &S::IsEventCompleted)
+                                                      .Ticks("EventStartTimestamp", &S::EventStartTimestamp)
+                                                      .Flag("HasSeenInfoScreen", &S::HasSeenInfoScreen));
+    return codec;
 }
 
-} // namespace
-
-std::string PiggyBankLocalStorage::ToJson(const PiggyBankState& state) {
-    nlohmann::ordered_json json;
-    json["CurrentLevelIndex"] = state.CurrentLevelIndex;
-    json["TicketsFilled"] = state.TicketsFilled;
-    json["BankActivationTimestamp"] = state.BankActivationTimestamp;
-    json["HighestUnlockedLevelIndex"] = state.HighestUnlockedLevelIndex;
-    json["IsEventCompleted"] = state.IsEventCompleted;
-    json["EventStartTimestamp"] = state.EventStartTimestamp;
-    json["HasSeenInfoScreen"] = state.HasSeenInfoScreen;
-    return json.dump();
-}
+std::string PiggyBankLocalStorage::ToJson(const PiggyBankState& state) { return Codec().Write(state); }
 
 std::optional<PiggyBankState> PiggyBankLocalStorage::Parse(std::string_view text, std::string* error) {
-    auto fail = [error](const char* why) -> std::optional<PiggyBankState> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
-    const auto json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return fail("not a JSON object");
-    PiggyBankState state;
-    constexpr std::int64_t IntMax = std::numeric_limits<std::int32_t>::max();
-    struct IntField {
-        const char* name;
-        std::int32_t* field;
-    };
-    for (auto [name, field] : {IntField{"CurrentLevelIndex", &state.CurrentLevelIndex}, IntField{"TicketsFilled", &state.TicketsFilled},
-                               IntField{"HighestUnlockedLevelIndex", &state.HighestUnlockedLevelIndex}}) {
-        std::int64_t value = *field;
-        if (const char* why = ReadInt(json, name, 0, IntMax, value)) return fail(why);
-        *field = static_cast<std::int32_t>(value);
-    }
-    for (auto [name, field] : {std::pair{"BankActivationTimestamp", &state.BankActivationTimestamp},
-                               std::pair{"EventStartTimestamp", &state.EventStartTimestamp}}) {
-        if (const char* why = ReadInt(json, name, 0, DateTime::MaxTicks, *field)) return fail(why);
-    }
-    for (auto [name, flag] : {std::pair{"IsEventCompleted", &state.IsEventCompleted}, std::pair{"HasSeenInfoScreen", &state.HasSeenInfoScreen}}) {
-        auto it = json.find(name);
-        if (it == json.end()) continue;
-        if (!it->is_boolean()) return fail("a flag is not true or false");
-        *flag = it->get<bool>();
-    }
-    return state;
+    return Codec().Read(text, error);
 }
 
 std::optional<PiggyBankState> PiggyBankLocalStorage::Load() {

@@ -14,6 +14,11 @@
 #include <vector>
 
 namespace Frostmere {
+template <typename T>
+class RecordCodec;
+}
+
+namespace Frostmere {
 class ITimeProvider;
 }
 
@@ -88,6 +93,7 @@ public:
     std::optional<PiggyBankState> Load() override;
     void Save(const PiggyBankState& state) override;
     void Clear() override;
+    static const RecordCodec<PiggyBankState>& Codec();
     static std::string ToJson(const PiggyBankState& state);
     // None for text that is not such a record (said in `error`).
     static std::optional<PiggyBankState> Parse(std::string_view text, std::string* error = nullptr);

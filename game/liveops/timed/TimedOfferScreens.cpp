@@ -12,7 +12,9 @@
 #include "engine/ui/UiParticleSystem.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "game/liveops/timed/ChainArt.h"
-#include "game/liveops/timed/TimedOfferViews.h"
+#include "game/liveops/blackfriday/ui/BlackFridayViews.h"
+#include "game/liveops/chain/ui/ChainOfferViews.h"
+#include "game/liveops/piggy/ui/PiggyBankViews.h"
 #include "game/shell/utility/CountdownTimerLabel.h"
 #include "game/shell/utility/UiTextLabel.h"
 #include "game/ui/AttentionNotification.h"
@@ -66,12 +68,6 @@ Engine::GameObject& PopupPanel(ScreenKit& kit, Engine::GameObject& layer, const 
     ScreenKit::Place(panel, Center, {0, -10}, size);
     panel.SetActive(false);
     return panel;
-}
-
-Frostmere::UI::TweenButton& Close(ScreenKit& kit, Engine::GameObject& panel) {
-    auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
-    ScreenKit::Place(close.GetGameObject(), TopRight, {14, 14}, {76, 76}, {1, 1});
-    return close;
 }
 
 RewardPreviewTooltip& Tooltip(ScreenKit& kit, Engine::GameObject& panel) {
@@ -166,7 +162,7 @@ ChainUI::ChainOfferPopup& BuildChainPopup(ScreenKit& kit, Engine::GameObject& la
     claimAnimator.SetParts({&skeleton, ChainUI::ChainArt::IdleAnimation, ChainUI::ChainArt::ProgressAnimation, &backdropAnimator});
     parts.claimAnimator = &claimAnimator;
     parts.tooltip = &tooltip;
-    parts.closeButton = &Close(kit, panel);
+    parts.closeButton = &kit.CloseButton(panel);
     popup.SetParts(std::move(parts));
     return popup;
 }
@@ -298,7 +294,7 @@ PiggyUI::PiggyBankPopup& BuildPiggyPopup(ScreenKit& kit, Engine::GameObject& lay
     auto& info = kit.RoundButton(panel, "Info", "badge", Palette::Blue, Palette::BlueShade, 70);
     ScreenKit::Place(info.GetGameObject(), TopLeft, {-12, 12}, {70, 70}, {0, 1});
     parts.infoButton = &info;
-    parts.closeButton = &Close(kit, panel);
+    parts.closeButton = &kit.CloseButton(panel);
     auto& how = kit.Button(panel, "HowItWorks", "HOW IT WORKS", Palette::Blue, Palette::BlueShade, {150, 56}, 18);
     ScreenKit::Place(how.GetGameObject(), {0, 0}, {14, 52}, {150, 56}, {0, 0});
     parts.howItWorksButton = &how;
@@ -424,14 +420,17 @@ BFUI::BlackFridayPopup& BuildBlackFridayPopup(ScreenKit& kit, Engine::GameObject
     strike.SetPreserveAspect(false);
     ScreenKit::Place(strike.GetGameObject(), Center, {0, 0}, {130, 4});
     parts.originalPriceLabel = &original;
-    auto& discount = kit.Label(buyAll.GetGameObject(), "Discount", "", 26, Palette::Red, true, false);
-    ScreenKit::Place(discount.GetGameObject(), {1, 0.5f}, {70, 0}, {110, 40});
+    // The discount's number, with its sign beside it.
+    auto& discount = kit.Label(buyAll.GetGameObject(), "Discount", "", 30, Palette::Red, true, false);
+    ScreenKit::Place(discount.GetGameObject(), {1, 0.5f}, {80, 12}, {96, 36});
+    auto& sign = kit.Label(discount.GetGameObject(), "Sign", "% OFF", 20, Palette::Red, true, false);
+    ScreenKit::Place(sign.GetGameObject(), {0.5f, 0}, {0, -14}, {96, 26});
     parts.discountPercentLabel = &discount;
     auto& soldOut = kit.Label(panel, "SoldOut", "SOLD OUT", 52, Palette::RedShade, true, false);
     ScreenKit::Place(soldOut.GetGameObject(), Bottom, {0, 36}, {500, 70}, {0.5f, 0});
     soldOut.GetGameObject().SetActive(false);
     parts.soldOutBanner = &soldOut.GetGameObject();
-    parts.closeButton = &Close(kit, panel);
+    parts.closeButton = &kit.CloseButton(panel);
     popup.SetParts(std::move(parts));
     return popup;
 }

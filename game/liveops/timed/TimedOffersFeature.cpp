@@ -13,8 +13,11 @@
 #include "game/liveops/chain/ChainOfferController.h"
 #include "game/liveops/offers/OfferClock.h"
 #include "game/liveops/piggy/PiggyBankController.h"
+#include "game/liveops/timed/TimedOfferProducts.h"
 #include "game/liveops/timed/TimedOfferScreens.h"
-#include "game/liveops/timed/TimedOfferViews.h"
+#include "game/liveops/blackfriday/ui/BlackFridayViews.h"
+#include "game/liveops/chain/ui/ChainOfferViews.h"
+#include "game/liveops/piggy/ui/PiggyBankViews.h"
 #include "game/shell/clocks/ITimeProvider.h"
 #include "game/shell/composition/CurrencyAssets.h"
 #include "game/shell/composition/GameLauncher.h"
@@ -61,46 +64,8 @@ LiveOpsReward Chest(ChestType chest, std::int32_t gems, float coins) {
             {RewardEntry{RewardType::Coins, 0, coins, ChestType::None}, RewardEntry{RewardType::Gems, gems, 0, ChestType::None}}};
 }
 
-// The store products of the three offers, in the process's catalogue (added once), each taken
-// through the scene's purchase service.
-struct TimedProducts {
-    static constexpr int GateCount = 2, PiggyLevels = 3, BlackFridayCards = 3;
-    std::vector<std::unique_ptr<LiveOps::StoreOfferProduct>> gates, piggy, cards;
-    std::unique_ptr<LiveOps::StoreOfferProduct> buyAll, buyAllOriginal;
-
-    TimedProducts(Store::ProductCatalog& catalog, Store::StoreService& store) {
-        using Offer = Store::OfferProductData::Offer;
-        auto make = [&](const std::string& id, const char* title, double price, Offer offer) {
-            return std::make_unique<LiveOps::StoreOfferProduct>(Product(catalog, id, title, price, offer), store);
-        };
-        const double gatePrices[GateCount] = {0.99, 2.99};
-        for (int i = 0; i < GateCount; ++i)
-            gates.push_back(make(fmt::format("com.brindlehop.chain_gate_{}", i + 1), "Chain Offer", gatePrices[i], Offer::ChainOffer));
-        const double piggyPrices[PiggyLevels] = {1.99, 3.99, 6.99};
-        for (int i = 0; i < PiggyLevels; ++i)
-            piggy.push_back(make(fmt::format("com.brindlehop.piggy_bank_{}", i + 1), "Piggy Bank", piggyPrices[i], Offer::PiggyBank));
-        const double cardPrices[BlackFridayCards] = {1.99, 3.99, 4.99};
-        for (int i = 0; i < BlackFridayCards; ++i)
-            cards.push_back(make(fmt::format("com.brindlehop.black_friday_{}", i + 1), "Black Friday", cardPrices[i], Offer::BlackFriday));
-        buyAll = make("com.brindlehop.black_friday_all", "Black Friday", 7.99, Offer::BlackFriday);
-        // Never sold: only its price is shown, crossed out, beside the buy-all's.
-        buyAllOriginal = make("com.brindlehop.black_friday_original", "Black Friday", 10.97, Offer::BlackFriday);
-    }
-
-    static Store::IAPProductData& Product(Store::ProductCatalog& catalog, const std::string& id, const char* title, double price,
-                                          Store::OfferProductData::Offer offer) {
-        if (auto* existing = catalog.FindById(id)) return *existing;
-        Store::IAPProductData::Fields f;
-        f.assetName = f.id = id;
-        f.type = Store::ProductKind::Consumable;
-        f.titleName = f.name = title;
-        f.listPrice = {fmt::format("€{:.2f}", price), price, "EUR"};
-        return catalog.Add(std::make_unique<Store::OfferProductData>(std::move(f), offer));
-    }
-};
-
-// Optional: a scene without a game clock re-evaluates only when asked.
-const Engine::Time* GameClock(Engine::Container& c) { return c.TryResolve<Engine::Time>(); }
+// The game clock whose seconds pace the re-evaluations; every game scene has it.
+const Engine::Time* GameClock(Engine::Container& c) { return &c.Resolve<Engine::Time>(); }
 
 } // namespace
 
@@ -288,8 +253,7 @@ public:
                                                               s.countdown = "ENDS IN " + Store::IAPStoreUI::FormatCountdown(
                                                                                              static_cast<float>(data.TimeRemaining.TotalSeconds()));
                                                               s.price = data.IsOutOfStock ? "SOLD OUT" : "SEE DEALS";
-                                                              s.cards.push_back(fmt::format("{} OF {} DEALS LEFT", data.RemainingPurchases,
-                                                                                            data.MaxPurchases));
+                                                              s.cards.push_back(fmt::format("{}/{} left", data.RemainingPurchases, data.MaxPurchases));
                                                               return s;
                                                           };
                                                           return std::make_unique<BlackFridayShopBlockSource>(

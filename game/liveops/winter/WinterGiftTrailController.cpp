@@ -158,6 +158,10 @@ bool WinterGiftTrailController::IsTrailActive() const {
     return _service.IsInitialized() && !_service.IsClosed() && _today > 0 && _data.has_value();
 }
 
+bool WinterGiftTrailController::CanSpendDiamonds() const {
+    return IsTrailActive() && _today >= WinterGiftTrailCalendar::GiftDay && _service.MissedCount() > 0 && MissedDaysPrice() > 0;
+}
+
 bool WinterGiftTrailController::CanClaimDay25() const {
     return _service.IsInitialized() && _today > WinterGiftTrailCalendar::DoorCount && _service.AllDoorsOpened() &&
            !_service.Day25Claimed();

@@ -7,6 +7,7 @@
 #include "engine/core/Connection.h"
 #include "engine/di/EntryPoints.h"
 #include "game/liveops/winter/WinterGiftTrail.h"
+#include "game/shell/currencies/IDiamondSpending.h"
 #include "game/shell/storage/CallbackList.h"
 
 #include <functional>
@@ -105,7 +106,8 @@ struct WinterGiftTrailViews {
 class WinterGiftTrailController final : public Engine::IInitializable,
                                         public Engine::IStartable,
                                         public Engine::ITickable,
-                                        public Engine::IDisposable {
+                                        public Engine::IDisposable,
+                                        public IDiamondSpending {
 public:
     static constexpr float REEVALUATE_INTERVAL_SECONDS = 1.0f;
 
@@ -134,6 +136,8 @@ public:
 
     bool IsTrailActive() const;
     bool IsDay25Reached() const { return _today > WinterGiftTrailCalendar::DoorCount; }
+    // The missed doors are for sale (from the gift's day, while any is missed).
+    bool CanSpendDiamonds() const override;
     bool CanClaimDay25() const;
     bool HasNotification() const;
     bool IsBusy() const { return _isBusy; }

@@ -39,7 +39,7 @@ namespace {
 
 std::string PerkPitch(IAPProductData& product) {
     std::string text = "Two rocket boosts in every run";
-    if (auto* perks = dynamic_cast<IPerkDurationProduct*>(&product)) {
+    if (auto* perks = product.AsPerkDurations()) {
         const auto hours = perks->GetDurationLabel(ConsumableBoosterService::PerkId);
         if (!hours.empty()) text += " for " + hours;
     }
@@ -63,7 +63,7 @@ void BoosterScreens::ShowOffer(IAPProductData& product) {
     _popup.SetBody(PerkPitch(product));
     _popup.SetTimer({});
     _popup.SetBadge({});
-    auto* reference = dynamic_cast<IReferencePriceProduct*>(&product);
+    auto* reference = product.AsReferencePriced();
     auto* old = reference ? reference->ReferencePriceProduct() : nullptr;
     _popup.SetPrices(product.Price(), old ? old->Price() : std::string());
 }

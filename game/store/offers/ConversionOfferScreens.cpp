@@ -68,8 +68,7 @@ OfferPopupView& BuildPopup(UI::ScreenKit& kit, Engine::GameObject& layer, const 
     strike.SetRaycastTarget(false);
     parts.buy = &kit.Button(panel, "Buy", "...", Palette::Green, Palette::GreenShade, {280, 88}, 38);
     ScreenKit::Place(parts.buy->GetGameObject(), {0.5f, 0}, {80, 28}, {280, 88}, {0.5f, 0});
-    parts.close = &kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
-    ScreenKit::Place(parts.close->GetGameObject(), {1, 1}, {14, 14}, {76, 76}, {1, 1});
+    parts.close = &kit.CloseButton(panel);
     popup.SetParts(parts);
     return popup;
 }

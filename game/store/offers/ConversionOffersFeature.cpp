@@ -101,10 +101,10 @@ public:
          }).AsSelf();
         b.Register<LimitedOfferController>(Lifetime::Single, [](Engine::Container& c) {
              auto& catalog = c.Resolve<ProductCatalog>();
-             // The game clock times the popup's delays; a scene without one shows it at once.
+             // The game clock times the popup's delays.
              auto offer = std::make_unique<LimitedOfferController>(c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IAttemptTracker>(),
                                                                    c.Resolve<LimitedScreens>(), c.Resolve<ITimerService>(),
-                                                                   c.TryResolve<Engine::Time>());
+                                                                   &c.Resolve<Engine::Time>());
              offer->cheapOffer = Product<LimitedTimeOfferProductData>(catalog, ShippedProductIds::LimitedOffers[0]);
              offer->midOffer = Product<LimitedTimeOfferProductData>(catalog, ShippedProductIds::LimitedOffers[1]);
              offer->expensiveOffer = Product<LimitedTimeOfferProductData>(catalog, ShippedProductIds::LimitedOffers[2]);

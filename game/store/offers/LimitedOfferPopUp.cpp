@@ -287,8 +287,7 @@ LimitedOfferPopUp& BuildLimitedOfferPopUp(UI::ScreenKit& kit, Engine::GameObject
     loading.GetRectTransform()->Stretch();
     popup.iapItemUI.priceLoading = &loading.GetGameObject();
 
-    auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
-    ScreenKit::Place(close.GetGameObject(), {1, 1}, {14, 14}, {76, 76}, {1, 1});
+    auto& close = kit.CloseButton(panel);
     close._onClick.AddPersistentListener([&popup] { popup.Close(); });
 
     // Closing the last chance asks first.

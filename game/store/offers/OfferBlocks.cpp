@@ -215,7 +215,7 @@ void ConsumableOffersShopController::Refresh() {
         auto* view = _store.OfferBlock(b.id);
         auto* sold = _resolve ? _resolve(b.product) : b.product;
         if (!view || !sold) continue;
-        auto* perks = dynamic_cast<IPerkDurationProduct*>(sold);
+        auto* perks = sold->AsPerkDurations();
         ShopBlockState state;
         state.visible = perks && ShopBlockRules::ShowsConsumableBlock(*perks, _service, b.replacesSmallPlanks);
         state.title = sold->TitleName();

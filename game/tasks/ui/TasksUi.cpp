@@ -407,8 +407,7 @@ WeeklyTasksScreen& BuildWeeklyScreen(ScreenKit& kit, Engine::GameObject& parent)
 }
 
 Frostmere::UI::TweenButton& CloseButton(ScreenKit& kit, Engine::GameObject& panel) {
-    auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
-    ScreenKit::Place(close.GetGameObject(), TopRight, {14, 14}, {76, 76}, {1, 1});
+    auto& close = kit.CloseButton(panel);
     return close;
 }
 

@@ -405,7 +405,10 @@ Engine::Task<void> VictoryTallyPresenter::FlyToHudAsync(Currency* currency, bool
     if (dots <= 0) dots = 1;
     dots = std::min(dots, _timings.MaxDotCount);
     const float spacing = std::min(stagger, _timings.MaxDotSpread / static_cast<float>(dots));
-    co_await _flights->LaunchFlight(
+    // The flight starts before the co_await: GCC 12 destroys the temporaries of a co_await's
+    // operand twice, and the landing callback holds a copy of the token (its count would fall
+    // twice, freeing the tally's cancellation state while the presenter still holds it).
+    auto flight = _flights->LaunchFlight(
         *currency, _view.BoxRect(isGem), dots, spacing, _timings.HudFlightSpeed,
         [this, currency, amount, dots, isGem, token](int k) {
             if (token.IsCancellationRequested()) return;
@@ -413,6 +416,7 @@ Engine::Task<void> VictoryTallyPresenter::FlyToHudAsync(Currency* currency, bool
             if (k == dots) _view.PlayHudLanding(isGem);
         },
         token);
+    co_await flight;
     token.ThrowIfCancellationRequested();
     currency->Update();
     Haptic(VictoryHaptic::Medium);

@@ -145,6 +145,7 @@ VictoryTallyView& VictoryTallyView::Build(ScreenKit& kit, Engine::GameObject& wi
     tap.GetRectTransform()->Stretch({0, 0, 0, 0});
     auto& tapButton = tap.GetGameObject().AddComponent<Engine::Button>();
     tapButton.SetTransition(Engine::Selectable::Transition::None);
+    tapButton.SetNavigable(false); // the screen itself, not a control the keys step to
     tapButton.OnClick.AddPersistentListener([&window] { window.OnTap(); });
 
     auto& panel = kit.Panel(windowObject, "Panel", {760, 620}, "", Palette::Blue);
@@ -289,6 +290,7 @@ VictoryTallyView& VictoryTallyView::Build(ScreenKit& kit, Engine::GameObject& wi
     auto& cont = kept->Button(panel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade, {320, 100}, 40);
     ScreenKit::Place(cont.GetGameObject(), Bottom, {175, 36}, {320, 100}, {0.5f, 0});
     cont.GetGameObject().AddComponent<Engine::CanvasGroup>();
+    cont.SetFocusFirst(true); // Enter goes on, never into an advert
     cont._onClick.AddPersistentListener([&window] { window.OnClickContinue(); });
     view._continue = &cont;
     auto& hint = kept->Label(panel, "SkipHint", "TAP TO SKIP", 30, Palette::BlueShade, true, false);

@@ -92,7 +92,7 @@ void MakeDatabase(const fs::path& folder, bool killed) {
     Fill(store, "old");
     ASSERT_TRUE(store.Backup());
     Fill(store, "new");
-    for (const char* suffix : {"", "-wal", ".bak"})
+    for (const char* suffix : {"", "-wal", "-wal.owner", ".bak"})
         fs::copy_file(live / ("prefs.db" + std::string(suffix)), folder / ("prefs.db" + std::string(suffix)));
 }
 
@@ -242,6 +242,39 @@ TEST(KeyValueStore, AReadOnlyFolderIsSaidToBeReadOnly) {
     EXPECT_EQ(log.Count("No such file or directory"), 0);
 }
 
+// A journal is applied only to the database that wrote it: one copied in from another data
+// folder, alone or with its owner record, is set aside in one line, and the database keeps saving.
+TEST(KeyValueStore, AJournalFromAnotherDataFolderIsSetAsideNotApplied) {
+    for (const bool ownerToo : {false, true}) {
+        SCOPED_TRACE(ownerToo ? "with its owner record" : "the journal alone");
+        TestSupport::TempDir dir;
+        MakeDatabase(dir.Path(), true);
+        const auto file = dir.Path() / "prefs.db";
+        {
+            KeyValueStore other(dir.Path() / "other" / "prefs.db");
+            Fill(other, "foreign");
+            fs::copy_file(dir.Path() / "other" / "prefs.db-wal", file.string() + "-wal", fs::copy_options::overwrite_existing);
+            if (ownerToo)
+                fs::copy_file(KeyValueStore::JournalOwnerPath(dir.Path() / "other" / "prefs.db"), KeyValueStore::JournalOwnerPath(file),
+                              fs::copy_options::overwrite_existing);
+        }
+        Engine::LogCapture log;
+        {
+            KeyValueStore store(file);
+            EXPECT_EQ(log.Count("[KeyValueStore]"), 1);
+            EXPECT_TRUE(log.Contains("belongs to another database"));
+            EXPECT_NE(store.GetString("tag"), "foreign");
+            EXPECT_NE(store.GetString("key0"), "foreign" + std::string(64, 'v'));
+            EXPECT_TRUE(fs::exists(KeyValueStore::DamagedPath(file).string() + "-wal"));
+            EXPECT_TRUE(store.IsSaving());
+            store.SetString("after", "saved");
+        }
+        KeyValueStore again(file);
+        EXPECT_EQ(again.GetString("after"), "saved");
+        EXPECT_EQ(log.Count("[KeyValueStore]"), 1);
+    }
+}
+
 TEST(KeyValueStore, ASoundFileOpensWithoutAWordAndAKilledSessionKeepsItsCommits) {
     TestSupport::TempDir dir;
     MakeDatabase(dir.Path(), true);
@@ -249,6 +282,35 @@ TEST(KeyValueStore, ASoundFileOpensWithoutAWordAndAKilledSessionKeepsItsCommits)
     KeyValueStore store(dir.Path() / "prefs.db");
     EXPECT_EQ(store.HowOpened(), KeyValueStore::OpenResult::Opened);
     EXPECT_EQ(store.GetString("tag"), "new");
+    EXPECT_EQ(log.Count("[KeyValueStore]"), 0);
+}
+
+// A long session's journal restarts once its pages are in the file; it is still the database's own.
+TEST(KeyValueStore, AKilledSessionWhoseJournalRestartedKeepsItsCommits) {
+    TestSupport::TempDir dir;
+    const auto live = dir.Path() / "live" / "prefs.db";
+    KeyValueStore store(live);
+    const auto salt = [&] {
+        std::ifstream in(live.string() + "-wal", std::ios::binary);
+        std::string head(20, '\0');
+        in.read(head.data(), 20);
+        return head.substr(16, 4);
+    };
+    const std::string first = salt();
+    int writes = 0;
+    while (salt() == first && writes < 500)
+        store.RunInTransaction([&] {
+            store.SetInt("count", ++writes);
+            for (int i = 0; i < 40; ++i) store.SetString("page" + std::to_string(i), std::string(4000, static_cast<char>('a' + writes % 26)));
+        });
+    ASSERT_NE(salt(), first) << "the journal never restarted";
+    store.SetString("tag", "late");
+    for (const char* suffix : {"", "-wal", "-wal.owner"})
+        fs::copy_file(live.string() + suffix, (dir.Path() / "prefs.db").string() + suffix);
+    Engine::LogCapture log;
+    KeyValueStore copy(dir.Path() / "prefs.db");
+    EXPECT_EQ(copy.GetString("tag"), "late");
+    EXPECT_EQ(copy.GetInt("count"), writes);
     EXPECT_EQ(log.Count("[KeyValueStore]"), 0);
 }
 

@@ -37,6 +37,7 @@
 
 #include <string>
 #include <vector>
+#include "RiderCheck.h"
 #include "WholeGameFixture.h"
 
 namespace {
@@ -70,32 +71,7 @@ protected:
         if (game) runtime.DestroyScenes();
     }
 
-    // Empty when the rider wears a model that is there and shown; else what is wrong.
-    std::string RiderProblem() {
-        Engine::GameObject* rider = container->Resolve<IPlayerProvider>().Player().Get();
-        if (!rider) return "no rider";
-        std::vector<Player::Modules::PlayerSkinModule*> modules;
-        game->FindComponents(modules, true);
-        if (modules.size() != 1) return std::to_string(modules.size()) + " skin modules";
-        const Skin* worn = modules.front()->CurrentSkin();
-        if (!worn) return "the rider wears no skin";
-        // The worn skin must be one that is still in the scene (looked up, never followed).
-        std::vector<Skin*> skins;
-        for (std::size_t i = 0; i < runtime.Scenes().SceneCount(); ++i) runtime.Scenes().SceneAt(i).FindComponents(skins, true);
-        const Skin* found = nullptr;
-        for (const Skin* s : skins)
-            if (s == worn) found = s;
-        if (!found) return "the worn skin is gone";
-        const Engine::GameObject& model = found->GetGameObject();
-        if (!model.ActiveInHierarchy()) return "the skin's model is inactive";
-        const bool ragdoll = found->GetRagdoll() && found->GetRagdoll()->IsActive();
-        if (!ragdoll && !model.IsChildOf(*rider)) return "the skin is not on the rider";
-        int shown = 0;
-        for (const auto* renderer : found->Renderers())
-            shown += renderer && renderer->Enabled() && renderer->GetGameObject().ActiveInHierarchy();
-        if (shown == 0) return "none of the skin's renderers shows";
-        return {};
-    }
+    std::string RiderProblem() { return CompositionTest::RiderProblem(runtime, *game, *container); }
 };
 
 TEST_F(RiderPresence, ANewSavesFirstLevelsKeepTheRiderOnItsSled) {

@@ -21,7 +21,12 @@
 #include "engine/render/Renderer.h"
 #include "engine/terrain/TerrainRegistration.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/input/InputSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiInstall.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTestDriver.h"
 #include "game/economy/customization/Catalogues.h"
 #include "game/economy/shop/SkinsShopUI.h"
 #include "game/run/GameManager.h"
@@ -38,7 +43,10 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -166,6 +174,72 @@ TEST_F(RiderShopScreens, TheShopOnEachTabTheRiderInThreeSkinsAndACrash) {
     Frames(24);
     EXPECT_TRUE(modules[0]->CurrentSkin()->GetRagdoll()->IsActive());
     Shoot("crash_ragdoll.png");
+}
+
+// The skins grid holds more skins than its view: the wheel scrolls it, and Tab brings each cell
+// into view as the focus reaches it, the ninth and the last among them.
+TEST_F(RiderShopScreens, TheSkinsGridScrollsByWheelAndByKeyboardFocus) {
+    auto& flow = container->Resolve<UI::IGameFlow>();
+    flow.SetState(GameState::Shop, false);
+    Frames(90);
+    auto* shop = UI::Shop::SkinsShopUI::Instance();
+    ASSERT_NE(shop, nullptr);
+    const auto& cells = shop->Tab(0)->Items();
+    ASSERT_GE(cells.size(), 9u);
+    auto* scroll = shop->Tab(0)->GetGameObject().GetComponent<Engine::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    auto& ui = *runtime.GetSystem<Engine::UiSystem>();
+    const auto viewRect = [&] { return Engine::RectTransform::Of(shop->Tab(0)->GetGameObject())->WorldRect(); };
+    const auto cellRect = [&](std::size_t i) { return Engine::RectTransform::Of(cells[i]->GetGameObject())->WorldRect(); };
+    const auto inView = [&](std::size_t i) {
+        ui.Refresh();
+        const Engine::Rect view = viewRect(), cell = cellRect(i);
+        return cell.y >= view.y - 1 && cell.YMax() <= view.YMax() + 1;
+    };
+    ASSERT_FALSE(inView(cells.size() - 1)) << "the last skin starts below the view";
+
+    // The wheel over the grid moves it up and back.
+    Engine::UiTestDriver pointer(ui);
+    const float before = cellRect(8).y;
+    for (int i = 0; i < 6; ++i) {
+        pointer.Scroll(viewRect().Center(), {0, -1});
+        Frames(2);
+    }
+    Frames(30);
+    ui.Refresh();
+    EXPECT_GT(cellRect(8).y, before + 20) << "the wheel scrolls the grid";
+    for (int i = 0; i < 12; ++i) {
+        pointer.Scroll(viewRect().Center(), {0, 1});
+        Frames(2);
+    }
+    Frames(30);
+    ui.Refresh();
+    EXPECT_NEAR(cellRect(8).y, before, 2) << "and back to the top";
+
+    // Tab walks the cells; each one the focus lands on is in view.
+    auto* input = runtime.GetSystem<Engine::InputSystem>();
+    const auto tab = [&] {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = SDL_SCANCODE_TAB;
+        input->HandleEvent(e);
+        e.type = SDL_KEYUP;
+        input->HandleEvent(e);
+        Frames(20);
+    };
+    std::set<std::size_t> reached;
+    for (int i = 0; i < 80 && reached.size() < cells.size(); ++i) {
+        tab();
+        const Engine::GameObject* focus = ui.Navigation().VisibleFocus();
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            if (focus == &cells[c]->GetGameObject()) {
+                reached.insert(c);
+                EXPECT_TRUE(inView(c)) << "the focused skin " << c + 1 << " is scrolled into view";
+                if (c == 8) Shoot("shop_skins_ninth.png");
+            }
+    }
+    EXPECT_TRUE(reached.count(8)) << "Tab reaches the ninth skin";
+    EXPECT_TRUE(reached.count(cells.size() - 1)) << "Tab reaches the last skin";
 }
 
 } // namespace

@@ -15,6 +15,27 @@
 #include "game/store/StoreScreen.h"
 #include "game/tasks/TasksManager.h"
 #include "game/ui/UIManager.h"
+#include "engine/core/Log.h"
+#include "game/liveops/blackfriday/BlackFridayController.h"
+#include "game/liveops/chain/ChainOffer.h"
+#include "game/liveops/christmas/ChristmasOfferController.h"
+#include "game/liveops/coinrush/CoinRushController.h"
+#include "game/liveops/daily/DailyLoginRewardController.h"
+#include "game/liveops/piggy/PiggyBank.h"
+#include "game/liveops/welcomeback/WelcomeBackGift.h"
+#include "game/liveops/winter/WinterGiftTrailController.h"
+#include "game/store/HillHelper.h"
+#include "game/store/LeacherOffer.h"
+#include "game/store/Products.h"
+#include "game/store/ReviewShop.h"
+#include "game/store/offers/ConsumableBooster.h"
+#include "game/store/offers/ConversionOfferScreens.h"
+#include "game/store/offers/OfferBlocks.h"
+#include "game/tasks/ui/TasksScreens.h"
+#include "game/ui/GameScreens.h"
+#include "game/ui/PopupBase.h"
+#include "game/ui/PopupManager.h"
+#include "game/ui/settings/SettingsUI.h"
 
 #include <fstream>
 #include <functional>
@@ -112,6 +133,116 @@ TEST_F(ShippedData, EveryRewardOfTheShippedDataSetsIsAnItemTheRewardRoadGrants) 
     }
     for (const auto& day : Read("WeeklyTasks.json").at("Days"))
         for (const auto& task : day.at("Tasks")) EXPECT_GT(task.at("CurrencyReward").get<int>(), 0) << task.at("Id");
+}
+
+// Every product of the store pays what exists: its currency is one of the game's, its perk a perk
+// the reward road grants, its content items the applicators take, and an offer's product has its
+// offer to answer for it. The scheduled and Black Friday offers' rewards likewise.
+TEST_F(ShippedData, EveryStoreProductAndOfferRewardIsAGrantableItem) {
+    auto& road = container->Resolve<Rewards::RewardGranterService>();
+    auto applicators = container->ResolveAll<Rewards::Applicators::IRewardApplicator>();
+    auto& currencies = container->Resolve<Currencies>();
+    const auto known = [&](const Currency* currency, const std::string& at) {
+        ASSERT_NE(currency, nullptr) << at;
+        EXPECT_NO_THROW(EXPECT_EQ(&currencies.Get(currency->ID()), currency) << at) << at << ": " << currency->ID() << " is not a currency of the game";
+    };
+    const auto grantable = [&](const Rewards::LiveOpsReward& group, const std::string& at) {
+        EXPECT_FALSE(group.Rewards.empty()) << at << ": an empty reward";
+        for (const auto& entry : group.Rewards) {
+            const bool applicable = std::any_of(applicators.begin(), applicators.end(), [&](auto* a) { return a->CanApply(entry.Type); });
+            EXPECT_TRUE(applicable) << at << ": no applicator for kind " << static_cast<int>(entry.Type);
+            const RewardEntry paid = road.ResolveForPlayer(entry);
+            if (entry.Type == RewardType::AutoTripleRewards || entry.Type == RewardType::DoubleRocketBoosterConsumableTime)
+                EXPECT_TRUE(entry.Amount > 0 || entry.Percentage > 0) << at << ": a perk of no time";
+            else
+                EXPECT_TRUE(paid.Amount > 0 || paid.Percentage > 0) << at << ": kind " << static_cast<int>(entry.Type) << " pays nothing";
+        }
+    };
+    auto& catalog = container->Resolve<Store::ProductCatalog>();
+    ASSERT_GT(catalog.AllProducts().size(), 10u);
+    for (auto* product : catalog.AllProducts()) {
+        const std::string at = product->ID();
+        switch (product->Class()) {
+        case Store::ProductClass::Currency:
+            known(&product->AsCurrency()->GetCurrency(), at);
+            EXPECT_GT(product->AsCurrency()->CurrencyCount(), 0) << at;
+            break;
+        case Store::ProductClass::Discounted: {
+            const auto* original = product->AsDiscounted()->OriginalProduct();
+            ASSERT_NE(original, nullptr) << at;
+            EXPECT_EQ(catalog.FindById(original->ID()), original) << at << ": its original is not sold";
+            break;
+        }
+        case Store::ProductClass::LimitedTimeOffer:
+            for (const auto& pack : static_cast<Store::LimitedTimeOfferProductData*>(product)->CurrenciesData()) {
+                known(pack.currency, at);
+                EXPECT_GT(pack.count, 0) << at;
+            }
+            break;
+        case Store::ProductClass::NoAds: {
+            auto* noAds = static_cast<Store::NoAdsProductData*>(product);
+            if (noAds->BonusCount() > 0) known(noAds->BonusCurrency(), at);
+            break;
+        }
+        case Store::ProductClass::Perk: {
+            auto* perk = static_cast<Store::PerkProductData*>(product);
+            Rewards::LiveOpsReward reward;
+            EXPECT_NO_THROW(reward = perk->CreateReward()) << at << ": perk " << perk->FeatureId() << " has no timed reward kind";
+            grantable(reward, at);
+            break;
+        }
+        case Store::ProductClass::ConsumableBooster:
+            grantable(static_cast<Store::ConsumableBoosterProductData*>(product)->Reward(), at);
+            break;
+        case Store::ProductClass::FarmFestBundle:
+            grantable(static_cast<Store::FarmFestBundleOfferProductData*>(product)->Reward(), at);
+            break;
+        case Store::ProductClass::EventPassPremium:
+            EXPECT_FALSE(static_cast<Store::EventPassPremiumProductData*>(product)->InstanceId().empty()) << at;
+            break;
+        case Store::ProductClass::Offer:
+            // A price shown crossed out beside an offer is never sold: without its offer it cannot be bought.
+            if (!product->HasOwner()) {
+                EXPECT_FALSE(product->OwnerAllows()) << at;
+            }
+            break;
+        case Store::ProductClass::Plain: break;
+        }
+    }
+    const auto christmas = container->Resolve<ChristmasOffer::ChristmasOfferController>().GetDisplayData();
+    const auto coinRush = container->Resolve<CoinRush::CoinRushController>().GetDisplayData();
+    for (const auto& [name, data] : {std::pair{"christmas", &christmas}, std::pair{"coin rush", &coinRush}}) {
+        ASSERT_FALSE(data->Rewards.empty()) << name;
+        for (const auto& group : data->Rewards) grantable(group, name);
+    }
+    const auto blackFriday = container->Resolve<BlackFriday::BlackFridayController>().GetDisplayData();
+    ASSERT_FALSE(blackFriday.Offers.empty());
+    for (const auto& offer : blackFriday.Offers)
+        for (const auto& group : offer.Rewards) grantable(group, "black friday");
+}
+
+// Every popup the game's controllers open by id, and those the shipped data names, is a built popup.
+// (The reward screen and the chest-refresh offer are held by their controllers, not found by id.)
+TEST_F(ShippedData, EveryPopupIdTheGameOpensIsABuiltPopup) {
+    std::vector<std::string> ids = {
+        UI::SettingsPopup::Id, UI::QuitPromptId, Quests::UI::WeeklyTasksPopup::PopupId, Quests::UI::DailyTasksPopup::PopupId,
+        LiveOps::WeeklyTasks::IWeeklyTasksResetScreen::PopupId, "OutOfTickets", ChristmasOffer::ChristmasOfferController::PopupId,
+        CoinRush::CoinRushController::PopupId, BlackFriday::BlackFridayViews::PopupId, Piggybank::PiggyBankViews::PopupId,
+        Piggybank::PiggyBankViews::RewardPopupId, ChainOffer::ChainOfferViews::PopupId,
+        DailyLoginReward::DailyLoginRewardViews::PopupId, WelcomeBackGift::WelcomeBackGiftViews::PopupId,
+        WinterGiftTrail::WinterGiftTrailViews::IntroPopupId, WinterGiftTrail::WinterGiftTrailViews::CalendarPopupId,
+        WinterGiftTrail::WinterGiftTrailViews::MissedDaysPopupId, Store::ConversionOfferViews::BoosterPopupId,
+        Store::HillHelperController::PopupId, Runtime::Features::LeacherSegmentation::LeacherOfferController::PopupId,
+        Store::StarterPackPopup::Id, Store::ConversionOfferViews::LimitedPopupId, Store::ConversionOfferViews::RepurchasePopupId, "FarmFest", "FarmFestIntroWithSkin", "FarmFestIntroRewards",
+        Store::DoubleRocketBoosterOfferController{nullptr, container->Resolve<Store::IAPStoreUI>(),
+                                                  container->Resolve<DoubleRocketBoosterConsumable::IConsumableBoosterService>()}
+            ._popupId,
+        Read("FarmFestV2.json").at("EventPass").at("LeavingPopupId").get<std::string>(),
+        Read("FarmFestV2.json").at("EventPass").at("PopupId").get<std::string>()};
+    auto& popups = container->Resolve<UI::PopupManager>();
+    Engine::LogCapture log;
+    for (const auto& id : ids) EXPECT_NE(popups.GetPopup<UI::PopupBase>(UI::PopupId(id)), nullptr) << "no popup \"" << id << "\"";
+    EXPECT_EQ(log.Count("No popup registered"), 0);
 }
 
 // kind → the real action of the game that feeds it.

@@ -8,7 +8,9 @@
 #include "game/liveops/blackfriday/BlackFridayController.h"
 #include "game/liveops/chain/ChainOfferController.h"
 #include "game/liveops/piggy/PiggyBankController.h"
-#include "game/liveops/timed/TimedOfferViews.h"
+#include "game/liveops/blackfriday/ui/BlackFridayViews.h"
+#include "game/liveops/chain/ui/ChainOfferViews.h"
+#include "game/liveops/piggy/ui/PiggyBankViews.h"
 #include "game/shell/clocks/DeviceClock.h"
 #include "game/ui/PopupManager.h"
 
@@ -97,12 +99,29 @@ TEST_F(TimedOfferShots, EachOffersPopupOnScreen) {
     AsPlayer([&] { bfPopup.Show("test"); }); // as its menu button would
     Frames(40);
     EXPECT_TRUE(bfPopup.GetGameObject().ActiveInHierarchy());
+    const auto text = [&](const char* path) {
+        auto* o = bfPopup.GetGameObject().FindChild(path);
+        auto* label = o ? o->GetComponent<Engine::Text>() : nullptr;
+        return label ? label->GetText() : std::string("(no label ") + path + ")";
+    };
+    // The percent as a plain number beside its sign, and the takes left in words.
+    ASSERT_GT(data.BuyAllDiscountPercent, 0);
+    EXPECT_EQ(text("BuyAll/Discount"), std::to_string(data.BuyAllDiscountPercent));
+    EXPECT_EQ(text("Remaining"), "Available to purchase 2 times.");
     Shot("black-friday-popup.png");
     data.RemainingPurchases = 0;
     data.IsOutOfStock = true;
     bfPopup.Setup(data);
     Frames(10);
     Shot("black-friday-sold-out.png");
+    EXPECT_EQ(text("Remaining"), "No purchases left in this offer.");
+    // Without a price from the store, the buy-all card shows its placeholder.
+    data.BuyAllPrice.clear();
+    data.IsOutOfStock = false;
+    data.RemainingPurchases = 1;
+    bfPopup.Setup(data);
+    EXPECT_EQ(bfPopup.GetGameObject().FindChild("BuyAll")->GetComponentInChildren<Engine::Text>(true)->GetText(), "$24.99");
+    EXPECT_EQ(text("Remaining"), "Available to purchase 1 time.");
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 #include "game/liveops/offers/OfferClock.h"
 #include "game/liveops/winter/WinterGiftTrailController.h"
 #include "game/shell/clocks/DeviceClock.h"
+#include "game/shell/currencies/Currencies.h"
+#include "game/shell/currencies/Currency.h"
 #include "game/shell/clocks/GameTime.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
@@ -170,6 +172,62 @@ TEST(WholeGameClock, AMovedClockOpensNothingThatWaitingWouldNot) {
         const auto& got = seen[name];
         ASSERT_EQ(got.size(), moments.size()) << name;
         for (std::size_t i = 0; i < moments.size(); ++i) EXPECT_EQ(got[i], moments[i]) << name << ", " << steps[i].name;
+    }
+}
+
+// Diamonds are only spent on the winter calendar's missed doors: the daily "spend diamonds" goals
+// show while those are for sale, and buying them counts for the goal.
+TEST(WholeGameClock, TheSpendDiamondsGoalsShowWhileTheMissedDoorsSellAndBuyingThemCounts) {
+    struct Case {
+        const char* what;
+        DateTime when;
+        bool sells;
+    };
+    const Case cases[] = {
+        {"in March", DateTime::FromParts(2026, 3, 10, 10, 0, 0, 0, DateTimeKind::Utc), false},
+        {"before the gift's day", DateTime::FromParts(2026, 12, 10, 10, 0, 0, 0, DateTimeKind::Utc), false},
+        {"on the gift's day, every door missed", DateTime::FromParts(2026, 12, 25, 10, 0, 0, 0, DateTimeKind::Utc), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempDir dir;
+        LocalStorage::SetStore(nullptr);
+        DateTime device = c.when;
+        DeviceClock::SetSource([&device] { return device; });
+        {
+            Game first(dir.Path());
+            LocalStorage::SetInt(Levels::LevelsManager::LEVEL_KEY, 6);
+        }
+        {
+            Game game(dir.Path());
+            auto& winter = game.Container().Resolve<WinterGiftTrail::WinterGiftTrailController>();
+            EXPECT_EQ(winter.CanSpendDiamonds(), c.sells);
+            auto& daily = game.Container().Resolve<Quests::TasksManager>();
+            for (const char* id : {"d9r2_spend_diamonds", "d20r1_spend_diamonds"}) {
+                const auto found = daily.Definitions().find(id);
+                ASSERT_NE(found, daily.Definitions().end()) << id;
+                ASSERT_TRUE(found->second.conditionPredicate) << id;
+                EXPECT_EQ(found->second.conditionPredicate(), c.sells) << id;
+            }
+            if (c.sells) {
+                // The goal listening, then the missed doors bought with diamonds.
+                const auto& definition = daily.Definitions().at("d9r2_spend_diamonds");
+                Quests::TaskProgress record("spend_check", 1e9f);
+                std::unique_ptr<Quests::Task> task;
+                ASSERT_TRUE(game.Container().Resolve<Quests::TaskFactory>().Create(definition, &record, task));
+                task->Start();
+                auto& diamonds = game.Container().Resolve<Currencies>().Diamonds();
+                const int price = winter.MissedDaysPrice();
+                ASSERT_GT(price, 0);
+                diamonds.AddValue(price, false);
+                winter.OnOpenMissedDaysPressed();
+                EXPECT_FALSE(winter.CanSpendDiamonds()) << "the doors are bought";
+                EXPECT_EQ(task->progress.Value(), static_cast<float>(price)) << "the spend was not counted";
+                task->Dispose();
+            }
+        }
+        DeviceClock::SetSource({});
+        LocalStorage::SetStore(nullptr);
     }
 }
 

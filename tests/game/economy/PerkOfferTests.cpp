@@ -263,7 +263,7 @@ TEST_F(PerkOffers, PopupShowsFromItsLevelOnEveryThirdSessionAfterTheSecond) {
     auto& o = scene.CreateObject("Controller");
     o.SetActive(false);
     auto& controller = o.AddComponent<PerkPopupController>();
-    controller.popupId = "perk_popup";
+    controller.SetView(view);
     controller.productData = &product;
     controller.Construct({sessions, progress, perks, popups, store});
     o.SetActive(true);

@@ -262,6 +262,9 @@ TEST(ChainOfferRecord, StoredRecordsAreCheckedOnLoad) {
                             R"({"CurrentStepIndex":99999999999})", R"({"PopupShown":"yes"})"})
         EXPECT_FALSE(ChainOfferLocalStorage::Parse(bad)) << bad;
     EXPECT_EQ(ChainOfferLocalStorage::Parse(ChainOfferLocalStorage::ToJson({4, true})), (Chain::ChainOfferState{4, true}));
+    // A record as earlier builds stored it is written back byte for byte.
+    const std::string stored = R"({"CurrentStepIndex":2,"PopupShown":false})";
+    EXPECT_EQ(ChainOfferLocalStorage::ToJson(ChainOfferLocalStorage::Parse(stored).value()), stored);
 }
 
 } // namespace

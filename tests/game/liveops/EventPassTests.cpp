@@ -103,6 +103,22 @@ TEST(EventPassRecord, BadTextIsClampedOrRefused) {
     full.EventEndTimestamp = 123;
     full.EndedEventSent = true;
     EXPECT_EQ(EventPassLocalStorage::Parse(EventPassLocalStorage::ToJson(full)), full);
+    // A record as earlier builds stored it reads in full and is written back byte for byte.
+    const std::string stored =
+        R"({"InstanceId":"farm_fest1","Points":120,"PremiumUnlocked":true,"ClaimedFreeTierIndices":[0,2],"ClaimedPremiumTierIndices":[1],)"
+        R"("PremiumRvWatched":[0,3],"SkinGrantedPremiumTierIndices":[],"EventStartTimestamp":639000000000000000,)"
+        R"("EventEndTimestamp":639100000000000000,"EventCycleNumber":2,"FinishAcknowledged":false,"HasSeenIntroPopup":true,)"
+        R"("HasShownCompletionPopup":false,"RunsStarted":7,"EndedEventSent":false})";
+    const auto old = EventPassLocalStorage::Parse(stored);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->InstanceId, "farm_fest1");
+    EXPECT_EQ(old->Points, 120);
+    EXPECT_EQ(old->ClaimedFreeTierIndices, (std::vector<std::int32_t>{0, 2}));
+    EXPECT_EQ(old->PremiumRvWatched, (std::vector<std::int32_t>{0, 3}));
+    EXPECT_EQ(old->EventEndTimestamp, 639100000000000000);
+    EXPECT_TRUE(old->HasSeenIntroPopup);
+    EXPECT_EQ(old->RunsStarted, 7);
+    EXPECT_EQ(EventPassLocalStorage::ToJson(*old), stored);
 }
 
 TEST_F(Pass, AWindowOpensOnceAndItsEndMovesWithTheGate) {

@@ -118,6 +118,14 @@ TEST(FarmFestRecord, BadStoredStateIsMadeSafe) {
     EXPECT_EQ(s->SkipsUsedToday, 0);
     FarmFestV2State full{true, 5, 6, 7, 1, 300, 100, 400, 2, false, true};
     EXPECT_EQ(FarmFestV2LocalStorage::Parse(FarmFestV2LocalStorage::ToJson(full)), full);
+    // A record as earlier builds stored it reads in full and is written back byte for byte.
+    const std::string stored =
+        R"({"GateStarted":true,"CycleStartTicks":5,"RunBaseline":6,"SkipCredit":7,"SkipsUsedToday":1,"OpenUntilTicks":300,)"
+        R"("WeekStartTicks":100,"WeekEndTicks":400,"WeekIndex":2,"WeekOverPending":false,"WeekCompleted":true})";
+    const auto old = FarmFestV2LocalStorage::Parse(stored);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(*old, full);
+    EXPECT_EQ(FarmFestV2LocalStorage::ToJson(*old), stored);
 }
 
 TEST(FarmFestData, TheShippedRecordReadsWithATrackForAWeek) {

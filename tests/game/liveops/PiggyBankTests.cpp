@@ -3,7 +3,9 @@
 // (a failed take, a buy after the window, an empty maximum, a stored level out of range).
 #include "TimedOfferTestSupport.h"
 
-#include "game/liveops/timed/TimedOfferViews.h"
+#include "game/liveops/blackfriday/ui/BlackFridayViews.h"
+#include "game/liveops/chain/ui/ChainOfferViews.h"
+#include "game/liveops/piggy/ui/PiggyBankViews.h"
 #include "game/shell/events/CurrencyEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 
@@ -224,6 +226,12 @@ TEST(PiggyBankRecord, StoredRecordsAreCheckedOnLoad) {
                             R"({"BankActivationTimestamp":-1})", R"({"EventStartTimestamp":9999999999999999999})",
                             R"({"IsEventCompleted":1})"})
         EXPECT_FALSE(PiggyBankLocalStorage::Parse(bad)) << bad;
+    // A record as earlier builds stored it reads in full and is written back byte for byte.
+    const std::string stored = R"({"CurrentLevelIndex":1,"TicketsFilled":40,"BankActivationTimestamp":639000000000000000,)"
+                               R"("HighestUnlockedLevelIndex":1,"IsEventCompleted":false,"EventStartTimestamp":638000000000000000,)"
+                               R"("HasSeenInfoScreen":true})";
+    EXPECT_EQ(PiggyBankLocalStorage::Parse(stored), state);
+    EXPECT_EQ(PiggyBankLocalStorage::ToJson(state), stored);
 }
 
 } // namespace

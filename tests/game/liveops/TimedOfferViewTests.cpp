@@ -9,7 +9,9 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/LayoutElement.h"
 #include "game/liveops/timed/ChainArt.h"
-#include "game/liveops/timed/TimedOfferViews.h"
+#include "game/liveops/blackfriday/ui/BlackFridayViews.h"
+#include "game/liveops/chain/ui/ChainOfferViews.h"
+#include "game/liveops/piggy/ui/PiggyBankViews.h"
 #include "game/shell/utility/CountdownTimerLabel.h"
 
 using namespace Frostmere;

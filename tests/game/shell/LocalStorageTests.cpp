@@ -1,4 +1,5 @@
 #include "game/shell/storage/LocalStorage.h"
+#include "game/shell/storage/RecordCodec.h"
 
 #include "engine/core/ApplicationPaths.h"
 #include "engine/core/Log.h"
@@ -131,4 +132,45 @@ TEST(LocalStorage, DamagedDatabaseIsSetAsideAndANewOneStarts) {
     EXPECT_EQ(LocalStorage::GetInt("fresh", 0), 1);
     EXPECT_EQ(Frostmere::Binary::DefaultPath(), paths.Saves());
     LocalStorage::SetStore(nullptr);
+}
+
+// The record codec's own rules: bounds and defaults per field, declaration order, and versions.
+TEST(RecordCodec, FieldsReadDefensivelyAndVersionsAreKept) {
+    struct Sample {
+        std::int32_t count = 0;
+        bool on = false;
+        std::vector<std::int32_t> picks;
+    };
+    const auto codec = [](int version) {
+        return std::move(Frostmere::RecordCodec<Sample>(version)
+                             .Int("Count", &Sample::count, 1, 9, 5)
+                             .Flag("On", &Sample::on)
+                             .Indices("Picks", &Sample::picks, 4, 3));
+    };
+    const struct {
+        const char* text;
+        std::int32_t count;
+        bool on;
+        std::vector<std::int32_t> picks;
+    } cases[] = {
+        {"{}", 5, false, {}},
+        {R"({"Count":40,"On":true,"Picks":[3,3,1,7,-1,0,2]})", 9, true, {3, 1, 0}},
+        {R"({"Count":"7","On":"yes","Picks":"1"})", 5, false, {}},
+        {R"({"Count":-4})", 1, false, {}},
+    };
+    for (const auto& c : cases) {
+        const auto read = codec(1).Read(c.text);
+        ASSERT_TRUE(read) << c.text;
+        EXPECT_EQ(read->count, c.count) << c.text;
+        EXPECT_EQ(read->on, c.on) << c.text;
+        EXPECT_EQ(read->picks, c.picks) << c.text;
+    }
+    std::string error;
+    EXPECT_FALSE(codec(1).Read("[1]", &error));
+    EXPECT_EQ(error, "not a JSON object");
+    EXPECT_EQ(codec(1).Write({3, true, {2}}), R"({"Count":3,"On":true,"Picks":[2]})");
+    EXPECT_EQ(codec(2).Write({3, true, {2}}), R"({"Version":2,"Count":3,"On":true,"Picks":[2]})");
+    EXPECT_TRUE(codec(2).Read(R"({"Count":3})")) << "a first version's record reads";
+    EXPECT_FALSE(codec(2).Read(R"({"Version":3,"Count":3})", &error)) << "a newer one is not half read";
+    EXPECT_EQ(error, "written by a newer version of the game");
 }

@@ -85,7 +85,7 @@ struct Daily : ::testing::Test {
     TasksManager& Start() {
         if (manager) manager->Dispose();
         manager = std::make_unique<TasksManager>(levels, resetClock, config, wallet.currencies, factory, grant, chests, nullptr,
-                                                 TasksManagerHooks{[this] { return analyticsReady; }, {}, {}});
+                                                 TasksManagerHooks{[this] { return analyticsReady; }, {}, {}, {}});
         manager->Initialize();
         return *manager;
     }

@@ -1,4 +1,5 @@
 // The "weekly_tasks" record, the board's tiers, claims and day rules, and the controller's weeks.
+#include "engine/core/Log.h"
 #include "engine/storage/BinaryReader.h"
 #include "engine/storage/BinaryWriter.h"
 #include "game/shell/events/LevelEvents.h"
@@ -296,6 +297,42 @@ TEST_F(Weekly, BadDocumentsAndKindsAreLeftOut) {
     current["Days"][0]["Tasks"][0]["CurrencyReward"] = -100;
     WeeklyTasksConfig fallback(&points, [&] { return &current; }, [&] { return &shipped; });
     EXPECT_EQ((*fallback.Days())[0].Tasks->at(0).CurrencyReward, 60);
+}
+
+// Remote weekly rewards are held to ten times the largest shipped one (200 here), as the daily
+// tasks' are; one line for each refusal, and a refused task pays its shipped reward (or the largest).
+TEST(WeeklyTasksData, RemoteRewardsBeyondTheShippedBoundsAreRefusedWithOneLine) {
+    struct Case {
+        const char* what;
+        std::size_t day, task;
+        const char* id;
+        int reward, pays;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"at the bound", 0, 0, "jumps", 2000, 2000, false},
+        {"past the bound", 0, 0, "jumps", 2001, 60, true},
+        {"far past it", 1, 0, "flag", 100000, 200, true},
+        {"a new task past it", 1, 1, "new", 5000, 200, true},
+    };
+    Currency points{"_weekly_points", "WeeklyPoints"};
+    const json shipped = Document();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Log::ResetOnce();
+        Engine::LogCapture log;
+        json current = Document();
+        current["Days"][c.day]["Tasks"][c.task]["Id"] = c.id;
+        current["Days"][c.day]["Tasks"][c.task]["CurrencyReward"] = c.reward;
+        WeeklyTasksConfig config(&points, [&] { return &current; }, [&] { return &shipped; });
+        EXPECT_EQ((*config.Days())[c.day].Tasks->at(c.task).CurrencyReward, c.pays);
+        EXPECT_EQ(log.Count("beyond sense"), c.refused ? 1 : 0);
+    }
+    // The shipped data is its own measure.
+    json big = Document();
+    big["Days"][0]["Tasks"][0]["CurrencyReward"] = 5000;
+    WeeklyTasksConfig own(&points, [&] { return &big; }, [&] { return &big; });
+    EXPECT_EQ((*own.Days())[0].Tasks->at(0).CurrencyReward, 5000);
 }
 
 namespace {

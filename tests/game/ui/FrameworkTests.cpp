@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "game/ui/CoreLoopPopups.h"
 #include "game/ui/CurrencyLabel.h"
+#include "game/ui/IGameFlow.h"
 #include "game/ui/PopupButton.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/TweenWindow.h"
@@ -115,6 +116,24 @@ public:
     const char* TypeName() const override { return "TestPopup"; }
 };
 
+// The game's state as the popup manager reads it; the change is told as the game tells it.
+class StateOnlyFlow final : public IGameFlow {
+public:
+    GameState CurrentState() const override { return state; }
+    void SetState(GameState next, bool cut) override {
+        const GameState previous = state;
+        state = next;
+        EventBus<GameStateChangedEvent>::Raise(GameStateChangedEvent(next, previous, cut, false));
+    }
+    void Restart(bool, bool) override {}
+    void Boost() override {}
+    CallbackList<bool, Engine::Vector3, Engine::Vector3>& OnStopped() override { return stopped; }
+    CallbackList<std::shared_ptr<GameOverRewards>>& OnCoinsThrown() override { return thrown; }
+    GameState state = GameState::None;
+    CallbackList<bool, Engine::Vector3, Engine::Vector3> stopped;
+    CallbackList<std::shared_ptr<GameOverRewards>> thrown;
+};
+
 class PopupTest : public UiTestFixture {
 protected:
     PopupTest() {
@@ -138,6 +157,7 @@ protected:
         unnamed.AddComponent<TestPopup>();
         manager = &root.AddComponent<PopupManager>();
         manager->SetDim(dim);
+        manager->Construct(flow);
         root.SetActive(true);
         heard = EventBus<PopupShownEvent>::Register(this, [this](const PopupShownEvent& e) { shown.push_back(e.Name + ":" + e.Reason); });
     }
@@ -147,6 +167,7 @@ protected:
     Engine::Image* dim;
     std::vector<TestPopup*> popups;
     PopupManager* manager;
+    StateOnlyFlow flow;
     std::vector<std::string> shown;
     Engine::Connection heard;
 };
@@ -241,16 +262,16 @@ TEST_F(PopupTest, ABackdropTapIsIgnoredByAPopupThatForbidsIt) {
 // the order asked for the next visits; what the player opens shows at once, a popup taken back
 // stops waiting, and outside the menu the queue works as before.
 TEST_F(PopupTest, WhatTheGameOpensByItselfInTheMenuComesOneAVisit) {
-    auto enter = [](GameState state, GameState from) { EventBus<GameStateChangedEvent>::Raise(GameStateChangedEvent(state, from, false, false)); };
+    auto enter = [&](GameState state) { flow.SetState(state, false); };
     auto visit = [&] {
-        enter(GameState::Play, GameState::Menu);
-        enter(GameState::Menu, GameState::GameOver);
+        enter(GameState::Play);
+        enter(GameState::Menu);
     };
     auto closeCurrent = [&] {
         if (manager->CurrentPopup()) manager->CurrentPopup()->Close();
         Step(0.3);
     };
-    enter(GameState::Menu, GameState::None);
+    enter(GameState::Menu);
     manager->Enqueue("A", "auto");
     manager->Enqueue("B");
     manager->ShowOnTop("C", false);
@@ -279,12 +300,47 @@ TEST_F(PopupTest, WhatTheGameOpensByItselfInTheMenuComesOneAVisit) {
     visit();
     EXPECT_EQ(Current(), "-") << "nothing was left waiting";
 
-    enter(GameState::GameOver, GameState::Menu);
+    enter(GameState::GameOver);
     manager->Enqueue("A");
     manager->Enqueue("B");
     EXPECT_EQ(Current(), "A");
     EXPECT_EQ(manager->QueueLength(), 1u) << "outside the menu the queue is as it always was";
     EXPECT_EQ(manager->HeldLength(), 0u);
+}
+
+// A listener of the state change that is called before the manager (its binding took an earlier
+// slot) and opens popups on the return to the menu is paced as one called after it: the popup
+// that waited from the last visit comes first, the new ones wait.
+TEST_F(PopupTest, PopupsOpenedOnTheReturnToTheMenuArePacedWhateverTheListenersOrder) {
+    for (bool before : {true, false}) {
+        SCOPED_TRACE(before ? "listener before the manager" : "listener after the manager");
+        flow.SetState(GameState::Play, false);
+        manager->ClearQueue();
+        if (manager->CurrentPopup()) manager->CurrentPopup()->Close();
+        Step(0.3);
+        Engine::Connection opener;
+        if (before) manager->SetEnabled(false); // frees the manager's slot for the listener
+        opener = EventBus<GameStateChangedEvent>::Register(this, [this](const GameStateChangedEvent& e) {
+            if (e.state != GameState::Menu) return;
+            manager->Enqueue("B", "auto");
+            manager->Enqueue("C", "auto");
+        });
+        if (before) manager->SetEnabled(true);
+        flow.SetState(GameState::Menu, false);
+        Step(0.3);
+        EXPECT_EQ(Current(), "B");
+        EXPECT_EQ(manager->QueueLength(), 0u);
+        EXPECT_EQ(manager->HeldLength(), 1u) << "one automatic popup a visit";
+        opener.Release();
+        manager->CurrentPopup()->Close();
+        Step(0.3);
+        flow.SetState(GameState::Play, false);
+        flow.SetState(GameState::Menu, false);
+        EXPECT_EQ(Current(), "C") << "the popup that waited is the next visit's one";
+        EXPECT_EQ(manager->HeldLength(), 0u);
+        manager->CurrentPopup()->Close();
+        Step(0.3);
+    }
 }
 
 // A scene button opens its popup queued or on top; without an id it only says so.

@@ -144,6 +144,7 @@ protected:
         auto& root = scene.CreateObject("UI");
         screens = BuildGameScreens(root, kit, {&coins, &gems, &tickets});
         screens.uiManager->Construct(&game, screens.popupManager);
+        screens.popupManager->Construct(game);
         // No data sets here: the shipped switch, which remote data could turn off.
         screens.uiManager->SetShowPopupAfterLastTicket([] { return true; });
         screens.currencies->Construct(&ticketsConfig, &levels, &attempts);

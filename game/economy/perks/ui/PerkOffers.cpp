@@ -161,7 +161,7 @@ int PerkOfferPanel::ShownDiscount(double price, double referencePrice) {
 }
 
 void PerkOfferPanel::Bind(Store::IAPProductData& product, PerkManager& perks) {
-    const auto* durations = dynamic_cast<const Store::IPerkDurationProduct*>(&product);
+    const Store::IPerkDurationProduct* durations = product.AsPerkDurations();
     if (!durations) throw std::bad_cast();
     _product = &product;
     _perks = durations;
@@ -210,7 +210,7 @@ void PerkOfferPanel::Refresh(bool restartTimers) {
     Show(priceLoading, price.empty());
     for (auto& o : showWithPrice) Show(o, !price.empty());
 
-    const auto* referenced = dynamic_cast<const Store::IReferencePriceProduct*>(_product);
+    const Store::IReferencePriceProduct* referenced = _product ? _product->AsReferencePriced() : nullptr;
     const Store::IAPProductData* reference = referenced ? referenced->ReferencePriceProduct() : nullptr;
     const std::string oldPrice = reference ? reference->Price() : std::string();
     Write(oldPriceLabel, oldPrice);
@@ -303,7 +303,6 @@ void PerkPopupController::Inject(Engine::Container& c) {
 
 void PerkPopupController::Start() {
     if (!_popups) return;
-    _view = Engine::Ref<PerkPopupView>(_popups->GetPopup<PerkPopupView>(popupId));
     if (auto* view = _view.Get()) {
         _connections.push_back(view->OnPurchaseClicked.Add([this] { Purchase(); }));
         _connections.push_back(view->OnCloseClicked.Add([this] { Close(); }));

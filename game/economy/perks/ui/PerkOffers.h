@@ -206,7 +206,6 @@ private:
 class PerkPopupController final : public Engine::Component, public Engine::IInjectable {
 public:
     const char* TypeName() const override { return "PerkPopupController"; }
-    std::string popupId = "auto_triple_coins_offer";
     Store::PerkProductData* productData = nullptr;
     std::string popupAnalyticsName = "auto_triple_coins_offer", sessionTrigger = "session_start";
     int requiredLevel = 2;
@@ -222,6 +221,8 @@ public:
     };
     void Construct(const Services& services);
     void Inject(Engine::Container& container) override;
+    // The popup it shows, built with the interface.
+    void SetView(PerkPopupView& view) { _view = Engine::Ref<PerkPopupView>(&view); }
 
     bool CanShow() const;
     void TryShowPopup();

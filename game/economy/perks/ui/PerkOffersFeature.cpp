@@ -13,6 +13,7 @@
 #include "game/shell/utility/CountdownTimerLabel.h"
 #include "game/shell/utility/UiTextLabel.h"
 #include "game/store/StoreService.h"
+#include "game/ui/GameScreens.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
@@ -157,8 +158,7 @@ PerkPopupView& BuildPopup(ScreenKit& kit, Engine::GameObject& layer, Store::Perk
     view.descriptionText2 = "Lasts {0} hours";
     view.offerPanel = Engine::Ref<PerkOfferPanel>(&BuildPanel(kit, o, product, buy, *price));
 
-    auto& close = kit.RoundButton(o, "Close", "close", Palette::Red, Palette::RedShade, 76);
-    ScreenKit::Place(close.GetGameObject(), TopRight, {14, 14}, {76, 76}, {1, 1});
+    auto& close = kit.CloseButton(o);
     view.closeButton = Engine::Ref<Frostmere::UI::TweenButton>(&close);
     return view;
 }
@@ -207,47 +207,32 @@ private:
     std::vector<IPerkOfferBlock*> _blocks;
 };
 
-// Builds the popup and the shop entry once the screens exist, then runs the popup's rule.
-class PerkOffersHost final : public Engine::Component, public Engine::IInjectable {
-public:
-    const char* TypeName() const override { return "PerkOffersHost"; }
-    void Inject(Engine::Container& container) override {
-        if (_built) return;
-        _built = true;
-        auto* product = dynamic_cast<Store::PerkProductData*>(
-            container.Resolve<Store::ProductCatalog>().FindById(Perks::PerkId::AutoTripleCoins));
-        if (!product) return;
-        auto& kit = container.Resolve<ScreenKit>();
-        auto& popups = container.Resolve<Frostmere::UI::PopupManager>();
-        auto& view = BuildPopup(kit, popups.GetGameObject(), *product);
-        container.Inject(view.GetGameObject());
-
-        // Asleep until a store block takes it.
-        auto& shelf = GetGameObject().CreateChild("Shelf");
-        shelf.SetActive(false);
-        auto& entry = BuildShopEntry(kit, shelf, *product);
-        container.Inject(entry.GetGameObject());
-        container.Resolve<PerkOfferBlocks>().Add(entry);
-
-        auto& controller = GetGameObject().AddComponent<PerkPopupController>();
-        controller.popupId = PopupId;
-        controller.productData = product;
-        controller.popupAnalyticsName = PopupId;
-        controller.Inject(container);
-    }
-
-private:
-    bool _built = false;
-};
-
 } // namespace
 
 void PerkOffersFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
-    builder.Scope().AddSceneComponent([](Engine::ContainerBuilder& b) {
+    auto blocks = std::make_shared<PerkOfferBlocks>();
+    // The popup, the shop entry and the popup's rule, for the perk the catalogue sells.
+    if (auto* product = dynamic_cast<Store::PerkProductData*>(builder.Shared<Store::ProductCatalog>().FindById(Perks::PerkId::AutoTripleCoins))) {
+        auto& kit = builder.Shared<ScreenKit>();
+        auto& view = BuildPopup(kit, builder.Shared<Frostmere::UI::GameScreens>().popupManager->GetGameObject(), *product);
+        auto& root = builder.CreateRoot("PerkOffers");
+        // Asleep until a store block takes it.
+        auto& shelf = root.CreateChild("Shelf");
+        shelf.SetActive(false);
+        blocks->Add(BuildShopEntry(kit, shelf, *product));
+        auto& controller = root.AddComponent<PerkPopupController>();
+        controller.SetView(view);
+        controller.productData = product;
+        controller.popupAnalyticsName = PopupId;
+    }
+    builder.Scope().AddSceneComponent([blocks](Engine::ContainerBuilder& b) {
         b.Register<StorePerkPurchaser>(Engine::Lifetime::Single).As<IPerkPurchaser>();
-        b.Register<PerkOfferBlocks>(Engine::Lifetime::Single).AsSelf().As<IPerkOfferBlocks>();
+        b.Register<PerkOfferBlocks>(Engine::Lifetime::Single, [blocks](Engine::Container&) {
+             return std::make_unique<PerkOfferBlocks>(*blocks);
+         })
+            .AsSelf()
+            .As<IPerkOfferBlocks>();
     });
-    builder.CreateRoot("PerkOffers").AddComponent<PerkOffersHost>();
 }
 
 } // namespace Frostmere::Runtime::Features::Perks::Base::UI

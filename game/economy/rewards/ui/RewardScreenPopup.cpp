@@ -489,8 +489,9 @@ Engine::Task<void> RewardScreenPopup::Flight(const RewardEntry& entry, Currency*
         };
         const Engine::Sprite* sprite =
             _visuals.sprites ? Sprites::GetIcon(entry, *_visuals.sprites, _visuals.skins, _visuals.atlas) : nullptr;
-        co_await _flights->LaunchFlightAsync(sprite, icon.IconRect(), counter.IconRect(), AutoTripleFlightIconCount,
-                                             std::move(options), token);
+        auto flight = _flights->LaunchFlightAsync(sprite, icon.IconRect(), counter.IconRect(), AutoTripleFlightIconCount,
+                                                  std::move(options), token);
+        co_await flight; // started first: GCC 12 destroys a co_await operand's temporaries twice
         co_return;
     }
     if (!currency) co_return;
@@ -510,7 +511,8 @@ Engine::Task<void> RewardScreenPopup::Flight(const RewardEntry& entry, Currency*
     };
     const Engine::Sprite* sprite = _visuals.atlas ? _visuals.atlas->Find(currency->Icon()) : nullptr;
     if (!sprite && _visuals.sprites) sprite = _visuals.sprites->GetRewardSprite(entry.Type);
-    co_await _flights->LaunchFlightAsync(sprite, icon.IconRect(), counter.IconRect(), count, std::move(options), token);
+    auto flight = _flights->LaunchFlightAsync(sprite, icon.IconRect(), counter.IconRect(), count, std::move(options), token);
+    co_await flight; // started first: GCC 12 destroys a co_await operand's temporaries twice
 }
 
 Engine::Task<void> RewardScreenPopup::CoinBurst(RewardWidget& icon, Engine::CancellationToken token) {

@@ -202,8 +202,7 @@ Views::FarmFestPopup& BuildFestivalPopup(ScreenKit& kit, Engine::GameObject& lay
     auto& info = kit.RoundButton(panel, "Info", "", Palette::Blue, Palette::BlueShade, 76, "?");
     ScreenKit::Place(info.GetGameObject(), TopLeft, {-14, 14}, {76, 76}, {0, 1});
     parts.info = &info;
-    auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
-    ScreenKit::Place(close.GetGameObject(), TopRight, {14, 14}, {76, 76}, {1, 1});
+    auto& close = kit.CloseButton(panel);
     parts.close = &close;
     // The whole track completed: confetti from both top corners.
     for (const auto& [name, at, direction] : {std::tuple{"ConfettiLeft", Vector2{-300, -120}, -60.0f},
@@ -258,8 +257,7 @@ Views::FarmFestIntroPopup& BuildIntro(ScreenKit& kit, Engine::GameObject& layer,
     auto& play = kit.Button(panel, "Play", "PLAY", Palette::Green, Palette::GreenShade, {360, 100}, 40);
     ScreenKit::Place(play.GetGameObject(), Bottom, {0, 34}, {360, 100}, {0.5f, 0});
     parts.play = &play;
-    auto& close = kit.RoundButton(panel, "Close", "close", Palette::Red, Palette::RedShade, 76);
-    ScreenKit::Place(close.GetGameObject(), TopRight, {14, 14}, {76, 76}, {1, 1});
+    auto& close = kit.CloseButton(panel);
     parts.close = &close;
     popup.SetParts(parts);
     return popup;

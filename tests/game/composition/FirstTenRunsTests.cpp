@@ -1,0 +1,124 @@
+// A new save's first ten runs as a player plays them, by keyboard alone: PLAY pressed on the menu,
+// the slingshot pulled and let go, the ride to its end, Enter through the end screens and Escape
+// through the popups back to the menu, a wait for the refill when the tickets run out. The rider
+// is on its sled at every change of state (the level switches and the new sleds among them) and
+// the game opens at most one popup by itself each time the menu shows.
+#include "KeyboardGame.h"
+#include "RiderCheck.h"
+
+#include "game/run/AutoplayDriver.h"
+#include "game/shell/events/RunEvents.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace KeyboardGame;
+
+class FirstTenRuns : public ScreensByKeyboard {
+protected:
+    // The automatic popups of each visit of the menu, in the order they showed.
+    std::vector<std::vector<std::string>> visits;
+    bool watchingPopups = false;
+    const UI::PopupBase* lastSeen = nullptr;
+    std::vector<std::string> riderProblems;
+
+    void WatchPopups() {
+        const UI::PopupBase* current = popups->CurrentPopup();
+        if (current == lastSeen) return;
+        lastSeen = current;
+        if (!current || !watchingPopups || flow->CurrentState() != GameState::Menu || !current->PacedWhenAutomatic()) return;
+        visits.back().push_back(current->GetPopupId().ToString());
+    }
+    // The menu as a returning player meets it: whatever the game opens is read and sent away.
+    void MeetTheMenu() {
+        visits.emplace_back();
+        watchingPopups = true;
+        lastSeen = nullptr;
+        Seconds(2.5);
+        DismissSessionPopups();
+        Seconds(2);
+        DismissSessionPopups();
+        watchingPopups = false;
+    }
+    // What the keyboard can reach now, the focused one marked.
+    std::string Controls() {
+        ui->Refresh();
+        std::string names = "; controls:";
+        for (const auto& c : ui->Navigation().Candidates())
+            names += " " + PathOf(c.control->GetGameObject()) + (ui->Navigation().VisibleFocus() == &c.control->GetGameObject() ? "*" : "");
+        return names;
+    }
+    const Engine::GameObject* MenuControl(const std::string& name) {
+        ui->Refresh();
+        for (const auto& c : ui->Navigation().Candidates())
+            if (c.control->GetGameObject().Name() == name) return &c.control->GetGameObject();
+        return nullptr;
+    }
+    // PLAY by keyboard; out of tickets, the popup is sent away and the refill waited for.
+    bool PressPlay(Frostmere::AutoplayClock& clock) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const auto* play = MenuControl("Play");
+            if (!play || !FocusByTab(*play)) return false;
+            Tap(SDL_SCANCODE_RETURN);
+            Seconds(0.5);
+            if (flow->CurrentState() == GameState::Slingshot) return true;
+            Seconds(1.5);
+            const double refill = container->Resolve<IAutoplayOutOfTickets>().SecondsToRefill();
+            EscapeToMenu();
+            clock.Wait(refill + 1.0);
+            Seconds(2.5);
+        }
+        return false;
+    }
+};
+
+TEST_F(FirstTenRuns, ANewSavesFirstTenRunsArePlayedThroughTheMenuByKeyboard) {
+    Launch({"Landscape", {1280, 720}, {}});
+    ASSERT_FALSE(HasFatalFailure());
+    Frostmere::AutoplayClock clock; // the player's own waiting, as a device clock that moves on
+    auto* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
+    ASSERT_NE(game, nullptr);
+    // The rider is looked at on the frame after each change of state, once every listener of the
+    // change has done its part.
+    std::optional<GameState> changed;
+    Engine::Connection states = EventBus<GameStateChangedEvent>::Register(this, [&](const GameStateChangedEvent& e) { changed = e.state; });
+    everyFrame = [&] {
+        WatchPopups();
+        if (!changed) return;
+        if (auto problem = CompositionTest::RiderProblem(runtime, *game, *container); !problem.empty())
+            riderProblems.push_back(std::string(ToString(*changed)) + " in run " + std::to_string(visits.size()) + ": " + problem);
+        changed.reset();
+    };
+    MeetTheMenu();
+    for (int run = 1; run <= 10; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ASSERT_TRUE(AtMenu()) << Showing() << " after " << escapes;
+        ASSERT_TRUE(PressPlay(clock)) << "PLAY did not start a run: " << Showing();
+        Seconds(0.5);
+        Key(SDL_SCANCODE_DOWN, true);
+        Seconds(1.0);
+        Key(SDL_SCANCODE_DOWN, false);
+        Seconds(0.5);
+        ASSERT_EQ(flow->CurrentState(), GameState::Play) << "the slingshot did not launch";
+        for (int i = 0; i < 180 && flow->CurrentState() == GameState::Play; ++i) Seconds(0.5);
+        ASSERT_NE(flow->CurrentState(), GameState::Play) << "the run never ended";
+        for (int i = 0; i < 30 && flow->CurrentState() != GameState::Menu; ++i) {
+            // A popup over the end screens (a level's new sled, a reward) takes the key first.
+            Tap(SDL_SCANCODE_RETURN);
+            Seconds(1.5);
+        }
+        ASSERT_EQ(flow->CurrentState(), GameState::Menu) << "the end screens do not lead back: " << Showing() << Controls();
+        MeetTheMenu();
+    }
+    for (const auto& problem : riderProblems) ADD_FAILURE() << problem;
+    for (std::size_t v = 0; v < visits.size(); ++v) {
+        std::string names;
+        for (const auto& n : visits[v]) names += n + " ";
+        EXPECT_LE(visits[v].size(), 1u) << "the menu's visit " << v << " opened by itself: " << names;
+    }
+    EXPECT_EQ(visits.size(), 11u);
+}
+
+} // namespace
