@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <future>
 
 namespace Engine {
@@ -71,18 +70,15 @@ struct AudioSystem::Backend {
         if (device) alcCloseDevice(device);
     }
 
+    // The null output opens no device: its voices are slots that only keep their books.
+    bool Silent() const { return context == nullptr; }
+
     void MakeCurrent() const {
-        if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+        if (!Silent() && alcGetCurrentContext() != context) alcMakeContextCurrent(context);
     }
 
     bool Open(AudioOutput output, int sampleRate) {
-        if (output == AudioOutput::Null) {
-            // The null backend has to be chosen before OpenAL first reads its settings; when it
-            // read them earlier, a loopback device that nobody renders is just as silent.
-            setenv("ALSOFT_DRIVERS", "null", 1);
-            if (OpenDevice()) return true;
-            output = AudioOutput::Loopback;
-        }
+        if (output == AudioOutput::Null) return true;
         if (output == AudioOutput::Loopback) {
             if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
             auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -168,6 +164,11 @@ struct AudioSystem::Backend {
                 voiceUsed[i] = 1;
                 return static_cast<int>(i);
             }
+        if (Silent()) {
+            voices.push_back(0);
+            voiceUsed.push_back(1);
+            return static_cast<int>(voices.size() - 1);
+        }
         alGetError();
         ALuint id = 0;
         alGenSources(1, &id);
@@ -183,10 +184,11 @@ struct AudioSystem::Backend {
     }
 
     void FreeVoice(int voice) {
+        voiceUsed[static_cast<std::size_t>(voice)] = 0;
+        if (Silent()) return;
         const ALuint id = voices[static_cast<std::size_t>(voice)];
         alSourceStop(id);
         alSourcei(id, AL_BUFFER, 0);
-        voiceUsed[static_cast<std::size_t>(voice)] = 0;
     }
 };
 
@@ -246,9 +248,11 @@ void AudioSystem::StartVoice(AudioSource& source) {
     _backend->MakeCurrent();
     if (source._voice < 0) source._voice = _backend->AcquireVoice();
     if (source._voice < 0) return;
-    const ALuint id = _backend->voices[static_cast<std::size_t>(source._voice)];
-    alSourceStop(id);
-    alSourcei(id, AL_BUFFER, 0);
+    if (!_backend->Silent()) {
+        const ALuint id = _backend->voices[static_cast<std::size_t>(source._voice)];
+        alSourceStop(id);
+        alSourcei(id, AL_BUFFER, 0);
+    }
     std::erase(_backend->waiting, &source);
     // The sound starts now, so it is placed from where things stand now.
     ReadListener(0);
@@ -295,7 +299,7 @@ void AudioSystem::ReleaseVoice(AudioSource& source) {
 }
 
 void AudioSystem::PauseVoice(AudioSource& source, bool paused) {
-    if (!_backend || source._voice < 0) return;
+    if (!_backend || _backend->Silent() || source._voice < 0) return;
     _backend->MakeCurrent();
     const ALuint id = _backend->voices[static_cast<std::size_t>(source._voice)];
     if (paused)
@@ -305,14 +309,14 @@ void AudioSystem::PauseVoice(AudioSource& source, bool paused) {
 }
 
 void AudioSystem::SeekVoice(AudioSource& source) {
-    if (!_backend || source._voice < 0) return;
+    if (!_backend || _backend->Silent() || source._voice < 0) return;
     _backend->MakeCurrent();
     alSourcef(_backend->voices[static_cast<std::size_t>(source._voice)], AL_SEC_OFFSET,
               static_cast<float>(source._time));
 }
 
 void AudioSystem::RenderLoopback(std::span<float> interleavedStereo) {
-    if (!_backend || !_backend->render) {
+    if (!_backend || _backend->Silent() || !_backend->render) {
         std::fill(interleavedStereo.begin(), interleavedStereo.end(), 0.0f);
         return;
     }

@@ -2,8 +2,8 @@
 // Owns the sound output (OpenAL Soft), the mixer and the clip library, and keeps every enabled
 // audio source in step with its object, the listener and its mixer group once a frame.
 //
-// Outputs: the default device; the null device (headless: sounds play into nothing, the same
-// code runs); a loopback device that the caller renders (tests); or none. When a device cannot be
+// Outputs: the default device; the null output (headless: no device is opened, sounds keep their
+// voices and clocks and play into nothing); a loopback device that the caller renders (tests); or none. When a device cannot be
 // opened the system falls back to none: every call keeps working with audio off.
 #include "engine/audio/AudioClipLibrary.h"
 #include "engine/audio/AudioMixer.h"

@@ -26,6 +26,8 @@ public:
     GameObject& CreateObject(std::string name = "GameObject");
     const std::vector<std::unique_ptr<GameObject>>& RootObjects() const { return _roots; }
     std::size_t RootCount() const { return _roots.size(); }
+    // Room for this many more roots, so objects set loose later (thrown debris) allocate nothing.
+    void ReserveRoots(std::size_t more) { _roots.reserve(_roots.size() + more); }
     // "Root/Child/Grandchild"; the first path segment names a root object.
     GameObject* Find(std::string_view path) const;
 

@@ -138,6 +138,19 @@ int PhysicsWorld::CollisionObjectCount() const { return _native->world.getNumCol
 
 // ---- registration -------------------------------------------------------------------------
 
+void PhysicsWorld::Reserve(std::size_t moreColliders, std::size_t moreBodies) {
+    auto& n = *_native;
+    const std::size_t colliders = n.colliders.size() + moreColliders;
+    // pending and its working copy can each hold every collider at once.
+    n.colliders.reserve(colliders);
+    n.pending.reserve(colliders);
+    n.changing.reserve(colliders);
+    const std::size_t bodies = n.bodies.size() + moreBodies;
+    n.bodies.reserve(bodies);
+    n.writeOrder.reserve(bodies);
+    n.writeDepths.reserve(bodies);
+}
+
 void PhysicsWorld::AddCollider(Collider& collider) {
     if (collider._world == this) return;
     collider._world = this;

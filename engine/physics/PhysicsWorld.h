@@ -127,6 +127,9 @@ public:
     int CollisionObjectCount() const;
     std::int64_t StepCount() const { return _stepCount; }
 
+    // Room for this many more colliders and bodies, so that enabling them mid-ride allocates nothing.
+    void Reserve(std::size_t moreColliders, std::size_t moreBodies);
+
     // Registration by the components themselves.
     void AddCollider(Collider& collider);
     void RemoveCollider(Collider& collider);

@@ -81,6 +81,11 @@ void Rigidbody::SetAngularDrag(float drag) {
 
 void Rigidbody::SetUseGravity(bool useGravity) { _useGravity = useGravity; }
 
+void Rigidbody::ReserveColliders(std::size_t count) {
+    _native->children.reserve(count);
+    _native->triggers.reserve(count);
+}
+
 void Rigidbody::SetKinematic(bool kinematic) {
     if (_kinematic == kinematic) return;
     _kinematic = kinematic;

@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -45,6 +46,8 @@ public:
     void SetSleepingAllowed(bool allowed);
     bool IsSleeping() const;
     void WakeUp();
+    // Room for this many colliders on the body, made while loading for a body enabled mid-ride.
+    void ReserveColliders(std::size_t count);
 
     // Centre of mass in the object's local space; by default the centre of the colliders.
     Vector3 CenterOfMass() const;

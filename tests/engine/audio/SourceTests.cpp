@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <AL/alc.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -204,6 +205,7 @@ TEST(AudioSystem, HeadlessRunPlaysGameSoundsThroughTheNullOutputWithoutComplaint
         s.Play();
         sources.push_back(&s);
     }
+    EXPECT_EQ(world.system->ActiveVoiceCount(), sources.size());
     for (int frame = 0; frame < 60; ++frame) world.runtime.Frame(1.0 / 60);
     for (auto* s : sources) {
         EXPECT_FALSE(s->IsPlaying());
@@ -212,6 +214,8 @@ TEST(AudioSystem, HeadlessRunPlaysGameSoundsThroughTheNullOutputWithoutComplaint
     }
     EXPECT_EQ(world.system->ActiveVoiceCount(), 0u);
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning) + log.Count(Engine::LogLevel::Error), 0);
+    // Nothing is heard, so no device or context was opened for it.
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
 }
 
 TEST(AudioSource, ReadFromSceneFilesWithNamedClipAndGroup) {

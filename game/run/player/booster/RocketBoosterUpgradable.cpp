@@ -1,8 +1,11 @@
 #include "game/run/player/booster/RocketBoosterUpgradable.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -60,6 +63,22 @@ void RocketBoosterUpgradeInfo::ResetRockets() {
         rocket->GetTransform().SetLocalPosition(_rocketsInitPositions[i]);
         rocket->GetTransform().SetLocalRotation(_rocketsInitRotations[i]);
     }
+    MakeRoomForThrow();
+}
+
+// Thrown, each rocket becomes a root of the scene and a body with one box in the world: that room
+// is made here, before the ride, so that the throw itself allocates nothing.
+void RocketBoosterUpgradeInfo::MakeRoomForThrow() {
+    std::size_t carried = 0;
+    for (auto& ref : rockets) {
+        Engine::Rigidbody* rocket = ref.Get();
+        if (!rocket) continue;
+        rocket->ReserveColliders(1);
+        ++carried;
+    }
+    if (carried == 0) return;
+    GetGameObject().GetScene().ReserveRoots(carried);
+    if (auto* world = GetRuntime().GetSystem<Engine::PhysicsWorld>()) world->Reserve(carried, carried);
 }
 
 void RocketBoosterUpgradeInfo::SetParticlesActive(bool active) {

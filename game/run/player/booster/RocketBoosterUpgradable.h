@@ -35,6 +35,7 @@ public:
 private:
     // Where the rockets sit on the rider, taken once.
     void Record();
+    void MakeRoomForThrow();
     Engine::Ref<Engine::GameObject> _rocketsParent;
     std::vector<Engine::Vector3> _rocketsInitPositions;
     std::vector<Engine::Quaternion> _rocketsInitRotations;
