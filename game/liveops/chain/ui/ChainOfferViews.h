@@ -15,26 +15,11 @@
 
 namespace Engine {
 class Animator;
-class Button;
 class CanvasGroup;
-class Graphic;
 class SkeletonGraphic;
-class UiParticleSystem;
 class Image;
-class LayoutElement;
-class SpriteAtlas;
 class Text;
 } // namespace Engine
-
-namespace Frostmere::UI {
-class AttentionNotification;
-class ButtonCTAAnimation;
-class UIManager;
-}
-
-namespace Frostmere::Runtime::Features::Rewards {
-class IRewardFlights;
-}
 
 namespace Frostmere::Runtime::Features::ChainOffer::UI {
 

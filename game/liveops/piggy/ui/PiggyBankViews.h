@@ -15,11 +15,9 @@
 #include <vector>
 
 namespace Engine {
-class Animator;
 class Button;
 class CanvasGroup;
 class Graphic;
-class SkeletonGraphic;
 class UiParticleSystem;
 class Image;
 class LayoutElement;
