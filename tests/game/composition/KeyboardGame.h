@@ -31,6 +31,7 @@
 #include "game/ui/PopupBase.h"
 #include "game/ui/PopupManager.h"
 #include "TestSupport.h"
+#include "WholeGameFixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -68,18 +69,8 @@ protected:
     UI::PopupManager* popups = nullptr;
 
     void Launch(const Size& size) {
-        Engine::InstallPhysics(runtime);
-        Engine::AudioSettings audio;
-        audio.output = Engine::AudioOutput::Null;
-        Engine::InstallAudio(runtime, audio);
-        Engine::InputSettings inputSettings;
-        inputSettings.headless = true;
-        Engine::InstallInput(runtime, inputSettings);
-        Engine::RegisterTerrainComponents(runtime.Components());
-        runtime.AddSystem<Engine::TaskScheduler>(runtime);
-        runtime.AddSystem<Engine::TweenManager>(runtime);
-        runtime.AddSystem<Engine::HttpClient>();
-        ui = &runtime.AddSystem<Engine::UiSystem>(runtime);
+        CompositionTest::InstallHeadlessGameSystems(runtime);
+        ui = runtime.GetSystem<Engine::UiSystem>();
         ui->SetScreen(size.screen, size.safe);
         input = runtime.GetSystem<Engine::InputSystem>();
         ui->AdoptPointerSource(std::make_unique<Engine::InputPointerSource>(input->Devices(), *ui));
