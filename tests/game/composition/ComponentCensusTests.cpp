@@ -60,7 +60,6 @@ const std::map<std::string, std::string> NotPlaced = {
 // Found placed nowhere by the census and left for their features, each with where it belongs.
 // Every entry is a fault to mend: place it and take it off.
 const std::map<std::string, std::string> PlacedNowhereYet = {
-    {"ParallaxCamera", "world: the backdrop's parallax"},
     {"MultiplierParticleEffect", "world: the multiplier's particles"},
     {"VictoryFlyingChip", "ui: the tally's chips, only while a tally counts"},
     {"EnableNotificationsPopup", "ui: the notification prompt is the chest screen's own window"},
