@@ -26,6 +26,10 @@
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/IGameFlow.h"
 #include "game/ui/INextSledPreview.h"
+#include "game/ui/ISkinPictures.h"
+
+#include <map>
+#include <string>
 #include "game/run/rider/RiderModels.h"
 #include "game/run/rider/Sled.h"
 #include "engine/di/ContainerBuilder.h"
@@ -302,6 +306,69 @@ private:
     std::shared_ptr<Engine::UiTexture> _picture;
 };
 
+// Each skin asked for gets a stage of its own in a row far below the hill, with the skin's rider
+// turned towards a camera that draws only while some screen holds the picture.
+class SkinPictures final : public ISkinPictures {
+public:
+    SkinPictures(Customization::SkinsDatabase& skins, Engine::GameObject& stage, Engine::UiSystem* ui)
+        : _skins(skins), _stage(&stage), _ui(ui) {}
+    std::shared_ptr<Engine::UiTexture> Show(std::int32_t skinId) override {
+        auto* data = _skins.Find(skinId);
+        auto* stage = _stage.Get();
+        if (!data || !stage || !_ui) return nullptr;
+        auto& picture = _pictures[skinId];
+        if (!picture.texture) {
+            auto& spot = stage->CreateChild("Skin" + std::to_string(skinId));
+            spot.GetTransform().SetLocalPosition({static_cast<float>(_pictures.size()) * 12.0f, 0, 0});
+            auto target = Engine::Texture::CreateRenderTarget(256, 256);
+            auto& eye = spot.CreateChild("Camera");
+            eye.GetTransform().SetLocalPosition({0, 0.8f, 2.6f});
+            eye.GetTransform().SetLocalRotation(Engine::Math::LookRotation({0, -0.1f, -1}));
+            auto& camera = eye.AddComponent<Engine::Camera>();
+            camera.targetTexture = target;
+            camera.cullingMask = 1u << PreviewLayer;
+            camera.backgroundColor = {0, 0, 0, 0};
+            camera.fieldOfView = 40;
+            camera.farClipPlane = 6;
+            camera.depth = -13;
+            picture.camera = Engine::Ref<Engine::Camera>(&camera);
+            Engine::Ref<Engine::GameObject> holder(&spot.CreateChild("Model"));
+            data->GetTemplate([holder](const Customization::SkinLook& look) {
+                auto* parent = holder.Get();
+                if (!parent) return;
+                auto& skin = *BuildRider(*parent, look, PreviewLayer).skin;
+                auto& object = dynamic_cast<Engine::Component&>(skin).GetGameObject();
+                SetLayerBelow(object, PreviewLayer);
+                auto& t = object.GetTransform();
+                t.SetLocalPosition(t.LocalPosition() + skin.Offset());
+                t.SetLocalRotation(t.LocalRotation() * skin.Rotation() * Engine::Math::EulerDegrees({0, 35, 0}));
+                t.SetLocalScale(skin.Scale());
+            });
+            picture.texture = _ui->WrapRenderTexture(target);
+        }
+        ++picture.holders;
+        if (auto* camera = picture.camera.Get()) camera->SetEnabled(true);
+        return picture.texture;
+    }
+    void Release(std::int32_t skinId) override {
+        auto it = _pictures.find(skinId);
+        if (it == _pictures.end() || it->second.holders == 0) return;
+        if (--it->second.holders == 0)
+            if (auto* camera = it->second.camera.Get()) camera->SetEnabled(false);
+    }
+
+private:
+    struct Picture {
+        std::shared_ptr<Engine::UiTexture> texture;
+        Engine::Ref<Engine::Camera> camera;
+        int holders = 0;
+    };
+    Customization::SkinsDatabase& _skins;
+    Engine::Ref<Engine::GameObject> _stage;
+    Engine::UiSystem* _ui;
+    std::map<std::int32_t, Picture> _pictures;
+};
+
 } // namespace
 
 void SkinsShopFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
@@ -316,6 +383,14 @@ void SkinsShopFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&)
         c.Register<NextSledPreview>(Engine::Lifetime::Single, [at, ui](Engine::Container& container) {
             return std::make_unique<NextSledPreview>(container.Resolve<Customization::SledsDatabase>(), *at.Get(), ui);
         }).As<INextSledPreview>();
+    });
+    auto& pictures = builder.CreateRoot("SkinPictureStages");
+    pictures.GetTransform().SetPosition({100, -400, 0});
+    Engine::Ref<Engine::GameObject> picturesAt(&pictures);
+    builder.Scope().AddSceneComponent([picturesAt, ui](Engine::ContainerBuilder& c) {
+        c.Register<SkinPictures>(Engine::Lifetime::Single, [picturesAt, ui](Engine::Container& container) {
+            return std::make_unique<SkinPictures>(container.Resolve<Customization::SkinsDatabase>(), *picturesAt.Get(), ui);
+        }).As<ISkinPictures>();
     });
 }
 

@@ -24,12 +24,14 @@ class Image;
 class RectTransform;
 class ScrollRect;
 class UiParticleSystem;
+class RawImage;
 class Text;
 class SpriteAtlas;
 } // namespace Engine
 
 namespace Frostmere::UI {
 class ScreenKit;
+class ISkinPictures;
 class TweenButton;
 class ProgressBar;
 } // namespace Frostmere::UI
@@ -282,6 +284,8 @@ public:
         Engine::Text* runsCounter = nullptr;
         Engine::RectTransform* runsFill = nullptr;
         Engine::Text* skinName = nullptr; // the skin variant's
+        Engine::RawImage* skinPicture = nullptr; // the skin variant's: the skin's own picture
+        Engine::GameObject* art = nullptr;       // what shows when there is no picture
     };
     void SetParts(const Parts& parts);
     void Construct(EventPassController* controller, const EventPassConfig* config,
@@ -299,9 +303,16 @@ public:
 
 protected:
     void OnShow() override;
+    void OnHide() override;
 
 private:
+    // The first skin among the last tier's premium rewards, or −1.
+    std::int32_t PrizeSkinId() const;
+    void ReleasePicture();
+
     Parts _parts;
+    Frostmere::UI::ISkinPictures* _pictures = nullptr;
+    std::int32_t _shownPicture = -1;
     EventPassController* _controller = nullptr;
     const EventPassConfig* _config = nullptr;
     Levels::ITimeLimitedEventLevelsManager* _eventLevels = nullptr;
