@@ -189,6 +189,7 @@ protected:
                 EXPECT_FALSE(Shrunk(a.rect).Overlaps(Shrunk(b.rect))) << PathOf(objectA) << " overlaps " << PathOf(objectB);
             }
         }
+        ExpectEveryShownControlReachable(candidates);
         std::vector<Engine::Text*> texts;
         for (std::size_t s = 0; s < runtime.Scenes().SceneCount(); ++s)
             for (auto& root : runtime.Scenes().SceneAt(s).RootObjects()) root->GetComponentsInChildren(texts);
@@ -198,6 +199,26 @@ protected:
             if (!rect) continue;
             const auto& layout = text->LastLayout();
             EXPECT_LE(layout.size.x, rect->Size().x + 2) << PathOf(text->GetGameObject()) << ": \"" << text->GetText() << "\" is wider than its box";
+        }
+    }
+    // A control drawn on the popup in front that takes neither a click nor the focus is a dead
+    // button to a player: something over it takes its presses.
+    void ExpectEveryShownControlReachable(const std::vector<Engine::UiNavigator::Candidate>& candidates) {
+        UI::PopupBase* popup = popups->CurrentPopup();
+        if (!popup) return;
+        std::set<const Engine::GameObject*> reached;
+        for (const auto& c : candidates) reached.insert(&c.control->GetGameObject());
+        std::vector<Engine::Selectable*> controls;
+        popup->GetGameObject().GetComponentsInChildren(controls);
+        const Engine::Rect screen{0, 0, ui->ScreenSize().x, ui->ScreenSize().y};
+        for (auto* control : controls) {
+            const auto& object = control->GetGameObject();
+            if (!control->IsActiveAndEnabled() || !control->IsInteractable() || !control->Navigable()) continue;
+            const auto* rect = Engine::RectTransform::Of(object);
+            if (!rect || object.GetComponentInParent<Engine::ScrollRect>()) continue;
+            const Engine::Rect shown = rect->WorldRect().Intersect(screen);
+            if (shown.width < 2 || shown.height < 2) continue;
+            EXPECT_TRUE(reached.count(&object)) << PathOf(object) << " is shown and enabled but takes no press";
         }
     }
     // Touching edges and a drop shadow's worth of overlap are not covering.

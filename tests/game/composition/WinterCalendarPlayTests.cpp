@@ -60,6 +60,8 @@ TEST_F(WinterCalendarPlay, AfterChristmasAMissedDoorOpensByAClickAndAVideoAndThe
     ASSERT_EQ(Showing(), "Menu + WinterGiftTrailCalendar");
 
     const std::string grid = "UI/Safe/Popups/WinterGiftTrailCalendar/Grid/";
+    ui->Refresh();
+    ExpectEveryShownControlReachable(ui->Navigation().Candidates());
     for (int day : {1, 12, 24}) EXPECT_TRUE(Reachable(grid + "Day" + std::to_string(day))) << "Tab never reaches day " << day;
     EXPECT_TRUE(Reachable("UI/Safe/Popups/WinterGiftTrailCalendar/Side/Day25")) << "Tab never reaches the gift of day 25";
 
