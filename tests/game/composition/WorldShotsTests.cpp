@@ -1,9 +1,14 @@
-// The world drawn headless in the whole game from the menu's view: the far ridges that the
-// backdrop camera draws behind the hill, and a level's blade grass. Each is seen by what the
-// frame loses when it is switched off.
+// The world drawn headless in the whole game: the far ridges that the backdrop camera draws
+// behind the hill, a level's blade grass and the ticket sparkles round the rider on the launch
+// screen. Each is seen by what the frame loses when it is switched off.
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "game/levels/ILevelsManager.h"
+#include "game/shell/counters/AttemptTracker.h"
+#include "game/shell/currencies/Currencies.h"
+#include "game/ui/IGameFlow.h"
+#include "game/ui/ITicketMultiplierService.h"
+#include "game/world/MultiplierParticleEffect.h"
 #include "game/ui/PopupBase.h"
 #include "game/ui/PopupManager.h"
 #include "game/world/ParallaxCamera.h"
@@ -100,6 +105,25 @@ TEST_F(WorldShots, ALevelWithBladeGrassDrawsItsBlades) {
     }),
               0.005)
         << "no blade shows";
+}
+
+TEST_F(WorldShots, TheTicketSparklesShowRoundTheRiderOnTheLaunchScreen) {
+    // Level 3, where the tickets come in, after a first run, betting four tickets' worth.
+    LoadLevel("level_3");
+    MenuView();
+    dynamic_cast<AttemptTracker&>(container->Resolve<IAttemptTracker>()).OnRunStarted();
+    container->Resolve<Currencies>().Tickets().SetValue(90, true, true);
+    container->Resolve<UI::IGameFlow>().SetState(GameState::Slingshot, false);
+    Frames(30);
+    auto& bets = container->Resolve<UI::ITicketMultiplierService>();
+    while (bets.CanIncrease()) bets.Increase();
+    Frames(90);
+    auto* sparkles = game->FindComponent<MultiplierParticleEffect>(true);
+    ASSERT_NE(sparkles, nullptr);
+    ASSERT_TRUE(sparkles->GetGameObject().ActiveInHierarchy());
+    EXPECT_GE(sparkles->Multiplier(), 3);
+    Shot("launch-ticket-sparkles.png");
+    EXPECT_GT(ShareDrawnBy([&](bool on) { sparkles->GetGameObject().SetActive(on); }), 0.0005) << "no sparkle shows";
 }
 
 } // namespace
