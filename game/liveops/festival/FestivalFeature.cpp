@@ -16,6 +16,7 @@
 #include "game/liveops/festival/FestivalAutoplay.h"
 #include "game/liveops/festival/FarmFestV2.h"
 #include "game/liveops/festival/FestivalBundleBlock.h"
+#include "game/store/ShopBlocks.h"
 #include "game/liveops/festival/IFestivalShopBlock.h"
 #include "game/store/StoreScreen.h"
 #include "game/store/offers/OfferBlocks.h"
@@ -292,6 +293,11 @@ void FestivalFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& c
     builder.Scope().SetInstaller(FeatureInstaller::FarmFestV2, std::make_unique<FarmFestV2Installer>(k));
     const auto& screens = builder.Shared<Frostmere::UI::GameScreens>();
     const FestivalViews views = BuildFestivalScreens(builder.Shared<ScreenKit>(), screens.popupManager->GetGameObject(), *screens.menu);
+    // The bundle's and the premium lane's blocks in the store, after the Black Friday's.
+    auto& blocks = builder.Shared<Store::ShopBlockKit>();
+    for (const auto& [slot, rank] : {std::pair{Store::ShopBlockSlot::FestivalBundle, -60}, std::pair{Store::ShopBlockSlot::FestivalPremium, -50}})
+        builder.Scope().AddSceneComponent(Store::SlotBlockRegistration(
+            blocks.OfferBlock(Store::ShopBlockId(slot), Frostmere::UI::Palette::Green, {Store::ShopSection::Specials, rank}), slot));
     builder.Scope().AddSceneComponent([views](Engine::ContainerBuilder& b) {
         b.Register<FestivalPopupsByName>(Lifetime::Single, [views](Engine::Container& c) {
              return std::make_unique<FestivalPopupsByName>(views, c.Resolve<Frostmere::UI::PopupManager>());

@@ -1,6 +1,7 @@
 #include "game/liveops/timed/TimedOffersFeature.h"
 
 #include "game/store/StoreScreen.h"
+#include "game/store/ShopBlocks.h"
 #include "game/store/offers/OfferBlocks.h"
 
 #include "engine/core/Time.h"
@@ -283,6 +284,11 @@ void TimedOffersFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext
     const TimedOfferScreenViews views =
         BuildTimedOfferScreens(builder.Shared<Frostmere::UI::ScreenKit>(), screens.popupManager->GetGameObject(), *screens.menu,
                                *screens.uiManager, context.currencies->Lookup().Tickets());
+    // The Black Friday's block in the store, after the scheduled offers'.
+    builder.Scope().AddSceneComponent(Store::SlotBlockRegistration(
+        builder.Shared<Store::ShopBlockKit>().OfferBlock(Store::ShopBlockId(Store::ShopBlockSlot::BlackFriday), Frostmere::UI::Palette::Gold,
+                                                          {Store::ShopSection::Specials, -70}),
+        Store::ShopBlockSlot::BlackFriday));
     builder.Scope().AddSceneComponent([views](Engine::ContainerBuilder& b) {
         b.Register<TimedProducts>(Lifetime::Single, [](Engine::Container& c) {
              return std::make_unique<TimedProducts>(c.Resolve<Store::ProductCatalog>(), c.Resolve<Store::StoreService>());

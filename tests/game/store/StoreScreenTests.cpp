@@ -30,6 +30,10 @@
 #include "game/store/HillHelper.h"
 #include "game/store/LeacherOffer.h"
 #include "game/store/ReviewShop.h"
+#include "game/store/ShopBlocks.h"
+#include "game/store/StoreScreen.h"
+#include "engine/di/ContainerBuilder.h"
+#include "game/shell/composition/GameFeature.h"
 #include "game/store/offers/ConsumableBooster.h"
 #include "game/store/offers/LimitedOfferPopUp.h"
 #include "game/store/offers/OfferViews.h"
@@ -62,7 +66,8 @@ using namespace Frostmere;
 namespace {
 
 struct Game {
-    explicit Game(const std::filesystem::path& dir) {
+    // `more` adds features after the game's own.
+    explicit Game(const std::filesystem::path& dir, const std::function<void(LaunchContext&)>& more = {}) {
         Engine::InstallPhysics(runtime);
         Engine::AudioSettings audio;
         audio.output = Engine::AudioOutput::Null;
@@ -80,6 +85,7 @@ struct Game {
         context.paths.CreateFolders();
         context.headless = true;
         App::AddGameFeatures(context, {});
+        if (more) more(context);
         bool complete = false;
         auto done = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
         GameLauncher::Start(runtime, context);
@@ -423,6 +429,71 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
     game.Frames(5);
     EXPECT_FALSE(shown("Row_no_ads"));
     game.Screenshot("screen-store-permanent-booster.png");
+}
+
+// An offer the store knows nothing of: its block joins the list through the store's kit.
+class LateOfferFeature final : public GameFeature {
+public:
+    void AddToGameScene(GameSceneBuilder& builder, LaunchContext&) override {
+        auto& view = builder.Shared<Store::ShopBlockKit>().OfferBlock("late_offer", UI::Palette::Gold, {Store::ShopSection::Specials, -75});
+        auto* entry = view.GetGameObject().GetComponent<Store::ShopBlockEntry>();
+        builder.Scope().AddSceneComponent([entry](Engine::ContainerBuilder& b) { b.RegisterInstance(*entry).As<Store::IShopBlock>(); });
+    }
+};
+
+TEST(StoreScreen, AFeaturesBlockJoinsTheListAtItsRank) {
+    TestSupport::TempDir dir;
+    Game game(dir.Path(), [](LaunchContext& context) { context.Add<LateOfferFeature>(); });
+    auto& store = game.Resolve<Store::IAPStoreUI>();
+    game.Resolve<UI::UIManager>().OpenIAPStore(0, "shop");
+    game.Frames(20);
+    const std::string content = "Store/Window/Scroll/Content/";
+    auto at = [&](const char* name) { return Engine::RectTransform::Of(*game.scene->Find((content + name).c_str()))->AnchoredPosition(); };
+    // The coin rush's wide block, then the new one beside the Black Friday's, then the data set's rows.
+    for (const char* name : {"Block_coin_rush", "Block_late_offer", "Block_black_friday"}) game.scene->Find((content + name).c_str())->SetActive(true);
+    store.Relayout();
+    EXPECT_GT(at("Block_coin_rush").y, at("Block_late_offer").y);
+    EXPECT_EQ(at("Block_late_offer").y, at("Block_black_friday").y);
+    EXPECT_LT(at("Block_late_offer").x, at("Block_black_friday").x) << "ranked before the Black Friday's";
+    EXPECT_GT(at("Block_black_friday").y, at("Row_no_ads").y) << "the offers head the specials";
+    // Hidden again, it gives its place back.
+    const float noAds = at("Row_no_ads").y;
+    game.scene->Find((content + "Block_late_offer").c_str())->SetActive(false);
+    store.Relayout();
+    EXPECT_EQ(at("Block_black_friday").x, at("Block_late_offer").x);
+    EXPECT_GE(at("Row_no_ads").y, noAds);
+}
+
+// A tile with a delay holds its icons that long; a store closed meanwhile shows the balance at once.
+TEST(StoreScreen, AVideoTilesDelayHoldsItsIcons) {
+    TestSupport::TempDir dir;
+    Game game(dir.Path());
+    auto& store = game.Resolve<Store::IAPStoreUI>();
+    auto& flights = game.Resolve<Runtime::Features::Rewards::RewardFeedbackManager>();
+    auto& gems = game.currencies->Gems();
+    auto& tile = store.Tiles().front();
+    ASSERT_EQ(tile.currency, &gems);
+    tile.rewardAnimationDelay = 1.5f;
+    auto watch = [&] {
+        store.WatchVideo(tile);
+        game.Frames(6 * 60);
+        ASSERT_TRUE(game.Click("Store/Advert/Close"));
+    };
+    game.Resolve<UI::UIManager>().OpenIAPStore(0, "shop");
+    game.Frames(20);
+    const int before = gems.Value();
+    watch();
+    EXPECT_EQ(gems.Value(), before + tile.count) << "paid with the video, not with the icons";
+    EXPECT_EQ(flights.IconsInFlight(), 0u);
+    game.Frames(90);
+    EXPECT_GT(flights.IconsInFlight(), 0u) << "the icons leave once the delay has run";
+    game.Frames(5 * 60);
+
+    watch();
+    ASSERT_TRUE(game.Click("Store/Window/Close"));
+    game.Frames(120);
+    EXPECT_EQ(flights.IconsInFlight(), 0u) << "no icons from a closed store";
+    EXPECT_EQ(gems.Value(), before + 2 * tile.count);
 }
 
 TEST(StoreScreen, TheLimitedOffersLastChanceFadesInOverItsLookAndAsksBeforeItGoes) {
