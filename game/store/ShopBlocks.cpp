@@ -39,9 +39,10 @@ ShopBlockEntry& ShopBlockKit::Build(const std::string& id, Engine::Color band, S
     return entry;
 }
 
-ShopOfferBlockView& ShopBlockKit::OfferBlock(const std::string& id, Engine::Color band, ShopBlockPlace place) {
+ShopBlockParts ShopBlockKit::OfferBlockParts(const std::string& id, Engine::Color band, ShopBlockPlace place) {
     place.wide = false;
-    auto& row = Build(id, band, place).Object();
+    auto& entry = Build(id, band, place);
+    auto& row = entry.Object();
     auto& name = _kit.Label(row, "Title", "", 30, UI::Palette::Ink, true, false);
     ScreenKit::Place(name.GetGameObject(), {0, 1}, {24, -8}, {290, 40}, {0, 1});
     // Long titles shrink rather than run under the countdown.
@@ -52,8 +53,14 @@ ShopOfferBlockView& ShopBlockKit::OfferBlock(const std::string& id, Engine::Colo
     ScreenKit::Place(countdown.GetGameObject(), {1, 1}, {-16, -2}, {180, 26}, {1, 1});
     auto& buy = _kit.Button(row, "Buy", "...", UI::Palette::Green, GreenShade, {180, 64}, 28);
     ScreenKit::Place(buy.GetGameObject(), {1, 0}, {-16, 6}, {180, 64}, {1, 0});
+    return {entry, name, countdown, lines, buy};
+}
+
+ShopOfferBlockView& ShopBlockKit::OfferBlock(const std::string& id, Engine::Color band, ShopBlockPlace place) {
+    auto parts = OfferBlockParts(id, band, place);
+    auto& row = parts.entry.Object();
     auto& view = row.AddComponent<ShopOfferBlockView>();
-    view.Bind(&name, &countdown, &lines, &buy);
+    view.Bind(&parts.title, &parts.countdown, &parts.cards, &parts.buy);
     row.SetActive(false);
     return view;
 }

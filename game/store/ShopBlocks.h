@@ -11,6 +11,10 @@
 
 namespace Engine {
 class GameObject;
+class Text;
+} // namespace Engine
+namespace Frostmere::UI {
+class TweenButton;
 }
 
 namespace Frostmere::Store {
@@ -43,6 +47,15 @@ public:
     ShopBlockPlace place;
 };
 
+// The common block's parts.
+struct ShopBlockParts {
+    ShopBlockEntry& entry;
+    Engine::Text& title;
+    Engine::Text& countdown;
+    Engine::Text& cards;
+    UI::TweenButton& buy;
+};
+
 // Builds blocks into the store's list with the store's look; each starts hidden. The blocks keep
 // their rank's order among the list's objects too, ahead of `before` (the first video tile), so
 // the list draws the same whichever feature builds first.
@@ -53,8 +66,10 @@ public:
     UI::ScreenKit& Kit() { return _kit; }
     // An empty framed block ("Block_" + id) with its band, for an offer that draws its own view into it.
     ShopBlockEntry& Frame(const std::string& id, Engine::Color band, ShopBlockPlace place);
-    // The common block: title, countdown, lines and a buy button.
+    // The common block: title, countdown, lines and a buy button, shown by a ShopBlockState...
     ShopOfferBlockView& OfferBlock(const std::string& id, Engine::Color band, ShopBlockPlace place);
+    // ... or for a view of the offer's own (hidden once that view is added).
+    ShopBlockParts OfferBlockParts(const std::string& id, Engine::Color band, ShopBlockPlace place);
 
 private:
     ShopBlockEntry& Build(const std::string& id, Engine::Color band, ShopBlockPlace place);

@@ -37,7 +37,6 @@ std::string PerkLine(const std::string& perkId, const std::string& duration) {
 const char* ShopBlockId(ShopBlockSlot slot) {
     switch (slot) {
     case ShopBlockSlot::Perk: return "perk";
-    case ShopBlockSlot::BlackFriday: return "black_friday";
     case ShopBlockSlot::FestivalBundle: return "farm_tickets_offer";
     case ShopBlockSlot::FestivalPremium: return "premium_farm_lane";
     case ShopBlockSlot::Count: break;

@@ -67,7 +67,7 @@ public:
     virtual CallbackList<>& BlockChanged() = 0;
 };
 
-enum class ShopBlockSlot : int { Perk, BlackFriday, FestivalBundle, FestivalPremium, Count };
+enum class ShopBlockSlot : int { Perk, FestivalBundle, FestivalPremium, Count };
 const char* ShopBlockId(ShopBlockSlot slot);
 
 // Where features attach their block sources; the store registers it in the game scene.

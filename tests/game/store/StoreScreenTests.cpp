@@ -19,12 +19,15 @@
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
+#include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/store/StoreService.h"
 #include "engine/services/OverlayAdvertService.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/liveops/blackfriday/BlackFridayController.h"
+#include "game/liveops/blackfriday/ui/BlackFridayViews.h"
 #include "game/liveops/festival/EventPassController.h"
 #include "game/shell/clocks/GameTime.h"
 #include "game/store/HillHelper.h"
@@ -98,6 +101,8 @@ struct Game {
     ~Game() {
         runtime.DestroyScenes();
         LocalStorage::SetStore(nullptr);
+        // The process keeps the haptics of the game that ran; the next game brings its own.
+        HapticFeedback::Reset();
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) runtime.Frame(1.0 / 60);
@@ -375,11 +380,12 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
     // in for all of them, to show each block with its lines. The shipped data runs the consumable booster.
     std::vector<std::unique_ptr<StoreTest::FakeBlockSource>> fakes;
     std::vector<Engine::Connection> attached;
-    const std::pair<Store::ShopBlockSlot, const char*> offers[] = {
-        {Store::ShopBlockSlot::BlackFriday, "BLACK FRIDAY"},  {Store::ShopBlockSlot::FestivalBundle, "FARM FEST BUNDLE"},
-        {Store::ShopBlockSlot::FestivalPremium, "FARM FEST"}, {Store::ShopBlockSlot::Perk, "AUTO TRIPLE COINS"}};
+    const std::pair<Store::ShopBlockSlot, const char*> offers[] = {{Store::ShopBlockSlot::FestivalBundle, "FARM FEST BUNDLE"},
+                                                                   {Store::ShopBlockSlot::FestivalPremium, "FARM FEST"},
+                                                                   {Store::ShopBlockSlot::Perk, "AUTO TRIPLE COINS"}};
     open();
-    for (auto slot : {Store::ShopBlockSlot::BlackFriday, Store::ShopBlockSlot::FestivalBundle, Store::ShopBlockSlot::FestivalPremium, Store::ShopBlockSlot::Perk})
+    EXPECT_FALSE(shown("Block_black_friday")) << "a new player is below Black Friday's level";
+    for (auto slot : {Store::ShopBlockSlot::FestivalBundle, Store::ShopBlockSlot::FestivalPremium, Store::ShopBlockSlot::Perk})
         EXPECT_NE(slots.Source(slot), nullptr) << "the feature brings its block: " << Store::ShopBlockId(slot);
     for (const auto& [slot, title] : offers) {
         auto* source = slots.Source(slot);
@@ -392,7 +398,22 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
         attached.push_back(slots.Attach(slot, *fake));
         fakes.push_back(std::move(fake));
     }
+    // Black Friday's own view, set up as its offer would: the takes left and the buy-all's discount.
+    using Runtime::Features::BlackFriday::BlackFridayController;
+    auto blackFriday = container.Resolve<BlackFridayController>().GetDisplayData();
+    blackFriday.RemainingPurchases = 2;
+    blackFriday.MaxPurchases = 3;
+    blackFriday.TimeRemaining = TimeSpan::FromSeconds(2 * 86400 + 5 * 3600);
+    ASSERT_GT(blackFriday.BuyAllDiscountPercent, 0);
+    auto& blackFridayBlock = container.Resolve<Runtime::Features::BlackFriday::UI::BlackFridayShopBlock>();
+    blackFridayBlock.GetGameObject().SetActive(true);
+    blackFridayBlock.Setup(blackFriday);
+    container.Resolve<Store::IAPStoreUI>().Relayout();
     game.Frames(2);
+    auto text = [&](const std::string& path) { return game.scene->Find((content + path).c_str())->GetComponent<Engine::Text>()->GetText(); };
+    EXPECT_EQ(text("Block_black_friday/Cards"), "2/3 left");
+    EXPECT_EQ(text("Block_black_friday/Discount"), std::to_string(blackFriday.BuyAllDiscountPercent));
+    EXPECT_TRUE(shown("Block_black_friday/Discount"));
     for (const auto& [slot, title] : offers) EXPECT_TRUE(shown(std::string("Block_") + Store::ShopBlockId(slot))) << title;
     EXPECT_TRUE(shown("Block_double_booster_consumable"));
     EXPECT_TRUE(shown("Block_double_booster_bundle"));
@@ -403,14 +424,15 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
         << "the auto-triple's own block stays away while the consumable booster sells";
 
     // A tap goes to the block's source; a source that hides takes its block with it.
-    ASSERT_TRUE(game.Click((std::string(content) + "Block_black_friday/Buy").c_str()));
+    ASSERT_TRUE(game.Click((std::string(content) + "Block_farm_tickets_offer/Buy").c_str()));
     EXPECT_EQ(fakes[0]->opened, 1);
     fakes[0]->state.visible = false;
     fakes[0]->changed();
-    EXPECT_FALSE(shown("Block_black_friday"));
+    EXPECT_FALSE(shown("Block_farm_tickets_offer"));
     attached.clear();
     game.Frames(2);
-    EXPECT_FALSE(shown("Block_farm_tickets_offer"));
+    EXPECT_FALSE(shown("Block_premium_farm_lane"));
+
 
     // Without the consumable variant the permanent double booster has the block.
     using Runtime::Features::DoubleRocketBoosterConsumable::ConsumableBoosterConfig;
