@@ -264,7 +264,9 @@ void FestivalFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& c
     builder.Scope().AddSceneComponent([views](Engine::ContainerBuilder& b) {
         b.Register<FestivalPopupsByName>(Lifetime::Single, [views](Engine::Container& c) {
              return std::make_unique<FestivalPopupsByName>(views, c.Resolve<Frostmere::UI::PopupManager>());
-         }).AsSelf();
+         })
+            .AsSelf()
+            .As<Views::IFestivalPopups>();
     });
 }
 
