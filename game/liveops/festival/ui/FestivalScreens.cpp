@@ -447,6 +447,12 @@ Views::FarmFestPopup* FestivalPopupsByName::Festival(const std::string& id) cons
     return _views.main.GetPopupId() == id ? &_views.main : nullptr;
 }
 
+Views::FarmFestIntroPopup* FestivalPopupsByName::Intro(const std::string& id) const {
+    for (auto* intro : {&_views.introRewards, &_views.introWithSkin})
+        if (intro->GetPopupId() == id) return intro;
+    return nullptr;
+}
+
 Views::FarmFestLeavingPopup* FestivalPopupsByName::Leaving(const std::string& id) const {
     return _views.leaving.GetPopupId() == id ? &_views.leaving : nullptr;
 }

@@ -369,6 +369,7 @@ void FarmFestPopup::Inject(Engine::Container& container) {
     Construct(&container.Resolve<EventPassController>(), &container.Resolve<EventPassConfig>(),
               &container.Resolve<Levels::ITimeLimitedEventLevelsManager>(), &container.Resolve<Rewards::RewardGranterController>(),
               &container.Resolve<Frostmere::UI::PopupManager>(), &container.Resolve<IPremiumLaneStore>());
+    SetFestivalPopups(&container.Resolve<IFestivalPopups>());
     SetPreviews(&container.Resolve<Rewards::RewardPreviewTooltipWidget>(), &container.Resolve<Rewards::RewardGranterService>());
 }
 
@@ -585,8 +586,8 @@ void FarmFestPopup::BuyPremium() {
 }
 
 void FarmFestPopup::ShowInfo() {
-    if (!_popups || !_config) return;
-    if (auto* intro = _popups->GetPopup<FarmFestIntroPopup>(_config->GetIntroPopupId())) intro->ShowOnTop("main_screen_button", false);
+    if (!_festivalPopups || !_config) return;
+    if (auto* intro = _festivalPopups->Intro(_config->GetIntroPopupId())) intro->ShowOnTop("main_screen_button", false);
 }
 
 void FarmFestPopup::Highlight() {
@@ -613,7 +614,7 @@ void FarmFestPopup::EndedClose() {
         for (int i = 0; i <= _service->CurrentTierIndex(); ++i)
             if (!_service->IsPremiumClaimed(i)) left.push_back(_service->Milestones()[static_cast<std::size_t>(i)].PremiumRewards);
         if (!left.empty()) {
-            auto* leaving = _popups ? _popups->GetPopup<FarmFestLeavingPopup>(_config->LeavingPopupId()) : nullptr;
+            auto* leaving = _festivalPopups ? _festivalPopups->Leaving(_config->LeavingPopupId()) : nullptr;
             if (!leaving) {
                 Engine::Log::Warning("[FarmFestPopup] LeavingPopupId '{}' didn't resolve to a registered FarmFestLeavingPopup - "
                                      "skipping the last-chance upsell.",
@@ -926,6 +927,7 @@ void FarmFestMainWidget::Construct(EventPassController* controller, const EventP
 void FarmFestMainWidget::Inject(Engine::Container& container) {
     Construct(&container.Resolve<EventPassController>(), &container.Resolve<EventPassConfig>(),
               &container.Resolve<Frostmere::UI::PopupManager>(), &container.Resolve<Rewards::IRewardFlights>());
+    SetFestivalPopups(&container.Resolve<IFestivalPopups>());
 }
 
 void FarmFestMainWidget::Awake() {
@@ -1095,7 +1097,7 @@ void FarmFestMainWidget::CheckPendingFeedback() {
 
 void FarmFestMainWidget::CheckCompletion() {
     if (!_service || !_controller || !_config || _service->HasShownCompletionPopup() || !_service->IsFullyCompleted()) return;
-    auto* popup = _popups ? dynamic_cast<FarmFestPopup*>(_popups->GetPopup<Frostmere::UI::PopupBase>(FarmFestPopup::Id)) : nullptr;
+    auto* popup = _festivalPopups ? _festivalPopups->Festival(FarmFestPopup::Id) : nullptr;
     if (popup) popup->ShowCompleted();
     else {
         Engine::Log::Warning("[FarmFestMainWidget] PopupIds.FarmFest didn't resolve to a registered FarmFestPopup - opening "
