@@ -36,12 +36,13 @@ void LevelsInstaller::Install(Engine::ContainerBuilder& builder) {
     builder
         .Register<CoreRunCounter>(Lifetime::Single,
                                   [](Engine::Container& c) {
-                                      return std::make_unique<CoreRunCounter>(
-                                          c.Resolve<ICoreRunCounterStorage>(),
-                                          [] { return ITimeLimitedEventLevelsManager::IsEventActive(); });
+                                      auto& events = c.Resolve<ITimeLimitedEventLevelsManager>();
+                                      return std::make_unique<CoreRunCounter>(c.Resolve<ICoreRunCounterStorage>(),
+                                                                              [&events] { return events.IsEventActive(); });
                                   })
         .AsSelf()
-        .As<ICoreRunCounter, Engine::IStartable, Engine::IDisposable>();
+        .As<ICoreRunCounter, Engine::IStartable, Engine::IDisposable>()
+        .Needs<ITimeLimitedEventLevelsManager>();
     builder
         .Register<LevelProgressService>(Lifetime::Single,
                                         [](Engine::Container& c) {
@@ -53,10 +54,12 @@ void LevelsInstaller::Install(Engine::ContainerBuilder& builder) {
                                                 if (!rider) return std::nullopt;
                                                 return rider->GetTransform().Position().z;
                                             };
-                                            return std::make_unique<LevelProgressService>(std::move(riderZ));
+                                            return std::make_unique<LevelProgressService>(std::move(riderZ),
+                                                                                          c.Resolve<ITimeLimitedEventLevelsManager>());
                                         })
         .AsSelf()
-        .As<ILevelProgressService, Engine::IInitializable, Engine::ITickable, Engine::IDisposable>();
+        .As<ILevelProgressService, Engine::IInitializable, Engine::ITickable, Engine::IDisposable>()
+        .Needs<ITimeLimitedEventLevelsManager>();
 }
 
 } // namespace Frostmere::Runtime::Features::Levels

@@ -223,8 +223,9 @@ void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
     builder.Register<TasksManager>(Lifetime::Single, [](Engine::Container& c) {
         auto& feeds = c.Resolve<TaskFeeds>();
         auto& diamonds = c.Resolve<IDiamondSpending>();
+        auto& events = c.Resolve<Levels::ITimeLimitedEventLevelsManager>();
         TasksManagerHooks hooks{[] { return Analytics::GameAnalyticsService::IsReady(); },
-                                [] { return Levels::ITimeLimitedEventLevelsManager::IsEventActive(); },
+                                [&events] { return events.IsEventActive(); },
                                 [&feeds] { return feeds.AllSkinsOwned(); }, [&diamonds] { return diamonds.CanSpendDiamonds(); }};
         return std::make_unique<TasksManager>(c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IDailyResetClock>(),
                                               c.Resolve<DailyTasksConfig>(), c.Resolve<Currencies>(),

@@ -410,7 +410,7 @@ public:
     // The panel as the game shows it, beside the store button of the menu window `menu`.
     static FarmFestMainWidget& Build(Frostmere::UI::ScreenKit& kit, Engine::GameObject& menu);
     void Construct(EventPassController* controller, const EventPassConfig* config, Frostmere::UI::PopupManager* popups,
-                   Rewards::IRewardFlights* flights);
+                   Rewards::IRewardFlights* flights, const Levels::ITimeLimitedEventLevelsManager* eventLevels);
     void Inject(Engine::Container& container) override;
 
     int _maxFlightIcons = 60;
@@ -443,6 +443,7 @@ private:
     const EventPassConfig* _config = nullptr;
     Frostmere::UI::PopupManager* _popups = nullptr;
     Rewards::IRewardFlights* _flights = nullptr;
+    const Levels::ITimeLimitedEventLevelsManager* _eventLevels = nullptr;
     Core::IEventPassService* _service = nullptr;
     std::int32_t _displayedPoints = 0;
     bool _isBound = false, _hasBoundOnce = false, _isFeedbackPlaying = false;
