@@ -177,7 +177,8 @@ void LevelsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& con
         b.Register<LevelsManager>(Engine::Lifetime::Single)
             .As<ILevelsManager, ILevelsProgressionTracker, Engine::IInitializable, Engine::IDisposable>();
     });
-    Downloading::LevelDownloadPopup::EnsureInstance(runtime, &environment.assets);
+    auto& downloadPopup = Downloading::LevelDownloadPopup::EnsureInstance(runtime, &environment.assets);
+    builder.Scope().AddSceneComponent([&downloadPopup](Engine::ContainerBuilder& b) { b.RegisterInstance(downloadPopup).AsSelf(); });
     auto& root = builder.CreateRoot("Levels");
     auto& screen = root.CreateChild("LevelLoadingScreen").AddComponent<LevelLoadingScreen>();
     // The cover draws as a canvas of its own under every screen: the world is hidden while it is

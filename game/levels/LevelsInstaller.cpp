@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/di/ContainerBuilder.h"
 #include "game/levels/ITimeLimitedEventLevelsManager.h"
+#include "game/levels/LevelDownloadPopup.h"
 #include "game/levels/LevelProgressService.h"
 #include "game/shell/counters/AttemptTracker.h"
 #include "game/shell/counters/CoreRunCounter.h"
@@ -22,9 +23,11 @@ void LevelsInstaller::Install(Engine::ContainerBuilder& builder) {
                                                          // Optional: downloads are reported when analytics is in the game.
                                                          return std::make_unique<Downloading::LevelDownloadService>(
                                                              _levelDownloadConfig, c.TryResolve<Analytics::IAnalyticsProvider>(),
-                                                             _environment.assets, _environment.scheduler);
+                                                             _environment.assets, _environment.scheduler,
+                                                             c.Resolve<Downloading::LevelDownloadPopup>());
                                                      })
-        .As<Downloading::ILevelDownloadService, Engine::IInitializable>();
+        .As<Downloading::ILevelDownloadService, Engine::IInitializable>()
+        .Needs<Downloading::LevelDownloadPopup>();
     builder
         .Register<AttemptTracker>(Lifetime::Single,
                                   [](Engine::Container& c) {

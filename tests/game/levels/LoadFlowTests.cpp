@@ -143,7 +143,8 @@ TEST_F(LoadFlowTest, EventLevelsKeepTheirOwnBestsAndPickups) {
     float riderZ = 0;
     LevelProgressService progress([&riderZ] { return std::optional<float>(riderZ); }, events);
     progress.Initialize();
-    LevelsManager manager(progress, fixture.downloads, *fixture.screen, *fixture.environment);
+    LevelsManager manager(progress, fixture.downloads, *fixture.screen, *fixture.environment,
+                          Downloading::LevelDownloadPopup::EnsureInstance(fixture.runtime, nullptr));
     auto& scopeObject = game.CreateObject("Scope");
     scopeObject.SetActive(false);
     auto& scope = scopeObject.AddComponent<TestGameScope>();
