@@ -239,11 +239,10 @@ public:
         _container = &container;
         _service = &container.Resolve<ChestOpeningService>();
         _freeChest = &container.Resolve<FreeChests::FreeChestService>();
-        // The screens are not in every build of the game scene (tests, tools).
-        _windows = container.TryResolve<Frostmere::UI::WindowManager>();
-        _ui = container.TryResolve<Frostmere::UI::UIManager>();
+        _windows = &container.Resolve<Frostmere::UI::WindowManager>();
+        _ui = &container.Resolve<Frostmere::UI::UIManager>();
         _haptics = container.TryResolve<IHaptics>(); // off in builds without a device
-        _popups = container.TryResolve<Frostmere::UI::PopupManager>(); // with the screens, as above
+        _popups = &container.Resolve<Frostmere::UI::PopupManager>();
         _adverts = &container.Resolve<IChestAdverts>();
         _eventLevels = &container.Resolve<Levels::ITimeLimitedEventLevelsManager>();
     }
