@@ -9,7 +9,9 @@
 #include "game/run/AutoplayDriver.h"
 #include "game/shell/events/RunEvents.h"
 
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -25,7 +27,13 @@ protected:
     std::vector<std::string> riderProblems;
     std::string why; // what kept PLAY from starting a run
 
+    bool advertSeen = false;
     void WatchPopups() {
+        // An advert on the way back counts as the visit's automatic thing, as a popup would.
+        if (AdvertPlaying() != advertSeen) {
+            advertSeen = !advertSeen;
+            if (advertSeen && watchingPopups) visits.back().push_back("advert");
+        }
         const UI::PopupBase* current = popups->CurrentPopup();
         if (current == lastSeen) return;
         lastSeen = current;
@@ -37,6 +45,7 @@ protected:
         visits.emplace_back();
         watchingPopups = true;
         lastSeen = nullptr;
+        advertSeen = false;
         Seconds(2.5);
         DismissSessionPopups();
         Seconds(2);
@@ -136,9 +145,19 @@ TEST_F(FirstTenRuns, ANewSavesFirstTenRunsArePlayedThroughTheMenuByKeyboard) {
     for (std::size_t v = 0; v < visits.size(); ++v) {
         std::string names;
         for (const auto& n : visits[v]) names += n + " ";
+        std::printf("VISIT %zu: %s\n", v, names.c_str());
         EXPECT_LE(visits[v].size(), 1u) << "the menu's visit " << v << " opened by itself: " << names;
     }
     EXPECT_EQ(visits.size(), 11u);
+    // After the ten runs, with the upgrades, the chest and the offers on the menu, every one of
+    // its buttons is still the keyboard's.
+    ASSERT_TRUE(EscapeToMenu()) << escapes;
+    std::set<std::string> pressed, screens;
+    PressEveryMenuButton(pressed, screens, false);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* button : {"Play", "Settings", "Store", "More"})
+        EXPECT_TRUE(std::any_of(pressed.begin(), pressed.end(), [&](const std::string& p) { return p.ends_with(std::string("/") + button); }))
+            << button << " was never pressed; pressed: " << ::testing::PrintToString(pressed);
 }
 
 } // namespace
