@@ -1,4 +1,5 @@
-// The winter gift calendar after Christmas as a player meets it: opened from the menu's button,
+// The menu three levels in and the winter gift calendar after Christmas as a player meets them:
+// the offers column's buttons apart; the calendar opened from its button,
 // a missed door recovered by a click and a watched video, the day-25 tile answering with the
 // missed doors' offer; the doors and the tile reached by Tab as well.
 #include "KeyboardGame.h"
@@ -51,7 +52,14 @@ TEST_F(WinterCalendarPlay, AfterChristmasAMissedDoorOpensByAClickAndAVideoAndThe
     levels.SetNextLevel();
     Seconds(3);
     DismissSessionPopups();
-    Seconds(2);
+    // Two runs in, the festival counts the runs to its gate.
+    dynamic_cast<AttemptTracker&>(container->Resolve<IAttemptTracker>()).OnRunStarted();
+    AfterTheFirstRun();
+    auto* skip = FindByPath("UI/Safe/Screens/Menu/Offers/Viewport/Content/FarmFestButton/Event/Skip");
+    ASSERT_NE(skip, nullptr);
+    EXPECT_TRUE(skip->ActiveInHierarchy()) << "the festival shows no skip button while it counts";
+    // The festival counts runs with its skip button under it, the calendar and the chain offer below.
+    ExpectColumnButtonsApart("UI/Safe/Screens/Menu/Offers/Viewport/Content");
     auto* button = FindByPath("UI/Safe/Screens/Menu/Offers/Viewport/Content/WinterGiftTrailButton/Container/Button");
     ASSERT_NE(button, nullptr) << "no calendar button on the menu three days after Christmas";
     ASSERT_TRUE(FocusByTab(*button)) << tabbed;
@@ -60,6 +68,8 @@ TEST_F(WinterCalendarPlay, AfterChristmasAMissedDoorOpensByAClickAndAVideoAndThe
     ASSERT_EQ(Showing(), "Menu + WinterGiftTrailCalendar");
 
     const std::string grid = "UI/Safe/Popups/WinterGiftTrailCalendar/Grid/";
+    ui->Refresh();
+    ExpectEveryShownControlReachable(ui->Navigation().Candidates());
     for (int day : {1, 12, 24}) EXPECT_TRUE(Reachable(grid + "Day" + std::to_string(day))) << "Tab never reaches day " << day;
     EXPECT_TRUE(Reachable("UI/Safe/Popups/WinterGiftTrailCalendar/Side/Day25")) << "Tab never reaches the gift of day 25";
 
