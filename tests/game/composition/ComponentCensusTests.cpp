@@ -64,7 +64,6 @@ const std::map<std::string, std::string> PlacedNowhereYet = {
     {"MultiplierParticleEffect", "world: the multiplier's particles"},
     {"VictoryFlyingChip", "ui: the tally's chips, only while a tally counts"},
     {"EnableNotificationsPopup", "ui: the notification prompt is the chest screen's own window"},
-    {"TripleCoinOfferPopup", "ui: the triple offer is the perk's own popup"},
     {"PopupButton", "ui: screens open their popups in code"},
     {"WindowBaseCurrencyOverride", "ui: a window's currency override for scene callbacks"},
 };
