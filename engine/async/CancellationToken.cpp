@@ -5,9 +5,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 
+#include <atomic>
+
 namespace Engine {
 
 namespace {
+std::atomic<std::size_t> g_liveStates{0};
+
 // Gone, or on its way out: destroyed itself, under a destroyed parent, or in an unloading scene.
 // Seeing it early lets the flow unwind while the owner still exists.
 bool OwnerLeaving(Object* o) {
@@ -20,6 +24,55 @@ bool OwnerLeaving(Object* o) {
     for (; g; g = g->Parent())
         if (g->IsDestroyRequested()) return true;
     return false;
+}
+} // namespace
+
+std::size_t Detail::LiveCancellationStates() { return g_liveStates.load(); }
+
+Detail::CancellationStateRef::CancellationStateRef(const CancellationStateRef& other) noexcept : _state(other._state) {
+    if (_state) _state->count.fetch_add(1, std::memory_order_relaxed);
+}
+
+Detail::CancellationStateRef::CancellationStateRef(CancellationStateRef&& other) noexcept : _state(other._state) {
+    // A byte copy has no count to hand over: this one takes its own.
+    if (other.HoldsCount())
+        other._state = nullptr;
+    else if (_state)
+        _state->count.fetch_add(1, std::memory_order_relaxed);
+}
+
+Detail::CancellationStateRef& Detail::CancellationStateRef::operator=(const CancellationStateRef& other) noexcept {
+    if (other._state) other._state->count.fetch_add(1, std::memory_order_relaxed);
+    Release();
+    _home = this;
+    _state = other._state;
+    return *this;
+}
+
+Detail::CancellationStateRef& Detail::CancellationStateRef::operator=(CancellationStateRef&& other) noexcept {
+    if (&other == this) return *this;
+    CancellationStateRef taken(std::move(other));
+    Release();
+    _home = this;
+    _state = taken._state;
+    taken._state = nullptr;
+    return *this;
+}
+
+void Detail::CancellationStateRef::Release() noexcept {
+    CancellationState* state = _state;
+    _state = nullptr;
+    if (!state || !HoldsCount()) return;
+    if (state->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        delete state;
+        --g_liveStates;
+    }
+}
+
+namespace {
+Detail::CancellationStateRef NewState() {
+    ++g_liveStates;
+    return Detail::CancellationStateRef(new Detail::CancellationState());
 }
 } // namespace
 
@@ -39,7 +92,7 @@ void CancellationToken::ThrowIfCancellationRequested() const {
     if (IsCancellationRequested()) throw OperationCancelledException();
 }
 
-CancellationSource::CancellationSource() : _state(std::make_shared<Detail::CancellationState>()) {}
+CancellationSource::CancellationSource() : _state(NewState()) {}
 
 CancellationSource CancellationSource::CreateLinked(std::initializer_list<CancellationToken> tokens) {
     CancellationSource source;

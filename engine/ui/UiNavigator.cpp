@@ -61,7 +61,7 @@ bool UiNavigator::Reach(Selectable& control, Candidate& out) const {
     if (r.width < 2 || r.height < 2) return false;
     ScrollRect* scroll = nullptr;
     const Rect shown = r.Intersect(ClipOf(object, scroll, screen));
-    out = {&control, r, nullptr};
+    out = {&control, r, nullptr, scroll};
     if (shown.width >= 2 && shown.height >= 2) {
         // The middle, or a corner's worth in, when a badge sits on the middle.
         const Vector2 c = shown.Center(), q = shown.Size() * 0.3f;
@@ -97,12 +97,32 @@ std::vector<UiNavigator::Candidate> UiNavigator::Candidates() const {
                 if (Candidate c; Reach(*control, c)) out.push_back(c);
         }
     }
-    // Reading order: rows by their top edge (within 40 pixels), then left to right.
-    auto row = [](const Candidate& c) { return std::floor(-(c.rect.YMax()) / 40.0f); };
-    std::stable_sort(out.begin(), out.end(), [&row](const Candidate& a, const Candidate& b) {
+    // Reading order: rows by their top edge (within 40 pixels), then left to right. A list's
+    // controls stand where the list does, ordered by their place in its content, so scrolling
+    // the list does not move them among the rest.
+    struct Key {
+        Rect at, inList;
+    };
+    auto keyOf = [](const Candidate& c) {
+        auto* view = c.list ? RectTransform::Of(c.list->GetGameObject()) : nullptr;
+        if (!view) return Key{c.rect, {}};
+        const Rect content = c.list->Content()->WorldRect();
+        return Key{view->WorldRect(), {c.rect.x - content.x, c.rect.y - content.YMax(), c.rect.width, c.rect.height}};
+    };
+    auto row = [](const Rect& r) { return std::floor(-(r.YMax()) / 40.0f); };
+    auto before = [&row](const Rect& a, const Rect& b) {
         if (row(a) != row(b)) return row(a) < row(b);
-        return a.rect.x < b.rect.x;
+        return a.x < b.x;
+    };
+    std::vector<std::pair<Key, Candidate>> keyed;
+    keyed.reserve(out.size());
+    for (const Candidate& c : out) keyed.emplace_back(keyOf(c), c);
+    std::stable_sort(keyed.begin(), keyed.end(), [&before](const auto& a, const auto& b) {
+        if (before(a.first.at, b.first.at)) return true;
+        if (before(b.first.at, a.first.at)) return false;
+        return before(a.first.inList, b.first.inList);
     });
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = keyed[i].second;
     return out;
 }
 
@@ -116,6 +136,27 @@ const UiNavigator::Candidate* UiNavigator::Current(const std::vector<Candidate>&
 void UiNavigator::Focus(const Candidate& candidate) {
     if (candidate.scroll) candidate.scroll->ScrollIntoView(candidate.rect);
     _ui->Events().SetSelected(&candidate.control->GetGameObject());
+}
+
+std::vector<const UiNavigator::Candidate*> UiNavigator::TabOrder(const std::vector<Candidate>& all) {
+    std::vector<const Candidate*> ordered;
+    ordered.reserve(all.size());
+    bool same = _tabOrder.size() == all.size();
+    for (std::size_t i = 0; same && i < _tabOrder.size(); ++i) {
+        const Object* control = _tabOrder[i].Get();
+        auto it = std::find_if(all.begin(), all.end(), [control](const Candidate& c) { return static_cast<Object*>(c.control) == control; });
+        if (!control || it == all.end()) same = false;
+        else ordered.push_back(&*it);
+    }
+    if (same) return ordered;
+    // Other controls came or went: the order is taken afresh from what shows.
+    ordered.clear();
+    _tabOrder.clear();
+    for (const Candidate& c : all) {
+        ordered.push_back(&c);
+        _tabOrder.emplace_back(static_cast<Object*>(c.control));
+    }
+    return ordered;
 }
 
 void UiNavigator::Update() {
@@ -173,9 +214,10 @@ void UiNavigator::Handle(const NavigationInput& input) {
     }
     _defaultFocus = false;
     if (input.move == Move::Next || input.move == Move::Previous) {
-        const auto index = static_cast<std::size_t>(current - all.data());
-        const std::size_t n = all.size();
-        Focus(all[input.move == Move::Next ? (index + 1) % n : (index + n - 1) % n]);
+        const std::vector<const Candidate*> order = TabOrder(all);
+        const auto index = static_cast<std::size_t>(std::find(order.begin(), order.end(), current) - order.begin());
+        const std::size_t n = order.size();
+        Focus(*order[input.move == Move::Next ? (index + 1) % n : (index + n - 1) % n]);
         return;
     }
     const Vector2 direction = input.move == Move::Up ? Vector2(0, 1)

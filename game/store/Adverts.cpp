@@ -105,6 +105,10 @@ std::optional<InterstitialAdsService::ShowRequest> InterstitialAdsService::Creat
 
 void InterstitialAdsService::Show(const std::optional<ShowRequest>& request) {
     if (!request || !_active) return;
+    if (_sources.takeMenuTurn && !_sources.takeMenuTurn()) {
+        Engine::Log::Info("[InterstitialAdsService] {} left out: the menu's visit has had its popup.", request->Location);
+        return;
+    }
     auto volume = _volume;
     auto ended = std::make_shared<bool>(false);
     if (!_adverts.ShowInterstitial(request->Location, [volume, ended] {

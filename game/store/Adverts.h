@@ -93,6 +93,9 @@ public:
         std::function<int()> sledLevel;
         std::function<bool()> autoTripleRuns; // the "auto_triple_coins" perk has time left
         std::function<bool()> ownsNoAds;      // a no-ads product is owned
+        // The advert leads back to the menu and takes that visit's one automatic place; false
+        // when the place is taken, and then no advert shows.
+        std::function<bool()> takeMenuTurn;
     };
 
     InterstitialAdsService(Engine::IAdvertService& adverts, SetMasterVolume volume, Sources sources);

@@ -27,6 +27,7 @@
 #include "game/config/OverrideInfo.h"
 #include "game/store/ReviewShop.h"
 #include "game/store/StoreScreen.h"
+#include "game/ui/PopupManager.h"
 #include "game/ui/ScreenKit.h"
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/shell/composition/CurrencyAssets.h"
@@ -163,6 +164,11 @@ public:
                        for (auto* p : catalog->AllProducts())
                            if (p->Class() == ProductClass::NoAds && p->IsPurchased()) return true;
                        return false;
+                   };
+                   // Asked at each show: the popups come with the screens, which a store without them lacks.
+                   sources.takeMenuTurn = [&c] {
+                       auto* popups = c.TryResolve<Frostmere::UI::PopupManager>();
+                       return !popups || popups->TakeAutomaticTurn();
                    };
                    return std::make_unique<InterstitialAdsService>(c.Resolve<Engine::IAdvertService>(), Volume, sources);
                })

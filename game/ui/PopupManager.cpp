@@ -164,9 +164,10 @@ void PopupManager::FollowState() {
     const bool wasInMenu = _inMenu;
     _inMenu = _flow->CurrentState() == GameState::Menu;
     if (!_inMenu || wasInMenu) return;
-    _automaticShown = false;
+    _automaticShown = _comingVisitTaken;
+    _comingVisitTaken = false;
     std::erase_if(_held, [](const auto& ref) { return !ref; });
-    if (_held.empty()) return;
+    if (_held.empty() || _automaticShown) return;
     // The oldest waiting popup is this visit's one.
     Engine::Ref<PopupBase> next = _held.front();
     _held.pop_front();
@@ -177,6 +178,15 @@ void PopupManager::FollowState() {
 }
 
 void PopupManager::OnGameStateChanged(const GameStateChangedEvent&) { FollowState(); }
+
+bool PopupManager::TakeAutomaticTurn() {
+    if (!_flow) return true; // nothing is paced
+    FollowState();
+    bool& taken = _inMenu ? _automaticShown : _comingVisitTaken;
+    if (taken) return false;
+    taken = true;
+    return true;
+}
 
 void PopupManager::EnqueueInstance(PopupBase& popup) {
     if (_current.Get() == &popup || Queued(popup) || GoingAway(*this)) return;

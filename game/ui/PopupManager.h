@@ -85,6 +85,10 @@ public:
 
     // Popups the game opened by itself that wait for a later visit of the menu.
     std::size_t HeldLength() const { return _held.size(); }
+    // Something the game puts before the player by itself that is no popup (an advert, a
+    // screen's own prompt) takes the one automatic place of this visit of the menu, or of the
+    // coming one when the menu does not show. False when that place is taken: leave it out.
+    bool TakeAutomaticTurn();
 
     void Awake() override;
     void OnEnable() override;
@@ -118,6 +122,7 @@ private:
     std::deque<Engine::Ref<PopupBase>> _held;
     bool _inMenu = false;
     bool _automaticShown = false; // this visit of the menu has had its popup
+    bool _comingVisitTaken = false; // the next visit's place went to something on the way there
     bool _followingState = false;
     IGameFlow* _flow = nullptr;
     Engine::Connection _stateChanged;

@@ -20,6 +20,7 @@
 #include "game/ui/WindowBase.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Frostmere::UI {
 
@@ -109,6 +110,10 @@ bool UIManager::RunBackSteps(BackLayer layer) {
 }
 
 void UIManager::Back() {
+    // Escape is the player's own press: what it opens (the quit prompt) is never held back as
+    // something the game opened by itself.
+    std::optional<Engine::UiEventSystem::PlayerInputScope> press;
+    if (auto* ui = GetRuntime().GetSystem<Engine::UiSystem>()) press.emplace(ui->Events());
     if (RunBackSteps(BackLayer::Overlay)) return;
     if (_popupManager) {
         if (auto* popup = _popupManager->CurrentPopup()) {

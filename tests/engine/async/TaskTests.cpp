@@ -392,6 +392,66 @@ TEST_F(AsyncTest, CompletionSourceResumesAwaitersAndCancelsWhenDropped) {
     EXPECT_EQ(waited, "cancelled");
 }
 
+// A token held by a closure or an aggregate made inside a co_await's operand: GCC 12 copies
+// such a temporary byte for byte and destroys both copies, which must not release the shared
+// state twice.
+struct HoldsToken {
+    CancellationToken token;
+    int frames;
+};
+Task<void> FramesOf(TaskScheduler& s, HoldsToken held) {
+    for (int i = 0; i < held.frames; ++i) co_await s.NextFrame(held.token);
+}
+Task<void> TokenInOperands(TaskScheduler& s, CancellationToken token, int& resumed) {
+    co_await s.Until([token] { return !token.IsCancellationRequested(); });
+    ++resumed;
+    co_await FramesOf(s, HoldsToken{token, 2});
+    ++resumed;
+    co_await s.Until([token] { return token.IsCancellationRequested(); }, token);
+    ++resumed;
+}
+
+TEST_F(AsyncTest, ATokenCopiedIntoACoAwaitsTemporariesIsReleasedOnce) {
+    const std::size_t before = Detail::LiveCancellationStates();
+    {
+        CancellationSource source;
+        std::string outcome;
+        int resumed = 0;
+        Observe(TokenInOperands(scheduler, source.Token(), resumed), outcome).Forget();
+        Run(5);
+        EXPECT_EQ(resumed, 2);
+        // The source still holds its state, and every copy still reads it.
+        EXPECT_EQ(Detail::LiveCancellationStates(), before + 1);
+        CancellationToken kept = source.Token();
+        source.Cancel();
+        EXPECT_TRUE(kept.IsCancellationRequested());
+        Run(1);
+        EXPECT_EQ(outcome, "cancelled");
+    }
+    EXPECT_EQ(Detail::LiveCancellationStates(), before) << "a state outlived every token and source";
+}
+
+TEST_F(AsyncTest, TokensCopiedMovedAndAssignedShareOneStateAndFreeItWithTheLast) {
+    const std::size_t before = Detail::LiveCancellationStates();
+    std::vector<CancellationToken> tokens;
+    {
+        CancellationSource source;
+        CancellationSource linked = CancellationSource::CreateLinked({source.Token(), CancellationToken::None()});
+        for (int i = 0; i < 40; ++i) tokens.push_back(i % 2 ? source.Token() : linked.Token()); // moved as the vector grows
+        CancellationToken assigned = tokens[1];
+        assigned = tokens[0];
+        assigned = std::move(tokens[2]);
+        tokens[2] = assigned;
+        EXPECT_EQ(Detail::LiveCancellationStates(), before + 2);
+        source.Cancel();
+    }
+    // The sources are gone; the tokens keep their states and their answer.
+    EXPECT_EQ(Detail::LiveCancellationStates(), before + 2);
+    for (const auto& token : tokens) EXPECT_TRUE(token.IsCancellationRequested());
+    tokens.clear();
+    EXPECT_EQ(Detail::LiveCancellationStates(), before);
+}
+
 TEST_F(AsyncTest, ShuttingDownCancelsEveryWaitingFlowWithoutLeaks) {
     std::string outcome;
     auto rt = std::make_unique<Runtime>();

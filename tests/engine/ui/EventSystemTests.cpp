@@ -382,6 +382,42 @@ TEST_F(UiFixture, FocusScrollsAListToRowsOutOfSightAndTheWheelScrollsIt) {
     ui.SetPointerSource(nullptr);
 }
 
+// Tab reaches every control once a round, whatever the focus sets moving: a list scrolled to
+// the row it reached, a focused control that grows out of its row. A list's rows come together.
+TEST_F(UiFixture, TabStepsThroughEveryControlOnceARoundWhatEverTheFocusMoves) {
+    auto builder = Builder();
+    auto& canvas = PlainCanvas();
+    int clicks = 0;
+    Button& top = ButtonAt(canvas, "Top", {0, 1500, 200, 100}, clicks);
+    ScrollRect& scroll = builder.CreateScrollView(canvas, "List", 0);
+    scroll.GetGameObject().GetComponent<RectTransform>()->Place({0, 0}, {0, 0}, {500, 1000}, {400, 300});
+    scroll.SetInertia(false);
+    for (int i = 0; i < 6; ++i)
+        builder.CreateButton(scroll.Content()->GetGameObject(), "Row" + std::to_string(i), "Row", Color(1, 1, 1, 1), 20)
+            .GetGameObject()
+            .AddComponent<LayoutElement>()
+            .SetPreferredSize(-1, 100);
+    ButtonAt(canvas, "Bottom", {0, 600, 300, 150}, clicks);
+    InputDeviceState devices;
+    InputPointerSource source(devices, ui);
+    ui.SetPointerSource(&source);
+    runtime.Frame(1.0 / 60);
+    Keys keys{devices, runtime};
+    keys.Tap(SDL_SCANCODE_TAB); // shows the focus on the biggest
+    std::string walk;
+    for (int i = 0; i < 16; ++i) {
+        keys.Tap(SDL_SCANCODE_TAB);
+        GameObject* focus = ui.Events().Selected();
+        walk += (focus ? focus->Name() : std::string("-")) + " ";
+        // Focused, the top button drops down beside the list's rows, as a highlight may move it.
+        auto* rect = top.GetGameObject().GetComponent<RectTransform>();
+        rect->SetAnchoredPosition(focus == &top.GetGameObject() ? Vector2(0, 1100) : Vector2(0, 1500));
+        ui.Refresh();
+    }
+    EXPECT_EQ(walk, "Top Row0 Row1 Row2 Row3 Row4 Row5 Bottom Top Row0 Row1 Row2 Row3 Row4 Row5 Bottom ");
+    ui.SetPointerSource(nullptr);
+}
+
 TEST_F(UiFixture, TouchesFromAPointerSourceClickAndLeaveWhenLifted) {
     auto& canvas = PlainCanvas();
     int clicksA = 0, clicksB = 0;

@@ -66,7 +66,6 @@ const std::map<std::string, std::string> NotPlaced = {
 // Every entry is a fault to mend: place it and take it off.
 const std::map<std::string, std::string> PlacedNowhereYet = {
     {"EnableNotificationsPopup", "ui: the notification prompt is the chest screen's own window"},
-    {"TripleCoinOfferPopup", "ui: the triple offer is the perk's own popup"},
     {"PopupButton", "ui: screens open their popups in code"},
     {"WindowBaseCurrencyOverride", "ui: a window's currency override for scene callbacks"},
 };

@@ -2,14 +2,18 @@
 // the slingshot pulled and let go, the ride to its end, Enter through the end screens and Escape
 // through the popups back to the menu, a wait for the refill when the tickets run out. The rider
 // is on its sled at every change of state (the level switches and the new sleds among them) and
-// the game opens at most one popup by itself each time the menu shows.
+// the game opens at most one popup by itself each time the menu shows, an advert counting as
+// one. After the ten runs every button of the menu is pressed by keyboard and left by Escape.
 #include "KeyboardGame.h"
 #include "RiderCheck.h"
 
 #include "game/run/AutoplayDriver.h"
 #include "game/shell/events/RunEvents.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -25,7 +29,13 @@ protected:
     std::vector<std::string> riderProblems;
     std::string why; // what kept PLAY from starting a run
 
+    bool advertSeen = false;
     void WatchPopups() {
+        // An advert on the way back counts as the visit's automatic thing, as a popup would.
+        if (AdvertPlaying() != advertSeen) {
+            advertSeen = !advertSeen;
+            if (advertSeen && watchingPopups) visits.back().push_back("advert");
+        }
         const UI::PopupBase* current = popups->CurrentPopup();
         if (current == lastSeen) return;
         lastSeen = current;
@@ -37,6 +47,7 @@ protected:
         visits.emplace_back();
         watchingPopups = true;
         lastSeen = nullptr;
+        advertSeen = false;
         Seconds(2.5);
         DismissSessionPopups();
         Seconds(2);
@@ -133,12 +144,40 @@ TEST_F(FirstTenRuns, ANewSavesFirstTenRunsArePlayedThroughTheMenuByKeyboard) {
         MeetTheMenu();
     }
     for (const auto& problem : riderProblems) ADD_FAILURE() << problem;
+    // Which popup the game opened by itself on which visit: one at most, the chain offer once a
+    // run was launched, each offer once in the ten runs, an advert on its own.
+    std::string sequence;
+    std::map<std::string, int> shown;
+    int advertsShown = 0;
     for (std::size_t v = 0; v < visits.size(); ++v) {
         std::string names;
         for (const auto& n : visits[v]) names += n + " ";
+        sequence += std::to_string(v) + ": " + names + "\n";
         EXPECT_LE(visits[v].size(), 1u) << "the menu's visit " << v << " opened by itself: " << names;
+        for (const auto& n : visits[v]) {
+            ++shown[n];
+            advertsShown += n == "advert";
+        }
     }
+    SCOPED_TRACE("the visits:\n" + sequence);
+    EXPECT_TRUE(visits[0].empty()) << "a new save's first menu opens nothing by itself";
+    EXPECT_EQ(visits[1], std::vector<std::string>{"ChainOffer"}) << "the chain offer waits for the first run, then comes first";
+    for (const char* offer : {"ChainOffer", "LimitedOffer"}) EXPECT_EQ(shown[offer], 1) << offer;
+    for (const auto& [name, count] : shown) {
+        const bool repeats = name == "advert" || name == "OutOfTickets";
+        EXPECT_TRUE(repeats || count == 1) << name << " opened by itself " << count << " times";
+    }
+    EXPECT_GE(advertsShown, 1) << "ten runs and no advert between them";
     EXPECT_EQ(visits.size(), 11u);
+    // After the ten runs, with the upgrades, the chest and the offers on the menu, every one of
+    // its buttons is still the keyboard's.
+    ASSERT_TRUE(EscapeToMenu()) << escapes;
+    std::set<std::string> pressed, screens;
+    PressEveryMenuButton(pressed, screens, false);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* button : {"Play", "Settings", "Store", "More"})
+        EXPECT_TRUE(std::any_of(pressed.begin(), pressed.end(), [&](const std::string& p) { return p.ends_with(std::string("/") + button); }))
+            << button << " was never pressed; pressed: " << ::testing::PrintToString(pressed);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/services/OverlayAdvertService.h"
 #include "engine/terrain/TerrainRegistration.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Graphic.h"
@@ -68,6 +69,7 @@ protected:
     Engine::Container* container = nullptr;
     UI::IGameFlow* flow = nullptr;
     UI::PopupManager* popups = nullptr;
+    Engine::OverlayAdvertService* adverts = nullptr; // none in a game without the store
 
     void Launch(const Size& size) {
         CompositionTest::InstallHeadlessGameSystems(runtime);
@@ -89,6 +91,7 @@ protected:
         container = game->FindComponent<SceneLifetimeScope>()->GetContainer();
         flow = &container->Resolve<UI::IGameFlow>();
         popups = &container->Resolve<UI::PopupManager>();
+        adverts = container->TryResolve<Engine::OverlayAdvertService>();
         Seconds(1);
     }
     void TearDown() override { runtime.DestroyScenes(); }
@@ -111,7 +114,8 @@ protected:
         Key(code, false);
         Seconds(0.1);
     }
-    bool AtMenu() const { return flow->CurrentState() == GameState::Menu && !popups->CurrentPopup(); }
+    bool AdvertPlaying() const { return adverts && adverts->IsPlaying(); }
+    bool AtMenu() const { return flow->CurrentState() == GameState::Menu && !popups->CurrentPopup() && !AdvertPlaying(); }
     // Escape until the menu shows with no popup over it, as a player would.
     bool EscapeToMenu() {
         escapes.clear();
@@ -126,8 +130,13 @@ protected:
     // The start-of-session popups go as Escape sends them; one that refuses (the chain offer while
     // it thinks a claim runs) is put away, and named, so that the menu's own buttons are tried.
     void DismissSessionPopups() {
-        for (int i = 0; i < 10 && popups->CurrentPopup(); ++i) {
+        for (int i = 0; i < 10 && (popups->CurrentPopup() || AdvertPlaying()); ++i) {
             UI::PopupBase* popup = popups->CurrentPopup();
+            if (!popup) { // Escape ends an advert as its skip would
+                Tap(SDL_SCANCODE_ESCAPE);
+                Seconds(1.5);
+                continue;
+            }
             Tap(SDL_SCANCODE_ESCAPE);
             Seconds(1.5);
             if (popups->CurrentPopup() != popup) continue;
@@ -153,6 +162,7 @@ protected:
     std::string Showing() const {
         std::string name = ToString(flow->CurrentState());
         if (auto* popup = popups->CurrentPopup()) name += " + " + popup->GetPopupId().ToString();
+        if (AdvertPlaying()) name += " + an advert";
         return name;
     }
 

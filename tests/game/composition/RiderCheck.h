@@ -1,6 +1,7 @@
 #pragma once
 // Whether the rider is on its sled in the whole game: the worn skin still in a scene, its model
-// shown and on the rider (or flying as its ragdoll), one of its renderers drawing.
+// shown and on the rider (or flying as its ragdoll, or, over the end screens, standing where the
+// ragdoll fell), one of its renderers drawing.
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -10,6 +11,7 @@
 #include "game/run/rider/RiderModules.h"
 #include "game/run/rider/Skin.h"
 #include "game/shell/counters/PlayerProvider.h"
+#include "game/ui/IGameFlow.h"
 
 #include <string>
 #include <vector>
@@ -37,7 +39,10 @@ inline std::string RiderProblem(Engine::Runtime& runtime, Engine::Scene& game, E
     const Engine::GameObject& model = found->GetGameObject();
     if (!model.ActiveInHierarchy()) return "the skin's model is inactive";
     const bool ragdoll = found->GetRagdoll() && found->GetRagdoll()->IsActive();
-    if (!ragdoll && !model.IsChildOf(*rider)) return "the skin is not on the rider";
+    // After a crash the rider gets up where it fell and stays there until the next run puts it
+    // back on the sled.
+    const bool stoodUp = found->GetRagdoll() && !model.Parent() && container.Resolve<UI::IGameFlow>().CurrentState() == GameState::GameOver;
+    if (!ragdoll && !stoodUp && !model.IsChildOf(*rider)) return "the skin is not on the rider";
     int shown = 0;
     for (const auto* renderer : found->Renderers())
         shown += renderer && renderer->Enabled() && renderer->GetGameObject().ActiveInHierarchy();

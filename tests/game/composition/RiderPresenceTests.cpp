@@ -5,6 +5,7 @@
 
 #include "engine/async/TaskScheduler.h"
 #include "engine/audio/AudioInstall.h"
+#include "engine/camera/CameraBrain.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 #include "RiderCheck.h"
@@ -54,6 +56,8 @@ protected:
 
     void Launch(const App::FeatureOptions& options) {
         CompositionTest::InstallHeadlessGameSystems(runtime);
+        // The cameras' brains too: the ride follows them, and with them the bot's runs crash.
+        runtime.AddSystem<Engine::CameraSystem>(runtime);
         context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
         ASSERT_TRUE(context.paths.CreateFolders());
         context.headless = true;
@@ -81,13 +85,17 @@ TEST_F(RiderPresence, ANewSavesFirstLevelsKeepTheRiderOnItsSled) {
     Launch(options);
     std::vector<std::string> problems;
     int checks = 0;
-    Engine::Connection states = EventBus<GameStateChangedEvent>::Register(this, [&](const GameStateChangedEvent& e) {
-        ++checks;
-        if (auto problem = RiderProblem(); !problem.empty())
-            problems.push_back("state " + std::to_string(static_cast<int>(e.state)) + ": " + problem);
-    });
+    // Looked at on the frame after each change of state, once every listener has done its part.
+    std::optional<GameState> changed;
+    Engine::Connection states = EventBus<GameStateChangedEvent>::Register(this, [&](const GameStateChangedEvent& e) { changed = e.state; });
     for (int i = 0; i < 60 * 60 * 6 && !runtime.IsQuitRequested(); ++i) {
         runtime.Frame(1.0 / 60.0);
+        if (changed) {
+            ++checks;
+            if (auto problem = RiderProblem(); !problem.empty())
+                problems.push_back("state " + std::to_string(static_cast<int>(*changed)) + ": " + problem);
+            changed.reset();
+        }
         if (i % 30 == 0)
             if (auto problem = RiderProblem(); !problem.empty()) problems.push_back("frame " + std::to_string(i) + ": " + problem);
         if (problems.size() > 5) break;

@@ -5,6 +5,9 @@
 // ridden and closed with the keyboard too.
 #include "KeyboardGame.h"
 
+#include "game/economy/perks/ui/PerkOffers.h"
+#include "game/ui/CoreLoopPopups.h"
+
 namespace {
 
 using namespace KeyboardGame;
@@ -68,6 +71,35 @@ TEST_F(ScreensByKeyboard, ARunIsStartedRiddenAndClosedByKeyboardAlone) {
     DismissSessionPopups();
     EXPECT_TRUE(AtMenu()) << Showing();
     if (!refused.empty()) std::printf("popups that refused Escape: %s\n", refused.begin()->c_str());
+}
+
+// The perk's offer in the whole game: the triple coin offer under the popup manager, opened by
+// the game itself on a visit of the menu that has had its popup waits for the next one, then
+// shows its price and leaves by Escape.
+TEST_F(ScreensByKeyboard, TheTripleCoinOfferIsAPacedPopupOfTheMenu) {
+    Launch({"Landscape", {1280, 720}, {}});
+    ASSERT_FALSE(HasFatalFailure());
+    AfterTheFirstRun();
+    ASSERT_TRUE(AtMenu()) << Showing();
+    auto* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
+    auto* offer = game->FindComponent<Runtime::Features::Perks::Base::UI::PerkPopupController>();
+    ASSERT_NE(offer, nullptr);
+    popups->TakeAutomaticTurn(); // as an advert on the way back would
+    offer->TestShowPopup();
+    Seconds(1);
+    EXPECT_EQ(popups->CurrentPopup(), nullptr) << "the visit had its automatic place: " << Showing();
+    EXPECT_EQ(popups->HeldLength(), 1u);
+    flow->SetState(GameState::Slingshot, false);
+    Seconds(0.3);
+    flow->SetState(GameState::Menu, false);
+    Seconds(1.5);
+    auto* popup = dynamic_cast<UI::TripleCoinOfferPopup*>(popups->CurrentPopup());
+    ASSERT_NE(popup, nullptr) << Showing();
+    EXPECT_EQ(popup->AnalyticsName(), "auto_triple_coins_offer");
+    auto* price = offer->View()->priceLabel.Get();
+    ASSERT_NE(price, nullptr);
+    EXPECT_FALSE(price->GetText().empty());
+    EXPECT_TRUE(EscapeToMenu()) << escapes;
 }
 
 } // namespace

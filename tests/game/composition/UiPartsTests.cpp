@@ -231,6 +231,18 @@ TEST_F(UiParts, TheRewardScreenShowsTheEntryAndCountsItsCounterUpAsTheIconsLand)
     Engine::Ref<CurrencyWidget> shown(counter);
     ASSERT_TRUE(FramesUntil([&] { return shown && shown->DisplayedValue() == before + 12345; }, 600))
         << "the counter never counted the amount up";
+    // The screen's own counters stand where the player reads them: the menu's currency bar does
+    // not show a second, other balance beside or under them.
+    Engine::GameObject* bar = nullptr;
+    for (auto& root : game->RootObjects())
+        if (!bar && root->Name() == "UI") bar = root->FindChild("Safe/Currencies");
+    ASSERT_NE(bar, nullptr);
+    const Engine::Rect counterRect = Engine::RectTransform::Of(shown->GetGameObject())->WorldRect();
+    for (auto& chip : bar->Children()) {
+        if (!chip->ActiveInHierarchy()) continue;
+        EXPECT_FALSE(Engine::RectTransform::Of(*chip)->WorldRect().Overlaps(counterRect))
+            << "the currency bar's " << chip->Name() << " shows under the reward screen's counter";
+    }
     ASSERT_TRUE(FramesUntil([&] { return closed; }, 900)) << "the reward screen never closed";
     EXPECT_EQ(gems.Value(), before + 12345);
 }

@@ -7,6 +7,7 @@
 #include "game/shell/counters/LevelSessionTracker.h"
 #include "game/shell/timers/TimerService.h"
 #include "game/shell/timers/TimersManager.h"
+#include "game/ui/CoreLoopPopups.h"
 #include "game/ui/PopupManager.h"
 
 #include "engine/async/TaskScheduler.h"
@@ -257,9 +258,10 @@ TEST_F(PerkOffers, PopupShowsFromItsLevelOnEveryThirdSessionAfterTheSecond) {
     auto& popups = managerObject.AddComponent<Frostmere::UI::PopupManager>();
     auto& viewObject = managerObject.CreateChild("PerkPopup");
     viewObject.SetActive(false);
+    auto& popup = viewObject.AddComponent<Frostmere::UI::TripleCoinOfferPopup>();
+    popup.SetPopupId("perk_popup");
+    popups.Register(popup);
     auto& view = viewObject.AddComponent<PerkPopupView>();
-    view.SetPopupId("perk_popup");
-    popups.Register(view);
     auto& o = scene.CreateObject("Controller");
     o.SetActive(false);
     auto& controller = o.AddComponent<PerkPopupController>();
@@ -291,7 +293,7 @@ TEST_F(PerkOffers, PopupShowsFromItsLevelOnEveryThirdSessionAfterTheSecond) {
     ASSERT_EQ(controller.View(), &view);
     controller.TryShowPopup();
     Frames(5);
-    EXPECT_EQ(popups.CurrentPopup(), &view);
+    EXPECT_EQ(popups.CurrentPopup(), &popup);
     view.OnPurchaseClicked();
     EXPECT_EQ(store.taken, 1);
 }

@@ -72,9 +72,10 @@ struct Inters {
     InterstitialAdsConfig config;
     int sled = 1;
     bool perk = false, noAds = false;
+    bool menuTurnFree = true; // the menu's visit has not had its popup
     InterstitialAdsService service{adverts, volume.Fn(),
                                    {[this] { return config; }, [this] { return sled; }, [this] { return perk; },
-                                    [this] { return noAds; }}};
+                                    [this] { return noAds; }, [this] { return menuTurnFree; }}};
     Inters() { service.Initialize(); }
     ~Inters() { service.Dispose(); }
     // A retry as the game manager runs it: the show before the restart is counted.
@@ -95,13 +96,16 @@ TEST(Interstitials, RunCountLevelPerkAndNoAds) {
         int level;
         bool perk, noAds, noConditions;
         std::vector<bool> shows; // per retry after a level load
+        int menuBusyAt;          // the retry whose visit of the menu had its popup; -1 for none
     };
     const Case cases[] = {
-        {"every third retry", 2, false, false, false, {false, false, true, false, false, true}},
-        {"below the level", 1, false, false, false, {false, false, false, false}},
-        {"below the level without conditions", 1, false, false, true, {true, true, true}},
-        {"perk running", 5, true, false, true, {false, false, false, false}},
-        {"no ads owned", 5, false, true, true, {false, false, false, false}},
+        {"every third retry", 2, false, false, false, {false, false, true, false, false, true}, -1},
+        // Left out, the advert keeps its count and comes at the next retry.
+        {"the menu's visit had its popup", 2, false, false, false, {false, false, false, true, false, false}, 2},
+        {"below the level", 1, false, false, false, {false, false, false, false}, -1},
+        {"below the level without conditions", 1, false, false, true, {true, true, true}, -1},
+        {"perk running", 5, true, false, true, {false, false, false, false}, -1},
+        {"no ads owned", 5, false, true, true, {false, false, false, false}, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +118,10 @@ TEST(Interstitials, RunCountLevelPerkAndNoAds) {
         EventBus<LevelLoadingEndEvent>::Raise(LevelLoadingEndEvent(c.level, {}));
         EventBus<RestartEvent>::Raise(RestartEvent(LevelStartType::New));
         std::vector<bool> shows;
-        for (std::size_t n = 0; n < c.shows.size(); ++n) shows.push_back(i.Retry());
+        for (std::size_t n = 0; n < c.shows.size(); ++n) {
+            i.menuTurnFree = static_cast<int>(n) != c.menuBusyAt;
+            shows.push_back(i.Retry());
+        }
         EXPECT_EQ(shows, c.shows);
     }
 }
@@ -201,7 +208,7 @@ TEST(Interstitials, SwitchesAndThresholdsReadFromTheEconomyData) {
     registry.Tick(0.0);
     InstantAdverts adverts;
     Volume volume;
-    InterstitialAdsService service{adverts, volume.Fn(), {[so = InterstitialAdsConfigSO{}] { return so.ToRuntimeConfig(); }, [] { return 0; }, {}, {}}};
+    InterstitialAdsService service{adverts, volume.Fn(), {[so = InterstitialAdsConfigSO{}] { return so.ToRuntimeConfig(); }, [] { return 0; }, {}, {}, {}}};
     service.Initialize();
     EventBus<RestartEvent>::Raise(RestartEvent(LevelStartType::New));
     service.Show(service.CreateShowRequest("run_finished"));

@@ -16,6 +16,7 @@
 #include "game/shell/storage/LocalStorage.h"
 #include "game/shell/timers/Timer.h"
 #include "game/shell/utility/Extensions.h"
+#include "game/ui/PopupManager.h"
 #include "game/ui/UiTweens.h"
 
 #include <fmt/format.h>
@@ -156,6 +157,7 @@ void RegularRewardUI::Inject(Engine::Container& container) {
               &container.Resolve<IChestAdverts>());
     if (_resultWindow) _resultWindow->Construct(_tripleItProvider, _interstitialAdsService);
     if (_notificationsWindow) _notificationsWindow->Construct(&container.Resolve<IChestNotifications>());
+    _popups = container.TryResolve<Frostmere::UI::PopupManager>(); // the chest screens also stand alone
 }
 
 void RegularRewardUI::Init() {
@@ -247,7 +249,11 @@ Engine::Task<> RegularRewardUI::CollectAsync() {
 }
 
 void RegularRewardUI::OnCollected() {
-    if (_isRegular && _notificationsWindow && _notificationsWindow->TryShow()) return; // its continue goes on
+    if (_isRegular && _notificationsWindow && _notificationsWindow->TryShow()) {
+        // The prompt is what this return to the menu brings: no advert, no popup follows it.
+        if (_popups) _popups->TakeAutomaticTurn();
+        return; // its continue goes on
+    }
     Continue();
 }
 

@@ -18,6 +18,9 @@
 namespace Frostmere {
 class Timer;
 }
+namespace Frostmere::UI {
+class PopupManager;
+}
 namespace Frostmere::Runtime::Features::FreeChests {
 class FreeChestService;
 }
@@ -124,6 +127,7 @@ private:
     Engine::Task<> Open();
 
     ChestOpeningService* _chestOpeningService = nullptr;
+    Frostmere::UI::PopupManager* _popups = nullptr;
     ITripleItProvider* _tripleItProvider = nullptr;
     IChestAdverts* _interstitialAdsService = nullptr;
     bool _init = false;

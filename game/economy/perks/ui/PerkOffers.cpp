@@ -262,15 +262,13 @@ void PerkOfferPanel::Refresh(bool restartTimers) {
 // ---- popup ----
 
 void PerkPopupView::OnEnable() {
-    PopupBase::OnEnable();
     if (auto* b = buyButton.Get()) _buttons.push_back(b->_onClick.AddListener([this] { OnPurchaseClicked(); }));
     if (auto* b = closeButton.Get()) _buttons.push_back(b->_onClick.AddListener([this] { OnCloseClicked(); }));
 }
 
-void PerkPopupView::OnDisable() {
-    _buttons.clear();
-    PopupBase::OnDisable();
-}
+void PerkPopupView::OnDisable() { _buttons.clear(); }
+
+Frostmere::UI::PopupBase* PerkPopupView::Popup() const { return GetGameObject().GetComponent<Frostmere::UI::PopupBase>(); }
 
 void PerkPopupView::UpdateUI(const std::string& price, int durationHours) {
     const std::string hours = std::to_string(durationHours);
@@ -337,12 +335,13 @@ void PerkPopupController::ShowPopup(bool raiseShown) {
     if (!view || !productData || !_popups) return;
     view->UpdateUI(productData->Price(), productData->DurationHours());
     if (_perks) view->ShowOffer(*productData, *_perks);
-    _popups->Enqueue(view->GetPopupId());
+    if (auto* popup = view->Popup()) _popups->EnqueueInstance(*popup);
     if (raiseShown) EventBus<PopupShownEvent>::Raise(PopupShownEvent(popupAnalyticsName, sessionTrigger));
 }
 
 void PerkPopupController::Close() {
-    if (auto* view = _view.Get()) view->Close();
+    if (auto* view = _view.Get())
+        if (auto* popup = view->Popup()) popup->Close();
 }
 
 void PerkPopupController::Purchase() {

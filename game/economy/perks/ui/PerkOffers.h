@@ -177,14 +177,15 @@ private:
     Engine::Connection _changed;
 };
 
-class PerkPopupView final : public Frostmere::UI::PopupBaseOf<PerkPopupView> {
+// The offer's content; the popup it shows in is the triple coin offer on the same object.
+class PerkPopupView final : public Engine::Component {
 public:
     const char* TypeName() const override { return "PerkPopupView"; }
     Engine::Ref<Engine::Text> priceLabel, descriptionLabel, descriptionLabel2;
     std::string descriptionText = "For {0} hours", descriptionText2 = "For {0} hours";
     Engine::Ref<PerkOfferPanel> offerPanel;
     Engine::Ref<Frostmere::UI::TweenButton> buyButton, closeButton;
-    std::string analyticsName, shopID = "perk_popup", shopName = "Perk Popup", gameLocation = "mainMenu";
+    std::string shopID = "perk_popup", shopName = "Perk Popup", gameLocation = "mainMenu";
 
     CallbackList<> OnPurchaseClicked, OnCloseClicked;
 
@@ -194,7 +195,7 @@ public:
     const std::string& ShopID() const { return shopID; }
     const std::string& ShopName() const { return shopName; }
     const std::string& GameLocation() const { return gameLocation; }
-    std::string AnalyticsName() const override { return analyticsName.empty() ? PopupBase::AnalyticsName() : analyticsName; }
+    Frostmere::UI::PopupBase* Popup() const;
 
     void OnEnable() override;
     void OnDisable() override;

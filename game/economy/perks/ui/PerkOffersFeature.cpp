@@ -13,6 +13,7 @@
 #include "game/shell/utility/CountdownTimerLabel.h"
 #include "game/shell/utility/UiTextLabel.h"
 #include "game/store/StoreService.h"
+#include "game/ui/CoreLoopPopups.h"
 #include "game/ui/GameScreens.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/ScreenKit.h"
@@ -142,10 +143,10 @@ PerkPopupView& BuildPopup(ScreenKit& kit, Engine::GameObject& layer, Store::Perk
     auto& o = kit.Panel(layer, PopupId, {680, 500}, "AUTO TRIPLE COINS", Palette::Orange);
     ScreenKit::Place(o, Center, {0, -10}, {680, 500});
     o.SetActive(false);
+    auto& popup = o.AddComponent<Frostmere::UI::TripleCoinOfferPopup>();
+    popup.SetPopupId(PopupId); // also the name analytics report it by
+    popup.SetHiddenScale({0.7f, 0.7f});
     auto& view = o.AddComponent<PerkPopupView>();
-    view.SetPopupId(PopupId);
-    view.SetHiddenScale({0.7f, 0.7f});
-    view.analyticsName = PopupId;
 
     auto& buy = kit.Button(o, "Buy", "$", Palette::Green, Palette::GreenShade, {300, 104}, 46);
     ScreenKit::Place(buy.GetGameObject(), Bottom, {0, 34}, {300, 104}, {0.5f, 0});

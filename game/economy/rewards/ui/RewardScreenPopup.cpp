@@ -57,6 +57,8 @@ RewardScreenPopup& RewardScreenPopup::Build(ScreenKit& kit, Engine::GameObject& 
     popup.SetPopupId(RewardPopupId);
     popup.SetAllowBackgroundClose(false);
     popup.SetHiddenScale({0.85f, 0.85f});
+    // Its own counters count the reward in: the currency bar would show the old balances beside them.
+    popup.SetCurrencyOverride({});
 
     auto& rays = kit.Icon(root, "Glow", "glow", {900, 900}, {1, 0.9f, 0.55f, 0.35f});
     ScreenKit::Place(rays.GetGameObject(), Centre, {0, 0}, {900, 900});
