@@ -114,6 +114,13 @@ void GlDevice::DeleteMain() {
     if (mainColor) glDeleteRenderbuffers(1, &mainColor);
     if (mainDepth) glDeleteRenderbuffers(1, &mainDepth);
     mainFbo = mainColor = mainDepth = 0;
+    mainReady = false;
+}
+
+void GlDevice::SetDirect(bool on) {
+    if (on == direct) return;
+    direct = on;
+    DeleteMain();
 }
 
 // Drops GPU copies whose meshes and textures are gone.
@@ -141,10 +148,12 @@ void GlDevice::Sweep() {
 }
 
 void GlDevice::EnsureMain(int width, int height) {
-    if (mainFbo && mainWidth == width && mainHeight == height) return;
+    if (mainReady && mainWidth == width && mainHeight == height) return;
     DeleteMain();
     mainWidth = width;
     mainHeight = height;
+    mainReady = true;
+    if (direct) return;
     glGenFramebuffers(1, &mainFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);
     glGenRenderbuffers(1, &mainColor);
@@ -645,11 +654,19 @@ void GlDevice::DrawUi(const Frame& f, const ShaderValues& globals, RenderStats& 
         glUniform1i(program->occluderTex, OccluderUnit);
         glBindVertexArray(uiVao);
         for (const auto& batch : f.ui) {
-            std::vector<float> v;
+            std::vector<float>& v = uiScratch;
+            v.clear();
             v.reserve(batch.vertices.size() * UiFloats);
             const bool occluded = batch.occluder != nullptr;
             for (std::size_t i = 0; i < batch.vertices.size(); ++i) {
                 const auto& u = batch.vertices[i];
+                // A triangle clear at all three corners blends to exactly what is under it:
+                // its pixels are not worth shading (faded panels, hidden widgets).
+                if (i % 3 == 0 && i + 2 < batch.vertices.size() && u.color.a <= 0 &&
+                    batch.vertices[i + 1].color.a <= 0 && batch.vertices[i + 2].color.a <= 0) {
+                    i += 2;
+                    continue;
+                }
                 const Vector2 c = occluded && i < batch.occluderCoords.size() ? batch.occluderCoords[i] : Vector2(-1, -1);
                 const float x[UiFloats] = {u.position.x, u.position.y, 0,         u.uv.x,    u.uv.y, u.color.r,
                                            u.color.g,    u.color.b,    u.color.a, c.x,       c.y};
@@ -663,7 +680,7 @@ void GlDevice::DrawUi(const Frame& f, const ShaderValues& globals, RenderStats& 
                 BindTexture(OccluderUnit, batch.occluder);
                 glUniform4f(program->occluderUv, batch.occluderUv.x, batch.occluderUv.y, batch.occluderUv.z, batch.occluderUv.w);
             }
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size()));
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / UiFloats));
             ++stats.drawCalls;
             ++stats.uiBatches;
         }
@@ -672,6 +689,7 @@ void GlDevice::DrawUi(const Frame& f, const ShaderValues& globals, RenderStats& 
 }
 
 void GlDevice::BlitToWindow(int width, int height) {
+    if (direct) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, mainFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -685,11 +703,12 @@ void GlDevice::EndFrame() {
 }
 
 bool GlDevice::ReadFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) {
-    if (!mainFbo) return false;
+    if (!mainReady) return false;
     width = mainWidth;
     height = mainHeight;
     std::vector<std::uint8_t> raw(static_cast<std::size_t>(width) * height * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, mainFbo);
+    if (direct) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
