@@ -249,6 +249,7 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& file) {
 bool Renderer::WriteScreenshot(const std::filesystem::path& file) {
     std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;
+    if (_window->HasContext()) _window->MakeCurrent();
     if (!_window->HasContext() || !_rendered || !_device->ReadFrame(rgba, w, h)) {
         Log::Warning("[Render] No frame to save as {}: nothing was rendered", file.string());
         return false;

@@ -484,10 +484,10 @@ void GlDevice::ApplyMaterial(const Program& program, const Material& material, c
 void GlDevice::UploadDynamic(const float* data, std::size_t floats) {
     glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo);
     const std::size_t bytes = floats * sizeof(float);
-    if (bytes > dynamicCapacity) {
-        dynamicCapacity = std::max(bytes, dynamicCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynamicCapacity), nullptr, GL_STREAM_DRAW);
-    }
+    if (bytes > dynamicCapacity) dynamicCapacity = std::max(bytes, dynamicCapacity * 2);
+    // Fresh storage every time: writing into storage that draws already queued still read
+    // makes a software driver finish those draws first.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynamicCapacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
@@ -653,10 +653,12 @@ void GlDevice::DrawUi(const Frame& f, const ShaderValues& globals, RenderStats& 
         ApplyMaterial(*program, f.defaults.ui, globals);
         glUniform1i(program->occluderTex, OccluderUnit);
         glBindVertexArray(uiVao);
+        // Every batch's vertices in one upload, each batch then drawn from its own run.
+        std::vector<float>& v = uiScratch;
+        v.clear();
+        uiRuns.clear();
         for (const auto& batch : f.ui) {
-            std::vector<float>& v = uiScratch;
-            v.clear();
-            v.reserve(batch.vertices.size() * UiFloats);
+            const std::size_t first = v.size() / UiFloats;
             const bool occluded = batch.occluder != nullptr;
             for (std::size_t i = 0; i < batch.vertices.size(); ++i) {
                 const auto& u = batch.vertices[i];
@@ -672,15 +674,21 @@ void GlDevice::DrawUi(const Frame& f, const ShaderValues& globals, RenderStats& 
                                            u.color.g,    u.color.b,    u.color.a, c.x,       c.y};
                 v.insert(v.end(), x, x + UiFloats);
             }
-            if (v.empty()) continue;
-            UploadDynamic(v.data(), v.size());
+            uiRuns.emplace_back(first, v.size() / UiFloats - first);
+        }
+        if (!v.empty()) UploadDynamic(v.data(), v.size());
+        for (std::size_t b = 0; b < f.ui.size(); ++b) {
+            const auto& batch = f.ui[b];
+            const auto [first, count] = uiRuns[b];
+            if (count == 0) continue;
+            const bool occluded = batch.occluder != nullptr;
             BindTexture(0, batch.texture);
             glUniform1f(program->occluderOn, occluded ? 1.0f : 0.0f);
             if (occluded) {
                 BindTexture(OccluderUnit, batch.occluder);
                 glUniform4f(program->occluderUv, batch.occluderUv.x, batch.occluderUv.y, batch.occluderUv.z, batch.occluderUv.w);
             }
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / UiFloats));
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
             ++stats.drawCalls;
             ++stats.uiBatches;
         }

@@ -107,7 +107,8 @@ private:
 
     bool gles = false;
     bool direct = false;
-    std::vector<float> uiScratch; // one UI batch's vertices as the GPU reads them, kept between frames
+    std::vector<float> uiScratch; // the UI's vertices as the GPU reads them, kept between frames
+    std::vector<std::pair<std::size_t, std::size_t>> uiRuns; // each UI batch's first vertex and count
     std::unordered_map<std::string, Program> programs;
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
