@@ -534,6 +534,15 @@ void GlDevice::DrawPass(const Pass& pass, int stamp, const Frame& f, const Shade
     const int fogMode = fog.enabled ? static_cast<int>(fog.mode) : 0;
     if (pass.target) {
         auto* gpu = GetTexture(pass.target);
+        // A target cleared to the same colour with nothing drawn into it, frame after frame,
+        // already holds this pass's picture (a preview camera whose subject is hidden).
+        const bool empty = pass.opaque.empty() && pass.transparent.empty() && pass.billboards.empty();
+        const bool same = empty && gpu->clearedEmpty && pass.clearFlags == CameraClear::SolidColor &&
+                          gpu->emptyClear == pass.clear && gpu->emptyVersion == gpu->version;
+        gpu->clearedEmpty = empty && pass.clearFlags == CameraClear::SolidColor;
+        gpu->emptyClear = pass.clear;
+        gpu->emptyVersion = gpu->version;
+        if (same) return;
         glBindFramebuffer(GL_FRAMEBUFFER, gpu->fbo);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);

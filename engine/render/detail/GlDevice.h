@@ -60,6 +60,10 @@ private:
         int width = 0, height = 0;
         std::uint32_t version = 0;
         std::weak_ptr<Texture> owner;
+        // A render target's last pass drew nothing over a clear of this colour.
+        bool clearedEmpty = false;
+        Color emptyClear;
+        std::uint32_t emptyVersion = 0;
     };
     struct GpuInstanceBuffer {
         GLuint vbo = 0;

@@ -378,6 +378,45 @@ TEST_F(RendererTest, PoseSourceGlobalsMaterialCopiesAndUi) {
     _renderer->SetPoseSource(nullptr);
 }
 
+// A texture camera with nothing to draw is not cleared again while its clear colour holds; the
+// picture it shows follows every change of colour and subject all the same.
+TEST_F(RendererTest, AnEmptyTargetKeepsItsClearUntilTheColourOrTheSubjectChanges) {
+    auto& screen = _scene.CreateObject("Camera").AddComponent<Camera>();
+    screen.backgroundColor = {0, 0, 0, 1};
+    screen.cullingMask = 0;
+    auto& preview = _scene.CreateObject("Preview").AddComponent<Camera>();
+    preview.targetTexture = Texture::CreateRenderTarget(16, 16);
+    preview.depth = -1;
+    preview.cullingMask = 1u << 4;
+    auto material = std::make_shared<Material>(ShaderKind::Unlit);
+    material->SetColor({0, 1, 0, 1});
+    material->EnableKeyword("NO_FOG");
+    auto& subject = _scene.CreateObject("Subject");
+    subject.GetTransform().SetPosition({0, 0, 5});
+    subject.SetLayer(4);
+    subject.AddComponent<MeshRenderer>(Primitives::Box({20, 20, 1}), material);
+    subject.SetActive(false);
+
+    const Color white{1, 1, 1, 1};
+    const float w = Width, h = Height;
+    const std::vector<UiVertex> quad = {{{0, 0}, {0, 0}, white}, {{w, 0}, {1, 0}, white}, {{w, h}, {1, 1}, white},
+                                        {{0, 0}, {0, 0}, white}, {{w, h}, {1, 1}, white}, {{0, h}, {0, 1}, white}};
+    auto shown = [&] {
+        _renderer->SubmitUi(std::span<const UiVertex>(quad), preview.targetTexture);
+        _runtime.Frame(1.0 / 60);
+        return Centre(*_renderer);
+    };
+    preview.backgroundColor = {1, 0, 0, 1};
+    EXPECT_EQ(shown(), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(shown(), (std::array<int, 3>{255, 0, 0})) << "kept, not lost";
+    preview.backgroundColor = {0, 0, 1, 1};
+    EXPECT_EQ(shown(), (std::array<int, 3>{0, 0, 255})) << "a new colour clears again";
+    subject.SetActive(true);
+    EXPECT_EQ(shown(), (std::array<int, 3>{0, 255, 0})) << "the subject is drawn";
+    subject.SetActive(false);
+    EXPECT_EQ(shown(), (std::array<int, 3>{0, 0, 255})) << "and cleared away once it goes";
+}
+
 // Plain-coloured terrain layers skip their texture samples, and UI triangles clear at every
 // corner are not shaded: neither may change a pixel against the full path.
 TEST_F(RendererTest, PlainTerrainAndClearUiTrianglesDrawWhatTheFullPathDraws) {
