@@ -6,7 +6,6 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/ProceduralSprites.h"
 #include "engine/ui/SpriteAtlas.h"
-#include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/shell/composition/CurrencyAssets.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
@@ -170,11 +169,6 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
                    {Runtime::Core::UI::LevelProgressBar::RocketBoosterIconKey, "arrow_up"}});
         bar.SetLabel(screens.progressLabel);
     }
-    auto eventLevel = [] { return Runtime::Features::Levels::ITimeLimitedEventLevelsManager::IsEventActive(); };
-    screens.uiManager->SetEventLevelActive(eventLevel);
-    screens.menu->SetEventLevelActive(eventLevel);
-    screens.gameOver->SetEventLevelActive(eventLevel);
-    screens.airTimeChoice->SetEventLevelActive(eventLevel);
     // The builder wakes its roots after the scope has injected them.
     root.SetActive(false);
     // The features after this one build their own screens into this interface with its look.

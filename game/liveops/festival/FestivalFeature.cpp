@@ -202,9 +202,8 @@ std::string CheckContent(Engine::Container& c, const EventPassConfig& config) {
     if (!popups.Festival(config.PopupId())) return fmt::format("PopupId '{}' is not a festival popup", config.PopupId());
     if (!popups.Leaving(config.LeavingPopupId()))
         return fmt::format("LeavingPopupId '{}' is not a last-chance popup", config.LeavingPopupId());
-    // Optional: without an asset loader (tests) the scene name cannot be looked up and is taken as given.
-    if (const auto* assets = c.TryResolve<Engine::AssetLoader>();
-        assets && (config.EventSceneName().empty() || assets->ResourceLocations(config.EventSceneName()).empty()))
+    if (const auto& assets = c.Resolve<Engine::AssetLoader>();
+        config.EventSceneName().empty() || assets.ResourceLocations(config.EventSceneName()).empty())
         return fmt::format("EventSceneName '{}' is not a level scene", config.EventSceneName());
     return {};
 }

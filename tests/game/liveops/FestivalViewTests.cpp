@@ -34,6 +34,7 @@ struct NoEventLevels final : Levels::ITimeLimitedEventLevelsManager {
     const std::string& CurrentEventRunKey() const override { return key; }
     void LoadEventLevel(const std::string& k, const std::vector<UpgradePrefsInt*>&, const std::string&, const std::string&) override { key = k; }
     void BackToNormalGame() override { ++backToNormal; }
+    bool IsEventActive() const override { return false; }
 };
 
 class FestivalViews : public UiTestFixture {

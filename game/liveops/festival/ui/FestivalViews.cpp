@@ -405,7 +405,7 @@ void FarmFestPopup::OnDestroy() {
 
 void FarmFestPopup::ShowEnded() {
     _isEndedMode = true;
-    _wasEventActiveWhenEnded = Levels::ITimeLimitedEventLevelsManager::IsEventActive();
+    _wasEventActiveWhenEnded = _eventLevels && _eventLevels->IsEventActive();
     Show("auto");
 }
 
@@ -427,7 +427,7 @@ void FarmFestPopup::OnShow() {
     if (!_service) return;
     if (!_isEndedMode && _controller->TryTakeOverEarlyFinish(_config->EventId())) {
         _isEndedMode = true;
-        _wasEventActiveWhenEnded = Levels::ITimeLimitedEventLevelsManager::IsEventActive();
+        _wasEventActiveWhenEnded = _eventLevels && _eventLevels->IsEventActive();
     }
     const auto& milestones = _service->Milestones();
     if (!_isBuilt && _parts.holder && _parts.makeCell) {
@@ -734,7 +734,7 @@ void FarmFestIntroPopup::OnShow() {
 
 void FarmFestIntroPopup::Play() {
     Close();
-    if (Levels::ITimeLimitedEventLevelsManager::IsEventActive() || !_config || !_eventLevels) return;
+    if (!_config || !_eventLevels || _eventLevels->IsEventActive()) return;
     const auto* service = _controller ? _controller->GetService(_config->EventId()) : nullptr;
     _eventLevels->LoadEventLevel(EventPassController::RunKey(_config->EventId(), service ? service->EventCycleNumber() : 0),
                                  _config->EventUpgrades(), _config->EventSceneName(), _config->EventMusic());
@@ -916,17 +916,19 @@ FarmFestMainWidget& FarmFestMainWidget::Build(Frostmere::UI::ScreenKit& kit, Eng
 }
 
 void FarmFestMainWidget::Construct(EventPassController* controller, const EventPassConfig* config, Frostmere::UI::PopupManager* popups,
-                                   Rewards::IRewardFlights* flights) {
+                                   Rewards::IRewardFlights* flights, const Levels::ITimeLimitedEventLevelsManager* eventLevels) {
     _controller = controller;
     _config = config;
     _popups = popups;
     _flights = flights;
+    _eventLevels = eventLevels;
     Evaluate();
 }
 
 void FarmFestMainWidget::Inject(Engine::Container& container) {
     Construct(&container.Resolve<EventPassController>(), &container.Resolve<EventPassConfig>(),
-              &container.Resolve<Frostmere::UI::PopupManager>(), &container.Resolve<Rewards::IRewardFlights>());
+              &container.Resolve<Frostmere::UI::PopupManager>(), &container.Resolve<Rewards::IRewardFlights>(),
+              &container.Resolve<Levels::ITimeLimitedEventLevelsManager>());
     SetFestivalPopups(&container.Resolve<IFestivalPopups>());
 }
 
@@ -955,8 +957,8 @@ void FarmFestMainWidget::OnDestroy() {
 }
 
 void FarmFestMainWidget::Evaluate() {
-    const bool visible = _controller && _config && _controller->IsEventActive(_config->EventId()) &&
-                         Levels::ITimeLimitedEventLevelsManager::IsEventActive();
+    const bool visible = _controller && _config && _controller->IsEventActive(_config->EventId()) && _eventLevels &&
+                         _eventLevels->IsEventActive();
     SetShown(_parts.panel, visible);
     if (visible && !_isBound) Bind();
     else if (!visible && _isBound) Unbind();

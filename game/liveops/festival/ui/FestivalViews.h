@@ -436,7 +436,7 @@ public:
     // The panel as the game shows it, beside the store button of the menu window `menu`.
     static FarmFestMainWidget& Build(Frostmere::UI::ScreenKit& kit, Engine::GameObject& menu);
     void Construct(EventPassController* controller, const EventPassConfig* config, Frostmere::UI::PopupManager* popups,
-                   Rewards::IRewardFlights* flights);
+                   Rewards::IRewardFlights* flights, const Levels::ITimeLimitedEventLevelsManager* eventLevels);
     void SetFestivalPopups(const IFestivalPopups* festivalPopups) { _festivalPopups = festivalPopups; }
     void Inject(Engine::Container& container) override;
 
@@ -471,6 +471,7 @@ private:
     Frostmere::UI::PopupManager* _popups = nullptr;
     const IFestivalPopups* _festivalPopups = nullptr;
     Rewards::IRewardFlights* _flights = nullptr;
+    const Levels::ITimeLimitedEventLevelsManager* _eventLevels = nullptr;
     Core::IEventPassService* _service = nullptr;
     std::int32_t _displayedPoints = 0;
     bool _isBound = false, _hasBoundOnce = false, _isFeedbackPlaying = false;
