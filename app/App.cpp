@@ -17,6 +17,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/spline/SplineRegistration.h"
 #include "engine/terrain/TerrainRegistration.h"
+#include "engine/render/FramePacer.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TestScene.h"
@@ -144,6 +145,8 @@ void Application::InstallRenderer() {
     _renderer = &_runtime->AddSystem<Engine::Renderer>(*_runtime, window);
     // Headless, nobody looks at the frames unless a screenshot is asked for.
     _renderer->SetDrawing(!_options.headless || _options.screenshot.has_value());
+    // The screenshot is read after the last frame, so the window's frames are kept off screen.
+    if (_options.screenshot) _renderer->SetKeepFrames(true);
     _runtime->AddSystem<Engine::CameraSystem>(*_runtime);
     Engine::RegisterRenderComponents(_runtime->Components());
     Engine::RegisterCameraComponents(_runtime->Components());
@@ -162,16 +165,18 @@ void Application::MainLoop() {
     std::vector<double> frameCpuMs;
     const bool drawing = _renderer && !_options.headless;
     if (drawing) frameCpuMs.reserve(1 << 14);
+    Engine::FramePacer pacer;
     std::optional<ScriptedTaps> gesture;
     if (_options.devGesture) gesture.emplace(ScriptedTaps::UnlockGesture(_options.width, _options.height));
     while (!_runtime->IsQuitRequested() && !g_stopSignal) {
         if (_options.frames && _startupComplete && frame >= *_options.frames) break;
         double delta = HeadlessFrameSeconds;
         if (!_options.headless) {
-            // Vsync paces the loop when it works; otherwise hold it to the target frame rate.
+            // Vsync paces the loop where it really waits; otherwise the loop keeps to the rate itself.
             const int rate = _renderer ? _renderer->GetWindow().TargetFrameRate() : 60;
-            if (!_renderer || !_renderer->GetWindow().Vsync())
-                std::this_thread::sleep_until(previous + std::chrono::microseconds(1000000 / std::max(rate, 1)));
+            const bool vsync = _renderer && _renderer->GetWindow().Vsync();
+            std::this_thread::sleep_until(
+                pacer.Next(Clock::now(), std::chrono::microseconds(1000000 / std::max(rate, 1)), vsync));
             const auto now = Clock::now();
             delta = std::chrono::duration<double>(now - previous).count();
             previous = now;

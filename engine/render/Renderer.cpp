@@ -48,7 +48,10 @@ Renderer::Renderer(Runtime& runtime, const WindowSettings& settings)
     auto* pump = runtime.GetSystem<SdlEventPump>();
     if (!pump) pump = &runtime.AddSystem<SdlEventPump>(runtime);
     _window = std::make_unique<Window>(settings, pump);
-    if (_window->HasContext()) _device->Create(_window->IsGles());
+    if (_window->HasContext()) {
+        _device->Create(_window->IsGles());
+        _device->SetDirect(!_window->IsHeadless());
+    }
     RegisterExisting();
 }
 
@@ -201,6 +204,11 @@ void Renderer::Render(float interpolation) {
     f.ClearUi();
     // Over the UI, into the same frame (the developer GUI).
     if (_overlay) _overlay();
+    _rendered = true;
+    if (!_pendingShots.empty()) {
+        for (const auto& file : _pendingShots) WriteScreenshot(file);
+        _pendingShots.clear();
+    }
     if (!_window->IsHeadless()) {
         _device->BlitToWindow(f.frameWidth, f.frameHeight);
         _window->Present();
@@ -208,7 +216,6 @@ void Renderer::Render(float interpolation) {
         // Nobody sees a headless frame; finishing keeps the timing honest.
         _device->Finish();
     }
-    _rendered = true;
     f.immediate.clear();
     _device->EndFrame();
     const auto end = Clock::now();
@@ -216,16 +223,34 @@ void Renderer::Render(float interpolation) {
     _stats.submitSeconds = Seconds(prepared, end);
 }
 
+void Renderer::SetKeepFrames(bool keep) {
+    if (!_window->HasContext() || _window->IsHeadless()) return;
+    _window->MakeCurrent();
+    _device->SetDirect(!keep);
+    _rendered = false;
+}
+
+bool Renderer::KeepsFrames() const { return !_device->IsDirect(); }
+
 bool Renderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
-    if (!_window->HasContext() || !_rendered) return false;
+    if (!_window->HasContext() || !_rendered || _device->IsDirect()) return false;
     _window->MakeCurrent();
     return _device->ReadFrame(rgba, width, height);
 }
 
 bool Renderer::SaveScreenshot(const std::filesystem::path& file) {
+    if (_window->HasContext() && _device->IsDirect()) {
+        _pendingShots.push_back(file);
+        return true;
+    }
+    return WriteScreenshot(file);
+}
+
+bool Renderer::WriteScreenshot(const std::filesystem::path& file) {
     std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;
-    if (!ReadPixels(rgba, w, h)) {
+    if (_window->HasContext()) _window->MakeCurrent();
+    if (!_window->HasContext() || !_rendered || !_device->ReadFrame(rgba, w, h)) {
         Log::Warning("[Render] No frame to save as {}: nothing was rendered", file.string());
         return false;
     }

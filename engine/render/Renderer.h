@@ -2,8 +2,9 @@
 // The rendering system: owns the window (or headless context), draws every enabled camera's
 // view of the loaded scenes once a frame, and takes screenshots. Each frame is first prepared
 // on the CPU (culling, sorting, matrices, particle and instance data) and then submitted to
-// GL, and the two are timed apart. Scenes render into an off-screen colour buffer that is
-// copied to the window, so the last frame can be read back at any time.
+// GL, and the two are timed apart. A window is drawn into directly; headless (or when asked to
+// keep frames) scenes render into an off-screen colour buffer, so the last frame can be read
+// back at any time.
 #include "engine/core/Connection.h"
 #include "engine/core/ISystem.h"
 #include "engine/render/IPoseSource.h"
@@ -104,15 +105,22 @@ public:
     // The same, cut where the occluder covers it.
     void SubmitUi(std::span<const UiVertex> triangles, TexturePtr texture, const UiOccluder& occluder);
 
-    // The last rendered frame, RGBA, top row first. False when nothing was rendered.
+    // The last rendered frame, RGBA, top row first. False when nothing was rendered, or when
+    // frames go straight to the window (they are gone once presented).
     bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);
-    // Writes the last rendered frame as a PNG.
+    // Frames drawn off screen and copied to the window, so that ReadPixels works between frames
+    // (a screenshot taken after the last frame). Off by default in a window: the copy costs a
+    // whole frame's pixels.
+    void SetKeepFrames(bool keep);
+    bool KeepsFrames() const;
     // Off: frames are prepared by nobody and drawn by nobody (headless runs that show no one
     // anything, such as the autoplay bot).
     void SetDrawing(bool drawing) { _drawing = drawing; }
     // Drawn last into the frame, over the UI (the developer GUI).
     void SetOverlay(std::function<void()> draw) { _overlay = std::move(draw); }
     bool IsDrawing() const { return _drawing; }
+    // Writes the last rendered frame as a PNG; when frames go straight to the window, the next
+    // frame is written just before it is presented.
     bool SaveScreenshot(const std::filesystem::path& file);
 
     const RenderStats& Stats() const { return _stats; }
@@ -137,6 +145,7 @@ public:
 
 private:
     void RegisterExisting();
+    bool WriteScreenshot(const std::filesystem::path& file);
 
     Runtime* _runtime;
     std::unique_ptr<Window> _window;
@@ -159,6 +168,7 @@ private:
     std::vector<TerrainRenderer*> _terrains;
     RenderStats _stats;
     std::function<void()> _overlay;
+    std::vector<std::filesystem::path> _pendingShots;
     bool _rendered = false;
     bool _drawing = true;
 };

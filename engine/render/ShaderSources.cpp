@@ -136,10 +136,15 @@ void main() {
   vec4 w = texture(_LayerControl, v_Uv);
   float total = max(w.r + w.g + w.b + w.a, 1e-3);
   vec2 p = v_WorldPos.xz;
+#ifdef TERRAIN_UNTEXTURED
+  // Layers of plain colour: what white textures would give, without four samples a pixel.
+  vec3 base = (w.r * _Layer0Color.rgb + w.g * _Layer1Color.rgb + w.b * _Layer2Color.rgb + w.a * _Layer3Color.rgb) / total;
+#else
   vec3 base = (w.r * (texture(_Layer0Tex, p * _Layer0Tiling) * _Layer0Color).rgb +
                w.g * (texture(_Layer1Tex, p * _Layer1Tiling) * _Layer1Color).rgb +
                w.b * (texture(_Layer2Tex, p * _Layer2Tiling) * _Layer2Color).rgb +
                w.a * (texture(_Layer3Tex, p * _Layer3Tiling) * _Layer3Color).rgb) / total;
+#endif
   base *= _Color.rgb * v_Color.rgb;
   float diffuse = max(dot(normalize(v_Normal), -u_LightDirection), 0.0);
   vec3 c = base * (u_Ambient + u_LightColor * diffuse);

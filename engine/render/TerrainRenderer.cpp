@@ -67,13 +67,17 @@ void TerrainRenderer::SetData(const TerrainMeshData& data) {
     _mesh = BuildTerrainMesh(data);
     auto& values = _material->Values();
     values.SetTexture("_LayerControl", BuildSplatTexture(data));
+    bool textured = false;
     for (int i = 0; i < 4; ++i) {
         const auto& layer = data.layers[static_cast<std::size_t>(i)];
+        textured = textured || layer.texture != nullptr;
         const std::string index = std::to_string(i);
         values.SetColor("_Layer" + index + "Color", layer.color);
         values.SetFloat("_Layer" + index + "Tiling", 1.0f / std::max(layer.tileSize, 1e-3f));
         values.SetTexture("_Layer" + index + "Tex", layer.texture);
     }
+    if (textured) _material->DisableKeyword("TERRAIN_UNTEXTURED");
+    else _material->EnableKeyword("TERRAIN_UNTEXTURED");
 }
 
 void TerrainRenderer::OnEnable() {

@@ -91,9 +91,9 @@ bool Window::Open(const WindowSettings& settings, bool headless) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        // Frames are drawn off screen (with their own depth) and copied in: the window needs
-        // no depth buffer of its own.
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        // A window is drawn into directly and needs its own depth; headless frames are drawn
+        // off screen, with theirs.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, headless ? 0 : 24);
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);

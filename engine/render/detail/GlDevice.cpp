@@ -114,6 +114,13 @@ void GlDevice::DeleteMain() {
     if (mainColor) glDeleteRenderbuffers(1, &mainColor);
     if (mainDepth) glDeleteRenderbuffers(1, &mainDepth);
     mainFbo = mainColor = mainDepth = 0;
+    mainReady = false;
+}
+
+void GlDevice::SetDirect(bool on) {
+    if (on == direct) return;
+    direct = on;
+    DeleteMain();
 }
 
 // Drops GPU copies whose meshes and textures are gone.
@@ -141,10 +148,12 @@ void GlDevice::Sweep() {
 }
 
 void GlDevice::EnsureMain(int width, int height) {
-    if (mainFbo && mainWidth == width && mainHeight == height) return;
+    if (mainReady && mainWidth == width && mainHeight == height) return;
     DeleteMain();
     mainWidth = width;
     mainHeight = height;
+    mainReady = true;
+    if (direct) return;
     glGenFramebuffers(1, &mainFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);
     glGenRenderbuffers(1, &mainColor);
@@ -475,10 +484,10 @@ void GlDevice::ApplyMaterial(const Program& program, const Material& material, c
 void GlDevice::UploadDynamic(const float* data, std::size_t floats) {
     glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo);
     const std::size_t bytes = floats * sizeof(float);
-    if (bytes > dynamicCapacity) {
-        dynamicCapacity = std::max(bytes, dynamicCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynamicCapacity), nullptr, GL_STREAM_DRAW);
-    }
+    if (bytes > dynamicCapacity) dynamicCapacity = std::max(bytes, dynamicCapacity * 2);
+    // Fresh storage every time: writing into storage that draws already queued still read
+    // makes a software driver finish those draws first.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynamicCapacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
@@ -525,6 +534,15 @@ void GlDevice::DrawPass(const Pass& pass, int stamp, const Frame& f, const Shade
     const int fogMode = fog.enabled ? static_cast<int>(fog.mode) : 0;
     if (pass.target) {
         auto* gpu = GetTexture(pass.target);
+        // A target cleared to the same colour with nothing drawn into it, frame after frame,
+        // already holds this pass's picture (a preview camera whose subject is hidden).
+        const bool empty = pass.opaque.empty() && pass.transparent.empty() && pass.billboards.empty();
+        const bool same = empty && gpu->clearedEmpty && pass.clearFlags == CameraClear::SolidColor &&
+                          gpu->emptyClear == pass.clear && gpu->emptyVersion == gpu->version;
+        gpu->clearedEmpty = empty && pass.clearFlags == CameraClear::SolidColor;
+        gpu->emptyClear = pass.clear;
+        gpu->emptyVersion = gpu->version;
+        if (same) return;
         glBindFramebuffer(GL_FRAMEBUFFER, gpu->fbo);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);
@@ -644,26 +662,42 @@ void GlDevice::DrawUi(const Frame& f, const ShaderValues& globals, RenderStats& 
         ApplyMaterial(*program, f.defaults.ui, globals);
         glUniform1i(program->occluderTex, OccluderUnit);
         glBindVertexArray(uiVao);
+        // Every batch's vertices in one upload, each batch then drawn from its own run.
+        std::vector<float>& v = uiScratch;
+        v.clear();
+        uiRuns.clear();
         for (const auto& batch : f.ui) {
-            std::vector<float> v;
-            v.reserve(batch.vertices.size() * UiFloats);
+            const std::size_t first = v.size() / UiFloats;
             const bool occluded = batch.occluder != nullptr;
             for (std::size_t i = 0; i < batch.vertices.size(); ++i) {
                 const auto& u = batch.vertices[i];
+                // A triangle clear at all three corners blends to exactly what is under it:
+                // its pixels are not worth shading (faded panels, hidden widgets).
+                if (i % 3 == 0 && i + 2 < batch.vertices.size() && u.color.a <= 0 &&
+                    batch.vertices[i + 1].color.a <= 0 && batch.vertices[i + 2].color.a <= 0) {
+                    i += 2;
+                    continue;
+                }
                 const Vector2 c = occluded && i < batch.occluderCoords.size() ? batch.occluderCoords[i] : Vector2(-1, -1);
                 const float x[UiFloats] = {u.position.x, u.position.y, 0,         u.uv.x,    u.uv.y, u.color.r,
                                            u.color.g,    u.color.b,    u.color.a, c.x,       c.y};
                 v.insert(v.end(), x, x + UiFloats);
             }
-            if (v.empty()) continue;
-            UploadDynamic(v.data(), v.size());
+            uiRuns.emplace_back(first, v.size() / UiFloats - first);
+        }
+        if (!v.empty()) UploadDynamic(v.data(), v.size());
+        for (std::size_t b = 0; b < f.ui.size(); ++b) {
+            const auto& batch = f.ui[b];
+            const auto [first, count] = uiRuns[b];
+            if (count == 0) continue;
+            const bool occluded = batch.occluder != nullptr;
             BindTexture(0, batch.texture);
             glUniform1f(program->occluderOn, occluded ? 1.0f : 0.0f);
             if (occluded) {
                 BindTexture(OccluderUnit, batch.occluder);
                 glUniform4f(program->occluderUv, batch.occluderUv.x, batch.occluderUv.y, batch.occluderUv.z, batch.occluderUv.w);
             }
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size()));
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
             ++stats.drawCalls;
             ++stats.uiBatches;
         }
@@ -672,6 +706,7 @@ void GlDevice::DrawUi(const Frame& f, const ShaderValues& globals, RenderStats& 
 }
 
 void GlDevice::BlitToWindow(int width, int height) {
+    if (direct) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, mainFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -685,11 +720,12 @@ void GlDevice::EndFrame() {
 }
 
 bool GlDevice::ReadFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) {
-    if (!mainFbo) return false;
+    if (!mainReady) return false;
     width = mainWidth;
     height = mainHeight;
     std::vector<std::uint8_t> raw(static_cast<std::size_t>(width) * height * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, mainFbo);
+    if (direct) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -31,10 +31,14 @@ public:
 
     // Whether the GPU holds the buffer's current instance data.
     bool HasCurrent(const InstanceBuffer& buffer) const;
-    // Draws every pass of the frame and its UI into the off-screen colour buffer; counts the
-    // draws, triangles, instances, particles and cameras into stats.
+    // Straight into the window's back buffer: no off-screen colour buffer and no copy, but the
+    // frame can only be read back before it is presented.
+    void SetDirect(bool direct);
+    bool IsDirect() const { return direct; }
+    // Draws every pass of the frame and its UI into the frame buffer (off-screen, or the
+    // window's when direct); counts the draws, triangles, instances, particles and cameras.
     void Submit(const Frame& frame, const ShaderValues& globals, RenderStats& stats);
-    // Copies the off-screen colour buffer to the window's.
+    // Copies the off-screen colour buffer to the window's; nothing to do when direct.
     void BlitToWindow(int width, int height);
     // Waits for the GPU, for frames nobody sees.
     void Finish();
@@ -56,6 +60,10 @@ private:
         int width = 0, height = 0;
         std::uint32_t version = 0;
         std::weak_ptr<Texture> owner;
+        // A render target's last pass drew nothing over a clear of this colour.
+        bool clearedEmpty = false;
+        Color emptyClear;
+        std::uint32_t emptyVersion = 0;
     };
     struct GpuInstanceBuffer {
         GLuint vbo = 0;
@@ -102,14 +110,18 @@ private:
     void DrawUi(const Frame& frame, const ShaderValues& globals, RenderStats& stats);
 
     bool gles = false;
+    bool direct = false;
+    std::vector<float> uiScratch; // the UI's vertices as the GPU reads them, kept between frames
+    std::vector<std::pair<std::size_t, std::size_t>> uiRuns; // each UI batch's first vertex and count
     std::unordered_map<std::string, Program> programs;
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
     std::unordered_map<std::uint64_t, GpuInstanceBuffer> instanceBuffers;
     std::map<std::pair<std::uint64_t, std::uint64_t>, GpuInstancedVao> instancedVaos;  // (buffer, mesh)
     GLuint white = 0;
-    GLuint mainFbo = 0, mainColor = 0, mainDepth = 0;
+    GLuint mainFbo = 0, mainColor = 0, mainDepth = 0;  // mainFbo is 0, the window's, when direct
     int mainWidth = 0, mainHeight = 0;
+    bool mainReady = false;
     GLuint dynamicVao = 0, dynamicVbo = 0;
     GLuint uiVao = 0; // the dynamic buffer read as UI vertices with their occluder coordinates
     std::size_t dynamicCapacity = 0;

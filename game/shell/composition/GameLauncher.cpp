@@ -102,6 +102,7 @@ PreloadManager& GameLauncher::Launch(Engine::Runtime& runtime, LaunchContext& co
     auto& manager = startup.AddComponent<PreloadManager>();
     manager.Analytics = context.appLoadingAnalytics;
     manager.QuitWithoutALevel = context.headless;
+    if (!context.headless) manager.SettleSeconds = 0;
     manager.GameSceneLoader = [&context](Engine::Runtime& r) { return BuildGameScene(r, context); };
     startup.SetActive(true);
     return manager;

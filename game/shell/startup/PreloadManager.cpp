@@ -112,7 +112,7 @@ Engine::Task<> PreloadManager::SceneRoutine() {
 
     if (auto* window = LoadingWindow.Get()) window->SetActive(false);
     if (Analytics) Analytics->TrackLoadingCompleted();
-    co_await _scheduler->RealSeconds(0.2, token);
+    if (SettleSeconds > 0) co_await _scheduler->RealSeconds(SettleSeconds, token);
     _complete = true;
     EventBus<PreloadingCompleteEvent>::Raise();
 }

@@ -44,6 +44,10 @@ public:
     std::function<double()> WallClock = &Engine::Time::WallSeconds;
     // Without a first level a headless run has nothing to play: it says so and quits with 1.
     bool QuitWithoutALevel = false;
+    // A real-time pause between the loading window closing and start-up counting as complete.
+    // Headless it is a fixed number of virtual frames the bot's runs are timed from; a window
+    // takes input as soon as its menu is drawn, so there it is 0.
+    double SettleSeconds = 0.2;
 
     void Awake() override;
     void OnDestroy() override;

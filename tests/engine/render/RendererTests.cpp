@@ -8,6 +8,7 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TerrainRenderer.h"
 #include "engine/render/TestScene.h"
 #include "engine/render/IPoseSource.h"
 #include "engine/render/RenderComponents.h"
@@ -375,6 +376,94 @@ TEST_F(RendererTest, PoseSourceGlobalsMaterialCopiesAndUi) {
     EXPECT_GT(Centre(*_renderer)[0], 240) << "UI batches last one frame";
     EXPECT_LT(Centre(*_renderer)[2], 10);
     _renderer->SetPoseSource(nullptr);
+}
+
+// A texture camera with nothing to draw is not cleared again while its clear colour holds; the
+// picture it shows follows every change of colour and subject all the same.
+TEST_F(RendererTest, AnEmptyTargetKeepsItsClearUntilTheColourOrTheSubjectChanges) {
+    auto& screen = _scene.CreateObject("Camera").AddComponent<Camera>();
+    screen.backgroundColor = {0, 0, 0, 1};
+    screen.cullingMask = 0;
+    auto& preview = _scene.CreateObject("Preview").AddComponent<Camera>();
+    preview.targetTexture = Texture::CreateRenderTarget(16, 16);
+    preview.depth = -1;
+    preview.cullingMask = 1u << 4;
+    auto material = std::make_shared<Material>(ShaderKind::Unlit);
+    material->SetColor({0, 1, 0, 1});
+    material->EnableKeyword("NO_FOG");
+    auto& subject = _scene.CreateObject("Subject");
+    subject.GetTransform().SetPosition({0, 0, 5});
+    subject.SetLayer(4);
+    subject.AddComponent<MeshRenderer>(Primitives::Box({20, 20, 1}), material);
+    subject.SetActive(false);
+
+    const Color white{1, 1, 1, 1};
+    const float w = Width, h = Height;
+    const std::vector<UiVertex> quad = {{{0, 0}, {0, 0}, white}, {{w, 0}, {1, 0}, white}, {{w, h}, {1, 1}, white},
+                                        {{0, 0}, {0, 0}, white}, {{w, h}, {1, 1}, white}, {{0, h}, {0, 1}, white}};
+    auto shown = [&] {
+        _renderer->SubmitUi(std::span<const UiVertex>(quad), preview.targetTexture);
+        _runtime.Frame(1.0 / 60);
+        return Centre(*_renderer);
+    };
+    preview.backgroundColor = {1, 0, 0, 1};
+    EXPECT_EQ(shown(), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(shown(), (std::array<int, 3>{255, 0, 0})) << "kept, not lost";
+    preview.backgroundColor = {0, 0, 1, 1};
+    EXPECT_EQ(shown(), (std::array<int, 3>{0, 0, 255})) << "a new colour clears again";
+    subject.SetActive(true);
+    EXPECT_EQ(shown(), (std::array<int, 3>{0, 255, 0})) << "the subject is drawn";
+    subject.SetActive(false);
+    EXPECT_EQ(shown(), (std::array<int, 3>{0, 0, 255})) << "and cleared away once it goes";
+}
+
+// Plain-coloured terrain layers skip their texture samples, and UI triangles clear at every
+// corner are not shaded: neither may change a pixel against the full path.
+TEST_F(RendererTest, PlainTerrainAndClearUiTrianglesDrawWhatTheFullPathDraws) {
+    _runtime.Scenes().SetActiveScene(_scene);
+    BuildRenderTestScene(_scene, {0, 33});
+    std::vector<TerrainRenderer*> terrains;
+    _scene.FindComponents<TerrainRenderer>(terrains);
+    ASSERT_EQ(terrains.size(), 1u);
+    TerrainRenderer& terrain = *terrains.front();
+    ASSERT_TRUE(terrain.GetMaterial()->IsKeywordEnabled("TERRAIN_UNTEXTURED"));
+
+    const Color white{1, 1, 1, 1}, clear{1, 0, 0, 0}, red{1, 0, 0, 1};
+    const float w = Width, h = Height;
+    // A clear triangle first, then an opaque one over the left half: the skip must not take
+    // its neighbour with it.
+    const std::vector<UiVertex> ui = {{{0, 0}, {0, 0}, clear},  {{w, 0}, {1, 0}, clear},  {{w, h}, {1, 1}, clear},
+                                      {{0, 0}, {0, 0}, red},    {{w / 2, 0}, {0, 0}, red}, {{0, h}, {0, 0}, red}};
+    // Frames that take no time, so that the particles hold still between the two.
+    _runtime.Frame(1.0 / 60);
+    auto frame = [&](std::vector<std::uint8_t>& rgba) {
+        _renderer->SubmitUi(std::span<const UiVertex>(ui), nullptr);
+        _runtime.Frame(0);
+        int fw = 0, fh = 0;
+        ASSERT_TRUE(_renderer->ReadPixels(rgba, fw, fh));
+    };
+    std::vector<std::uint8_t> plain, textured;
+    frame(plain);
+
+    // White textures on every layer: the sampled path, which must come out the same.
+    auto material = terrain.GetMaterial();
+    material->DisableKeyword("TERRAIN_UNTEXTURED");
+    for (int i = 0; i < 4; ++i) material->Values().SetTexture("_Layer" + std::to_string(i) + "Tex", Texture::Solid(white));
+    frame(textured);
+    ASSERT_EQ(plain.size(), textured.size());
+    EXPECT_TRUE(plain == textured) << "plain layers draw what white textures draw";
+    const std::size_t topLeft = (4 * static_cast<std::size_t>(Width) + 4) * 4;
+    EXPECT_EQ(plain[topLeft], 255) << "the opaque triangle after a clear one is drawn";
+    EXPECT_EQ(plain[topLeft + 1], 0);
+
+    // A layer with a texture of its own takes the sampled path.
+    TerrainMeshData data;
+    data.resolution = 2;
+    data.heights.assign(4, 0.0f);
+    data.layers[2].texture = Texture::Solid(red);
+    auto& other = _scene.CreateObject("Textured").AddComponent<TerrainRenderer>();
+    other.SetData(data);
+    EXPECT_FALSE(other.GetMaterial()->IsKeywordEnabled("TERRAIN_UNTEXTURED"));
 }
 
 // A body's pose carries what hangs below it, whether the source names its candidates or is
