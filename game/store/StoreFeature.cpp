@@ -12,6 +12,7 @@
 #include "game/economy/rewards/ui/RewardProcessingScreen.h"
 #include "game/store/ScreenGrantEffects.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/UiInstall.h"
 #include "engine/ui/ProceduralSprites.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "game/economy/perks/PerkManager.h"
@@ -249,7 +250,7 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     RegisterHillHelperComponents(builder.Scene().GetRuntime().Components());
     Engine::GameObject& root = builder.CreateRoot("Store");
     auto& assets = root.AddComponent<StoreAssets>();
-    assets.font = Engine::Font::LoadDefault(context.paths.content);
+    assets.font = Engine::SharedDefaultFont(builder.Scene().GetRuntime(), context.paths.content);
     assets.sprites = Engine::ProceduralSprites::Build();
     UI::ScreenKit kit(assets.font, assets.sprites.get());
     auto& currencies = context.currencies->Lookup();
