@@ -10,9 +10,14 @@ Transform* Transform::Parent() const {
 }
 
 void Transform::MarkDirty() {
+    ++s_worldChanges;
+    MarkTreeDirty();
+}
+
+void Transform::MarkTreeDirty() {
     ++_version;
     _stale = StaleAll;
-    for (auto& child : _owner->Children()) child->GetTransform().MarkDirty();
+    for (auto& child : _owner->Children()) child->GetTransform().MarkTreeDirty();
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
