@@ -168,8 +168,13 @@ void AddRiderScope(Engine::GameObject& riderObject, Engine::LifetimeScope& paren
     Engine::GameObject& glow = riderObject.CreateChild("MagnetGlow");
     glow.GetTransform().SetLocalPosition({0, 0.7f, 0});
     Engine::ModelComposer sphere;
-    sphere.Add("Glow", Engine::Primitives::Sphere(1.1f), {0, 0, 0}, Engine::Color(0.55f, 0.75f, 1.0f));
-    glow.AddComponent<Engine::MeshRenderer>(sphere.BuildMesh(), PickupMaterial());
+    sphere.Add("Glow", Engine::Primitives::Sphere(1.1f), {0, 0, 0}, Engine::Color(1, 1, 1));
+    // Added light, not a solid ball: the rider must stay in sight inside it.
+    auto glowMaterial = std::make_shared<Engine::Material>(Engine::ShaderKind::Unlit);
+    glowMaterial->SetColor(Engine::Color(0.10f, 0.18f, 0.35f, 1));
+    glowMaterial->blend = Engine::BlendMode::Additive;
+    glowMaterial->renderQueue = 3000;
+    glow.AddComponent<Engine::MeshRenderer>(sphere.BuildMesh(), glowMaterial);
     glow.SetActive(false);
 
     // The rider's own scope: its collector and magnet, handed their configurations by the facades.

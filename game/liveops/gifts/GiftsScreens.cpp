@@ -87,6 +87,7 @@ Winter::WinterGiftTrailDayCellWidget& BuildDayCell(ScreenKit& kit, Engine::GameO
     auto& face = kit.Icon(root, "Face", "panel", {100, 110}, Palette::PaperShade);
     face.SetPreserveAspect(false);
     face.GetRectTransform()->Stretch();
+    face.SetRaycastTarget(true); // what the door's press lands on
     auto& button = root.AddComponent<Engine::Button>();
     button.SetTransition(Engine::Selectable::Transition::None);
 
@@ -101,6 +102,8 @@ Winter::WinterGiftTrailDayCellWidget& BuildDayCell(ScreenKit& kit, Engine::GameO
     layout.SetChildForceExpand(false, false);
     auto& rewards = row.AddComponent<Rewards::LiveOpsRewardEntryWidget>();
     rewards.SetTemplate(&kit, 64);
+    // The preview only shows: a press anywhere on the cell is the door's.
+    row.AddComponent<Engine::CanvasGroup>().SetBlocksRaycasts(false);
 
     auto& claimed = kit.Icon(root, "Claimed", "check", {36, 36}, Palette::Green);
     ScreenKit::Place(claimed.GetGameObject(), TopRight, {-4, -4}, {36, 36}, {1, 1});
@@ -201,6 +204,7 @@ Winter::WinterGiftTrailCalendarPopup& CalendarPopup(ScreenKit& kit, Engine::Game
     auto& tileFace = kit.Icon(tile, "Face", "panel", {240, 290}, Palette::Red);
     tileFace.SetPreserveAspect(false);
     tileFace.GetRectTransform()->Stretch();
+    tileFace.SetRaycastTarget(true);
     auto& tileButton = tile.AddComponent<Engine::Button>();
     tileButton.SetTransition(Engine::Selectable::Transition::None);
     auto& tileTitle = kit.Label(tile, "Title", "DAY 25", 40);

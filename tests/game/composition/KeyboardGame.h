@@ -16,6 +16,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/terrain/TerrainRegistration.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/InputPointerSource.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -189,6 +190,7 @@ protected:
                 EXPECT_FALSE(Shrunk(a.rect).Overlaps(Shrunk(b.rect))) << PathOf(objectA) << " overlaps " << PathOf(objectB);
             }
         }
+        ExpectEveryShownControlReachable(candidates);
         std::vector<Engine::Text*> texts;
         for (std::size_t s = 0; s < runtime.Scenes().SceneCount(); ++s)
             for (auto& root : runtime.Scenes().SceneAt(s).RootObjects()) root->GetComponentsInChildren(texts);
@@ -199,6 +201,49 @@ protected:
             const auto& layout = text->LastLayout();
             EXPECT_LE(layout.size.x, rect->Size().x + 2) << PathOf(text->GetGameObject()) << ": \"" << text->GetText() << "\" is wider than its box";
         }
+    }
+    // A control drawn on the popup in front that takes neither a click nor the focus is a dead
+    // button to a player: something over it takes its presses.
+    void ExpectEveryShownControlReachable(const std::vector<Engine::UiNavigator::Candidate>& candidates) {
+        UI::PopupBase* popup = popups->CurrentPopup();
+        if (!popup) return;
+        std::set<const Engine::GameObject*> reached;
+        for (const auto& c : candidates) reached.insert(&c.control->GetGameObject());
+        std::vector<Engine::Selectable*> controls;
+        popup->GetGameObject().GetComponentsInChildren(controls);
+        const Engine::Rect screen{0, 0, ui->ScreenSize().x, ui->ScreenSize().y};
+        for (auto* control : controls) {
+            const auto& object = control->GetGameObject();
+            if (!control->IsActiveAndEnabled() || !control->IsInteractable() || !control->Navigable()) continue;
+            const auto* rect = Engine::RectTransform::Of(object);
+            if (!rect || object.GetComponentInParent<Engine::ScrollRect>()) continue;
+            const Engine::Rect shown = rect->WorldRect().Intersect(screen);
+            if (shown.width < 2 || shown.height < 2) continue;
+            EXPECT_TRUE(reached.count(&object)) << PathOf(object) << " is shown and enabled but takes no press";
+        }
+    }
+    // The buttons of a column (the menu's offers) each draw inside their own slot: what one
+    // shows never lies over the next.
+    void ExpectColumnButtonsApart(const std::string& contentPath) {
+        auto* content = FindByPath(contentPath);
+        ASSERT_NE(content, nullptr) << contentPath;
+        ui->Refresh();
+        std::vector<std::pair<std::string, Engine::Rect>> drawn;
+        for (auto& child : content->Children()) {
+            if (!child->ActiveInHierarchy()) continue;
+            std::vector<Engine::Graphic*> graphics;
+            child->GetComponentsInChildren(graphics);
+            for (auto* g : graphics)
+                if (g->IsActiveAndEnabled() && g->GetColor().a > 0.05f)
+                    if (const auto* rect = Engine::RectTransform::Of(g->GetGameObject()))
+                        drawn.push_back({PathOf(g->GetGameObject()), rect->WorldRect()});
+        }
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            for (std::size_t j = i + 1; j < drawn.size(); ++j) {
+                const auto top = [&contentPath](const std::string& path) { return path.substr(0, path.find('/', contentPath.size() + 1)); };
+                if (top(drawn[i].first) == top(drawn[j].first)) continue;
+                EXPECT_FALSE(Shrunk(drawn[i].second).Overlaps(Shrunk(drawn[j].second))) << drawn[i].first << " lies over " << drawn[j].first;
+            }
     }
     // Touching edges and a drop shadow's worth of overlap are not covering.
     static Engine::Rect Shrunk(Engine::Rect r) { return {r.x + 3, r.y + 3, r.width - 6, r.height - 6}; }

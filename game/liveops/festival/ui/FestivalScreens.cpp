@@ -331,7 +331,7 @@ FarmFestV2::UI::FarmFestV2MenuButton& BuildMenuButton(ScreenKit& kit, Frostmere:
     root.GetComponent<Engine::RectTransform>()->SetSizeDelta({150, 190});
     FarmFestV2::UI::FarmFestV2MenuButton::Parts parts;
     auto& eventRoot = kit.Rect(root, "Event");
-    ScreenKit::Place(eventRoot, Center, {0, 0}, {150, 190});
+    ScreenKit::Place(eventRoot, Top, {0, 0}, {150, 190}, {0.5f, 1});
     auto& button = kit.RoundButton(eventRoot, "Button", "star", Palette::Green, Palette::GreenShade, 130);
     ScreenKit::Place(button.GetGameObject(), Top, {0, 0}, {130, 130}, {0.5f, 1});
     parts.eventButtonRoot = &eventRoot;
@@ -367,6 +367,7 @@ FarmFestV2::UI::FarmFestV2MenuButton& BuildMenuButton(ScreenKit& kit, Frostmere:
     auto& skip = kit.Button(eventRoot, "Skip", "SKIP", Palette::Orange, Palette::OrangeShade, {150, 50}, 22);
     ScreenKit::Place(skip.GetGameObject(), Bottom, {0, -54}, {150, 50}, {0.5f, 0});
     parts.skipButton = &skip;
+    parts.skipHeight = 54;
     parts.skipText = skip.GetGameObject().GetComponentInChildren<Engine::Text>(true);
     auto& circle = kit.Icon(eventRoot, "Milestone", "circle", {48, 48}, Palette::Orange);
     ScreenKit::Place(circle.GetGameObject(), TopLeft, {0, 0}, {48, 48}, {0, 1});
@@ -388,14 +389,14 @@ FarmFestV2::UI::FarmFestV2MenuButton& BuildMenuButton(ScreenKit& kit, Frostmere:
     // Over the button's own lower half: the right panel clips what sticks out, and beside it
     // lie the title and the upgrade cards.
     auto& bubble = kit.Pill(root, "Bubble", {150, 84});
-    ScreenKit::Place(bubble, Bottom, {0, 0}, {150, 84}, {0.5f, 0});
+    ScreenKit::Place(bubble, Top, {0, -106}, {150, 84}, {0.5f, 1});
     auto& bubbleText = kit.Label(bubble, "Text", "", 20);
     bubbleText.SetBestFit(true, 14, 20);
     bubbleText.GetRectTransform()->Stretch({6, 6, 4, 4});
     parts.bubble = &bubble;
     parts.bubbleText = &bubbleText;
     auto& homeRoot = kit.Rect(root, "Home");
-    ScreenKit::Place(homeRoot, Center, {0, 0}, {150, 190});
+    ScreenKit::Place(homeRoot, Top, {0, 0}, {150, 190}, {0.5f, 1});
     auto& home = kit.RoundButton(homeRoot, "Button", "arrow_left", Palette::Blue, Palette::BlueShade, 130);
     ScreenKit::Place(home.GetGameObject(), Top, {0, 0}, {130, 130}, {0.5f, 1});
     auto& homeCaption = kit.Label(homeRoot, "Caption", "BACK HOME", 22);

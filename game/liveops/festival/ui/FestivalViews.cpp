@@ -1236,6 +1236,12 @@ void FarmFestV2MenuButton::Refresh() {
             if (_parts.levelStripText) _parts.levelStripText->SetText(fmt::format("LEVEL {0}", _controller->TriggerLevel()));
         }
         if (_parts.skipButton) SetShown(&_parts.skipButton->GetGameObject(), skip);
+        // The panel's column makes room for the skip button instead of letting it cover the next.
+        if (auto* rect = Engine::RectTransform::Of(GetGameObject()); rect && _parts.skipHeight > 0) {
+            if (_baseHeight < 0) _baseHeight = rect->SizeDelta().y;
+            const float height = _baseHeight + (skip ? _parts.skipHeight : 0);
+            if (rect->SizeDelta().y != height) rect->SetSizeDelta({rect->SizeDelta().x, height});
+        }
         // The countdown runs to the next 08:00, when the day's opening ends: on a Sunday that is
         // Monday 08:00, although the week itself closes at Monday 00:00.
         if (phase == FarmFestV2Phase::Open && _parts.timeText)

@@ -481,6 +481,8 @@ public:
         Engine::Text* timeText = nullptr;
         Frostmere::UI::TweenButton* skipButton = nullptr;
         Engine::Text* skipText = nullptr;
+        // How much taller the button stands while its skip button shows under it.
+        float skipHeight = 0;
         Engine::GameObject* progressSlider = nullptr;
         Engine::RectTransform* progressFill = nullptr;
         Engine::GameObject* milestoneCircle = nullptr;
@@ -535,6 +537,7 @@ private:
     void Tap();
 
     Parts _parts;
+    float _baseHeight = -1; // the footprint without the skip button, read once
     IFarmFestV2Gate* _controller = nullptr;
     FarmFestV2Phase _shownPhase = FarmFestV2Phase::Disabled, _lastMenuPhase = FarmFestV2Phase::Disabled;
     bool _started = false, _isVisible = false, _requestShow = false, _requestHide = false;
