@@ -17,7 +17,6 @@ Runtime& GameObject::GetRuntime() const { return _scene->GetRuntime(); }
 
 void GameObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) throw std::invalid_argument("GameObject::SetLayer: layers are 0 to 31");
-    if (layer != _layer) ++Transform::s_worldChanges;
     _layer = layer;
 }
 

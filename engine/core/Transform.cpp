@@ -10,14 +10,9 @@ Transform* Transform::Parent() const {
 }
 
 void Transform::MarkDirty() {
-    ++s_worldChanges;
-    MarkTreeDirty();
-}
-
-void Transform::MarkTreeDirty() {
     ++_version;
     _stale = StaleAll;
-    for (auto& child : _owner->Children()) child->GetTransform().MarkTreeDirty();
+    for (auto& child : _owner->Children()) child->GetTransform().MarkDirty();
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {

@@ -50,15 +50,10 @@ public:
     // Bumped by every change of this transform or an ancestor; systems that mirror transforms
     // (physics, rendering) compare it to notice moves made by game code.
     std::uint32_t Version() const { return _version; }
-    // Bumped by every change of any transform or object layer in the process (main thread):
-    // a mirror that finds it unchanged since its last pass has nothing to look at.
-    static std::uint64_t WorldChanges() { return s_worldChanges; }
 
 private:
     friend class GameObject;
     void MarkDirty();
-    void MarkTreeDirty();
-    static inline std::uint64_t s_worldChanges = 0;
 
     GameObject* _owner;
     Vector3 _localPosition{0, 0, 0};

@@ -157,10 +157,7 @@ void WorldNative::GatherStandalone() {
 }
 
 void WorldNative::SyncColliders() {
-    // Queries come many to a frame, mostly with nothing moved in between.
-    if (!standaloneStale && syncedChanges == Transform::WorldChanges()) return;
     if (standaloneStale) GatherStandalone();
-    syncedChanges = Transform::WorldChanges();
     for (const Standalone& s : standalone) {
         Collider* c = s.collider;
         ColliderNative& cn = *s.native;

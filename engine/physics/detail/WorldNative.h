@@ -153,7 +153,6 @@ struct WorldNative {
     };
     std::vector<Standalone> standalone;
     bool standaloneStale = true;
-    std::uint64_t syncedChanges = ~std::uint64_t{0}; // the world's changes the last sync saw
     void GatherStandalone();
     void SweepFastBodies();
     void KeepAboveGround();
