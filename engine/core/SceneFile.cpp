@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <string>
 
 namespace Engine {
 namespace {
@@ -98,14 +97,7 @@ std::optional<nlohmann::json> SceneFile::Read(const std::filesystem::path& path)
         Log::Error("[SceneFile] Cannot open {}", path.string());
         return std::nullopt;
     }
-    // The parser reads a stream a character at a time through its buffer; from memory it is
-    // about twice as fast, and a level is a megabyte.
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    std::string text(error ? 0 : static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
     if (document.is_discarded()) {
         Log::Error("[SceneFile] {} is not valid JSON", path.string());
         return std::nullopt;
