@@ -128,13 +128,15 @@ void EconomyInstaller::Install(Engine::ContainerBuilder& builder) {
     builder
         .Register<TicketMultiplierService>(Lifetime::Single,
                                            [&k](Engine::Container& c) {
+                                               auto& events = c.Resolve<Levels::ITimeLimitedEventLevelsManager>();
                                                return std::make_unique<TicketMultiplierService>(
                                                    k.multiplierConfig, c.Resolve<Currencies>().Tickets(),
                                                    &c.Resolve<IAttemptTracker>(), c.Resolve<TicketMultiplierState>(),
-                                                   [] { return Levels::ITimeLimitedEventLevelsManager::IsEventActive(); });
+                                                   [&events] { return events.IsEventActive(); });
                                            })
         .AsSelf()
-        .As<::Frostmere::UI::ITicketMultiplierService>();
+        .As<::Frostmere::UI::ITicketMultiplierService>()
+        .Needs<Levels::ITimeLimitedEventLevelsManager>();
     builder.RegisterInstance(k.upgradesManager).AsSelf().As<IUpgradesSwitch>();
     builder.RegisterInstance(k.skins).AsSelf();
     builder.RegisterInstance(k.sleds).AsSelf();

@@ -26,6 +26,7 @@
 #include "game/run/rider/Skin.h"
 #include "game/economy/rewards/ui/PickUpNotices.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/economy/rewards/ui/RewardFlyUpFade.h"
 #include "game/run/collectables/CollectableSounds.h"
 #include "game/ui/CurrencyLabel.h"
 #include "game/ui/tally/VictoryTallyPresenter.h"
@@ -75,51 +76,6 @@ public:
     std::shared_ptr<Engine::Font> font;
     std::unique_ptr<Engine::SpriteAtlas> sprites;
     std::unique_ptr<Frostmere::UI::ScreenKit> kit;
-};
-
-// The popup-free grant's icons: each entry rises and fades from the middle of the screen.
-class RewardFlyUpFade final : public Engine::Component, public Engine::IInjectable, public IRewardFlyUpFade {
-public:
-    const char* TypeName() const override { return "RewardFlyUpFade"; }
-    void Inject(Engine::Container& container) override {
-        _flights = &container.Resolve<IRewardFlights>();
-        _sprites = &container.Resolve<SpriteLibraryService>();
-        _currencies = &container.Resolve<Currencies>();
-    }
-    void Play(const std::vector<RewardEntry>& resolved, const FlyUpRequest& request, std::function<void(bool)> onFinished) override {
-        Run(resolved, request, std::move(onFinished), Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(this))).Forget();
-    }
-    Engine::Ref<Engine::RectTransform> source;
-
-private:
-    Engine::Task<void> Run(std::vector<RewardEntry> entries, FlyUpRequest request, std::function<void(bool)> onFinished,
-                           Engine::CancellationToken token) {
-        bool finished = true;
-        try {
-            std::vector<Engine::Task<void>> flights;
-            for (const auto& entry : entries) {
-                Currency* currency = nullptr;
-                const bool perk = PerkRewards::IsPerk(entry.Type);
-                if (!perk && !RewardExtensions::TryGet(*_currencies, entry.Type, currency)) continue;
-                // A perk flies one icon with the tickets' sound; a currency its share, with its own.
-                const int count = perk ? 1 : std::max(1, std::min(currency->GetCountToSpawn(entry.Amount), request.maxIcons));
-                const Currency& voice = perk ? _currencies->Tickets() : *currency;
-                FlightOptions options;
-                options.collectSound = Collectables::CollectableSounds::Get(voice.CollectSound);
-                const Engine::RectTransform* from = request.sourceFor ? request.sourceFor(entry.Type) : nullptr;
-                if (!from) from = source.Get();
-                if (!from) continue;
-                flights.push_back(_flights->LaunchFlyUpFadeAsync(_sprites->GetRewardSprite(entry.Type), *from, count, options, token));
-            }
-            co_await Engine::WhenAll(std::move(flights));
-        } catch (const Engine::OperationCancelledException&) {
-            finished = false;
-        }
-        onFinished(finished);
-    }
-    IRewardFlights* _flights = nullptr;
-    const SpriteLibraryService* _sprites = nullptr;
-    const Currencies* _currencies = nullptr;
 };
 
 // Gems for a locked ticket reward: two a ticket, capped for larger rewards.

@@ -1,13 +1,12 @@
 #include "game/levels/BestScoreKeys.h"
 
-#include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/shell/storage/LocalStorage.h"
 
 namespace Frostmere::Runtime::Features::Levels {
 
-std::string BestScoreKeys::Scoped(std::string_view baseKey) {
+std::string BestScoreKeys::Scoped(std::string_view baseKey, bool eventLevel) {
     std::string key(baseKey);
-    if (ITimeLimitedEventLevelsManager::IsEventActive()) key += EVENT_SUFFIX;
+    if (eventLevel) key += EVENT_SUFFIX;
     return key;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Keys of the best distance; while an event level is active they carry the event suffix.
+// Keys of the best distance; those of an event level carry the event suffix.
 #include <string>
 #include <string_view>
 
@@ -12,7 +12,7 @@ public:
     static constexpr const char* FlagPosition = "best_score_position";
     static constexpr const char* EVENT_SUFFIX = "_event";
 
-    static std::string Scoped(std::string_view baseKey);
+    static std::string Scoped(std::string_view baseKey, bool eventLevel);
     static void ClearEventRecord();
 };
 

@@ -18,10 +18,8 @@ public:
     virtual void BackToNormalGame() = 0;
     // True from a switch's request until its level has begun loading (the fade runs first).
     virtual bool IsSwitching() const { return false; }
-
     // True while an event level is played; read everywhere to tell it from the normal game.
-    static bool IsEventActive();
-    static void SetIsEventActive(bool active);
+    virtual bool IsEventActive() const = 0;
 };
 
 } // namespace Frostmere::Runtime::Features::Levels

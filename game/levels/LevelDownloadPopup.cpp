@@ -19,7 +19,11 @@
 
 namespace Frostmere::Runtime::Features::Levels::Downloading {
 namespace {
-Engine::Ref<Engine::Component> g_instance;
+
+// The runtime keeps its popup here between the scenes.
+struct LevelDownloadPopupHolder final : Engine::ISystem {
+    Engine::Ref<Engine::Component> popup;
+};
 
 void SetActive(const Engine::Ref<Engine::GameObject>& object, bool active) {
     if (auto* o = object.Get()) o->SetActive(active);
@@ -84,10 +88,16 @@ void BuildView(LevelDownloadPopup& popup, Engine::UiBuilder& ub, Engine::GameObj
 
 } // namespace
 
-LevelDownloadPopup* LevelDownloadPopup::Instance() { return static_cast<LevelDownloadPopup*>(g_instance.Get()); }
-
 LevelDownloadPopup& LevelDownloadPopup::EnsureInstance(Engine::Runtime& runtime, Engine::AssetLoader* assets) {
-    if (auto* existing = Instance()) return *existing;
+    auto* holder = runtime.GetSystem<LevelDownloadPopupHolder>();
+    if (!holder) holder = &runtime.AddSystem<LevelDownloadPopupHolder>();
+    if (auto* existing = holder->popup.Get()) return *static_cast<LevelDownloadPopup*>(existing);
+    auto& made = Make(runtime, assets);
+    holder->popup = Engine::Ref<Engine::Component>(&made);
+    return made;
+}
+
+LevelDownloadPopup& LevelDownloadPopup::Make(Engine::Runtime& runtime, Engine::AssetLoader* assets) {
     auto& persistent = runtime.Scenes().PersistentScene();
     auto* ui = runtime.GetSystem<Engine::UiSystem>();
     if (ui && !(assets && !assets->ResourceLocations(TemplateKey).empty())) {
@@ -99,23 +109,16 @@ LevelDownloadPopup& LevelDownloadPopup::EnsureInstance(Engine::Runtime& runtime,
     }
     auto& holder = persistent.CreateObject("LevelDownloadPopupRoot");
     if (assets && !assets->ResourceLocations(TemplateKey).empty()) assets->InstantiatePrefab(TemplateKey, holder);
-    if (!Instance()) {
-        // No UI to draw with (a bare runtime): the states alone.
-        auto& popup = holder.CreateChild("LevelDownloadPopup").AddComponent<LevelDownloadPopup>();
-        auto& content = popup.GetGameObject().CreateChild("Content");
-        popup._content = &content;
-        popup._downloadingState = &content.CreateChild("Downloading");
-        popup._failedState = &content.CreateChild("Failed");
-        popup._outOfSpaceState = &content.CreateChild("OutOfSpace");
-        content.SetActive(false);
-    }
-    return *Instance();
-}
-
-void LevelDownloadPopup::Awake() { g_instance = this; }
-
-void LevelDownloadPopup::OnDestroy() {
-    if (g_instance.Get() == this) g_instance = nullptr;
+    if (auto* shipped = holder.GetComponentInChildren<LevelDownloadPopup>(true)) return *shipped;
+    // No UI to draw with (a bare runtime): the states alone.
+    auto& popup = holder.CreateChild("LevelDownloadPopup").AddComponent<LevelDownloadPopup>();
+    auto& content = popup.GetGameObject().CreateChild("Content");
+    popup._content = &content;
+    popup._downloadingState = &content.CreateChild("Downloading");
+    popup._failedState = &content.CreateChild("Failed");
+    popup._outOfSpaceState = &content.CreateChild("OutOfSpace");
+    content.SetActive(false);
+    return popup;
 }
 
 void LevelDownloadPopup::Show(ILevelDownloadService& service) {

@@ -1,5 +1,5 @@
 #pragma once
-// The level-download popup: one for the whole process, shown by the load flow while a level's
+// The level-download popup: one for the runtime, shown by the load flow while a level's
 // content downloads. It switches its panels, fills the progress bar, writes the size label and
 // relays the retry buttons to the service. Drawn above the loading screen, so a failed download
 // always leaves the player a button to press.
@@ -37,8 +37,8 @@ public:
     // Above the loading overlay's canvas.
     static constexpr int SortOrder = 1100;
 
-    static LevelDownloadPopup* Instance();
-    // Makes the popup when there is none: from its template when one ships, else a bare one.
+    // The runtime's popup, made when there is none: from its template when one ships, else a bare
+    // one. It lives in the persistent scene, so the game scenes find the one the startup showed.
     static LevelDownloadPopup& EnsureInstance(Engine::Runtime& runtime, Engine::AssetLoader* assets);
 
     void Show(ILevelDownloadService& service);
@@ -52,13 +52,12 @@ public:
     float ProgressFill() const { return _progressFill; }
     const std::string& ProgressLabel() const { return _progressLabel; }
 
-    void Awake() override;
     // After the frame's flows have resumed, so the label shows this frame's download state.
     void LateUpdate() override;
-    void OnDestroy() override;
     const char* TypeName() const override { return "LevelDownloadPopup"; }
 
 private:
+    static LevelDownloadPopup& Make(Engine::Runtime& runtime, Engine::AssetLoader* assets);
     void Refresh();
     ILevelDownloadService* _service = nullptr;
     float _progressFill = 0;

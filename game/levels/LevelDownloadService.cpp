@@ -22,14 +22,15 @@ bool ContainsIgnoringCase(const std::string& text, std::string_view word) {
 } // namespace
 
 LevelDownloadService::LevelDownloadService(LevelDownloadConfig config, Analytics::IAnalyticsProvider* analytics,
-                                           Engine::AssetLoader& assets, Engine::TaskScheduler& scheduler)
-    : _config(config), _assets(assets), _scheduler(scheduler) {
+                                           Engine::AssetLoader& assets, Engine::TaskScheduler& scheduler,
+                                           LevelDownloadPopup& popup)
+    : _config(config), _assets(assets), _popup(&popup), _scheduler(scheduler) {
     if (analytics) _analytics.emplace(*analytics);
 }
 
 LevelDownloadService::~LevelDownloadService() {
     // The popup outlives the game scene; it must not keep reading a service that is gone.
-    if (auto* popup = LevelDownloadPopup::Instance(); popup && popup->Shows(*this)) popup->Hide();
+    if (auto* popup = static_cast<LevelDownloadPopup*>(_popup.Get()); popup && popup->Shows(*this)) popup->Hide();
     _lifetime.Cancel();
     *_alive = false;
 }

@@ -2,6 +2,8 @@
 // Learns the download size of every level scene, downloads a level's content when its load
 // needs it (waiting for the player's retry after a failure), and prefetches the next levels.
 #include "engine/async/CancellationToken.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/di/EntryPoints.h"
 #include "game/analytics/AppLoadingAnalytics.h"
 #include "game/analytics/AssetCatalogAnalytics.h"
@@ -21,6 +23,8 @@ class TaskScheduler;
 
 namespace Frostmere::Runtime::Features::Levels::Downloading {
 
+class LevelDownloadPopup;
+
 struct LevelDownloadConfig {
     int _lookaheadCount = 1;
     bool _prefetchEnabled = true;
@@ -28,9 +32,10 @@ struct LevelDownloadConfig {
 
 class LevelDownloadService final : public ILevelDownloadService, public Engine::IInitializable {
 public:
-    // Without an analytics provider the downloads are not reported.
+    // Without an analytics provider the downloads are not reported. `popup` is the one the load
+    // flow shows this service in.
     LevelDownloadService(LevelDownloadConfig config, Analytics::IAnalyticsProvider* analytics, Engine::AssetLoader& assets,
-                         Engine::TaskScheduler& scheduler);
+                         Engine::TaskScheduler& scheduler, LevelDownloadPopup& popup);
     ~LevelDownloadService() override;
 
     int LookaheadCount() const override { return _config._prefetchEnabled ? _config._lookaheadCount : 0; }
@@ -58,6 +63,7 @@ private:
     LevelDownloadConfig _config;
     std::optional<Analytics::AssetCatalogAnalytics> _analytics;
     Engine::AssetLoader& _assets;
+    Engine::Ref<Engine::Component> _popup; // a LevelDownloadPopup
     Engine::TaskScheduler& _scheduler;
     std::map<std::string, std::int64_t, std::less<>> _sizes;
     std::deque<std::string> _queue;

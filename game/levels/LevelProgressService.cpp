@@ -12,7 +12,8 @@
 
 namespace Frostmere::Runtime::Features::Levels {
 
-LevelProgressService::LevelProgressService(RiderZ riderZ) : _riderZ(std::move(riderZ)) {}
+LevelProgressService::LevelProgressService(RiderZ riderZ, const ITimeLimitedEventLevelsManager& events)
+    : _riderZ(std::move(riderZ)), _events(events) {}
 
 std::int32_t LevelProgressService::ProgressPercentage() const {
     return static_cast<std::int32_t>(std::floor(_progressNormalized * 100.0f));
@@ -27,8 +28,8 @@ std::int32_t LevelProgressService::BestPercentage() const {
 void LevelProgressService::Setup(float start, float end, std::int32_t overallLevelIndex) {
     _startValue = start;
     _totalDistance = std::abs(end - start);
-    _isEventScope = ITimeLimitedEventLevelsManager::IsEventActive();
-    _bestProgressKey = BestScoreKeys::Scoped(BestScoreKeys::Distance);
+    _isEventScope = _events.IsEventActive();
+    _bestProgressKey = BestScoreKeys::Scoped(BestScoreKeys::Distance, _isEventScope);
     _isFinished = false;
     if (_isEventScope) {
         _bestDistance = LocalStorage::GetFloat(_bestProgressKey, 0.0f);

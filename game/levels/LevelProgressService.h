@@ -4,6 +4,7 @@
 #include "engine/core/Connection.h"
 #include "engine/di/EntryPoints.h"
 #include "game/levels/ILevelProgressService.h"
+#include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/shell/types/GameState.h"
 
 #include <functional>
@@ -24,7 +25,7 @@ class LevelProgressService final : public ILevelProgressService,
 public:
     // The rider's world z, none while there is no rider.
     using RiderZ = std::function<std::optional<float>()>;
-    explicit LevelProgressService(RiderZ riderZ);
+    LevelProgressService(RiderZ riderZ, const ITimeLimitedEventLevelsManager& events);
 
     float ProgressDistance() const override { return _progressDistance; }
     float ProgressNormalized() const override { return _progressNormalized; }
@@ -45,6 +46,7 @@ public:
 
 private:
     RiderZ _riderZ;
+    const ITimeLimitedEventLevelsManager& _events;
     float _startValue = 0;
     float _totalDistance = 0;
     bool _isActive = false;

@@ -84,8 +84,8 @@ private:
 // The level in play as the run sees it: the levels manager and its loaded level controller.
 class LevelsManagerRunLevel final : public IRunLevel {
 public:
-    using Inject = Engine::Deps<ILevelsManager&>;
-    explicit LevelsManagerRunLevel(ILevelsManager& manager) : _manager(manager) {}
+    using Inject = Engine::Deps<ILevelsManager&, ITimeLimitedEventLevelsManager&>;
+    LevelsManagerRunLevel(ILevelsManager& manager, ITimeLimitedEventLevelsManager& events) : _manager(manager), _events(events) {}
     int OverallLevelIndex() const override { return _manager.OverallLevelIndex(); }
     int LevelIndex() const override { return _manager.LevelIndex(); }
     LevelInfo CurrentLevelInfo() const override { return _manager.CurrentLevelInfo(); }
@@ -107,10 +107,11 @@ public:
     void SetNextLevel() override { _manager.SetNextLevel(); }
     void SetPreviousLevel() override { _manager.SetPreviousLevel(); }
     void LoadLevel() override { _manager.LoadLevel(); }
-    bool IsEventActive() const override { return ITimeLimitedEventLevelsManager::IsEventActive(); }
+    bool IsEventActive() const override { return _events.IsEventActive(); }
 
 private:
     ILevelsManager& _manager;
+    ITimeLimitedEventLevelsManager& _events;
 };
 
 // The progress service measures the distance itself from the rider's position.
@@ -176,7 +177,8 @@ void LevelsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& con
         b.Register<LevelsManager>(Engine::Lifetime::Single)
             .As<ILevelsManager, ILevelsProgressionTracker, Engine::IInitializable, Engine::IDisposable>();
     });
-    Downloading::LevelDownloadPopup::EnsureInstance(runtime, &environment.assets);
+    auto& downloadPopup = Downloading::LevelDownloadPopup::EnsureInstance(runtime, &environment.assets);
+    builder.Scope().AddSceneComponent([&downloadPopup](Engine::ContainerBuilder& b) { b.RegisterInstance(downloadPopup).AsSelf(); });
     auto& root = builder.CreateRoot("Levels");
     auto& screen = root.CreateChild("LevelLoadingScreen").AddComponent<LevelLoadingScreen>();
     // The cover draws as a canvas of its own under every screen: the world is hidden while it is

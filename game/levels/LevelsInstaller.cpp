@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/di/ContainerBuilder.h"
 #include "game/levels/ITimeLimitedEventLevelsManager.h"
+#include "game/levels/LevelDownloadPopup.h"
 #include "game/levels/LevelProgressService.h"
 #include "game/shell/counters/AttemptTracker.h"
 #include "game/shell/counters/CoreRunCounter.h"
@@ -22,9 +23,11 @@ void LevelsInstaller::Install(Engine::ContainerBuilder& builder) {
                                                          // Optional: downloads are reported when analytics is in the game.
                                                          return std::make_unique<Downloading::LevelDownloadService>(
                                                              _levelDownloadConfig, c.TryResolve<Analytics::IAnalyticsProvider>(),
-                                                             _environment.assets, _environment.scheduler);
+                                                             _environment.assets, _environment.scheduler,
+                                                             c.Resolve<Downloading::LevelDownloadPopup>());
                                                      })
-        .As<Downloading::ILevelDownloadService, Engine::IInitializable>();
+        .As<Downloading::ILevelDownloadService, Engine::IInitializable>()
+        .Needs<Downloading::LevelDownloadPopup>();
     builder
         .Register<AttemptTracker>(Lifetime::Single,
                                   [](Engine::Container& c) {
@@ -36,12 +39,13 @@ void LevelsInstaller::Install(Engine::ContainerBuilder& builder) {
     builder
         .Register<CoreRunCounter>(Lifetime::Single,
                                   [](Engine::Container& c) {
-                                      return std::make_unique<CoreRunCounter>(
-                                          c.Resolve<ICoreRunCounterStorage>(),
-                                          [] { return ITimeLimitedEventLevelsManager::IsEventActive(); });
+                                      auto& events = c.Resolve<ITimeLimitedEventLevelsManager>();
+                                      return std::make_unique<CoreRunCounter>(c.Resolve<ICoreRunCounterStorage>(),
+                                                                              [&events] { return events.IsEventActive(); });
                                   })
         .AsSelf()
-        .As<ICoreRunCounter, Engine::IStartable, Engine::IDisposable>();
+        .As<ICoreRunCounter, Engine::IStartable, Engine::IDisposable>()
+        .Needs<ITimeLimitedEventLevelsManager>();
     builder
         .Register<LevelProgressService>(Lifetime::Single,
                                         [](Engine::Container& c) {
@@ -53,10 +57,12 @@ void LevelsInstaller::Install(Engine::ContainerBuilder& builder) {
                                                 if (!rider) return std::nullopt;
                                                 return rider->GetTransform().Position().z;
                                             };
-                                            return std::make_unique<LevelProgressService>(std::move(riderZ));
+                                            return std::make_unique<LevelProgressService>(std::move(riderZ),
+                                                                                          c.Resolve<ITimeLimitedEventLevelsManager>());
                                         })
         .AsSelf()
-        .As<ILevelProgressService, Engine::IInitializable, Engine::ITickable, Engine::IDisposable>();
+        .As<ILevelProgressService, Engine::IInitializable, Engine::ITickable, Engine::IDisposable>()
+        .Needs<ITimeLimitedEventLevelsManager>();
 }
 
 } // namespace Frostmere::Runtime::Features::Levels

@@ -42,8 +42,9 @@ bool IsSceneLoaded(Engine::SceneManager& scenes, int handle) {
 } // namespace
 
 LevelsManager::LevelsManager(ILevelProgressService& progress, Downloading::ILevelDownloadService& downloads,
-                             LevelLoadingScreen& loadingScreen, LevelsEnvironment& environment)
-    : _progress(progress), _downloads(downloads), _loadingScreen(loadingScreen), _environment(environment) {
+                             LevelLoadingScreen& loadingScreen, LevelsEnvironment& environment,
+                             Downloading::LevelDownloadPopup& popup)
+    : _progress(progress), _downloads(downloads), _loadingScreen(loadingScreen), _environment(environment), _popup(popup) {
     LoadCurrentInfo();
 }
 
@@ -285,10 +286,10 @@ Engine::Task<> LevelsManager::LoadSteps() {
     token.ThrowIfCancellationRequested();
     if (size > 0) {
         _loadingScreen.Show(true);
-        if (auto* popup = Downloading::LevelDownloadPopup::Instance()) popup->Show(_downloads);
+        _popup.Show(_downloads);
         co_await _downloads.DownloadAsync(CurrentLevelInfo().SceneName);
         token.ThrowIfCancellationRequested();
-        if (auto* popup = Downloading::LevelDownloadPopup::Instance()) popup->Hide();
+        _popup.Hide();
     }
 
     LevelController* controller = co_await LoadLevelAsync();

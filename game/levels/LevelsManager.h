@@ -25,6 +25,10 @@ class AssetLoader;
 class TaskScheduler;
 } // namespace Engine
 
+namespace Frostmere::Runtime::Features::Levels::Downloading {
+class LevelDownloadPopup;
+}
+
 namespace Frostmere::Runtime::Features::Levels {
 
 // What the load flow needs from the engine, registered by the levels installer.
@@ -47,9 +51,9 @@ public:
     static constexpr int LegacyLevelsPerLoop = 17;
 
     using Inject = Engine::Deps<ILevelProgressService&, Downloading::ILevelDownloadService&, LevelLoadingScreen&,
-                                LevelsEnvironment&>;
+                                LevelsEnvironment&, Downloading::LevelDownloadPopup&>;
     LevelsManager(ILevelProgressService& progress, Downloading::ILevelDownloadService& downloads,
-                  LevelLoadingScreen& loadingScreen, LevelsEnvironment& environment);
+                  LevelLoadingScreen& loadingScreen, LevelsEnvironment& environment, Downloading::LevelDownloadPopup& popup);
     ~LevelsManager() override;
 
     // ILevelsManager
@@ -92,6 +96,7 @@ private:
     Downloading::ILevelDownloadService& _downloads;
     LevelLoadingScreen& _loadingScreen;
     LevelsEnvironment& _environment;
+    Downloading::LevelDownloadPopup& _popup;
 
     int _overallLevelIndex = 0;
     int _levelLoopIndex = 0;

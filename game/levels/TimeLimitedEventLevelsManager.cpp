@@ -6,13 +6,6 @@
 #include "game/shell/events/LevelEvents.h"
 
 namespace Frostmere::Runtime::Features::Levels {
-namespace {
-bool g_isEventActive = false;
-}
-
-bool ITimeLimitedEventLevelsManager::IsEventActive() { return g_isEventActive; }
-void ITimeLimitedEventLevelsManager::SetIsEventActive(bool active) { g_isEventActive = active; }
-
 void TimeLimitedEventLevelsManager::Inject(Engine::Container& container) {
     // Optional: the music, the loading overlay and the upgrades switch change with an event when
     // they are in the game; the upgrades switch lands with the economy.
@@ -57,7 +50,7 @@ void TimeLimitedEventLevelsManager::LoadEventLevel(const std::string& eventRunKe
                                                    const std::string& eventSceneName, const std::string& eventMusic) {
     AfterFadeIn([this, eventRunKey, eventUpgrades, eventSceneName, eventMusic] {
         _currentEventRunKey = eventRunKey;
-        SetIsEventActive(true);
+        _isEventActive = true;
         if (_upgrades) _upgrades->SetUpgrades(eventUpgrades);
         _levelsManager->LoadEventScene(eventSceneName);
         if (_musicManager) _musicManager->SetTrack(eventMusic);
@@ -67,7 +60,7 @@ void TimeLimitedEventLevelsManager::LoadEventLevel(const std::string& eventRunKe
 
 void TimeLimitedEventLevelsManager::BackToNormalGame() {
     AfterFadeIn([this] {
-        SetIsEventActive(false);
+        _isEventActive = false;
         if (_upgrades) _upgrades->ResetUpgrades();
         _levelsManager->RestoreFromStorage();
         if (_musicManager) _musicManager->PlayDefaultTrack();

@@ -30,6 +30,7 @@ public:
                         const std::string& eventSceneName, const std::string& eventMusic) override;
     void BackToNormalGame() override;
     bool IsSwitching() const override { return _switching; }
+    bool IsEventActive() const override { return _isEventActive; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -44,6 +45,7 @@ private:
     ILoadingOverlay* _overlay = nullptr;
     IUpgradesSwitch* _upgrades = nullptr;
     std::string _currentEventRunKey;
+    bool _isEventActive = false;
     // From a switch's request to the end of the load it starts behind the fade.
     bool _switching = false;
     bool _switchLoading = false;

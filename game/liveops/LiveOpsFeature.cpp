@@ -21,6 +21,7 @@
 #include "game/liveops/ScheduledOfferShopBlocks.h"
 #include "game/store/Products.h"
 #include "game/store/StoreScreen.h"
+#include "game/store/ShopBlocks.h"
 #include "game/store/offers/OfferBlocks.h"
 #include "game/store/StoreService.h"
 #include "game/liveops/ui/ScheduledOfferViews.h"
@@ -254,7 +255,7 @@ void LiveOpsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
 
     const auto& screens = builder.Shared<Frostmere::UI::GameScreens>();
     const LiveOpsViews views = BuildLiveOpsScreens(builder.Shared<Frostmere::UI::ScreenKit>(), screens.popupManager->GetGameObject(),
-                                                   *screens.menu->OffersArea(), builder.Shared<Store::IAPStoreUI>(), k.daily);
+                                                   *screens.menu->OffersArea(), builder.Shared<Store::ShopBlockKit>(), k.daily);
     builder.Scope().AddSceneComponent([hasTimeServer, views](Engine::ContainerBuilder& b) {
         b.Register<OfferClock>(Lifetime::Single, [hasTimeServer](Engine::Container& c) {
              // Offline builds have no server time to wait for: the device's clock judges the windows.
@@ -271,6 +272,8 @@ void LiveOpsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
             .AsSelf();
         b.RegisterInstance(std::unique_ptr<DailyLoginRewardViews>(new DailyLoginRewardViews{views.dailyPopup, views.dailyButton})).AsSelf();
         // Their blocks in the store.
+        b.RegisterInstance(views.christmasEntry).AsSelf();
+        b.RegisterInstance(views.coinRushEntry).AsSelf();
         b.Register<ChristmasOfferShopOfferController>(Lifetime::Single, [](Engine::Container& c) {
              return std::make_unique<ChristmasOfferShopOfferController>(c.Resolve<Store::IAPStoreUI>(), c.Resolve<ChristmasOfferController>(),
                                                                         c.Resolve<ChristmasViews>().shopBlock, true);

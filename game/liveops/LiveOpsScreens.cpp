@@ -12,14 +12,12 @@
 #include "game/liveops/daily/ui/DailyLoginRewardViews.h"
 #include "game/liveops/ui/ScheduledOfferViews.h"
 #include "game/shell/utility/CountdownTimerLabel.h"
-#include "game/store/StoreScreen.h"
-#include "game/store/offers/OfferBlocks.h"
+#include "game/store/ShopBlocks.h"
 #include "game/shell/utility/UiTextLabel.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace Frostmere::Runtime::Features::LiveOps {
@@ -357,26 +355,25 @@ void LayOutMilestones(ScreenKit& kit, Daily::DailyLoginRewardMilestoneTrackerWid
 } // namespace
 
 LiveOpsViews BuildLiveOpsScreens(ScreenKit& kit, Engine::GameObject& popupLayer, Engine::GameObject& offersArea,
-                                 Store::IAPStoreUI& store, const DailyLoginReward::DailyLoginRewardConfig& config) {
+                                 Store::ShopBlockKit& blocks, const DailyLoginReward::DailyLoginRewardConfig& config) {
     const Look christmas{"CHRISTMAS OFFER", Palette::Red, Palette::Green, Palette::GreenShade, "star", "XMAS"};
     const Look coinRush{"COIN RUSH", Palette::Orange, Palette::Green, Palette::GreenShade, "coin", "COIN RUSH"};
     auto& christmasPopup = BuildPopup(kit, popupLayer, ChristmasOffer::ChristmasOfferController::PopupId, christmas, true);
     auto& coinRushPopup = BuildPopup(kit, popupLayer, CoinRush::CoinRushController::PopupId, coinRush, false);
     auto& dailyPopup = BuildDailyLoginPopup(kit, popupLayer, config);
 
-    // Their blocks in the store's frames.
-    auto frame = [&store](const char* id) -> Engine::GameObject& {
-        if (auto* found = store.OfferBlockFrame(id)) return *found;
-        throw std::logic_error(std::string("LiveOps: the store screen has no frame \"") + id + "\" for the offer's block");
-    };
-    auto& christmasBlock = BuildShopBlock(kit, frame(Store::ShopFrameIds::ChristmasOffer), christmas, true);
-    auto& coinRushBlock = BuildShopBlock(kit, frame(Store::ShopFrameIds::CoinRush), coinRush, false);
+    // Their blocks head the store's specials: wide frames that they draw into.
+    auto& christmasEntry = blocks.Frame("christmas_offer", Palette::Red, {Store::ShopSection::Specials, -90, true});
+    auto& coinRushEntry = blocks.Frame("coin_rush", Palette::Orange, {Store::ShopSection::Specials, -80, true});
+    auto& christmasBlock = BuildShopBlock(kit, christmasEntry.Object(), christmas, true);
+    auto& coinRushBlock = BuildShopBlock(kit, coinRushEntry.Object(), coinRush, false);
 
     auto& christmasButton = BuildButton<ChristmasOfferMenuButton>(kit, offersArea, "ChristmasOfferButton", christmas, 20);
     auto& coinRushButton = BuildButton<CoinRushMenuButton>(kit, offersArea, "CoinRushButton", coinRush, 10);
     const Look daily{"DAILY REWARD", Palette::Orange, Palette::Green, Palette::GreenShade, "chest", "DAILY"};
     auto& dailyButton = BuildButton<DailyLoginRewardMenuButton>(kit, offersArea, "DailyLoginRewardButton", daily, 30);
-    return {christmasPopup, coinRushPopup, dailyPopup, christmasBlock, coinRushBlock, christmasButton, coinRushButton, dailyButton};
+    return {christmasPopup, coinRushPopup, dailyPopup,     christmasBlock, coinRushBlock,
+            christmasEntry, coinRushEntry, christmasButton, coinRushButton, dailyButton};
 }
 
 } // namespace Frostmere::Runtime::Features::LiveOps

@@ -1,6 +1,6 @@
 #pragma once
 // The offers' views, built into the game's interface while the scene is assembled: a popup for
-// each offer under the popup manager, a block for each scheduled offer in the store and a button
+// each offer under the popup manager, a block for each scheduled offer at the head of the store's specials and a button
 // for each on the main menu's right panel.
 namespace Engine {
 class GameObject;
@@ -9,8 +9,9 @@ namespace Frostmere::UI {
 class ScreenKit;
 }
 namespace Frostmere::Store {
-class IAPStoreUI;
-}
+class IShopBlock;
+class ShopBlockKit;
+} // namespace Frostmere::Store
 namespace Frostmere::Runtime::Features::DailyLoginReward {
 struct DailyLoginRewardConfig;
 namespace UI {
@@ -33,12 +34,14 @@ struct LiveOpsViews {
     DailyLoginReward::UI::DailyLoginRewardPopup& dailyPopup;
     ScheduledOffers::UI::ScheduledOfferShopBlock& christmasBlock;
     ScheduledOffers::UI::ScheduledOfferShopBlock& coinRushBlock;
+    Store::IShopBlock& christmasEntry; // the blocks in the store's list
+    Store::IShopBlock& coinRushEntry;
     ScheduledOffers::UI::ChristmasOfferMenuButton& christmasButton;
     ScheduledOffers::UI::CoinRushMenuButton& coinRushButton;
     ScheduledOffers::UI::DailyLoginRewardMenuButton& dailyButton;
 };
 
 LiveOpsViews BuildLiveOpsScreens(Frostmere::UI::ScreenKit& kit, Engine::GameObject& popupLayer, Engine::GameObject& offersArea,
-                                 Store::IAPStoreUI& store, const DailyLoginReward::DailyLoginRewardConfig& config);
+                                 Store::ShopBlockKit& blocks, const DailyLoginReward::DailyLoginRewardConfig& config);
 
 } // namespace Frostmere::Runtime::Features::LiveOps

@@ -21,6 +21,13 @@ class ScheduledOfferShopBlock;
 }
 } // namespace Frostmere::Runtime::Features::ScheduledOffers
 
+namespace Frostmere::Runtime::Features::BlackFriday {
+class IBlackFridayOffer;
+namespace UI {
+class BlackFridayShopBlock;
+}
+} // namespace Frostmere::Runtime::Features::BlackFriday
+
 namespace Frostmere::Runtime::Features::LiveOps {
 
 class ScheduledOfferShopOfferController : public Engine::IStartable, public Engine::IDisposable {
@@ -49,6 +56,24 @@ public:
 class CoinRushShopOfferController final : public ScheduledOfferShopOfferController {
 public:
     using ScheduledOfferShopOfferController::ScheduledOfferShopOfferController;
+};
+
+// Black Friday's block: shown while the offer is available, set up from its display data each
+// time the store opens or the offer changes; a tap opens the offer's cards.
+class BlackFridayShopOfferController final : public Engine::IStartable, public Engine::IDisposable {
+public:
+    BlackFridayShopOfferController(Store::IAPStoreUI& storeUI, BlackFriday::IBlackFridayOffer& offer,
+                                   BlackFriday::UI::BlackFridayShopBlock& block)
+        : _storeUI(storeUI), _offer(offer), _block(block) {}
+    void Start() override;
+    void Dispose() override { _connections.clear(); }
+    void Refresh();
+
+private:
+    Store::IAPStoreUI& _storeUI;
+    BlackFriday::IBlackFridayOffer& _offer;
+    BlackFriday::UI::BlackFridayShopBlock& _block;
+    std::vector<Engine::Connection> _connections;
 };
 
 } // namespace Frostmere::Runtime::Features::LiveOps

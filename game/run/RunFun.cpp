@@ -9,10 +9,13 @@
 #include "engine/di/ContainerBuilder.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/ModelComposer.h"
 #include "engine/render/Primitives.h"
 #include "game/run/RunHill.h"
 #include "game/run/RunScene.h"
+#include "game/run/SlingshotController.h"
+#include "game/world/MultiplierParticleEffect.h"
 #include "game/run/collectables/BoosterCollectable.h"
 #include "game/run/collectables/CollectableEvents.h"
 #include "game/run/collectables/CollectableSounds.h"
@@ -117,6 +120,60 @@ SerializableGuid PickupId(int overallIndex, std::uint32_t kind, std::uint32_t n)
     return SerializableGuid(0x50494b50u, static_cast<std::uint32_t>(overallIndex), kind, n);
 }
 
+// Sparkles round the rider on the slingshot that grow with the ticket multiplier, with a burst at
+// each step up. The launch screen's ticket widget keeps them in step, and shows them while it is up.
+MultiplierParticleEffect& AddTicketSparkles(Engine::GameObject& slingshot) {
+    auto& root = slingshot.CreateChild("TicketSparkles");
+    root.GetTransform().SetLocalPosition({0, 0.8f, 0});
+    root.SetActive(false);
+    auto material = std::make_shared<Engine::Material>(Engine::ShaderKind::Particles);
+    material->blend = Engine::BlendMode::Additive;
+    auto& glowObject = root.CreateChild("Glow");
+    glowObject.GetTransform().SetLocalRotation(Engine::Math::EulerDegrees({-90, 0, 0}));
+    auto& glow = glowObject.AddComponent<Engine::ParticleSystem>();
+    glow.main.startLifetime = {0.6f, 1.1f};
+    glow.main.startSpeed = {0.4f, 0.9f};
+    glow.main.startSize = {0.05f, 0.12f};
+    glow.main.startColor = Engine::MinMaxColor({1, 0.86f, 0.35f, 0.8f}, {1, 1, 1, 0.8f});
+    glow.shape.radius = 0.7f;
+    glow.shape.angle = 40;
+    glow.emission.rateOverTime = 6;
+    glow.material = material;
+    auto& burstObject = root.CreateChild("Burst");
+    burstObject.GetTransform().SetLocalRotation(Engine::Math::EulerDegrees({-90, 0, 0}));
+    auto& burst = burstObject.AddComponent<Engine::ParticleSystem>();
+    burst.main.looping = false;
+    burst.main.duration = 0.3f;
+    burst.main.playOnAwake = false;
+    burst.main.startLifetime = {0.4f, 0.7f};
+    burst.main.startSpeed = {2, 4};
+    burst.main.startSize = {0.08f, 0.16f};
+    burst.main.startColor = Engine::MinMaxColor({1, 0.9f, 0.4f, 1});
+    burst.shape.radius = 0.3f;
+    burst.shape.angle = 70;
+    burst.emission.rateOverTime = 0;
+    burst.emission.bursts.push_back({0, 24, 1, 1});
+    burst.material = material;
+
+    auto& effect = root.AddComponent<MultiplierParticleEffect>();
+    // More and warmer sparkles at each step; sizes and speeds stay as made, so no step draws at random.
+    MultiplierParticleEffect::ParticleSettings settings;
+    settings.Particle = Engine::Ref<Engine::ParticleSystem>(&glow);
+    const auto step = [](float rate, Engine::Color color) {
+        MultiplierParticleEffect::StateSettings state;
+        state.Emission = {true, rate};
+        state.StartColor = {true, color};
+        return state;
+    };
+    settings.X1 = step(6, {1, 1, 1, 0.7f});
+    settings.X2 = step(14, {1, 0.95f, 0.6f, 0.8f});
+    settings.X3 = step(26, {1, 0.85f, 0.35f, 0.9f});
+    settings.X4 = step(42, {1, 0.7f, 0.2f, 1});
+    effect.particles.push_back(settings);
+    effect.increaseEffects.push_back(Engine::Ref<Engine::GameObject>(&burstObject));
+    return effect;
+}
+
 } // namespace
 
 void AddFunModules(Engine::GameObject& rider, Engine::GameObject& modules) {
@@ -159,6 +216,10 @@ void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContex
             .As<Frostmere::ICollectablesService>();
     });
     AddRiderScope(scene.player->GetGameObject(), builder.Scope(), builder.CreateRoot("MagnetVignette"));
+    if (scene.slingshot) {
+        MultiplierParticleEffect* sparkles = &AddTicketSparkles(scene.slingshot->GetGameObject());
+        builder.Scope().AddSceneComponent([sparkles](Engine::ContainerBuilder& c) { c.RegisterInstance(*sparkles).As<IMultiplierEffect>(); });
+    }
 
     builder.CreateRoot("Fun").AddComponent<RunHillPickups>();
 }

@@ -11,7 +11,9 @@
 #include "engine/services/OverlayAdvertService.h"
 #include "game/economy/rewards/ui/RewardProcessingScreen.h"
 #include "game/store/ScreenGrantEffects.h"
+#include "game/store/ShopBlocks.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiInstall.h"
 #include "engine/ui/ProceduralSprites.h"
 #include "engine/ui/SpriteAtlas.h"
@@ -115,6 +117,7 @@ public:
     const char* TypeName() const override { return "StoreAssets"; }
     std::shared_ptr<Engine::Font> font;
     std::unique_ptr<Engine::SpriteAtlas> sprites;
+    std::unique_ptr<ShopBlockKit> blocks;
 };
 
 void Volume(float volume, float duration, float delay) { AudioManager::SetMasterVolume(volume, duration, delay); }
@@ -189,12 +192,8 @@ public:
                    Runtime::Features::Rewards::RewardGranterService,
                    Runtime::Features::Rewards::RewardGranterController>();
         builder.Register<UnfinishedPurchases>(Lifetime::Single).As<Engine::IStartable>();
-        // The store's own blocks, and the slots other features attach their blocks to.
+        // The store's own rows, and the slots other features attach their blocks' sources to.
         builder.Register<ShopBlockSlots>(Lifetime::Single).AsSelf();
-        builder.Register<SourcedShopBlockController>(Lifetime::Single, [](Engine::Container& c) {
-                   return std::make_unique<SourcedShopBlockController>(c.Resolve<IAPStoreUI>(), c.Resolve<ShopBlockSlots>());
-               })
-            .As<Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
         builder.Register<NoAdsBlock>(Lifetime::Single, [this](Engine::Container& c) {
                    std::vector<IAPProductData*> noAds;
                    for (auto* p : _catalog.AllProducts())
@@ -261,6 +260,8 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     diamonds.location = "iaps_shop";
     tickets.limit = dynamic_cast<RestorableCurrency*>(&currencies.Get("_rv_tickets"));
     auto& screen = BuildStoreScreen(root, kit, *_catalog, {gems, diamonds, tickets});
+    assets.blocks = std::make_unique<ShopBlockKit>(kit, screen.Content()->GetGameObject(),
+                                                   screen.Tiles().empty() ? nullptr : screen.Tiles().front().object);
     const auto popups = BuildStorePopups(root, kit, *_catalog, screen);
     auto& leacher = root.AddComponent<Runtime::Features::LeacherSegmentation::LeacherOfferController>();
     leacher._product = _catalog->FindById(ShippedProductIds::LeacherOffer);
@@ -273,8 +274,9 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     for (IAPProductData* product : _catalog->AllProducts())
         if (auto* pack = dynamic_cast<CurrencyProductData*>(product)) promotion.packs.push_back(pack);
     root.SetActive(false);
-    // The offers after this feature build their blocks into the store's frames.
+    // The offers after this feature build their blocks into the store's list.
     builder.Share(screen);
+    builder.Share(*assets.blocks);
     builder.Share(*_catalog);
     builder.Scope().AddSceneComponent([&screen, popups](Engine::ContainerBuilder& c) {
         c.RegisterInstance(screen).AsSelf();

@@ -23,8 +23,8 @@
 #include "game/store/HillHelper.h"
 #include "game/store/ReviewShop.h"
 #include "game/store/ShippedCatalog.h"
+#include "game/store/ShopBlocks.h"
 #include "game/store/LeacherOffer.h"
-#include "game/store/offers/OfferBlocks.h"
 #include "game/ui/CoreLoopPopups.h"
 #include "game/store/StoreService.h"
 #include "game/store/UniversalPurchaseButton.h"
@@ -53,6 +53,9 @@ namespace {
 constexpr Engine::Vector2 RowSize{520, 100};
 // A scheduled offer's frame spans both columns.
 constexpr Engine::Vector2 WideSize{1080, 210};
+// The segment offer's block heads the specials, before every other offer's.
+constexpr int LeachersRank = -100;
+std::size_t SectionIndex(ShopSection section) { return section == ShopSection::Boosters ? 1 : 0; }
 void OnClick(TweenButton& button, std::function<void()> action) { button._onClick.AddPersistentListener(std::move(action)); }
 std::string Upper(std::string s) {
     for (auto& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -138,6 +141,7 @@ void IAPStoreUI::Inject(Engine::Container& c) {
     _adverts = &c.Resolve<Engine::OverlayAdvertService>();
     _analytics = &c.Resolve<IStoreAnalytics>();
     _effects = &c.Resolve<IStoreGrantEffects>();
+    for (auto* block : c.ResolveAll<IShopBlock>()) AddBlock(*block);
     _ui->SetStoreActivation([this](const std::string& source) { Activate(source); });
     _testStore->SetConfirm([this](const Engine::LocalTestStore::Product& product, std::function<void(bool)> answer) {
         auto* p = _store->Catalog().FindById(product.id);
@@ -172,6 +176,7 @@ void IAPStoreUI::Inject(Engine::Container& c) {
 
 void IAPStoreUI::OnDestroy() {
     _connections.clear();
+    _delayedFlights.clear();
     if (_testStore) _testStore->SetConfirm({});
     if (_adverts && _overlay) _adverts->SetOverlay(nullptr);
     // Whoever waits on the dialog hears a cancel, not nothing.
@@ -186,6 +191,7 @@ void IAPStoreUI::OnGameStateChanged(const GameStateChangedEvent& e) {
         // The activation with its source follows the state change: the opening steps wait for it.
         _needsOpen = true;
     } else if (!open) {
+        FlushDelayedFlights();
         _openReason = DefaultOpenReason;
         _pendingScrollToGems = false;
         _scrollRunning = false;
@@ -241,9 +247,12 @@ void IAPStoreUI::ApplyRowConfiguration() {
     if (auto* parent = _reviewBlock ? _reviewBlock->Parent() : nullptr)
         for (auto& child : parent->Children()) {
             // The offers' blocks keep what their offers said, outside review mode.
-            if (!_reviewShown && std::any_of(_rows.begin(), _rows.end(), [&](const Row& r) {
-                    return r.offerBlock && r.object == child.get();
-                }))
+            if (!_reviewShown && (std::any_of(_rows.begin(), _rows.end(), [&](const Row& r) {
+                                      return r.offerBlock && r.object == child.get();
+                                  }) ||
+                                  std::any_of(_blocks.begin(), _blocks.end(), [&](IShopBlock* b) {
+                                      return &b->Object() == child.get();
+                                  })))
                 continue;
             child->SetActive(_reviewShown ? child.get() == _reviewBlock : child.get() != _reviewBlock);
         }
@@ -368,10 +377,33 @@ void IAPStoreUI::StepDecorations(float dt) {
     }
 }
 
+void IAPStoreUI::StepDelayedFlights(float dt) {
+    std::vector<DelayedFlight> due;
+    for (auto it = _delayedFlights.begin(); it != _delayedFlights.end();) {
+        if ((it->left -= dt) > 0) {
+            ++it;
+            continue;
+        }
+        due.push_back(*it);
+        it = _delayedFlights.erase(it);
+    }
+    for (auto& flight : due) {
+        Engine::GameObject* from = flight.from;
+        // A tile hidden in the meantime just shows the new balance.
+        if (from && from->ActiveInHierarchy() && _effects) _effects->EmitCurrencyReceive(*flight.currency, flight.count, *from);
+        else flight.currency->Update();
+    }
+}
+
+void IAPStoreUI::FlushDelayedFlights() {
+    for (auto& flight : std::exchange(_delayedFlights, {})) flight.currency->Update();
+}
+
 void IAPStoreUI::Update() {
     if (!_window || !_window->ActiveSelf()) return;
     if (_needsOpen) OnOpened();
     const float dt = GetTime().UnscaledDeltaTime();
+    StepDelayedFlights(dt);
     StepScroll(dt);
     StepDecorations(dt);
     for (auto& tile : _tiles)
@@ -427,16 +459,8 @@ void IAPStoreUI::Refresh() {
     }
 }
 
-ShopOfferBlockView* IAPStoreUI::OfferBlock(const std::string& id) const {
-    for (const auto& [blockId, view] : _offerBlocks)
-        if (blockId == id) return view;
-    return nullptr;
-}
-
-Engine::GameObject* IAPStoreUI::OfferBlockFrame(const std::string& id) const {
-    for (const auto& [frameId, frame] : _offerFrames)
-        if (frameId == id) return frame;
-    return nullptr;
+void IAPStoreUI::AddBlock(IShopBlock& block) {
+    if (std::find(_blocks.begin(), _blocks.end(), &block) == _blocks.end()) _blocks.push_back(&block);
 }
 
 IAPStoreUI::Row* IAPStoreUI::RowFor(const std::string& productId) {
@@ -500,8 +524,11 @@ void IAPStoreUI::GrantVideoReward(VideoTile& tile) {
         currency, TransactionType::earn, count, "rv_watched", button, fmt::format("{} {} for RV", count, currency->Name()),
         where, false));
     step.Commit();
-    // The paid amount flies from the tile; the bar counts up as it lands.
-    if (from && _effects) _effects->EmitCurrencyReceive(*currency, count, *from);
+    // The paid amount flies from the tile, after the tile's delay when it has one; the bar
+    // counts up as it lands.
+    if (from && _effects && tile.rewardAnimationDelay > 0)
+        _delayedFlights.push_back({currency, count, from, tile.rewardAnimationDelay});
+    else if (from && _effects) _effects->EmitCurrencyReceive(*currency, count, *from);
     else currency->Update();
     if (tile.OnRewarded) (*tile.OnRewarded)();
     Refresh();
@@ -557,6 +584,7 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
     sections->push_back(section("Coins", "COINS & TICKETS"));
     sections->push_back(section("Gems", "GEMS"));
     enum { Specials, Boosters, Free, CoinsAndTickets, Gems };
+    static_assert(Specials == 0 && Boosters == 1, "the offers' sections lead the list");
 
     for (auto* product : catalog.AllProducts()) {
         // Offers sell their products themselves, and a product without a row in the data set stays out.
@@ -607,70 +635,12 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
         r.offerBlock = true;
         store.AddRow(r);
         store.SetLeachersBlock(&row);
+        auto& entry = row.AddComponent<ShopBlockEntry>();
+        entry.place = {ShopSection::Specials, LeachersRank};
+        store.AddBlock(entry);
         row.SetActive(false);
-        auto& specials = (*sections)[Specials].rows;
-        specials.insert(specials.begin(), store.Rows().size() - 1);
     }
-    std::size_t at = catalog.FindById(ShippedProductIds::LeacherOffer) ? 1 : 0;
-    // Then the scheduled offers' frames, which their offers fill with their own blocks.
-    const std::pair<const char*, Engine::Color> frames[] = {{ShopFrameIds::ChristmasOffer, Palette::Red},
-                                                            {ShopFrameIds::CoinRush, Palette::Orange}};
-    for (const auto& [id, band] : frames) {
-        auto& frame = kit.Panel(contentObject, std::string("Block_") + id, WideSize);
-        auto& stripe = kit.Builder().CreateImage(frame, "Band", "panel", band);
-        ScreenKit::Place(stripe.GetGameObject(), {0, 0.5f}, {0, 0}, {12, WideSize.y}, {0, 0.5f});
-        stripe.SetRaycastTarget(false);
-        store.SetOfferBlockFrame(id, &frame);
-        IAPStoreUI::Row r;
-        r.object = &frame;
-        r.offerBlock = true;
-        r.wide = true;
-        store.AddRow(r);
-        frame.SetActive(false);
-        auto& specials = (*sections)[Specials].rows;
-        specials.insert(specials.begin() + static_cast<std::ptrdiff_t>(std::min(at++, specials.size())), store.Rows().size() - 1);
-    }
-    // The other offers' blocks follow, each hidden until its offer shows it.
-    // The consumable boosters have a section of their own, which shows while one of them does.
-    const std::tuple<const char*, Engine::Color, int> blocks[] = {
-        {ShopBlockId(ShopBlockSlot::BlackFriday), Palette::Gold, Specials},
-        {ShopBlockId(ShopBlockSlot::FestivalBundle), Palette::Green, Specials},
-        {ShopBlockId(ShopBlockSlot::FestivalPremium), Palette::Green, Specials},
-        {ShopBlockId(ShopBlockSlot::Perk), Palette::Blue, Specials},
-        {"double_booster_consumable", Palette::Blue, Boosters},
-        {"double_booster_bundle", Palette::Blue, Boosters},
-        {"double_booster", Palette::Blue, Specials},
-    };
-    for (const auto& [id, band, in] : blocks) {
-        auto& row = kit.Panel(contentObject, std::string("Block_") + id, RowSize);
-        auto& stripe = kit.Builder().CreateImage(row, "Band", "panel", band);
-        ScreenKit::Place(stripe.GetGameObject(), {0, 0.5f}, {0, 0}, {12, RowSize.y}, {0, 0.5f});
-        stripe.SetRaycastTarget(false);
-        auto& name = kit.Label(row, "Title", "", 30, Palette::Ink, true, false);
-        ScreenKit::Place(name.GetGameObject(), {0, 1}, {24, -8}, {290, 40}, {0, 1});
-        // Long titles shrink rather than run under the countdown.
-        name.SetBestFit(true, 18, 30);
-        auto& lines = kit.Label(row, "Cards", "", 20, Palette::OrangeShade, true, false);
-        ScreenKit::Place(lines.GetGameObject(), {0, 0}, {24, 8}, {300, 48}, {0, 0});
-        auto& countdown = kit.Label(row, "Countdown", "", 22, Palette::RedShade, true, false);
-        ScreenKit::Place(countdown.GetGameObject(), {1, 1}, {-16, -2}, {180, 26}, {1, 1});
-        auto& buy = kit.Button(row, "Buy", "...", Palette::Green, Palette::GreenShade, {180, 64}, 28);
-        ScreenKit::Place(buy.GetGameObject(), {1, 0}, {-16, 6}, {180, 64}, {1, 0});
-        auto& view = row.AddComponent<ShopOfferBlockView>();
-        view.Bind(&name, &countdown, &lines, &buy);
-        store.SetOfferBlock(id, &view);
-        IAPStoreUI::Row r;
-        r.object = &row;
-        r.offerBlock = true;
-        store.AddRow(r);
-        row.SetActive(false);
-        if (in == Boosters) {
-            (*sections)[Boosters].rows.push_back(store.Rows().size() - 1);
-            continue;
-        }
-        auto& specials = (*sections)[Specials].rows;
-        specials.insert(specials.begin() + static_cast<std::ptrdiff_t>(std::min(at++, specials.size())), store.Rows().size() - 1);
-    }
+    // The other offers' blocks come from their features (see ShopBlocks.h).
     for (std::size_t i = 0; i < store.Rows().size(); ++i)
         if (store.Rows()[i].buy) OnClick(*store.Rows()[i].buy, [&store, i] { store.Buy(store.Rows()[i]); });
 
@@ -754,11 +724,24 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
             content->SetSizeDelta({0, height});
             return;
         }
-        for (auto& s : *sections) {
+        // The offers' blocks by rank; those ranked below zero head their section.
+        std::vector<IShopBlock*> blocks = store.Blocks();
+        std::stable_sort(blocks.begin(), blocks.end(), [](IShopBlock* a, IShopBlock* b) { return a->Place().rank < b->Place().rank; });
+        for (std::size_t index = 0; index < sections->size(); ++index) {
+            auto& s = (*sections)[index];
             // A wide entry takes a line of its own; the others go two to a line.
             std::vector<std::pair<Engine::GameObject*, bool>> shown;
+            auto addBlocks = [&](bool head) {
+                for (auto* block : blocks) {
+                    const auto place = block->Place();
+                    if (SectionIndex(place.section) != index || (place.rank < 0) != head) continue;
+                    if (block->Object().ActiveSelf()) shown.emplace_back(&block->Object(), place.wide);
+                }
+            };
+            addBlocks(true);
             for (auto i : s.rows)
                 if (store.Rows()[i].object->ActiveSelf()) shown.emplace_back(store.Rows()[i].object, store.Rows()[i].wide);
+            addBlocks(false);
             for (auto i : s.tiles) shown.emplace_back(store.Tiles()[i].object, false);
             s.header->GetGameObject().SetActive(!shown.empty());
             if (shown.empty()) continue;

@@ -42,7 +42,7 @@ class UniversalPurchaseButton;
 class IAPProductData;
 class ProductCatalog;
 class IStoreGrantEffects;
-class ShopOfferBlockView;
+class IShopBlock;
 
 class RewardedVideosManager;
 class StoreService;
@@ -94,6 +94,8 @@ public:
         Engine::Text* countdown = nullptr;
         // Pays with the video; the tile grants when it reports success.
         UniversalPurchaseButton* purchase = nullptr;
+        // Seconds the paid icons wait before they fly from the tile (0: at once).
+        float rewardAnimationDelay = 0;
         // Raised after a watched video paid the tile, once its icons are on their way. Shared, so
         // that every copy of the tile raises the same list.
         std::shared_ptr<Engine::ListenerList<>> OnRewarded = std::make_shared<Engine::ListenerList<>>();
@@ -117,6 +119,7 @@ public:
         _viewport = viewport;
         _gemsTarget = gems;
     }
+    Engine::RectTransform* Content() const { return _content; }
     void Update() override;
     // Lays the shown rows out again once the row configuration has been applied.
     void SetLayout(std::function<void()> layout) { _layout = std::move(layout); }
@@ -134,13 +137,10 @@ public:
     }
     // A row's buy button gets its shine sweep and wiggle, which the store's loops play in turn.
     void AddRow(Row row);
-    // The offers' blocks by id (see ShopBlockId and the booster blocks); none for an id the store has not.
-    ShopOfferBlockView* OfferBlock(const std::string& id) const;
-    void SetOfferBlock(const std::string& id, ShopOfferBlockView* view) { _offerBlocks.emplace_back(id, view); }
-    // The wide frames the scheduled offers draw their own blocks into (see ShopFrameIds); none
-    // for an id the store has not. Their offers show and hide them, then call Relayout.
-    Engine::GameObject* OfferBlockFrame(const std::string& id) const;
-    void SetOfferBlockFrame(const std::string& id, Engine::GameObject* frame) { _offerFrames.emplace_back(id, frame); }
+    // An offer's block joins the list (the store resolves every IShopBlock when injected); its
+    // offer shows and hides it, then calls Relayout.
+    void AddBlock(IShopBlock& block);
+    const std::vector<IShopBlock*>& Blocks() const { return _blocks; }
     // The row of a product the data set lists; none when it has no row.
     Row* RowFor(const std::string& productId);
     // Takes a product that an offer's block sells; icons fly from target.
@@ -170,12 +170,22 @@ private:
     void StartScrollToGems();
     void StepScroll(float dt);
     void StepDecorations(float dt);
+    void StepDelayedFlights(float dt);
+    void FlushDelayedFlights();
 
     Engine::GameObject *_window = nullptr, *_confirm = nullptr;
     Engine::Text* _confirmText = nullptr;
     AdvertOverlayUI* _overlay = nullptr;
     std::vector<Row> _rows;
     std::vector<VideoTile> _tiles;
+    // A paid video's icons waiting for their tile's delay.
+    struct DelayedFlight {
+        Currency* currency = nullptr;
+        int count = 0;
+        Engine::GameObject* from = nullptr; // the tile's own object, which lives with the store
+        float left = 0;
+    };
+    std::vector<DelayedFlight> _delayedFlights;
     StoreService* _store = nullptr;
     RewardedVideosManager* _videos = nullptr;
     UI::UIManager* _ui = nullptr;
@@ -190,8 +200,7 @@ private:
     std::function<void()> _layout;
     Engine::GameObject* _reviewBlock = nullptr;
     Engine::GameObject* _leachersBlock = nullptr;
-    std::vector<std::pair<std::string, ShopOfferBlockView*>> _offerBlocks;
-    std::vector<std::pair<std::string, Engine::GameObject*>> _offerFrames;
+    std::vector<IShopBlock*> _blocks;
     std::function<bool()> _buildReview;
     bool _reviewBuilt = false, _reviewShown = false;
     bool _needsOpen = false;

@@ -210,9 +210,8 @@ void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
         return factory;
     }).AsSelf();
     builder.Register<TaskCurrencyGrant>(Lifetime::Single, [](Engine::Container& c) {
-        // A build without the flights' layer (a bare test scene) grants without the flight.
-        return std::make_unique<TaskCurrencyGrant>(c.TryResolve<RewardProcessingScreen>());
-    }).As<ITaskCurrencyGrant>();
+        return std::make_unique<TaskCurrencyGrant>(&c.Resolve<RewardProcessingScreen>());
+    }).As<ITaskCurrencyGrant>().Needs<RewardProcessingScreen>();
     builder.Register<StageTaskChest>(Lifetime::Single, [](Engine::Container& c) {
         return std::make_unique<StageTaskChest>(c.Resolve<Chests::ChestOpeningService>(), c.Resolve<Chests::IChestCatalog>());
     }).As<ITaskChestOpening>().Needs<Chests::ChestOpeningService, Chests::IChestCatalog>();
@@ -223,8 +222,9 @@ void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
     builder.Register<TasksManager>(Lifetime::Single, [](Engine::Container& c) {
         auto& feeds = c.Resolve<TaskFeeds>();
         auto& diamonds = c.Resolve<IDiamondSpending>();
+        auto& events = c.Resolve<Levels::ITimeLimitedEventLevelsManager>();
         TasksManagerHooks hooks{[] { return Analytics::GameAnalyticsService::IsReady(); },
-                                [] { return Levels::ITimeLimitedEventLevelsManager::IsEventActive(); },
+                                [&events] { return events.IsEventActive(); },
                                 [&feeds] { return feeds.AllSkinsOwned(); }, [&diamonds] { return diamonds.CanSpendDiamonds(); }};
         return std::make_unique<TasksManager>(c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IDailyResetClock>(),
                                               c.Resolve<DailyTasksConfig>(), c.Resolve<Currencies>(),

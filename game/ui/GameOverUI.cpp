@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/di/Container.h"
 #include "game/shell/audio/AudioExtension.h"
+#include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/shell/counters/ILevelsProgressionTracker.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/LevelEvents.h"
@@ -51,6 +52,8 @@ void GameOverUI::Inject(Engine::Container& container) {
     // Optional until the tickets feature lands: no tickets counter or multiplier then.
     Construct(&container.Resolve<IGameFlow>(), &container.Resolve<ILevelsProgressionTracker>(),
               container.TryResolve<ITicketMultiplierService>());
+    auto& events = container.Resolve<Runtime::Features::Levels::ITimeLimitedEventLevelsManager>();
+    SetEventLevelActive([&events] { return events.IsEventActive(); });
 }
 
 void GameOverUI::Setup(WindowBase* gameOverWindow, GameOverScoreWindow* scoreWindow, GameOverResetWindow* resetWindow) {

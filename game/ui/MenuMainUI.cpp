@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/shell/counters/AttemptTracker.h"
+#include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/shell/counters/ILevelsProgressionTracker.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/LevelEvents.h"
@@ -36,6 +37,8 @@ void MenuMainUI::Inject(Engine::Container& container) {
     WindowBase::Inject(container);
     Construct(&container.Resolve<IGameFlow>(), &container.Resolve<WindowManager>(),
               &container.Resolve<IAttemptTracker>(), &container.Resolve<ILevelsProgressionTracker>());
+    auto& events = container.Resolve<Runtime::Features::Levels::ITimeLimitedEventLevelsManager>();
+    SetEventLevelActive([&events] { return events.IsEventActive(); });
 }
 
 void MenuMainUI::SetOffers(Engine::GameObject* area, Engine::ScrollRect* scroll, std::vector<Engine::Image*> scrollElements) {

@@ -1,20 +1,14 @@
 #pragma once
-// The glow that grows with the ticket multiplier: what the ticket widget keeps in step with its
-// value. The interface is all the widget asks of an effect; the interface's own one sparkles
-// with more, bigger and faster particles at each step and bursts when the value rises.
+// The glow that grows with the ticket multiplier on the widget itself: more, bigger and faster
+// particles at each step and a burst when the value rises.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/UiParticleSystem.h"
+#include "game/shell/vfx/IMultiplierEffect.h"
 
 namespace Frostmere::UI {
 
-class IMultiplierEffect {
-public:
-    virtual ~IMultiplierEffect() = default;
-    // Below 2 counts as 1; re-applies the look when it changed, bursts when it rose and animate.
-    virtual void SetMultiplier(int value, bool animate) = 0;
-    virtual int Multiplier() const = 0;
-};
+using ::Frostmere::IMultiplierEffect;
 
 class UiMultiplierEffect final : public Engine::Component, public IMultiplierEffect {
 public:

@@ -124,6 +124,10 @@ void TicketMultiplierWidget::SyncEffect(int current, bool animate) {
     effect->SetMultiplier(current, animate && !reselected);
 }
 
+void TicketMultiplierWidget::Inject(Engine::Container& container) {
+    if (auto* effect = dynamic_cast<Engine::Component*>(container.TryResolve<IMultiplierEffect>())) _multiplierEffect = effect;
+}
+
 void TicketMultiplierWidget::Update() {
     if (!_effectSelectionInitialized || _selectedEffect.Get() != _multiplierEffect.Get())
         SyncEffect(_service ? _service->CurrentMultiplier() : 1, false);
@@ -189,6 +193,9 @@ void TicketMultiplierWidget::OnEnable() {
 }
 
 void TicketMultiplierWidget::OnDisable() {
+    // An effect out in the scene goes with the widget; one below it goes anyway.
+    if (auto* effect = _selectedEffect.Get(); effect && !effect->GetGameObject().IsChildOf(GetGameObject()))
+        effect->GetGameObject().SetActive(false);
     _plusClick.Release();
     _minusClick.Release();
     _subscriptions.clear();

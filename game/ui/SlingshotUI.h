@@ -50,9 +50,11 @@ namespace Frostmere::UI {
 class IGameFlow;
 class ITicketMultiplierService;
 
-class TicketMultiplierWidget final : public Engine::Component {
+class TicketMultiplierWidget final : public Engine::Component, public Engine::IInjectable {
 public:
     const char* TypeName() const override { return "TicketMultiplierWidget"; }
+    // The scene's own multiplier effect, where the world has one, takes the place of the widget's.
+    void Inject(Engine::Container& container) override;
     void Setup(TweenButton* plus, TweenButton* minus, std::vector<Engine::GameObject*> states,
                Engine::Text* ticketCount, Engine::Text* multiplierLabel);
     // The animated ticket stack; without it the state objects show the value.
@@ -65,7 +67,8 @@ public:
     Engine::Vector2 _shakeDuration{0.28f, 0.4f};
     float _shakeFrequency = 22;
     bool IsShaking() const { return _shakeTween.IsActive(); }
-    // The effect kept in step with the value: a component below the widget that is an IMultiplierEffect.
+    // The effect kept in step with the value: a component that is an IMultiplierEffect, below the
+    // widget or a scene instance elsewhere (shown only while the widget is).
     Engine::Ref<Engine::Component> _multiplierEffect;
     Engine::Component* SelectedEffect() const { return _selectedEffect.Get(); }
 

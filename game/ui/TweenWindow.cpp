@@ -65,10 +65,10 @@ void TweenWindow::SetActive(bool value, float delay, bool immediately) {
         OnHideBegan();
     }
     if (value) {
-        if (delay == 0 && !_hideLayers.empty()) UILayerManager::Hide(_hideLayers);
+        if (delay == 0) HideOwnLayers();
         OnShow();
     } else {
-        if (!_hideLayers.empty()) UILayerManager::Restore(_hideLayers);
+        RestoreOwnLayers();
         OnHide();
     }
     _sequence.Kill();
@@ -79,7 +79,7 @@ void TweenWindow::SetActive(bool value, float delay, bool immediately) {
 
     if (immediately || !tweens) {
         // Without a tween manager the window still switches, as an immediate change would.
-        if (value && delay > 0 && !_hideLayers.empty() && !immediately) UILayerManager::Hide(_hideLayers);
+        if (value && delay > 0 && !immediately) HideOwnLayers();
         value ? Activate() : Deactivate();
         ApplyTargets(targetAlpha, targetScale);
         return;
@@ -96,7 +96,7 @@ void TweenWindow::SetActive(bool value, float delay, bool immediately) {
         if (value) {
             forced = !GetGameObject().ActiveSelf();
             _sequence.AppendCallback([this] {
-                if (!_hideLayers.empty()) UILayerManager::Hide(_hideLayers);
+                HideOwnLayers();
                 Activate();
             });
         }
@@ -136,9 +136,22 @@ void TweenWindow::SetActive(bool value, float delay, bool immediately) {
     }
 }
 
+void TweenWindow::SetHideLayers(UILayerManager& manager, std::vector<UILayer> layers) {
+    _layers = Engine::Ref<Engine::Component>(&manager);
+    _hideLayers = std::move(layers);
+}
+
+void TweenWindow::HideOwnLayers() {
+    if (auto* layers = _layers.Get()) static_cast<UILayerManager*>(layers)->Hide(_hideLayers);
+}
+
+void TweenWindow::RestoreOwnLayers() {
+    if (auto* layers = _layers.Get()) static_cast<UILayerManager*>(layers)->Restore(_hideLayers);
+}
+
 void TweenWindow::OnDestroy() {
     _sequence.Kill();
-    if (_isActive && !_hideLayers.empty()) UILayerManager::Restore(_hideLayers);
+    if (_isActive) RestoreOwnLayers();
 }
 
 } // namespace Frostmere

@@ -19,6 +19,10 @@ class CanvasGroup;
 class GameObject;
 } // namespace Engine
 
+namespace Frostmere::UI {
+class UILayerManager;
+}
+
 namespace Frostmere {
 
 class TweenWindow : public Engine::Component {
@@ -43,7 +47,8 @@ public:
     void SetUseUnscaledTime(bool value) { _useUnscaledTime = value; }
     void SetDuration(float seconds) { _duration = seconds; }
     float Duration() const { return _duration; }
-    void SetHideLayers(std::vector<UILayer> layers) { _hideLayers = std::move(layers); }
+    // The layers of `manager` this window hides while it is shown.
+    void SetHideLayers(UI::UILayerManager& manager, std::vector<UILayer> layers);
     const std::vector<UILayer>& HideLayers() const { return _hideLayers; }
 
     CallbackList<> OnBeginShow, OnShowed, OnBeginHide, OnHided;
@@ -61,6 +66,8 @@ protected:
     bool RequestedActive() const { return _isActive; }
 
 private:
+    void HideOwnLayers();
+    void RestoreOwnLayers();
     Engine::GameObject& Pivot();
     void Activate();
     void Deactivate();
@@ -73,6 +80,7 @@ private:
     bool _useUnscaledTime = true;
     float _duration = 0.15f;
     std::vector<UILayer> _hideLayers;
+    Engine::Ref<Engine::Component> _layers; // the UILayerManager given with the layers
     Engine::Ref<Engine::CanvasGroup> _canvasGroup;
     Engine::Sequence _sequence;
     bool _isActive = false;

@@ -2,19 +2,7 @@
 
 #include "engine/core/GameObject.h"
 
-#include <stdexcept>
-
 namespace Frostmere::UI {
-
-void UILayerManager::Awake() {
-    if (_instance && _instance != this) throw std::logic_error("UILayerManager already exists");
-    _instance = this;
-}
-
-// A destroyed manager must not stay reachable: the next scene makes its own.
-void UILayerManager::OnDestroy() {
-    if (_instance == this) _instance = nullptr;
-}
 
 int UILayerManager::Index(UILayer layer) {
     const int i = static_cast<int>(layer) - 1;
@@ -31,13 +19,11 @@ int UILayerManager::HideCount(UILayer layer) const {
 }
 
 void UILayerManager::Hide(const std::vector<UILayer>& layers) {
-    if (!_instance) return;
-    for (UILayer layer : layers) _instance->HideLayer(layer);
+    for (UILayer layer : layers) HideLayer(layer);
 }
 
 void UILayerManager::Restore(const std::vector<UILayer>& layers) {
-    if (!_instance) return;
-    for (UILayer layer : layers) _instance->RestoreLayer(layer);
+    for (UILayer layer : layers) RestoreLayer(layer);
 }
 
 void UILayerManager::HideLayer(UILayer layer) {

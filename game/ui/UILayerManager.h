@@ -20,21 +20,15 @@ public:
     const char* TypeName() const override { return "UILayerManager"; }
 
     void SetLayerRoot(UILayer layer, Engine::GameObject* root);
-    // Both do nothing while no instance exists.
-    static void Hide(const std::vector<UILayer>& layers);
-    static void Restore(const std::vector<UILayer>& layers);
-    static UILayerManager* Instance() { return _instance; }
+    void Hide(const std::vector<UILayer>& layers);
+    void Restore(const std::vector<UILayer>& layers);
     int HideCount(UILayer layer) const;
-
-    void Awake() override;
-    void OnDestroy() override;
 
 private:
     static int Index(UILayer layer);
     void HideLayer(UILayer layer);
     void RestoreLayer(UILayer layer);
 
-    static inline UILayerManager* _instance = nullptr;
     std::array<Engine::Ref<Engine::GameObject>, 4> _roots{};
     std::array<int, 4> _hideCount{};
 };

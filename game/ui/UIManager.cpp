@@ -9,6 +9,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/events/EventBus.h"
+#include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/shell/events/LevelEvents.h"
 #include "game/shell/events/RunEvents.h"
 #include "game/shell/overlays/TransitionManager.h"
@@ -39,6 +40,8 @@ void UIManager::Inject(Engine::Container& container) {
     Construct(&container.Resolve<IGameFlow>(), &container.Resolve<PopupManager>());
     // The economy's; without it the windows' own currencies show.
     SetIncomeCurrencySource(container.TryResolve<IIncomeCurrencySource>());
+    auto& events = container.Resolve<Runtime::Features::Levels::ITimeLimitedEventLevelsManager>();
+    SetEventLevelActive([&events] { return events.IsEventActive(); });
 }
 
 void UIManager::SetLayers(Engine::GameObject* screens, Engine::GameObject* popups, Engine::GameObject* overlay) {

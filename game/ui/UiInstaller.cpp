@@ -9,7 +9,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/UiInstall.h"
-#include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/shell/composition/CurrencyAssets.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
@@ -173,11 +172,6 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
                    {Runtime::Core::UI::LevelProgressBar::RocketBoosterIconKey, "arrow_up"}});
         bar.SetLabel(screens.progressLabel);
     }
-    auto eventLevel = [] { return Runtime::Features::Levels::ITimeLimitedEventLevelsManager::IsEventActive(); };
-    screens.uiManager->SetEventLevelActive(eventLevel);
-    screens.menu->SetEventLevelActive(eventLevel);
-    screens.gameOver->SetEventLevelActive(eventLevel);
-    screens.airTimeChoice->SetEventLevelActive(eventLevel);
     // The builder wakes its roots after the scope has injected them.
     root.SetActive(false);
     // The features after this one build their own screens into this interface with its look.

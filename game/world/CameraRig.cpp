@@ -10,6 +10,7 @@
 #include "game/world/CamerasManager.h"
 #include "game/world/FogController.h"
 #include "game/world/InteractionAreaCamera.h"
+#include "game/world/ParallaxCamera.h"
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -19,10 +20,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace Frostmere {
@@ -162,6 +167,48 @@ Engine::GameObject& Pollen(Engine::GameObject& parent) {
     return copy;
 }
 
+// A ring of far ridges on a layer of their own, seen by a camera that follows the main one at a
+// twentieth of its travel: they hardly move while the valley's own peaks go by.
+void AddBackdrop(Engine::GameObject& root, Engine::Camera& main) {
+    auto& eye = root.CreateChild("BackdropCamera");
+    auto& camera = eye.AddComponent<Engine::Camera>();
+    camera.depth = main.depth - 1;
+    camera.clearFlags = Engine::CameraClear::SolidColor;
+    camera.backgroundColor = main.backgroundColor;
+    camera.farClipPlane = 1200;
+    camera.cullingMask = 1u << BackdropLayer;
+    auto& parallax = eye.AddComponent<ParallaxCamera>();
+    parallax._referenceCamera = &main;
+    parallax._parallax = {0.05f, 0.05f, 0.05f};
+    // The main camera draws over the backdrop's sky.
+    main.clearFlags = Engine::CameraClear::DepthOnly;
+    main.cullingMask &= ~(1u << BackdropLayer);
+
+    auto& ridges = root.CreateChild("Backdrop");
+    ridges.SetLayer(BackdropLayer);
+    auto rock = std::make_shared<Engine::Material>(Engine::ShaderKind::Unlit);
+    rock->SetColor({0.62f, 0.69f, 0.80f, 1});
+    auto snow = std::make_shared<Engine::Material>(Engine::ShaderKind::Unlit);
+    snow->SetColor({0.90f, 0.93f, 0.98f, 1});
+    const auto cone = Engine::Primitives::Cone(1.0f, 1.0f, 12);
+    constexpr int Count = 28;
+    for (int i = 0; i < Count; ++i) {
+        const float angle = 2 * Engine::Math::Pi * static_cast<float>(i) / Count;
+        const float height = 44 + 32 * std::abs(std::sin(static_cast<float>(i) * 2.3f));
+        const float width = height * 1.6f;
+        auto& peak = ridges.CreateChild("Ridge" + std::to_string(i));
+        peak.SetLayer(BackdropLayer);
+        peak.GetTransform().SetLocalPosition({std::sin(angle) * 240, height * 0.5f - 16, 40 + std::cos(angle) * 240});
+        peak.GetTransform().SetLocalScale({width, height, width});
+        peak.AddComponent<Engine::MeshRenderer>(cone, rock);
+        auto& cap = peak.CreateChild("Snow");
+        cap.SetLayer(BackdropLayer);
+        cap.GetTransform().SetLocalPosition({0, 0.3f, 0});
+        cap.GetTransform().SetLocalScale({0.42f, 0.42f, 0.42f});
+        cap.AddComponent<Engine::MeshRenderer>(cone, snow);
+    }
+}
+
 } // namespace
 
 CameraRig BuildCameraRig(Engine::GameObject& root) {
@@ -236,6 +283,7 @@ CameraRig BuildCameraRig(Engine::GameObject& root) {
     targets.interactionArea = rig.interactionArea;
 
     rig.fog = &root.CreateChild("FogController").AddComponent<FogController>();
+    AddBackdrop(root, *rig.main);
     return rig;
 }
 

@@ -17,6 +17,9 @@ class CameraParticleController;
 class FogController;
 class InteractionAreaCamera;
 
+// The far ridges' layer, which only the backdrop camera draws.
+inline constexpr int BackdropLayer = 28;
+
 struct CameraRig {
     Engine::Camera* main = nullptr;
     CamerasManager* cameras = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/shell/vfx/IMultiplierEffect.h"
 
 #include <optional>
 #include <unordered_map>
@@ -15,7 +16,7 @@
 
 namespace Frostmere {
 
-class MultiplierParticleEffect final : public Engine::Component {
+class MultiplierParticleEffect final : public Engine::Component, public IMultiplierEffect {
 public:
     struct RangeOverride {
         bool Override = false;
@@ -53,11 +54,11 @@ public:
     std::vector<ParticleSettings> particles;
     std::vector<Engine::Ref<Engine::GameObject>> increaseEffects;
 
-    int Multiplier() const { return multiplier; }
+    int Multiplier() const override { return multiplier; }
     int UpgradeCount() const { return _upgradeCount; }
     int AppliedMultiplier() const { return appliedMultiplier; }
 
-    void SetMultiplier(int value, bool animate = true);
+    void SetMultiplier(int value, bool animate = true) override;
     void Increase() { SetMultiplier(multiplier + 1, true); }
     void Decrease() { SetMultiplier(multiplier - 1, true); }
     // Rounds half to even.

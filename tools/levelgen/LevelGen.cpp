@@ -292,10 +292,11 @@ json Layered(json o, int layer) {
     return o;
 }
 
-// A start trigger across the track, some way before a hazard.
+// A start trigger across the track, some way before a hazard; tall enough that a rider flying
+// off a ramp before it passes through it too.
 json StartTrigger(const std::string& name, const Hill& hill, float z, const std::string& target) {
-    return Object(name, Vec(0, hill.Height(0, z) + 2, z),
-                  json::array({Component("BoxCollider", {{"size", Vec(2 * TrackHalfWidth + 8, 8, 4)}, {"isTrigger", true}}),
+    return Object(name, Vec(0, hill.Height(0, z) + 38, z),
+                  json::array({Component("BoxCollider", {{"size", Vec(2 * TrackHalfWidth + 8, 80, 4)}, {"isTrigger", true}}),
                                Component("HazardTrigger", {{"targets", json::array({target})}, {"riderLayers", RiderLayerMask}})}));
 }
 

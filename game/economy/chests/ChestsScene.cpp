@@ -240,12 +240,12 @@ public:
         _container = &container;
         _service = &container.Resolve<ChestOpeningService>();
         _freeChest = &container.Resolve<FreeChests::FreeChestService>();
-        // The screens are not in every build of the game scene (tests, tools).
-        _windows = container.TryResolve<Frostmere::UI::WindowManager>();
-        _ui = container.TryResolve<Frostmere::UI::UIManager>();
+        _windows = &container.Resolve<Frostmere::UI::WindowManager>();
+        _ui = &container.Resolve<Frostmere::UI::UIManager>();
         _haptics = container.TryResolve<IHaptics>(); // off in builds without a device
-        _popups = container.TryResolve<Frostmere::UI::PopupManager>(); // with the screens, as above
+        _popups = &container.Resolve<Frostmere::UI::PopupManager>();
         _adverts = &container.Resolve<IChestAdverts>();
+        _eventLevels = &container.Resolve<Levels::ITimeLimitedEventLevelsManager>();
     }
 
     void Start() override {
@@ -394,7 +394,7 @@ private:
         view._timerView = &counting;
         view._rewardView = &readyView.GetGameObject();
         view._timerText = &time;
-        view._eventLevelActive = [] { return Levels::ITimeLimitedEventLevelsManager::IsEventActive(); };
+        view._eventLevelActive = [events = _eventLevels] { return events->IsEventActive(); };
         readyView._onClick.AddPersistentListener([&view] { view.onClickOpen(); });
         view.Construct(_freeChest);
         if (view.IsActiveAndEnabled()) view.OnEnable(); // it follows the timer from the moment it is given one
@@ -433,6 +433,7 @@ private:
     Engine::Container* _container = nullptr;
     ChestOpeningService* _service = nullptr;
     FreeChests::FreeChestService* _freeChest = nullptr;
+    const Levels::ITimeLimitedEventLevelsManager* _eventLevels = nullptr;
     Frostmere::UI::WindowManager* _windows = nullptr;
     Frostmere::UI::UIManager* _ui = nullptr;
     IHaptics* _haptics = nullptr;

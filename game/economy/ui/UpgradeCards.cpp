@@ -496,10 +496,9 @@ public:
     std::filesystem::path content;
 
     void Inject(Engine::Container& container) override {
-        // The screens are not in every build of the game scene (tests, tools).
-        _windows = container.TryResolve<WindowManager>();
-        _ui = container.TryResolve<UIManager>();
-        _attempts = container.TryResolve<IAttemptTracker>();
+        _windows = &container.Resolve<WindowManager>();
+        _ui = &container.Resolve<UIManager>();
+        _attempts = &container.Resolve<IAttemptTracker>();
     }
     void Start() override {
         MenuMainUI* menu = _windows ? _windows->Get<MenuMainUI>() : nullptr;

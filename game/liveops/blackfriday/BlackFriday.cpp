@@ -6,6 +6,7 @@
 #include "game/config/JsonDocument.h"
 #include "game/liveops/schedules/Schedules.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/shell/storage/RecordCodec.h"
 
 #include <nlohmann/json.hpp>
 
@@ -83,55 +84,22 @@ std::vector<LiveOpsReward> BlackFridayConfig::GetBuyAllRewards() const {
 
 // ---- Storage ----
 
-std::string BlackFridayLocalStorage::ToJson(const BlackFridayState& state) {
-    nlohmann::ordered_json json;
-    json["WindowStartTicks"] = state.WindowStartTicks;
-    json["PopupShown"] = state.PopupShown;
-    json["TotalPurchases"] = state.TotalPurchases;
-    json["PurchaseCounts"] = state.PurchaseCounts;
-    return json.dump();
+// Read strictly: a damaged record is refused; a damaged count list reads as empty and the service
+// starts the counts afresh.
+const RecordCodec<BlackFridayState>& BlackFridayLocalStorage::Codec() {
+    using S = BlackFridayState;
+    static const RecordCodec<S> codec = std::move(RecordCodec<S>(1, RecordCodec<S>::Reading::Strict)
+                                                      .Ticks("WindowStartTicks", &S::WindowStartTicks)
+                                                      .Flag("PopupShown", &S::PopupShown)
+                                                      .Int("TotalPurchases", &S::TotalPurchases)
+                                                      .Counts("PurchaseCounts", &S::PurchaseCounts, 0, RecordCodec<S>::IntMax, MaxCards));
+    return codec;
 }
 
+std::string BlackFridayLocalStorage::ToJson(const BlackFridayState& state) { return Codec().Write(state); }
+
 std::optional<BlackFridayState> BlackFridayLocalStorage::Parse(std::string_view text, std::string* error) {
-    auto fail = [error](const char* why) -> std::optional<BlackFridayState> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
-    const auto json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return fail("not a JSON object");
-    BlackFridayState state;
-    constexpr std::int64_t IntMax = std::numeric_limits<std::int32_t>::max();
-    auto count = [](const nlohmann::json& v, std::int64_t high, std::int64_t& out) {
-        if (!v.is_number_integer()) return false;
-        if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(high)) return false;
-        out = v.get<std::int64_t>();
-        return out >= 0 && out <= high;
-    };
-    std::int64_t value = 0;
-    if (auto it = json.find("WindowStartTicks"); it != json.end()) {
-        if (!count(*it, DateTime::MaxTicks, value)) return fail("WindowStartTicks is outside the calendar");
-        state.WindowStartTicks = value;
-    }
-    if (auto it = json.find("PopupShown"); it != json.end()) {
-        if (!it->is_boolean()) return fail("PopupShown is not true or false");
-        state.PopupShown = it->get<bool>();
-    }
-    if (auto it = json.find("TotalPurchases"); it != json.end()) {
-        if (!count(*it, IntMax, value)) return fail("TotalPurchases is not a count");
-        state.TotalPurchases = static_cast<std::int32_t>(value);
-    }
-    if (auto it = json.find("PurchaseCounts"); it != json.end() && !it->is_null()) {
-        if (!it->is_array()) return fail("PurchaseCounts is not a list");
-        // A list that does not match the cards is replaced by the service; a damaged entry is too.
-        for (const auto& entry : *it) {
-            if (!count(entry, IntMax, value)) {
-                state.PurchaseCounts.clear();
-                break;
-            }
-            state.PurchaseCounts.push_back(static_cast<std::int32_t>(value));
-        }
-    }
-    return state;
+    return Codec().Read(text, error);
 }
 
 std::optional<BlackFridayState> BlackFridayLocalStorage::Load() {

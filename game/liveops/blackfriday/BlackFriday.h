@@ -12,6 +12,11 @@
 #include <string_view>
 #include <vector>
 
+namespace Frostmere {
+template <typename T>
+class RecordCodec;
+}
+
 namespace Engine {
 class RectTransform;
 }
@@ -83,9 +88,12 @@ public:
 class BlackFridayLocalStorage final : public IBlackFridayStorage {
 public:
     static constexpr const char* STATE_KEY = "BlackFriday_State";
+    // Far more cards than any sale shows.
+    static constexpr std::size_t MaxCards = 1000;
     std::optional<BlackFridayState> Load() override;
     void Save(const BlackFridayState& state) override;
     void Clear() override;
+    static const RecordCodec<BlackFridayState>& Codec();
     static std::string ToJson(const BlackFridayState& state);
     static std::optional<BlackFridayState> Parse(std::string_view text, std::string* error = nullptr);
 };

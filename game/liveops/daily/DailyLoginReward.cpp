@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/shell/storage/RecordCodec.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -16,21 +17,8 @@ namespace {
 constexpr std::int32_t MaxProgress = 100000;
 constexpr std::size_t MaxFlags = 1000;
 
-std::string MomentOrEmpty(const nlohmann::json& j, const char* key) {
-    const auto it = j.find(key);
-    if (it == j.end() || !it->is_string()) return {};
-    const auto& text = it->get_ref<const std::string&>();
-    return DailyLoginRewardService::ParseMoment(text) ? text : std::string();
-}
-
-std::int32_t ClampedInt(const nlohmann::json& j, const char* key, std::int32_t lo, std::int32_t hi) {
-    const auto it = j.find(key);
-    if (it == j.end() || !it->is_number()) return lo;
-    const double value = it->get<double>();
-    if (!(value >= lo)) return lo;
-    if (value > hi) return hi;
-    return static_cast<std::int32_t>(value);
-}
+bool IsMoment(std::string_view text) { return DailyLoginRewardService::ParseMoment(text).has_value(); }
+bool IsDate(std::string_view text) { return DailyLoginRewardService::ParseDate(text).has_value(); }
 
 } // namespace
 
@@ -56,39 +44,21 @@ std::optional<DateTime> DailyLoginRewardService::ParseDate(std::string_view text
     return ParseMoment(text);
 }
 
-std::optional<DailyLoginRewardState> DailyLoginRewardLocalStorage::Parse(std::string_view text) {
-    const auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    DailyLoginRewardState state;
-    state.CurrentDayIndex = ClampedInt(j, "CurrentDayIndex", 0, DailyLoginRewardService::CycleLengthDays - 1);
-    state.LastClaimTimestamp = MomentOrEmpty(j, "LastClaimTimestamp");
-    state.FirstSessionTimestamp = MomentOrEmpty(j, "FirstSessionTimestamp");
-    if (const auto it = j.find("LastPopupShownDate");
-        it != j.end() && it->is_string() && DailyLoginRewardService::ParseDate(it->get_ref<const std::string&>()))
-        state.LastPopupShownDate = it->get<std::string>();
-    state.MilestoneProgress = ClampedInt(j, "MilestoneProgress", 0, MaxProgress);
-    if (const auto it = j.find("MilestonesCollected"); it != j.end() && it->is_array()) {
-        std::vector<bool> flags;
-        for (const auto& flag : *it) {
-            if (flags.size() >= MaxFlags) break;
-            flags.push_back(flag.is_boolean() && flag.get<bool>());
-        }
-        state.MilestonesCollected = std::move(flags);
-    }
-    return state;
+const RecordCodec<DailyLoginRewardState>& DailyLoginRewardLocalStorage::Codec() {
+    using S = DailyLoginRewardState;
+    static const RecordCodec<S> codec = std::move(RecordCodec<S>()
+                                                      .Number("CurrentDayIndex", &S::CurrentDayIndex, 0, DailyLoginRewardService::CycleLengthDays - 1, 0)
+                                                      .Text("LastClaimTimestamp", &S::LastClaimTimestamp, IsMoment)
+                                                      .Text("FirstSessionTimestamp", &S::FirstSessionTimestamp, IsMoment)
+                                                      .Text("LastPopupShownDate", &S::LastPopupShownDate, IsDate)
+                                                      .Number("MilestoneProgress", &S::MilestoneProgress, 0, MaxProgress, 0)
+                                                      .Flags("MilestonesCollected", &S::MilestonesCollected, MaxFlags));
+    return codec;
 }
 
-std::string DailyLoginRewardLocalStorage::ToJson(const DailyLoginRewardState& state) {
-    nlohmann::ordered_json j;
-    j["CurrentDayIndex"] = state.CurrentDayIndex;
-    j["LastClaimTimestamp"] = state.LastClaimTimestamp;
-    j["FirstSessionTimestamp"] = state.FirstSessionTimestamp;
-    j["LastPopupShownDate"] = state.LastPopupShownDate;
-    j["MilestoneProgress"] = state.MilestoneProgress;
-    if (state.MilestonesCollected) j["MilestonesCollected"] = *state.MilestonesCollected;
-    else j["MilestonesCollected"] = nullptr;
-    return j.dump();
-}
+std::optional<DailyLoginRewardState> DailyLoginRewardLocalStorage::Parse(std::string_view text) { return Codec().Read(text); }
+
+std::string DailyLoginRewardLocalStorage::ToJson(const DailyLoginRewardState& state) { return Codec().Write(state); }
 
 std::optional<DailyLoginRewardState> DailyLoginRewardLocalStorage::Load() {
     const std::string text = LocalStorage::GetString(STATE_KEY);

@@ -13,6 +13,11 @@
 #include <string_view>
 #include <vector>
 
+namespace Frostmere {
+template <typename T>
+class RecordCodec;
+}
+
 namespace Frostmere::Runtime::Features::DailyLoginReward {
 
 using Rewards::LiveOpsReward;
@@ -90,6 +95,7 @@ public:
     // numbers clamped. None when the text is not such a record at all.
     static std::optional<DailyLoginRewardState> Parse(std::string_view text);
     static std::string ToJson(const DailyLoginRewardState& state);
+    static const RecordCodec<DailyLoginRewardState>& Codec();
 
     std::optional<DailyLoginRewardState> Load() override;
     void Save(const DailyLoginRewardState& state) override;

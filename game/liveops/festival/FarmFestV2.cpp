@@ -367,7 +367,7 @@ int FarmFestV2Controller::TotalRuns() const { return _attempts.TotalAttempts(); 
 
 bool FarmFestV2Controller::CanSkip() const { return _service.CanSkip() && _videos && _videos->HasVideo(); }
 
-bool FarmFestV2Controller::IsInFarmFest() const { return Levels::ITimeLimitedEventLevelsManager::IsEventActive(); }
+bool FarmFestV2Controller::IsInFarmFest() const { return _eventLevels.IsEventActive(); }
 
 double FarmFestV2Controller::SecondsUntilReset() const {
     DateTime start, end;

@@ -6,6 +6,7 @@
 #include "game/economy/rewards/RewardGranterService.h"
 #include "game/liveops/festival/EventPassController.h"
 #include "game/store/Products.h"
+#include "game/store/ShopBlocks.h"
 #include "game/store/StoreService.h"
 
 #include <fmt/format.h>
@@ -79,6 +80,18 @@ void FarmFestBundleOfferBlock::OpenFromShop(Engine::RectTransform* source) {
         if (!alive.expired()) _changed();
     };
     _store.Purchase(*_product, std::move(request));
+}
+
+void PremiumLane::Start() {
+    _product.SetOwnerCheck([this] { return _controller.CanBuyPremium(_product.InstanceId()); });
+}
+
+std::vector<std::function<void(Engine::ContainerBuilder&)>> BuildFestivalShopBlocks(Store::ShopBlockKit& blocks) {
+    std::vector<std::function<void(Engine::ContainerBuilder&)>> registrations;
+    for (const auto& [slot, rank] : {std::pair{Store::ShopBlockSlot::FestivalBundle, -60}, std::pair{Store::ShopBlockSlot::FestivalPremium, -50}})
+        registrations.push_back(Store::SlotBlockRegistration(
+            blocks.OfferBlock(Store::ShopBlockId(slot), Frostmere::UI::Palette::Green, {Store::ShopSection::Specials, rank}), slot));
+    return registrations;
 }
 
 } // namespace Frostmere::Runtime::Features::LiveOps::EventPass

@@ -16,6 +16,7 @@
 #include "game/liveops/festival/FestivalAutoplay.h"
 #include "game/liveops/festival/FarmFestV2.h"
 #include "game/liveops/festival/FestivalBundleBlock.h"
+#include "game/store/ShopBlocks.h"
 #include "game/liveops/festival/IFestivalShopBlock.h"
 #include "game/store/StoreScreen.h"
 #include "game/store/offers/OfferBlocks.h"
@@ -102,41 +103,7 @@ public:
     using FunctionShopBlockSource::FunctionShopBlockSource;
 };
 
-
-// The premium lane through the store, and the store's door kept shut outside an open window.
-class PremiumLane final : public Views::IPremiumLaneStore, public Engine::IStartable, public Engine::IDisposable {
-public:
-    PremiumLane(Store::EventPassPremiumProductData& product, Store::StoreService& store, EventPassController& controller)
-        : _product(product), _store(store), _controller(controller) {}
-    std::string PriceText() const override { return _product.Price(); }
-    void Buy(const std::string& location) override {
-        Store::PurchaseRequest request;
-        request.shopID = _product.ID();
-        request.shopName = "farmfest_premium";
-        request.gameLocation = location;
-        request.transactionLocation = location;
-        _store.Purchase(_product, std::move(request));
-    }
-    // The store's premium block sells the lane straight away, under its own shop names.
-    void BuyFromShop(Engine::RectTransform* source) {
-        Store::PurchaseRequest request;
-        if (source) request.target = &source->GetGameObject();
-        request.shopID = "premium_farm_lane";
-        request.shopName = "Farm Fest";
-        request.gameLocation = "hard_shop";
-        _store.Purchase(_product, std::move(request));
-    }
-    void Start() override {
-        _product.SetOwnerCheck([this] { return _controller.CanBuyPremium(_product.InstanceId()); });
-    }
-    void Dispose() override { _product.SetOwnerCheck({}); }
-    ~PremiumLane() override { Dispose(); }
-
-private:
-    Store::EventPassPremiumProductData& _product;
-    Store::StoreService& _store;
-    EventPassController& _controller;
-};
+using EventPass::PremiumLane;
 
 class FestivalShopBlock final : public EventPass::IFestivalShopBlock {
 public:
@@ -235,9 +202,8 @@ std::string CheckContent(Engine::Container& c, const EventPassConfig& config) {
     if (!popups.Festival(config.PopupId())) return fmt::format("PopupId '{}' is not a festival popup", config.PopupId());
     if (!popups.Leaving(config.LeavingPopupId()))
         return fmt::format("LeavingPopupId '{}' is not a last-chance popup", config.LeavingPopupId());
-    // Optional: without an asset loader (tests) the scene name cannot be looked up and is taken as given.
-    if (const auto* assets = c.TryResolve<Engine::AssetLoader>();
-        assets && (config.EventSceneName().empty() || assets->ResourceLocations(config.EventSceneName()).empty()))
+    if (const auto& assets = c.Resolve<Engine::AssetLoader>();
+        config.EventSceneName().empty() || assets.ResourceLocations(config.EventSceneName()).empty())
         return fmt::format("EventSceneName '{}' is not a level scene", config.EventSceneName());
     return {};
 }
@@ -292,10 +258,14 @@ void FestivalFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& c
     builder.Scope().SetInstaller(FeatureInstaller::FarmFestV2, std::make_unique<FarmFestV2Installer>(k));
     const auto& screens = builder.Shared<Frostmere::UI::GameScreens>();
     const FestivalViews views = BuildFestivalScreens(builder.Shared<ScreenKit>(), screens.popupManager->GetGameObject(), *screens.menu);
+    for (auto& registration : EventPass::BuildFestivalShopBlocks(builder.Shared<Store::ShopBlockKit>()))
+        builder.Scope().AddSceneComponent(std::move(registration));
     builder.Scope().AddSceneComponent([views](Engine::ContainerBuilder& b) {
         b.Register<FestivalPopupsByName>(Lifetime::Single, [views](Engine::Container& c) {
              return std::make_unique<FestivalPopupsByName>(views, c.Resolve<Frostmere::UI::PopupManager>());
-         }).AsSelf();
+         })
+            .AsSelf()
+            .As<Views::IFestivalPopups>();
     });
 }
 

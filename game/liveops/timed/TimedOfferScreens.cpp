@@ -17,6 +17,7 @@
 #include "game/liveops/piggy/ui/PiggyBankViews.h"
 #include "game/shell/utility/CountdownTimerLabel.h"
 #include "game/shell/utility/UiTextLabel.h"
+#include "game/store/ShopBlocks.h"
 #include "game/ui/AttentionNotification.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/ScreenKit.h"
@@ -460,6 +461,24 @@ PiggyUI::PiggyBankMenuButton& BuildPiggyButton(ScreenKit& kit, Engine::GameObjec
 }
 
 } // namespace
+
+BlackFriday::UI::BlackFridayShopBlock& BuildBlackFridayShopBlock(Store::ShopBlockKit& blocks) {
+    auto parts = blocks.OfferBlockParts("black_friday", Palette::Gold, {Store::ShopSection::Specials, -70});
+    auto& row = parts.entry.Object();
+    parts.title.SetText("BLACK FRIDAY");
+    parts.buy.SetText("SEE DEALS");
+    // The takes left, then the buy-all's discount with its sign once the offer has one.
+    ScreenKit::Place(parts.cards.GetGameObject(), {0, 0}, {24, 8}, {150, 48}, {0, 0});
+    auto& discount = blocks.Kit().Label(row, "Discount", "", 26, Palette::Red, true, false);
+    ScreenKit::Place(discount.GetGameObject(), {0, 0}, {180, 18}, {56, 30}, {0, 0});
+    auto& sign = blocks.Kit().Label(discount.GetGameObject(), "Sign", "% OFF", 18, Palette::Red, true, false);
+    ScreenKit::Place(sign.GetGameObject(), {1, 0.5f}, {2, 0}, {76, 26}, {0, 0.5f});
+    discount.GetGameObject().SetActive(false);
+    auto& block = row.AddComponent<BlackFriday::UI::BlackFridayShopBlock>();
+    block.SetParts({&parts.buy, {}, &Countdown(parts.countdown, "ENDS IN {0}"), &parts.cards, &discount});
+    row.SetActive(false);
+    return block;
+}
 
 TimedOfferScreenViews BuildTimedOfferScreens(ScreenKit& kit, Engine::GameObject& popupLayer, Frostmere::UI::MenuMainUI& menu,
                                              Frostmere::UI::UIManager& ui, Currency& tickets) {

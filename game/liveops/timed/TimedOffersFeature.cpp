@@ -1,13 +1,14 @@
 #include "game/liveops/timed/TimedOffersFeature.h"
 
 #include "game/store/StoreScreen.h"
-#include "game/store/offers/OfferBlocks.h"
+#include "game/store/ShopBlocks.h"
 
 #include "engine/core/Time.h"
 #include "engine/di/Container.h"
 #include "engine/di/ContainerBuilder.h"
 #include "game/config/DatabaseController.h"
 #include "game/economy/rewards/RewardGranterController.h"
+#include "game/liveops/ScheduledOfferShopBlocks.h"
 #include "game/liveops/StoreOfferProduct.h"
 #include "game/liveops/blackfriday/BlackFridayController.h"
 #include "game/liveops/chain/ChainOfferController.h"
@@ -49,12 +50,6 @@ namespace Piggy = Piggybank;
 namespace BF = BlackFriday;
 
 namespace {
-
-class BlackFridayShopBlockSource final : public Store::FunctionShopBlockSource {
-public:
-    using FunctionShopBlockSource::FunctionShopBlockSource;
-};
-
 
 LiveOpsReward One(RewardType type, std::int32_t amount, float percentage = 0) {
     return {RewardPresentation::Normal, ChestType::None, {RewardEntry{type, amount, percentage, ChestType::None}}};
@@ -239,30 +234,16 @@ public:
             .AsSelf()
             .As<BF::IBlackFridayOffer, Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
             .Needs<BF::BlackFridayViews>();
-        // Its block in the store: the cap and the buy-all's price; a tap opens the cards.
+        // Its block in the store: the time and the takes left; a tap opens the cards.
         builder
-            .Register<BlackFridayShopBlockSource>(Lifetime::Single,
-                                                      [](Engine::Container& c) {
-                                                          auto& offer = c.Resolve<BF::IBlackFridayOffer>();
-                                                          auto state = [&offer] {
-                                                              Store::ShopBlockState s;
-                                                              s.visible = offer.IsAvailable();
-                                                              if (!s.visible) return s;
-                                                              const auto data = offer.GetDisplayData();
-                                                              s.title = "BLACK FRIDAY";
-                                                              s.countdown = "ENDS IN " + Store::IAPStoreUI::FormatCountdown(
-                                                                                             static_cast<float>(data.TimeRemaining.TotalSeconds()));
-                                                              s.price = data.IsOutOfStock ? "SOLD OUT" : "SEE DEALS";
-                                                              s.cards.push_back(fmt::format("{}/{} left", data.RemainingPurchases, data.MaxPurchases));
-                                                              return s;
-                                                          };
-                                                          return std::make_unique<BlackFridayShopBlockSource>(
-                                                              c.Resolve<Store::ShopBlockSlots>(), Store::ShopBlockSlot::BlackFriday, state,
-                                                              [&offer](Engine::RectTransform*) { offer.OpenPopupFromShop(); },
-                                                              &offer.AvailabilityChanged());
-                                                      })
+            .Register<LiveOps::BlackFridayShopOfferController>(Lifetime::Single,
+                                                               [](Engine::Container& c) {
+                                                                   return std::make_unique<LiveOps::BlackFridayShopOfferController>(
+                                                                       c.Resolve<Store::IAPStoreUI>(), c.Resolve<BF::IBlackFridayOffer>(),
+                                                                       c.Resolve<BF::UI::BlackFridayShopBlock>());
+                                                               })
             .As<Engine::IStartable, Engine::IDisposable>()
-            .Needs<BF::IBlackFridayOffer, Store::ShopBlockSlots>();
+            .Needs<Store::IAPStoreUI, BF::IBlackFridayOffer, BF::UI::BlackFridayShopBlock>();
     }
 
 private:
@@ -283,7 +264,10 @@ void TimedOffersFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext
     const TimedOfferScreenViews views =
         BuildTimedOfferScreens(builder.Shared<Frostmere::UI::ScreenKit>(), screens.popupManager->GetGameObject(), *screens.menu,
                                *screens.uiManager, context.currencies->Lookup().Tickets());
-    builder.Scope().AddSceneComponent([views](Engine::ContainerBuilder& b) {
+    auto& blackFridayBlock = BuildBlackFridayShopBlock(builder.Shared<Store::ShopBlockKit>());
+    builder.Scope().AddSceneComponent([views, &blackFridayBlock](Engine::ContainerBuilder& b) {
+        b.RegisterInstance(*blackFridayBlock.GetGameObject().GetComponent<Store::ShopBlockEntry>()).As<Store::IShopBlock>();
+        b.RegisterInstance(blackFridayBlock).AsSelf();
         b.Register<TimedProducts>(Lifetime::Single, [](Engine::Container& c) {
              return std::make_unique<TimedProducts>(c.Resolve<Store::ProductCatalog>(), c.Resolve<Store::StoreService>());
          }).AsSelf();

@@ -11,6 +11,7 @@
 #include "game/shell/events/RunEvents.h"
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/shell/storage/RecordCodec.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -29,12 +30,7 @@ using Rewards::RewardType;
 
 constexpr const char* ThresholdError = "[WBG] InactivityThresholdDays must be > 0.";
 
-std::string MomentOrEmpty(const Json& j, const char* key) {
-    const auto it = j.find(key);
-    if (it == j.end() || !it->is_string()) return {};
-    const auto& text = it->get_ref<const std::string&>();
-    return WelcomeBackGiftService::ParseMoment(text) ? text : std::string();
-}
+bool IsMoment(std::string_view text) { return WelcomeBackGiftService::ParseMoment(text).has_value(); }
 
 std::int64_t DaysBetween(DateTime from, DateTime to) { return (to.Date() - from.Date()).ticks / TimeSpan::TicksPerDay; }
 
@@ -97,41 +93,22 @@ std::optional<DateTime> WelcomeBackGiftService::ParseMoment(std::string_view tex
     return DateTime(value->Ticks(), DateTimeKind::Utc);
 }
 
-std::optional<WelcomeBackGiftState> WelcomeBackGiftLocalStorage::Parse(std::string_view text) {
-    const Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    WelcomeBackGiftState state;
-    if (const auto it = j.find("IsCycleActive"); it != j.end() && it->is_boolean()) state.IsCycleActive = it->get<bool>();
-    if (const auto it = j.find("CurrentDayIndex"); it != j.end() && it->is_number()) {
-        const double value = it->get<double>();
-        // Out of range is repaired by the service, which also saves the repair.
-        state.CurrentDayIndex = !(value >= -1000) ? -1000 : value > 1000 ? 1000 : static_cast<std::int32_t>(value);
-    }
-    state.CycleStartDate = MomentOrEmpty(j, "CycleStartDate");
-    state.LastClaimDate = MomentOrEmpty(j, "LastClaimDate");
-    state.LastCompletedDate = MomentOrEmpty(j, "LastCompletedDate");
-    if (const auto it = j.find("ClaimedDays"); it != j.end() && it->is_array()) {
-        std::vector<bool> flags;
-        for (const Json& flag : *it) {
-            if (flags.size() >= 64) break;
-            flags.push_back(flag.is_boolean() && flag.get<bool>());
-        }
-        state.ClaimedDays = std::move(flags);
-    }
-    return state;
+// A day index out of range is repaired by the service, which also saves the repair.
+const RecordCodec<WelcomeBackGiftState>& WelcomeBackGiftLocalStorage::Codec() {
+    using S = WelcomeBackGiftState;
+    static const RecordCodec<S> codec = std::move(RecordCodec<S>()
+                                                      .Flag("IsCycleActive", &S::IsCycleActive)
+                                                      .Number("CurrentDayIndex", &S::CurrentDayIndex, -1000, 1000, 0)
+                                                      .Text("CycleStartDate", &S::CycleStartDate, IsMoment)
+                                                      .Text("LastClaimDate", &S::LastClaimDate, IsMoment)
+                                                      .Text("LastCompletedDate", &S::LastCompletedDate, IsMoment)
+                                                      .Flags("ClaimedDays", &S::ClaimedDays, 64));
+    return codec;
 }
 
-std::string WelcomeBackGiftLocalStorage::ToJson(const WelcomeBackGiftState& state) {
-    nlohmann::ordered_json j;
-    j["IsCycleActive"] = state.IsCycleActive;
-    j["CurrentDayIndex"] = state.CurrentDayIndex;
-    j["CycleStartDate"] = state.CycleStartDate;
-    j["LastClaimDate"] = state.LastClaimDate;
-    j["LastCompletedDate"] = state.LastCompletedDate;
-    if (state.ClaimedDays) j["ClaimedDays"] = *state.ClaimedDays;
-    else j["ClaimedDays"] = nullptr;
-    return j.dump();
-}
+std::optional<WelcomeBackGiftState> WelcomeBackGiftLocalStorage::Parse(std::string_view text) { return Codec().Read(text); }
+
+std::string WelcomeBackGiftLocalStorage::ToJson(const WelcomeBackGiftState& state) { return Codec().Write(state); }
 
 std::optional<WelcomeBackGiftState> WelcomeBackGiftLocalStorage::Load() {
     if (!LocalStorage::HasKey(WbgStateKey)) return std::nullopt;

@@ -23,6 +23,8 @@ class IServerTimeProvider;
 class ILastSessionDateProvider;
 struct GameStateChangedEvent;
 struct PreloadingCompleteEvent;
+template <typename T>
+class RecordCodec;
 } // namespace Frostmere
 
 namespace Frostmere::Runtime::Features::Rewards {
@@ -104,6 +106,7 @@ public:
     // the text is not such a record at all.
     static std::optional<WelcomeBackGiftState> Parse(std::string_view text);
     static std::string ToJson(const WelcomeBackGiftState& state);
+    static const RecordCodec<WelcomeBackGiftState>& Codec();
 
     std::optional<WelcomeBackGiftState> Load() override;
     void Save(const WelcomeBackGiftState& state) override;

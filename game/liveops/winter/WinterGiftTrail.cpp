@@ -8,6 +8,7 @@
 #include "game/economy/rewards/RewardGranterService.h"
 #include "game/liveops/schedules/Schedules.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/shell/storage/RecordCodec.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,11 +34,6 @@ std::optional<std::int64_t> Integer(const Json& object, const char* key) {
     if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
         return std::numeric_limits<std::int64_t>::max();
     return it->get<std::int64_t>();
-}
-
-std::int32_t Clamped(const Json& object, const char* key, std::int32_t lo, std::int32_t hi, std::int32_t fallback) {
-    const auto value = Integer(object, key);
-    return value ? static_cast<std::int32_t>(std::clamp<std::int64_t>(*value, lo, hi)) : fallback;
 }
 
 bool Flag(const Json& object, const char* key, bool fallback) {
@@ -190,47 +186,55 @@ WinterGiftTrailState WinterGiftTrailState::Fresh(std::string startDate) {
     return state;
 }
 
+const RecordCodec<WinterGiftTrailState>& WinterGiftTrailLocalStorage::Codec() {
+    using S = WinterGiftTrailState;
+    using Codec = RecordCodec<S>;
+    static const Codec codec = std::move(
+        Codec()
+            .Text("StartDate", &S::StartDate)
+            .Custom(
+                "Days",
+                [](const S& r, Codec::OrderedJson& j, const char* n) {
+                    auto days = Codec::OrderedJson::array();
+                    for (auto d : r.Days) days.push_back(static_cast<std::int32_t>(d));
+                    j[n] = std::move(days);
+                },
+                [](S& r, const Json* v, bool) -> const char* {
+                    if (!v || !v->is_array() || v->size() > WinterGiftTrailCalendar::DoorCount) return nullptr;
+                    for (const Json& day : *v) {
+                        // A state no build wrote: missed, which the player can still recover.
+                        const auto value = Codec::Integer(&day);
+                        const bool known = value && *value >= 0 && *value <= 3;
+                        r.Days.push_back(known ? static_cast<WinterGiftTrailDayState>(*value) : WinterGiftTrailDayState::Missed);
+                    }
+                    return nullptr;
+                })
+            .Int("LastDayIndex", &S::LastDayIndex, 0, MaxDayNumber)
+            .Int("LastAutoOpenedDay", &S::LastAutoOpenedDay, 0, MaxDayNumber)
+            .Flag("IntroSeen", &S::IntroSeen)
+            .Flag("Day25Claimed", &S::Day25Claimed)
+            .Custom(
+                "CloseReason", [](const S& r, Codec::OrderedJson& j, const char* n) { j[n] = static_cast<std::int32_t>(r.CloseReason); },
+                [](S& r, const Json* v, bool) -> const char* {
+                    // An unknown reason still closes: a closed season never opens again.
+                    const auto reason = Codec::Integer(v);
+                    r.CloseReason = !reason || *reason == 0 ? WinterGiftTrailCloseReason::None
+                                    : *reason == 1          ? WinterGiftTrailCloseReason::Completed
+                                                            : WinterGiftTrailCloseReason::Expired;
+                    return nullptr;
+                })
+            .OptionalInt("ZoneOffsetMinutes", &S::ZoneOffsetMinutes, MinZoneMinutes, MaxZoneMinutes));
+    return codec;
+}
+
 std::optional<WinterGiftTrailState> WinterGiftTrailLocalStorage::Parse(std::string_view text) {
-    const Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    WinterGiftTrailState state;
-    if (const auto it = j.find("StartDate"); it != j.end() && it->is_string()) state.StartDate = it->get<std::string>();
-    if (const auto it = j.find("Days"); it != j.end() && it->is_array() && it->size() <= WinterGiftTrailCalendar::DoorCount) {
-        for (const Json& day : *it) {
-            // A state no build wrote: missed, which the player can still recover.
-            const bool known = day.is_number_integer() && day.get<std::int64_t>() >= 0 && day.get<std::int64_t>() <= 3;
-            state.Days.push_back(known ? static_cast<WinterGiftTrailDayState>(day.get<std::int32_t>()) : WinterGiftTrailDayState::Missed);
-        }
-    }
-    state.LastDayIndex = Clamped(j, "LastDayIndex", 0, MaxDayNumber, 0);
-    state.LastAutoOpenedDay = Clamped(j, "LastAutoOpenedDay", 0, MaxDayNumber, 0);
-    state.IntroSeen = Flag(j, "IntroSeen", false);
-    state.Day25Claimed = Flag(j, "Day25Claimed", false);
-    // An unknown reason still closes: a closed season never opens again.
-    const auto reason = Integer(j, "CloseReason");
-    state.CloseReason = !reason || *reason == 0 ? WinterGiftTrailCloseReason::None
-                        : *reason == 1          ? WinterGiftTrailCloseReason::Completed
-                                                : WinterGiftTrailCloseReason::Expired;
-    if (state.Day25Claimed && state.CloseReason == WinterGiftTrailCloseReason::None)
-        state.CloseReason = WinterGiftTrailCloseReason::Completed;
-    if (Integer(j, "ZoneOffsetMinutes")) state.ZoneOffsetMinutes = Clamped(j, "ZoneOffsetMinutes", MinZoneMinutes, MaxZoneMinutes, 0);
+    auto state = Codec().Read(text);
+    if (state && state->Day25Claimed && state->CloseReason == WinterGiftTrailCloseReason::None)
+        state->CloseReason = WinterGiftTrailCloseReason::Completed;
     return state;
 }
 
-std::string WinterGiftTrailLocalStorage::ToJson(const WinterGiftTrailState& state) {
-    nlohmann::ordered_json j;
-    j["StartDate"] = state.StartDate;
-    auto days = nlohmann::ordered_json::array();
-    for (auto d : state.Days) days.push_back(static_cast<std::int32_t>(d));
-    j["Days"] = std::move(days);
-    j["LastDayIndex"] = state.LastDayIndex;
-    j["LastAutoOpenedDay"] = state.LastAutoOpenedDay;
-    j["IntroSeen"] = state.IntroSeen;
-    j["Day25Claimed"] = state.Day25Claimed;
-    j["CloseReason"] = static_cast<std::int32_t>(state.CloseReason);
-    if (state.ZoneOffsetMinutes) j["ZoneOffsetMinutes"] = *state.ZoneOffsetMinutes;
-    return j.dump();
-}
+std::string WinterGiftTrailLocalStorage::ToJson(const WinterGiftTrailState& state) { return Codec().Write(state); }
 
 std::optional<WinterGiftTrailState> WinterGiftTrailLocalStorage::Load() {
     const std::string text = LocalStorage::GetString(STATE_KEY);

@@ -15,6 +15,11 @@
 #include <string_view>
 #include <vector>
 
+namespace Frostmere {
+template <typename T>
+class RecordCodec;
+}
+
 namespace Frostmere::Runtime::Features::Rewards {
 class RewardGranterService;
 }
@@ -112,6 +117,7 @@ public:
     // season, are clamped. None when the text is not such a record at all.
     static std::optional<WinterGiftTrailState> Parse(std::string_view text);
     static std::string ToJson(const WinterGiftTrailState& state);
+    static const RecordCodec<WinterGiftTrailState>& Codec();
 
     std::optional<WinterGiftTrailState> Load() override;
     void Save(const WinterGiftTrailState& state) override;

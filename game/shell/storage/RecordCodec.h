@@ -70,26 +70,87 @@ public:
                          return nullptr;
                      });
     }
-    RecordCodec& Text(const char* name, std::string T::*field) {
+    // Text; one that `accept` refuses reads as empty.
+    RecordCodec& Text(const char* name, std::string T::*field, bool (*accept)(std::string_view) = nullptr) {
         return Field(name, [field](const T& r, OrderedJson& j, const char* n) { j[n] = r.*field; },
-                     [field](T& r, const Json* v, bool strict) -> const char* {
-                         if (strict && v && !v->is_string()) return "is not text";
+                     [field, accept](T& r, const Json* v, bool strict) -> const char* {
+                         const bool valid = v && v->is_string() && (!accept || accept(v->template get_ref<const std::string&>()));
+                         if (strict && v && !valid) return "is not text of its form";
                          if (strict && !v) return nullptr;
-                         r.*field = v && v->is_string() ? v->template get<std::string>() : std::string();
+                         r.*field = valid ? v->template get<std::string>() : std::string();
+                         return nullptr;
+                     });
+    }
+    // A number within [low, high], a fraction cut to its whole part: for records whose earlier
+    // readers took any number. Missing or no number it reads as `fallback`.
+    RecordCodec& Number(const char* name, std::int32_t T::*field, std::int32_t low, std::int32_t high, std::int32_t fallback) {
+        return Field(name, [field](const T& r, OrderedJson& j, const char* n) { j[n] = r.*field; },
+                     [field, low, high, fallback](T& r, const Json* v, bool strict) -> const char* {
+                         if (strict && v && !v->is_number()) return "is not a number";
+                         if (!v || !v->is_number()) {
+                             if (!strict) r.*field = fallback;
+                             return nullptr;
+                         }
+                         if (const auto whole = Integer(v)) {
+                             r.*field = static_cast<std::int32_t>(std::clamp<std::int64_t>(*whole, low, high));
+                         } else {
+                             const double value = v->template get<double>();
+                             r.*field = !(value >= low) ? low : value > high ? high : static_cast<std::int32_t>(value);
+                         }
+                         return nullptr;
+                     });
+    }
+    // A whole number within [low, high] that may be absent: written only when present.
+    RecordCodec& OptionalInt(const char* name, std::optional<std::int32_t> T::*field, std::int32_t low, std::int32_t high) {
+        return Field(name,
+                     [field](const T& r, OrderedJson& j, const char* n) {
+                         if (r.*field) j[n] = *(r.*field);
+                     },
+                     [field, low, high](T& r, const Json* v, bool strict) -> const char* {
+                         const auto value = Integer(v);
+                         if (strict && v && !value) return "is not a whole number";
+                         r.*field = value ? std::optional(static_cast<std::int32_t>(std::clamp<std::int64_t>(*value, low, high))) : std::nullopt;
+                         return nullptr;
+                     });
+    }
+    // A list of flags that may be absent (written as null): an item that is no flag reads as
+    // false; at most maxItems.
+    RecordCodec& Flags(const char* name, std::optional<std::vector<bool>> T::*field, std::size_t maxItems) {
+        return Field(name,
+                     [field](const T& r, OrderedJson& j, const char* n) {
+                         if (r.*field) j[n] = *(r.*field);
+                         else j[n] = nullptr;
+                     },
+                     [field, maxItems](T& r, const Json* v, bool) -> const char* {
+                         r.*field = std::nullopt;
+                         if (!v || !v->is_array()) return nullptr;
+                         std::vector<bool> flags;
+                         for (const auto& item : *v) {
+                             if (flags.size() >= maxItems) break;
+                             flags.push_back(item.is_boolean() && item.template get<bool>());
+                         }
+                         r.*field = std::move(flags);
                          return nullptr;
                      });
     }
     // A list of counts: each item within [low, high] (anything else reads as low), at most maxItems.
+    // Strictly read, a field that is no list refuses the record, and a list with a damaged item or
+    // too long reads as empty (its owner then starts the counts afresh).
     RecordCodec& Counts(const char* name, std::vector<std::int32_t> T::*field, std::int32_t low, std::int32_t high,
                         std::size_t maxItems) {
         return Field(name, [field](const T& r, OrderedJson& j, const char* n) { j[n] = r.*field; },
-                     [field, low, high, maxItems](T& r, const Json* v, bool) -> const char* {
+                     [field, low, high, maxItems](T& r, const Json* v, bool strict) -> const char* {
                          auto& list = r.*field;
                          list.clear();
+                         if (strict && v && !v->is_null() && !v->is_array()) return "is not a list";
                          if (!v || !v->is_array()) return nullptr;
                          for (const auto& item : *v) {
-                             if (list.size() >= maxItems) break;
                              const auto value = Integer(&item);
+                             if (strict && (list.size() >= maxItems || !value || *value < low || *value > high)) {
+                                 list.clear();
+                                 break;
+                             }
+                             if (list.size() >= maxItems) break;
                              list.push_back(static_cast<std::int32_t>(std::clamp<std::int64_t>(value.value_or(low), low, high)));
                          }
                          return nullptr;
@@ -114,6 +175,20 @@ public:
                      });
     }
 
+    // A field of the record's own shape: `write` adds it to the object, `read` sets it from the
+    // stored value (null when missing) and returns its problem when it refuses the record.
+    using Writer = std::function<void(const T&, OrderedJson&, const char*)>;
+    using Reader = std::function<const char*(T&, const Json*, bool strict)>;
+    RecordCodec& Custom(const char* name, Writer write, Reader read) { return Field(name, std::move(write), std::move(read)); }
+    // A whole number as stored, beyond the signed range its largest value; none when it is no
+    // whole number.
+    static std::optional<std::int64_t> Integer(const Json* v) {
+        if (!v || !v->is_number_integer()) return std::nullopt;
+        if (v->is_number_unsigned() && v->template get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::numeric_limits<std::int64_t>::max();
+        return v->template get<std::int64_t>();
+    }
+
     std::string Write(const T& record) const {
         OrderedJson j;
         if (_version > 1) j[VersionKey] = _version;
@@ -136,9 +211,6 @@ public:
     }
 
 private:
-    using Writer = std::function<void(const T&, OrderedJson&, const char*)>;
-    // The field's problem when it refuses the record (strict reading only), else null.
-    using Reader = std::function<const char*(T&, const Json*, bool strict)>;
     struct FieldCodec {
         const char* name;
         Writer write;
@@ -152,13 +224,6 @@ private:
     static const Json* Find(const Json& j, const char* name) {
         const auto it = j.find(name);
         return it == j.end() ? nullptr : &*it;
-    }
-    // A whole number; one beyond the signed range reads as its largest value.
-    static std::optional<std::int64_t> Integer(const Json* v) {
-        if (!v || !v->is_number_integer()) return std::nullopt;
-        if (v->is_number_unsigned() && v->template get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return std::numeric_limits<std::int64_t>::max();
-        return v->template get<std::int64_t>();
     }
     static std::optional<T> Fail(std::string* error, const char* why) {
         if (error) *error = why;

@@ -18,6 +18,7 @@
 #include "game/shell/counters/ILevelsProgressionTracker.h"
 #include "game/shell/timers/ITimerService.h"
 #include "game/store/ShippedCatalog.h"
+#include "game/store/ShopBlocks.h"
 #include "game/store/StoreScreen.h"
 #include "game/store/StoreService.h"
 #include "game/store/offers/ConsumableBooster.h"
@@ -44,6 +45,13 @@ struct ConversionOffersKeepings {
 };
 
 namespace {
+
+// The double booster's blocks in the store, built with the scene.
+struct BoosterShopBlocks {
+    ShopOfferBlockView& consumable;
+    ShopOfferBlockView& bundle;
+    ShopOfferBlockView& permanent;
+};
 
 template <typename T>
 T* Product(ProductCatalog& catalog, const char* id) {
@@ -136,15 +144,17 @@ public:
         b.Register<ConsumableOffersShopController>(Lifetime::Single, [](Engine::Container& c) {
              auto& catalog = c.Resolve<ProductCatalog>();
              const auto* priceSet = &c.Resolve<ConsumableBoosterPriceSet>();
+             auto& blocks = c.Resolve<BoosterShopBlocks>();
              return std::make_unique<ConsumableOffersShopController>(
                  c.Resolve<IAPStoreUI>(), c.Resolve<IConsumableBoosterService>(),
                  [priceSet](IAPProductData* p) { return priceSet->Resolve(p); },
                  std::vector<ConsumableOffersShopController::Block>{
-                     {"double_booster_consumable", catalog.FindById(ShippedProductIds::DoubleBoosterConsumable), false},
-                     {"double_booster_bundle", catalog.FindById(ShippedProductIds::DoubleBoosterBundle), false}});
+                     {&blocks.consumable, catalog.FindById(ShippedProductIds::DoubleBoosterConsumable), false},
+                     {&blocks.bundle, catalog.FindById(ShippedProductIds::DoubleBoosterBundle), false}});
          })
             .AsSelf()
-            .As<Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+            .As<Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
+            .Needs<BoosterShopBlocks>();
         // The auto-triple perk's block: its price, or the time left while it runs.
         b.Register<AutoTripleCoinsOfferController>(Lifetime::Single, [](Engine::Container& c) {
              using Runtime::Features::Perks::Base::UI::IPerkOfferBlock;
@@ -180,12 +190,14 @@ public:
              auto offer = std::make_unique<DoubleRocketBoosterOfferController>(&c.Resolve<UI::PopupManager>(), c.Resolve<IAPStoreUI>(),
                                                                                c.Resolve<IConsumableBoosterService>());
              offer->_popupId = ConversionOfferViews::LegacyPopupId;
+             offer->_shopBlock = &c.Resolve<BoosterShopBlocks>().permanent;
              offer->_doubleBoosterData = c.Resolve<ProductCatalog>().FindById(ShippedProductIds::DoubleBooster);
              offer->_boosterPrefs = c.Resolve<UpgradesManager>().Booster();
              return offer;
          })
             .AsSelf()
-            .As<Engine::IStartable, Engine::IDisposable>();
+            .As<Engine::IStartable, Engine::IDisposable>()
+            .Needs<BoosterShopBlocks>();
     }
 
 private:
@@ -204,7 +216,19 @@ void ConversionOffersFeature::AddToGameScene(GameSceneBuilder& builder, LaunchCo
     const ConversionOfferViews views =
         BuildConversionOfferScreens(builder.Shared<UI::ScreenKit>(), screens.popupManager->GetGameObject(), *screens.menu->OffersArea(),
                                     context.currencies->Lookup(), catalog);
-    builder.Scope().AddSceneComponent([views, &catalog](Engine::ContainerBuilder& b) {
+    // The store's blocks: the auto-triple perk's and the permanent booster's follow the other offers',
+    // the consumable booster's have a section of their own.
+    auto& blocks = builder.Shared<ShopBlockKit>();
+    builder.Scope().AddSceneComponent(SlotBlockRegistration(
+        blocks.OfferBlock(ShopBlockId(ShopBlockSlot::Perk), UI::Palette::Blue, {ShopSection::Specials, -40}), ShopBlockSlot::Perk));
+    const BoosterShopBlocks booster{blocks.OfferBlock("double_booster_consumable", UI::Palette::Blue, {ShopSection::Boosters, -30}),
+                                    blocks.OfferBlock("double_booster_bundle", UI::Palette::Blue, {ShopSection::Boosters, -20}),
+                                    blocks.OfferBlock(DoubleRocketBoosterOfferController::BlockId, UI::Palette::Blue,
+                                                      {ShopSection::Specials, -10})};
+    builder.Scope().AddSceneComponent([views, &catalog, booster](Engine::ContainerBuilder& b) {
+        for (auto* view : {&booster.consumable, &booster.bundle, &booster.permanent})
+            b.RegisterInstance(*view->GetGameObject().GetComponent<ShopBlockEntry>()).As<IShopBlock>();
+        b.RegisterInstance(std::make_unique<BoosterShopBlocks>(booster)).AsSelf();
         b.RegisterInstance(std::make_unique<ConversionOfferViews>(views)).AsSelf();
         b.Register<LegacyBoosterPopup>(Lifetime::Single, [views, &catalog](Engine::Container& c) {
              return std::make_unique<LegacyBoosterPopup>(views.legacyPopup, c.Resolve<IAPStoreUI>(),

@@ -1,6 +1,8 @@
 #include "game/store/offers/OfferBlocks.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/di/ContainerBuilder.h"
+#include "game/store/ShopBlocks.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/economy/upgrades/UpgradePrefsInt.h"
@@ -35,7 +37,6 @@ std::string PerkLine(const std::string& perkId, const std::string& duration) {
 const char* ShopBlockId(ShopBlockSlot slot) {
     switch (slot) {
     case ShopBlockSlot::Perk: return "perk";
-    case ShopBlockSlot::BlackFriday: return "black_friday";
     case ShopBlockSlot::FestivalBundle: return "farm_tickets_offer";
     case ShopBlockSlot::FestivalPremium: return "premium_farm_lane";
     case ShopBlockSlot::Count: break;
@@ -146,20 +147,18 @@ void AutoTripleCoinsOfferController::OnPurchased() {
     _rewardGranter.GrantAndShow(autoTriple->CreateReward(), &info);
 }
 
-SourcedShopBlockController::SourcedShopBlockController(IAPStoreUI& store, ShopBlockSlots& slots) : _store(store), _slots(slots) {}
+SourcedShopBlockController::SourcedShopBlockController(IAPStoreUI& store, ShopBlockSlots& slots, ShopBlockSlot slot,
+                                                       ShopOfferBlockView& view)
+    : _store(store), _slots(slots), _slot(slot), _view(view) {}
 
 void SourcedShopBlockController::Start() {
     if (!_connections.empty()) return;
     _connections.push_back(_store.StoreOpened.Add([this] { Refresh(); }));
     _connections.push_back(_slots.Changed().Add([this] { Refresh(); }));
-    for (int i = 0; i < static_cast<int>(ShopBlockSlot::Count); ++i) {
-        auto* view = _store.OfferBlock(ShopBlockId(static_cast<ShopBlockSlot>(i)));
-        if (!view) continue;
-        _connections.push_back(view->Clicked.Add([this, i](Engine::RectTransform* rect) {
-            if (auto* source = _slots.Source(static_cast<ShopBlockSlot>(i))) source->OpenFromShop(rect);
-        }));
-    }
-    for (int i = 0; i < static_cast<int>(ShopBlockSlot::Count); ++i) _attachedTo[static_cast<std::size_t>(i)] = nullptr;
+    _connections.push_back(_view.Clicked.Add([this](Engine::RectTransform* rect) {
+        if (auto* source = _slots.Source(_slot)) source->OpenFromShop(rect);
+    }));
+    _attachedTo = nullptr;
     Refresh();
 }
 
@@ -169,25 +168,28 @@ void SourcedShopBlockController::Tick() {
 }
 
 void SourcedShopBlockController::Refresh() {
-    bool changed = false;
-    for (int i = 0; i < static_cast<int>(ShopBlockSlot::Count); ++i) {
-        const auto slot = static_cast<ShopBlockSlot>(i);
-        // A source's own changes refresh the blocks too.
-        auto*& attached = _attachedTo[static_cast<std::size_t>(i)];
-        if (attached != _slots.Source(slot)) {
-            attached = _slots.Source(slot);
-            _sourceChanged[static_cast<std::size_t>(i)] = attached ? attached->BlockChanged().Add([this] { Refresh(); }) : Engine::Connection{};
-        }
-        auto* view = _store.OfferBlock(ShopBlockId(slot));
-        if (!view) continue;
-        ShopBlockState state;
-        ShopBlockSlots::ShowsBlock(_slots.Source(slot), &state);
-        const bool wasShown = view->GetGameObject().ActiveSelf();
-        if (state == view->Shown() && wasShown == state.visible) continue;
-        view->Apply(state);
-        changed = changed || wasShown != state.visible;
+    // A source's own changes refresh the block too.
+    if (_attachedTo != _slots.Source(_slot)) {
+        _attachedTo = _slots.Source(_slot);
+        _sourceChanged = _attachedTo ? _attachedTo->BlockChanged().Add([this] { Refresh(); }) : Engine::Connection{};
     }
-    if (changed) _store.Relayout();
+    ShopBlockState state;
+    ShopBlockSlots::ShowsBlock(_slots.Source(_slot), &state);
+    const bool wasShown = _view.GetGameObject().ActiveSelf();
+    if (state == _view.Shown() && wasShown == state.visible) return;
+    _view.Apply(state);
+    if (wasShown != state.visible) _store.Relayout();
+}
+
+std::function<void(Engine::ContainerBuilder&)> SlotBlockRegistration(ShopOfferBlockView& view, ShopBlockSlot slot) {
+    return [&view, slot](Engine::ContainerBuilder& b) {
+        b.RegisterInstance(*view.GetGameObject().GetComponent<ShopBlockEntry>()).As<IShopBlock>();
+        b.Register<SourcedShopBlockController>(Engine::Lifetime::Single, [&view, slot](Engine::Container& c) {
+             return std::make_unique<SourcedShopBlockController>(c.Resolve<IAPStoreUI>(), c.Resolve<ShopBlockSlots>(), slot, view);
+         })
+            .As<Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
+            .Needs<IAPStoreUI, ShopBlockSlots>();
+    };
 }
 
 ConsumableOffersShopController::ConsumableOffersShopController(IAPStoreUI& store, IConsumableBoosterService& service,
@@ -199,7 +201,7 @@ void ConsumableOffersShopController::Start() {
     if (!_connections.empty()) return;
     _connections.push_back(_store.StoreOpened.Add([this] { Refresh(); }));
     for (auto& b : _blocks) {
-        auto* view = _store.OfferBlock(b.id);
+        auto* view = b.view;
         if (!view) continue;
         _connections.push_back(view->Clicked.Add([this, &b](Engine::RectTransform* rect) {
             if (auto* sold = _resolve ? _resolve(b.product) : b.product)
@@ -212,7 +214,7 @@ void ConsumableOffersShopController::Start() {
 void ConsumableOffersShopController::Refresh() {
     bool changed = false;
     for (auto& b : _blocks) {
-        auto* view = _store.OfferBlock(b.id);
+        auto* view = b.view;
         auto* sold = _resolve ? _resolve(b.product) : b.product;
         if (!view || !sold) continue;
         auto* perks = sold->AsPerkDurations();
@@ -257,7 +259,7 @@ void DoubleRocketBoosterOfferController::Start() {
             _service.EnsureBoosterUpgrade();
             Refresh();
         }));
-    if (auto* view = _store.OfferBlock(BlockId))
+    if (auto* view = _shopBlock)
         _connections.push_back(view->Clicked.Add([this](Engine::RectTransform* rect) {
             if (_doubleBoosterData) _store.BuyProduct(*_doubleBoosterData, rect ? &rect->GetGameObject() : nullptr, "double_rocket_booster");
         }));
@@ -265,7 +267,7 @@ void DoubleRocketBoosterOfferController::Start() {
 }
 
 void DoubleRocketBoosterOfferController::Refresh() {
-    auto* view = _store.OfferBlock(BlockId);
+    auto* view = _shopBlock;
     if (!view) return;
     ShopBlockState state;
     state.visible = _doubleBoosterData && _service.PermanentOfferEnabled();

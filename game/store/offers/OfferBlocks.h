@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace Engine {
+class ContainerBuilder;
 class GameObject;
 class RectTransform;
 class Text;
@@ -66,14 +67,8 @@ public:
     virtual CallbackList<>& BlockChanged() = 0;
 };
 
-enum class ShopBlockSlot : int { Perk, BlackFriday, FestivalBundle, FestivalPremium, Count };
+enum class ShopBlockSlot : int { Perk, FestivalBundle, FestivalPremium, Count };
 const char* ShopBlockId(ShopBlockSlot slot);
-
-// The scheduled offers bring views of their own: the store keeps a wide frame for each.
-namespace ShopFrameIds {
-inline constexpr const char* ChristmasOffer = "christmas_offer";
-inline constexpr const char* CoinRush = "coin_rush";
-} // namespace ShopFrameIds
 
 // Where features attach their block sources; the store registers it in the game scene.
 class ShopBlockSlots {
@@ -178,32 +173,38 @@ private:
     Engine::Connection _attached, _purchased;
 };
 
-// Drives a slot's block from its attached source.
+// Drives a slot's block from the source attached to the slot; the feature that owns the slot
+// builds the block and registers this beside it.
 class SourcedShopBlockController final : public Engine::IStartable, public Engine::ITickable, public Engine::IDisposable {
 public:
-    SourcedShopBlockController(IAPStoreUI& store, ShopBlockSlots& slots);
+    SourcedShopBlockController(IAPStoreUI& store, ShopBlockSlots& slots, ShopBlockSlot slot, ShopOfferBlockView& view);
     void Start() override;
     void Tick() override;
     void Dispose() override {
         _connections.clear();
-        for (auto& c : _sourceChanged) c.Release();
+        _sourceChanged.Release();
     }
     void Refresh();
 
 private:
-    static constexpr std::size_t SlotCount = static_cast<std::size_t>(ShopBlockSlot::Count);
     IAPStoreUI& _store;
     ShopBlockSlots& _slots;
-    std::array<IShopBlockSource*, SlotCount> _attachedTo{};
-    std::array<Engine::Connection, SlotCount> _sourceChanged;
+    ShopBlockSlot _slot;
+    ShopOfferBlockView& _view;
+    IShopBlockSource* _attachedTo = nullptr;
+    Engine::Connection _sourceChanged;
     std::vector<Engine::Connection> _connections;
 };
+
+// A slot's block in the game scene: the block joins the store's list and its controller follows
+// the slot's source (for AddSceneComponent).
+std::function<void(Engine::ContainerBuilder&)> SlotBlockRegistration(ShopOfferBlockView& view, ShopBlockSlot slot);
 
 // The consumable double booster's blocks (the booster and the bundle).
 class ConsumableOffersShopController final : public Engine::IStartable, public Engine::ITickable, public Engine::IDisposable {
 public:
     struct Block {
-        std::string id;
+        ShopOfferBlockView* view = nullptr;
         IAPProductData* product = nullptr; // the authored product
         bool replacesSmallPlanks = false;
     };
@@ -230,6 +231,7 @@ class DoubleRocketBoosterOfferController final : public Engine::IStartable, publ
 public:
     static constexpr const char* BlockId = "double_booster";
     std::string _popupId = "DoubleRocketBooster";
+    ShopOfferBlockView* _shopBlock = nullptr;
     IAPProductData* _doubleBoosterData = nullptr;
     UpgradePrefsInt* _boosterPrefs = nullptr;
     // The popup's switch (exactly 1 shows it) and the booster uses between two popups, from the

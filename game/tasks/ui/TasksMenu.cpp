@@ -59,8 +59,10 @@ void TasksButton::SetParts(Engine::GameObject* button, Frostmere::UI::TweenButto
     if (_tap) _tapClick = _tap->_onClick.AddListener([this] { OpenTasksPopup(); });
 }
 
-void TasksButton::Construct(const IAttemptTracker& attempts, Frostmere::UI::PopupManager& popups, WeeklyTasksController& weekly) {
+void TasksButton::Construct(const IAttemptTracker& attempts, Frostmere::UI::PopupManager& popups, WeeklyTasksController& weekly,
+                            const Levels::ITimeLimitedEventLevelsManager& events) {
     _attemptTracker = &attempts;
+    _events = &events;
     _popupManager = &popups;
     _weeklyTasksController = &weekly;
     Refresh();
@@ -76,8 +78,7 @@ void TasksButton::Awake() {
 
 void TasksButton::Refresh() {
     if (!_button || !_attemptTracker) return;
-    _button->SetActive(_attemptTracker->TotalAttempts() >= _attemptsThreshold &&
-                       !Levels::ITimeLimitedEventLevelsManager::IsEventActive());
+    _button->SetActive(_attemptTracker->TotalAttempts() >= _attemptsThreshold && !_events->IsEventActive());
 }
 
 void TasksButton::OpenTasksPopup() {
@@ -299,14 +300,14 @@ void ProgressContent::OnDestroy() {
 } // namespace Content
 
 void TasksNotificationsManager::Construct(TasksManager& daily, WeeklyTasksController& weekly, const IAttemptTracker& attempts,
-                                          const ILevelsProgressionTracker& levels) {
+                                          const ILevelsProgressionTracker& levels,
+                                          const Levels::ITimeLimitedEventLevelsManager& events) {
     _daily = &daily;
     _weekly = &weekly;
     _levels = &levels;
     const IAttemptTracker* attemptsPtr = &attempts;
-    _queue.canShow = [attemptsPtr] {
-        return attemptsPtr->TotalAttempts() > 1 && !Levels::ITimeLimitedEventLevelsManager::IsEventActive();
-    };
+    const Levels::ITimeLimitedEventLevelsManager* eventsPtr = &events;
+    _queue.canShow = [attemptsPtr, eventsPtr] { return attemptsPtr->TotalAttempts() > 1 && !eventsPtr->IsEventActive(); };
     _queue.tooEarlyOnFirstLevel = [this] {
         return _levels->OverallLevelIndex() == 0 && GetRuntime().GetTime().RealSeconds() - _levelLoadedAt < 4.0;
     };

@@ -38,6 +38,10 @@ namespace Frostmere::Runtime::Features::LiveOps::WeeklyTasks {
 class WeeklyTasksController;
 }
 
+namespace Frostmere::Runtime::Features::Levels {
+class ITimeLimitedEventLevelsManager;
+}
+
 namespace Frostmere::Runtime::Features::Quests {
 class TasksManager;
 }
@@ -68,7 +72,7 @@ public:
     const char* TypeName() const override { return "TasksButton"; }
     void SetParts(Engine::GameObject* button, Frostmere::UI::TweenButton* tap, TasksTutorial* tutorial);
     void Construct(const IAttemptTracker& attempts, Frostmere::UI::PopupManager& popups,
-                   LiveOps::WeeklyTasks::WeeklyTasksController& weekly);
+                   LiveOps::WeeklyTasks::WeeklyTasksController& weekly, const Levels::ITimeLimitedEventLevelsManager& events);
     void Refresh() override;
     void OpenTasksPopup();
     int _attemptsThreshold = 2;
@@ -85,6 +89,7 @@ private:
     Frostmere::UI::TweenButton* _tap = nullptr;
     TasksTutorial* _tasksTutorial = nullptr;
     const IAttemptTracker* _attemptTracker = nullptr;
+    const Levels::ITimeLimitedEventLevelsManager* _events = nullptr;
     Frostmere::UI::PopupManager* _popupManager = nullptr;
     LiveOps::WeeklyTasks::WeeklyTasksController* _weeklyTasksController = nullptr;
     std::vector<Engine::Connection> _connections;
@@ -238,7 +243,7 @@ public:
     };
     void SetViews(const Views& views) { _views = views; }
     void Construct(TasksManager& daily, LiveOps::WeeklyTasks::WeeklyTasksController& weekly, const IAttemptTracker& attempts,
-                   const ILevelsProgressionTracker& levels);
+                   const ILevelsProgressionTracker& levels, const Levels::ITimeLimitedEventLevelsManager& events);
     void TryShowNext();
     Content::TaskNotificationContent* Current() const { return _currentContent; }
     void UpdateOutOfScreenPosition();

@@ -18,6 +18,7 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/run/collectables/CollectableSounds.h"
 #include "game/economy/rewards/ui/RewardPreviewTooltip.h"
 #include "game/economy/rewards/ui/RewardProcessingScreen.h"
@@ -571,6 +572,7 @@ void TasksScreensRoot::Inject(Engine::Container& container) {
     auto& weekly = container.Resolve<WeeklyTasksController>();
     auto& levels = container.Resolve<ILevelsProgressionTracker>();
     auto& attempts = container.Resolve<IAttemptTracker>();
+    auto& events = container.Resolve<Levels::ITimeLimitedEventLevelsManager>();
     auto& granter = container.Resolve<Rewards::RewardGranterController>();
     auto& queue = container.Resolve<IMilestoneRewardQueue>();
     auto& flights = container.Resolve<Rewards::IRewardFlights>();
@@ -644,7 +646,7 @@ void TasksScreensRoot::Inject(Engine::Container& container) {
         attention.Construct(daily, weekly);
         auto& tasksButton = holder.AddComponent<TasksButton>();
         tasksButton.SetParts(&button.GetGameObject(), &button, &tutorial);
-        tasksButton.Construct(attempts, popups, weekly);
+        tasksButton.Construct(attempts, popups, weekly, events);
     }
 
     // The toasts pass over the screens, under the reward screens' flights.
@@ -659,7 +661,7 @@ void TasksScreensRoot::Inject(Engine::Container& container) {
     views.weeklyCompletion = &BuildCompletionToast(kit, toasts, "WeeklyCompletionToast", true);
     auto& manager = toasts.AddComponent<TasksNotificationsManager>();
     manager.SetViews(views);
-    manager.Construct(daily, weekly, attempts, levels);
+    manager.Construct(daily, weekly, attempts, levels, events);
 }
 
 } // namespace Frostmere::Runtime::Features::Quests::UI

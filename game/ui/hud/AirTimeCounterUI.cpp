@@ -1,7 +1,9 @@
 #include "game/ui/hud/AirTimeCounterUI.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/di/Container.h"
 #include "engine/tween/TweenManager.h"
+#include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RiderEvents.h"
 #include "game/ui/ProgressBar.h"
@@ -14,6 +16,11 @@ int AirTimeCounterUI::Tier(int reward, int tier1, int tier2, int tier3) {
     if (reward >= tier2) return 2;
     if (reward >= tier1) return 1;
     return 0;
+}
+
+void AirTimeCounterChoice::Inject(Engine::Container& container) {
+    auto& events = container.Resolve<Runtime::Features::Levels::ITimeLimitedEventLevelsManager>();
+    SetEventLevelActive([&events] { return events.IsEventActive(); });
 }
 
 void AirTimeCounterUI::Setup(Engine::Text* label, Engine::CanvasGroup* root, std::vector<std::string> timeLabels) {

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
 #include "engine/core/Ref.h"
+#include "engine/di/IInjectable.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
@@ -59,9 +60,10 @@ private:
 
 // Which air-time counter the run HUD holds: the plain one on the event levels, the animated one
 // everywhere else; chosen each time the HUD shows.
-class AirTimeCounterChoice final : public Engine::Component {
+class AirTimeCounterChoice final : public Engine::Component, public Engine::IInjectable {
 public:
     const char* TypeName() const override { return "AirTimeCounterChoice"; }
+    void Inject(Engine::Container& container) override;
     void Setup(Engine::GameObject* animated, Engine::GameObject* plain);
     void SetEventLevelActive(std::function<bool()> query) { _isEventLevelActive = std::move(query); }
     void OnEnable() override;

@@ -37,16 +37,12 @@ void LevelProgressBar::Construct(Features::Levels::ILevelProgressService* levelP
 }
 
 void LevelProgressBar::Inject(Engine::Container& container) {
-    // Optional: a scene without levels or pickups shows the bar without its markers.
-    GameManager* manager = container.TryResolve<GameManager>();
-    Engine::Ref<GameManager> ref(manager);
-    Construct(container.TryResolve<Features::Levels::ILevelProgressService>(),
-              container.TryResolve<Features::Collectables::ICollectablesService>(),
-              manager ? Progress01ForWorldZ([ref](float z) {
+    Engine::Ref<GameManager> ref(&container.Resolve<GameManager>());
+    Construct(&container.Resolve<Features::Levels::ILevelProgressService>(),
+              &container.Resolve<Features::Collectables::ICollectablesService>(), Progress01ForWorldZ([ref](float z) {
                   auto* m = ref.Get();
                   return m ? m->GetProgress01ForWorldZ(z) : 0.0f;
-              })
-                      : Progress01ForWorldZ());
+              }));
 }
 
 void LevelProgressBar::Setup(Engine::RectTransform* background, Engine::RectTransform* fill,

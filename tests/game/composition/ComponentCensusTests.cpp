@@ -27,6 +27,11 @@
 #include "game/ui/PopupBase.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/TweenButton.h"
+#include "game/ui/tally/VictoryTallyWindow.h"
+#include "game/run/GameManager.h"
+#include "game/run/player/PlayerController.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/events/EventBus.h"
@@ -60,9 +65,6 @@ const std::map<std::string, std::string> NotPlaced = {
 // Found placed nowhere by the census and left for their features, each with where it belongs.
 // Every entry is a fault to mend: place it and take it off.
 const std::map<std::string, std::string> PlacedNowhereYet = {
-    {"ParallaxCamera", "world: the backdrop's parallax"},
-    {"MultiplierParticleEffect", "world: the multiplier's particles"},
-    {"VictoryFlyingChip", "ui: the tally's chips, only while a tally counts"},
     {"EnableNotificationsPopup", "ui: the notification prompt is the chest screen's own window"},
     {"TripleCoinOfferPopup", "ui: the triple offer is the perk's own popup"},
     {"PopupButton", "ui: screens open their popups in code"},
@@ -280,6 +282,40 @@ TEST(ComponentCensus, EveryComponentTypeOfTheGameIsPlacedSomewhere) {
         Engine::Scene* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
         ASSERT_NE(game, nullptr);
         auto& levels = game->FindComponent<SceneLifetimeScope>()->GetContainer()->Resolve<Runtime::Features::Levels::ILevelsManager>();
+        // A run that stops short after a long flight: the end screen's tally shows the air time's
+        // card and, on continue, counts it into the totals with its flying chips.
+        {
+            auto& manager = game->FindComponent<SceneLifetimeScope>()->GetContainer()->Resolve<GameManager>();
+            auto* input = runtime.GetSystem<Engine::InputSystem>();
+            ASSERT_NE(input, nullptr);
+            manager.SetState(GameState::Slingshot, false);
+            for (int i = 0; i < 20; ++i) runtime.Frame(1.0 / 60.0);
+            input->Scripted().Set("Player/Move", {0, -1});
+            for (int i = 0; i < 20; ++i) runtime.Frame(1.0 / 60.0);
+            input->Scripted().Release("Player/Move");
+            for (int i = 0; i < 120 && manager.GetGameState() != GameState::Play; ++i) runtime.Frame(1.0 / 60.0);
+            ASSERT_EQ(manager.GetGameState(), GameState::Play);
+            Engine::Rigidbody* body = manager.GetPlayerController()->Rigidbody();
+            for (int i = 0; i < 30; ++i) runtime.Frame(1.0 / 60.0);
+            body->SetVelocity({0, 14, 12});
+            for (int i = 0; i < 200; ++i) runtime.Frame(1.0 / 60.0);
+            for (int i = 0; i < 600 && manager.GetGameState() == GameState::Play; ++i) {
+                body->SetVelocity({0, body->Velocity().y, 0});
+                runtime.Frame(1.0 / 60.0);
+            }
+            ASSERT_EQ(manager.GetGameState(), GameState::GameOver) << "the run never stopped";
+            auto* tally = game->FindComponent<Frostmere::Runtime::UI::GameOver::VictoryTallyWindow>(true);
+            ASSERT_NE(tally, nullptr);
+            for (int i = 0; i < 240; ++i) runtime.Frame(1.0 / 60.0);
+            tally->OnClickContinue();
+            for (int i = 0; i < 600; ++i) {
+                runtime.Frame(1.0 / 60.0);
+                if (i % 20 == 0) CollectAll(runtime, present);
+            }
+            manager.Restart(false, true);
+            for (int i = 0; i < 300 && manager.GetGameState() != GameState::Menu; ++i) runtime.Frame(1.0 / 60.0);
+        }
+
         // Every shipped level scene and event scene, loaded through the levels manager in turn.
         std::vector<std::string> levelScenes, eventScenes;
         for (const auto& entry : std::filesystem::directory_iterator(scenes)) {

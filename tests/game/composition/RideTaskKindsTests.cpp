@@ -6,6 +6,7 @@
 #include "game/tasks/TaskKinds.h"
 #include "game/tasks/TasksManager.h"
 #include "game/world/Boosters.h"
+#include "game/run/player/PlayerController.h"
 #include "ComposedWorld.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,8 @@ protected:
 TEST_F(RideTaskKinds, EveryRideKindOfTheShippedTaskDataIsCountedByWhatTheRiderDoes) {
     Launch();
     Vector3 bestFlag(0);
+    const Quests::TaskProgress* current = nullptr;
+    const auto counted = [&current] { return current ? current->Value() : 0.0f; };
     struct Producer {
         const char* level;
         std::function<void()> act;     // in a launched run
@@ -65,6 +68,30 @@ TEST_F(RideTaskKinds, EveryRideKindOfTheShippedTaskDataIsCountedByWhatTheRiderDo
               Frames(120);
           }}},
         {"airtime", {"level_1", [&] { Jump(60); }}},
+        {"air_tricks",
+         {"level_1",
+          [&] {
+              // Off the snow upwards, fast enough for a long predicted flight; half the take-offs
+              // get a trick, so a few of them.
+              auto* rider = manager->GetPlayerController();
+              for (int i = 0; i < 8 && counted() == 0; ++i) {
+                  PushRiderAt(Vector3(0, GroundAt(0, 30) + 0.4f, 30), 0, 8);
+                  ASSERT_TRUE(FramesUntil([&] { return rider->IsGrounded(); }, 120));
+                  rider->Rigidbody()->SetVelocity({0, 16, 6});
+                  Frames(5 * 60);
+              }
+          }}},
+        {"crash_distance",
+         {"level_4",
+          [&] {
+              // Side-on into a tree at the track's edge: the rider goes down and slides on.
+              const Vector3 tree = At("level_4", "EdgeTrees/Tree_1");
+              const float side = tree.x > 0 ? -1.0f : 1.0f;
+              Engine::Rigidbody* body = manager->GetPlayerController()->Rigidbody();
+              body->MovePosition(tree + Vector3(side * 3, 0.6f, -1));
+              body->SetVelocity({-side * 12, 0, 6});
+              Frames(3 * 60);
+          }}},
         {"rocket_use",
          {"level_2",
           [&] {
@@ -84,10 +111,14 @@ TEST_F(RideTaskKinds, EveryRideKindOfTheShippedTaskDataIsCountedByWhatTheRiderDo
               Frames(60);
           },
           [&] {
-              // The best distance's flag stands where the stored best is.
-              const float z = At("level_1", "Level/Finish").z - 100;
-              bestFlag = Vector3(1, GroundAt(1, z), z);
-              LocalStorage::SetVector3("best_score_position", bestFlag);
+              // The best distance's flag stands where the stored best is: where an earlier run
+              // of the table planted it, or where it is stored before the level's first.
+              bestFlag = LocalStorage::GetVector3("best_score_position");
+              if (glm::length(bestFlag) < 0.1f) {
+                  const float z = At("level_1", "Level/Finish").z - 100;
+                  bestFlag = Vector3(1, GroundAt(1, z), z);
+                  LocalStorage::SetVector3("best_score_position", bestFlag);
+              }
               manager->Restart(false, false);
               Frames(10);
           }}},
@@ -102,9 +133,6 @@ TEST_F(RideTaskKinds, EveryRideKindOfTheShippedTaskDataIsCountedByWhatTheRiderDo
     for (const auto& day : weekly.at("Days"))
         for (const auto& task : day.at("Tasks")) used.insert(task.at("Type").get<std::string>());
 
-    // Not driven here yet: a pushed rider gets neither a trick's predicted flight ("air_tricks")
-    // nor a head-first crash ("crash_distance").
-    for (const char* kind : {"air_tricks", "crash_distance"}) EXPECT_TRUE(used.count(kind)) << kind;
     for (const auto& [kind, producer] : producers) {
         SCOPED_TRACE(kind);
         EXPECT_TRUE(used.count(kind)) << "not a kind of the shipped task data any more";
@@ -115,6 +143,7 @@ TEST_F(RideTaskKinds, EveryRideKindOfTheShippedTaskDataIsCountedByWhatTheRiderDo
             if (d.type == kind) definition = d;
         definition.satisfyValue = 1000000;
         Quests::TaskProgress progress(kind + "_check", 1e9f);
+        current = &progress;
         std::unique_ptr<Quests::Task> task;
         ASSERT_TRUE(container->Resolve<Quests::TaskFactory>().Create(definition, &progress, task));
         task->Start();
@@ -123,6 +152,7 @@ TEST_F(RideTaskKinds, EveryRideKindOfTheShippedTaskDataIsCountedByWhatTheRiderDo
         producer.act();
         EXPECT_GT(progress.Value(), 0) << "\"" << kind << "\" was not counted";
         task->Dispose();
+        current = nullptr;
         manager->Restart(false, true);
         ASSERT_TRUE(FramesUntil([&] { return manager->GetGameState() == GameState::Menu; }, 300));
         Frames(10);

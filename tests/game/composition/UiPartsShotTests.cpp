@@ -1,5 +1,8 @@
 // Interface pieces drawn headless in the whole game: the level loading cover, opaque over the world
-// while a level is replaced with the menu in front of it, and the festival's last chance.
+// while a level is replaced with the menu in front of it, the festival's last chance and its
+// intro with the prize skin's own picture.
+#include "engine/render/Camera.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
@@ -105,6 +108,33 @@ TEST_F(UiPartsShots, TheLastChanceListsEveryGroupLeftBehind) {
     Shot("last-chance-one.png");
     EXPECT_TRUE(leaving->ShowsSinglePanel());
     EXPECT_FALSE(rectOf("Single/Group").Overlaps(rectOf("Single/BuyPremium")));
+}
+
+// The intro of a festival whose last tier gives a skin shows that skin's own picture, drawn by a
+// camera of its stage while the popup is up, in the place of the rider icon.
+TEST_F(UiPartsShots, TheSkinIntroShowsThePrizeSkinsOwnPicture) {
+    auto& popups = container->Resolve<UI::PopupManager>();
+    auto* intro = popups.GetPopup<UI::PopupBase>(UI::PopupId("FarmFestIntroWithSkin"));
+    ASSERT_NE(intro, nullptr);
+    popups.ClearQueue();
+    if (auto* current = popups.CurrentPopup()) popups.Close(*current);
+    Frames(40);
+    AsPlayer([&] { popups.ShowOnTop(UI::PopupId("FarmFestIntroWithSkin"), false); });
+    Frames(60);
+    auto* picture = intro->GetGameObject().FindChild("SkinPicture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->ActiveInHierarchy()) << "the skin's picture is not shown";
+    EXPECT_NE(picture->GetComponent<Engine::RawImage>()->Texture(), nullptr);
+    EXPECT_FALSE(intro->GetGameObject().FindChild("Art")->ActiveSelf()) << "the rider icon shows over the picture";
+    Engine::Camera* stage = nullptr;
+    for (const auto& root : game->RootObjects())
+        if (root->Name() == "SkinPictureStages") stage = root->GetComponentInChildren<Engine::Camera>(true);
+    ASSERT_NE(stage, nullptr);
+    EXPECT_TRUE(stage->Enabled()) << "the picture's camera does not draw while the intro is up";
+    Shot("festival-intro-skin.png");
+    intro->Close();
+    Frames(60);
+    EXPECT_FALSE(stage->Enabled()) << "the picture's camera still draws with the intro closed";
 }
 
 } // namespace

@@ -375,7 +375,7 @@ TEST_F(UiParts, AnEventLevelsHudCountsTheFlightOnThePlainCounter) {
     auto& events = container->Resolve<ITimeLimitedEventLevelsManager>();
     events.LoadEventLevel("test_1", {}, "event_farmfest", "");
     ASSERT_TRUE(FramesUntil([&] { return loads > 0; }, 900)) << "the event level never loaded";
-    ASSERT_TRUE(ITimeLimitedEventLevelsManager::IsEventActive());
+    ASSERT_TRUE(events.IsEventActive());
     play();
     EXPECT_TRUE(plain->GetGameObject().ActiveInHierarchy()) << "the event level's HUD has no plain counter";
     EXPECT_FALSE(animated->GetGameObject().ActiveInHierarchy());
@@ -393,7 +393,7 @@ TEST_F(UiParts, AnEventLevelsHudCountsTheFlightOnThePlainCounter) {
     flow.SetState(GameState::Menu, false);
     Frames(20);
     events.BackToNormalGame();
-    ASSERT_TRUE(FramesUntil([&] { return !ITimeLimitedEventLevelsManager::IsEventActive() && loads > 1; }, 900));
+    ASSERT_TRUE(FramesUntil([&] { return !events.IsEventActive() && loads > 1; }, 900));
     play();
     EXPECT_TRUE(animated->GetGameObject().ActiveInHierarchy()) << "the normal game's HUD lost its animated counter";
     EXPECT_FALSE(plain->GetGameObject().ActiveInHierarchy());

@@ -2,6 +2,7 @@
 // executable composes it, a shipped level loaded, and the rider pushed through what the level
 // (or the run) places on the hill.
 #include "engine/core/GameObject.h"
+#include "engine/physics/BoxCollider.h"
 #include "game/run/player/TutorialManagerLegacy.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/LevelEvents.h"
@@ -69,6 +70,26 @@ TEST_F(ComposedWorld, TheRiderThroughTheRailwayTriggerSetsTheTrainAndTheCrossing
     EXPECT_FALSE(train->LaunchedThisRun());
     EXPECT_LT(glm::length(train->GetTransform().Position() - trainStart), 0.01f);
     EXPECT_FALSE(post->IsBlinking());
+}
+
+// On level 7 the crossing lies just after a kicker: the rider reaches its trigger in the air.
+TEST_F(ComposedWorld, ARiderFlyingOverTheRailwayTriggerStillStartsTheTrain) {
+    Launch();
+    LoadLevel("level_7");
+    Engine::Scene* level = Level("level_7");
+    ASSERT_NE(level, nullptr);
+    auto* trigger = level->Find("RailwayTrigger");
+    auto* crossing = level->FindComponent<Train::RailCrossController>();
+    ASSERT_TRUE(trigger && crossing);
+    Train::TrainController* train = crossing->_trainController.Get();
+    ASSERT_NE(train, nullptr);
+    LaunchRider();
+    const Vector3 at = trigger->GetTransform().Position();
+    auto* box = trigger->GetComponent<Engine::BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    const float snow = at.y - box->Size().y / 2 + 2; // the box reaches 2 m into the snow
+    PushRiderAt({at.x, snow + 20, at.z}, 6, 15);
+    EXPECT_TRUE(FramesUntil([&] { return train->IsRunning(); }, 90)) << "a rider 20 m above the snow passed the trigger unseen";
 }
 
 // The best distance's flag stands where the stored best is; riding through it tells the tasks,

@@ -152,7 +152,7 @@ protected:
         assets->Initialize([&](bool ok, const std::string&) { ready = ok; });
         ASSERT_TRUE(Frames([&] { return ready; }));
         service = std::make_unique<LevelDownloadService>(LevelDownloadConfig{}, &analyticsProvider, *assets,
-                                                         fixture->scheduler);
+                                                         fixture->scheduler, LevelDownloadPopup::EnsureInstance(fixture->runtime, assets));
     }
 
     void Count(const std::string& path) {
@@ -253,8 +253,11 @@ TEST_F(DownloadTest, AFailedDownloadShowsARetryButtonAboveTheLoadingScreen) {
     ub.CreateImage(overlay, "Panel", "white", {0.09f, 0.15f, 0.27f, 1}).GetGameObject().GetComponent<Engine::RectTransform>()->Stretch();
 
     failuresLeft = 1;
+    // The fixture's popup was made before there was a UI to draw it with.
+    fixture->runtime.DestroyImmediate(LevelDownloadPopup::EnsureInstance(fixture->runtime, assets).GetGameObject());
     auto& popup = LevelDownloadPopup::EnsureInstance(fixture->runtime, assets);
     ASSERT_NE(popup._progressText.Get(), nullptr) << "the popup has a view";
+    service = std::make_unique<LevelDownloadService>(LevelDownloadConfig{}, &analyticsProvider, *assets, fixture->scheduler, popup);
     popup.Show(*service);
     auto download = service->DownloadAsync("remote_level");
     ASSERT_TRUE(Frames([&] { return service->State().DownloadedBytes > 0; }));

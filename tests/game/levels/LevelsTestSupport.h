@@ -9,6 +9,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "game/levels/ILevelDownloadService.h"
 #include "game/levels/ILevelProgressService.h"
+#include "game/levels/LevelDownloadPopup.h"
 #include "game/levels/LevelLoadingScreen.h"
 #include "game/levels/LevelsConfig.h"
 #include "game/levels/LevelsManager.h"
@@ -132,7 +133,8 @@ public:
         std::ofstream(dir.Path() / "scenes" / (name + ".scene.json")) << document.dump();
     }
     std::unique_ptr<LevelsManager> MakeManager() {
-        return std::make_unique<LevelsManager>(progress, downloads, *screen, *environment);
+        return std::make_unique<LevelsManager>(progress, downloads, *screen, *environment,
+                                               Downloading::LevelDownloadPopup::EnsureInstance(runtime, nullptr));
     }
     void Frames(int count) {
         for (int i = 0; i < count; ++i) runtime.Frame(1.0 / 60.0);

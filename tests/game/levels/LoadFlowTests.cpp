@@ -56,7 +56,6 @@ protected:
             for (const auto& line : log.Lines()) std::printf("log: %s\n", line.text.c_str());
         heard.clear();
         LevelsConfig::Reset();
-        ITimeLimitedEventLevelsManager::SetIsEventActive(false);
     }
     bool Ended() const { return !order.empty() && order.back() == "prefetch"; }
 };
@@ -142,9 +141,10 @@ TEST_F(LoadFlowTest, EventLevelsKeepTheirOwnBestsAndPickups) {
     fixture.WriteScene("event_winter", eventScene);
 
     float riderZ = 0;
-    LevelProgressService progress([&riderZ] { return std::optional<float>(riderZ); });
+    LevelProgressService progress([&riderZ] { return std::optional<float>(riderZ); }, events);
     progress.Initialize();
-    LevelsManager manager(progress, fixture.downloads, *fixture.screen, *fixture.environment);
+    LevelsManager manager(progress, fixture.downloads, *fixture.screen, *fixture.environment,
+                          Downloading::LevelDownloadPopup::EnsureInstance(fixture.runtime, nullptr));
     auto& scopeObject = game.CreateObject("Scope");
     scopeObject.SetActive(false);
     auto& scope = scopeObject.AddComponent<TestGameScope>();
@@ -185,7 +185,7 @@ TEST_F(LoadFlowTest, EventLevelsKeepTheirOwnBestsAndPickups) {
     events.LoadEventLevel("run_1", {}, "event_winter", "event_music");
     started.Release();
     EXPECT_FALSE(loadedAtStart); // announced while the event scene still loads
-    EXPECT_TRUE(ITimeLimitedEventLevelsManager::IsEventActive());
+    EXPECT_TRUE(events.IsEventActive());
     ASSERT_TRUE(fixture.RunUntil(loaded));
     EXPECT_EQ(manager.LevelIndex(), -1);
     EXPECT_EQ(progress.BestDistance(), 0.0f);
@@ -199,7 +199,7 @@ TEST_F(LoadFlowTest, EventLevelsKeepTheirOwnBestsAndPickups) {
     EXPECT_FALSE(LocalStorage::HasKey("LVL_PICKUPS"));
 
     events.BackToNormalGame();
-    EXPECT_FALSE(ITimeLimitedEventLevelsManager::IsEventActive());
+    EXPECT_FALSE(events.IsEventActive());
     ASSERT_TRUE(fixture.RunUntil(loaded));
     EXPECT_EQ(manager.CurrentLevelInfo().SceneName, "level_1");
     EXPECT_EQ(manager.OverallLevelIndex(), 0);
@@ -217,7 +217,8 @@ TEST_F(LoadFlowTest, EventLevelsKeepTheirOwnBestsAndPickups) {
 TEST(LevelProgressTest, ALevelWithoutLengthHasNoProgress) {
     LevelsFixture fixture;
     float riderZ = 10;
-    LevelProgressService progress([&riderZ] { return std::optional<float>(riderZ); });
+    TimeLimitedEventLevelsManager events;
+    LevelProgressService progress([&riderZ] { return std::optional<float>(riderZ); }, events);
     progress.Initialize();
     progress.Setup(50.0f, 50.0f, 0);
     GameStateChangedEvent play;

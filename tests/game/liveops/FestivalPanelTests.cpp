@@ -5,6 +5,7 @@
 #include "tests/game/ui/ScreenFixture.h"
 
 #include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/liveops/festival/ui/FestivalViews.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/PopupManager.h"
@@ -38,6 +39,16 @@ struct Flights final : Rewards::IRewardFlights {
     }
 };
 
+// The event level is switched by hand: the panel only shows while one is played.
+struct EventLevels final : Levels::ITimeLimitedEventLevelsManager {
+    std::string key;
+    bool active = false;
+    const std::string& CurrentEventRunKey() const override { return key; }
+    void LoadEventLevel(const std::string&, const std::vector<UpgradePrefsInt*>&, const std::string&, const std::string&) override {}
+    void BackToNormalGame() override {}
+    bool IsEventActive() const override { return active; }
+};
+
 class FestivalPanel : public ScreenTest::ScreenFixture {
 protected:
     ShellTest::TempStorage store;
@@ -52,6 +63,7 @@ protected:
     EventPassLocalStorage storage;
     Screens passScreens;
     Flights flights;
+    EventLevels eventLevels;
     std::unique_ptr<EventPassController> controller;
     FarmFestMainWidget* panel = nullptr;
 
@@ -65,10 +77,9 @@ protected:
         controller->Start();
         controller->StartWindow("farm_fest1", At("2026-03-02T00:00:00Z"), At("2026-03-09T00:00:00Z"));
         panel = &FarmFestMainWidget::Build(kit, screens.menu->GetGameObject());
-        panel->Construct(controller.get(), &config, screens.popupManager, &flights);
+        panel->Construct(controller.get(), &config, screens.popupManager, &flights, &eventLevels);
     }
     ~FestivalPanel() override {
-        Levels::ITimeLimitedEventLevelsManager::SetIsEventActive(false);
         controller->Dispose();
     }
     void Earn(int amount) {
@@ -84,7 +95,7 @@ protected:
 TEST_F(FestivalPanel, ARunsPointsFlyInAndCountUpOnTheWayBackToTheMenu) {
     EnterMenu();
     EXPECT_FALSE(panel->IsBound()) << "hidden while the normal hill is played";
-    Levels::ITimeLimitedEventLevelsManager::SetIsEventActive(true);
+    eventLevels.active = true;
     EnterMenu();
     ASSERT_TRUE(panel->IsBound());
     EXPECT_EQ(panel->DisplayedPoints(), 0);

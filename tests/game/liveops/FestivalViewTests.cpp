@@ -34,6 +34,7 @@ struct NoEventLevels final : Levels::ITimeLimitedEventLevelsManager {
     const std::string& CurrentEventRunKey() const override { return key; }
     void LoadEventLevel(const std::string& k, const std::vector<UpgradePrefsInt*>&, const std::string&, const std::string&) override { key = k; }
     void BackToNormalGame() override { ++backToNormal; }
+    bool IsEventActive() const override { return false; }
 };
 
 class FestivalViews : public UiTestFixture {
@@ -56,6 +57,14 @@ protected:
     Frostmere::UI::PopupManager* manager = nullptr;
     FarmFestPopup* popup = nullptr;
     FarmFestLeavingPopup* leaving = nullptr;
+    // The festival's popups by the names the remote data gives them, as the game finds them.
+    struct OwnPopups final : IFestivalPopups {
+        FarmFestPopup* main = nullptr;
+        FarmFestLeavingPopup* last = nullptr;
+        FarmFestPopup* Festival(const std::string& id) const override { return main && main->GetPopupId() == id ? main : nullptr; }
+        FarmFestIntroPopup* Intro(const std::string&) const override { return nullptr; }
+        FarmFestLeavingPopup* Leaving(const std::string& id) const override { return last && last->GetPopupId() == id ? last : nullptr; }
+    } own;
     Engine::Text* collectLabel = nullptr;
     Engine::UiParticleSystem* confetti = nullptr;
 
@@ -105,6 +114,9 @@ protected:
         manager = &root.AddComponent<Frostmere::UI::PopupManager>();
         root.SetActive(true);
         popup->Construct(controller.get(), &config, &levels, &granter, manager, &premium);
+        own.main = popup;
+        own.last = leaving;
+        popup->SetFestivalPopups(&own);
     }
     ~FestivalViews() override { controller->Dispose(); }
 

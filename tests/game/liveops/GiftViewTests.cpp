@@ -31,6 +31,7 @@ protected:
         builder.RegisterInstance(*screens.popupManager).AsSelf();
         builder.RegisterInstance(*screens.uiManager).AsSelf();
         builder.RegisterInstance(game).As<Frostmere::UI::IGameFlow>();
+        builder.RegisterInstance(eventLevels).As<Levels::ITimeLimitedEventLevelsManager>();
         builder.RegisterInstance(sprites).AsSelf();
         builder.RegisterInstance(*road.skins).AsSelf();
         builder.RegisterInstance(road.service).AsSelf();

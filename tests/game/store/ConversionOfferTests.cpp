@@ -641,15 +641,15 @@ TEST(ShopBlocks, EachBlockShowsByItsRule) {
     Store::ShopBlockSlots slots;
     int changes = 0;
     auto heard = slots.Changed().Add([&] { ++changes; });
-    EXPECT_FALSE(Store::ShopBlockSlots::ShowsBlock(slots.Source(Store::ShopBlockSlot::BlackFriday)));
+    EXPECT_FALSE(Store::ShopBlockSlots::ShowsBlock(slots.Source(Store::ShopBlockSlot::Perk)));
     FakeBlockSource source;
     {
-        auto attached = slots.Attach(Store::ShopBlockSlot::BlackFriday, source);
-        EXPECT_FALSE(Store::ShopBlockSlots::ShowsBlock(slots.Source(Store::ShopBlockSlot::BlackFriday)));
+        auto attached = slots.Attach(Store::ShopBlockSlot::Perk, source);
+        EXPECT_FALSE(Store::ShopBlockSlots::ShowsBlock(slots.Source(Store::ShopBlockSlot::Perk)));
         source.state.visible = true;
-        EXPECT_TRUE(Store::ShopBlockSlots::ShowsBlock(slots.Source(Store::ShopBlockSlot::BlackFriday)));
+        EXPECT_TRUE(Store::ShopBlockSlots::ShowsBlock(slots.Source(Store::ShopBlockSlot::Perk)));
         EXPECT_FALSE(Store::ShopBlockSlots::ShowsBlock(slots.Source(Store::ShopBlockSlot::FestivalBundle)));
     }
-    EXPECT_EQ(slots.Source(Store::ShopBlockSlot::BlackFriday), nullptr);
+    EXPECT_EQ(slots.Source(Store::ShopBlockSlot::Perk), nullptr);
     EXPECT_EQ(changes, 2);
 }

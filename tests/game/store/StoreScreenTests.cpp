@@ -19,17 +19,24 @@
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
+#include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/store/StoreService.h"
 #include "engine/services/OverlayAdvertService.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
+#include "game/liveops/blackfriday/BlackFridayController.h"
+#include "game/liveops/blackfriday/ui/BlackFridayViews.h"
 #include "game/liveops/festival/EventPassController.h"
 #include "game/shell/clocks/GameTime.h"
 #include "game/store/HillHelper.h"
 #include "game/store/LeacherOffer.h"
 #include "game/store/ReviewShop.h"
+#include "game/store/ShopBlocks.h"
+#include "game/store/StoreScreen.h"
+#include "engine/di/ContainerBuilder.h"
+#include "game/shell/composition/GameFeature.h"
 #include "game/store/offers/ConsumableBooster.h"
 #include "game/store/offers/LimitedOfferPopUp.h"
 #include "game/store/offers/OfferViews.h"
@@ -62,7 +69,8 @@ using namespace Frostmere;
 namespace {
 
 struct Game {
-    explicit Game(const std::filesystem::path& dir) {
+    // `more` adds features after the game's own.
+    explicit Game(const std::filesystem::path& dir, const std::function<void(LaunchContext&)>& more = {}) {
         Engine::InstallPhysics(runtime);
         Engine::AudioSettings audio;
         audio.output = Engine::AudioOutput::Null;
@@ -80,6 +88,7 @@ struct Game {
         context.paths.CreateFolders();
         context.headless = true;
         App::AddGameFeatures(context, {});
+        if (more) more(context);
         bool complete = false;
         auto done = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
         GameLauncher::Start(runtime, context);
@@ -92,6 +101,8 @@ struct Game {
     ~Game() {
         runtime.DestroyScenes();
         LocalStorage::SetStore(nullptr);
+        // The process keeps the haptics of the game that ran; the next game brings its own.
+        HapticFeedback::Reset();
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) runtime.Frame(1.0 / 60);
@@ -369,11 +380,12 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
     // in for all of them, to show each block with its lines. The shipped data runs the consumable booster.
     std::vector<std::unique_ptr<StoreTest::FakeBlockSource>> fakes;
     std::vector<Engine::Connection> attached;
-    const std::pair<Store::ShopBlockSlot, const char*> offers[] = {
-        {Store::ShopBlockSlot::BlackFriday, "BLACK FRIDAY"},  {Store::ShopBlockSlot::FestivalBundle, "FARM FEST BUNDLE"},
-        {Store::ShopBlockSlot::FestivalPremium, "FARM FEST"}, {Store::ShopBlockSlot::Perk, "AUTO TRIPLE COINS"}};
+    const std::pair<Store::ShopBlockSlot, const char*> offers[] = {{Store::ShopBlockSlot::FestivalBundle, "FARM FEST BUNDLE"},
+                                                                   {Store::ShopBlockSlot::FestivalPremium, "FARM FEST"},
+                                                                   {Store::ShopBlockSlot::Perk, "AUTO TRIPLE COINS"}};
     open();
-    for (auto slot : {Store::ShopBlockSlot::BlackFriday, Store::ShopBlockSlot::FestivalBundle, Store::ShopBlockSlot::FestivalPremium, Store::ShopBlockSlot::Perk})
+    EXPECT_FALSE(shown("Block_black_friday")) << "a new player is below Black Friday's level";
+    for (auto slot : {Store::ShopBlockSlot::FestivalBundle, Store::ShopBlockSlot::FestivalPremium, Store::ShopBlockSlot::Perk})
         EXPECT_NE(slots.Source(slot), nullptr) << "the feature brings its block: " << Store::ShopBlockId(slot);
     for (const auto& [slot, title] : offers) {
         auto* source = slots.Source(slot);
@@ -386,7 +398,22 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
         attached.push_back(slots.Attach(slot, *fake));
         fakes.push_back(std::move(fake));
     }
+    // Black Friday's own view, set up as its offer would: the takes left and the buy-all's discount.
+    using Runtime::Features::BlackFriday::BlackFridayController;
+    auto blackFriday = container.Resolve<BlackFridayController>().GetDisplayData();
+    blackFriday.RemainingPurchases = 2;
+    blackFriday.MaxPurchases = 3;
+    blackFriday.TimeRemaining = TimeSpan::FromSeconds(2 * 86400 + 5 * 3600);
+    ASSERT_GT(blackFriday.BuyAllDiscountPercent, 0);
+    auto& blackFridayBlock = container.Resolve<Runtime::Features::BlackFriday::UI::BlackFridayShopBlock>();
+    blackFridayBlock.GetGameObject().SetActive(true);
+    blackFridayBlock.Setup(blackFriday);
+    container.Resolve<Store::IAPStoreUI>().Relayout();
     game.Frames(2);
+    auto text = [&](const std::string& path) { return game.scene->Find((content + path).c_str())->GetComponent<Engine::Text>()->GetText(); };
+    EXPECT_EQ(text("Block_black_friday/Cards"), "2/3 left");
+    EXPECT_EQ(text("Block_black_friday/Discount"), std::to_string(blackFriday.BuyAllDiscountPercent));
+    EXPECT_TRUE(shown("Block_black_friday/Discount"));
     for (const auto& [slot, title] : offers) EXPECT_TRUE(shown(std::string("Block_") + Store::ShopBlockId(slot))) << title;
     EXPECT_TRUE(shown("Block_double_booster_consumable"));
     EXPECT_TRUE(shown("Block_double_booster_bundle"));
@@ -397,14 +424,15 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
         << "the auto-triple's own block stays away while the consumable booster sells";
 
     // A tap goes to the block's source; a source that hides takes its block with it.
-    ASSERT_TRUE(game.Click((std::string(content) + "Block_black_friday/Buy").c_str()));
+    ASSERT_TRUE(game.Click((std::string(content) + "Block_farm_tickets_offer/Buy").c_str()));
     EXPECT_EQ(fakes[0]->opened, 1);
     fakes[0]->state.visible = false;
     fakes[0]->changed();
-    EXPECT_FALSE(shown("Block_black_friday"));
+    EXPECT_FALSE(shown("Block_farm_tickets_offer"));
     attached.clear();
     game.Frames(2);
-    EXPECT_FALSE(shown("Block_farm_tickets_offer"));
+    EXPECT_FALSE(shown("Block_premium_farm_lane"));
+
 
     // Without the consumable variant the permanent double booster has the block.
     using Runtime::Features::DoubleRocketBoosterConsumable::ConsumableBoosterConfig;
@@ -423,6 +451,71 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
     game.Frames(5);
     EXPECT_FALSE(shown("Row_no_ads"));
     game.Screenshot("screen-store-permanent-booster.png");
+}
+
+// An offer the store knows nothing of: its block joins the list through the store's kit.
+class LateOfferFeature final : public GameFeature {
+public:
+    void AddToGameScene(GameSceneBuilder& builder, LaunchContext&) override {
+        auto& view = builder.Shared<Store::ShopBlockKit>().OfferBlock("late_offer", UI::Palette::Gold, {Store::ShopSection::Specials, -75});
+        auto* entry = view.GetGameObject().GetComponent<Store::ShopBlockEntry>();
+        builder.Scope().AddSceneComponent([entry](Engine::ContainerBuilder& b) { b.RegisterInstance(*entry).As<Store::IShopBlock>(); });
+    }
+};
+
+TEST(StoreScreen, AFeaturesBlockJoinsTheListAtItsRank) {
+    TestSupport::TempDir dir;
+    Game game(dir.Path(), [](LaunchContext& context) { context.Add<LateOfferFeature>(); });
+    auto& store = game.Resolve<Store::IAPStoreUI>();
+    game.Resolve<UI::UIManager>().OpenIAPStore(0, "shop");
+    game.Frames(20);
+    const std::string content = "Store/Window/Scroll/Content/";
+    auto at = [&](const char* name) { return Engine::RectTransform::Of(*game.scene->Find((content + name).c_str()))->AnchoredPosition(); };
+    // The coin rush's wide block, then the new one beside the Black Friday's, then the data set's rows.
+    for (const char* name : {"Block_coin_rush", "Block_late_offer", "Block_black_friday"}) game.scene->Find((content + name).c_str())->SetActive(true);
+    store.Relayout();
+    EXPECT_GT(at("Block_coin_rush").y, at("Block_late_offer").y);
+    EXPECT_EQ(at("Block_late_offer").y, at("Block_black_friday").y);
+    EXPECT_LT(at("Block_late_offer").x, at("Block_black_friday").x) << "ranked before the Black Friday's";
+    EXPECT_GT(at("Block_black_friday").y, at("Row_no_ads").y) << "the offers head the specials";
+    // Hidden again, it gives its place back.
+    const float noAds = at("Row_no_ads").y;
+    game.scene->Find((content + "Block_late_offer").c_str())->SetActive(false);
+    store.Relayout();
+    EXPECT_EQ(at("Block_black_friday").x, at("Block_late_offer").x);
+    EXPECT_GE(at("Row_no_ads").y, noAds);
+}
+
+// A tile with a delay holds its icons that long; a store closed meanwhile shows the balance at once.
+TEST(StoreScreen, AVideoTilesDelayHoldsItsIcons) {
+    TestSupport::TempDir dir;
+    Game game(dir.Path());
+    auto& store = game.Resolve<Store::IAPStoreUI>();
+    auto& flights = game.Resolve<Runtime::Features::Rewards::RewardFeedbackManager>();
+    auto& gems = game.currencies->Gems();
+    auto& tile = store.Tiles().front();
+    ASSERT_EQ(tile.currency, &gems);
+    tile.rewardAnimationDelay = 1.5f;
+    auto watch = [&] {
+        store.WatchVideo(tile);
+        game.Frames(6 * 60);
+        ASSERT_TRUE(game.Click("Store/Advert/Close"));
+    };
+    game.Resolve<UI::UIManager>().OpenIAPStore(0, "shop");
+    game.Frames(20);
+    const int before = gems.Value();
+    watch();
+    EXPECT_EQ(gems.Value(), before + tile.count) << "paid with the video, not with the icons";
+    EXPECT_EQ(flights.IconsInFlight(), 0u);
+    game.Frames(90);
+    EXPECT_GT(flights.IconsInFlight(), 0u) << "the icons leave once the delay has run";
+    game.Frames(5 * 60);
+
+    watch();
+    ASSERT_TRUE(game.Click("Store/Window/Close"));
+    game.Frames(120);
+    EXPECT_EQ(flights.IconsInFlight(), 0u) << "no icons from a closed store";
+    EXPECT_EQ(gems.Value(), before + 2 * tile.count);
 }
 
 TEST(StoreScreen, TheLimitedOffersLastChanceFadesInOverItsLookAndAsksBeforeItGoes) {

@@ -39,7 +39,7 @@ protected:
         auto& o = Rect(nullptr, name);
         o.SetActive(false);
         auto& w = o.AddComponent<TweenWindow>();
-        w.SetHideLayers(std::move(layers));
+        w.SetHideLayers(*manager, std::move(layers));
         return w;
     }
     Engine::GameObject* screens;
@@ -62,7 +62,7 @@ TEST_F(LayerTest, NestedWindowsHideALayerUntilTheLastOneCloses) {
     EXPECT_TRUE(overlay->ActiveSelf());
     b.SetActive(false, true);
     EXPECT_TRUE(screens->ActiveSelf());
-    UILayerManager::Restore({UILayer::Screen});
+    manager->Restore({UILayer::Screen});
     EXPECT_EQ(manager->HideCount(UILayer::Screen), 0) << "a further restore stays at 0";
 }
 
@@ -139,7 +139,8 @@ protected:
     PopupTest() {
         auto& layers = Rect(nullptr, "Layers");
         screens = &Rect(&layers, "Screens");
-        layers.AddComponent<UILayerManager>().SetLayerRoot(UILayer::Screen, screens);
+        auto& layerManager = layers.AddComponent<UILayerManager>();
+        layerManager.SetLayerRoot(UILayer::Screen, screens);
 
         auto& root = Rect(nullptr, "Popups");
         root.SetActive(false);
@@ -150,7 +151,7 @@ protected:
             auto& o = Rect(&root, id);
             auto& p = o.AddComponent<TestPopup>();
             p.SetPopupId(id);
-            p.SetHideLayers({UILayer::Screen});
+            p.SetHideLayers(layerManager, {UILayer::Screen});
             popups.push_back(&p);
         }
         auto& unnamed = Rect(&root, "Unnamed");

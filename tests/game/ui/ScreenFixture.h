@@ -9,6 +9,7 @@
 #include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/UiSoftwareRasterizer.h"
 #include "engine/ui/UiTestDriver.h"
+#include "game/levels/ITimeLimitedEventLevelsManager.h"
 #include "game/shell/counters/AttemptTracker.h"
 #include "game/shell/counters/ILevelsProgressionTracker.h"
 #include "game/shell/currencies/Currency.h"
@@ -111,6 +112,16 @@ public:
     CallbackList<int, int> changed;
 };
 
+// The normal game: no event level is played.
+class NoEventLevels final : public Runtime::Features::Levels::ITimeLimitedEventLevelsManager {
+public:
+    const std::string& CurrentEventRunKey() const override { return key; }
+    void LoadEventLevel(const std::string&, const std::vector<UpgradePrefsInt*>&, const std::string&, const std::string&) override {}
+    void BackToNormalGame() override {}
+    bool IsEventActive() const override { return false; }
+    std::string key;
+};
+
 class Multiplier final : public ITicketMultiplierService {
 public:
     int CurrentMultiplier() const override { return value; }
@@ -203,6 +214,7 @@ protected:
     FakeGame game;
     Attempts attempts{game};
     Levels levels;
+    NoEventLevels eventLevels;
     Multiplier multiplier;
     TicketsFeatureConfig ticketsConfig{[] { return 1; }, [] { return 1; }};
     Runtime::UI::GameOver::StandardGameOverAnimation animation;

@@ -102,6 +102,24 @@ std::string BlackFridayPopup::AnalyticsName() const {
     return _parts.analyticsName.empty() ? PopupBase::AnalyticsName() : _parts.analyticsName;
 }
 
+void BlackFridayShopBlock::Awake() {
+    if (!_buttons.empty()) return;
+    if (_parts.button) _buttons.push_back(_parts.button->_onClick.AddListener([this] { _clicked(); }));
+    for (auto* button : _parts.additionalButtons)
+        if (button) _buttons.push_back(button->_onClick.AddListener([this] { _clicked(); }));
+}
+
+void BlackFridayShopBlock::Setup(const BlackFridayDisplayData& data) {
+    if (_parts.countdown) _parts.countdown->StartCountdown(Seconds(data.TimeRemaining));
+    if (_parts.remainingPurchasesLabel) _parts.remainingPurchasesLabel->SetText(RemainingText(data.RemainingPurchases, data.MaxPurchases));
+    if (_parts.discountPercentLabel && data.BuyAllDiscountPercent > 0) {
+        _parts.discountPercentLabel->SetText(fmt::format("{}", data.BuyAllDiscountPercent));
+        _parts.discountPercentLabel->GetGameObject().SetActive(true);
+    }
+}
+
+std::string BlackFridayShopBlock::RemainingText(int remaining, int max) { return fmt::format("{}/{} left", remaining, max); }
+
 std::string BlackFridayPopup::RemainingText(int remaining, bool soldOut) {
     if (soldOut) return "No purchases left in this offer.";
     return fmt::format("Available to purchase {} {}.", remaining, remaining == 1 ? "time" : "times");

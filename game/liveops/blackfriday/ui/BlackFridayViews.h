@@ -88,6 +88,32 @@ private:
     std::vector<Engine::Connection> _buttons;
 };
 
+// The offer's block in the store: the time left, the takes left and the buy-all's discount; its
+// buttons open the offer's cards.
+class BlackFridayShopBlock final : public Engine::Component {
+public:
+    const char* TypeName() const override { return "BlackFridayShopBlock"; }
+    struct Parts {
+        TweenButton* button = nullptr;
+        std::vector<TweenButton*> additionalButtons;
+        Utility::CountdownTimerLabel* countdown = nullptr;
+        Engine::Text* remainingPurchasesLabel = nullptr;
+        Engine::Text* discountPercentLabel = nullptr; // may be none
+    };
+    void SetParts(Parts parts) { _parts = std::move(parts); }
+    void Setup(const BlackFridayDisplayData& data);
+    CallbackList<>& Clicked() { return _clicked; }
+    static std::string RemainingText(int remaining, int max);
+
+    void Awake() override;
+    void OnDestroy() override { _buttons.clear(); }
+
+private:
+    Parts _parts;
+    CallbackList<> _clicked;
+    std::vector<Engine::Connection> _buttons;
+};
+
 class BlackFridayMenuButton final : public ScheduledOffers::UI::ScheduledOfferMenuButton, public IBlackFridayMenuButton {
 public:
     const char* TypeName() const override { return "BlackFridayMenuButton"; }

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -238,6 +239,15 @@ Views::FarmFestIntroPopup& BuildIntro(ScreenKit& kit, Engine::GameObject& layer,
     auto& icon = kit.Icon(panel, "Art", withSkin ? "rider" : "chest", {200, 200});
     ScreenKit::Place(icon.GetGameObject(), Top, {0, -170}, {200, 200}, {0.5f, 1});
     if (withSkin) {
+        // Over the icon: the prize skin's own picture, drawn by its stage's camera.
+        auto& pictureObject = kit.Rect(panel, "SkinPicture");
+        ScreenKit::Place(pictureObject, Top, {0, -160}, {220, 220}, {0.5f, 1});
+        auto& picture = pictureObject.AddComponent<Engine::RawImage>();
+        picture.SetFlipVertical(true);
+        picture.SetRaycastTarget(false);
+        pictureObject.SetActive(false);
+        parts.skinPicture = &picture;
+        parts.art = &icon.GetGameObject();
         auto& skin = kit.Label(panel, "Skin", "", 30, Palette::OrangeShade, true, false);
         ScreenKit::Place(skin.GetGameObject(), Top, {0, -376}, {600, 40}, {0.5f, 1});
         parts.skinName = &skin;
@@ -435,6 +445,12 @@ Frostmere::UI::PopupBase* FestivalPopupsByName::Find(const std::string& id) cons
 
 Views::FarmFestPopup* FestivalPopupsByName::Festival(const std::string& id) const {
     return _views.main.GetPopupId() == id ? &_views.main : nullptr;
+}
+
+Views::FarmFestIntroPopup* FestivalPopupsByName::Intro(const std::string& id) const {
+    for (auto* intro : {&_views.introRewards, &_views.introWithSkin})
+        if (intro->GetPopupId() == id) return intro;
+    return nullptr;
 }
 
 Views::FarmFestLeavingPopup* FestivalPopupsByName::Leaving(const std::string& id) const {

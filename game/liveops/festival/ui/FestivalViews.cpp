@@ -1,5 +1,8 @@
 #include "game/liveops/festival/ui/FestivalViews.h"
 
+#include "engine/ui/RawImage.h"
+#include "game/ui/ISkinPictures.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
@@ -366,6 +369,7 @@ void FarmFestPopup::Inject(Engine::Container& container) {
     Construct(&container.Resolve<EventPassController>(), &container.Resolve<EventPassConfig>(),
               &container.Resolve<Levels::ITimeLimitedEventLevelsManager>(), &container.Resolve<Rewards::RewardGranterController>(),
               &container.Resolve<Frostmere::UI::PopupManager>(), &container.Resolve<IPremiumLaneStore>());
+    SetFestivalPopups(&container.Resolve<IFestivalPopups>());
     SetPreviews(&container.Resolve<Rewards::RewardPreviewTooltipWidget>(), &container.Resolve<Rewards::RewardGranterService>());
 }
 
@@ -401,7 +405,7 @@ void FarmFestPopup::OnDestroy() {
 
 void FarmFestPopup::ShowEnded() {
     _isEndedMode = true;
-    _wasEventActiveWhenEnded = Levels::ITimeLimitedEventLevelsManager::IsEventActive();
+    _wasEventActiveWhenEnded = _eventLevels && _eventLevels->IsEventActive();
     Show("auto");
 }
 
@@ -423,7 +427,7 @@ void FarmFestPopup::OnShow() {
     if (!_service) return;
     if (!_isEndedMode && _controller->TryTakeOverEarlyFinish(_config->EventId())) {
         _isEndedMode = true;
-        _wasEventActiveWhenEnded = Levels::ITimeLimitedEventLevelsManager::IsEventActive();
+        _wasEventActiveWhenEnded = _eventLevels && _eventLevels->IsEventActive();
     }
     const auto& milestones = _service->Milestones();
     if (!_isBuilt && _parts.holder && _parts.makeCell) {
@@ -582,8 +586,8 @@ void FarmFestPopup::BuyPremium() {
 }
 
 void FarmFestPopup::ShowInfo() {
-    if (!_popups || !_config) return;
-    if (auto* intro = _popups->GetPopup<FarmFestIntroPopup>(_config->GetIntroPopupId())) intro->ShowOnTop("main_screen_button", false);
+    if (!_festivalPopups || !_config) return;
+    if (auto* intro = _festivalPopups->Intro(_config->GetIntroPopupId())) intro->ShowOnTop("main_screen_button", false);
 }
 
 void FarmFestPopup::Highlight() {
@@ -610,7 +614,7 @@ void FarmFestPopup::EndedClose() {
         for (int i = 0; i <= _service->CurrentTierIndex(); ++i)
             if (!_service->IsPremiumClaimed(i)) left.push_back(_service->Milestones()[static_cast<std::size_t>(i)].PremiumRewards);
         if (!left.empty()) {
-            auto* leaving = _popups ? _popups->GetPopup<FarmFestLeavingPopup>(_config->LeavingPopupId()) : nullptr;
+            auto* leaving = _festivalPopups ? _festivalPopups->Leaving(_config->LeavingPopupId()) : nullptr;
             if (!leaving) {
                 Engine::Log::Warning("[FarmFestPopup] LeavingPopupId '{}' didn't resolve to a registered FarmFestLeavingPopup - "
                                      "skipping the last-chance upsell.",
@@ -670,7 +674,8 @@ void FarmFestIntroPopup::Inject(Engine::Container& container) {
     PopupBase::Inject(container);
     Construct(&container.Resolve<EventPassController>(), &container.Resolve<EventPassConfig>(),
               &container.Resolve<Levels::ITimeLimitedEventLevelsManager>(), &container.Resolve<FarmFestV2::IFarmFestV2Gate>(),
-              container.TryResolve<::Frostmere::Customization::SkinsDatabase>()); // the skin's name only
+              container.TryResolve<::Frostmere::Customization::SkinsDatabase>());
+    _pictures = container.TryResolve<Frostmere::UI::ISkinPictures>();
 }
 
 void FarmFestIntroPopup::Awake() {
@@ -681,7 +686,25 @@ void FarmFestIntroPopup::Awake() {
 
 void FarmFestIntroPopup::OnDestroy() {
     _connections.clear();
+    ReleasePicture();
     PopupBase::OnDestroy();
+}
+
+std::int32_t FarmFestIntroPopup::PrizeSkinId() const {
+    if (!_config || _config->Milestones().empty()) return -1;
+    for (const auto& e : _config->Milestones().back().PremiumRewards.Rewards)
+        if (e.Type == RewardType::Skin) return e.Amount;
+    return -1;
+}
+
+void FarmFestIntroPopup::ReleasePicture() {
+    if (_shownPicture >= 0 && _pictures) _pictures->Release(_shownPicture);
+    _shownPicture = -1;
+}
+
+void FarmFestIntroPopup::OnHide() {
+    PopupBase::OnHide();
+    ReleasePicture();
 }
 
 void FarmFestIntroPopup::OnShow() {
@@ -693,19 +716,25 @@ void FarmFestIntroPopup::OnShow() {
         if (_parts.runsCounter) _parts.runsCounter->SetText(fmt::format("{0}/{1}", done, reopen));
         SetFillFraction(_parts.runsFill, static_cast<float>(done) / static_cast<float>(reopen));
     }
-    if (_parts.skinName && _config && !_config->Milestones().empty()) {
-        for (const auto& e : _config->Milestones().back().PremiumRewards.Rewards) {
-            if (e.Type != RewardType::Skin) continue;
-            const auto* skin = _skins ? _skins->Find(e.Amount) : nullptr;
-            _parts.skinName->SetText(skin ? skin->Name() : std::string("A NEW RIDER"));
-            break;
-        }
+    const std::int32_t prize = PrizeSkinId();
+    if (_parts.skinName && prize >= 0) {
+        const auto* skin = _skins ? _skins->Find(prize) : nullptr;
+        _parts.skinName->SetText(skin ? skin->Name() : std::string("A NEW RIDER"));
+    }
+    // The prize skin's own picture; the rider icon stays for a skin without one.
+    if (_parts.skinPicture) {
+        ReleasePicture();
+        auto texture = prize >= 0 && _pictures ? _pictures->Show(prize) : nullptr;
+        if (texture) _shownPicture = prize;
+        _parts.skinPicture->SetTexture(texture);
+        _parts.skinPicture->GetGameObject().SetActive(texture != nullptr);
+        if (_parts.art) _parts.art->SetActive(texture == nullptr);
     }
 }
 
 void FarmFestIntroPopup::Play() {
     Close();
-    if (Levels::ITimeLimitedEventLevelsManager::IsEventActive() || !_config || !_eventLevels) return;
+    if (!_config || !_eventLevels || _eventLevels->IsEventActive()) return;
     const auto* service = _controller ? _controller->GetService(_config->EventId()) : nullptr;
     _eventLevels->LoadEventLevel(EventPassController::RunKey(_config->EventId(), service ? service->EventCycleNumber() : 0),
                                  _config->EventUpgrades(), _config->EventSceneName(), _config->EventMusic());
@@ -887,17 +916,20 @@ FarmFestMainWidget& FarmFestMainWidget::Build(Frostmere::UI::ScreenKit& kit, Eng
 }
 
 void FarmFestMainWidget::Construct(EventPassController* controller, const EventPassConfig* config, Frostmere::UI::PopupManager* popups,
-                                   Rewards::IRewardFlights* flights) {
+                                   Rewards::IRewardFlights* flights, const Levels::ITimeLimitedEventLevelsManager* eventLevels) {
     _controller = controller;
     _config = config;
     _popups = popups;
     _flights = flights;
+    _eventLevels = eventLevels;
     Evaluate();
 }
 
 void FarmFestMainWidget::Inject(Engine::Container& container) {
     Construct(&container.Resolve<EventPassController>(), &container.Resolve<EventPassConfig>(),
-              &container.Resolve<Frostmere::UI::PopupManager>(), &container.Resolve<Rewards::IRewardFlights>());
+              &container.Resolve<Frostmere::UI::PopupManager>(), &container.Resolve<Rewards::IRewardFlights>(),
+              &container.Resolve<Levels::ITimeLimitedEventLevelsManager>());
+    SetFestivalPopups(&container.Resolve<IFestivalPopups>());
 }
 
 void FarmFestMainWidget::Awake() {
@@ -925,8 +957,8 @@ void FarmFestMainWidget::OnDestroy() {
 }
 
 void FarmFestMainWidget::Evaluate() {
-    const bool visible = _controller && _config && _controller->IsEventActive(_config->EventId()) &&
-                         Levels::ITimeLimitedEventLevelsManager::IsEventActive();
+    const bool visible = _controller && _config && _controller->IsEventActive(_config->EventId()) && _eventLevels &&
+                         _eventLevels->IsEventActive();
     SetShown(_parts.panel, visible);
     if (visible && !_isBound) Bind();
     else if (!visible && _isBound) Unbind();
@@ -1067,7 +1099,7 @@ void FarmFestMainWidget::CheckPendingFeedback() {
 
 void FarmFestMainWidget::CheckCompletion() {
     if (!_service || !_controller || !_config || _service->HasShownCompletionPopup() || !_service->IsFullyCompleted()) return;
-    auto* popup = _popups ? dynamic_cast<FarmFestPopup*>(_popups->GetPopup<Frostmere::UI::PopupBase>(FarmFestPopup::Id)) : nullptr;
+    auto* popup = _festivalPopups ? _festivalPopups->Festival(FarmFestPopup::Id) : nullptr;
     if (popup) popup->ShowCompleted();
     else {
         Engine::Log::Warning("[FarmFestMainWidget] PopupIds.FarmFest didn't resolve to a registered FarmFestPopup - opening "

@@ -24,12 +24,14 @@ class Image;
 class RectTransform;
 class ScrollRect;
 class UiParticleSystem;
+class RawImage;
 class Text;
 class SpriteAtlas;
 } // namespace Engine
 
 namespace Frostmere::UI {
 class ScreenKit;
+class ISkinPictures;
 class TweenButton;
 class ProgressBar;
 } // namespace Frostmere::UI
@@ -169,7 +171,19 @@ private:
     std::vector<Engine::Connection> _connections;
 };
 
+class FarmFestIntroPopup;
 class FarmFestLeavingPopup;
+class FarmFestPopup;
+
+// The festival's own popups under the names its remote data gives them; a name that names none
+// of them finds nothing.
+class IFestivalPopups {
+public:
+    virtual ~IFestivalPopups() = default;
+    virtual FarmFestPopup* Festival(const std::string& id) const = 0;
+    virtual FarmFestIntroPopup* Intro(const std::string& id) const = 0;
+    virtual FarmFestLeavingPopup* Leaving(const std::string& id) const = 0;
+};
 
 // The festival's main popup ("FarmFest"); the same object closes a finished window in its ended mode.
 class FarmFestPopup final : public Frostmere::UI::PopupBaseOf<FarmFestPopup> {
@@ -201,6 +215,8 @@ public:
     void Construct(EventPassController* controller, const EventPassConfig* config,
                    Levels::ITimeLimitedEventLevelsManager* eventLevels, Rewards::RewardGranterController* granter,
                    Frostmere::UI::PopupManager* popups, IPremiumLaneStore* premium);
+    // Where the introduction and the last-chance popup its remote data names are found.
+    void SetFestivalPopups(const IFestivalPopups* festivalPopups) { _festivalPopups = festivalPopups; }
     // The reward previews of the tier cells.
     void SetPreviews(Rewards::RewardPreviewTooltipWidget* tooltip, const Rewards::RewardGranterService* granterService) {
         _tooltip = tooltip;
@@ -258,6 +274,7 @@ private:
     Levels::ITimeLimitedEventLevelsManager* _eventLevels = nullptr;
     Rewards::RewardGranterController* _granter = nullptr;
     Frostmere::UI::PopupManager* _popups = nullptr;
+    const IFestivalPopups* _festivalPopups = nullptr;
     IPremiumLaneStore* _premium = nullptr;
     Core::IEventPassService* _service = nullptr;
     std::vector<EventPassMilestoneWidget*> _cells;
@@ -282,6 +299,8 @@ public:
         Engine::Text* runsCounter = nullptr;
         Engine::RectTransform* runsFill = nullptr;
         Engine::Text* skinName = nullptr; // the skin variant's
+        Engine::RawImage* skinPicture = nullptr; // the skin variant's: the skin's own picture
+        Engine::GameObject* art = nullptr;       // what shows when there is no picture
     };
     void SetParts(const Parts& parts);
     void Construct(EventPassController* controller, const EventPassConfig* config,
@@ -299,9 +318,16 @@ public:
 
 protected:
     void OnShow() override;
+    void OnHide() override;
 
 private:
+    // The first skin among the last tier's premium rewards, or −1.
+    std::int32_t PrizeSkinId() const;
+    void ReleasePicture();
+
     Parts _parts;
+    Frostmere::UI::ISkinPictures* _pictures = nullptr;
+    std::int32_t _shownPicture = -1;
     EventPassController* _controller = nullptr;
     const EventPassConfig* _config = nullptr;
     Levels::ITimeLimitedEventLevelsManager* _eventLevels = nullptr;
@@ -410,7 +436,8 @@ public:
     // The panel as the game shows it, beside the store button of the menu window `menu`.
     static FarmFestMainWidget& Build(Frostmere::UI::ScreenKit& kit, Engine::GameObject& menu);
     void Construct(EventPassController* controller, const EventPassConfig* config, Frostmere::UI::PopupManager* popups,
-                   Rewards::IRewardFlights* flights);
+                   Rewards::IRewardFlights* flights, const Levels::ITimeLimitedEventLevelsManager* eventLevels);
+    void SetFestivalPopups(const IFestivalPopups* festivalPopups) { _festivalPopups = festivalPopups; }
     void Inject(Engine::Container& container) override;
 
     int _maxFlightIcons = 60;
@@ -442,7 +469,9 @@ private:
     EventPassController* _controller = nullptr;
     const EventPassConfig* _config = nullptr;
     Frostmere::UI::PopupManager* _popups = nullptr;
+    const IFestivalPopups* _festivalPopups = nullptr;
     Rewards::IRewardFlights* _flights = nullptr;
+    const Levels::ITimeLimitedEventLevelsManager* _eventLevels = nullptr;
     Core::IEventPassService* _service = nullptr;
     std::int32_t _displayedPoints = 0;
     bool _isBound = false, _hasBoundOnce = false, _isFeedbackPlaying = false;
