@@ -60,24 +60,33 @@ bool HttpClient::IsAllowedUrl(const std::string& url, bool allowPlainHttpToLoopb
     return false;
 }
 
-HttpClient::HttpClient() {
-    GlobalInit();
-    _multi = curl_multi_init();
-    if (!_multi) throw std::runtime_error("HttpClient: curl_multi_init failed");
-    _worker = std::thread([this] { Run(); });
-}
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
     _lifetime.reset();
+    if (!_multi) return;
     _stop = true;
     Wake();
     if (_worker.joinable()) _worker.join();
     curl_multi_cleanup(static_cast<CURLM*>(_multi));
 }
 
-void HttpClient::Wake() { curl_multi_wakeup(static_cast<CURLM*>(_multi)); }
+// libcurl and its TLS library start on the first request: a session that asks nothing of the
+// network (no servers set) never pays their start-up time or memory.
+void HttpClient::Start() {
+    if (_multi) return;
+    GlobalInit();
+    _multi = curl_multi_init();
+    if (!_multi) throw std::runtime_error("HttpClient: curl_multi_init failed");
+    _worker = std::thread([this] { Run(); });
+}
+
+void HttpClient::Wake() {
+    if (_multi) curl_multi_wakeup(static_cast<CURLM*>(_multi));
+}
 
 HttpClient::RequestId HttpClient::Get(HttpRequest request, Callback onDone) {
+    Start();
     const RequestId id = ++_nextId;
     _pending.push_back({id, std::move(onDone)});
     std::string why;

@@ -64,6 +64,7 @@ private:
         HttpResponse response;
     };
     void Run();
+    void Start();
     void Wake();
 
     std::mutex _mutex;

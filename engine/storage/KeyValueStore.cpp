@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <bit>
 #include <fmt/format.h>
 
 #include <fcntl.h>
@@ -646,6 +647,15 @@ std::string KeyValueStore::LastError() const {
     return Describe(sqlite3_extended_errcode(_db->db), WithSystemError(_db->db, sqlite3_errmsg(_db->db)));
 }
 
+bool KeyValueStore::SameValue(const std::optional<Value>& a, const std::optional<Value>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    if (a->index() != b->index()) return false;
+    // Bit for bit: -0.0 is not 0.0 and a NaN is itself.
+    if (const auto* d = std::get_if<double>(&*a)) return std::bit_cast<std::uint64_t>(*d) == std::bit_cast<std::uint64_t>(std::get<double>(*b));
+    return *a == *b;
+}
+
 void KeyValueStore::Write(std::string_view key, std::optional<Value> value) {
     if (_depth > 0) {
         if (!_transactionFailed && !WriteToFile(key, value)) {
@@ -660,6 +670,9 @@ void KeyValueStore::Write(std::string_view key, std::optional<Value> value) {
         MaybeRetry();
         return;
     }
+    // The file already holds exactly this: a commit (and its sync) would change nothing.
+    if (!FindHeld(key))
+        if (auto it = _cache.find(key); it != _cache.end() && SameValue(it->second, value)) return;
     if (WriteToFile(key, value)) {
         Remember(key, value);
         return;

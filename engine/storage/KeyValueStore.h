@@ -111,6 +111,7 @@ private:
     void BumpGeneration(std::int64_t above);
     void StartNotSaving(const std::string& reason);
 
+    static bool SameValue(const std::optional<Value>& a, const std::optional<Value>& b);
     void Write(std::string_view key, std::optional<Value> value);
     bool WriteToFile(std::string_view key, const std::optional<Value>& value);
     bool ApplyAll(const Held& writes, bool clearFirst);

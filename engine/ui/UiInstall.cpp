@@ -30,4 +30,9 @@ UiSystem& InstallUi(Runtime& runtime, const std::filesystem::path& contentDir) {
     return ui;
 }
 
+std::shared_ptr<Font> SharedDefaultFont(const Runtime& runtime, const std::filesystem::path& contentDir) {
+    const auto* ui = runtime.GetSystem<UiSystem>();
+    return ui && ui->DefaultFont() ? ui->DefaultFont() : Font::LoadDefault(contentDir);
+}
+
 } // namespace Engine

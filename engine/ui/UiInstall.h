@@ -12,4 +12,8 @@ class Runtime;
 
 UiSystem& InstallUi(Runtime& runtime, const std::filesystem::path& contentDir);
 
+// The installed UI system's font, so that every screen shares one glyph atlas; the shipped
+// font loaded afresh where the runtime has no UI system (tools, some tests).
+std::shared_ptr<Font> SharedDefaultFont(const Runtime& runtime, const std::filesystem::path& contentDir);
+
 } // namespace Engine

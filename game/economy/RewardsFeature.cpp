@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
 #include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/UiInstall.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -206,7 +207,7 @@ void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
     // lengthen the start-up.
     const auto* ui = builder.Scene().GetRuntime().GetSystem<Engine::UiSystem>();
     const Engine::SpriteAtlas* atlas = ui ? ui->Icons() : nullptr;
-    assets.font = ui && ui->DefaultFont() ? ui->DefaultFont() : Engine::Font::LoadDefault(context.paths.content);
+    assets.font = Engine::SharedDefaultFont(builder.Scene().GetRuntime(), context.paths.content);
     if (!atlas) {
         assets.sprites = Engine::ProceduralSprites::Build();
         atlas = assets.sprites.get();

@@ -82,36 +82,42 @@ void AutoplayDriver::FillFun(AutoplayResult& result) const {
 
 std::string AutoplayDriver::TrainsRan() const {
     namespace Train = Runtime::Features::LevelsDesign::Train;
-    auto& scenes = GetRuntime().Scenes();
     bool any = false;
-    for (std::size_t i = 0; i < scenes.SceneCount(); ++i) {
-        std::vector<Train::TrainController*> trains;
-        scenes.SceneAt(i).FindComponents(trains, true);
-        for (auto* train : trains) {
-            if (train->LaunchedThisRun()) return "ran";
-            any = true;
-        }
+    for (const auto& ref : _trains) {
+        auto* train = static_cast<Train::TrainController*>(ref.Get());
+        if (!train) continue;
+        if (train->LaunchedThisRun()) return "ran";
+        any = true;
     }
     return any ? "idle" : "none";
 }
 
-// The launch edge of the first ramp or kicker on the hill: the far end of its surface.
-float AutoplayDriver::FirstRampEdge() const {
+// The launch edge of the first ramp or kicker on the hill (the far end of its surface), and the
+// hill's trains, found in one walk over every object of the loaded scenes.
+void AutoplayDriver::SurveyHill() {
+    namespace Train = Runtime::Features::LevelsDesign::Train;
     float edge = std::numeric_limits<float>::infinity();
-    auto& scenes = GetRuntime().Scenes();
-    for (std::size_t i = 0; i < scenes.SceneCount(); ++i) {
-        std::vector<RampBooster*> boosters;
-        scenes.SceneAt(i).FindComponents(boosters, true);
-        for (auto* booster : boosters) {
-            Engine::GameObject* ramp = booster->GetGameObject().Parent();
+    _trains.clear();
+    auto visit = [&](auto& self, const Engine::GameObject& object) -> void {
+        for (const auto& component : object.Components()) {
+            if (auto* train = dynamic_cast<Train::TrainController*>(component.get())) {
+                _trains.emplace_back(train);
+                continue;
+            }
+            const auto* booster = dynamic_cast<const RampBooster*>(component.get());
+            Engine::GameObject* ramp = booster ? booster->GetGameObject().Parent() : nullptr;
             auto* surface = ramp ? ramp->GetComponent<Engine::MeshCollider>() : nullptr;
             if (!surface || !surface->Mesh()) continue;
             float far = -std::numeric_limits<float>::infinity();
             for (const auto& v : surface->Mesh()->vertices) far = std::max(far, ramp->GetTransform().TransformPoint(v).z);
             edge = std::min(edge, far);
         }
-    }
-    return edge;
+        for (const auto& child : object.Children()) self(self, *child);
+    };
+    auto& scenes = GetRuntime().Scenes();
+    for (std::size_t i = 0; i < scenes.SceneCount(); ++i)
+        for (const auto& root : scenes.SceneAt(i).RootObjects()) visit(visit, *root);
+    _rampEdge = edge;
 }
 
 // The flight over the first ramp's edge, and whether the rider ever sank under the hill.
@@ -278,7 +284,7 @@ void AutoplayDriver::Update() {
             _runStart = now;
             _nextSteer = now + 0.5;
             _stopLevel = _level ? _level->OverallLevelIndex() + 1 : 1;
-            _rampEdge = FirstRampEdge();
+            SurveyHill();
             break;
         }
         if (t < 0.3) _input->Scripted().Set(MoveAction, {_aim * 0.5f, -_pull * 0.4f});

@@ -4,6 +4,7 @@
 // restart), and reports one line a run and a summary.
 #include "engine/core/Component.h"
 #include "engine/core/Connection.h"
+#include "engine/core/Ref.h"
 #include "engine/di/IInjectable.h"
 #include "game/run/GameOverInfo.h"
 #include "game/run/RunInterfaces.h"
@@ -140,7 +141,8 @@ public:
 private:
     enum class Phase { WaitMenu, Pulling, OutOfTickets, Riding, Ended };
     void Steer();
-    float FirstRampEdge() const;
+    // One walk over the loaded hill at launch: the first ramp's edge and the trains.
+    void SurveyHill();
     void WatchRide(double now);
     void Finish(int exitCode = 0);
     // What keeps the bot from pressing play, or empty when nothing does.
@@ -191,6 +193,7 @@ private:
     std::unique_ptr<RunFunStats> _fun;
     bool _boostFired = false;
     float _rampEdge = 0;
+    std::vector<Engine::Ref<Engine::Component>> _trains; // as the launch found them
     bool _flying = false;
     double _flightStart = 0;
     float _flightStartZ = 0;

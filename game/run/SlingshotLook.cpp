@@ -7,6 +7,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/Renderer.h"
 #include "engine/tween/TweenManager.h"
 
 #include <algorithm>
@@ -68,7 +69,13 @@ void SlingshotRope::LateUpdate() {
     const float c = damping ? damping() : 10.0f;
     _velocity += ((target - _mid) * Stiffness - _velocity * c) * dt;
     _mid += _velocity * dt;
-    Place();
+    // The pieces only show the rope; when nothing is drawn the middle alone is kept.
+    if (!_unseen) Place();
+}
+
+void SlingshotRope::Start() {
+    const auto* renderer = GetRuntime().GetSystem<Engine::Renderer>();
+    _unseen = renderer && !renderer->IsDrawing();
 }
 
 void SlingshotRope::Place() {

@@ -44,6 +44,7 @@ public:
     Engine::Vector3 MidPoint() const { return _mid; }
 
     void Awake() override;
+    void Start() override;
     void LateUpdate() override;
 
 private:
@@ -51,6 +52,7 @@ private:
     std::vector<Engine::Ref<Engine::GameObject>> _pieces;
     Engine::Vector3 _mid{0}, _velocity{0};
     bool _placed = false;
+    bool _unseen = false;
 };
 
 class SlingshotLook final : public Upgradable<SlingshotUpgradeInfo> {

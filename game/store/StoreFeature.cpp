@@ -14,6 +14,7 @@
 #include "game/store/ShopBlocks.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiInstall.h"
 #include "engine/ui/ProceduralSprites.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "game/economy/perks/PerkManager.h"
@@ -254,7 +255,7 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     RegisterHillHelperComponents(builder.Scene().GetRuntime().Components());
     Engine::GameObject& root = builder.CreateRoot("Store");
     auto& assets = root.AddComponent<StoreAssets>();
-    assets.font = Engine::Font::LoadDefault(context.paths.content);
+    assets.font = Engine::SharedDefaultFont(builder.Scene().GetRuntime(), context.paths.content);
     assets.sprites = Engine::ProceduralSprites::Build();
     UI::ScreenKit kit(assets.font, assets.sprites.get());
     auto& currencies = context.currencies->Lookup();

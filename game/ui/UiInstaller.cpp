@@ -6,6 +6,9 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/ProceduralSprites.h"
 #include "engine/ui/SpriteAtlas.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/UiInstall.h"
 #include "game/shell/composition/CurrencyAssets.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
@@ -148,7 +151,7 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
 
     Engine::GameObject& root = builder.CreateRoot("UI");
     auto& assets = root.AddComponent<UiAssets>();
-    assets.font = Engine::Font::LoadDefault(context.paths.content);
+    assets.font = Engine::SharedDefaultFont(builder.Scene().GetRuntime(), context.paths.content);
     assets.sprites = Engine::ProceduralSprites::Build();
     assets.kit = std::make_unique<ScreenKit>(assets.font, assets.sprites.get());
     ScreenKit& kit = *assets.kit;

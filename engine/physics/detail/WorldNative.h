@@ -58,7 +58,7 @@ struct Filter : btOverlapFilterCallback {
 
 struct WorldNative {
     explicit WorldNative(PhysicsWorld& w)
-        : owner(w), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+        : owner(w), config(PoolSizes()), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
         filter.native = this;
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
@@ -174,6 +174,16 @@ struct WorldNative {
                                const btCollisionObjectWrapper* w1, int part1, int index1);
     void GatherContacts();
     void DispatchContacts();
+
+    // Bullet's pools are made and threaded through up front; its 4,096 contact manifolds alone
+    // are 3.6 MB. A busy ride has about 50 manifolds and 70 pair algorithms at once: these
+    // leave room for ten times that before Bullet falls back to the heap.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
+    }
 
     PhysicsWorld& owner;
     btDefaultCollisionConfiguration config;

@@ -13,6 +13,7 @@
 #include "engine/render/Primitives.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/UiInstall.h"
 #include "engine/ui/ProceduralSprites.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SpriteAtlas.h"
@@ -250,7 +251,7 @@ public:
     void Start() override {
         auto* menu = _windows ? _windows->Get<Frostmere::UI::MenuMainUI>() : nullptr;
         if (menu && _ui && menu->GetGameObject().Parent()) {
-            _font = Engine::Font::LoadDefault(content);
+            _font = Engine::SharedDefaultFont(GetRuntime(), content);
             _sprites = Engine::ProceduralSprites::Build();
             ScreenKit kit(_font, _sprites.get());
             BuildChestScreen(kit, *menu->GetGameObject().Parent());

@@ -11,6 +11,7 @@
 #include "engine/di/Container.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/UiInstall.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ProceduralSprites.h"
 #include "engine/ui/RectTransform.h"
@@ -502,7 +503,7 @@ public:
     void Start() override {
         MenuMainUI* menu = _windows ? _windows->Get<MenuMainUI>() : nullptr;
         if (!menu || !upgrades) return;
-        _font = Engine::Font::LoadDefault(content);
+        _font = Engine::SharedDefaultFont(GetRuntime(), content);
         _sprites = Engine::ProceduralSprites::Build();
         ScreenKit kit(_font, _sprites.get());
         Engine::GameObject& m = menu->GetGameObject();

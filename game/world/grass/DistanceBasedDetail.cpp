@@ -11,6 +11,7 @@
 #include "engine/render/InstancedRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,12 +201,31 @@ void SpeedBoneChain::ResetPose() {
         if (auto* b = _bones[i].Get()) b->GetTransform().SetLocalRotation(_restRotations[i]);
 }
 
-void SpeedBoneChain::LateUpdate() { Step(GetTime().DeltaTime(), static_cast<float>(GetTime().GameSeconds())); }
+void SpeedBoneChain::Start() {
+    const auto* renderer = GetRuntime().GetSystem<Engine::Renderer>();
+    _unseen = renderer && !renderer->IsDrawing();
+}
 
-void SpeedBoneChain::Step(float dt, float t) {
-    if (_bones.empty()) return;
+void SpeedBoneChain::LateUpdate() {
+    // When nothing is drawn the leans still follow the speed; only the bones wait.
+    if (_unseen) Follow(GetTime().DeltaTime());
+    else Step(GetTime().DeltaTime(), static_cast<float>(GetTime().GameSeconds()));
+}
+
+bool SpeedBoneChain::Follow(float dt) {
+    if (_bones.empty()) return false;
     // Bones handed over after the component woke (a builder adds them after it) are taken now.
     if (!_captured || _restRotations.size() != _bones.size()) Capture();
+    for (std::size_t i = 0; i < _bones.size(); ++i) {
+        if (!_bones[i].Get()) continue;
+        const float fi = static_cast<float>(i);
+        _lean[i] += Clamp01(1 - std::exp(-_follow / (_lagPerBone * fi + 1) * dt)) * (_targetLean - _lean[i]);
+    }
+    return true;
+}
+
+void SpeedBoneChain::Step(float dt, float t) {
+    if (!Follow(dt)) return;
     const Engine::Quaternion R = GetTransform().Rotation();
     const Engine::Quaternion invR = glm::inverse(R);
     const std::size_t n = _bones.size();
@@ -213,7 +233,6 @@ void SpeedBoneChain::Step(float dt, float t) {
         auto* bone = _bones[i].Get();
         if (!bone) continue;
         const float fi = static_cast<float>(i);
-        _lean[i] += Clamp01(1 - std::exp(-_follow / (_lagPerBone * fi + 1) * dt)) * (_targetLean - _lean[i]);
         const float growth = std::pow(1 + _wobbleGrowthPerBone, fi);
         const float bend = _lean[i] * growth * _wobbleAngle * std::sin(_wobbleFrequency * t + fi) -
                            (_minAnglePerBone + Clamp01(_lean[i]) * (_maxAnglePerBone - _minAnglePerBone));

@@ -144,17 +144,21 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void Start() override;
     void LateUpdate() override;
     const char* TypeName() const override { return "SpeedBoneChain"; }
 
 private:
     void OnSpeedChanged(const SpeedChangedEvent& e);
     void Capture();
+    // The leans' step towards the speed's; false without bones.
+    bool Follow(float dt);
     std::vector<Engine::Quaternion> _restRotations;
     Engine::Quaternion _restSkinSpaceRotation{1, 0, 0, 0};
     std::vector<float> _lean;
     float _targetLean = 0;
     bool _captured = false;
+    bool _unseen = false; // nothing is drawn: the bones are left alone
     Engine::Connection _speed;
 };
 

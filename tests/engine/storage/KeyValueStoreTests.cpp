@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -376,11 +377,16 @@ TEST(KeyValueStore, ReadsFromMemoryAgreeWithTheFileAfterEveryKindOfWrite) {
     TestSupport::TempDir dir;
     const auto file = dir.Path() / "prefs.db";
     KeyValueStore store(file);
-    const std::vector<std::string> keys = {"coins", "gems", "tag", "never"};
+    const std::vector<std::string> keys = {"coins", "gems", "tag", "ratio", "never"};
     auto agree = [&](const std::string& step) {
         KeyValueStore fresh(file);
         for (const auto& key : keys) {
             EXPECT_EQ(store.GetInt(key), fresh.GetInt(key)) << step << ": " << key;
+            const auto mine = store.GetFloat(key), theirs = fresh.GetFloat(key);
+            EXPECT_EQ(mine, theirs) << step << ": " << key;
+            if (mine && theirs) {
+                EXPECT_EQ(std::signbit(*mine), std::signbit(*theirs)) << step << ": " << key;
+            }
             EXPECT_EQ(store.GetString(key), fresh.GetString(key)) << step << ": " << key;
             EXPECT_EQ(store.HasKey(key), fresh.HasKey(key)) << step << ": " << key;
         }
@@ -400,6 +406,13 @@ TEST(KeyValueStore, ReadsFromMemoryAgreeWithTheFileAfterEveryKindOfWrite) {
         {"a rolled-back wipe", [&] { KeyValueStore::Transaction t(store); store.DeleteAll(); }},
         {"a wipe", [&] { store.SetString("tag", "b"); store.DeleteAll(); }},
         {"writes after the wipe", [&] { store.SetInt("coins", 7); }},
+        // A write of what the file already holds may be skipped, and only that.
+        {"the same values again", [&] { store.SetInt("coins", 7); store.DeleteKey("never"); }},
+        {"a rolled-back scope's value written for real", [&] {
+             { KeyValueStore::Transaction t(store); store.SetInt("coins", 8); }
+             store.SetInt("coins", 8);
+         }},
+        {"negative zero over zero", [&] { store.SetFloat("ratio", 0.0); store.SetFloat("ratio", -0.0); }},
     };
     for (const auto& [name, step] : steps) {
         step();
