@@ -79,13 +79,7 @@ protected:
         ui->AdoptPointerSource(std::make_unique<Engine::InputPointerSource>(input->Devices(), *ui));
         context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
         ASSERT_TRUE(context.paths.CreateFolders());
-        context.headless = true;
-        bool complete = false;
-        Engine::Connection done = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
-        App::AddGameFeatures(context, {});
-        GameLauncher::Start(runtime, context);
-        for (int i = 0; i < 900 && !complete; ++i) runtime.Frame(1.0 / 60.0);
-        ASSERT_TRUE(complete) << "start-up never completed";
+        ASSERT_TRUE(CompositionTest::StartHeadlessGame(runtime, context)) << "start-up never completed";
         auto* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
         ASSERT_NE(game, nullptr);
         container = game->FindComponent<SceneLifetimeScope>()->GetContainer();

@@ -60,13 +60,7 @@ protected:
         runtime.AddSystem<Engine::CameraSystem>(runtime);
         context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
         ASSERT_TRUE(context.paths.CreateFolders());
-        context.headless = true;
-        bool complete = false;
-        Engine::Connection done = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
-        App::AddGameFeatures(context, options);
-        GameLauncher::Start(runtime, context);
-        for (int i = 0; i < 1200 && !complete; ++i) runtime.Frame(1.0 / 60.0);
-        ASSERT_TRUE(complete) << "start-up never completed";
+        ASSERT_TRUE(CompositionTest::StartHeadlessGame(runtime, context, options, 1200)) << "start-up never completed";
         game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
         ASSERT_NE(game, nullptr);
         container = game->FindComponent<SceneLifetimeScope>()->GetContainer();

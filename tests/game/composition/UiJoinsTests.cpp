@@ -52,13 +52,7 @@ protected:
             std::ofstream(file) << remote;
             context.services.remoteConfigFile = file.string();
         }
-        context.headless = true;
-        bool complete = false;
-        Engine::Connection done = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
-        App::AddGameFeatures(context, {});
-        GameLauncher::Start(runtime, context);
-        for (int i = 0; i < 900 && !complete; ++i) runtime.Frame(1.0 / 60.0);
-        ASSERT_TRUE(complete) << "start-up never completed";
+        ASSERT_TRUE(CompositionTest::StartHeadlessGame(runtime, context)) << "start-up never completed";
         Frames(30);
         game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
         ASSERT_NE(game, nullptr);

@@ -52,6 +52,19 @@ inline void InstallHeadlessGameSystems(Engine::Runtime& runtime) {
     runtime.AddSystem<Engine::UiSystem>(runtime).SetScreen({1280, 720});
 }
 
+// Starts the whole game headless on the paths already in the context and steps it until its
+// start-up completes; false when it never does within the frames given.
+inline bool StartHeadlessGame(Engine::Runtime& runtime, LaunchContext& context, const App::FeatureOptions& options = {},
+                              int maxFrames = 900) {
+    context.headless = true;
+    bool complete = false;
+    Engine::Connection done = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
+    App::AddGameFeatures(context, options);
+    GameLauncher::Start(runtime, context);
+    for (int i = 0; i < maxFrames && !complete; ++i) runtime.Frame(1.0 / 60.0);
+    return complete;
+}
+
 class WholeGame : public ::testing::Test {
 protected:
     TestSupport::TempDir dir;
@@ -67,13 +80,7 @@ protected:
         BeforeLaunch();
         context.paths = Engine::ApplicationPaths::Resolve(dir.Path(), std::filesystem::path(BRINDLE_SOURCE_DIR) / "content");
         ASSERT_TRUE(context.paths.CreateFolders());
-        context.headless = true;
-        bool complete = false;
-        Engine::Connection done = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
-        App::AddGameFeatures(context, {});
-        GameLauncher::Start(runtime, context);
-        for (int i = 0; i < 900 && !complete; ++i) Frame();
-        ASSERT_TRUE(complete) << "start-up never completed";
+        ASSERT_TRUE(StartHeadlessGame(runtime, context)) << "start-up never completed";
         game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
         ASSERT_NE(game, nullptr);
         container = game->FindComponent<SceneLifetimeScope>()->GetContainer();
