@@ -14,6 +14,11 @@ void PopupBase::Construct(PopupManager* popupManager, UIManager* uiManager) {
 PopupManager* PopupBase::Manager() const { return static_cast<PopupManager*>(_popupManager.Get()); }
 UIManager* PopupBase::Ui() const { return static_cast<UIManager*>(_uiManager.Get()); }
 
+bool PopupBase::IsCurrent() const {
+    auto* manager = Manager();
+    return manager && manager->CurrentPopup() == this;
+}
+
 void PopupBase::AttachManager(PopupManager& manager) {
     if (!_popupManager) _popupManager = static_cast<Engine::Component*>(&manager);
 }
