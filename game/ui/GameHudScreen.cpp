@@ -28,21 +28,17 @@ void BuildRunHud(ScreenKit& kit, Engine::GameObject& screens, const GameScreenCu
         stickArea.GetComponent<Engine::RectTransform>()->SetOffsetMin({0, 0});
         stickArea.GetComponent<Engine::RectTransform>()->SetOffsetMax({0, 0});
         stickArea.AddComponent<Engine::Image>().SetColor({1, 1, 1, 0});
-        auto& base = kit.Icon(stickArea, "Base", "circle", {220, 220}, {1, 1, 1, 0.25f});
-        ScreenKit::Place(base.GetGameObject(), Center, {0, 0}, {220, 220});
-        auto& knob = kit.Icon(base.GetGameObject(), "Knob", "circle", {110, 110}, {1, 1, 1, 0.85f});
-        ScreenKit::Place(knob.GetGameObject(), Center, {0, 0}, {110, 110});
+        auto& base = kit.IconAt(stickArea, "Base", "circle", {Center, {0, 0}, {220, 220}}, {1, 1, 1, 0.25f});
+        auto& knob = kit.IconAt(base.GetGameObject(), "Knob", "circle", {Center, {0, 0}, {110, 110}}, {1, 1, 1, 0.85f});
         auto& stick = stickArea.AddComponent<OnScreenStick>();
         stick.Setup(base.GetRectTransform(), knob.GetRectTransform());
         s.stick = &stick;
 
-        auto& distancePill = kit.Pill(h, "Distance", {300, 90});
-        ScreenKit::Place(distancePill, Top, {0, -100}, {300, 90}, {0.5f, 1});
+        auto& distancePill = kit.PillAt(h, "Distance", {Top, {0, -100}, {300, 90}});
         auto& distance = kit.Label(distancePill, "Value", "0m", 60);
         distance.GetRectTransform()->Stretch({12, 12, 4, 8});
 
-        auto& speedPill = kit.Pill(h, "Speed", {290, 100});
-        ScreenKit::Place(speedPill, BottomRight, {-40, 40}, {290, 100}, {1, 0});
+        auto& speedPill = kit.PillAt(h, "Speed", {BottomRight, {-40, 40}, {290, 100}});
         auto& track = kit.Icon(speedPill, "Track", "white", {230, 24}, {1, 1, 1, 0.2f});
         track.SetPreserveAspect(false);
         ScreenKit::Place(track.GetGameObject(), Left, {30, -20}, {230, 24}, {0, 0.5f});
@@ -65,16 +61,14 @@ void BuildRunHud(ScreenKit& kit, Engine::GameObject& screens, const GameScreenCu
 
         auto& boost = kit.RoundButton(h, "Boost", "arrow_up", Palette::Orange, Palette::OrangeShade, 170, "");
         ScreenKit::Place(boost.GetGameObject(), BottomRight, {-70, 230}, {170, 170}, {1, 0});
-        auto& boostCaption = kit.Label(boost.GetGameObject(), "Caption", "BOOST", 30);
-        ScreenKit::Place(boostCaption.GetGameObject(), Bottom, {0, -8}, {170, 40}, {0.5f, 1});
+        auto& boostCaption = kit.LabelAt(boost.GetGameObject(), "Caption", "BOOST", 30, {Bottom, {0, -8}, {170, 40}, {0.5f, 1}});
         // White on snow needs an edge to read, as the title has.
         auto& captionEdge = boostCaption.GetGameObject().AddComponent<Engine::Outline>();
         captionEdge.SetEffectColor({0.14f, 0.20f, 0.31f, 0.9f});
         captionEdge.SetEffectDistance({2, -2});
         boost.GetGameObject().SetActive(false);
 
-        auto& restart = kit.Button(h, "Restart", "RETRY", Palette::Blue, Palette::BlueShade, {170, 84}, 34);
-        ScreenKit::Place(restart.GetGameObject(), TopRight, {-32, -32}, {170, 84}, {1, 1});
+        auto& restart = kit.ButtonAt(h, "Restart", "RETRY", Palette::Blue, Palette::BlueShade, {TopRight, {-32, -32}, {170, 84}}, 34);
 
         // The flight's coins, under the distance while in the air, between arrows that slide in.
         auto& airRoot = kit.Rect(h, "AirTime");
@@ -94,24 +88,19 @@ void BuildRunHud(ScreenKit& kit, Engine::GameObject& screens, const GameScreenCu
         airParts.RightInner = &arrow("RightInner", "arrow_left", 160, 48);
         airParts.RightOuter = &arrow("RightOuter", "arrow_left", 196, 40);
         airParts.Arrows = &arrowsGroup;
-        auto& airIcon = kit.Icon(airRoot, "Icon", "coin", {56, 56});
-        ScreenKit::Place(airIcon.GetGameObject(), Left, {44, 0}, {56, 56});
+        auto& airIcon = kit.IconAt(airRoot, "Icon", "coin", {Left, {44, 0}, {56, 56}});
         airParts.TitleLogo = &airIcon;
-        auto& airLabel = kit.Label(airRoot, "Value", "", 46, Palette::Paper);
-        ScreenKit::Place(airLabel.GetGameObject(), Center, {30, 0}, {170, 70});
+        auto& airLabel = kit.LabelAt(airRoot, "Value", "", 46, {Center, {30, 0}, {170, 70}}, Palette::Paper);
         airParts.Label = &airLabel;
         auto& airTime = airRoot.AddComponent<AirTimeCounterUI_B>();
         airTime._tierColors = {Engine::Color(1, 1, 1, 1), Palette::Gold, Palette::Orange, Engine::Color(1, 0.45f, 0.75f, 1)};
         airTime.Setup(airParts, {"+{0}"});
         s.airTime = &airTime;
         // The event levels' counter: one fading pill with the income currency's icon in the same place.
-        auto& plainRoot = kit.Pill(h, "AirTimePlain", {220, 72});
-        ScreenKit::Place(plainRoot, Top, {0, -210}, {220, 72}, {0.5f, 1});
+        auto& plainRoot = kit.PillAt(h, "AirTimePlain", {Top, {0, -210}, {220, 72}});
         auto& plainGroup = plainRoot.AddComponent<Engine::CanvasGroup>();
-        auto& plainIcon = kit.Icon(plainRoot, "Icon", "coin", {52, 52});
-        ScreenKit::Place(plainIcon.GetGameObject(), Left, {14, 0}, {52, 52}, {0, 0.5f});
-        auto& plainLabel = kit.Label(plainRoot, "Value", "", 40, Palette::Paper);
-        ScreenKit::Place(plainLabel.GetGameObject(), Center, {30, 0}, {140, 64});
+        kit.IconAt(plainRoot, "Icon", "coin", {Left, {14, 0}, {52, 52}});
+        auto& plainLabel = kit.LabelAt(plainRoot, "Value", "", 40, {Center, {30, 0}, {140, 64}}, Palette::Paper);
         auto& plain = plainRoot.AddComponent<AirTimeCounterUI>();
         plain.Setup(&plainLabel, &plainGroup, {"+{0}"});
         plainRoot.SetActive(false);
@@ -120,21 +109,17 @@ void BuildRunHud(ScreenKit& kit, Engine::GameObject& screens, const GameScreenCu
         s.airTimeChoice = &counters;
 
         // The level's progress up the left edge, with the best distance and the pickups ahead.
-        auto& progress = kit.Pill(h, "Progress", {44, 420});
-        ScreenKit::Place(progress, Left, {40, 0}, {44, 420}, {0, 0.5f});
+        auto& progress = kit.PillAt(h, "Progress", {Left, {40, 0}, {44, 420}});
         auto& progressFill = kit.Icon(progress, "Fill", "white", {28, 0}, Palette::Green);
         progressFill.SetPreserveAspect(false);
         ScreenKit::Place(progressFill.GetGameObject(), Bottom, {0, 0}, {28, 0}, {0.5f, 0});
         auto& markers = kit.Rect(progress, "Markers");
         markers.GetComponent<Engine::RectTransform>()->Stretch({0, 0, 0, 0});
-        auto& best = kit.Icon(progress, "Best", "star", {40, 40}, Palette::Gold);
-        ScreenKit::Place(best.GetGameObject(), Bottom, {0, 0}, {40, 40}, {0.5f, 0.5f});
+        auto& best = kit.IconAt(progress, "Best", "star", {Bottom, {0, 0}, {40, 40}, {0.5f, 0.5f}}, Palette::Gold);
         best.GetGameObject().SetActive(false);
         // The percentage sits over the snow: on a dark chip of its own, white on white never reads.
-        auto& percentChip = kit.Pill(progress, "ValueChip", {84, 40});
-        ScreenKit::Place(percentChip, Top, {0, 36}, {84, 40}, {0.5f, 0});
-        auto& percent = kit.Label(percentChip, "Value", "0%", 28);
-        ScreenKit::Place(percent.GetGameObject(), Center, {0, 0}, {84, 40});
+        auto& percentChip = kit.PillAt(progress, "ValueChip", {Top, {0, 36}, {84, 40}, {0.5f, 0}});
+        auto& percent = kit.LabelAt(percentChip, "Value", "0%", 28, {Center, {0, 0}, {84, 40}});
         s.progressBar = &progress;
         s.progressFill = progressFill.GetRectTransform();
         s.progressBest = best.GetRectTransform();

@@ -34,8 +34,7 @@ void BuildMainMenu(ScreenKit& kit, Engine::GameObject& screens, const GameScreen
         edge.SetEffectDistance({3, -3});
         ScreenKit::Place(title.GetGameObject(), Top, {0, -110}, {640, 130}, {0.5f, 1});
         // In the right column under the free chest's card, clear of the title and the rider.
-        auto& levelPill = kit.Pill(m, "LevelPill", {210, 54});
-        ScreenKit::Place(levelPill, TopRight, {-30, -198}, {210, 54}, {1, 1});
+        auto& levelPill = kit.PillAt(m, "LevelPill", {TopRight, {-30, -198}, {210, 54}});
         auto& level = kit.Label(levelPill, "Level", "LEVEL {0}", 30, Palette::Gold);
         level.GetRectTransform()->Stretch({10, 10, 2, 14});
         menu.SetLevelLabel(&level);
@@ -43,8 +42,7 @@ void BuildMainMenu(ScreenKit& kit, Engine::GameObject& screens, const GameScreen
         levelPill.AddComponent<Runtime::UI::AppearOnEnable>()._delay = 0.1f;
 
         // Low and wide, so the rider on the slingshot stays in view above it.
-        auto& play = kit.Button(m, "Play", "PLAY", Palette::Green, Palette::GreenShade, {420, 140}, 72);
-        ScreenKit::Place(play.GetGameObject(), Bottom, {0, 30}, {420, 140}, {0.5f, 0});
+        auto& play = kit.ButtonAt(m, "Play", "PLAY", Palette::Green, Palette::GreenShade, {Bottom, {0, 30}, {420, 140}}, 72);
         OnClick(play, [&menu] { menu.onClickPlay(); });
         // The one button a new player needs: it nudges now and then.
         auto& callToAction = play.GetGameObject().AddComponent<ButtonCTAAnimation>();
@@ -52,15 +50,12 @@ void BuildMainMenu(ScreenKit& kit, Engine::GameObject& screens, const GameScreen
         callToAction._target = play.GetGameObject().Children().back().get();
 
         // The left column under the settings gear, clear of the booster card sliding in below it.
-        auto& store = kit.Button(m, "Store", "STORE", Palette::Blue, Palette::BlueShade, {190, 86}, 36);
-        ScreenKit::Place(store.GetGameObject(), TopLeft, {24, -240}, {190, 86}, {0, 1});
+        auto& store = kit.ButtonAt(m, "Store", "STORE", Palette::Blue, Palette::BlueShade, {TopLeft, {24, -240}, {190, 86}}, 36);
         OnClick(store, [&menu] { menu.OnClickIAPStore(); });
-        auto& shop = kit.Button(m, "Skins", "SKINS", Palette::Orange, Palette::OrangeShade, {190, 86}, 36);
-        ScreenKit::Place(shop.GetGameObject(), TopLeft, {24, -336}, {190, 86}, {0, 1});
+        auto& shop = kit.ButtonAt(m, "Skins", "SKINS", Palette::Orange, Palette::OrangeShade, {TopLeft, {24, -336}, {190, 86}}, 36);
         OnClick(shop, [&menu] { menu.onOpenSkinShop(); });
         // The skins shop's badge: something new can be bought.
-        auto& shopDot = kit.Icon(shop.GetGameObject(), "Notification", "circle", {34, 34}, Palette::Red);
-        ScreenKit::Place(shopDot.GetGameObject(), TopRight, {-6, -2}, {34, 34}, {1, 1});
+        auto& shopDot = kit.IconAt(shop.GetGameObject(), "Notification", "circle", {TopRight, {-6, -2}, {34, 34}}, Palette::Red);
         auto& shopBadge = shopDot.GetGameObject().AddComponent<AttentionNotification>();
         shopBadge.doRepeat = true;
         shopDot.GetGameObject().SetActive(false);
@@ -94,13 +89,11 @@ void BuildLevelUpScreen(ScreenKit& kit, Engine::GameObject& screens, const GameS
     const std::vector<Currency*> coinsAndGems{currency.coins, currency.gems, currency.tickets};
     LevelUpWindow& levelUp = ScreenWindow<LevelUpWindow>(kit, screens, "LevelUp", GameState::LevelUp);
     {
-        auto& text = kit.Label(levelUp.GetGameObject(), "Text", "LEVEL UP!", 80, Palette::Gold);
-        ScreenKit::Place(text.GetGameObject(), Top, {0, -140}, {1000, 120}, {0.5f, 1});
+        auto& text = kit.LabelAt(levelUp.GetGameObject(), "Text", "LEVEL UP!", 80, {Top, {0, -140}, {1000, 120}}, Palette::Gold);
         text.GetGameObject().AddComponent<BounceUI>();
         levelUp.SetLabel(&text);
         // The subtitle rises in under the name, the older way.
-        auto& subtitle = kit.Label(levelUp.GetGameObject(), "Subtitle", "NEW LOOK!", 44, Palette::Paper);
-        ScreenKit::Place(subtitle.GetGameObject(), Top, {0, -262}, {600, 60}, {0.5f, 1});
+        auto& subtitle = kit.LabelAt(levelUp.GetGameObject(), "Subtitle", "NEW LOOK!", 44, {Top, {0, -262}, {600, 60}}, Palette::Paper);
         subtitle.GetGameObject().AddComponent<Engine::CanvasGroup>();
         auto& rise = subtitle.GetGameObject().AddComponent<Frostmere::Window>();
         rise.m_closeOnBackPressed = false;

@@ -23,8 +23,7 @@ void BuildLaunchScreen(ScreenKit& kit, Engine::GameObject& screens, const GameSc
     s.launchWindow = &launchWindow;
     {
         auto& l = launchWindow.GetGameObject();
-        auto& hint = kit.Pill(l, "Hint", {620, 72});
-        ScreenKit::Place(hint, Top, {0, -110}, {620, 72}, {0.5f, 1});
+        auto& hint = kit.PillAt(l, "Hint", {Top, {0, -110}, {620, 72}});
         auto& hintText = kit.Label(hint, "Text", "PULL BACK AND LET GO!", 38);
         hintText.GetRectTransform()->Stretch({16, 16, 4, 6});
         // The hint drops in with the screen and breathes until the pull.
@@ -59,23 +58,18 @@ void BuildLaunchScreen(ScreenKit& kit, Engine::GameObject& screens, const GameSc
         // and fades away while the player pulls.
         auto& tickets = kit.Rect(l, "Tickets");
         ScreenKit::Place(tickets, BottomLeft, {40, 40}, {360, 230}, {0, 0});
-        auto& cost = kit.Pill(tickets, "Cost", {220, 84});
-        ScreenKit::Place(cost, BottomLeft, {0, 0}, {220, 84}, {0, 0});
-        auto& ticketIcon = kit.Icon(cost, "Ticket", "ticket", {72, 72});
-        ScreenKit::Place(ticketIcon.GetGameObject(), Left, {14, 0}, {72, 72}, {0, 0.5f});
+        auto& cost = kit.PillAt(tickets, "Cost", {BottomLeft, {0, 0}, {220, 84}});
+        auto& ticketIcon = kit.IconAt(cost, "Ticket", "ticket", {Left, {14, 0}, {72, 72}});
         auto& bob = ticketIcon.GetGameObject().AddComponent<IdleWiggleTween>();
         bob._positionOffset = {0, 4};
         bob._scaleAmount = 0.04f;
-        auto& count = kit.Label(cost, "Count", "1", 44);
-        ScreenKit::Place(count.GetGameObject(), Left, {96, 0}, {110, 70}, {0, 0.5f});
-        auto& widgetObject = kit.Pill(tickets, "Multiplier", {360, 110});
-        ScreenKit::Place(widgetObject, BottomLeft, {0, 110}, {360, 110}, {0, 0});
+        auto& count = kit.LabelAt(cost, "Count", "1", 44, {Left, {96, 0}, {110, 70}});
+        auto& widgetObject = kit.PillAt(tickets, "Multiplier", {BottomLeft, {0, 110}, {360, 110}});
         auto& minus = kit.RoundButton(widgetObject, "Minus", {}, Palette::Blue, Palette::BlueShade, 84, "-");
         ScreenKit::Place(minus.GetGameObject(), Left, {14, 0}, {84, 84}, {0, 0.5f});
         auto& plus = kit.RoundButton(widgetObject, "Plus", {}, Palette::Blue, Palette::BlueShade, 84, "+");
         ScreenKit::Place(plus.GetGameObject(), Right, {-14, 0}, {84, 84}, {1, 0.5f});
-        auto& multiplierLabel = kit.Label(widgetObject, "Value", "x1", 52, Palette::Gold);
-        ScreenKit::Place(multiplierLabel.GetGameObject(), Center, {0, 0}, {150, 80});
+        auto& multiplierLabel = kit.LabelAt(widgetObject, "Value", "x1", 52, {Center, {0, 0}, {150, 80}}, Palette::Gold);
         auto& widget = widgetObject.AddComponent<TicketMultiplierWidget>();
         widget.Setup(&plus, &minus, {}, &count, &multiplierLabel);
         {
