@@ -19,6 +19,11 @@ bool PopupBase::IsCurrent() const {
     return manager && manager->CurrentPopup() == this;
 }
 
+bool PopupBase::AnyPopupShown() const {
+    auto* manager = Manager();
+    return manager && manager->CurrentPopup() != nullptr;
+}
+
 void PopupBase::AttachManager(PopupManager& manager) {
     if (!_popupManager) _popupManager = static_cast<Engine::Component*>(&manager);
 }

@@ -50,7 +50,7 @@ EventPassRemoteData LongTrack() {
     for (std::int64_t n = 1;; ++n) {
         EventPassLocalStorage storage;
         Screens screens;
-        EventPassController controller({&config}, storage, granter, road.currencies, screens, nullptr);
+        EventPassController controller({&config}, storage, granter, road.currencies, screens.Views(), nullptr);
         controller.Start();
         controller.StartWindow(Id, At("2026-03-02T00:00:00Z"), At("2026-03-09T00:00:00Z"));
         EventBus<Store::EventPassPremiumPurchasedEvent>::Raise(premium);
@@ -87,7 +87,7 @@ struct BundleShop : StoreTest::Shop {
         config._eventCurrency = &points;
         config._remoteSource = [this] { return &remote; };
         controller = std::make_unique<EventPassController>(std::vector<EventPassConfig*>{&config}, storage, granter,
-                                                           road.currencies, screens, nullptr);
+                                                           road.currencies, screens.Views(), nullptr);
         Product(Store::ShippedProductIds::FarmFestBundle).SetOwnerCheck([] { return true; });
     }
     ~BundleShop() { controller->Dispose(); }

@@ -74,7 +74,7 @@ protected:
         config._eventCurrency = &points;
         config._remoteSource = [this] { return &remote; };
         controller = std::make_unique<EventPassController>(std::vector<EventPassConfig*>{&config}, storage, granter,
-                                                           road.currencies, screens, &videos);
+                                                           road.currencies, screens.Views(), &videos);
         controller->Start();
         EnterMenu();
         controller->StartWindow("farm_fest1", At("2026-03-02T00:00:00Z"), At("2026-03-09T00:00:00Z"));
@@ -325,7 +325,7 @@ TEST(FestivalBundleBlock, ShowsWhileThePassRunsAndATapBuysTheBundle) {
     Rewards::RewardGranterController granter{shop.road.service, rewardScreen, flights, *shop.road.skins};
     EventPassLocalStorage storage;
     Screens screens;
-    EventPassController controller({&config}, storage, granter, shop.road.currencies, screens, nullptr);
+    EventPassController controller({&config}, storage, granter, shop.road.currencies, screens.Views(), nullptr);
     controller.Start();
     Frostmere::Store::ShopBlockSlots slots;
     auto* product = dynamic_cast<Frostmere::Store::FarmFestBundleOfferProductData*>(&shop.Product("farm_fest_bundle"));
