@@ -462,6 +462,23 @@ TEST(StoreScreen, TheFestivalsBlocksSellTheBundleAndTheLane) {
     EXPECT_TRUE(pass.GetService(id)->PremiumUnlocked());
     EXPECT_FALSE(pass.HasPremiumLeftToBuy(id));
     EXPECT_FALSE(game.Shown(premiumBlock.c_str())) << "nothing left to sell";
+
+    // Bought again, and the pass ends while the bought item's window is up: the block keeps its
+    // look until that window closes, then goes.
+    const char* itemClose = "Rewards/Safe/ItemReveal/ItemPurchase/Close";
+    ASSERT_TRUE(game.Click(bundleBlock + "/Buy"));
+    ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
+    for (int i = 0; i < 900 && !game.Shown(itemClose); ++i) game.Frames(1);
+    ASSERT_TRUE(game.Shown(itemClose));
+    pass.FinishWithoutPopup(id);
+    game.Frames(10);
+    EXPECT_FALSE(pass.IsEventActive(id));
+    EXPECT_EQ(purchased, 1);
+    EXPECT_TRUE(game.Shown(bundleBlock.c_str()));
+    ASSERT_TRUE(game.Click(itemClose));
+    takeScreens([&] { return purchased > 1; });
+    EXPECT_EQ(purchased, 2);
+    EXPECT_FALSE(game.Shown(bundleBlock.c_str())) << "the pass no longer runs";
 }
 
 TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
