@@ -152,11 +152,12 @@ Block& BuildBlock(Store::ShopBlockKit& blocks, const char* title, const char* ca
         parts.cards.SetText(caption);
     } else {
         parts.cards.GetGameObject().SetActive(false);
-        Engine::GameObject& list = kit.Rect(row, "Rewards");
-        ScreenKit::Place(list, {0, 0}, {24, 4}, {300, 56}, {0, 0});
+        // On a dark chip: the widgets' amounts are light.
+        Engine::GameObject& list = kit.Pill(row, "Rewards", {180, 52});
+        ScreenKit::Place(list, {0, 0}, {22, 4}, {180, 52}, {0, 0});
         auto& layout = list.template AddComponent<Engine::HorizontalLayoutGroup>();
-        layout.SetSpacing(6);
-        layout.SetChildAlignment(Engine::TextAnchor::MiddleLeft);
+        layout.SetSpacing(4);
+        layout.SetChildAlignment(Engine::TextAnchor::MiddleCenter);
         layout.SetChildControlSize(false, false);
         layout.SetChildForceExpand(false, false);
         view.rewardListWidget = &list.AddComponent<Rewards::LiveOpsRewardEntryWidget>();

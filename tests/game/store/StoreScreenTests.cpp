@@ -406,6 +406,7 @@ TEST(StoreScreen, TheFestivalsBlocksSellTheBundleAndTheLane) {
     EXPECT_FALSE(bundle->Price().empty());
     EXPECT_FALSE(game.Shown((bundleBlock + "/Buy/Face/Loading").c_str())) << "the price is known";
     EXPECT_EQ(text(premiumBlock + "/Buy/Face/Label"), "€4.99");
+    game.Screenshot("screen-store-festival-blocks.png");
 
     // The rewards as this player would get them, one widget each.
     const auto& granter = container.Resolve<Runtime::Features::Rewards::RewardGranterService>();
