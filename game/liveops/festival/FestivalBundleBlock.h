@@ -11,9 +11,7 @@
 #include "game/shell/storage/CallbackList.h"
 #include "game/store/Products.h"
 #include "game/store/StoreService.h"
-#include "engine/ui/RectTransform.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>

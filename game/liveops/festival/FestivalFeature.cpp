@@ -18,7 +18,6 @@
 #include "game/liveops/festival/FestivalBundleBlock.h"
 #include "game/store/ShopBlocks.h"
 #include "game/store/StoreScreen.h"
-#include "game/store/offers/OfferBlocks.h"
 #include "game/liveops/festival/ui/FestivalScreens.h"
 #include "game/liveops/festival/ui/FestivalViews.h"
 #include "game/shell/clocks/IDailyResetClock.h"
