@@ -16,6 +16,7 @@
 #include "engine/terrain/TerrainRegistration.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiSystem.h"
 #include "game/economy/rewards/ui/RewardScreenPopup.h"
 #include "game/liveops/chain/ChainOfferController.h"
@@ -179,6 +180,72 @@ TEST_F(ComposedGame, TheChainsLastChestStepClosesThePopupPaysAndFreesTheMenu) {
     EXPECT_EQ(gems.Value(), before + 60) << "the chest's gems";
     EXPECT_FALSE(chain.IsAvailable()) << "the chain is complete";
     EXPECT_FALSE(popup->IsBusy());
+}
+
+// The claimed card leaves as it was claimed: once the lock over it has burst, no lock and no
+// LOCKED shade show on it until it has gone, though the chest it paid for is opened first; the
+// next card then stands unlocked with its own lock.
+TEST_F(ComposedGame, TheClaimedCardLeavesWithoutALockShowingOnIt) {
+    DeviceClock::SetSource([] { return At("2026-11-27T10:00:00Z"); }); // a Friday: the chain is on
+    BeforeStart([] {
+        LocalStorage::SetInt("level_index", 4);
+        Chain::ChainOfferLocalStorage().Save(Chain::ChainOfferState{2, true}); // the gate with a chest
+        Chain::ChainOfferWindowStartStore::Save(At("2026-11-27T00:00:00Z"));
+    });
+    Launch();
+    CloseAll();
+    auto& chain = Get<Chain::ChainOfferController>();
+    ASSERT_TRUE(chain.IsAvailable());
+    chain.OnMenuButtonClick();
+    Frames(40);
+    auto* popup = Popups().GetPopup<Chain::UI::ChainOfferPopup>("ChainOffer");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->IsShownInScene());
+    auto* lock = Find(popup->GetGameObject(), "Lock");
+    ASSERT_NE(lock, nullptr);
+    auto* animator = lock->GetComponent<Chain::UI::ChainOfferClaimAnimator>();
+    ASSERT_NE(animator, nullptr);
+    ASSERT_TRUE(animator->LockVisible()) << "a locked card follows the current one";
+    Chain::UI::ChainOfferStepWidget* claimed = popup->SlotOrder().front();
+    auto* group = claimed->GetGameObject().GetComponent<Engine::CanvasGroup>();
+    auto* shade = Find(claimed->GetGameObject(), "Locked");
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(shade, nullptr);
+    ASSERT_EQ(claimed->Index(), 2);
+
+    Press(claimed->GetGameObject(), "Claim");
+    ASSERT_TRUE(chain.IsPlayingClaimSequence()) << "the gate is paid at once";
+    // Frame by frame while the claimed card is still on screen as its step; the chest is tapped
+    // open a while after it shows, as a player looks before tapping.
+    int frames = 0, burstAt = -1, chestWaiting = 0;
+    std::vector<std::string> seen;
+    while (chain.IsPlayingClaimSequence() && frames < 1800) {
+        Frames(1);
+        ++frames;
+        auto* screen = dynamic_cast<Runtime::Features::Rewards::RewardScreenPopup*>(Popups().CurrentPopup());
+        if (screen && screen->CurrentPhase() == Runtime::Features::Rewards::RewardScreenPopup::Phase::ChestWaitingForTap &&
+            ++chestWaiting == 90)
+            screen->ChestButton()->Press();
+        const bool cardShows = claimed->Index() == 2 && claimed->GetGameObject().ActiveInHierarchy() && group->Alpha() > 0;
+        if (!cardShows) continue;
+        if (shade->ActiveInHierarchy()) seen.push_back("the LOCKED shade at frame " + std::to_string(frames));
+        if (burstAt < 0 && !animator->LockVisible()) burstAt = frames;
+        if (burstAt >= 0 && animator->LockVisible()) seen.push_back("the lock at frame " + std::to_string(frames));
+    }
+    ASSERT_FALSE(chain.IsPlayingClaimSequence()) << "the claim never finished";
+    EXPECT_GT(chestWaiting, 0) << "the gate's chest was never shown";
+    EXPECT_GE(burstAt, 0) << "the lock never burst while the claimed card showed";
+    EXPECT_LE(burstAt, 70) << "the burst takes a second";
+    EXPECT_TRUE(seen.empty()) << ::testing::PrintToString(seen);
+    // The chain moved on: the next card is current and open, its own lock pops in beside it.
+    Chain::UI::ChainOfferStepWidget* current = popup->SlotOrder().front();
+    EXPECT_NE(current, claimed);
+    EXPECT_EQ(current->Index(), 3);
+    auto* currentShade = Find(current->GetGameObject(), "Locked");
+    ASSERT_NE(currentShade, nullptr);
+    EXPECT_FALSE(currentShade->ActiveInHierarchy());
+    EXPECT_TRUE(FramesUntil([&] { return animator->LockVisible(); }, 60)) << "the next step's lock";
+    EXPECT_TRUE(Find(current->GetGameObject(), "Claim")->GetComponent<UI::TweenButton>()->IsInteractable());
 }
 
 // The limited offer's last chance sells its bundle although its countdown is gone.
