@@ -29,7 +29,6 @@
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
-#include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/shell/storage/Persistence.h"
 #include "game/store/offers/LimitedOffer.h"
@@ -64,8 +63,6 @@ protected:
     void TearDown() override {
         if (runtime) runtime->DestroyScenes();
         runtime.reset();
-        // The process keeps the haptics of the game that ran; the next test's game brings its own.
-        HapticFeedback::Reset();
         DeviceClock::SetSource({});
     }
     // Values the game finds saved when it starts.
