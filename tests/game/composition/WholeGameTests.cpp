@@ -175,10 +175,12 @@ TEST(WholeGame, AQuitWithPopupsWaitingOpensNothing) {
         EXPECT_NE(line.level, Engine::LogLevel::Error) << "error: " << line.text;
 }
 
-// Two games, one after the other in one process, each with its own haptics: a button's tap in the
-// second plays on the second's device. The haptics were once process-wide and kept the first
-// game's device after it was gone, so the second game's first tap crashed.
-TEST(WholeGame, TwoGamesOneAfterTheOtherEachTapTheirOwnDevice) {
+// Two games, one after the other in one process, each on its own save and its own haptics: a
+// button's tap in the second plays on the second's device, and the second's new save is new. The
+// haptics were once process-wide and kept the first game's device after it was gone, so the
+// second game's first tap crashed; and the second game kept the first one's saved values, so a
+// new save met the first save's level and its offers.
+TEST(WholeGame, TwoGamesOneAfterTheOtherEachKeepTheirOwnSaveAndDevice) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("game " + std::to_string(round + 1));
         TestSupport::TempDir dir;
@@ -193,7 +195,9 @@ TEST(WholeGame, TwoGamesOneAfterTheOtherEachTapTheirOwnDevice) {
         ASSERT_TRUE(haptics.IsInitialized());
         auto* device = dynamic_cast<const Engine::HapticRecorder*>(haptics.Device());
         ASSERT_NE(device, nullptr) << "a headless game records its taps";
+        EXPECT_EQ(LocalStorage::GetInt("level_index", 0), 0) << "a new save starts on the first level";
         for (int i = 0; i < 120; ++i) runtime.Frame(1.0 / 60.0);
+        EXPECT_EQ(container.Resolve<UI::PopupManager>().CurrentPopup(), nullptr) << "a new save's first menu opens nothing by itself";
         // The settings gear, as a player would press it.
         UI::TweenButton* gear = nullptr;
         std::vector<UI::TweenButton*> buttons;
@@ -204,6 +208,9 @@ TEST(WholeGame, TwoGamesOneAfterTheOtherEachTapTheirOwnDevice) {
         const auto taps = device->Count(Engine::HapticRecorder::Kind::Preset);
         gear->Press();
         EXPECT_EQ(device->Count(Engine::HapticRecorder::Kind::Preset), taps + 1) << "the button's tap";
+        // The first player got far; the second save knows nothing of it.
+        LocalStorage::SetInt("level_index", 4);
+        for (int level = 1; level <= 5; ++level) LocalStorage::SetInt("level_session_count_" + std::to_string(level), 3);
         runtime.NotifyQuit();
         runtime.DestroyScenes();
     }
