@@ -24,6 +24,7 @@
 #include "game/liveops/chain/ui/ChainOfferViews.h"
 #include "game/liveops/piggy/ui/PiggyBankViews.h"
 #include "game/shell/clocks/DeviceClock.h"
+#include "game/shell/counters/AttemptTracker.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
@@ -41,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -119,6 +121,35 @@ protected:
             Frames(40);
         }
         ASSERT_EQ(Popups().CurrentPopup(), nullptr);
+    }
+    // The game stopped as a player quits it; a later Launch starts it again on the same save.
+    void Stop() {
+        if (runtime) runtime->DestroyScenes();
+        runtime.reset();
+        context.reset();
+        container = nullptr;
+    }
+    // Visits of the menu, each left for a slingshot pull: every popup the game opens by itself is
+    // noted and sent away.
+    std::vector<std::string> VisitTheMenu(int visits) {
+        std::vector<std::string> seen;
+        auto& flow = Get<UI::IGameFlow>();
+        for (int v = 0; v < visits; ++v) {
+            flow.SetState(GameState::Menu, false);
+            const UI::PopupBase* last = nullptr;
+            for (int i = 0; i < 150; ++i) {
+                Frames(1);
+                auto* current = Popups().CurrentPopup();
+                if (!current || current == last) continue;
+                last = current;
+                seen.push_back(current->GetPopupId().ToString());
+                Popups().Close(*current);
+            }
+            flow.SetState(GameState::Slingshot, false);
+            Frames(10);
+        }
+        flow.SetState(GameState::Menu, false);
+        return seen;
     }
     // Frames until the condition holds; false when it never did.
     bool FramesUntil(const std::function<bool()>& condition, int most = 1800) {
@@ -243,6 +274,52 @@ TEST_F(ComposedGame, TheClaimedCardLeavesWithoutALockShowingOnIt) {
     EXPECT_FALSE(currentShade->ActiveInHierarchy());
     EXPECT_TRUE(FramesUntil([&] { return animator->LockVisible(); }, 60)) << "the next step's lock";
     EXPECT_TRUE(Find(current->GetGameObject(), "Claim")->GetComponent<UI::TweenButton>()->IsInteractable());
+}
+
+// The chain opens by itself once a window, after the first run, for a player past its level: a
+// start again in the same window opens nothing, a start in the next window finds the chain at its
+// first step and opens it once more. The device clock moves as the player's would.
+TEST_F(ComposedGame, TheChainOpensByItselfOnceAWindowAndAgainInTheNext) {
+    DateTime now = At("2026-10-16T10:00:00Z"); // a Friday: the chain is on
+    DeviceClock::SetSource([&now] { return now; });
+    const auto chainShows = [](const std::vector<std::string>& seen) { return std::count(seen.begin(), seen.end(), "ChainOffer"); };
+    BeforeStart([] {
+        LocalStorage::SetInt("level_index", 0);
+        LocalStorage::SetBool("LimitedOfferWasShown", true); // no other offer in the way
+    });
+    Launch();
+    auto seen = VisitTheMenu(3);
+    EXPECT_EQ(chainShows(seen), 0) << "below the level gate and before any run: " << ::testing::PrintToString(seen);
+    Stop();
+
+    BeforeStart([] {
+        LocalStorage::SetInt("level_index", 4);
+        LocalStorage::SetInt("o_try", 0);
+    });
+    Launch();
+    seen = VisitTheMenu(3);
+    EXPECT_EQ(chainShows(seen), 0) << "no run launched yet: " << ::testing::PrintToString(seen);
+    Get<AttemptTracker>().OnRunStarted(); // the first run is launched
+    seen = VisitTheMenu(4);
+    EXPECT_EQ(chainShows(seen), 1) << "once after the first run: " << ::testing::PrintToString(seen);
+    auto& chain = Get<Chain::ChainOfferController>();
+    chain.OnStepButtonClicked(0, nullptr); // the first step taken
+    ASSERT_TRUE(FramesUntil([&] { return !chain.IsPlayingClaimSequence(); }, 600));
+    CloseAll();
+    Stop();
+
+    now = At("2026-10-19T10:00:00Z"); // Monday: the window runs on over the weekend
+    Launch();
+    seen = VisitTheMenu(4);
+    EXPECT_EQ(chainShows(seen), 0) << "again in the same window: " << ::testing::PrintToString(seen);
+    EXPECT_EQ(Get<Chain::ChainOfferController>().BuildDisplayData().CurrentStepIndex, 1) << "the window's progress stays";
+    Stop();
+
+    now = At("2026-10-30T10:00:00Z"); // a Friday two weeks on: the next window
+    Launch();
+    seen = VisitTheMenu(4);
+    EXPECT_EQ(chainShows(seen), 1) << "once in the new window: " << ::testing::PrintToString(seen);
+    EXPECT_EQ(Get<Chain::ChainOfferController>().BuildDisplayData().CurrentStepIndex, 0) << "the new window starts the chain again";
 }
 
 // The limited offer's last chance sells its bundle although its countdown is gone.
