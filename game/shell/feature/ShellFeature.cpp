@@ -46,7 +46,6 @@ ShellFeature::ShellFeature() = default;
 ShellFeature::~ShellFeature() { AudioManager::Shutdown(); }
 
 void ShellFeature::Prepare(Engine::Runtime& runtime, LaunchContext& context) {
-    _haptics = Engine::CreateHapticDevice(context.headless);
     _device = std::make_unique<Engine::DeviceInfo>();
     auto* renderer = runtime.GetSystem<Engine::Renderer>();
     if (renderer) _frameRate = std::make_unique<WindowFrameRateTarget>(renderer->GetWindow(), *_device);
@@ -62,6 +61,16 @@ void ShellFeature::Prepare(Engine::Runtime& runtime, LaunchContext& context) {
     setup.content = context.paths.content;
     setup.deviceRegion = [device = _device.get()] { return device->Region(); };
     ConfigureShellServices(setup);
+}
+
+void ShellFeature::AddStartupSteps(Engine::GameObject& startup, LaunchContext& context) {
+    // The device comes up at start-up; the game scene's haptics play on it.
+    auto& haptics = startup.CreateChild("Haptics").AddComponent<HapticsPreloadModule>();
+    haptics.LoadType = LoadType::Preload;
+    haptics.Order = 20;
+    haptics.Init = [this, headless = context.headless] {
+        if (!_haptics) _haptics = Engine::CreateHapticDevice(headless);
+    };
 }
 
 void ShellFeature::AddToGameScene(GameSceneBuilder& b, LaunchContext&) {

@@ -23,6 +23,7 @@ public:
     ShellFeature();
     ~ShellFeature() override;
     void Prepare(Engine::Runtime& runtime, LaunchContext& context) override;
+    void AddStartupSteps(Engine::GameObject& startup, LaunchContext& context) override;
     void AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) override;
 
 private:

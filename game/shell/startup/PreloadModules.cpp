@@ -17,6 +17,11 @@ void VMDatabasePreloadModule::Update() {
     if (!IsReady && IsInitialized && IsInitialized()) IsReady = true;
 }
 
+void HapticsPreloadModule::PreloadExplicit() {
+    if (Init) Init();
+    IsReady = true;
+}
+
 void LevelPreloadModule::Awake() {
     _levelLoaded = EventBus<LevelLoadingEndEvent>::Register(this, &LevelPreloadModule::OnLevelLoaded);
 }

@@ -27,6 +27,14 @@ public:
     void Update() override;
 };
 
+// Haptics come up in PreloadExplicit and the step is ready at once.
+class HapticsPreloadModule final : public PreloadModule {
+public:
+    std::function<void()> Init;
+    const char* ModuleName() const override { return "HapticsPreloadModule"; }
+    void PreloadExplicit() override;
+};
+
 // Ready at the first LevelLoadingEndEvent; belongs in the postload phase, since the first level
 // only loads once the game scene exists.
 class LevelPreloadModule final : public PreloadModule {
