@@ -19,7 +19,6 @@
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
-#include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
@@ -105,8 +104,6 @@ struct Game {
     ~Game() {
         runtime.DestroyScenes();
         LocalStorage::SetStore(nullptr);
-        // The process keeps the haptics of the game that ran; the next game brings its own.
-        HapticFeedback::Reset();
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) runtime.Frame(1.0 / 60);
