@@ -283,20 +283,20 @@ TEST(Booster, TheFrontEndVariantVibratesForTheWholeBoost) {
         Settings::Init(); // haptics on
         Engine::Runtime runtime;
         Engine::HapticRecorder device;
-        HapticFeedback::SetEnvironment({&device, &runtime.AddSystem<Engine::TweenManager>(runtime), [] { return 10.0; }});
-        HapticFeedback::Init();
+        HapticFeedback haptics({&device, &runtime.AddSystem<Engine::TweenManager>(runtime), [] { return 10.0; }});
         Booster b(2);
+        b.module.Configure(&b.upgrades, &b.perk, &haptics);
         b.module._abVersion = frontEnd;
         b.module._amplitude = 0.6f;
         b.module.OnLaunch({});
         b.module.Boost();
         ASSERT_EQ(device.Count(Kind::Constant), frontEnd ? 1u : 0u) << frontEnd;
-        EXPECT_EQ(HapticFeedback::Continuous().IsPlaying(), frontEnd);
+        EXPECT_EQ(haptics.Continuous().IsPlaying(), frontEnd);
         if (frontEnd) {
             EXPECT_FLOAT_EQ(device.Events().back().amplitude, 0.6f);
             EXPECT_FLOAT_EQ(device.Events().back().seconds, 60.0f);
         }
         b.module.OnStop();
-        EXPECT_FALSE(HapticFeedback::Continuous().IsPlaying()) << frontEnd;
+        EXPECT_FALSE(haptics.Continuous().IsPlaying()) << frontEnd;
     }
 }

@@ -70,13 +70,14 @@ PlayerBoosterModule::PlayerBoosterModule() = default;
 PlayerBoosterModule::~PlayerBoosterModule() = default;
 
 void PlayerBoosterModule::Inject(Engine::Container& container) {
-    // Headless runs and tests without the shell have no haptics.
-    _haptics = container.TryResolve<HapticFeedback>();
-    // The double booster comes with the consumable boosters; without them the booster runs single.
-    Configure(&container.Resolve<IRunUpgrades>(), container.TryResolve<IConsumableBoosterService>());
+    // Headless runs and tests without the shell have no haptics. The double booster comes with
+    // the consumable boosters; without them the booster runs single.
+    Configure(&container.Resolve<IRunUpgrades>(), container.TryResolve<IConsumableBoosterService>(),
+              container.TryResolve<HapticFeedback>());
 }
 
-void PlayerBoosterModule::Configure(IRunUpgrades* upgrades, IConsumableBoosterService* doubleBooster) {
+void PlayerBoosterModule::Configure(IRunUpgrades* upgrades, IConsumableBoosterService* doubleBooster, HapticFeedback* haptics) {
+    _haptics = haptics;
     _upgradeConnection.Release();
     _upgrades = upgrades;
     _doubleBoosterService = doubleBooster;

@@ -65,7 +65,7 @@ public:
     bool _abVersion = false;
     bool _debug = false;
 
-    void Configure(IRunUpgrades* upgrades, IConsumableBoosterService* doubleBooster = nullptr);
+    void Configure(IRunUpgrades* upgrades, IConsumableBoosterService* doubleBooster = nullptr, HapticFeedback* haptics = nullptr);
     void Inject(Engine::Container& container) override;
     void SetVisual(RocketBoosterUpgradable* visual) { _upgradable = visual; }
     // "Player/Boost" of the action map.
