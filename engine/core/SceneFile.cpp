@@ -1,5 +1,6 @@
 #include "engine/core/SceneFile.h"
 
+#include "engine/core/FileBytes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -95,17 +96,6 @@ std::vector<GameObject*> SceneFile::Instantiate(const nlohmann::json& document, 
 }
 
 namespace {
-std::optional<std::string> ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), size)) return std::nullopt;
-    return bytes;
-}
-
 // MessagePack to a document, as nlohmann's own reader would give it (unsigned and signed
 // integers, floats, strings, arrays, maps), but without its per-byte calls: the twins hold
 // tens of thousands of numbers. Anything else, a cut-short input or nesting past a scene's
@@ -218,7 +208,7 @@ std::optional<nlohmann::json> SceneFile::FromTwin(std::string_view twin, std::st
 }
 
 std::optional<nlohmann::json> SceneFile::Read(const std::filesystem::path& path) {
-    const auto text = ReadBytes(path);
+    const auto text = ReadFileBytes(path);
     if (!text) {
         Log::Error("[SceneFile] Cannot open {}", path.string());
         return std::nullopt;
@@ -226,7 +216,7 @@ std::optional<nlohmann::json> SceneFile::Read(const std::filesystem::path& path)
     std::filesystem::path twinPath = path;
     twinPath.replace_filename(SceneTwin::TwinName(path.filename().string()));
     if (twinPath != path)
-        if (const auto twin = ReadBytes(twinPath))
+        if (const auto twin = ReadFileBytes(twinPath))
             if (auto document = FromTwin(*twin, *text)) return document;
     nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
     if (document.is_discarded()) {
