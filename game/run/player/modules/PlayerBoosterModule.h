@@ -23,6 +23,7 @@ class AudioClipAsset;
 class IRunUpgrades;
 enum class UpgradeType : int;
 class RocketBoosterUpgradable;
+class HapticFeedback;
 } // namespace Frostmere
 
 namespace Frostmere::Runtime::Features::Collectables {
@@ -156,6 +157,7 @@ private:
     void* _boostAction = nullptr;
     Engine::Connection _boosterCollected;
     // The boost's own stepped vibration while pushing.
+    HapticFeedback* _haptics = nullptr;
     std::unique_ptr<Haptic::ContinuousHaptic> _haptic;
 };
 
