@@ -1,7 +1,7 @@
 #pragma once
-// The whole game headless with its real keyboard: start-up at a chosen size, keys pressed as a
-// player presses them, Escape back to the menu, every menu button pressed in turn, and what a
-// player sees checked for overlaps and clipped labels.
+// The whole game headless with its real keyboard and mouse: start-up at a chosen size, keys
+// pressed and buttons clicked as a player does, Escape back to the menu, every menu button pressed
+// in turn, and what a player sees checked for overlaps and clipped labels.
 #include "app/GameFeatures.h"
 
 #include "engine/async/TaskScheduler.h"
@@ -107,6 +107,24 @@ protected:
         Key(code, true);
         Key(code, false);
         Seconds(0.1);
+    }
+    // The mouse as SDL reports it: x from the left, y from the top of the window.
+    void Mouse(Uint32 type, Engine::Vector2 at) {
+        SDL_Event e{};
+        e.type = type;
+        const int x = static_cast<int>(at.x), y = static_cast<int>(ui->ScreenSize().y - at.y);
+        if (type == SDL_MOUSEMOTION) e.motion.x = x, e.motion.y = y;
+        else e.button.button = SDL_BUTTON_LEFT, e.button.x = x, e.button.y = y;
+        input->HandleEvent(e);
+        Seconds(0.1);
+    }
+    // A click in the middle of what the player sees.
+    void Click(const Engine::GameObject& target) {
+        const Engine::Vector2 at = Engine::RectTransform::Of(target)->WorldRect().Center();
+        Mouse(SDL_MOUSEMOTION, at);
+        Mouse(SDL_MOUSEBUTTONDOWN, at);
+        Mouse(SDL_MOUSEBUTTONUP, at);
+        Seconds(0.5);
     }
     bool AdvertPlaying() const { return adverts && adverts->IsPlaying(); }
     bool AtMenu() const { return flow->CurrentState() == GameState::Menu && !popups->CurrentPopup() && !AdvertPlaying(); }
