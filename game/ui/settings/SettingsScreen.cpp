@@ -158,6 +158,7 @@ SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, E
     opens._popupId = SettingsPopup::Id;
     opens._mode = PopupOpenMode::Enqueue;
     OnClick(gear, [&opens] { opens.OpenPopup(); });
+    s.gear = &opens;
     auto& placement = area.AddComponent<SettingsButtonController>();
     placement._settingsButton = Engine::RectTransform::Of(gear.GetGameObject());
     placement._anchor = TopLeft;

@@ -175,3 +175,29 @@ TEST_F(LevelDressing, TheActionCameraKeyCutsToTheSideViewAndBack) {
 }
 
 } // namespace
+
+// By the slingshot a sign hangs from its beam and swings in the wind, and the finish arch's
+// beacons pulse: the hill moves while the player looks at it.
+TEST_F(LevelDressing, TheSignSwingsFromItsBeamAndTheFinishBeaconsPulse) {
+    Launch();
+    LoadLevel("level_1");
+    Engine::GameObject& sign = Object("level_1", "SignPost/Sign");
+    Engine::GameObject& beam = Object("level_1", "SignPost/Beam");
+    Engine::GameObject& beacon = Object("level_1", "BeaconLeft");
+    const Engine::Quaternion hung = sign.GetTransform().Rotation();
+    const Vector3 hinge = sign.GetTransform().Position();
+    const Vector3 beamAt = beam.GetTransform().Position();
+    float swing = 0, drift = 0, smallest = 1e9f, largest = 0;
+    for (int i = 0; i < 240; ++i) {
+        Frames(1);
+        swing = std::max(swing, glm::degrees(glm::angle(glm::inverse(hung) * sign.GetTransform().Rotation())));
+        drift = std::max(drift, glm::length(sign.GetTransform().Position() - hinge));
+        const float s = beacon.GetTransform().LocalScale().x;
+        smallest = std::min(smallest, s);
+        largest = std::max(largest, s);
+    }
+    EXPECT_GT(swing, 2.0f) << "the wind never moved the sign";
+    EXPECT_LT(drift, 0.2f) << "the sign came off its hinge";
+    EXPECT_LT(glm::length(beam.GetTransform().Position() - beamAt), 0.01f) << "the beam moved";
+    EXPECT_GT(largest - smallest, 0.3f) << "the beacon does not pulse";
+}
