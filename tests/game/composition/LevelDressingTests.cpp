@@ -7,6 +7,8 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/spline/Spline.h"
 #include "game/run/rider/Skin.h"
@@ -18,6 +20,8 @@
 #include "ComposedWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -200,4 +204,20 @@ TEST_F(LevelDressing, TheSignSwingsFromItsBeamAndTheFinishBeaconsPulse) {
     EXPECT_LT(drift, 0.2f) << "the sign came off its hinge";
     EXPECT_LT(glm::length(beam.GetTransform().Position() - beamAt), 0.01f) << "the beam moved";
     EXPECT_GT(largest - smallest, 0.3f) << "the beacon does not pulse";
+}
+
+// Level 2's kicker board runs its arrows up towards the lip, frame after frame.
+TEST_F(LevelDressing, LevelTwosKickerBoardRunsItsArrows) {
+    Launch();
+    LoadLevel("level_2");
+    auto* face = Object("level_2", "KickerBoards/Board_1/Face").GetComponent<Engine::MeshRenderer>();
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(face->SharedMaterial(), nullptr);
+    std::set<const void*> frames;
+    for (int i = 0; i < 60; ++i) {
+        Frames(1);
+        frames.insert(face->SharedMaterial()->Values().GetTexture("_MainTex").get());
+    }
+    frames.erase(nullptr);
+    EXPECT_GE(frames.size(), 3u) << "the board's arrows do not run";
 }
