@@ -1,6 +1,7 @@
 // What the shipped levels dress the hill with, in the whole game: the boards that follow the
 // platform and the data, the finish line's theme and its crowd heard only near it, the snowcat's
-// beacon and route, the snow trails emptied when a run starts again, and the theme's music.
+// beacon and route, the snow trails emptied when a run starts again, the theme's music, the
+// swinging sign, the pulsing beacons, the kicker's running arrows and the ice sheet's grip.
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -15,6 +16,7 @@
 #include "game/shell/audio/AudioCullingSystem.h"
 #include "game/shell/audio/MusicManager.h"
 #include "game/world/ActionCamera.h"
+#include "game/world/SurfaceModifiers.h"
 #include "game/world/TrailCleaner.h"
 #include "game/world/movers/Movers.h"
 #include "ComposedWorld.h"
@@ -220,4 +222,31 @@ TEST_F(LevelDressing, LevelTwosKickerBoardRunsItsArrows) {
     }
     frames.erase(nullptr);
     EXPECT_GE(frames.size(), 3u) << "the board's arrows do not run";
+}
+
+// Level 2's ice sheet, laid a few centimetres over the snow, is what the sled feels while on it:
+// its own ice, changed by its modifier, and the track's again beside it.
+TEST_F(LevelDressing, OnLevelTwosIceSheetTheSledFeelsTheSheet) {
+    Launch();
+    LoadLevel("level_2");
+    Engine::GameObject& sheet = Object("level_2", "IceSheets/IceSheet_1");
+    auto* modifier = sheet.GetComponent<IceFactorModifier>();
+    ASSERT_NE(modifier, nullptr);
+    LaunchRider();
+    auto* rider = manager->GetPlayerController();
+    const Vector3 start = sheet.GetTransform().Position();
+    // Along the sheet's middle, then the same stretch beside it (the sheet is 10 m wide).
+    auto ride = [&](float x) {
+        PushRiderAt(start + Vector3(x, 0.5f, -4), 0, 8);
+        float felt = -1;
+        for (int i = 0; i < 90 && rider->GetTransform().Position().z < start.z + 12; ++i) {
+            Frames(1);
+            if (rider->IsGrounded() && rider->GetTransform().Position().z > start.z + 2) felt = rider->IceFactor();
+        }
+        return felt;
+    };
+    EXPECT_FLOAT_EQ(ride(0), modifier->Apply(1.0f)) << "the sled rides the sheet and feels the snow under it";
+    const float beside = ride(8);
+    EXPECT_GE(beside, 0);
+    EXPECT_NE(beside, modifier->Apply(1.0f));
 }
