@@ -1,7 +1,7 @@
 #pragma once
-// The whole game headless with its real keyboard and mouse: start-up at a chosen size, keys
-// pressed and buttons clicked as a player does, Escape back to the menu, every menu button pressed
-// in turn, and what a player sees checked for overlaps and clipped labels.
+// The whole game headless with its real keyboard: start-up at a chosen size, keys pressed as a
+// player presses them, Escape back to the menu, every menu button pressed in turn, and what a
+// player sees checked for overlaps and clipped labels.
 #include "app/GameFeatures.h"
 
 #include "engine/async/TaskScheduler.h"
@@ -108,7 +108,7 @@ protected:
         Key(code, false);
         Seconds(0.1);
     }
-    // The mouse as SDL reports it: x from the left, y from the top of the window.
+    // The mouse as SDL reports it (y from the top), through the input system.
     void Mouse(Uint32 type, Engine::Vector2 at) {
         SDL_Event e{};
         e.type = type;
@@ -118,7 +118,6 @@ protected:
         input->HandleEvent(e);
         Seconds(0.1);
     }
-    // A click in the middle of what the player sees.
     void Click(const Engine::GameObject& target) {
         const Engine::Vector2 at = Engine::RectTransform::Of(target)->WorldRect().Center();
         Mouse(SDL_MOUSEMOTION, at);
