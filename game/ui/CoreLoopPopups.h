@@ -4,8 +4,10 @@
 
 namespace Frostmere::UI {
 
+// Asks the player to let the game tell when a chest is ready; the chest stage fills it.
 class EnableNotificationsPopup final : public PopupBaseOf<EnableNotificationsPopup> {
 public:
+    static constexpr const char* Id = "EnableNotifications";
     const char* TypeName() const override { return "EnableNotificationsPopup"; }
 };
 

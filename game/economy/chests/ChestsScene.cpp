@@ -39,6 +39,8 @@
 #include "game/shell/types/IRideLinks.h"
 #include "game/run/AutoplayDriver.h"
 #include "game/store/Adverts.h"
+#include "game/ui/CoreLoopPopups.h"
+#include "game/ui/CurrencyWidgets.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/ScreenKit.h"
@@ -245,6 +247,7 @@ public:
         _freeChest = &container.Resolve<FreeChests::FreeChestService>();
         _windows = &container.Resolve<Frostmere::UI::WindowManager>();
         _ui = &container.Resolve<Frostmere::UI::UIManager>();
+        _currencies = &container.Resolve<Currencies>();
         _haptics = container.TryResolve<IHaptics>(); // off in builds without a device
         _popups = &container.Resolve<Frostmere::UI::PopupManager>();
         _adverts = &container.Resolve<IChestAdverts>();
@@ -322,36 +325,57 @@ private:
         rvCont._onClick.AddPersistentListener([&resultWindow] { resultWindow.onClickContinue(); });
         resultWindow._rvContinueButton = &rvCont.GetGameObject();
 
-        // The notification prompt.
-        Engine::GameObject& prompt = kit.Stretch(o, "Notifications");
-        prompt.SetActive(false);
-        auto& promptWindow = prompt.AddComponent<RegularRewardNotificationsWindow>();
-        auto& box = kit.Panel(prompt, "Panel", {700, 380}, "DON'T MISS A CHEST", Palette::Blue);
-        ScreenKit::Place(box, {0.5f, 0.5f}, {0, 0}, {700, 380});
-        auto& text = kit.Label(box, "Text", "We can tell you when\nyour next chest is ready.", 36, Palette::Ink, false, false);
-        ScreenKit::Place(text.GetGameObject(), {0.5f, 0.5f}, {0, 20}, {620, 140});
-        auto& allow = kit.Button(box, "Allow", "ALLOW", Palette::Green, Palette::GreenShade, {260, 90}, 40);
-        ScreenKit::Place(allow.GetGameObject(), {0.5f, 0}, {140, 24}, {260, 90}, {0.5f, 0});
-        allow._onClick.AddPersistentListener([&promptWindow] { promptWindow.RequestNotifications(); });
-        auto& later = kit.Button(box, "Later", "LATER", Palette::Red, Palette::RedShade, {260, 90}, 40);
-        ScreenKit::Place(later.GetGameObject(), {0.5f, 0}, {-140, 24}, {260, 90}, {0.5f, 0});
-        later._onClick.AddPersistentListener([&promptWindow] { promptWindow.onClickContinue(); });
+        // The notification prompt: a popup over the stage, the popup manager's like every other.
+        RegularRewardNotificationsWindow& promptWindow = BuildNotificationsPopup(kit);
 
-        // Escape does what the stage shows: opens the chest, collects it, or answers the prompt later.
+        // Escape does what the stage shows: opens the chest or collects it (the popup manager
+        // takes it first while the prompt shows).
         screen.SetBackAction([&screen, &resultWindow, &promptWindow] {
-            if (promptWindow.GetGameObject().ActiveInHierarchy()) promptWindow.onClickContinue();
+            if (promptWindow.IsAsking()) promptWindow.onClickContinue();
             else if (resultWindow.GetGameObject().ActiveInHierarchy()) resultWindow.onClickContinue();
             else screen.GetReward();
         });
         screen._tapToOpenWindow = &tapWindow;
         screen._resultWindow = &resultWindow;
         screen._notificationsWindow = &promptWindow;
+        // The stage opens clear of the bar; from the result on the bar shows what the chest pays,
+        // so its coins fly into their counter, and the next stage opens clear again.
+        auto& bar = o.AddComponent<Frostmere::UI::WindowBaseCurrencyOverride>();
+        bar._target = Engine::Ref<Frostmere::UI::WindowBase>(&screen);
+        bar._overrideCurrencies = {&_currencies->Coins(), &_currencies->Gems()};
+        Frostmere::UI::UIManager* ui = _ui;
+        _wiring.push_back(resultWindow.OnBeginShow.Add([&bar, ui] {
+            bar.Apply();
+            ui->RestoreWindowCurrencies();
+        }));
+        _wiring.push_back(screen.OnBeginHide.Add([&bar] { bar.Revert(); }));
         _container->Inject(o);
         _ui->AddWindow(screen);
 
         auto& windows = GetGameObject().AddComponent<ChestOpeningWindowsController>();
         for (const ChestConfig* chest : chests->All()) windows._chestsToWindowsMap.push_back({chest, &screen});
         windows.Construct(*_service);
+    }
+
+    RegularRewardNotificationsWindow& BuildNotificationsPopup(ScreenKit& kit) {
+        Engine::GameObject& box = kit.Panel(_popups->GetGameObject(), "EnableNotifications", {700, 380}, "DON'T MISS A CHEST", Palette::Blue);
+        auto& popup = box.AddComponent<Frostmere::UI::EnableNotificationsPopup>();
+        popup.SetPopupId(Frostmere::UI::PopupId(Frostmere::UI::EnableNotificationsPopup::Id));
+        popup.SetHiddenScale({0.7f, 0.7f});
+        Engine::GameObject& prompt = kit.Stretch(box, "Prompt");
+        auto& promptWindow = prompt.AddComponent<RegularRewardNotificationsWindow>();
+        auto& text = kit.Label(prompt, "Text", "We can tell you when\nyour next chest is ready.", 36, Palette::Ink, false, false);
+        ScreenKit::Place(text.GetGameObject(), {0.5f, 0.5f}, {0, 20}, {620, 140});
+        auto& allow = kit.Button(prompt, "Allow", "ALLOW", Palette::Green, Palette::GreenShade, {260, 90}, 40);
+        ScreenKit::Place(allow.GetGameObject(), {0.5f, 0}, {140, 24}, {260, 90}, {0.5f, 0});
+        allow._onClick.AddPersistentListener([&promptWindow] { promptWindow.RequestNotifications(); });
+        auto& later = kit.Button(prompt, "Later", "LATER", Palette::Red, Palette::RedShade, {260, 90}, 40);
+        ScreenKit::Place(later.GetGameObject(), {0.5f, 0}, {-140, 24}, {260, 90}, {0.5f, 0});
+        later._onClick.AddPersistentListener([&promptWindow] { promptWindow.onClickContinue(); });
+        _container->Inject(box);
+        _popups->Register(popup);
+        promptWindow.SetPopup(popup);
+        return promptWindow;
     }
 
     void BuildMenuButton(Frostmere::UI::MenuMainUI& menu) {
@@ -442,9 +466,11 @@ private:
     IHaptics* _haptics = nullptr;
     Frostmere::UI::PopupManager* _popups = nullptr;
     IChestAdverts* _adverts = nullptr;
+    const Currencies* _currencies = nullptr;
     std::shared_ptr<Engine::Font> _font;
     std::unique_ptr<Engine::SpriteAtlas> _sprites;
     Engine::Ref<RegularRewardUI> _screen;
+    std::vector<Engine::Connection> _wiring; // last: released first
 };
 
 // The bot's hand on a chest that came on the stage (a task's chest): it taps to open, then

@@ -4,6 +4,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/ui/PopupButton.h"
 #include "game/ui/PrefsIntLabel.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
@@ -153,7 +154,11 @@ SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, E
     auto& gear = kit.RoundButton(area, "Settings", "gear", Palette::Blue, Palette::BlueShade, 96);
     // Clear of the very corner, which the developer gesture taps.
     ScreenKit::Place(gear.GetGameObject(), TopLeft, {24, -130}, {96, 96}, {0, 1});
-    OnClick(gear, [&popup] { popup.Show("main_menu"); });
+    auto& opens = gear.GetGameObject().AddComponent<PopupButton>();
+    opens._popupId = SettingsPopup::Id;
+    opens._mode = PopupOpenMode::Enqueue;
+    OnClick(gear, [&opens] { opens.OpenPopup(); });
+    s.gear = &opens;
     auto& placement = area.AddComponent<SettingsButtonController>();
     placement._settingsButton = Engine::RectTransform::Of(gear.GetGameObject());
     placement._anchor = TopLeft;

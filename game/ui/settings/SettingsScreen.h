@@ -6,6 +6,7 @@ class GameObject;
 
 namespace Frostmere::UI {
 
+class PopupButton;
 class ScreenKit;
 class SettingsPopup;
 class SettingsUI;
@@ -15,6 +16,7 @@ struct SettingsScreen {
     SettingsPopup* popup = nullptr;
     SettingsUI* view = nullptr;
     UserIdText* userId = nullptr;
+    PopupButton* gear = nullptr; // the menu's button that opens the popup
 };
 
 SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, Engine::GameObject& menu);

@@ -1,6 +1,6 @@
-// The whole game rendered headless: a chest opened from the menu with its coins in the air, and
-// coins thrown on the hill flying to the counter. The pictures land in the build folder for a look;
-// the checks keep the pieces where the pictures need them.
+// The whole game rendered headless: a chest opened from the menu with its coins in the air and
+// its notification prompt, and coins thrown on the hill flying to the counter. The pictures land
+// in the build folder for a look; the checks keep the pieces where the pictures need them.
 #include "WholeGameShots.h"
 
 #include "engine/async/TaskScheduler.h"
@@ -22,6 +22,8 @@
 #include "game/economy/chests/ChestOpeningService.h"
 #include "game/economy/chests/ui/ChestScreens.h"
 #include "game/economy/fountain/ItemFountainController.h"
+#include "game/ui/CoreLoopPopups.h"
+#include "game/ui/PopupManager.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
@@ -84,6 +86,14 @@ TEST_F(WholeGameShots, AChestOpensWithItsCoinsInTheAir) {
     Shot("chest-fountain.png");
     Frames(150);
     Shot("chest-result.png");
+    // Collected, the first chest asks for notifications over the stage, the coins in the bar.
+    ASSERT_NE(screen->_resultWindow, nullptr);
+    screen->_resultWindow->onClickContinue();
+    Frames(240);
+    auto* prompt = container->Resolve<UI::PopupManager>().CurrentPopup();
+    ASSERT_NE(prompt, nullptr) << "the first chest asked nothing";
+    EXPECT_EQ(prompt->GetPopupId().ToString(), UI::EnableNotificationsPopup::Id);
+    Shot("chest-prompt.png");
 }
 
 TEST_F(WholeGameShots, CoinsOnTheHillFlyToTheCounter) {

@@ -64,11 +64,7 @@ const std::map<std::string, std::string> NotPlaced = {
 
 // Found placed nowhere by the census and left for their features, each with where it belongs.
 // Every entry is a fault to mend: place it and take it off.
-const std::map<std::string, std::string> PlacedNowhereYet = {
-    {"EnableNotificationsPopup", "ui: the notification prompt is the chest screen's own window"},
-    {"PopupButton", "ui: screens open their popups in code"},
-    {"WindowBaseCurrencyOverride", "ui: a window's currency override for scene callbacks"},
-};
+const std::map<std::string, std::string> PlacedNowhereYet = {};
 
 // Placed by branches not merged yet, each with its branch; empty once they are.
 const std::map<std::string, std::string> PlacedByOtherBranches = {};

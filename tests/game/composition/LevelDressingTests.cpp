@@ -1,23 +1,29 @@
 // What the shipped levels dress the hill with, in the whole game: the boards that follow the
 // platform and the data, the finish line's theme and its crowd heard only near it, the snowcat's
-// beacon and route, the snow trails emptied when a run starts again, and the theme's music.
+// beacon and route, the snow trails emptied when a run starts again, the theme's music, the
+// swinging sign, the pulsing beacons, the kicker's running arrows and the ice sheet's grip.
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/spline/Spline.h"
 #include "game/run/rider/Skin.h"
 #include "game/shell/audio/AudioCullingSystem.h"
 #include "game/shell/audio/MusicManager.h"
 #include "game/world/ActionCamera.h"
+#include "game/world/SurfaceModifiers.h"
 #include "game/world/TrailCleaner.h"
 #include "game/world/movers/Movers.h"
 #include "ComposedWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -175,3 +181,72 @@ TEST_F(LevelDressing, TheActionCameraKeyCutsToTheSideViewAndBack) {
 }
 
 } // namespace
+
+// By the slingshot a sign hangs from its beam and swings in the wind, and the finish arch's
+// beacons pulse: the hill moves while the player looks at it.
+TEST_F(LevelDressing, TheSignSwingsFromItsBeamAndTheFinishBeaconsPulse) {
+    Launch();
+    LoadLevel("level_1");
+    Engine::GameObject& sign = Object("level_1", "SignPost/Sign");
+    Engine::GameObject& beam = Object("level_1", "SignPost/Beam");
+    Engine::GameObject& beacon = Object("level_1", "BeaconLeft");
+    const Engine::Quaternion hung = sign.GetTransform().Rotation();
+    const Vector3 hinge = sign.GetTransform().Position();
+    const Vector3 beamAt = beam.GetTransform().Position();
+    float swing = 0, drift = 0, smallest = 1e9f, largest = 0;
+    for (int i = 0; i < 240; ++i) {
+        Frames(1);
+        swing = std::max(swing, glm::degrees(glm::angle(glm::inverse(hung) * sign.GetTransform().Rotation())));
+        drift = std::max(drift, glm::length(sign.GetTransform().Position() - hinge));
+        const float s = beacon.GetTransform().LocalScale().x;
+        smallest = std::min(smallest, s);
+        largest = std::max(largest, s);
+    }
+    EXPECT_GT(swing, 2.0f) << "the wind never moved the sign";
+    EXPECT_LT(drift, 0.2f) << "the sign came off its hinge";
+    EXPECT_LT(glm::length(beam.GetTransform().Position() - beamAt), 0.01f) << "the beam moved";
+    EXPECT_GT(largest - smallest, 0.3f) << "the beacon does not pulse";
+}
+
+// Level 2's kicker board runs its arrows up towards the lip, frame after frame.
+TEST_F(LevelDressing, LevelTwosKickerBoardRunsItsArrows) {
+    Launch();
+    LoadLevel("level_2");
+    auto* face = Object("level_2", "KickerBoards/Board_1/Face").GetComponent<Engine::MeshRenderer>();
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(face->SharedMaterial(), nullptr);
+    std::set<const void*> frames;
+    for (int i = 0; i < 60; ++i) {
+        Frames(1);
+        frames.insert(face->SharedMaterial()->Values().GetTexture("_MainTex").get());
+    }
+    frames.erase(nullptr);
+    EXPECT_GE(frames.size(), 3u) << "the board's arrows do not run";
+}
+
+// Level 2's ice sheet, laid a few centimetres over the snow, is what the sled feels while on it:
+// its own ice, changed by its modifier, and the track's again beside it.
+TEST_F(LevelDressing, OnLevelTwosIceSheetTheSledFeelsTheSheet) {
+    Launch();
+    LoadLevel("level_2");
+    Engine::GameObject& sheet = Object("level_2", "IceSheets/IceSheet_1");
+    auto* modifier = sheet.GetComponent<IceFactorModifier>();
+    ASSERT_NE(modifier, nullptr);
+    LaunchRider();
+    auto* rider = manager->GetPlayerController();
+    const Vector3 start = sheet.GetTransform().Position();
+    // Along the sheet's middle, then the same stretch beside it (the sheet is 10 m wide).
+    auto ride = [&](float x) {
+        PushRiderAt(start + Vector3(x, 0.5f, -4), 0, 8);
+        float felt = -1;
+        for (int i = 0; i < 90 && rider->GetTransform().Position().z < start.z + 12; ++i) {
+            Frames(1);
+            if (rider->IsGrounded() && rider->GetTransform().Position().z > start.z + 2) felt = rider->IceFactor();
+        }
+        return felt;
+    };
+    EXPECT_FLOAT_EQ(ride(0), modifier->Apply(1.0f)) << "the sled rides the sheet and feels the snow under it";
+    const float beside = ride(8);
+    EXPECT_GE(beside, 0);
+    EXPECT_NE(beside, modifier->Apply(1.0f));
+}

@@ -1,11 +1,13 @@
 // The task kinds that the ride feeds, each counted when its real producer acts in a real run of a
-// shipped level: kind → what the rider does. The other kinds of the shipped task data are checked
+// shipped level: kind → what the rider does; and the daily rounds' own trick and crash tasks. The other kinds of the shipped task data are checked
 // with their producers in ShippedDataJoinsTests.
 #include "engine/core/GameObject.h"
+#include "game/shell/clocks/DeviceClock.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/tasks/TaskKinds.h"
 #include "game/tasks/TasksManager.h"
 #include "game/world/Boosters.h"
+#include "game/world/snowballs/CollisionFx.h"
 #include "game/run/player/PlayerController.h"
 #include "ComposedWorld.h"
 
@@ -36,6 +38,26 @@ protected:
         const Vector3 ground(0, GroundAt(0, z), z);
         PushRiderAt(ground + Vector3(0, 8, 0), 0, 14);
         Frames(4 * 60);
+    }
+    // Off the snow of level 1 upwards, fast enough for a long predicted flight, until `done`;
+    // half the take-offs get a trick, so a few of them.
+    void TakeOffForTricks(const std::function<bool()>& done) {
+        auto* rider = manager->GetPlayerController();
+        for (int i = 0; i < 8 && !done(); ++i) {
+            PushRiderAt(Vector3(0, GroundAt(0, 30) + 0.4f, 30), 0, 8);
+            ASSERT_TRUE(FramesUntil([&] { return rider->IsGrounded(); }, 120));
+            rider->Rigidbody()->SetVelocity({0, 16, 6});
+            Frames(5 * 60);
+        }
+    }
+    // Side-on into a tree at level 4's track edge: the rider goes down and slides on.
+    void CrashIntoATree() {
+        const Vector3 tree = At("level_4", "EdgeTrees/Tree_1");
+        const float side = tree.x > 0 ? -1.0f : 1.0f;
+        Engine::Rigidbody* body = manager->GetPlayerController()->Rigidbody();
+        body->MovePosition(tree + Vector3(side * 3, 0.6f, -1));
+        body->SetVelocity({-side * 12, 0, 6});
+        Frames(3 * 60);
     }
 };
 
@@ -68,30 +90,8 @@ TEST_F(RideTaskKinds, EveryRideKindOfTheShippedTaskDataIsCountedByWhatTheRiderDo
               Frames(120);
           }}},
         {"airtime", {"level_1", [&] { Jump(60); }}},
-        {"air_tricks",
-         {"level_1",
-          [&] {
-              // Off the snow upwards, fast enough for a long predicted flight; half the take-offs
-              // get a trick, so a few of them.
-              auto* rider = manager->GetPlayerController();
-              for (int i = 0; i < 8 && counted() == 0; ++i) {
-                  PushRiderAt(Vector3(0, GroundAt(0, 30) + 0.4f, 30), 0, 8);
-                  ASSERT_TRUE(FramesUntil([&] { return rider->IsGrounded(); }, 120));
-                  rider->Rigidbody()->SetVelocity({0, 16, 6});
-                  Frames(5 * 60);
-              }
-          }}},
-        {"crash_distance",
-         {"level_4",
-          [&] {
-              // Side-on into a tree at the track's edge: the rider goes down and slides on.
-              const Vector3 tree = At("level_4", "EdgeTrees/Tree_1");
-              const float side = tree.x > 0 ? -1.0f : 1.0f;
-              Engine::Rigidbody* body = manager->GetPlayerController()->Rigidbody();
-              body->MovePosition(tree + Vector3(side * 3, 0.6f, -1));
-              body->SetVelocity({-side * 12, 0, 6});
-              Frames(3 * 60);
-          }}},
+        {"air_tricks", {"level_1", [&] { TakeOffForTricks([&] { return counted() > 0; }); }}},
+        {"crash_distance", {"level_4", [&] { CrashIntoATree(); }}},
         {"rocket_use",
          {"level_2",
           [&] {
@@ -157,6 +157,71 @@ TEST_F(RideTaskKinds, EveryRideKindOfTheShippedTaskDataIsCountedByWhatTheRiderDo
         ASSERT_TRUE(FramesUntil([&] { return manager->GetGameState() == GameState::Menu; }, 300));
         Frames(10);
     }
+}
+
+
+// The daily tasks manager's own rounds of the shipped data, days moved on by the device clock: the
+// third day's crash task and the fourth day's trick task each count a real ride; the tree the
+// rider hits puffs once a run.
+class RideTaskRounds : public RideTaskKinds {
+protected:
+    std::shared_ptr<DateTime> now = std::make_shared<DateTime>(DateTime::FromParts(2026, 3, 10, 10, 0, 0, 0, DateTimeKind::Utc));
+    void SetUp() override {
+        DeviceClock::SetSource([now = now] { return *now; });
+    }
+    void TearDown() override {
+        RideTaskKinds::TearDown();
+        DeviceClock::SetSource({});
+    }
+    void NextDay(Quests::TasksManager& daily) {
+        *now = now->AddDays(1);
+        const int before = daily.DayIndex();
+        ASSERT_TRUE(FramesUntil([&] { return daily.DayIndex() != before; }, 180)) << "the day never moved on";
+    }
+    Quests::Task* Current(Quests::TasksManager& daily, const std::string& kind) {
+        for (Quests::Task* task : daily.CurrentTasks())
+            if (task->definition.type == kind) return task;
+        return nullptr;
+    }
+    void BackToTheMenu() {
+        manager->Restart(false, true);
+        ASSERT_TRUE(FramesUntil([&] { return manager->GetGameState() == GameState::Menu; }, 300));
+        Frames(10);
+    }
+};
+
+TEST_F(RideTaskRounds, TheShippedRoundsTrickAndCrashTasksCountARealRide) {
+    Launch();
+    auto& daily = container->Resolve<Quests::TasksManager>();
+    ASSERT_TRUE(daily.IsReady());
+    ASSERT_EQ(daily.DayIndex(), 0);
+    NextDay(daily);
+    NextDay(daily);
+    ASSERT_EQ(daily.DayIndex(), 2);
+    Quests::Task* crash = Current(daily, "crash_distance");
+    ASSERT_NE(crash, nullptr) << "the third day's first round has no crash task";
+    LoadLevel("level_4");
+    using Runtime::Features::LevelsDesign::Misc::Environment::TreeCollisionFx;
+    Engine::GameObject* tree = Level("level_4")->Find("EdgeTrees/Tree_1");
+    ASSERT_NE(tree, nullptr);
+    auto* puff = tree->GetComponent<TreeCollisionFx>();
+    ASSERT_NE(puff, nullptr) << "the edge tree has no hit effect";
+    LaunchRider();
+    CrashIntoATree();
+    EXPECT_GT(crash->progress.Value(), 0) << "the crash slid no metres into the round's task";
+    EXPECT_TRUE(puff->_isPlayed) << "the trunk hit shook nothing out of the tree";
+    BackToTheMenu();
+    EXPECT_FALSE(puff->_isPlayed) << "the tree's effect is not ready for the next run";
+
+    NextDay(daily);
+    Quests::Task* tricks = Current(daily, "air_tricks");
+    ASSERT_NE(tricks, nullptr) << "the fourth day's first round has no trick task";
+    LoadLevel("level_1");
+    LaunchRider();
+    TakeOffForTricks([&] { return tricks->progress.Value() >= static_cast<float>(tricks->definition.satisfyValue); });
+    EXPECT_GE(tricks->progress.Value(), static_cast<float>(tricks->definition.satisfyValue)) << "the tricks did not finish the round's task";
+    EXPECT_TRUE(tricks->IsCompleted());
+    BackToTheMenu();
 }
 
 } // namespace

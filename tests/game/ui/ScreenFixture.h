@@ -26,6 +26,7 @@
 #include "game/ui/ITicketMultiplierService.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/OutOfTicketsPopup.h"
+#include "game/ui/PopupButton.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/SlingshotUI.h"
@@ -168,6 +169,7 @@ protected:
         screens.gameOver->Construct(&game, &levels, &multiplier);
         screens.outOfTickets->Construct(screens.popupManager, screens.uiManager);
         screens.settings.popup->Construct(screens.popupManager, screens.uiManager);
+        screens.settings.gear->Construct(*screens.popupManager);
         screens.settings.view->Setup(&levels, nullptr);
         device.SetUrlLauncher([this](const std::string& url) {
             opened.push_back(url);

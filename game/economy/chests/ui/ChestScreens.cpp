@@ -124,9 +124,22 @@ bool RegularRewardNotificationsWindow::TryShow() {
     if (LocalStorage::GetBool(key, false) || !_notificationsManager || _notificationsManager->Enabled()) return false;
     LocalStorage::SetBool(key, true);
     _permissionRequested = false;
-    SetActive(true);
+    _asking = true;
+    if (auto* popup = _popup.Get()) {
+        SetActive(true, true); // the popup brings it in
+        popup->Show();
+    } else {
+        SetActive(true);
+    }
     _notificationsManager->Track(LocalNotificationStatus::InGamePopupShown);
     return true;
+}
+
+void RegularRewardNotificationsWindow::SetPopup(Frostmere::UI::PopupBase& popup) {
+    _popup = Engine::Ref<Frostmere::UI::PopupBase>(&popup);
+    _popupHidden = popup.OnHideComplete.Add([this] {
+        if (_asking) onClickContinue();
+    });
 }
 
 void RegularRewardNotificationsWindow::RequestNotifications() {
@@ -145,7 +158,9 @@ void RegularRewardNotificationsWindow::RequestNotifications() {
 void RegularRewardNotificationsWindow::onClickContinue() {
     if (!_permissionRequested && _notificationsManager) _notificationsManager->Track(LocalNotificationStatus::InGamePopupDenied);
     _permissionRequested = false;
-    SetActive(false);
+    _asking = false;
+    if (auto* popup = _popup.Get()) popup->Close();
+    else SetActive(false);
     OnContinueClicked();
 }
 
@@ -250,7 +265,8 @@ Engine::Task<> RegularRewardUI::CollectAsync() {
 
 void RegularRewardUI::OnCollected() {
     if (_isRegular && _notificationsWindow && _notificationsWindow->TryShow()) {
-        // The prompt is what this return to the menu brings: no advert, no popup follows it.
+        // The prompt is the popup this return to the menu brings: it shows on the stage, before
+        // the menu, so it takes the coming visit's one place; no advert, no other popup follows it.
         if (_popups) _popups->TakeAutomaticTurn();
         return; // its continue goes on
     }

@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/economy/chests/ChestAdverts.h"
 #include "game/economy/chests/ChestOpeningService.h"
+#include "game/ui/PopupBase.h"
 #include "game/ui/TripleItProvider.h"
 #include "game/ui/TweenWindow.h"
 #include "game/ui/WindowBase.h"
@@ -77,16 +78,23 @@ public:
 
     const char* TypeName() const override { return "RegularRewardNotificationsWindow"; }
     void Construct(IChestNotifications* notificationsManager) { _notificationsManager = notificationsManager; }
+    // The popup that carries the prompt in the game: it shows through the popup manager, and
+    // closing it any other way (Escape, a tap beside it) is the player's "later".
+    void SetPopup(Frostmere::UI::PopupBase& popup);
 
     bool TryShow();
     void RequestNotifications();
     void onClickContinue();
+    bool IsAsking() const { return _asking; }
 
     CallbackList<> OnContinueClicked;
 
 private:
     IChestNotifications* _notificationsManager = nullptr;
     bool _permissionRequested = false;
+    bool _asking = false; // shown and not answered yet
+    Engine::Ref<Frostmere::UI::PopupBase> _popup;
+    Engine::Connection _popupHidden;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -83,7 +83,9 @@ bool PlayerFrictionModule::TryGetIceFactor(float& iceFactor, EnvironmentType& en
     if (!world || !_transform) return false;
     Engine::RaycastHit hit;
     const Engine::Vector3 origin = _transform->Position();
-    if (!world->Raycast(origin, Engine::Vector3(0, -1, 0), hit, 2.0f, SURFACE_MASK) || !hit.collider) return false;
+    if (!world->Raycast(origin + Engine::Vector3(0, PROBE_LIFT, 0), Engine::Vector3(0, -1, 0), hit, 2.0f + PROBE_LIFT, SURFACE_MASK) ||
+        !hit.collider)
+        return false;
     const Engine::GameObject& object = hit.collider->GetGameObject();
     if (EqualsIgnoreCase(object.Tag(), "Grass")) environment = EnvironmentType::Grass;
     if (const auto* terrain = object.GetComponent<Engine::Terrain>()) {

@@ -26,6 +26,9 @@ class PlayerFrictionModule final : public PlayerControllerModule, public Engine:
 public:
     static constexpr int SPECIAL_LAYER = 11;
     static constexpr std::uint32_t SURFACE_MASK = 2049;
+    // The sled's origin sits a few millimetres into what it rides: the probe starts this far
+    // above it, or it would pass under a thin sheet laid over the snow (the ice sheets).
+    static constexpr float PROBE_LIFT = 0.1f;
 
     struct Settings {
         float frictionBase = 0.5f;
