@@ -88,17 +88,31 @@ StillLayer::Use StillLayer::Plan(const Frame& f, std::uint32_t globalsVersion) {
     scene.Add(fog.density), scene.Add(fog.startDistance), scene.Add(fog.endDistance);
 
     bool screen = false;
-    std::size_t ordinal = 0;
     for (std::size_t p = 0; p < f.passes.size(); ++p) {
         const Pass& pass = f.passes[p];
         if (pass.target) continue;
         screen = true;
-        _firstKey[p] = _keys.size();
+        _firstKey[p] = 0;
         scene.Add(static_cast<std::uint64_t>(p) << 8 | static_cast<std::uint64_t>(pass.clearFlags));
         scene.Add(pass.clear);
         scene.Add(pass.viewProjection);
         scene.Add(pass.position);
-        for (const DrawItem& item : pass.opaque) {
+    }
+    const std::uint64_t sceneKey = scene.h;
+    const bool steady = screen && sceneKey == _lastScene;
+    _lastScene = sceneKey;
+    // A moving camera changes every pixel: nothing to hold, and no item worth looking at.
+    if (!steady) {
+        _lastKeys.clear();
+        _heldKeys.clear();
+        return Use::None;
+    }
+
+    std::size_t ordinal = 0;
+    for (std::size_t p = 0; p < f.passes.size(); ++p) {
+        if (_firstKey[p] == NotScreen) continue;
+        _firstKey[p] = _keys.size();
+        for (const DrawItem& item : f.passes[p].opaque) {
             std::uint64_t key = 0;
             const bool still = ItemKey(item, ordinal, key);
             _keys.push_back(key);
@@ -106,13 +120,10 @@ StillLayer::Use StillLayer::Plan(const Frame& f, std::uint32_t globalsVersion) {
         }
         ++ordinal;
     }
-    const std::uint64_t sceneKey = scene.h;
-    const bool steady = screen && sceneKey == _lastScene;
-    _lastScene = sceneKey;
 
     // Still: what looked the same in the last frame too.
     for (std::size_t i = 0; i < _keys.size(); ++i)
-        if (_held[i] && !(steady && std::binary_search(_lastKeys.begin(), _lastKeys.end(), _keys[i]))) _held[i] = 0;
+        if (_held[i] && !std::binary_search(_lastKeys.begin(), _lastKeys.end(), _keys[i])) _held[i] = 0;
     _sorted.assign(_keys.begin(), _keys.end());
     std::sort(_sorted.begin(), _sorted.end());
     _lastKeys.swap(_sorted);
