@@ -612,7 +612,23 @@ void GlDevice::Submit(const Frame& f, const ShaderValues& globals, RenderStats& 
     if (!f.billboards.empty()) UploadDynamic(f.billboards.data(), f.billboards.size());
     // A stamp per pass, so each program is given the pass's camera and lights once.
     int stamp = frameCount * 64;
-    auto use = layerOn ? layer.Plan(f, globals.Version()) : StillLayer::Use::None;
+    // Whether the material's shader samples, from its own values or the global ones, a texture
+    // some camera draws into.
+    auto live = [&](const Material& material) {
+        const Program* program = GetProgram(material);
+        if (!program) return false;
+        const auto& own = material.Values().All();
+        const auto& shared = globals.All();
+        for (const auto& u : program->materialUniforms) {
+            if (u.type != GL_SAMPLER_2D) continue;
+            auto it = own.find(u.name);
+            if (it == own.end() && (it = shared.find(u.name)) == shared.end()) continue;
+            const auto* t = std::get_if<TexturePtr>(&it->second);
+            if (t && *t && (*t)->IsRenderTarget()) return true;
+        }
+        return false;
+    };
+    auto use = layerOn ? layer.Plan(f, globals, live) : StillLayer::Use::None;
     if (use != StillLayer::Use::None && !EnsureLayer(f.frameWidth, f.frameHeight)) use = StillLayer::Use::None;
     stats.heldDraws = use == StillLayer::Use::None ? 0 : static_cast<int>(layer.HeldCount());
     for (std::size_t p = 0; p < f.passes.size(); ++p) {

@@ -35,8 +35,9 @@ struct Hash {
 
 // The item as it would be drawn; false when it changes by itself from frame to frame (a
 // skinned body, a material that samples a texture some camera draws into).
-bool ItemKey(const DrawItem& item, std::size_t passOrdinal, std::uint64_t& key) {
-    if (item.boneCount > 0) return false;
+bool ItemKey(const DrawItem& item, std::size_t passOrdinal, const std::function<bool(const Material&)>& live,
+             std::uint64_t& key) {
+    if (item.boneCount > 0 || live(*item.material)) return false;
     const Material& m = *item.material;
     Hash h;
     h.Add(static_cast<std::uint64_t>(passOrdinal));
@@ -49,7 +50,6 @@ bool ItemKey(const DrawItem& item, std::size_t passOrdinal, std::uint64_t& key) 
     for (const auto& [name, value] : m.Values().All()) {
         const auto* texture = std::get_if<TexturePtr>(&value);
         if (!texture || !*texture) continue;
-        if ((*texture)->IsRenderTarget()) return false;
         h.Add((*texture)->Id());
         h.Add(static_cast<std::uint64_t>((*texture)->Version()));
     }
@@ -71,14 +71,21 @@ bool ItemKey(const DrawItem& item, std::size_t passOrdinal, std::uint64_t& key) 
 
 } // namespace
 
-StillLayer::Use StillLayer::Plan(const Frame& f, std::uint32_t globalsVersion) {
+StillLayer::Use StillLayer::Plan(const Frame& f, const ShaderValues& globals,
+                                 const std::function<bool(const Material&)>& live) {
     _keys.clear();
     _held.clear();
     _firstKey.assign(f.passes.size(), NotScreen);
 
     Hash scene;
     scene.Add(static_cast<std::uint64_t>(f.frameWidth) << 32 | static_cast<std::uint32_t>(f.frameHeight));
-    scene.Add(static_cast<std::uint64_t>(globalsVersion));
+    scene.Add(static_cast<std::uint64_t>(globals.Version()));
+    // A global texture's pixels change under the same table.
+    for (const auto& [name, value] : globals.All())
+        if (const auto* texture = std::get_if<TexturePtr>(&value); texture && *texture) {
+            scene.Add((*texture)->Id());
+            scene.Add(static_cast<std::uint64_t>((*texture)->Version()));
+        }
     scene.Add(f.lightDirection);
     scene.Add(f.lightColor);
     scene.Add(f.lighting.ambientColor);
@@ -114,7 +121,7 @@ StillLayer::Use StillLayer::Plan(const Frame& f, std::uint32_t globalsVersion) {
         _firstKey[p] = _keys.size();
         for (const DrawItem& item : f.passes[p].opaque) {
             std::uint64_t key = 0;
-            const bool still = ItemKey(item, ordinal, key);
+            const bool still = ItemKey(item, ordinal, live, key);
             _keys.push_back(key);
             _held.push_back(still ? 1 : 0);
         }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Engine::RenderDetail {
@@ -20,7 +21,9 @@ public:
         Reuse,   // the layer already holds them: copy it
     };
     // Works out this frame's plan from its screen passes (those with no target texture).
-    Use Plan(const Frame& frame, std::uint32_t globalsVersion);
+    // `live` tells whether a material samples a texture some camera draws into, which changes
+    // with no new version: what is drawn with it never stands still.
+    Use Plan(const Frame& frame, const ShaderValues& globals, const std::function<bool(const Material&)>& live);
     // After Plan: whether the pass's opaque item is in the layer.
     bool Held(std::size_t pass, std::size_t item) const;
     // After Plan: the screen pass whose moving draws come first after the copy; the layer holds

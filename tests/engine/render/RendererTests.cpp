@@ -468,7 +468,8 @@ TEST_F(RendererTest, PlainTerrainAndClearUiTrianglesDrawWhatTheFullPathDraws) {
 
 // What stood still since the last frame is drawn once into a kept layer and copied back under
 // what moves: the frame must come out as the whole frame drawn afresh would, through a backdrop
-// camera under the main one, a moving box, a changed material and a moving camera.
+// camera under the main one, a moving box, a board showing a texture camera's picture, a changed
+// material and a moving camera.
 TEST_F(RendererTest, AStillLayerDrawsWhatTheWholeFrameDraws) {
     _runtime.Scenes().SetActiveScene(_scene);
     Camera& main = BuildRenderTestScene(_scene, {0, 33});
@@ -507,11 +508,31 @@ TEST_F(RendererTest, AStillLayerDrawsWhatTheWholeFrameDraws) {
         frame(rgba);
         _renderer->SetStillLayer(true);
     };
+    // A still board showing what a texture camera sees of a subject that changes colour.
+    auto& preview = _scene.CreateObject("Preview").AddComponent<Camera>();
+    preview.targetTexture = Texture::CreateRenderTarget(16, 16);
+    preview.depth = main.depth - 2;
+    preview.cullingMask = 1u << 6;
+    main.cullingMask &= ~(1u << 6);
+    auto& subject = _scene.CreateObject("Subject");
+    subject.SetLayer(6);
+    subject.GetTransform().SetPosition({0, 0, 5});
+    auto& subjectRenderer = subject.AddComponent<MeshRenderer>(Primitives::Box({20, 20, 1}), std::make_shared<Material>(ShaderKind::Unlit));
+    auto board = std::make_shared<Material>(ShaderKind::Unlit);
+    board->SetMainTexture(preview.targetTexture);
+    board->EnableKeyword("NO_FOG");
+    auto& shown = _scene.CreateObject("Board");
+    shown.GetTransform().SetPosition(eye + Vector3(2.5f, -1, 8));
+    shown.AddComponent<MeshRenderer>(Primitives::Box({2, 2, 0.1f}), board);
+
     std::vector<std::uint8_t> kept, drawn;
-    for (int i = 0; i < 4; ++i) frame(kept);
+    for (int i = 0; i < 6; ++i) {
+        subjectRenderer.GetMaterial().SetColor({0, 0.2f * static_cast<float>(i), 1, 1});
+        frame(kept);
+    }
     EXPECT_GT(_renderer->Stats().heldDraws, 3) << "the terrain, the props and the ridge stand still";
     whole(drawn);
-    EXPECT_TRUE(kept == drawn) << "the copied layer under the moving box";
+    EXPECT_TRUE(kept == drawn) << "the copied layer under the moving box and the board";
 
     for (int i = 0; i < 3; ++i) frame(kept);
     prop.GetMaterial().SetColor({0.1f, 0.1f, 0.1f, 1});
