@@ -36,7 +36,6 @@
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/currencies/RestorableCurrency.h"
-#include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/types/IRideLinks.h"
 #include "game/run/AutoplayDriver.h"
 #include "game/store/Adverts.h"
@@ -159,6 +158,7 @@ public:
                                         [] { return 3600; }, [] { return 1; }};
 
     void Inject(Engine::Container& container) override {
+        _haptics = container.TryResolve<IHaptics>(); // off in builds without a device
         auto& currencies = container.Resolve<Currencies>();
         auto& upgrades = container.Resolve<UpgradesManager>();
         std::vector<UpgradePrefsInt*> main;
@@ -185,6 +185,7 @@ public:
     std::vector<const ChestConfig*> All() const { return {&regularChest, &regularChestNoVideo, &dailyTaskChest}; }
 
 private:
+    IHaptics* _haptics = nullptr;
     void BuildFountain(const char* name, Currency& currency, Engine::Color color, float radius) {
         Engine::GameObject& o = GetGameObject().CreateChild(name);
         auto& fountain = o.AddComponent<ItemFountainController>();
@@ -212,8 +213,10 @@ private:
         };
         auto& feedback = o.AddComponent<ItemFountain::ItemFountainFeedback>();
         feedback._controller = &fountain;
-        feedback._emitHaptic = [] { HapticFeedback::Light(); };
-        feedback._collectHaptic = [] { HapticFeedback::Light(); };
+        feedback._emitHaptic = [haptics = _haptics] {
+            if (haptics) haptics->Light();
+        };
+        feedback._collectHaptic = feedback._emitHaptic;
         Currency* c = &currency;
         Engine::UiSystem* ui = GetRuntime().GetSystem<Engine::UiSystem>();
         fountain._iconPoint = [c, ui]() -> std::optional<Engine::Vector2> {

@@ -50,6 +50,10 @@ LaunchContext::LaunchContext() = default;
 LaunchContext::~LaunchContext() {
     // Later features may stand on earlier ones: they go first.
     while (!features.empty()) features.pop_back();
+    if (openedStorage) {
+        LocalStorage::SetDelayedCaller({});
+        LocalStorage::SetStore(nullptr);
+    }
 }
 
 void GameLauncher::Prepare(Engine::Runtime& runtime, LaunchContext& context) {
@@ -58,7 +62,10 @@ void GameLauncher::Prepare(Engine::Runtime& runtime, LaunchContext& context) {
 }
 
 void GameLauncher::OpenStorage(Engine::Runtime& runtime, LaunchContext& context) {
-    if (!LocalStorage::HasStore()) Persistence::Start(context.paths);
+    if (!LocalStorage::HasStore()) {
+        Persistence::Start(context.paths);
+        context.openedStorage = true;
+    }
     if (!context.currencies) context.currencies = std::make_unique<CurrencyAssets>();
     if (auto* tweens = runtime.GetSystem<Engine::TweenManager>())
         LocalStorage::SetDelayedCaller([tweens](float seconds, std::function<void()> callback) {
