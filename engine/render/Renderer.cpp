@@ -230,6 +230,12 @@ void Renderer::SetKeepFrames(bool keep) {
     _rendered = false;
 }
 
+void Renderer::SetStillLayer(bool on) {
+    if (!_window->HasContext()) return;
+    _window->MakeCurrent();
+    _device->SetStillLayer(on);
+}
+
 bool Renderer::KeepsFrames() const { return !_device->IsDirect(); }
 
 bool Renderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {

@@ -47,6 +47,7 @@ struct RenderStats {
     std::size_t instances = 0;
     std::size_t particles = 0;
     int uiBatches = 0;
+    int heldDraws = 0;  // opaque draws that stood still, copied from the still layer rather than drawn
     int programs = 0;  // shader programs the GPU holds
 };
 
@@ -113,6 +114,8 @@ public:
     // whole frame's pixels.
     void SetKeepFrames(bool keep);
     bool KeepsFrames() const;
+    // Off: every frame draws everything, even what stood still since the last one (on by default).
+    void SetStillLayer(bool on);
     // Off: frames are prepared by nobody and drawn by nobody (headless runs that show no one
     // anything, such as the autoplay bot).
     void SetDrawing(bool drawing) { _drawing = drawing; }

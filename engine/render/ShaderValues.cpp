@@ -3,7 +3,13 @@
 namespace Engine {
 
 void ShaderValues::Set(std::string_view name, ShaderValue v) {
-    _values[std::string(name)] = std::move(v);
+    // Setting what is already there is no change: a table set to the same values every frame
+    // keeps its version, so what is drawn with it can be known to stand still.
+    auto [it, added] = _values.try_emplace(std::string(name), v);
+    if (!added) {
+        if (it->second == v) return;
+        it->second = std::move(v);
+    }
     ++_version;
 }
 

@@ -29,7 +29,8 @@ public:
     void Remove(std::string_view name);
 
     const std::unordered_map<std::string, ShaderValue>& All() const { return _values; }
-    // Bumped on every change so the renderer can skip uploads of unchanged tables.
+    // Bumped on every change (setting a value it already has is none), so the renderer can
+    // skip uploads of unchanged tables and keep what is drawn with them.
     std::uint32_t Version() const { return _version; }
 
 private:

@@ -26,6 +26,13 @@ void BindMeshAttributes() {
 
 bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
+// Clears GL's error flags; true when one was set. Bounded: a lost context reports for ever.
+bool DrainErrors() {
+    bool any = false;
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) any = true;
+    return any;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> HalveRgba8(const std::vector<std::uint8_t>& pixels, int width, int height) {
@@ -94,6 +101,7 @@ void GlDevice::DestroyAll() {
     glDeleteVertexArrays(1, &uiVao);
     glDeleteBuffers(1, &dynamicVbo);
     DeleteMain();
+    DeleteLayer();
 }
 
 void GlDevice::DeleteMesh(const GpuMesh& m) {
@@ -121,6 +129,95 @@ void GlDevice::SetDirect(bool on) {
     if (on == direct) return;
     direct = on;
     DeleteMain();
+    DeleteLayer();
+}
+
+void GlDevice::SetStillLayer(bool on) {
+    layerOn = on;
+    if (!on) DeleteLayer();
+}
+
+void GlDevice::DeleteLayer() {
+    if (layerFbo) glDeleteFramebuffers(1, &layerFbo);
+    if (layerColor) glDeleteRenderbuffers(1, &layerColor);
+    if (layerDepth) glDeleteRenderbuffers(1, &layerDepth);
+    layerFbo = layerColor = layerDepth = 0;
+    layerWidth = layerHeight = 0;
+    layer.Forget();
+}
+
+// The still layer's colour and depth, in the formats of the frame buffer it is copied into
+// (a depth copy needs the same depth and stencil format on both sides).
+bool GlDevice::EnsureLayer(int width, int height) {
+    if (layerFbo && layerWidth == width && layerHeight == height) return true;
+    DeleteLayer();
+    GLenum depthFormat = GL_DEPTH_COMPONENT24;
+    if (direct) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        DrainErrors();
+        GLint samples = 0, depthBits = 0, stencilBits = 0, depthType = 0;
+        glGetIntegerv(GL_SAMPLES, &samples);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+        if (depthBits > 0) {
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &depthType);
+            // Asking a missing attachment its size is an error: ask whether it is there first.
+            GLint stencilType = GL_NONE;
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &stencilType);
+            if (stencilType != GL_NONE)
+                glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+        }
+        const bool unknown = DrainErrors();
+        depthFormat = 0;
+        if (stencilBits == 8 && depthBits == 24) depthFormat = GL_DEPTH24_STENCIL8;
+        else if (stencilBits == 8 && depthBits == 32 && depthType == GL_FLOAT) depthFormat = GL_DEPTH32F_STENCIL8;
+        else if (stencilBits == 0 && depthBits == 24) depthFormat = GL_DEPTH_COMPONENT24;
+        else if (stencilBits == 0 && depthBits == 16) depthFormat = GL_DEPTH_COMPONENT16;
+        else if (stencilBits == 0 && depthBits == 32) depthFormat = depthType == GL_FLOAT ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT32;
+        if (unknown || samples > 0 || depthFormat == 0 || (gles && depthFormat == GL_DEPTH_COMPONENT32)) {
+            Log::Info("[Render] Every frame is drawn whole: the window's depth buffer ({} bits, stencil {}, {} samples) cannot take a copy",
+                      depthBits, stencilBits, samples);
+            layerOn = false;
+            return false;
+        }
+    }
+    glGenFramebuffers(1, &layerFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo);
+    glGenRenderbuffers(1, &layerColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, layerColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, layerColor);
+    glGenRenderbuffers(1, &layerDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, layerDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, width, height);
+    const bool stencil = depthFormat == GL_DEPTH24_STENCIL8 || depthFormat == GL_DEPTH32F_STENCIL8;
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, layerDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);
+    if (!complete) {
+        Log::Info("[Render] Every frame is drawn whole: the still layer's frame buffer is incomplete");
+        DeleteLayer();
+        layerOn = false;
+        return false;
+    }
+    layerWidth = width;
+    layerHeight = height;
+    return true;
+}
+
+bool GlDevice::CopyLayer(int width, int height) {
+    DrainErrors();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mainFbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    const bool copied = !DrainErrors();
+    glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);
+    if (!copied) {
+        Log::Info("[Render] Every frame is drawn whole: the still layer could not be copied");
+        DeleteLayer();
+        layerOn = false;
+    }
+    return copied;
 }
 
 // Drops GPU copies whose meshes and textures are gone.
@@ -515,7 +612,44 @@ void GlDevice::Submit(const Frame& f, const ShaderValues& globals, RenderStats& 
     if (!f.billboards.empty()) UploadDynamic(f.billboards.data(), f.billboards.size());
     // A stamp per pass, so each program is given the pass's camera and lights once.
     int stamp = frameCount * 64;
-    for (const auto& pass : f.passes) DrawPass(pass, ++stamp, f, globals, stats);
+    // Whether the material's shader samples, from its own values or the global ones, a texture
+    // some camera draws into.
+    auto live = [&](const Material& material) {
+        const Program* program = GetProgram(material);
+        if (!program) return false;
+        const auto& own = material.Values().All();
+        const auto& shared = globals.All();
+        for (const auto& u : program->materialUniforms) {
+            if (u.type != GL_SAMPLER_2D) continue;
+            auto it = own.find(u.name);
+            if (it == own.end() && (it = shared.find(u.name)) == shared.end()) continue;
+            const auto* t = std::get_if<TexturePtr>(&it->second);
+            if (t && *t && (*t)->IsRenderTarget()) return true;
+        }
+        return false;
+    };
+    auto use = layerOn ? layer.Plan(f, globals, live) : StillLayer::Use::None;
+    if (use != StillLayer::Use::None && !EnsureLayer(f.frameWidth, f.frameHeight)) use = StillLayer::Use::None;
+    stats.heldDraws = use == StillLayer::Use::None ? 0 : static_cast<int>(layer.HeldCount());
+    for (std::size_t p = 0; p < f.passes.size(); ++p) {
+        const Pass& pass = f.passes[p];
+        if (use == StillLayer::Use::None || pass.target || p > layer.SplitPass()) {
+            DrawPass(pass, p, PassPart::All, mainFbo, ++stamp, f, globals, stats);
+            continue;
+        }
+        ++stamp;
+        if (use == StillLayer::Use::Rebuild) DrawPass(pass, p, PassPart::Held, layerFbo, stamp, f, globals, stats);
+        if (p < layer.SplitPass()) continue;
+        if (!CopyLayer(f.frameWidth, f.frameHeight)) {
+            // Drawn whole after all: the screen passes so far, then this one.
+            use = StillLayer::Use::None;
+            stats.heldDraws = 0;
+            for (std::size_t q = 0; q <= p; ++q)
+                if (!f.passes[q].target) DrawPass(f.passes[q], q, PassPart::All, mainFbo, ++stamp, f, globals, stats);
+            continue;
+        }
+        DrawPass(pass, p, PassPart::Rest, mainFbo, stamp, f, globals, stats);
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);
     glViewport(0, 0, f.frameWidth, f.frameHeight);
@@ -529,7 +663,8 @@ void GlDevice::Submit(const Frame& f, const ShaderValues& globals, RenderStats& 
     glDisable(GL_BLEND);
 }
 
-void GlDevice::DrawPass(const Pass& pass, int stamp, const Frame& f, const ShaderValues& globals, RenderStats& stats) {
+void GlDevice::DrawPass(const Pass& pass, std::size_t index, PassPart part, GLuint fbo, int stamp, const Frame& f,
+                        const ShaderValues& globals, RenderStats& stats) {
     const auto& fog = f.lighting.fog;
     const int fogMode = fog.enabled ? static_cast<int>(fog.mode) : 0;
     if (pass.target) {
@@ -545,11 +680,13 @@ void GlDevice::DrawPass(const Pass& pass, int stamp, const Frame& f, const Shade
         if (same) return;
         glBindFramebuffer(GL_FRAMEBUFFER, gpu->fbo);
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     }
     glViewport(0, 0, pass.width, pass.height);
     glDepthMask(GL_TRUE);
-    if (pass.clearFlags == CameraClear::SolidColor) {
+    if (part == PassPart::Rest) {
+        // Drawn over the still layer's copy, which was cleared as this pass clears.
+    } else if (pass.clearFlags == CameraClear::SolidColor) {
         glClearColor(pass.clear.r, pass.clear.g, pass.clear.b, pass.clear.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else if (pass.clearFlags == CameraClear::DepthOnly) {
@@ -638,7 +775,9 @@ void GlDevice::DrawPass(const Pass& pass, int stamp, const Frame& f, const Shade
         stats.triangles += static_cast<std::size_t>(indexCount / 3) * instances;
     };
 
-    for (const auto& item : pass.opaque) draw(item);
+    for (std::size_t i = 0; i < pass.opaque.size(); ++i)
+        if (part == PassPart::All || layer.Held(index, i) == (part == PassPart::Held)) draw(pass.opaque[i]);
+    if (part == PassPart::Held) return;
     for (const auto& item : pass.transparent) draw(item);
 
     for (const auto& run : pass.billboards) {

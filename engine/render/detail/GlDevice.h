@@ -7,6 +7,7 @@
 #include "engine/render/ShaderValues.h"
 #include "engine/render/Texture.h"
 #include "engine/render/detail/FramePreparation.h"
+#include "engine/render/detail/StillLayer.h"
 
 #include <epoxy/gl.h>
 
@@ -35,6 +36,8 @@ public:
     // frame can only be read back before it is presented.
     void SetDirect(bool direct);
     bool IsDirect() const { return direct; }
+    // Off: every frame draws all of its passes, still or not.
+    void SetStillLayer(bool on);
     // Draws every pass of the frame and its UI into the frame buffer (off-screen, or the
     // window's when direct); counts the draws, triangles, instances, particles and cameras.
     void Submit(const Frame& frame, const ShaderValues& globals, RenderStats& stats);
@@ -106,7 +109,13 @@ private:
     void BindTexture(int unit, const TexturePtr& texture);
     void ApplyMaterial(const Program& program, const Material& material, const ShaderValues& globals);
     void UploadDynamic(const float* data, std::size_t floats);
-    void DrawPass(const Pass& pass, int stamp, const Frame& frame, const ShaderValues& globals, RenderStats& stats);
+    // Which of a screen pass's draws to make: all, those the still layer holds, or the others.
+    enum class PassPart : std::uint8_t { All, Held, Rest };
+    void DrawPass(const Pass& pass, std::size_t index, PassPart part, GLuint fbo, int stamp, const Frame& frame,
+                  const ShaderValues& globals, RenderStats& stats);
+    bool EnsureLayer(int width, int height);
+    void DeleteLayer();
+    bool CopyLayer(int width, int height);
     void DrawUi(const Frame& frame, const ShaderValues& globals, RenderStats& stats);
 
     bool gles = false;
@@ -122,6 +131,10 @@ private:
     GLuint mainFbo = 0, mainColor = 0, mainDepth = 0;  // mainFbo is 0, the window's, when direct
     int mainWidth = 0, mainHeight = 0;
     bool mainReady = false;
+    StillLayer layer;
+    bool layerOn = true;
+    GLuint layerFbo = 0, layerColor = 0, layerDepth = 0;
+    int layerWidth = 0, layerHeight = 0;
     GLuint dynamicVao = 0, dynamicVbo = 0;
     GLuint uiVao = 0; // the dynamic buffer read as UI vertices with their occluder coordinates
     std::size_t dynamicCapacity = 0;

@@ -466,6 +466,92 @@ TEST_F(RendererTest, PlainTerrainAndClearUiTrianglesDrawWhatTheFullPathDraws) {
     EXPECT_FALSE(other.GetMaterial()->IsKeywordEnabled("TERRAIN_UNTEXTURED"));
 }
 
+// What stood still since the last frame is drawn once into a kept layer and copied back under
+// what moves: the frame must come out as the whole frame drawn afresh would, through a backdrop
+// camera under the main one, a moving box, a board showing a texture camera's picture, a changed
+// material and a moving camera.
+TEST_F(RendererTest, AStillLayerDrawsWhatTheWholeFrameDraws) {
+    _runtime.Scenes().SetActiveScene(_scene);
+    Camera& main = BuildRenderTestScene(_scene, {0, 33});
+    auto& back = _scene.CreateObject("Backdrop").AddComponent<Camera>();
+    back.GetTransform().SetPosition(main.GetTransform().Position());
+    back.GetTransform().SetRotation(main.GetTransform().Rotation());
+    back.depth = main.depth - 1;
+    back.backgroundColor = main.backgroundColor;
+    back.cullingMask = 1u << 5;
+    main.clearFlags = CameraClear::DepthOnly;
+    main.cullingMask &= ~(1u << 5);
+    auto& ridge = _scene.CreateObject("Ridge");
+    ridge.SetLayer(5);
+    ridge.GetTransform().SetPosition(main.GetTransform().Position() + Vector3(0, 4, 60));
+    ridge.AddComponent<MeshRenderer>(Primitives::Cone(20, 12, 12), std::make_shared<Material>(ShaderKind::Unlit));
+    auto& mover = _scene.CreateObject("Mover");
+    auto& moverRenderer = mover.AddComponent<MeshRenderer>(Primitives::Box({1.5f, 1.5f, 1.5f}), std::make_shared<Material>(ShaderKind::Lit));
+    moverRenderer.GetMaterial().SetColor({0.9f, 0.2f, 0.9f, 1});
+    std::vector<MeshRenderer*> props;
+    _scene.FindComponents<MeshRenderer>(props);
+    MeshRenderer& prop = *props.front();
+
+    const Vector3 eye = main.GetTransform().Position();
+    int step = 0;
+    // Frames that take no time, so that the particles hold still; the box moves every frame.
+    auto frame = [&](std::vector<std::uint8_t>& rgba) {
+        mover.GetTransform().SetPosition(eye + Vector3(0.3f * static_cast<float>(step++ % 7) - 1, -3, 9));
+        _runtime.Frame(0);
+        int fw = 0, fh = 0;
+        ASSERT_TRUE(_renderer->ReadPixels(rgba, fw, fh));
+    };
+    // The same frame drawn whole, without the layer, at the step the last frame had.
+    auto whole = [&](std::vector<std::uint8_t>& rgba) {
+        _renderer->SetStillLayer(false);
+        --step;
+        frame(rgba);
+        _renderer->SetStillLayer(true);
+    };
+    // A still board showing what a texture camera sees of a subject that changes colour.
+    auto& preview = _scene.CreateObject("Preview").AddComponent<Camera>();
+    preview.targetTexture = Texture::CreateRenderTarget(16, 16);
+    preview.depth = main.depth - 2;
+    preview.cullingMask = 1u << 6;
+    main.cullingMask &= ~(1u << 6);
+    auto& subject = _scene.CreateObject("Subject");
+    subject.SetLayer(6);
+    subject.GetTransform().SetPosition({0, 0, 5});
+    auto& subjectRenderer = subject.AddComponent<MeshRenderer>(Primitives::Box({20, 20, 1}), std::make_shared<Material>(ShaderKind::Unlit));
+    auto board = std::make_shared<Material>(ShaderKind::Unlit);
+    board->SetMainTexture(preview.targetTexture);
+    board->EnableKeyword("NO_FOG");
+    auto& shown = _scene.CreateObject("Board");
+    shown.GetTransform().SetPosition(eye + Vector3(2.5f, -1, 8));
+    shown.AddComponent<MeshRenderer>(Primitives::Box({2, 2, 0.1f}), board);
+
+    std::vector<std::uint8_t> kept, drawn;
+    for (int i = 0; i < 6; ++i) {
+        subjectRenderer.GetMaterial().SetColor({0, 0.2f * static_cast<float>(i), 1, 1});
+        frame(kept);
+    }
+    EXPECT_GT(_renderer->Stats().heldDraws, 3) << "the terrain, the props and the ridge stand still";
+    whole(drawn);
+    EXPECT_TRUE(kept == drawn) << "the copied layer under the moving box and the board";
+
+    for (int i = 0; i < 3; ++i) frame(kept);
+    prop.GetMaterial().SetColor({0.1f, 0.1f, 0.1f, 1});
+    frame(kept);
+    whole(drawn);
+    EXPECT_TRUE(kept == drawn) << "a changed material is drawn again";
+    prop.GetMaterial().SetColor({0.1f, 0.1f, 0.1f, 1});
+    frame(kept);
+    EXPECT_GT(_renderer->Stats().heldDraws, 0) << "setting the colour it has is no change";
+
+    for (int i = 0; i < 3; ++i) {
+        main.GetTransform().SetPosition(eye + Vector3(0.2f * static_cast<float>(i + 1), 0, 0));
+        frame(kept);
+        EXPECT_EQ(_renderer->Stats().heldDraws, 0) << "a moving camera draws the whole frame";
+    }
+    whole(drawn);
+    EXPECT_TRUE(kept == drawn);
+}
+
 // A body's pose carries what hangs below it, whether the source names its candidates or is
 // asked about every drawn object and its parents.
 TEST_F(RendererTest, APosedBodyCarriesItsChildrenWhetherOrNotTheSourceNamesIt) {
