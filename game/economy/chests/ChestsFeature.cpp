@@ -16,6 +16,7 @@
 #include "game/notifications/NotificationsManager.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
+#include "game/shell/timers/TimersManager.h"
 #include "game/run/AutoplayDriver.h"
 #include "game/store/Adverts.h"
 
@@ -107,7 +108,7 @@ void FreeChestInstaller::Install(Engine::ContainerBuilder& builder) {
             [gifts](float seconds) {
                 if (gifts) gifts->SetGiftReadyTime(seconds);
             },
-            c.Resolve<FreeChests::IFreeChestAnalytics>());
+            c.Resolve<FreeChests::IFreeChestAnalytics>(), c.Resolve<TimersManager>());
     }).AsSelf().As<Engine::IInitializable, Engine::ITickable>();
 }
 

@@ -168,7 +168,8 @@ TEST(CurrencyTransactions, ARefillBeforeAnalyticsIsReadyWaitsAndGoesOutOnce) {
     ShellTest::TempStorage early;
     Engine::Runtime runtime;
     runtime.AddSystem<Engine::TaskScheduler>(runtime);
-    CurrencyAssets assets;
+    ShellTest::TestTimers timers;
+    CurrencyAssets assets(*timers);
     assets.SetAnalyticsGate(*runtime.GetSystem<Engine::TaskScheduler>(), [] { return GameAnalyticsService::IsReady(); });
     int raised = 0;
     Engine::Connection counting = EventBus<CurrencyTransactionEvent>::Register(&raised, [&raised] { ++raised; });

@@ -14,8 +14,6 @@
 #include "game/shell/counters/AttemptTracker.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
-#include "game/shell/timers/TimerService.h"
-#include "game/shell/timers/TimersManager.h"
 #include "tests/game/config/FakeRemoteConfig.h"
 #include "tests/game/economy/RewardTestSupport.h"
 #include "tests/game/shell/ShellTestSupport.h"
@@ -143,7 +141,6 @@ protected:
     explicit Offers(const char* christmasData = ShippedChristmas, const char* now = "2026-12-23T10:00:00Z")
         : device(At(now)), data(store.Path() / "data", ShippedCoinRush, christmasData) {
         GameTime::Reload();
-        TimersManager::DestroyInstance();
         coinRushConfig._offerId = "coin_rush";
         coinRushConfig._offerName = "Coin Rush";
         coinRushConfig._scheduleDataSetId = "CoinRush";
@@ -158,7 +155,7 @@ protected:
     }
     ~Offers() override {
         End();
-        TimersManager::DestroyInstance();
+        timers.Drop();
         GameTime::Reload();
     }
 
@@ -176,7 +173,7 @@ protected:
         End();
         granter = std::make_unique<Rewards::RewardGranterController>(road.service, rewardScreen, flights, *road.skins);
         auto made = std::make_unique<ChristmasOffer::ChristmasOfferController>(christmasConfig, clock, screens, *granter,
-                                                                              road.levels, nullptr, attempts, timers);
+                                                                              road.levels, nullptr, attempts, timers.Service());
         auto& offer = *made;
         controller = std::move(made);
         offer.Initialize();
@@ -190,7 +187,7 @@ protected:
         controller.reset();
         granter.reset();
         screens.Reset();
-        TimersManager::DestroyInstance();
+        timers.Drop();
         store.Reopen();
         GameTime::Reload();
     }
@@ -220,7 +217,7 @@ protected:
     Clock clock;
     Screens screens;
     Attempts attempts;
-    TimerService timers;
+    ShellTest::TestTimers timers;
     StandInOfferProduct product{"com.test.offer", "$1.99"};
     StandInOfferProduct reference{"com.test.reference", "$9.99"};
     CoinRush::CoinRushConfig coinRushConfig;

@@ -48,7 +48,8 @@ TEST(AnalyticsWiring, TheGameSceneComposesAnalyticsAndNotifications) {
     Engine::AnalyticsSink sink;
     Engine::NotificationRecorder device;
     GameManagerStandIn gameManager;
-    RestorableCurrency tickets("_sledpass", "Tickets", 1, [] { return 5; }, [] { return 600; }, [] { return 1; });
+    ShellTest::TestTimers timers;
+    RestorableCurrency tickets(*timers, "_sledpass", "Tickets", 1, [] { return 5; }, [] { return 600; }, [] { return 1; });
 
     Engine::HttpClient http;
     Engine::Scene& scene = runtime.Scenes().CreateScene("Game");
