@@ -14,6 +14,7 @@
 #include "game/store/Products.h"
 #include "game/ui/TripleItProvider.h"
 #include "game/levels/ITimeLimitedEventLevelsManager.h"
+#include "tests/game/analytics/QuietAnalytics.h"
 
 namespace FestivalTest {
 
@@ -104,6 +105,7 @@ protected:
     EventPassLocalStorage storage;
     Screens screens;
     Videos videos;
+    AnalyticsTest::QuietAnalytics analytics;
     std::unique_ptr<EventPassController> controller;
 
     Pass() {
@@ -120,7 +122,7 @@ protected:
         if (controller) controller->Dispose();
         screens = Screens{};
         controller = std::make_unique<EventPassController>(std::vector<EventPassConfig*>{&config}, storage, granter,
-                                                           road.currencies, screens, &videos);
+                                                           road.currencies, screens, &videos, analytics.facade);
         controller->Start();
         EnterMenu();
     }

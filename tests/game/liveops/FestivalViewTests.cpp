@@ -11,6 +11,7 @@
 #include "game/liveops/festival/FestivalBundleBlock.h"
 #include "game/liveops/festival/ui/FestivalViews.h"
 #include "game/ui/PopupManager.h"
+#include "tests/game/analytics/QuietAnalytics.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ protected:
     Store premium;
     Videos videos;
     NoEventLevels levels;
+    AnalyticsTest::QuietAnalytics analytics;
     std::unique_ptr<EventPassController> controller;
     Frostmere::UI::PopupManager* manager = nullptr;
     FarmFestPopup* popup = nullptr;
@@ -74,7 +76,7 @@ protected:
         config._eventCurrency = &points;
         config._remoteSource = [this] { return &remote; };
         controller = std::make_unique<EventPassController>(std::vector<EventPassConfig*>{&config}, storage, granter,
-                                                           road.currencies, screens, &videos);
+                                                           road.currencies, screens, &videos, analytics.facade);
         controller->Start();
         EnterMenu();
         controller->StartWindow("farm_fest1", At("2026-03-02T00:00:00Z"), At("2026-03-09T00:00:00Z"));
@@ -325,7 +327,8 @@ TEST(FestivalBundleBlock, ShowsWhileThePassRunsAndATapBuysTheBundle) {
     Rewards::RewardGranterController granter{shop.road.service, rewardScreen, flights, *shop.road.skins};
     EventPassLocalStorage storage;
     Screens screens;
-    EventPassController controller({&config}, storage, granter, shop.road.currencies, screens, nullptr);
+    AnalyticsTest::QuietAnalytics analytics;
+    EventPassController controller({&config}, storage, granter, shop.road.currencies, screens, nullptr, analytics.facade);
     controller.Start();
     Frostmere::Store::ShopBlockSlots slots;
     auto* product = dynamic_cast<Frostmere::Store::FarmFestBundleOfferProductData*>(&shop.Product("farm_fest_bundle"));

@@ -17,6 +17,7 @@
 #include "tests/game/config/FakeRemoteConfig.h"
 #include "tests/game/economy/RewardTestSupport.h"
 #include "tests/game/shell/ShellTestSupport.h"
+#include "tests/game/analytics/QuietAnalytics.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +163,8 @@ protected:
     CoinRush::CoinRushController& StartCoinRush() {
         End();
         granter = std::make_unique<Rewards::RewardGranterController>(road.service, rewardScreen, flights, *road.skins);
-        auto made = std::make_unique<CoinRush::CoinRushController>(coinRushConfig, clock, screens, *granter, road.levels, nullptr);
+        auto made = std::make_unique<CoinRush::CoinRushController>(coinRushConfig, clock, screens, *granter, road.levels, nullptr,
+                                                                    analytics.facade);
         auto& offer = *made;
         controller = std::move(made);
         offer.Initialize();
@@ -173,7 +175,8 @@ protected:
         End();
         granter = std::make_unique<Rewards::RewardGranterController>(road.service, rewardScreen, flights, *road.skins);
         auto made = std::make_unique<ChristmasOffer::ChristmasOfferController>(christmasConfig, clock, screens, *granter,
-                                                                              road.levels, nullptr, attempts, timers.Service());
+                                                                              road.levels, nullptr, attempts, timers.Service(),
+                                                                              analytics.facade);
         auto& offer = *made;
         controller = std::move(made);
         offer.Initialize();
@@ -223,6 +226,7 @@ protected:
     CoinRush::CoinRushConfig coinRushConfig;
     ChristmasOffer::ChristmasOfferConfig christmasConfig;
     std::unique_ptr<Rewards::RewardGranterController> granter;
+    AnalyticsTest::QuietAnalytics analytics;
     std::unique_ptr<ScheduledOfferControllerBase> controller;
 };
 

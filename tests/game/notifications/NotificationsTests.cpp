@@ -81,7 +81,7 @@ struct Scene {
         gift = &object.AddComponent<GiftsNotificationScheduler>();
         ticketsSource = &object.AddComponent<TicketsNotificationsScheduler>();
         ticketsSource->_tickets = &tickets;
-        manager->Construct(nullptr, device);
+        manager->Construct(nullptr, device, facade);
         daily->Construct(*manager);
         gift->Construct(*manager);
         ticketsSource->Construct(*manager);
