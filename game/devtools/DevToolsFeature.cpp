@@ -21,6 +21,7 @@
 #include "game/devtools/GameCheats.h"
 #include "game/devtools/GitInfoCheats.h"
 #include "game/devtools/HapticsCheats.h"
+#include "game/shell/haptics/HapticFeedback.h"
 #include "game/devtools/LevelCheats.h"
 #include "game/devtools/MenuDebug.h"
 #include "game/devtools/EnginePanelInput.h"
@@ -270,11 +271,14 @@ void DevToolsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& c
              return std::make_unique<GameCheats>(r.Resolve<Features::Levels::ILevelsManager>(),
                                                  r.Resolve<CoreRunCounter>(), r.Resolve<TimeProviderCheatOffset>());
          }).As<ICheatCategory>();
-        c.Register<HapticsCheats>(Lifetime::Single, [data, &runtime](Engine::Container&) {
-             return std::make_unique<HapticsCheats>(data, [&runtime](const std::filesystem::path& file) {
-                 auto* renderer = runtime.GetSystem<Engine::Renderer>();
-                 return renderer && renderer->SaveScreenshot(file);
-             });
+        c.Register<HapticsCheats>(Lifetime::Single, [data, &runtime](Engine::Container& r) {
+             return std::make_unique<HapticsCheats>(
+                 data,
+                 [&runtime](const std::filesystem::path& file) {
+                     auto* renderer = runtime.GetSystem<Engine::Renderer>();
+                     return renderer && renderer->SaveScreenshot(file);
+                 },
+                 &r.Resolve<HapticFeedback>());
          }).As<ICheatCategory>();
         // The debug component sits on the reward screen's own object; its page offers its actions.
         c.Register<RewardPopupCheats>(Lifetime::Single, [](Engine::Container& r) {

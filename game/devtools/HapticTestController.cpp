@@ -10,33 +10,42 @@ namespace {
 float Unit(float value) { return std::clamp(value, 0.0f, 1.0f); }
 } // namespace
 
-void HapticTestController::OnFirstBackendToggle(bool on) {
-    if (on) HapticFeedback::Init();
-}
-void HapticTestController::OnSecondBackendToggle(bool on) {
-    if (on) HapticFeedback::Init();
-}
+bool HapticTestController::Ready() const { return _haptics && _haptics->IsInitialized(); }
+// The game's haptics come up with the game; the toggles have nothing left to start.
+void HapticTestController::OnFirstBackendToggle(bool) {}
+void HapticTestController::OnSecondBackendToggle(bool) {}
 void HapticTestController::OnAmplitude(float value) { _amplitude = Unit(value); }
 void HapticTestController::OnFrequency(float value) { _frequency = Unit(value); }
 void HapticTestController::OnContinuousAmplitude(float value) {
     _continuousAmplitude = Unit(value);
-    HapticFeedback::Continuous().SetAmplitude(_continuousAmplitude);
+    if (Ready()) _haptics->Continuous().SetAmplitude(_continuousAmplitude);
 }
 void HapticTestController::OnContinuousFrequency(float value) {
     _continuousFrequency = Unit(value);
-    HapticFeedback::Continuous().SetFrequency(_continuousFrequency);
+    if (Ready()) _haptics->Continuous().SetFrequency(_continuousFrequency);
 }
-void HapticTestController::onClickLight() { HapticFeedback::Play(Haptic::HapticType::Light); }
-void HapticTestController::onClickMedium() { HapticFeedback::Play(Haptic::HapticType::Medium); }
-void HapticTestController::onClickHeavy() { HapticFeedback::Play(Haptic::HapticType::Heavy); }
+void HapticTestController::onClickLight() {
+    if (_haptics) _haptics->Play(Haptic::HapticType::Light);
+}
+void HapticTestController::onClickMedium() {
+    if (_haptics) _haptics->Play(Haptic::HapticType::Medium);
+}
+void HapticTestController::onClickHeavy() {
+    if (_haptics) _haptics->Play(Haptic::HapticType::Heavy);
+}
 void HapticTestController::onClickVibrate() {
-    auto& continuous = HapticFeedback::Continuous();
+    if (!Ready()) return;
+    auto& continuous = _haptics->Continuous();
     continuous.SetAmplitude(_continuousAmplitude);
     continuous.SetFrequency(_continuousFrequency);
     continuous.Play(60);
 }
-void HapticTestController::onClickStop() { HapticFeedback::Continuous().Stop(); }
-void HapticTestController::onClickEmphasis() { HapticFeedback::PlayEmphasis(_amplitude, _frequency); }
+void HapticTestController::onClickStop() {
+    if (Ready()) _haptics->Continuous().Stop();
+}
+void HapticTestController::onClickEmphasis() {
+    if (_haptics) _haptics->PlayEmphasis(_amplitude, _frequency);
+}
 
 } // namespace Frostmere
 

@@ -7,8 +7,13 @@
 
 namespace Frostmere {
 
+class HapticFeedback;
+
 class HapticTestController {
 public:
+    // The game's haptics; none (a game without a device) leaves every press doing nothing.
+    explicit HapticTestController(HapticFeedback* haptics = nullptr) : _haptics(haptics) {}
+    bool Ready() const;
     void OnFirstBackendToggle(bool on);
     void OnSecondBackendToggle(bool on);
     void OnAmplitude(float value);
@@ -28,6 +33,7 @@ public:
     float ContinuousFrequency() const { return _continuousFrequency; }
 
 private:
+    HapticFeedback* _haptics = nullptr;
     float _amplitude = 0;
     float _frequency = 0;
     float _continuousAmplitude = 0;

@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "game/devtools/CheatManager.h"
-#include "game/shell/haptics/HapticFeedback.h"
 
 #include <cctype>
 
@@ -20,9 +19,9 @@ std::optional<std::filesystem::path> HapticsCheats::CaptureIcon(const std::strin
 }
 
 void HapticsCheats::DrawCategory() {
-    const bool ready = HapticFeedback::IsInitialized();
+    const bool ready = _controller.Ready();
     CheatManager::SectionHeader("Haptics");
-    if (!ready && CheatManager::Button("Init Haptics", 56)) _controller.OnFirstBackendToggle(true);
+    if (!ready) CheatManager::Label("No haptic device");
     CheatManager::SetEnabled(ready);
     const auto [light, medium] = CheatManager::ButtonPair("Light", "Medium", 56);
     if (light) _controller.onClickLight();

@@ -12,8 +12,8 @@ namespace Frostmere::Runtime::Cheats {
 class HapticsCheats final : public ICheatCategory {
 public:
     using Capture = std::function<bool(const std::filesystem::path& file)>;
-    HapticsCheats(std::filesystem::path dataFolder, Capture capture)
-        : _icons(std::move(dataFolder)), _capture(std::move(capture)) {}
+    HapticsCheats(std::filesystem::path dataFolder, Capture capture, HapticFeedback* haptics = nullptr)
+        : _controller(haptics), _icons(std::move(dataFolder)), _capture(std::move(capture)) {}
     const std::string& Name() const override { return _name; }
     void Begin() override {}
     void End() override {}

@@ -5,7 +5,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/tween/TweenManager.h"
 #include "game/shell/audio/AudioExtension.h"
-#include "game/shell/haptics/HapticFeedback.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/haptics/HapticType.h"
 #include "game/ui/UiTweens.h"
 
 namespace Frostmere {
@@ -14,7 +15,7 @@ void HapticButton::Awake() {
     Button::Awake();
     OnClick.AddPersistentListener([this] {
         if (m_onClickSound) AudioExtension::Play(m_onClickSound, -1, -1);
-        if (m_hapticType != Haptic::HapticType::None) HapticFeedback::Play(m_hapticType);
+        if (m_hapticType != Haptic::HapticType::None) EventBus<HapticTapEvent>::Raise(HapticTapEvent(m_hapticType));
     });
 }
 

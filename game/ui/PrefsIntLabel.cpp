@@ -3,7 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/tween/TweenManager.h"
 #include "game/shell/audio/AudioManager.h"
-#include "game/shell/haptics/HapticFeedback.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/haptics/HapticType.h"
 #include "game/shell/storage/PrefsInt.h"
 #include "game/shell/utility/Extensions.h"
 #include "game/ui/UiTweens.h"
@@ -119,7 +120,7 @@ void HapticToggle::OnValueChange(bool value) {
     _state = value;
     if (!value) return; // switching off is silent
     if (m_onClickSound) AudioManager::Play(m_onClickSound);
-    if (m_hapticType != Haptic::HapticType::None) HapticFeedback::Play(m_hapticType);
+    if (m_hapticType != Haptic::HapticType::None) EventBus<HapticTapEvent>::Raise(HapticTapEvent(m_hapticType));
 }
 
 } // namespace Frostmere

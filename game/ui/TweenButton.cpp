@@ -9,7 +9,8 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/shell/audio/AudioExtension.h"
-#include "game/shell/haptics/HapticFeedback.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/haptics/HapticType.h"
 #include "game/ui/UiTweens.h"
 
 namespace Frostmere::UI {
@@ -92,11 +93,11 @@ void TweenButton::DoStateTransition(State state, bool instant) {
 void TweenButton::Press() {
     if (!GetGameObject().ActiveInHierarchy() || !Enabled()) return;
     if (IsInteractable()) {
-        HapticFeedback::Play(_hapticType);
+        EventBus<HapticTapEvent>::Raise(HapticTapEvent(_hapticType));
         AudioExtension::Play(_sound, -1, -1);
         _onClick.Invoke();
     } else {
-        HapticFeedback::Play(_hapticInactiveType);
+        EventBus<HapticTapEvent>::Raise(HapticTapEvent(_hapticInactiveType));
         AudioExtension::Play(_soundInactive, -1, -1);
         _onClickUninteractable.Invoke();
     }

@@ -36,7 +36,6 @@
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/currencies/RestorableCurrency.h"
-#include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/types/IRideLinks.h"
 #include "game/shell/timers/TimersManager.h"
 #include "game/run/AutoplayDriver.h"
@@ -162,6 +161,7 @@ public:
         refreshAllowance = std::make_unique<RestorableCurrency>(container.Resolve<TimersManager>(), "chest_refresh_allowance",
                                                                 "Chest refresh", 3, [] { return 3; }, [] { return 3600; },
                                                                 [] { return 1; });
+        _haptics = container.TryResolve<IHaptics>(); // off in builds without a device
         auto& currencies = container.Resolve<Currencies>();
         auto& upgrades = container.Resolve<UpgradesManager>();
         std::vector<UpgradePrefsInt*> main;
@@ -188,6 +188,7 @@ public:
     std::vector<const ChestConfig*> All() const { return {&regularChest, &regularChestNoVideo, &dailyTaskChest}; }
 
 private:
+    IHaptics* _haptics = nullptr;
     void BuildFountain(const char* name, Currency& currency, Engine::Color color, float radius) {
         Engine::GameObject& o = GetGameObject().CreateChild(name);
         auto& fountain = o.AddComponent<ItemFountainController>();
@@ -215,8 +216,10 @@ private:
         };
         auto& feedback = o.AddComponent<ItemFountain::ItemFountainFeedback>();
         feedback._controller = &fountain;
-        feedback._emitHaptic = [] { HapticFeedback::Light(); };
-        feedback._collectHaptic = [] { HapticFeedback::Light(); };
+        feedback._emitHaptic = [haptics = _haptics] {
+            if (haptics) haptics->Light();
+        };
+        feedback._collectHaptic = feedback._emitHaptic;
         Currency* c = &currency;
         Engine::UiSystem* ui = GetRuntime().GetSystem<Engine::UiSystem>();
         fountain._iconPoint = [c, ui]() -> std::optional<Engine::Vector2> {

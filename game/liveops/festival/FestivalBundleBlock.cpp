@@ -2,96 +2,179 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/di/Container.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/economy/rewards/RewardGranterService.h"
+#include "game/economy/rewards/ui/RewardWidgets.h"
+#include "game/liveops/festival/EventPass.h"
 #include "game/liveops/festival/EventPassController.h"
 #include "game/store/Products.h"
+#include "game/store/ShippedCatalog.h"
 #include "game/store/ShopBlocks.h"
+#include "game/store/StoreScreen.h"
 #include "game/store/StoreService.h"
-
-#include <fmt/format.h>
+#include "game/ui/ScreenKit.h"
+#include "game/ui/TweenButton.h"
 
 namespace Frostmere::Runtime::Features::LiveOps::EventPass {
 
-FarmFestBundleOfferBlock::FarmFestBundleOfferBlock(Store::ShopBlockSlots& slots, Store::StoreService& store,
-                                                   Store::FarmFestBundleOfferProductData* product, EventPassController& eventPass,
-                                                   const Rewards::RewardGranterService* rewards)
-    : _slots(slots), _store(store), _product(product), _eventPass(eventPass), _rewards(rewards) {}
+using Frostmere::UI::ScreenKit;
 
-std::string FarmFestBundleOfferBlock::InstanceId() const { return _product ? _product->InstanceId() : std::string(); }
+void FarmFestShopBlockBase::SetParts(Parts parts) {
+    _parts = parts;
+    _tap = _parts.buyButton ? _parts.buyButton->_onClick.AddListener([this] { Purchase(); }) : Engine::Connection{};
+}
 
-void FarmFestBundleOfferBlock::Start() {
-    if (!_product) {
-        Engine::Log::Warning("[FarmFestBundleOfferBlock] The catalogue sells no festival bundle; its store block stays empty.");
-        return;
+void FarmFestShopBlockBase::RefreshView() {
+    auto* product = Product();
+    const std::string price = product ? product->Price() : std::string();
+    if (_parts.priceLabel) {
+        _parts.priceLabel->SetText(price);
+        _parts.priceLabel->GetGameObject().SetActive(!price.empty());
     }
-    // Sold only while its pass runs, also when something other than this block asks the store.
-    _product->SetOfferBound(true);
-    _product->SetOwnerCheck([this] { return _eventPass.IsEventActive(InstanceId()); });
-    _attached = _slots.Attach(Store::ShopBlockSlot::FestivalBundle, *this);
+    if (_parts.priceLoading) _parts.priceLoading->SetActive(price.empty());
+    RefreshContent();
+    if (_parts.buyButton) _parts.buyButton->SetInteractable(true);
 }
 
-void FarmFestBundleOfferBlock::Dispose() {
-    _attached.Release();
-    if (_product) _product->SetOwnerCheck({});
-}
-
-std::string FarmFestBundleOfferBlock::ContentLine(const Rewards::LiveOpsReward& reward) {
-    using Rewards::RewardType;
-    std::string line;
-    for (const auto& e : reward.Rewards) {
-        const char* name = "GIFT";
-        switch (e.Type) {
-        case RewardType::Coins: name = "COINS"; break;
-        case RewardType::Gems:
-        case RewardType::Diamonds: name = "GEMS"; break;
-        case RewardType::Tickets: name = "TICKETS"; break;
-        case RewardType::EventCurrency: name = "FESTIVAL POINTS"; break;
-        case RewardType::Skin: name = "RIDER"; break;
-        default: break;
-        }
-        const std::string part = e.Type != RewardType::Skin && e.Amount > 0 ? fmt::format("{} {}", e.Amount, name) : std::string(name);
-        line += (line.empty() ? "" : " + ") + part;
-    }
-    return line;
-}
-
-Store::ShopBlockState FarmFestBundleOfferBlock::BlockState() {
-    Store::ShopBlockState state;
-    state.visible = _product && _eventPass.IsEventActive(InstanceId());
-    if (!state.visible) return state;
-    state.title = "FARM FEST BUNDLE";
-    state.price = _product->Price(); // empty while the store has no price: the block shows "..."
-    auto shown = _product->Reward();
-    if (_rewards)
-        for (auto& entry : shown.Rewards) entry = _rewards->ResolveForPlayer(entry);
-    if (const auto line = ContentLine(shown); !line.empty()) state.cards.push_back(line);
-    return state;
-}
-
-void FarmFestBundleOfferBlock::OpenFromShop(Engine::RectTransform* source) {
-    if (!_product) return;
+void FarmFestShopBlockBase::Purchase() {
+    auto* product = Product();
+    if (!product || !_store) return;
     Store::PurchaseRequest request;
-    if (source) request.target = &source->GetGameObject();
-    request.shopID = SHOP_ID;
+    request.target = &GetGameObject(); // the rewards fly from the block itself
+    request.shopID = _shopId;
     request.shopName = _shopName;
     request.gameLocation = _gameLocation;
     request.onRewardScreenClosed = [this, alive = std::weak_ptr<bool>(_alive)](Store::IAPProductData&) {
-        if (!alive.expired()) _changed();
+        if (alive.expired()) return;
+        RefreshView();
+        Purchased();
     };
-    _store.Purchase(*_product, std::move(request));
+    _store->Purchase(*product, std::move(request));
+}
+
+void FarmFestBundleOfferBlock::Inject(Engine::Container& container) {
+    auto* bundle = dynamic_cast<Store::FarmFestBundleOfferProductData*>(
+        container.Resolve<Store::ProductCatalog>().FindById(Store::ShippedProductIds::FarmFestBundle));
+    Construct(container.Resolve<Rewards::RewardGranterService>(), container.Resolve<Store::StoreService>(), bundle);
+}
+
+void FarmFestBundleOfferBlock::Construct(const Rewards::RewardGranterService& granterService, Store::StoreService& store,
+                                         Store::FarmFestBundleOfferProductData* product) {
+    _granterService = &granterService;
+    _store = &store;
+    _product = product;
+    if (!_product) Engine::Log::Warning("[FarmFestBundleOfferBlock] The catalogue sells no festival bundle; its store block stays hidden.");
+}
+
+std::string FarmFestBundleOfferBlock::InstanceId() const { return _product ? _product->InstanceId() : std::string(); }
+
+Store::IAPProductData* FarmFestBundleOfferBlock::Product() const { return _product; }
+
+void FarmFestBundleOfferBlock::RefreshContent() {
+    // What this player would be paid: coins priced by their upgrades, gems while tickets are locked.
+    if (_parts.rewardListWidget && _product && _granterService)
+        _parts.rewardListWidget->Setup(&_product->Reward(), *_granterService, true, {}, false);
+}
+
+void FarmFestPremiumIapBlock::Inject(Engine::Container& container) {
+    Construct(container.Resolve<EventPassConfig>(), container.Resolve<Store::StoreService>(), container.Resolve<PremiumLane>().Product());
+}
+
+void FarmFestPremiumIapBlock::Construct(const EventPassConfig& config, Store::StoreService& store,
+                                        Store::EventPassPremiumProductData& premium) {
+    _config = &config;
+    _store = &store;
+    _premium = &premium;
+}
+
+std::string FarmFestPremiumIapBlock::EventId() const { return _config ? _config->EventId() : std::string(); }
+
+void FarmFestShopOffersController::Start() {
+    if (!_connections.empty()) return;
+    _connections.push_back(_storeUI.StoreOpened.Add([this] { Refresh(); }));
+    _connections.push_back(_bundleBlock.Purchased.Add([this] { Refresh(); }));
+    _connections.push_back(_premiumBlock.Purchased.Add([this] { Refresh(); }));
+    // Sold only while its pass runs, also when something other than this block asks the store.
+    if (auto* bundle = _bundleBlock.BundleProduct()) {
+        bundle->SetOfferBound(true);
+        bundle->SetOwnerCheck([this] { return _eventPass.IsEventActive(_bundleBlock.InstanceId()); });
+    }
+    Refresh();
+}
+
+void FarmFestShopOffersController::Dispose() {
+    if (_connections.empty()) return;
+    _connections.clear();
+    if (auto* bundle = _bundleBlock.BundleProduct()) bundle->SetOwnerCheck({});
+}
+
+void FarmFestShopOffersController::Refresh() {
+    bool changed = false;
+    const auto show = [&changed](FarmFestShopBlockBase& block, bool shown) {
+        auto& object = block.GetGameObject();
+        changed = changed || object.ActiveSelf() != shown;
+        object.SetActive(shown);
+        if (shown) block.RefreshView();
+    };
+    show(_bundleBlock, _bundleBlock.BundleProduct() && _eventPass.IsEventActive(_bundleBlock.InstanceId()));
+    show(_premiumBlock, _eventPass.HasPremiumLeftToBuy(_premiumBlock.EventId()));
+    if (changed) _storeUI.Relayout();
 }
 
 void PremiumLane::Start() {
     _product.SetOwnerCheck([this] { return _controller.CanBuyPremium(_product.InstanceId()); });
 }
 
-std::vector<std::function<void(Engine::ContainerBuilder&)>> BuildFestivalShopBlocks(Store::ShopBlockKit& blocks) {
-    std::vector<std::function<void(Engine::ContainerBuilder&)>> registrations;
-    for (const auto& [slot, rank] : {std::pair{Store::ShopBlockSlot::FestivalBundle, -60}, std::pair{Store::ShopBlockSlot::FestivalPremium, -50}})
-        registrations.push_back(Store::SlotBlockRegistration(
-            blocks.OfferBlock(Store::ShopBlockId(slot), Frostmere::UI::Palette::Green, {Store::ShopSection::Specials, rank}), slot));
-    return registrations;
+namespace {
+
+// The common block's title and buy button, the price on the button and "..." in its place while
+// the store has no price yet; under the title the caption, or with none the reward list.
+template <typename Block>
+Block& BuildBlock(Store::ShopBlockKit& blocks, const char* title, const char* caption, int rank) {
+    const Store::ShopBlockParts parts =
+        blocks.OfferBlockParts(std::string(Block::SHOP_ID), Frostmere::UI::Palette::Green, {Store::ShopSection::Specials, rank});
+    ScreenKit& kit = blocks.Kit();
+    Engine::GameObject& row = parts.entry.Object();
+    parts.title.SetText(title);
+    parts.countdown.GetGameObject().SetActive(false);
+    // On the button's face beside its caption, so it moves with a press.
+    Engine::GameObject* face = parts.buy.Label() ? parts.buy.Label()->GetGameObject().Parent() : nullptr;
+    Engine::Text& loading = kit.Label(face ? *face : parts.buy.GetGameObject(), "Loading", "...", 36);
+    loading.GetRectTransform()->Stretch();
+    FarmFestShopBlockBase::Parts view;
+    view.buyButton = &parts.buy;
+    view.priceLabel = parts.buy.Label();
+    view.priceLoading = &loading.GetGameObject();
+    if (caption) {
+        parts.cards.SetText(caption);
+    } else {
+        parts.cards.GetGameObject().SetActive(false);
+        // On a dark chip: the widgets' amounts are light.
+        Engine::GameObject& list = kit.Pill(row, "Rewards", {180, 52});
+        ScreenKit::Place(list, {0, 0}, {22, 4}, {180, 52}, {0, 0});
+        auto& layout = list.template AddComponent<Engine::HorizontalLayoutGroup>();
+        layout.SetSpacing(4);
+        layout.SetChildAlignment(Engine::TextAnchor::MiddleCenter);
+        layout.SetChildControlSize(false, false);
+        layout.SetChildForceExpand(false, false);
+        view.rewardListWidget = &list.AddComponent<Rewards::LiveOpsRewardEntryWidget>();
+        view.rewardListWidget->SetTemplate(&kit, 52);
+    }
+    auto& block = row.AddComponent<Block>();
+    block.SetParts(view);
+    row.SetActive(false);
+    return block;
+}
+
+} // namespace
+
+FestivalShopBlocks BuildFestivalShopBlocks(Store::ShopBlockKit& blocks) {
+    auto& bundle = BuildBlock<FarmFestBundleOfferBlock>(blocks, "FARM FEST BUNDLE", nullptr, -60);
+    auto& premium = BuildBlock<FarmFestPremiumIapBlock>(blocks, "FARM FEST PREMIUM", "UNLOCK THE PREMIUM LANE", -50);
+    return {bundle, premium};
 }
 
 } // namespace Frostmere::Runtime::Features::LiveOps::EventPass

@@ -18,9 +18,7 @@
 #include "game/liveops/festival/FarmFestV2.h"
 #include "game/liveops/festival/FestivalBundleBlock.h"
 #include "game/store/ShopBlocks.h"
-#include "game/liveops/festival/IFestivalShopBlock.h"
 #include "game/store/StoreScreen.h"
-#include "game/store/offers/OfferBlocks.h"
 #include "game/liveops/festival/ui/FestivalScreens.h"
 #include "game/liveops/festival/ui/FestivalViews.h"
 #include "game/shell/clocks/IDailyResetClock.h"
@@ -99,25 +97,7 @@ struct FestivalKeepings {
 
 namespace {
 
-class FestivalShopBlockSource final : public Store::FunctionShopBlockSource {
-public:
-    using FunctionShopBlockSource::FunctionShopBlockSource;
-};
-
 using EventPass::PremiumLane;
-
-class FestivalShopBlock final : public EventPass::IFestivalShopBlock {
-public:
-    explicit FestivalShopBlock(EventPassController& controller) : _controller(controller) {}
-    bool IsAvailable() const override {
-        return _controller.IsEventActive(Id()) && !_controller.HasEnded(Id()) && _controller.HasPremiumLeftToBuy(Id());
-    }
-    double SecondsRemaining() const override { return _controller.GetTimeRemainingSeconds(Id()); }
-
-private:
-    static std::string Id() { return FarmFestV2Controller::FARM_FEST_EVENT_ID; }
-    EventPassController& _controller;
-};
 
 class EventPassInstaller final : public Engine::IInstaller {
 public:
@@ -153,44 +133,6 @@ public:
                                    })
             .AsSelf()
             .As<Views::IPremiumLaneStore, Engine::IStartable, Engine::IDisposable>();
-        builder.Register<FestivalShopBlock>(Lifetime::Single, [](Engine::Container& c) {
-                   return std::make_unique<FestivalShopBlock>(c.Resolve<EventPassController>());
-               }).As<EventPass::IFestivalShopBlock>();
-        // The pass's block in the store, while its premium lane can be bought; a tap buys the lane.
-        builder
-            .Register<FestivalShopBlockSource>(Lifetime::Single,
-                                                      [](Engine::Container& c) {
-                                                          auto& block = c.Resolve<EventPass::IFestivalShopBlock>();
-                                                          auto& lane = c.Resolve<PremiumLane>();
-                                                          auto state = [&block, &lane] {
-                                                              Store::ShopBlockState s;
-                                                              s.visible = block.IsAvailable();
-                                                              if (!s.visible) return s;
-                                                              s.title = "FARM FESTIVAL PASS";
-                                                              s.countdown = "ENDS IN " + Store::IAPStoreUI::FormatCountdown(
-                                                                                             static_cast<float>(block.SecondsRemaining()));
-                                                              s.price = lane.PriceText(); // empty until the store has a price: "..."
-                                                              s.cards.push_back("UNLOCK THE PREMIUM LANE");
-                                                              return s;
-                                                          };
-                                                          return std::make_unique<FestivalShopBlockSource>(
-                                                              c.Resolve<Store::ShopBlockSlots>(), Store::ShopBlockSlot::FestivalPremium, state,
-                                                              [&lane](Engine::RectTransform* source) { lane.BuyFromShop(source); });
-                                                      })
-            .As<Engine::IStartable, Engine::IDisposable>()
-            .Needs<EventPass::IFestivalShopBlock, PremiumLane, Store::ShopBlockSlots>();
-        // The ticket bundle's block, while the pass runs; a tap buys it.
-        builder
-            .Register<EventPass::FarmFestBundleOfferBlock>(
-                Lifetime::Single,
-                [](Engine::Container& c) {
-                    auto* bundle = dynamic_cast<Store::FarmFestBundleOfferProductData*>(
-                        c.Resolve<Store::ProductCatalog>().FindById(Store::ShippedProductIds::FarmFestBundle));
-                    return std::make_unique<EventPass::FarmFestBundleOfferBlock>(
-                        c.Resolve<Store::ShopBlockSlots>(), c.Resolve<Store::StoreService>(), bundle, c.Resolve<EventPassController>(),
-                        &c.Resolve<Rewards::RewardGranterService>());
-                })
-            .As<Engine::IStartable, Engine::IDisposable>();
     }
 
 private:
@@ -260,8 +202,17 @@ void FestivalFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& c
     builder.Scope().SetInstaller(FeatureInstaller::FarmFestV2, std::make_unique<FarmFestV2Installer>(k));
     const auto& screens = builder.Shared<Frostmere::UI::GameScreens>();
     const FestivalViews views = BuildFestivalScreens(builder.Shared<ScreenKit>(), screens.popupManager->GetGameObject(), *screens.menu);
-    for (auto& registration : EventPass::BuildFestivalShopBlocks(builder.Shared<Store::ShopBlockKit>()))
-        builder.Scope().AddSceneComponent(std::move(registration));
+    const auto blocks = EventPass::BuildFestivalShopBlocks(builder.Shared<Store::ShopBlockKit>());
+    builder.Scope().AddSceneComponent([blocks](Engine::ContainerBuilder& b) {
+        for (Engine::Component* block : {static_cast<Engine::Component*>(&blocks.bundle), static_cast<Engine::Component*>(&blocks.premium)})
+            b.RegisterInstance(*block->GetGameObject().GetComponent<Store::ShopBlockEntry>()).As<Store::IShopBlock>();
+        b.RegisterInstance(blocks.bundle).AsSelf();
+        b.RegisterInstance(blocks.premium).AsSelf();
+        b.Register<EventPass::FarmFestShopOffersController>(Lifetime::Single, [blocks](Engine::Container& c) {
+             return std::make_unique<EventPass::FarmFestShopOffersController>(c.Resolve<Store::IAPStoreUI>(), c.Resolve<EventPassController>(),
+                                                                              blocks.bundle, blocks.premium);
+         }).As<Engine::IStartable, Engine::IDisposable>();
+    });
     builder.Scope().AddSceneComponent([views](Engine::ContainerBuilder& b) {
         b.Register<FestivalPopupsByName>(Lifetime::Single, [views](Engine::Container& c) {
              return std::make_unique<FestivalPopupsByName>(views, c.Resolve<Frostmere::UI::PopupManager>());

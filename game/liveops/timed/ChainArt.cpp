@@ -56,20 +56,24 @@ std::shared_ptr<const SkeletonData> BuildLock() {
     idle.timelines.push_back({TimelineKind::Translate, Root, {K(0, 0, 0), K(1.2f, 0, 4), K(2.4f, 0, 0)}});
     data->animations.push_back(std::move(idle));
 
-    AnimationData progress{ProgressAnimation, 1.3f, {}};
-    // A shake, the shackle springs, the pieces fall away...
+    AnimationData progress{ProgressAnimation, 1.0f, {}};
+    // A shake, the shackle springs, the pieces fall away and stay gone: the next lock comes with
+    // the next card, not before the claimed one has left.
     progress.timelines.push_back(
-        {TimelineKind::Rotate, Lock, {K(0, 0), K(0.06f, 12), K(0.12f, -12), K(0.18f, 10), K(0.24f, -8), K(0.3f, 0), K(0.5f, 0), K(0.9f, 40), K(1.0f, 0)}});
-    progress.timelines.push_back({TimelineKind::Translate, Shackle, {K(0.3f, 0, 0), K(0.4f, 0, 26), K(1.0f, 0, 0)}});
-    progress.timelines.push_back({TimelineKind::Translate, Lock, {K(0.4f, 0, 0), K(0.9f, 0, -150), K(1.0f, 0, 0)}});
-    progress.timelines.push_back({TimelineKind::Rotate, LeftRun, {K(0.4f, 0), K(0.8f, 38), K(1.0f, 0)}});
-    progress.timelines.push_back({TimelineKind::Rotate, RightRun, {K(0.4f, 0), K(0.8f, -38), K(1.0f, 0)}});
-    progress.timelines.push_back({TimelineKind::Translate, LeftRun, {K(0.4f, 0, 0), K(0.8f, -20, -60), K(1.0f, 0, 0)}});
-    progress.timelines.push_back({TimelineKind::Translate, RightRun, {K(0.4f, 0, 0), K(0.8f, 20, -60), K(1.0f, 0, 0)}});
-    // ...and the next step's lock pops into place, ending on the idle pose.
-    progress.timelines.push_back({TimelineKind::Scale, Root, {K(0.99f, 1, 1), K(1.0f, 0.3f, 0.3f), K(1.2f, 1.12f, 1.12f), K(1.3f, 1, 1)}});
-    FadeAll(progress, {{0.45f, 1}, {0.9f, 0}, {1.0f, 0}, {1.15f, 1}});
+        {TimelineKind::Rotate, Lock, {K(0, 0), K(0.06f, 12), K(0.12f, -12), K(0.18f, 10), K(0.24f, -8), K(0.3f, 0), K(0.5f, 0), K(0.9f, 40)}});
+    progress.timelines.push_back({TimelineKind::Translate, Shackle, {K(0.3f, 0, 0), K(0.4f, 0, 26)}});
+    progress.timelines.push_back({TimelineKind::Translate, Lock, {K(0.4f, 0, 0), K(0.9f, 0, -150)}});
+    progress.timelines.push_back({TimelineKind::Rotate, LeftRun, {K(0.4f, 0), K(0.8f, 38)}});
+    progress.timelines.push_back({TimelineKind::Rotate, RightRun, {K(0.4f, 0), K(0.8f, -38)}});
+    progress.timelines.push_back({TimelineKind::Translate, LeftRun, {K(0.4f, 0, 0), K(0.8f, -20, -60)}});
+    progress.timelines.push_back({TimelineKind::Translate, RightRun, {K(0.4f, 0, 0), K(0.8f, 20, -60)}});
+    FadeAll(progress, {{0.45f, 1}, {0.9f, 0}, {1.0f, 0}});
     data->animations.push_back(std::move(progress));
+
+    AnimationData arrive{ArriveAnimation, 0.3f, {}};
+    arrive.timelines.push_back({TimelineKind::Scale, Root, {K(0, 0.3f, 0.3f), K(0.2f, 1.12f, 1.12f), K(0.3f, 1, 1)}});
+    FadeAll(arrive, {{0, 0}, {0.15f, 1}});
+    data->animations.push_back(std::move(arrive));
     return data;
 }
 

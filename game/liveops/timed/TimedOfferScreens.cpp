@@ -160,7 +160,8 @@ ChainUI::ChainOfferPopup& BuildChainPopup(ScreenKit& kit, Engine::GameObject& la
     auto& skeleton = lock.AddComponent<Engine::SkeletonGraphic>();
     skeleton.SetSkeletonData(ChainUI::ChainArt::BuildLock(), kit.Sprites());
     auto& claimAnimator = lock.AddComponent<ChainUI::ChainOfferClaimAnimator>();
-    claimAnimator.SetParts({&skeleton, ChainUI::ChainArt::IdleAnimation, ChainUI::ChainArt::ProgressAnimation, &backdropAnimator});
+    claimAnimator.SetParts({&skeleton, ChainUI::ChainArt::IdleAnimation, ChainUI::ChainArt::ProgressAnimation,
+                           ChainUI::ChainArt::ArriveAnimation, &backdropAnimator});
     parts.claimAnimator = &claimAnimator;
     parts.tooltip = &tooltip;
     parts.closeButton = &kit.CloseButton(panel);

@@ -1,7 +1,8 @@
 #include "game/run/collectables/CollectableVisuals.h"
 
 #include "engine/core/Transform.h"
-#include "game/shell/haptics/HapticFeedback.h"
+#include "game/shell/events/EventBus.h"
+#include "game/shell/haptics/HapticType.h"
 #include "game/shell/vfx/IPlayerEntity.h"
 #include "game/shell/vfx/VFXService.h"
 
@@ -11,8 +12,8 @@ namespace Frostmere::Runtime::Features::Collectables {
 
 namespace {
 void LightTap() {
-    // Headless runs and tests have no haptics front end.
-    if (HapticFeedback::IsInitialized()) HapticFeedback::Light();
+    // The game's haptics play it; runs without them have no one listening.
+    EventBus<HapticTapEvent>::Raise(HapticTapEvent(Haptic::HapticType::Light));
 }
 } // namespace
 

@@ -12,7 +12,7 @@
 #include "game/shell/audio/AudioExtension.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RiderEvents.h"
-#include "game/shell/haptics/HapticFeedback.h"
+#include "game/shell/haptics/HapticType.h"
 
 #include <cmath>
 
@@ -126,8 +126,8 @@ void PlayerAirSound::StopSound() {
 }
 
 void PlayerHapticModule::OnCrash() {
-    // Headless runs and tests have no haptics front end.
-    if (HapticFeedback::IsInitialized()) HapticFeedback::Heavy();
+    // The game's haptics play it; runs without them have no one listening.
+    EventBus<HapticTapEvent>::Raise(HapticTapEvent(Haptic::HapticType::Heavy));
 }
 
 } // namespace Frostmere::Player::Modules

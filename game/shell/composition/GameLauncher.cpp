@@ -51,6 +51,10 @@ LaunchContext::LaunchContext() = default;
 LaunchContext::~LaunchContext() {
     // Later features may stand on earlier ones: they go first.
     while (!features.empty()) features.pop_back();
+    if (openedStorage) {
+        LocalStorage::SetDelayedCaller({});
+        LocalStorage::SetStore(nullptr);
+    }
 }
 
 void GameLauncher::Prepare(Engine::Runtime& runtime, LaunchContext& context) {
@@ -59,7 +63,10 @@ void GameLauncher::Prepare(Engine::Runtime& runtime, LaunchContext& context) {
 }
 
 void GameLauncher::OpenStorage(Engine::Runtime& runtime, LaunchContext& context) {
-    if (!LocalStorage::HasStore()) Persistence::Start(context.paths);
+    if (!LocalStorage::HasStore()) {
+        Persistence::Start(context.paths);
+        context.openedStorage = true;
+    }
     if (!context.timers) {
         // A runtime already driving timers keeps them: one set of timers per game.
         auto* system = runtime.GetSystem<TimersSystem>();

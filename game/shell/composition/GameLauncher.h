@@ -96,6 +96,8 @@ struct LaunchContext {
     // Start-up analytics, when the analytics feature is part of the build.
     IAppLoadingAnalytics* appLoadingAnalytics = nullptr;
     IAssetCatalogAnalytics* catalogAnalytics = nullptr;
+    // The saved values this game opened: closed with it, so a next game in the process opens its own.
+    bool openedStorage = false;
 };
 
 class GameLauncher {

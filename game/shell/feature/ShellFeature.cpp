@@ -41,27 +41,11 @@
 #include "game/shell/vfx/VFXService.h"
 
 namespace Frostmere {
-namespace {
-
-class DeviceHaptics final : public IHaptics {
-public:
-    void Light() override { HapticFeedback::Light(); }
-    void Heavy() override { HapticFeedback::Heavy(); }
-    void ConstantPulse(float amplitude, float frequency, float seconds) override {
-        if (HapticFeedback::IsInitialized() && Settings::Haptic()) HapticFeedback::PlayConstantPulse(amplitude, frequency, seconds);
-    }
-    void StopContinuous() override {
-        if (HapticFeedback::IsInitialized()) HapticFeedback::Continuous().Stop();
-    }
-};
-
-} // namespace
 
 ShellFeature::ShellFeature() = default;
 ShellFeature::~ShellFeature() { AudioManager::Shutdown(); }
 
 void ShellFeature::Prepare(Engine::Runtime& runtime, LaunchContext& context) {
-    _haptics = Engine::CreateHapticDevice(context.headless);
     _device = std::make_unique<Engine::DeviceInfo>();
     auto* renderer = runtime.GetSystem<Engine::Renderer>();
     if (renderer) _frameRate = std::make_unique<WindowFrameRateTarget>(renderer->GetWindow(), *_device);
@@ -72,7 +56,6 @@ void ShellFeature::Prepare(Engine::Runtime& runtime, LaunchContext& context) {
     setup.runtime = &runtime;
     setup.audio = runtime.GetSystem<Engine::AudioSystem>();
     setup.tweens = runtime.GetSystem<Engine::TweenManager>();
-    setup.haptics = _haptics.get();
     setup.frameRate = _frameRate.get();
     setup.display = _display.get();
     setup.content = context.paths.content;
@@ -80,11 +63,14 @@ void ShellFeature::Prepare(Engine::Runtime& runtime, LaunchContext& context) {
     ConfigureShellServices(setup);
 }
 
-void ShellFeature::AddStartupSteps(Engine::GameObject& startup, LaunchContext&) {
+void ShellFeature::AddStartupSteps(Engine::GameObject& startup, LaunchContext& context) {
+    // The device comes up at start-up; the game scene's haptics play on it.
     auto& haptics = startup.CreateChild("Haptics").AddComponent<HapticsPreloadModule>();
     haptics.LoadType = LoadType::Preload;
     haptics.Order = 20;
-    haptics.Init = [] { HapticFeedback::Init(); };
+    haptics.Init = [this, headless = context.headless] {
+        if (!_haptics) _haptics = Engine::CreateHapticDevice(headless);
+    };
 }
 
 void ShellFeature::AddToGameScene(GameSceneBuilder& b, LaunchContext&) {
@@ -153,8 +139,11 @@ void ShellFeature::AddToGameScene(GameSceneBuilder& b, LaunchContext&) {
         canvas.SetActive(false);
     }
 
-    b.Scope().AddSceneComponent([&input, &music, &transitions, loading](Engine::ContainerBuilder& c) {
-        c.RegisterInstance(std::make_unique<DeviceHaptics>()).As<IHaptics>();
+    // The game's own haptics over this launch's device: nothing of one game reaches the next.
+    HapticFeedback::Environment haptics{_haptics.get(), runtime.GetSystem<Engine::TweenManager>(),
+                                        [&runtime] { return runtime.GetTime().UnscaledSeconds(); }};
+    b.Scope().AddSceneComponent([&input, &music, &transitions, loading, haptics](Engine::ContainerBuilder& c) {
+        c.RegisterInstance(std::make_unique<HapticFeedback>(haptics)).AsSelf().As<IHaptics>();
         c.RegisterInstance(input).AsSelf();
         c.RegisterInstance(music).AsSelf().As<Audio::IMusicManager>();
         c.RegisterInstance(transitions).AsSelf();

@@ -29,11 +29,11 @@ void ContinuousHaptic::Play() {
 }
 
 void ContinuousHaptic::Pulse() {
-    if (HapticFeedback::SupportsAmplitudeControl()) HapticFeedback::PlayConstantPulse(_amplitude, _frequency, _stepDuration);
-    else HapticFeedback::Light();
+    if (_haptics.SupportsAmplitudeControl()) _haptics.PlayConstantPulse(_amplitude, _frequency, _stepDuration);
+    else _haptics.Light();
     if (_steps == -1 || _steps > 0) {
         if (_steps > 0) --_steps;
-        if (auto* tweens = HapticFeedback::Tweens()) _tween = tweens->DelayedCall(_stepDuration, [this] { Pulse(); });
+        if (auto* tweens = _haptics.Tweens()) _tween = tweens->DelayedCall(_stepDuration, [this] { Pulse(); });
     }
 }
 

@@ -3,12 +3,16 @@
 // ⌈duration / step⌉ pulses. Pulses follow game time.
 #include "engine/tween/Tween.h"
 
+namespace Frostmere {
+class HapticFeedback;
+}
+
 namespace Frostmere::Haptic {
 
 class ContinuousHaptic {
 public:
-    explicit ContinuousHaptic(float duration = -1, float stepDuration = 0.1f)
-        : _stepDuration(stepDuration), _duration(duration) {}
+    explicit ContinuousHaptic(HapticFeedback& haptics, float duration = -1, float stepDuration = 0.1f)
+        : _haptics(haptics), _stepDuration(stepDuration), _duration(duration) {}
     ~ContinuousHaptic() { _tween.Kill(); }
     ContinuousHaptic(const ContinuousHaptic&) = delete;
     ContinuousHaptic& operator=(const ContinuousHaptic&) = delete;
@@ -22,6 +26,7 @@ public:
 private:
     void Pulse();
 
+    HapticFeedback& _haptics;
     float _stepDuration;
     float _duration;
     float _amplitude = 0;

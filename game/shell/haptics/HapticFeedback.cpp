@@ -1,6 +1,7 @@
 #include "game/shell/haptics/HapticFeedback.h"
 
 #include "engine/services/HapticDevice.h"
+#include "game/shell/events/EventBus.h"
 #include "game/shell/haptics/IContinuousHaptic.h"
 #include "game/shell/haptics/RichHapticModule.h"
 #include "game/shell/settings/Settings.h"
@@ -9,30 +10,28 @@
 
 namespace Frostmere {
 
-std::unique_ptr<Haptic::RichHapticModule> HapticFeedback::_mainModule;
-HapticFeedback::Environment HapticFeedback::_environment;
-
-void HapticFeedback::SetEnvironment(Environment environment) { _environment = std::move(environment); }
-
-void HapticFeedback::Init() {
-    if (_isInitialized) return;
-    if (!_environment.device) throw std::logic_error("HapticFeedback: set the environment (device) before Init()");
-    _mainModule = std::make_unique<Haptic::RichHapticModule>(*_environment.device, _environment.tweens);
-    _mainModule->Init();
-    _isInitialized = true;
+HapticFeedback::HapticFeedback(Environment environment) : _environment(std::move(environment)) {
+    if (_environment.device) {
+        _mainModule = std::make_unique<Haptic::RichHapticModule>(*_environment.device, _environment.tweens);
+        _mainModule->Init();
+    }
+    _taps = EventBus<HapticTapEvent>::Register(this, [this](const HapticTapEvent& e) { Play(e.type); });
 }
 
+HapticFeedback::~HapticFeedback() = default;
+
 Haptic::IContinuousHaptic& HapticFeedback::Continuous() {
-    if (!_isInitialized || !_mainModule || !_mainModule->ContinuousHaptic())
-        throw std::logic_error("Call Init() before using HapticFeedback.");
+    if (!_mainModule || !_mainModule->ContinuousHaptic()) throw std::logic_error("Call Init() before using HapticFeedback.");
     return *_mainModule->ContinuousHaptic();
 }
 
-float HapticFeedback::Now() { return _environment.unscaledTime ? static_cast<float>(_environment.unscaledTime()) : 0.0f; }
+float HapticFeedback::Now() const {
+    return _environment.unscaledTime ? static_cast<float>(_environment.unscaledTime()) : 0.0f;
+}
 
 bool HapticFeedback::MayTap() {
     if (!Settings::Haptic()) return false;
-    if (!_isInitialized) return false;
+    if (!_mainModule) return false;
     if (Continuous().IsPlaying()) return false; // no tap interrupts the continuous vibration
     return Now() - _lastHapticTime >= TapSpacing;
 }
@@ -54,17 +53,18 @@ void HapticFeedback::PlayEmphasis(float amplitude, float frequency) {
     else Play(Haptic::HapticType::Light);
 }
 
-bool HapticFeedback::SupportsAmplitudeControl() { return _mainModule && _mainModule->SupportsAmplitudeControl(); }
+void HapticFeedback::ConstantPulse(float amplitude, float frequency, float seconds) {
+    if (Settings::Haptic()) PlayConstantPulse(amplitude, frequency, seconds);
+}
+
+void HapticFeedback::StopContinuous() {
+    if (_mainModule) Continuous().Stop();
+}
+
+bool HapticFeedback::SupportsAmplitudeControl() const { return _mainModule && _mainModule->SupportsAmplitudeControl(); }
 
 void HapticFeedback::PlayConstantPulse(float amplitude, float frequency, float seconds) {
     if (_mainModule) _mainModule->Device().PlayConstant(amplitude, frequency, seconds);
-}
-
-void HapticFeedback::Reset() {
-    _mainModule.reset();
-    _isInitialized = false;
-    _lastHapticTime = -std::numeric_limits<float>::infinity();
-    _environment = {};
 }
 
 } // namespace Frostmere

@@ -4,7 +4,6 @@
 #include "engine/core/Runtime.h"
 #include "game/shell/audio/AudioManager.h"
 #include "game/shell/audio/AudioManagerConfig.h"
-#include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/overlays/TimeManager.h"
 #include "game/shell/settings/Settings.h"
 #include "game/shell/settings/StartupHooks.h"
@@ -28,8 +27,6 @@ void ConfigureShellServices(const ShellServicesSetup& setup) {
 
     Settings::SetEnvironment(
         {setup.frameRate, setup.tweens, setup.subscribeRemoteConfig, setup.setUpPublisher, setup.display});
-    HapticFeedback::SetEnvironment(
-        {setup.haptics, setup.tweens, [runtime] { return runtime ? runtime->GetTime().UnscaledSeconds() : 0.0; }});
     TimeManager::SetRuntime(runtime);
     StartupHooks::AddShellHooks(setup.deviceRegion, setup.requestCountryCode);
 }

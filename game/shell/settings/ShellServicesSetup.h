@@ -7,7 +7,6 @@
 
 namespace Engine {
 class AudioSystem;
-class IHapticDevice;
 class Runtime;
 class TweenManager;
 } // namespace Engine
@@ -21,7 +20,6 @@ struct ShellServicesSetup {
     Engine::Runtime* runtime = nullptr;
     Engine::AudioSystem* audio = nullptr;
     Engine::TweenManager* tweens = nullptr;
-    Engine::IHapticDevice* haptics = nullptr;
     IFrameRateTarget* frameRate = nullptr;
     // The shipped content folder; the audio configuration is config/AudioManagerConfig.json in it.
     std::filesystem::path content;

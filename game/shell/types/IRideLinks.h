@@ -36,6 +36,7 @@ class IHaptics {
 public:
     virtual ~IHaptics() = default;
     virtual void Light() = 0;
+    virtual void Medium() { Light(); }
     virtual void Heavy() = 0;
     // A steady vibration for a while, when the player's haptics option is on; a device without
     // amplitude control ignores it.

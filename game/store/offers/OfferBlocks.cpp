@@ -37,8 +37,6 @@ std::string PerkLine(const std::string& perkId, const std::string& duration) {
 const char* ShopBlockId(ShopBlockSlot slot) {
     switch (slot) {
     case ShopBlockSlot::Perk: return "perk";
-    case ShopBlockSlot::FestivalBundle: return "farm_tickets_offer";
-    case ShopBlockSlot::FestivalPremium: return "premium_farm_lane";
     case ShopBlockSlot::Count: break;
     }
     return "";
@@ -105,16 +103,6 @@ bool ShopBlockRules::ShowsConsumableBlock(const IPerkDurationProduct& perks, con
     if (std::find(ids.begin(), ids.end(), ConsumableBoosterService::PerkId) != ids.end()) return service.ConsumableOfferEnabled();
     if (!service.ConsumableVariantEnabled()) return false;
     return service.ConsumableOfferEnabled() != replacesSmallPlanks;
-}
-
-void FunctionShopBlockSource::Start() {
-    if (_changes) _relay = _changes->Add([this] { _changed(); });
-    _attached = _slots.Attach(_slot, *this);
-}
-
-void FunctionShopBlockSource::Dispose() {
-    _attached.Release();
-    _relay.Release();
 }
 
 void AutoTripleCoinsOfferController::Start() {

@@ -67,7 +67,7 @@ public:
     virtual CallbackList<>& BlockChanged() = 0;
 };
 
-enum class ShopBlockSlot : int { Perk, FestivalBundle, FestivalPremium, Count };
+enum class ShopBlockSlot : int { Perk, Count };
 const char* ShopBlockId(ShopBlockSlot slot);
 
 // Where features attach their block sources; the store registers it in the game scene.
@@ -111,33 +111,6 @@ struct ShopBlockRules {
     static bool ShowsConsumableBlock(const IPerkDurationProduct& perks,
                                      const Runtime::Features::DoubleRocketBoosterConsumable::IConsumableBoosterService& service,
                                      bool replacesSmallPlanks);
-};
-
-// A source made of two answers, for an offer that already knows what its block shows and what
-// its tap does; it attaches to its slot when the scene starts (the store's block polls it while
-// the store is open, and the offer's change list, when it has one, refreshes it at once). Each
-// feature registers its own subclass, so that the container keeps one instance of each.
-class FunctionShopBlockSource : public IShopBlockSource, public Engine::IStartable, public Engine::IDisposable {
-public:
-    FunctionShopBlockSource(ShopBlockSlots& slots, ShopBlockSlot slot, std::function<ShopBlockState()> state,
-                            std::function<void(Engine::RectTransform*)> open, CallbackList<>* changes = nullptr)
-        : _slots(slots), _slot(slot), _state(std::move(state)), _open(std::move(open)), _changes(changes) {}
-    void Start() override;
-    void Dispose() override;
-    ShopBlockState BlockState() override { return _state ? _state() : ShopBlockState{}; }
-    void OpenFromShop(Engine::RectTransform* source) override {
-        if (_open) _open(source);
-    }
-    CallbackList<>& BlockChanged() override { return _changed; }
-
-private:
-    ShopBlockSlots& _slots;
-    ShopBlockSlot _slot;
-    std::function<ShopBlockState()> _state;
-    std::function<void(Engine::RectTransform*)> _open;
-    CallbackList<>* _changes;
-    CallbackList<> _changed;
-    Engine::Connection _attached, _relay;
 };
 
 // The auto-triple perk's block: shown while its own offer says so and the consumable booster's

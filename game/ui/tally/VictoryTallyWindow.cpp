@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "engine/ui/Image.h"
-#include "game/shell/haptics/HapticFeedback.h"
+#include "game/shell/types/IRideLinks.h"
 #include "game/ui/CurrencyLabel.h"
 #include "game/ui/tally/VictoryTallyView.h"
 
@@ -41,14 +41,17 @@ void VictoryTallyWindow::Construct(Analytics::GameplayVirtualCurrencyAnalyticsBa
     Engine::Runtime* runtime = &GetRuntime();
     _presenter = std::make_unique<VictoryTallyPresenter>(
         *_view, _timings, _catalog, _flights, *scheduler, [runtime] { return runtime->GetTime().RealSeconds(); },
-        [](VictoryHaptic haptic) {
-            if (haptic == VictoryHaptic::Light) HapticFeedback::Light();
-            else if (haptic == VictoryHaptic::Medium) HapticFeedback::Medium();
-            else HapticFeedback::Heavy();
+        [this](VictoryHaptic haptic) {
+            if (!_haptics) return;
+            if (haptic == VictoryHaptic::Light) _haptics->Light();
+            else if (haptic == VictoryHaptic::Medium) _haptics->Medium();
+            else _haptics->Heavy();
         });
     // Chip landings tap lightly; a total reaching the bar bursts at the bar's icon.
     if (auto* view = dynamic_cast<VictoryTallyView*>(_view)) {
-        view->SetHaptic([] { HapticFeedback::Light(); });
+        view->SetHaptic([this] {
+            if (_haptics) _haptics->Light();
+        });
         view->SetHudTargets([this](bool isGem) -> Engine::RectTransform* {
             Currency* currency = isGem ? GemCurrency() : IncomeCurrency();
             auto* label = currency ? dynamic_cast<Frostmere::UI::CurrencyLabel*>(currency->IconRectTransform()) : nullptr;
@@ -71,6 +74,7 @@ void VictoryTallyWindow::Construct(Analytics::GameplayVirtualCurrencyAnalyticsBa
 }
 
 void VictoryTallyWindow::Inject(Engine::Container& container) {
+    _haptics = container.TryResolve<IHaptics>(); // off in builds without a device
     // Optional: the currency batch is reported only with analytics in the game; the income
     // upgrade's own currency and the debug hub and bar flights come with their features.
     Construct(container.TryResolve<Analytics::GameplayVirtualCurrencyAnalyticsBatcher>(),

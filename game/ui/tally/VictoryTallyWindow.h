@@ -16,6 +16,10 @@
 #include <string>
 
 namespace Frostmere {
+class IHaptics;
+}
+
+namespace Frostmere {
 class Currencies;
 class Currency;
 } // namespace Frostmere
@@ -96,6 +100,7 @@ private:
     VictoryTallyDebugHub* _debugHub = nullptr;
     IVictoryTallyFlights* _flights = nullptr;
     IRewardedOfferAnalytics* _offerAnalytics = nullptr;
+    IHaptics* _haptics = nullptr;
     std::unique_ptr<VictoryTallyPresenter> _presenter;
     bool _rewarded = false, _dryRun = false;
     VictoryTallyInput _input;

@@ -16,6 +16,7 @@
 #include "engine/terrain/TerrainRegistration.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiSystem.h"
 #include "game/economy/rewards/ui/RewardScreenPopup.h"
 #include "game/liveops/chain/ChainOfferController.h"
@@ -23,12 +24,12 @@
 #include "game/liveops/chain/ui/ChainOfferViews.h"
 #include "game/liveops/piggy/ui/PiggyBankViews.h"
 #include "game/shell/clocks/DeviceClock.h"
+#include "game/shell/counters/AttemptTracker.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
-#include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/shell/storage/Persistence.h"
 #include "game/store/offers/LimitedOffer.h"
@@ -41,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -63,8 +65,6 @@ protected:
     void TearDown() override {
         if (runtime) runtime->DestroyScenes();
         runtime.reset();
-        // The process keeps the haptics of the game that ran; the next test's game brings its own.
-        HapticFeedback::Reset();
         DeviceClock::SetSource({});
     }
     // Values the game finds saved when it starts.
@@ -121,6 +121,35 @@ protected:
             Frames(40);
         }
         ASSERT_EQ(Popups().CurrentPopup(), nullptr);
+    }
+    // The game stopped as a player quits it; a later Launch starts it again on the same save.
+    void Stop() {
+        if (runtime) runtime->DestroyScenes();
+        runtime.reset();
+        context.reset();
+        container = nullptr;
+    }
+    // Visits of the menu, each left for a slingshot pull: every popup the game opens by itself is
+    // noted and sent away.
+    std::vector<std::string> VisitTheMenu(int visits) {
+        std::vector<std::string> seen;
+        auto& flow = Get<UI::IGameFlow>();
+        for (int v = 0; v < visits; ++v) {
+            flow.SetState(GameState::Menu, false);
+            const UI::PopupBase* last = nullptr;
+            for (int i = 0; i < 150; ++i) {
+                Frames(1);
+                auto* current = Popups().CurrentPopup();
+                if (!current || current == last) continue;
+                last = current;
+                seen.push_back(current->GetPopupId().ToString());
+                Popups().Close(*current);
+            }
+            flow.SetState(GameState::Slingshot, false);
+            Frames(10);
+        }
+        flow.SetState(GameState::Menu, false);
+        return seen;
     }
     // Frames until the condition holds; false when it never did.
     bool FramesUntil(const std::function<bool()>& condition, int most = 1800) {
@@ -179,6 +208,118 @@ TEST_F(ComposedGame, TheChainsLastChestStepClosesThePopupPaysAndFreesTheMenu) {
     EXPECT_EQ(gems.Value(), before + 60) << "the chest's gems";
     EXPECT_FALSE(chain.IsAvailable()) << "the chain is complete";
     EXPECT_FALSE(popup->IsBusy());
+}
+
+// The claimed card leaves as it was claimed: once the lock over it has burst, no lock and no
+// LOCKED shade show on it until it has gone, though the chest it paid for is opened first; the
+// next card then stands unlocked with its own lock.
+TEST_F(ComposedGame, TheClaimedCardLeavesWithoutALockShowingOnIt) {
+    DeviceClock::SetSource([] { return At("2026-11-27T10:00:00Z"); }); // a Friday: the chain is on
+    BeforeStart([] {
+        LocalStorage::SetInt("level_index", 4);
+        Chain::ChainOfferLocalStorage().Save(Chain::ChainOfferState{2, true}); // the gate with a chest
+        Chain::ChainOfferWindowStartStore::Save(At("2026-11-27T00:00:00Z"));
+    });
+    Launch();
+    CloseAll();
+    auto& chain = Get<Chain::ChainOfferController>();
+    ASSERT_TRUE(chain.IsAvailable());
+    chain.OnMenuButtonClick();
+    Frames(40);
+    auto* popup = Popups().GetPopup<Chain::UI::ChainOfferPopup>("ChainOffer");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->IsShownInScene());
+    auto* lock = Find(popup->GetGameObject(), "Lock");
+    ASSERT_NE(lock, nullptr);
+    auto* animator = lock->GetComponent<Chain::UI::ChainOfferClaimAnimator>();
+    ASSERT_NE(animator, nullptr);
+    ASSERT_TRUE(animator->LockVisible()) << "a locked card follows the current one";
+    Chain::UI::ChainOfferStepWidget* claimed = popup->SlotOrder().front();
+    auto* group = claimed->GetGameObject().GetComponent<Engine::CanvasGroup>();
+    auto* shade = Find(claimed->GetGameObject(), "Locked");
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(shade, nullptr);
+    ASSERT_EQ(claimed->Index(), 2);
+
+    Press(claimed->GetGameObject(), "Claim");
+    ASSERT_TRUE(chain.IsPlayingClaimSequence()) << "the gate is paid at once";
+    // Frame by frame while the claimed card is still on screen as its step; the chest is tapped
+    // open a while after it shows, as a player looks before tapping.
+    int frames = 0, burstAt = -1, chestWaiting = 0;
+    std::vector<std::string> seen;
+    while (chain.IsPlayingClaimSequence() && frames < 1800) {
+        Frames(1);
+        ++frames;
+        auto* screen = dynamic_cast<Runtime::Features::Rewards::RewardScreenPopup*>(Popups().CurrentPopup());
+        if (screen && screen->CurrentPhase() == Runtime::Features::Rewards::RewardScreenPopup::Phase::ChestWaitingForTap &&
+            ++chestWaiting == 90)
+            screen->ChestButton()->Press();
+        const bool cardShows = claimed->Index() == 2 && claimed->GetGameObject().ActiveInHierarchy() && group->Alpha() > 0;
+        if (!cardShows) continue;
+        if (shade->ActiveInHierarchy()) seen.push_back("the LOCKED shade at frame " + std::to_string(frames));
+        if (burstAt < 0 && !animator->LockVisible()) burstAt = frames;
+        if (burstAt >= 0 && animator->LockVisible()) seen.push_back("the lock at frame " + std::to_string(frames));
+    }
+    ASSERT_FALSE(chain.IsPlayingClaimSequence()) << "the claim never finished";
+    EXPECT_GT(chestWaiting, 0) << "the gate's chest was never shown";
+    EXPECT_GE(burstAt, 0) << "the lock never burst while the claimed card showed";
+    EXPECT_LE(burstAt, 70) << "the burst takes a second";
+    EXPECT_TRUE(seen.empty()) << ::testing::PrintToString(seen);
+    // The chain moved on: the next card is current and open, its own lock pops in beside it.
+    Chain::UI::ChainOfferStepWidget* current = popup->SlotOrder().front();
+    EXPECT_NE(current, claimed);
+    EXPECT_EQ(current->Index(), 3);
+    auto* currentShade = Find(current->GetGameObject(), "Locked");
+    ASSERT_NE(currentShade, nullptr);
+    EXPECT_FALSE(currentShade->ActiveInHierarchy());
+    EXPECT_TRUE(FramesUntil([&] { return animator->LockVisible(); }, 60)) << "the next step's lock";
+    EXPECT_TRUE(Find(current->GetGameObject(), "Claim")->GetComponent<UI::TweenButton>()->IsInteractable());
+}
+
+// The chain opens by itself once a window, after the first run, for a player past its level: a
+// start again in the same window opens nothing, a start in the next window finds the chain at its
+// first step and opens it once more. The device clock moves as the player's would.
+TEST_F(ComposedGame, TheChainOpensByItselfOnceAWindowAndAgainInTheNext) {
+    DateTime now = At("2026-10-16T10:00:00Z"); // a Friday: the chain is on
+    DeviceClock::SetSource([&now] { return now; });
+    const auto chainShows = [](const std::vector<std::string>& seen) { return std::count(seen.begin(), seen.end(), "ChainOffer"); };
+    BeforeStart([] {
+        LocalStorage::SetInt("level_index", 0);
+        LocalStorage::SetBool("LimitedOfferWasShown", true); // no other offer in the way
+    });
+    Launch();
+    auto seen = VisitTheMenu(3);
+    EXPECT_EQ(chainShows(seen), 0) << "below the level gate and before any run: " << ::testing::PrintToString(seen);
+    Stop();
+
+    BeforeStart([] {
+        LocalStorage::SetInt("level_index", 4);
+        LocalStorage::SetInt("o_try", 0);
+    });
+    Launch();
+    seen = VisitTheMenu(3);
+    EXPECT_EQ(chainShows(seen), 0) << "no run launched yet: " << ::testing::PrintToString(seen);
+    Get<AttemptTracker>().OnRunStarted(); // the first run is launched
+    seen = VisitTheMenu(4);
+    EXPECT_EQ(chainShows(seen), 1) << "once after the first run: " << ::testing::PrintToString(seen);
+    auto& chain = Get<Chain::ChainOfferController>();
+    chain.OnStepButtonClicked(0, nullptr); // the first step taken
+    ASSERT_TRUE(FramesUntil([&] { return !chain.IsPlayingClaimSequence(); }, 600));
+    CloseAll();
+    Stop();
+
+    now = At("2026-10-19T10:00:00Z"); // Monday: the window runs on over the weekend
+    Launch();
+    seen = VisitTheMenu(4);
+    EXPECT_EQ(chainShows(seen), 0) << "again in the same window: " << ::testing::PrintToString(seen);
+    EXPECT_EQ(Get<Chain::ChainOfferController>().BuildDisplayData().CurrentStepIndex, 1) << "the window's progress stays";
+    Stop();
+
+    now = At("2026-10-30T10:00:00Z"); // a Friday two weeks on: the next window
+    Launch();
+    seen = VisitTheMenu(4);
+    EXPECT_EQ(chainShows(seen), 1) << "once in the new window: " << ::testing::PrintToString(seen);
+    EXPECT_EQ(Get<Chain::ChainOfferController>().BuildDisplayData().CurrentStepIndex, 0) << "the new window starts the chain again";
 }
 
 // The limited offer's last chance sells its bundle although its countdown is gone.

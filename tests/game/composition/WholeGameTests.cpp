@@ -9,6 +9,7 @@
 #include "engine/input/InputInstall.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/services/HapticRecorder.h"
 #include "engine/terrain/TerrainRegistration.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/ProceduralSprites.h"
@@ -24,8 +25,10 @@
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
+#include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/ui/PopupManager.h"
+#include "game/ui/TweenButton.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +173,47 @@ TEST(WholeGame, AQuitWithPopupsWaitingOpensNothing) {
     }
     for (const auto& line : log.Lines())
         EXPECT_NE(line.level, Engine::LogLevel::Error) << "error: " << line.text;
+}
+
+// Two games, one after the other in one process, each on its own save and its own haptics: a
+// button's tap in the second plays on the second's device, and the second's new save is new. The
+// haptics were once process-wide and kept the first game's device after it was gone, so the
+// second game's first tap crashed; and the second game kept the first one's saved values, so a
+// new save met the first save's level and its offers.
+TEST(WholeGame, TwoGamesOneAfterTheOtherEachKeepTheirOwnSaveAndDevice) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("game " + std::to_string(round + 1));
+        TestSupport::TempDir dir;
+        LaunchContext context;
+        Engine::Runtime runtime;
+        InstallEngine(runtime);
+        ASSERT_TRUE(StartWholeGame(runtime, context, dir)) << "start-up never completed";
+        auto* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
+        auto& container = *game->FindComponent<SceneLifetimeScope>()->GetContainer();
+        auto& haptics = container.Resolve<HapticFeedback>();
+        EXPECT_EQ(&container.Resolve<IHaptics>(), static_cast<IHaptics*>(&haptics));
+        ASSERT_TRUE(haptics.IsInitialized());
+        auto* device = dynamic_cast<const Engine::HapticRecorder*>(haptics.Device());
+        ASSERT_NE(device, nullptr) << "a headless game records its taps";
+        EXPECT_EQ(LocalStorage::GetInt("level_index", 0), 0) << "a new save starts on the first level";
+        for (int i = 0; i < 120; ++i) runtime.Frame(1.0 / 60.0);
+        EXPECT_EQ(container.Resolve<UI::PopupManager>().CurrentPopup(), nullptr) << "a new save's first menu opens nothing by itself";
+        // The settings gear, as a player would press it.
+        UI::TweenButton* gear = nullptr;
+        std::vector<UI::TweenButton*> buttons;
+        game->FindComponents(buttons);
+        for (auto* button : buttons)
+            if (button->GetGameObject().Name() == "Settings" && button->IsInteractable()) gear = button;
+        ASSERT_NE(gear, nullptr) << "the menu's settings button";
+        const auto taps = device->Count(Engine::HapticRecorder::Kind::Preset);
+        gear->Press();
+        EXPECT_EQ(device->Count(Engine::HapticRecorder::Kind::Preset), taps + 1) << "the button's tap";
+        // The first player got far; the second save knows nothing of it.
+        LocalStorage::SetInt("level_index", 4);
+        for (int level = 1; level <= 5; ++level) LocalStorage::SetInt("level_session_count_" + std::to_string(level), 3);
+        runtime.NotifyQuit();
+        runtime.DestroyScenes();
+    }
 }
 
 // A server on 127.0.0.1 that takes connections and never says a word (not even a TLS hello).

@@ -20,22 +20,6 @@ protected:
         ScreensByKeyboard::TearDown();
         DeviceClock::SetSource({});
     }
-    void Mouse(Uint32 type, Engine::Vector2 at) {
-        SDL_Event e{};
-        e.type = type;
-        const int x = static_cast<int>(at.x), y = static_cast<int>(ui->ScreenSize().y - at.y);
-        if (type == SDL_MOUSEMOTION) e.motion.x = x, e.motion.y = y;
-        else e.button.button = SDL_BUTTON_LEFT, e.button.x = x, e.button.y = y;
-        input->HandleEvent(e);
-        Seconds(0.1);
-    }
-    void Click(const Engine::GameObject& target) {
-        const Engine::Vector2 at = Engine::RectTransform::Of(target)->WorldRect().Center();
-        Mouse(SDL_MOUSEMOTION, at);
-        Mouse(SDL_MOUSEBUTTONDOWN, at);
-        Mouse(SDL_MOUSEBUTTONUP, at);
-        Seconds(0.5);
-    }
     bool Reachable(const std::string& path) {
         ui->Refresh();
         for (const auto& c : ui->Navigation().Candidates())

@@ -8,7 +8,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiParticleSystem.h"
-#include "game/liveops/festival/FestivalBundleBlock.h"
 #include "game/liveops/festival/ui/FestivalViews.h"
 #include "game/ui/PopupManager.h"
 #include "tests/game/analytics/QuietAnalytics.h"
@@ -308,61 +307,6 @@ TEST_F(FestivalViews, TheMenuButtonsBubbleFollowsTheCount) {
 }
 
 } // namespace
-
-// The ticket bundle's store block: shown with its content and price while the pass runs; a tap
-// buys it, and its reward reaches the reward screen through the pass's controller.
-TEST(FestivalBundleBlock, ShowsWhileThePassRunsAndATapBuysTheBundle) {
-    ShellTest::TempStorage store;
-    ShellTest::FakeClock device{At("2026-03-04T12:00:00Z")};
-    GameTime::Reload();
-    StoreTest::Shop shop;
-    Currency points{"_event_progress", "EventProgress"};
-    const EventPassRemoteData remote = Track({100});
-    EventPassConfig config;
-    config._instanceId = "farm_fest1";
-    config._eventCurrency = &points;
-    config._remoteSource = [&remote] { return &remote; };
-    OfferTest::RewardScreen rewardScreen;
-    OfferTest::NoFlights flights;
-    Rewards::RewardGranterController granter{shop.road.service, rewardScreen, flights, *shop.road.skins};
-    EventPassLocalStorage storage;
-    Screens screens;
-    AnalyticsTest::QuietAnalytics analytics;
-    EventPassController controller({&config}, storage, granter, shop.road.currencies, screens, nullptr, analytics.facade);
-    controller.Start();
-    Frostmere::Store::ShopBlockSlots slots;
-    auto* product = dynamic_cast<Frostmere::Store::FarmFestBundleOfferProductData*>(&shop.Product("farm_fest_bundle"));
-    ASSERT_NE(product, nullptr) << "the shipped catalogue sells the bundle";
-    FarmFestBundleOfferBlock block(slots, shop.service, product, controller);
-    block.Start();
-    ASSERT_EQ(slots.Source(Frostmere::Store::ShopBlockSlot::FestivalBundle), &block);
-
-    EXPECT_FALSE(block.BlockState().visible) << "no window open";
-    block.OpenFromShop(nullptr);
-    EXPECT_FALSE(shop.road.service.LoadPendingRewards()) << "not sold outside its window";
-
-    controller.StartWindow("farm_fest1", At("2026-03-02T00:00:00Z"), At("2026-03-09T00:00:00Z"));
-    const auto state = block.BlockState();
-    EXPECT_TRUE(state.visible);
-    EXPECT_EQ(state.title, "FARM FEST BUNDLE");
-    EXPECT_EQ(state.price, product->Price());
-    ASSERT_EQ(state.cards.size(), 1u);
-    EXPECT_EQ(state.cards[0], "20 TICKETS + 15000 COINS");
-    int changed = 0;
-    auto listening = block.BlockChanged().Add([&] { ++changed; });
-    block.OpenFromShop(nullptr);
-    const auto queue = shop.road.service.LoadPendingRewards();
-    ASSERT_TRUE(queue);
-    ASSERT_EQ(queue->Transactions.size(), 1u);
-    EXPECT_EQ(queue->Transactions[0].Reason, "farm_fest1");
-    EXPECT_EQ(queue->Transactions[0].Location, "farmfest_bundle_offer");
-    EXPECT_EQ(queue->Rewards[0], product->Reward());
-    EXPECT_EQ(rewardScreen.shown.size(), 1u);
-    EXPECT_EQ(changed, 1) << "the block refreshes once the purchase's window has closed";
-    block.Dispose();
-    EXPECT_EQ(slots.Source(Frostmere::Store::ShopBlockSlot::FestivalBundle), nullptr);
-    controller.Dispose();
-}
 
 namespace {
 

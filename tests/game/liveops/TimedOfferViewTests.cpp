@@ -104,7 +104,8 @@ TEST_F(TimedOfferViews, TheLockBurstsAndTheBackdropGoesBackToWhereItWas) {
     auto& animator = backdrop.AddComponent<Engine::Animator>();
     animator.SetController(ChainOffer::UI::ChainArt::BuildBackdrop());
     auto& claim = lock.AddComponent<ChainOffer::UI::ChainOfferClaimAnimator>();
-    claim.SetParts({&skeleton, ChainOffer::UI::ChainArt::IdleAnimation, ChainOffer::UI::ChainArt::ProgressAnimation, &animator});
+    claim.SetParts({&skeleton, ChainOffer::UI::ChainArt::IdleAnimation, ChainOffer::UI::ChainArt::ProgressAnimation,
+                    ChainOffer::UI::ChainArt::ArriveAnimation, &animator});
     Step(0.2);
     EXPECT_EQ(skeleton.GetAnimationState()->Current(0)->name, "idle");
 
@@ -115,8 +116,15 @@ TEST_F(TimedOfferViews, TheLockBurstsAndTheBackdropGoesBackToWhereItWas) {
     EXPECT_EQ(animator.GetCurrentStateInfo().name, "Move");
     Step(1.2);
     EXPECT_TRUE(done);
-    EXPECT_EQ(skeleton.GetAnimationState()->Current(0)->name, "idle");
     EXPECT_EQ(animator.GetCurrentStateInfo().name, "Idle");
+    // The burst lock stays gone while the cards have not moved on, then the next one pops in.
+    EXPECT_FALSE(claim.LockVisible());
+    Step(1.0);
+    EXPECT_FALSE(claim.LockVisible());
+    claim.CardsMovedOn(true);
+    Step(0.5);
+    EXPECT_EQ(skeleton.GetAnimationState()->Current(0)->name, "idle");
+    EXPECT_TRUE(claim.LockVisible());
 }
 
 TEST_F(TimedOfferViews, ABackdropThatNeverMovesEndsTheClaimWithAWarning) {
@@ -127,7 +135,7 @@ TEST_F(TimedOfferViews, ABackdropThatNeverMovesEndsTheClaimWithAWarning) {
     controller->states = {{"Idle", nullptr, 1}};
     animator.SetController(controller);
     auto& claim = lock.AddComponent<ChainOffer::UI::ChainOfferClaimAnimator>();
-    claim.SetParts({nullptr, "idle", "progress", &animator});
+    claim.SetParts({nullptr, "idle", "progress", "arrive", &animator});
     bool done = false;
     claim.PlayClaim([&] { done = true; });
     Step(1.5);

@@ -12,6 +12,11 @@
 #include "game/shell/audio/AudioManager.h"
 #include "game/shell/audio/AudioManagerConfig.h"
 #include "tests/game/config/FakeRemoteConfig.h"
+#include "tests/game/shell/ServicesTestSupport.h"
+#include "engine/services/HapticRecorder.h"
+#include "game/shell/haptics/HapticFeedback.h"
+#include "game/shell/haptics/IContinuousHaptic.h"
+#include "game/shell/settings/Settings.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioInstall.h"
@@ -264,4 +269,34 @@ TEST(Booster, TheLoopFadesOutAndTheRocketsLeaveWithTheirSound) {
     EXPECT_EQ(module.LoopSource(), nullptr) << "silent and stopped after 0.25 s";
     module.OnDestroy();
     AudioManager::Shutdown();
+}
+
+// The front-end haptic variant: a boost plays the haptics front end's continuous vibration for a
+// minute at the module's amplitude, and its end stops it; the default variant leaves the front
+// end alone and pulses through its own haptic frame by frame.
+TEST(Booster, TheFrontEndVariantVibratesForTheWholeBoost) {
+    using Kind = Engine::HapticRecorder::Kind;
+    for (bool frontEnd : {false, true}) {
+        ShellTest::ServicesReset reset;
+        ShellTest::TempStorage storage;
+        Settings::SetEnvironment({});
+        Settings::Init(); // haptics on
+        Engine::Runtime runtime;
+        Engine::HapticRecorder device;
+        HapticFeedback haptics({&device, &runtime.AddSystem<Engine::TweenManager>(runtime), [] { return 10.0; }});
+        Booster b(2);
+        b.module.Configure(&b.upgrades, &b.perk, &haptics);
+        b.module._abVersion = frontEnd;
+        b.module._amplitude = 0.6f;
+        b.module.OnLaunch({});
+        b.module.Boost();
+        ASSERT_EQ(device.Count(Kind::Constant), frontEnd ? 1u : 0u) << frontEnd;
+        EXPECT_EQ(haptics.Continuous().IsPlaying(), frontEnd);
+        if (frontEnd) {
+            EXPECT_FLOAT_EQ(device.Events().back().amplitude, 0.6f);
+            EXPECT_FLOAT_EQ(device.Events().back().seconds, 60.0f);
+        }
+        b.module.OnStop();
+        EXPECT_FALSE(haptics.Continuous().IsPlaying()) << frontEnd;
+    }
 }

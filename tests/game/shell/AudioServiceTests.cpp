@@ -333,7 +333,7 @@ TEST(AudioLoopbackTest, ShippedSoundsAndMusicAreHeardOnceTheFirstLevelHasLoaded)
     auto& tweens = runtime.AddSystem<Engine::TweenManager>(runtime);
     auto& scene = runtime.Scenes().CreateScene("Game");
     scene.CreateObject("Camera").AddComponent<Engine::AudioListener>();
-    ConfigureShellServices({&runtime, &audio, &tweens, nullptr, nullptr, BRINDLE_TEST_CONTENT_DIR, {}, {}, {}, {}});
+    ConfigureShellServices({&runtime, &audio, &tweens, nullptr, BRINDLE_TEST_CONTENT_DIR, {}, {}, {}, {}});
     StartupHooks::Run(StartupHookGroup::BeforeSceneLoad);
     auto* config = AudioManager::Config();
     ASSERT_NE(config, nullptr);

@@ -1,7 +1,6 @@
 #pragma once
 // Fresh process-wide shell services per test, and a display with chosen refresh rates.
 #include "game/shell/audio/AudioManager.h"
-#include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/settings/IFrameRateTarget.h"
 #include "game/shell/settings/Settings.h"
 #include "game/shell/settings/StartupHooks.h"
@@ -32,7 +31,6 @@ public:
 private:
     static void Clear() {
         Frostmere::Settings::Reset();
-        Frostmere::HapticFeedback::Reset();
         Frostmere::AudioManager::Shutdown();
         Frostmere::StartupHooks::Clear();
     }

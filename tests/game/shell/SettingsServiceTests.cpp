@@ -1,5 +1,4 @@
 #include "game/shell/audio/AudioManagerConfig.h"
-#include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/settings/AssetCatalogConfig.h"
 #include "game/shell/settings/Settings.h"
 #include "game/shell/settings/ShellServicesSetup.h"
@@ -10,7 +9,6 @@
 #include "engine/audio/AudioInstall.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/services/HapticRecorder.h"
 #include "engine/tween/TweenManager.h"
 
 #include "ServicesTestSupport.h"
@@ -157,12 +155,11 @@ TEST(ShellServicesSetupTest, TheHookGroupsBringUpAudioSettingsAndUnits) {
     Engine::Runtime runtime;
     auto& audio = Engine::InstallAudio(runtime, {Engine::AudioOutput::Off});
     auto& tweens = runtime.AddSystem<Engine::TweenManager>(runtime);
-    Engine::HapticRecorder haptics;
     ShellTest::FakeDisplay display;
     display.rates = {120.0};
 
     std::function<void(std::string)> answerCountry;
-    ConfigureShellServices({&runtime, &audio, &tweens, &haptics, &display, BRINDLE_TEST_CONTENT_DIR, {}, {},
+    ConfigureShellServices({&runtime, &audio, &tweens, &display, BRINDLE_TEST_CONTENT_DIR, {}, {},
                             [] { return std::string("US"); },
                             [&](std::function<void(std::string)> answer) { answerCountry = std::move(answer); }});
     StartupHooks::Run(StartupHookGroup::SubsystemRegistration);
@@ -184,9 +181,6 @@ TEST(ShellServicesSetupTest, TheHookGroupsBringUpAudioSettingsAndUnits) {
     EXPECT_FALSE(Utility::MetricSystemUtility::IsImperial());
     EXPECT_EQ(initialized, 1);
 
-    HapticFeedback::Init(); // the haptics start-up step
-    HapticFeedback::Heavy();
-    EXPECT_EQ(haptics.Count(Engine::HapticRecorder::Kind::Preset), 1u);
     Utility::MetricSystemUtility::Reset();
 }
 

@@ -648,7 +648,6 @@ TEST(ShopBlocks, EachBlockShowsByItsRule) {
         EXPECT_FALSE(Store::ShopBlockSlots::ShowsBlock(slots.Source(Store::ShopBlockSlot::Perk)));
         source.state.visible = true;
         EXPECT_TRUE(Store::ShopBlockSlots::ShowsBlock(slots.Source(Store::ShopBlockSlot::Perk)));
-        EXPECT_FALSE(Store::ShopBlockSlots::ShowsBlock(slots.Source(Store::ShopBlockSlot::FestivalBundle)));
     }
     EXPECT_EQ(slots.Source(Store::ShopBlockSlot::Perk), nullptr);
     EXPECT_EQ(changes, 2);

@@ -19,16 +19,19 @@
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
-#include "game/shell/haptics/HapticFeedback.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/store/StoreService.h"
+#include "engine/services/LocalTestStore.h"
 #include "engine/services/OverlayAdvertService.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
 #include "game/liveops/blackfriday/BlackFridayController.h"
 #include "game/liveops/blackfriday/ui/BlackFridayViews.h"
 #include "game/liveops/festival/EventPassController.h"
+#include "game/liveops/festival/FestivalBundleBlock.h"
+#include "game/economy/rewards/RewardGranterService.h"
+#include "game/store/ShippedCatalog.h"
 #include "game/shell/clocks/GameTime.h"
 #include "game/store/HillHelper.h"
 #include "game/store/LeacherOffer.h"
@@ -101,8 +104,6 @@ struct Game {
     ~Game() {
         runtime.DestroyScenes();
         LocalStorage::SetStore(nullptr);
-        // The process keeps the haptics of the game that ran; the next game brings its own.
-        HapticFeedback::Reset();
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) runtime.Frame(1.0 / 60);
@@ -337,31 +338,145 @@ TEST(StoreScreen, TheSegmentOfferShowsOnceAndIsGoneForGoodOnceTaken) {
     EXPECT_FALSE(offer->IsOffered());
 }
 
-// The festival's premium block sells the lane from the store itself, at the lane's price.
-TEST(StoreScreen, TheFestivalPremiumBlockBuysTheLane) {
+// The festival's blocks in the store of a running festival: the bundle shows its price and the
+// rewards this player would get, a tap buys it through the store once, and the block refreshes
+// when the reward screen has closed; the premium block sells the lane and goes once it is bought.
+TEST(StoreScreen, TheFestivalsBlocksSellTheBundleAndTheLane) {
+    using Runtime::Features::LiveOps::EventPass::EventPassController;
+    using Runtime::Features::LiveOps::EventPass::FarmFestBundleOfferBlock;
+    using Runtime::Features::Rewards::RewardType;
     TestSupport::TempDir dir;
     Game game(dir.Path());
     auto& container = *game.scene->FindComponent<SceneLifetimeScope>()->GetContainer();
-    using Runtime::Features::LiveOps::EventPass::EventPassController;
     auto& pass = container.Resolve<EventPassController>();
-    const std::string id = "farm_fest1";
+    auto& popups = container.Resolve<UI::PopupManager>();
+    auto& store = container.Resolve<Store::StoreService>();
+    auto* bundle = dynamic_cast<Store::FarmFestBundleOfferProductData*>(
+        container.Resolve<Store::ProductCatalog>().FindById(Store::ShippedProductIds::FarmFestBundle));
+    ASSERT_NE(bundle, nullptr);
+    const std::string content = "Store/Window/Scroll/Content/";
+    const std::string bundleBlock = content + "Block_farm_tickets_offer", premiumBlock = content + "Block_premium_farm_lane";
+    auto open = [&] {
+        container.Resolve<UI::UIManager>().OpenIAPStore(0, "shop");
+        game.Frames(20);
+    };
+    auto& block = container.Resolve<FarmFestBundleOfferBlock>();
+    int purchased = 0;
+    auto heard = block.Purchased.Add([&] { ++purchased; });
+
+    open();
+    EXPECT_FALSE(game.Shown(bundleBlock.c_str())) << "no window open";
+    EXPECT_FALSE(game.Shown(premiumBlock.c_str()));
+    bool refused = false;
+    store.Purchase(*bundle, {}, [&](const Engine::PurchaseResult& r) { refused = r.status == Engine::PurchaseStatus::Failed; });
+    EXPECT_TRUE(refused) << "not sold outside its window";
+    ASSERT_TRUE(game.Click("Store/Window/Close"));
+
+    const std::string id = bundle->InstanceId();
     const auto now = GameTime::UtcNow();
     pass.StartWindow(id, now.AddDays(-1), now.AddDays(5));
-    ASSERT_TRUE(pass.HasPremiumLeftToBuy(id));
     game.Frames(10);
-    container.Resolve<UI::UIManager>().OpenIAPStore(0, "shop");
-    game.Frames(20);
-    const char* block = "Store/Window/Scroll/Content/Block_premium_farm_lane";
-    ASSERT_TRUE(game.Shown(block));
-    auto* source = container.Resolve<Store::ShopBlockSlots>().Source(Store::ShopBlockSlot::FestivalPremium);
-    ASSERT_NE(source, nullptr);
-    EXPECT_EQ(source->BlockState().price, "€4.99");
-    ASSERT_TRUE(game.Click((std::string(block) + "/Buy").c_str()));
+    while (popups.CurrentPopup()) { // the festival's introduction
+        popups.Close(*popups.CurrentPopup());
+        game.Frames(40);
+    }
+    // Until the store knows the bundle's price, the block shows its loading element instead.
+    bool priceKnown = false;
+    auto& testStore = container.Resolve<Engine::LocalTestStore>();
+    bundle->SetPriceSource([&](const std::string& productId) -> std::optional<Engine::StorePrice> {
+        if (!priceKnown) return std::nullopt;
+        return testStore.Price(productId);
+    });
+    open();
+    ASSERT_TRUE(game.Shown(bundleBlock.c_str()));
+    ASSERT_TRUE(game.Shown(premiumBlock.c_str()));
+    EXPECT_TRUE(game.Shown((bundleBlock + "/Buy/Face/Loading").c_str()));
+    EXPECT_FALSE(game.Shown((bundleBlock + "/Buy/Face/Label").c_str()));
+    ASSERT_TRUE(game.Click("Store/Window/Close"));
+    priceKnown = true;
+    open();
+    auto text = [&](const std::string& path) {
+        auto* o = game.scene->Find(path.c_str());
+        return o && o->GetComponent<Engine::Text>() ? o->GetComponent<Engine::Text>()->GetText() : "(none: " + path + ")";
+    };
+    EXPECT_EQ(text(bundleBlock + "/Buy/Face/Label"), bundle->Price());
+    EXPECT_FALSE(bundle->Price().empty());
+    EXPECT_FALSE(game.Shown((bundleBlock + "/Buy/Face/Loading").c_str())) << "the price is known";
+    EXPECT_EQ(text(premiumBlock + "/Buy/Face/Label"), "€4.99");
+    game.Screenshot("screen-store-festival-blocks.png");
+
+    // The rewards as this player would get them, one widget each.
+    const auto& granter = container.Resolve<Runtime::Features::Rewards::RewardGranterService>();
+    std::vector<Runtime::Features::Rewards::RewardEntry> resolved;
+    for (const auto& entry : bundle->Reward().Rewards) resolved.push_back(granter.ResolveForPlayer(entry));
+    auto* list = game.scene->Find((bundleBlock + "/Rewards").c_str());
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> shownTexts; // each shown widget's texts, joined
+    const std::function<void(const Engine::GameObject&, std::string&)> texts = [&](const Engine::GameObject& o, std::string& out) {
+        if (auto* t = o.GetComponent<Engine::Text>(); t && o.ActiveInHierarchy()) out += t->GetText() + "|";
+        for (const auto& child : o.Children()) texts(*child, out);
+    };
+    for (const auto& widget : list->Children())
+        if (widget->ActiveSelf()) texts(*widget, shownTexts.emplace_back());
+    ASSERT_EQ(shownTexts.size(), resolved.size());
+    for (std::size_t i = 0; i < resolved.size(); ++i)
+        EXPECT_NE(shownTexts[i].find(std::to_string(resolved[i].Amount)), std::string::npos) << shownTexts[i];
+
+    // Bought once: each currency rises by its resolved amount, and the block refreshes after the
+    // reward screen has closed.
+    auto balance = [&](RewardType type) {
+        switch (type) {
+        case RewardType::Coins: return game.currencies->Coins().Value();
+        case RewardType::Gems: return game.currencies->Gems().Value();
+        case RewardType::Diamonds: return game.currencies->Diamonds().Value();
+        case RewardType::Tickets: return game.currencies->Tickets().Value();
+        default: return 0;
+        }
+    };
+    std::map<RewardType, int> expected;
+    for (const auto& entry : resolved) expected[entry.Type] = balance(entry.Type) + entry.Amount;
+    // The player takes each screen the purchase brings: the rewards, then the bought item's window.
+    const auto takeScreens = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 900 && !done(); ++i) {
+            if (game.Shown("Rewards/Safe/ItemReveal/ItemPurchase/Close") && i % 30 == 29) game.Click("Rewards/Safe/ItemReveal/ItemPurchase/Close");
+            game.Frames(1);
+        }
+    };
+    ASSERT_TRUE(game.Click(bundleBlock + "/Buy"));
     ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
-    game.Frames(30);
+    takeScreens([&] { return purchased > 0; });
+    EXPECT_EQ(purchased, 1) << "the block's purchase ends when the reward screen closes";
+    game.Frames(120);
+    EXPECT_EQ(purchased, 1);
+    for (const auto& [type, value] : expected) EXPECT_EQ(balance(type), value) << "paid once: " << static_cast<int>(type);
+    EXPECT_TRUE(game.Shown(bundleBlock.c_str())) << "refreshed, and still for sale while the pass runs";
+    EXPECT_EQ(text(bundleBlock + "/Buy/Face/Label"), bundle->Price());
+
+    // The lane: bought from its block, after which nothing is left to sell.
+    ASSERT_TRUE(game.Shown("Store/Window"));
+    ASSERT_TRUE(game.Click(premiumBlock + "/Buy"));
+    ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
+    takeScreens([&] { return !game.Shown(premiumBlock.c_str()); });
     EXPECT_TRUE(pass.GetService(id)->PremiumUnlocked());
     EXPECT_FALSE(pass.HasPremiumLeftToBuy(id));
-    EXPECT_FALSE(game.Shown(block)) << "nothing left to sell";
+    EXPECT_FALSE(game.Shown(premiumBlock.c_str())) << "nothing left to sell";
+
+    // Bought again, and the pass ends while the bought item's window is up: the block keeps its
+    // look until that window closes, then goes.
+    const char* itemClose = "Rewards/Safe/ItemReveal/ItemPurchase/Close";
+    ASSERT_TRUE(game.Click(bundleBlock + "/Buy"));
+    ASSERT_TRUE(game.Click("Store/Confirm/Dialog/Yes"));
+    for (int i = 0; i < 900 && !game.Shown(itemClose); ++i) game.Frames(1);
+    ASSERT_TRUE(game.Shown(itemClose));
+    pass.FinishWithoutPopup(id);
+    game.Frames(10);
+    EXPECT_FALSE(pass.IsEventActive(id));
+    EXPECT_EQ(purchased, 1);
+    EXPECT_TRUE(game.Shown(bundleBlock.c_str()));
+    ASSERT_TRUE(game.Click(itemClose));
+    takeScreens([&] { return purchased > 1; });
+    EXPECT_EQ(purchased, 2);
+    EXPECT_FALSE(game.Shown(bundleBlock.c_str())) << "the pass no longer runs";
 }
 
 TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
@@ -380,12 +495,10 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
     // in for all of them, to show each block with its lines. The shipped data runs the consumable booster.
     std::vector<std::unique_ptr<StoreTest::FakeBlockSource>> fakes;
     std::vector<Engine::Connection> attached;
-    const std::pair<Store::ShopBlockSlot, const char*> offers[] = {{Store::ShopBlockSlot::FestivalBundle, "FARM FEST BUNDLE"},
-                                                                   {Store::ShopBlockSlot::FestivalPremium, "FARM FEST"},
-                                                                   {Store::ShopBlockSlot::Perk, "AUTO TRIPLE COINS"}};
+    const std::pair<Store::ShopBlockSlot, const char*> offers[] = {{Store::ShopBlockSlot::Perk, "AUTO TRIPLE COINS"}};
     open();
     EXPECT_FALSE(shown("Block_black_friday")) << "a new player is below Black Friday's level";
-    for (auto slot : {Store::ShopBlockSlot::FestivalBundle, Store::ShopBlockSlot::FestivalPremium, Store::ShopBlockSlot::Perk})
+    for (auto slot : {Store::ShopBlockSlot::Perk})
         EXPECT_NE(slots.Source(slot), nullptr) << "the feature brings its block: " << Store::ShopBlockId(slot);
     for (const auto& [slot, title] : offers) {
         auto* source = slots.Source(slot);
@@ -424,14 +537,13 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
         << "the auto-triple's own block stays away while the consumable booster sells";
 
     // A tap goes to the block's source; a source that hides takes its block with it.
-    ASSERT_TRUE(game.Click((std::string(content) + "Block_farm_tickets_offer/Buy").c_str()));
+    ASSERT_TRUE(game.Click((std::string(content) + "Block_perk/Buy").c_str()));
     EXPECT_EQ(fakes[0]->opened, 1);
     fakes[0]->state.visible = false;
     fakes[0]->changed();
-    EXPECT_FALSE(shown("Block_farm_tickets_offer"));
+    EXPECT_FALSE(shown("Block_perk"));
     attached.clear();
     game.Frames(2);
-    EXPECT_FALSE(shown("Block_premium_farm_lane"));
 
 
     // Without the consumable variant the permanent double booster has the block.

@@ -146,22 +146,37 @@ void ChainOfferClaimAnimator::SetParts(Parts parts) {
 }
 
 void ChainOfferClaimAnimator::PlayIdle() {
+    _burst = _arriving = _progressRunning = false;
+    _movedOn.reset();
     auto* skeleton = _parts.skeleton;
     if (!skeleton || !skeleton->HasSkeleton()) return;
+    skeleton->GetSkeleton()->SetSlotsToSetupPose(); // the burst left its pieces faded out
     skeleton->GetAnimationState()->SetAnimation(0, _parts.idleAnimation, true);
     skeleton->Refresh();
 }
 
 void ChainOfferClaimAnimator::SetShown(bool shown) {
     if (auto* skeleton = _parts.skeleton) skeleton->SetColor({1, 1, 1, shown ? 1.0f : 0.0f});
+    if (_burst && !_progressRunning && !_done) PlayIdle();
+}
+
+bool ChainOfferClaimAnimator::LockVisible() const {
+    auto* skeleton = _parts.skeleton;
+    if (!skeleton || !skeleton->HasSkeleton() || !skeleton->GetGameObject().ActiveInHierarchy() || skeleton->GetColor().a <= 0)
+        return false;
+    const auto& slots = skeleton->GetSkeleton()->Slots();
+    return std::any_of(slots.begin(), slots.end(), [](const auto& slot) { return slot.color.a > 0.01f; });
 }
 
 void ChainOfferClaimAnimator::PlayClaim(std::function<void()> done) {
     if (_done) Finish();
     _done = done ? std::move(done) : [] {};
     auto* skeleton = _parts.skeleton;
+    _arriving = false;
+    _movedOn.reset();
     _progressRunning = skeleton && skeleton->HasSkeleton() &&
                        skeleton->GetAnimationState()->SetAnimation(0, _parts.progressAnimation, false);
+    _burst = _progressRunning;
     if (_progressRunning) skeleton->Refresh();
     _background = Background::Done;
     if (auto* background = _parts.background) {
@@ -173,13 +188,34 @@ void ChainOfferClaimAnimator::PlayClaim(std::function<void()> done) {
     Update();
 }
 
-void ChainOfferClaimAnimator::Update() {
-    if (!_done) return;
+void ChainOfferClaimAnimator::CardsMovedOn(bool lockFollows) {
+    if (auto* skeleton = _parts.skeleton) skeleton->SetColor({1, 1, 1, lockFollows ? 1.0f : 0.0f});
+    if (!_burst) return;
+    if (_progressRunning) {
+        _movedOn = lockFollows;
+        return;
+    }
+    Arrive();
+}
+
+void ChainOfferClaimAnimator::Arrive() {
+    _burst = false;
+    _movedOn.reset();
     auto* skeleton = _parts.skeleton;
+    if (!skeleton || !skeleton->HasSkeleton()) return;
+    _arriving = skeleton->GetAnimationState()->SetAnimation(0, _parts.arriveAnimation, false);
+    if (!_arriving) return PlayIdle();
+    skeleton->Refresh();
+}
+
+void ChainOfferClaimAnimator::Update() {
+    auto* skeleton = _parts.skeleton;
+    if (_arriving && skeleton && skeleton->GetAnimationState()->IsComplete(0)) PlayIdle();
+    if (!_done) return;
     if (_progressRunning && skeleton && skeleton->GetAnimationState()->IsComplete(0)) {
-        // The idle loop follows the burst.
+        // The burst lock stays gone until the cards have moved on.
         _progressRunning = false;
-        PlayIdle();
+        if (_movedOn) Arrive();
     }
     const float dt = GetTime().DeltaTime();
     if (_background == Background::Leaving) {
@@ -285,6 +321,7 @@ void ChainOfferPopup::SlideOn(const std::vector<OfferEntry>& entries, const std:
     auto finish = [this, pending, steps = static_cast<int>(entries.size()), newCurrentStepIndex, done = std::move(done)] {
         if (--*pending > 0) return;
         if (newCurrentStepIndex < steps && !_slotOrder.empty()) _slotOrder.front()->SetState(ChainOfferStepState::Available);
+        if (_parts.claimAnimator) _parts.claimAnimator->CardsMovedOn(newCurrentStepIndex + 1 < steps);
         if (done) done();
     };
     for (std::size_t i = 0; i < n; ++i) {

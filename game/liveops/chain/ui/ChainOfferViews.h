@@ -11,6 +11,7 @@
 #include "game/ui/TweenWindow.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace Engine {
@@ -79,7 +80,8 @@ private:
 };
 
 // The chain's lock between the current card and the next: it sways while idle and bursts open
-// at a claim, and the popup's backdrop takes its "Move" state meanwhile.
+// at a claim, and the popup's backdrop takes its "Move" state meanwhile. Once burst it stays gone
+// until the cards have moved on; then the next step's lock pops in, if a locked card follows.
 class ChainOfferClaimAnimator final : public Engine::Component {
 public:
     static constexpr const char* MoveTrigger = "Move";
@@ -87,23 +89,32 @@ public:
     const char* TypeName() const override { return "ChainOfferClaimAnimator"; }
     struct Parts {
         Engine::SkeletonGraphic* skeleton = nullptr;
-        std::string idleAnimation, progressAnimation;
+        std::string idleAnimation, progressAnimation, arriveAnimation;
         Engine::Animator* background = nullptr;
     };
     void SetParts(Parts parts);
     void PlayIdle();
     void PlayClaim(std::function<void()> done);
-    // Hidden (but still running) while no locked card follows the current one.
+    // The cards stand in their new places: the burst lock gives way to the next one.
+    void CardsMovedOn(bool lockFollows);
+    // Hidden (but still running) while no locked card follows the current one; a lock left
+    // burst (the popup rebuilt without a claim's end) is put back at once.
     void SetShown(bool shown);
     bool IsPlaying() const { return static_cast<bool>(_done); }
+    // Whether any part of the lock can be seen now.
+    bool LockVisible() const;
     void Awake() override { PlayIdle(); }
     void Update() override;
 
 private:
     enum class Background { Done, Leaving, Holding };
     void Finish();
+    void Arrive();
     Parts _parts;
     bool _progressRunning = false;
+    bool _burst = false; // the lock has burst and the next has not come yet
+    bool _arriving = false;
+    std::optional<bool> _movedOn; // the cards moved on while the burst still played
     Background _background = Background::Done;
     std::string _previousState;
     float _backgroundClock = 0;

@@ -70,11 +70,14 @@ PlayerBoosterModule::PlayerBoosterModule() = default;
 PlayerBoosterModule::~PlayerBoosterModule() = default;
 
 void PlayerBoosterModule::Inject(Engine::Container& container) {
-    // The double booster comes with the consumable boosters; without them the booster runs single.
-    Configure(&container.Resolve<IRunUpgrades>(), container.TryResolve<IConsumableBoosterService>());
+    // Headless runs and tests without the shell have no haptics. The double booster comes with
+    // the consumable boosters; without them the booster runs single.
+    Configure(&container.Resolve<IRunUpgrades>(), container.TryResolve<IConsumableBoosterService>(),
+              container.TryResolve<HapticFeedback>());
 }
 
-void PlayerBoosterModule::Configure(IRunUpgrades* upgrades, IConsumableBoosterService* doubleBooster) {
+void PlayerBoosterModule::Configure(IRunUpgrades* upgrades, IConsumableBoosterService* doubleBooster, HapticFeedback* haptics) {
+    _haptics = haptics;
     _upgradeConnection.Release();
     _upgrades = upgrades;
     _doubleBoosterService = doubleBooster;
@@ -135,16 +138,17 @@ void PlayerBoosterModule::OnInit() {
     if (!_boostAction && _playerController) BindInput(GetRuntime().GetSystem<Engine::InputSystem>());
     if (!_boosterCollected.Connected())
         _boosterCollected = EventBus<Collectables>::Register(this, &PlayerBoosterModule::OnBoosterCollected);
-    _haptic = std::make_unique<Haptic::ContinuousHaptic>(-1.0f, 0.1f);
-    _haptic->SetAmplitude(_amplitude);
-    _haptic->SetFrequency(_frequency);
+    if (_haptics) {
+        _haptic = std::make_unique<Haptic::ContinuousHaptic>(*_haptics, -1.0f, 0.1f);
+        _haptic->SetAmplitude(_amplitude);
+        _haptic->SetFrequency(_frequency);
+    }
     ApplyLevel(BoosterLevel(), true);
 }
 
 void PlayerBoosterModule::Update() {
     FadeLoop(GetTime().DeltaTime());
-    // Headless runs and tests have no haptics front end.
-    if (_abVersion || !_haptic || !HapticFeedback::IsInitialized()) return;
+    if (_abVersion || !_haptic || !_haptics->IsInitialized()) return;
     if (_boostTimeLeft > 0) _haptic->Play();
     else _haptic->Stop();
 }
@@ -155,7 +159,7 @@ void PlayerBoosterModule::OnDestroy() {
     _boostCallback.Release();
     _boostAction = nullptr;
     StopLoop();
-    if (_haptic && HapticFeedback::IsInitialized()) _haptic->Stop();
+    if (_haptic) _haptic->Stop();
 }
 
 void PlayerBoosterModule::StopLoop() {
@@ -242,9 +246,9 @@ void PlayerBoosterModule::Begin(bool consume) {
         _audioSource->SetLoop(true); // it loops until the boost ends and its fade is over
         _volume = _audioSource->Volume();
     }
-    if (_abVersion && HapticFeedback::IsInitialized()) {
+    if (_abVersion && _haptics && _haptics->IsInitialized()) {
         // The front end's own continuous vibration, for the whole boost and then some.
-        auto& continuous = HapticFeedback::Continuous();
+        auto& continuous = _haptics->Continuous();
         continuous.SetAmplitude(_amplitude);
         continuous.SetFrequency(_frequency);
         continuous.Play(60.0f);
@@ -259,7 +263,7 @@ void PlayerBoosterModule::Begin(bool consume) {
 
 void PlayerBoosterModule::End() {
     _forceOverride.reset();
-    if (HapticFeedback::IsInitialized()) HapticFeedback::Continuous().Stop();
+    if (_haptics) _haptics->StopContinuous();
     if (_state != BoosterState::Active) return;
     if (auto* rockets = _upgradable ? _upgradable->CurrentUpgrade() : nullptr) rockets->SetParticlesActive(false);
     if (_savedVisualLevel) {
@@ -279,7 +283,7 @@ void PlayerBoosterModule::End() {
         ThrowOffRockets(velocity);
     }
     if (_audioSource) _fadeLeft = LoopFadeSeconds;
-    if (HapticFeedback::IsInitialized()) HapticFeedback::Light();
+    if (_haptics) _haptics->Light();
     if (_debug) Engine::Log::Info("[PlayerBoosterModule]: End");
 }
 

@@ -23,6 +23,7 @@ class AudioClipAsset;
 class IRunUpgrades;
 enum class UpgradeType : int;
 class RocketBoosterUpgradable;
+class HapticFeedback;
 } // namespace Frostmere
 
 namespace Frostmere::Runtime::Features::Collectables {
@@ -64,7 +65,7 @@ public:
     bool _abVersion = false;
     bool _debug = false;
 
-    void Configure(IRunUpgrades* upgrades, IConsumableBoosterService* doubleBooster = nullptr);
+    void Configure(IRunUpgrades* upgrades, IConsumableBoosterService* doubleBooster = nullptr, HapticFeedback* haptics = nullptr);
     void Inject(Engine::Container& container) override;
     void SetVisual(RocketBoosterUpgradable* visual) { _upgradable = visual; }
     // "Player/Boost" of the action map.
@@ -156,6 +157,7 @@ private:
     void* _boostAction = nullptr;
     Engine::Connection _boosterCollected;
     // The boost's own stepped vibration while pushing.
+    HapticFeedback* _haptics = nullptr;
     std::unique_ptr<Haptic::ContinuousHaptic> _haptic;
 };
 
