@@ -20,6 +20,7 @@
 #include "game/store/StoreFeature.h"
 #include "game/store/offers/ConversionOffersFeature.h"
 #include "game/tasks/TasksFeature.h"
+#include "game/tasks/TasksScreensFeature.h"
 #include "game/ui/UiFeature.h"
 #include "game/world/WorldFeature.h"
 #if BRINDLE_DEV_TOOLS
@@ -57,6 +58,8 @@ void AddGameFeatures(LaunchContext& context, const FeatureOptions& options) {
     context.Add<Runtime::Features::LiveOps::LiveOpsFeature>();
     context.Add<Store::ConversionOffersFeature>();
     context.Add<Runtime::Features::Gifts::GiftsFeature>();
+    // The tasks' screens join the interface after every other screen is in.
+    context.Add<Runtime::Features::Quests::TasksScreensFeature>();
     if (options.autoplayRuns > 0) context.Add<AutoplayFeature>(options.autoplayRuns, options.seed);
 #if BRINDLE_DEV_TOOLS
     context.Add<Runtime::Cheats::DevToolsFeature>(options.devPanelPage);

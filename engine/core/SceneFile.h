@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace Engine {
@@ -20,8 +21,11 @@ public:
     static std::vector<GameObject*> Instantiate(const nlohmann::json& document, Scene& scene,
                                                 GameObject* parent = nullptr);
 
-    // Reads a file; an unreadable or malformed one logs the reason and gives nothing.
+    // Reads a file; an unreadable or malformed one logs the reason and gives nothing. A binary
+    // twin beside it that belongs to its text (engine/core/SceneTwin.h) is read in its place.
     static std::optional<nlohmann::json> Read(const std::filesystem::path& path);
+    // The document of a twin made from text; nothing when the twin is not text's or is damaged.
+    static std::optional<nlohmann::json> FromTwin(std::string_view twin, std::string_view text);
 };
 
 } // namespace Engine

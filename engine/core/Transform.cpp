@@ -39,10 +39,24 @@ void Transform::SetLocal(const Vector3& p, const Quaternion& q, const Vector3& s
 
 const Matrix4& Transform::LocalToWorld() const {
     if (_stale & StaleMatrix) {
-        Matrix4 local = glm::translate(Matrix4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                        glm::scale(Matrix4(1.0f), _localScale);
+        // translate * rotate * scale and the parent's product, without the sums of terms known to
+        // be zero: the same products and sums in the same order for every term that is not.
+        const glm::mat3 r = glm::mat3_cast(_localRotation);
+        const Vector4 c0(r[0] * _localScale.x, 0), c1(r[1] * _localScale.y, 0), c2(r[2] * _localScale.z, 0);
         const Transform* parent = Parent();
-        _localToWorld = parent ? parent->LocalToWorld() * local : local;
+        if (parent) {
+            const Matrix4& p = parent->LocalToWorld();
+            const Vector3& t = _localPosition;
+            _localToWorld[0] = p[0] * c0.x + p[1] * c0.y + p[2] * c0.z;
+            _localToWorld[1] = p[0] * c1.x + p[1] * c1.y + p[2] * c1.z;
+            _localToWorld[2] = p[0] * c2.x + p[1] * c2.y + p[2] * c2.z;
+            _localToWorld[3] = p[0] * t.x + p[1] * t.y + p[2] * t.z + p[3];
+        } else {
+            _localToWorld[0] = c0;
+            _localToWorld[1] = c1;
+            _localToWorld[2] = c2;
+            _localToWorld[3] = Vector4(_localPosition, 1);
+        }
         _stale &= ~StaleMatrix;
     }
     return _localToWorld;

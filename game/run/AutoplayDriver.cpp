@@ -29,6 +29,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace Frostmere {
@@ -100,12 +102,18 @@ void AutoplayDriver::SurveyHill() {
     _trains.clear();
     auto visit = [&](auto& self, const Engine::GameObject& object) -> void {
         for (const auto& component : object.Components()) {
-            if (auto* train = dynamic_cast<Train::TrainController*>(component.get())) {
-                _trains.emplace_back(train);
+            // Both classes are final: a type check answers as a cast would, without walking
+            // every component's bases (a hill has thousands).
+            static_assert(std::is_final_v<Train::TrainController> && std::is_final_v<RampBooster>);
+            const Engine::Component& c = *component;
+            const std::type_info& type = typeid(c);
+            if (type == typeid(Train::TrainController)) {
+                _trains.emplace_back(static_cast<Train::TrainController*>(component.get()));
                 continue;
             }
-            const auto* booster = dynamic_cast<const RampBooster*>(component.get());
-            Engine::GameObject* ramp = booster ? booster->GetGameObject().Parent() : nullptr;
+            if (type != typeid(RampBooster)) continue;
+            const auto* booster = static_cast<const RampBooster*>(component.get());
+            Engine::GameObject* ramp = booster->GetGameObject().Parent();
             auto* surface = ramp ? ramp->GetComponent<Engine::MeshCollider>() : nullptr;
             if (!surface || !surface->Mesh()) continue;
             float far = -std::numeric_limits<float>::infinity();

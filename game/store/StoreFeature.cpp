@@ -1,5 +1,6 @@
 #include "game/store/StoreFeature.h"
 #include "game/store/StorePromotionMarker.h"
+#include "game/store/AdvertsAutoplay.h"
 
 #include "engine/di/ContainerBuilder.h"
 #include "engine/di/EntryPoints.h"
@@ -126,20 +127,6 @@ public:
 
 void Volume(float volume, float duration, float delay) { AudioManager::SetMasterVolume(volume, duration, delay); }
 
-// The bot closes an advert card as a player would, before it plays on.
-class AutoplayClosesAdverts final : public IAutoplayMenuStep {
-public:
-    explicit AutoplayClosesAdverts(IAPStoreUI& screen) : _screen(screen) {}
-    std::vector<std::string> BetweenRuns(int) override {
-        if (auto* overlay = _screen.Overlay(); overlay && overlay->IsPlaying()) overlay->Finish();
-        return {};
-    }
-    std::string Name() const override { return "the advert card"; }
-
-private:
-    IAPStoreUI& _screen;
-};
-
 class StoreInstaller final : public Engine::IInstaller {
 public:
     StoreInstaller(ProductCatalog& catalog, Engine::LocalTestStore& store, Engine::OverlayAdvertService& adverts)
@@ -215,10 +202,8 @@ public:
                        c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IAPStoreUI>(), c.Resolve<TicketsFeatureConfig>());
                })
             .As<Engine::IStartable, Engine::IDisposable>();
-        builder.Register<AutoplayClosesAdverts>(Lifetime::Single, [](Engine::Container& c) {
-                   return std::make_unique<AutoplayClosesAdverts>(c.Resolve<IAPStoreUI>());
-               })
-            .As<IAutoplayMenuStep>()
+        builder.Register<IAutoplayMenuStep>(Lifetime::Single, [](Engine::Container& c) { return MakeAdvertsAutoplay(c.Resolve<IAPStoreUI>()); })
+            .AsSelf()
             .Needs<IAPStoreUI>();
     }
 

@@ -252,19 +252,15 @@ void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
                                                     c.Resolve<ILevelsProgressionTracker>(), c.Resolve<ITimeProvider>(),
                                                     c.Resolve<TaskFactory>(), c.Resolve<ITaskCurrencyGrant>());
     }).AsSelf();
-    builder.Register<UI::WeeklyResetScreenDoor>(Lifetime::Single, [](Engine::Container& c) {
-        return std::make_unique<UI::WeeklyResetScreenDoor>(c.Resolve<Frostmere::UI::PopupManager>(),
-                                                           c.Resolve<IMilestoneRewardQueue>());
-    }).As<IWeeklyTasksResetScreen>();
     builder.Register<WeeklyTasksController>(Lifetime::Single, [](Engine::Container& c) {
         auto& state = c.Resolve<Core::Services::IGameStateTracker>();
-        // The week reset screen is optional: without it a finished week is claimed silently.
+        // The week reset screen is the one the tasks' screens built into the interface.
         return std::make_unique<WeeklyTasksController>(c.Resolve<WeeklyTasksConfig>(), c.Resolve<WeeklyTasksService>(),
                                                        c.Resolve<IMilestoneRewardQueue>(),
-                                                       c.TryResolve<IWeeklyTasksResetScreen>(),
+                                                       &c.Resolve<IWeeklyTasksResetScreen>(),
                                                        c.Resolve<ILevelsProgressionTracker>(), c.Resolve<ITimeProvider>(),
                                                        [&state] { return state.GetGameState(); });
-    }).AsSelf().As<Engine::IInitializable>().As<Engine::IStartable>().As<Engine::IDisposable>();
+    }).AsSelf().As<Engine::IInitializable>().As<Engine::IStartable>().As<Engine::IDisposable>().Needs<IWeeklyTasksResetScreen>();
 }
 
 void TasksFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {

@@ -14,6 +14,16 @@ void PopupBase::Construct(PopupManager* popupManager, UIManager* uiManager) {
 PopupManager* PopupBase::Manager() const { return static_cast<PopupManager*>(_popupManager.Get()); }
 UIManager* PopupBase::Ui() const { return static_cast<UIManager*>(_uiManager.Get()); }
 
+bool PopupBase::IsCurrent() const {
+    auto* manager = Manager();
+    return manager && manager->CurrentPopup() == this;
+}
+
+bool PopupBase::AnyPopupShown() const {
+    auto* manager = Manager();
+    return manager && manager->CurrentPopup() != nullptr;
+}
+
 void PopupBase::AttachManager(PopupManager& manager) {
     if (!_popupManager) _popupManager = static_cast<Engine::Component*>(&manager);
 }

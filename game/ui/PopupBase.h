@@ -41,6 +41,10 @@ public:
     void ShowOnTop(bool keepUnderlyingPopupVisible) { ShowOnTop("", keepUnderlyingPopupVisible); }
     void ShowOnTop(const std::string& from, bool keepUnderlyingPopupVisible);
     virtual void Close();
+    // The popup manager's current popup is this one.
+    bool IsCurrent() const;
+    // The popup manager has a popup on screen, this one or another.
+    bool AnyPopupShown() const;
     // Whether the popup counts when the game opens it by itself while the menu shows (at most
     // one such popup a visit). The reward screen does not: it shows what was already earned.
     virtual bool PacedWhenAutomatic() const { return true; }

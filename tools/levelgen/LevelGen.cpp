@@ -2,6 +2,8 @@
 // the same files byte for byte: every random choice comes from the recipe's seed.
 //
 //     levelgen <recipes.json> <output folder>
+#include "engine/core/SceneTwin.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -1240,9 +1242,17 @@ void ShortenFloats(json& node) {
 
 bool Write(const std::filesystem::path& file, json document) {
     ShortenFloats(document);
+    const std::string text = document.dump() + '\n';
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << document.dump() << '\n';
-    return static_cast<bool>(out);
+    out << text;
+    // The twin holds what the game would parse from the text, number for number.
+    const std::vector<std::uint8_t> packed = json::to_msgpack(json::parse(text));
+    std::filesystem::path twinFile = file;
+    twinFile.replace_filename(Engine::SceneTwin::TwinName(file.filename().string()));
+    std::ofstream twin(twinFile, std::ios::binary | std::ios::trunc);
+    twin << Engine::SceneTwin::Header(text);
+    twin.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+    return out && twin;
 }
 
 } // namespace

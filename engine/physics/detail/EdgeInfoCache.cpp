@@ -1,5 +1,6 @@
 #include "engine/physics/detail/EdgeInfoCache.h"
 
+#include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
 #include "engine/core/ParallelFor.h"
 
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -150,11 +150,10 @@ bool ReadStored(const std::filesystem::path& file, std::uint64_t key, btTriangle
                 std::string_view whose) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return false;
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto bytes = ReadFileBytes(file);
     std::string why;
-    if (in.good() || in.eof()) {
-        if (DecodeEdgeInfo(std::as_bytes(std::span(bytes.data(), bytes.size())), key, map, why)) return true;
+    if (bytes) {
+        if (DecodeEdgeInfo(std::as_bytes(std::span(bytes->data(), bytes->size())), key, map, why)) return true;
     } else {
         why = "it cannot be read";
     }

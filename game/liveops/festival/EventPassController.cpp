@@ -38,10 +38,10 @@ void Commit(LocalStorage::Transaction& step, const char* what) {
 
 EventPassController::EventPassController(std::vector<EventPassConfig*> configs, Core::IEventPassStorage& storage,
                                          Rewards::RewardGranterController& granter, const Currencies& currencies,
-                                         IEventPassScreens& screens, Runtime::UI::GameOver::IRewardedVideos* videos,
+                                         EventPassViews views, Runtime::UI::GameOver::IRewardedVideos* videos,
                                          Analytics::IGameAnalytics& analytics)
     : _eventConfigs(std::move(configs)), _storage(storage), _granter(granter), _currencies(currencies),
-      _screens(screens), _videos(videos), _analytics(analytics) {
+      _views(std::move(views)), _videos(videos), _analytics(analytics) {
     // Listened for from the start: purchases left unfinished by the last session are granted when
     // the store starts, which may be before this controller does.
     _connections.push_back(EventBus<Store::EventPassPremiumPurchasedEvent>::Register(this, &EventPassController::OnPremiumPurchased));
@@ -205,7 +205,12 @@ void EventPassController::ShowIntroPopupIfNeeded(EventPassConfig& config) {
     if (!service || service->HasSeenIntroPopup()) return;
     // A window that opens during a run keeps its intro for the menu (asked again on the way back).
     if (!_isInMenu) return;
-    _screens.ShowPopup(config.GetIntroPopupId(), "auto");
+    // The remote data names the intro; a name that names none of the popups shows nothing.
+    for (auto* popup : _views.named)
+        if (popup->PopupName() == config.GetIntroPopupId()) {
+            popup->Enqueue("auto");
+            break;
+        }
     _running[config.EventId()].Service->MarkIntroPopupSeen();
 }
 
@@ -363,7 +368,7 @@ void EventPassController::Tick() {
         else if (early.empty() && ReadyToFinishEarly(s)) early = id;
     }
     for (const auto& id : ended) EndScheduleWindow(id);
-    if (!early.empty() && !_screens.IsAnyPopupShown())
+    if (!early.empty() && !_views.main.IsAnyPopupShown())
         if (auto it = _running.find(early); it != _running.end()) FinishEarly(it->second);
 }
 
@@ -391,7 +396,7 @@ void EventPassController::EndScheduleWindow(const std::string& instanceId) {
 
 void EventPassController::ShowEndedPopup(RunningInstance& instance) {
     SendEndAnalytics(instance, instance.Service->IsFullyCompleted() ? "completed" : "expired");
-    if (_screens.ShowEnded(instance.Config->PopupId())) return;
+    if (_views.main.PopupName() == instance.Config->PopupId()) return _views.main.ShowEnded();
     // Without its popup the pass must still be closable: what was reached is queued and the window closes.
     Engine::Log::Warning("{} '{}' has no festival popup under '{}'; closing the window without it.", Tag,
                          instance.Config->EventId(), instance.Config->PopupId());

@@ -36,15 +36,28 @@ class IGameAnalytics;
 
 namespace Frostmere::Runtime::Features::LiveOps::EventPass {
 
-// What the controller asks of the festival's popups, looked up by id at the moment it needs them.
-class IEventPassScreens {
+// A festival popup as the controller shows it; the remote data names which one a pass shows.
+class IEventPassPopup {
 public:
-    virtual ~IEventPassScreens() = default;
-    // Shows the popup registered under the id; false when there is none.
-    virtual bool ShowPopup(const std::string& popupId, const std::string& reason) = 0;
-    // The pass's main popup in its ended mode; false when the id names no festival popup.
-    virtual bool ShowEnded(const std::string& popupId) = 0;
+    virtual ~IEventPassPopup() = default;
+    virtual const std::string& PopupName() const = 0;
+    // Waits its turn in the popup queue.
+    virtual void Enqueue(const std::string& reason) = 0;
+};
+
+// The pass's main popup, which also closes a finished window in its ended mode.
+class IEventPassMainPopup : public IEventPassPopup {
+public:
+    virtual void ShowEnded() = 0;
+    // Some popup, this one or another, is on screen.
     virtual bool IsAnyPopupShown() const = 0;
+};
+
+// The festival's popups, built with the interface: the main one, and every one the remote data
+// may name (the main one, the introductions, the last chance).
+struct EventPassViews {
+    IEventPassMainPopup& main;
+    std::vector<IEventPassPopup*> named;
 };
 
 class EventPassController final : public Engine::IStartable,
@@ -54,7 +67,7 @@ class EventPassController final : public Engine::IStartable,
 public:
     EventPassController(std::vector<EventPassConfig*> configs, Core::IEventPassStorage& storage,
                         Rewards::RewardGranterController& granter, const Currencies& currencies,
-                        IEventPassScreens& screens, Runtime::UI::GameOver::IRewardedVideos* videos,
+                        EventPassViews views, Runtime::UI::GameOver::IRewardedVideos* videos,
                         Analytics::IGameAnalytics& analytics);
     ~EventPassController() override;
 
@@ -125,7 +138,7 @@ private:
     Core::IEventPassStorage& _storage;
     Rewards::RewardGranterController& _granter;
     const Currencies& _currencies;
-    IEventPassScreens& _screens;
+    EventPassViews _views;
     Runtime::UI::GameOver::IRewardedVideos* _videos;
     Analytics::IGameAnalytics& _analytics;
     std::map<std::string, RunningInstance> _running;

@@ -117,13 +117,13 @@ public:
                                                    std::vector<EventPassConfig*>{&k.config},
                                                    c.Resolve<EventPass::Core::IEventPassStorage>(),
                                                    c.Resolve<Rewards::RewardGranterController>(), currencies,
-                                                   c.Resolve<FestivalPopupsByName>(),
+                                                   c.Resolve<EventPass::EventPassViews>(),
                                                    &c.Resolve<Runtime::UI::GameOver::IRewardedVideos>(),
                                                    c.Resolve<Analytics::IGameAnalytics>());
                                            })
             .AsSelf()
             .As<Analytics::IEventPassAnalyticsSource, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
-            .Needs<FestivalPopupsByName>();
+            .Needs<EventPass::EventPassViews>();
         builder
             .Register<PremiumLane>(Lifetime::Single,
                                    [&k](Engine::Container& c) {
@@ -214,11 +214,8 @@ void FestivalFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& c
          }).As<Engine::IStartable, Engine::IDisposable>();
     });
     builder.Scope().AddSceneComponent([views](Engine::ContainerBuilder& b) {
-        b.Register<FestivalPopupsByName>(Lifetime::Single, [views](Engine::Container& c) {
-             return std::make_unique<FestivalPopupsByName>(views, c.Resolve<Frostmere::UI::PopupManager>());
-         })
-            .AsSelf()
-            .As<Views::IFestivalPopups>();
+        b.RegisterInstance(std::make_unique<FestivalPopupsByName>(views)).AsSelf().As<Views::IFestivalPopups>();
+        b.RegisterInstance(std::make_unique<EventPass::EventPassViews>(PassViewsOf(views))).AsSelf();
     });
 }
 

@@ -104,9 +104,9 @@ Rewards::RewardTransactionInfo ConsumableBoosterAnalytics::CreateRewardInfo() {
 
 ConsumableBoosterController::ConsumableBoosterController(const ConsumableBoosterConfig& config,
                                                          const ConsumableBoosterPriceSet& priceSet,
-                                                         IConsumableBoosterService& service, IConsumableBoosterScreens& screens,
+                                                         IConsumableBoosterService& service, IConsumableBoosterPopup& popup,
                                                          Rewards::RewardGranterController& rewardGranter)
-    : _config(config), _priceSet(priceSet), _service(service), _screens(screens), _rewardGranter(rewardGranter) {}
+    : _config(config), _priceSet(priceSet), _service(service), _popup(popup), _rewardGranter(rewardGranter) {}
 
 ConsumableBoosterProductData* ConsumableBoosterController::SoldBooster() const {
     return _priceSet.Resolve(_config.DoubleBoosterProduct());
@@ -122,6 +122,10 @@ void ConsumableBoosterController::Initialize() {
         product->SetOwnerCheck([this] { return _service.ConsumableOfferEnabled(); });
         _connections.push_back(product->OnPurchased.Add([this, product] { OnPurchased(*product); }));
     }
+    _connections.push_back(_popup.OnPurchaseClicked().Add([this] {
+        if (auto* product = SoldBooster()) _popup.Purchase(*product);
+    }));
+    _connections.push_back(_popup.OnCloseClicked().Add([this] { _popup.Close(); }));
     _service.EnsureBoosterUpgradeIfOwned();
     _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, &ConsumableBoosterController::OnGameStateChanged));
 }
@@ -153,19 +157,9 @@ bool ConsumableBoosterController::CanShowPopup() const {
 void ConsumableBoosterController::ShowPopup(const std::string& reason) {
     auto* sold = SoldBooster();
     if (!sold) return;
-    if (!_popup) {
-        _popup = _screens.FindPopup();
-        if (!_popup) return; // the count is kept for the next retry
-        _connections.push_back(_popup->OnPurchaseClicked().Add([this] {
-            if (auto* product = SoldBooster()) _screens.Purchase(*product);
-        }));
-        _connections.push_back(_popup->OnCloseClicked().Add([this] {
-            if (_popup) _popup->Close();
-        }));
-    }
     _boosterUses = 0;
-    _popup->ShowOffer(*sold);
-    _screens.Enqueue(reason);
+    _popup.ShowOffer(*sold);
+    _popup.Enqueue(reason);
 }
 
 void ConsumableBoosterController::OnPurchased(ConsumableBoosterProductData& product) {
@@ -173,7 +167,7 @@ void ConsumableBoosterController::OnPurchased(ConsumableBoosterProductData& prod
     _service.EnsureBoosterUpgrade();
     const auto info = ConsumableBoosterAnalytics::CreateRewardInfo();
     _rewardGranter.GrantAndShow(product.Reward(), &info);
-    if (_popup && _screens.IsCurrent(*_popup)) _popup->Close();
+    if (_popup.IsCurrent()) _popup.Close();
 }
 
 } // namespace Frostmere::Runtime::Features::DoubleRocketBoosterConsumable

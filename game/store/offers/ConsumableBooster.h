@@ -162,29 +162,25 @@ struct ConsumableBoosterAnalytics {
     static Rewards::RewardTransactionInfo CreateRewardInfo();
 };
 
-// The offer popup as the controller sees it.
+// The offer's popup as the controller sees it, built with the interface.
 class IConsumableBoosterPopup {
 public:
     virtual ~IConsumableBoosterPopup() = default;
     virtual void ShowOffer(IAPProductData& product) = 0;
+    // Waits its turn in the popup queue.
+    virtual void Enqueue(const std::string& reason) = 0;
+    virtual bool IsCurrent() const = 0;
     virtual void Close() = 0;
+    // The store's purchase of the product, taken from the popup's buy button.
+    virtual void Purchase(IAPProductData& product) = 0;
     virtual CallbackList<>& OnPurchaseClicked() = 0;
     virtual CallbackList<>& OnCloseClicked() = 0;
-};
-class IConsumableBoosterScreens {
-public:
-    virtual ~IConsumableBoosterScreens() = default;
-    virtual IConsumableBoosterPopup* FindPopup() = 0;
-    virtual void Enqueue(const std::string& reason) = 0;
-    virtual bool IsCurrent(const IConsumableBoosterPopup& popup) const = 0;
-    // Takes the product from the popup's buy button.
-    virtual void Purchase(IAPProductData& product) = 0;
 };
 
 class ConsumableBoosterController final : public Engine::IInitializable, public Engine::IDisposable {
 public:
     ConsumableBoosterController(const ConsumableBoosterConfig& config, const ConsumableBoosterPriceSet& priceSet,
-                                IConsumableBoosterService& service, IConsumableBoosterScreens& screens,
+                                IConsumableBoosterService& service, IConsumableBoosterPopup& popup,
                                 Rewards::RewardGranterController& rewardGranter);
     ~ConsumableBoosterController() override { Dispose(); }
     void Initialize() override;
@@ -208,9 +204,8 @@ private:
     const ConsumableBoosterConfig& _config;
     const ConsumableBoosterPriceSet& _priceSet;
     IConsumableBoosterService& _service;
-    IConsumableBoosterScreens& _screens;
+    IConsumableBoosterPopup& _popup;
     Rewards::RewardGranterController& _rewardGranter;
-    IConsumableBoosterPopup* _popup = nullptr;
     int _boosterUses = 0;
     bool _initialized = false;
     std::vector<Engine::Connection> _connections;

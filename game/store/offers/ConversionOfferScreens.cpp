@@ -7,6 +7,7 @@
 #include "game/shell/currencies/Currencies.h"
 #include "game/store/Products.h"
 #include "game/store/ShippedCatalog.h"
+#include "game/store/offers/ConversionOfferPopups.h"
 #include "game/store/offers/LimitedOfferPopUp.h"
 #include "game/store/offers/OfferViews.h"
 #include "game/ui/AttentionNotification.h"
@@ -124,7 +125,11 @@ ConversionOfferViews BuildConversionOfferScreens(UI::ScreenKit& kit, Engine::Gam
     marker.GetGameObject().SetActive(false);
     auto& deal = BuildButton<RepurchaseOfferButton>(kit, offersArea, "RepurchaseOfferButton", "DEAL", 35);
     deal.sprites = kit.Sprites();
-    return {*built[0], *built[1], *built[2], limited, limitedButton, deal};
+    auto& booster = built[0]->GetGameObject().AddComponent<BoosterOfferPopup>();
+    booster.SetView(*built[0]);
+    auto& repurchase = built[2]->GetGameObject().AddComponent<RepurchaseOfferPopup>();
+    repurchase.SetView(*built[2]);
+    return {booster, *built[1], repurchase, limited, limitedButton, deal};
 }
 
 } // namespace Frostmere::Store

@@ -15,8 +15,10 @@ class ScreenKit;
 
 namespace Frostmere::Store {
 
+class BoosterOfferPopup;
 class LimitedOfferButton;
 class OfferPopupView;
+class RepurchaseOfferPopup;
 class ProductCatalog;
 class RepurchaseOfferButton;
 
@@ -25,9 +27,9 @@ struct ConversionOfferViews {
     static constexpr const char* LegacyPopupId = "DoubleRocketBooster";
     static constexpr const char* RepurchasePopupId = "RepurchaseOffer";
     static constexpr const char* LimitedPopupId = "LimitedOffer";
-    OfferPopupView& boosterPopup;
+    BoosterOfferPopup& boosterPopup;
     OfferPopupView& legacyPopup;
-    OfferPopupView& repurchasePopup;
+    RepurchaseOfferPopup& repurchasePopup;
     LimitedOfferPopUp& limitedPopup;
     LimitedOfferButton& limitedButton;
     RepurchaseOfferButton& dealButton;

@@ -22,11 +22,13 @@
 #include "game/store/StoreScreen.h"
 #include "game/store/StoreService.h"
 #include "game/store/offers/ConsumableBooster.h"
-#include "game/store/offers/ConversionOfferPresenters.h"
+#include "game/store/offers/ConversionOfferPopups.h"
 #include "game/store/offers/ConversionOfferScreens.h"
 #include "game/store/offers/LimitedOffer.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/store/offers/OfferBlocks.h"
+#include "game/store/offers/OfferViews.h"
+#include "game/store/offers/LimitedOfferPopUp.h"
 #include "game/store/offers/RepurchaseOffer.h"
 #include "game/ui/GameScreens.h"
 #include "game/ui/MenuMainUI.h"
@@ -86,32 +88,21 @@ public:
             .As<IConsumableBoosterService>()
             .As<Player::Modules::IConsumableBoosterService>()
             .Needs<Runtime::Features::Perks::Base::PerkManager, IConsumableBoosterSettings, ProductCatalog, UpgradesManager>();
-        b.Register<OfferScreens>(Lifetime::Single, [](Engine::Container& c) {
-             return std::make_unique<OfferScreens>(c.Resolve<ConversionOfferViews>(), c.Resolve<UI::PopupManager>(),
-                                                   c.Resolve<StoreService>());
-         })
-            .AsSelf()
-            .Needs<ConversionOfferViews>();
-        b.Register<BoosterScreens>(Lifetime::Single, [](Engine::Container& c) {
-             return std::make_unique<BoosterScreens>(c.Resolve<OfferScreens>());
-         }).AsSelf();
         b.Register<ConsumableBoosterController>(Lifetime::Single, [&config](Engine::Container& c) {
              Fill(config, c);
              return std::make_unique<ConsumableBoosterController>(
                  c.Resolve<ConsumableBoosterConfig>(), c.Resolve<ConsumableBoosterPriceSet>(), c.Resolve<IConsumableBoosterService>(),
-                 c.Resolve<BoosterScreens>(), c.Resolve<Runtime::Features::Rewards::RewardGranterController>());
+                 c.Resolve<IConsumableBoosterPopup>(), c.Resolve<Runtime::Features::Rewards::RewardGranterController>());
          })
             .AsSelf()
-            .As<Engine::IInitializable, Engine::IDisposable>();
+            .As<Engine::IInitializable, Engine::IDisposable>()
+            .Needs<IConsumableBoosterPopup>();
 
-        b.Register<LimitedScreens>(Lifetime::Single, [](Engine::Container& c) {
-             return std::make_unique<LimitedScreens>(c.Resolve<OfferScreens>());
-         }).AsSelf();
         b.Register<LimitedOfferController>(Lifetime::Single, [](Engine::Container& c) {
              auto& catalog = c.Resolve<ProductCatalog>();
              // The game clock times the popup's delays.
              auto offer = std::make_unique<LimitedOfferController>(c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IAttemptTracker>(),
-                                                                   c.Resolve<LimitedScreens>(), c.Resolve<ITimerService>(),
+                                                                   c.Resolve<LimitedOfferViews>(), c.Resolve<ITimerService>(),
                                                                    &c.Resolve<Engine::Time>());
              offer->cheapOffer = Product<LimitedTimeOfferProductData>(catalog, ShippedProductIds::LimitedOffers[0]);
              offer->midOffer = Product<LimitedTimeOfferProductData>(catalog, ShippedProductIds::LimitedOffers[1]);
@@ -120,14 +111,12 @@ public:
              return offer;
          })
             .AsSelf()
-            .As<Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+            .As<Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
+            .Needs<LimitedOfferViews>();
 
-        b.Register<RepurchaseScreens>(Lifetime::Single, [](Engine::Container& c) {
-             return std::make_unique<RepurchaseScreens>(c.Resolve<OfferScreens>());
-         }).AsSelf();
         b.Register<RepurchaseOfferController>(Lifetime::Single, [](Engine::Container& c) {
              auto& catalog = c.Resolve<ProductCatalog>();
-             auto offer = std::make_unique<RepurchaseOfferController>(c.Resolve<RepurchaseScreens>(), c.Resolve<IAttemptTracker>(),
+             auto offer = std::make_unique<RepurchaseOfferController>(c.Resolve<RepurchaseOfferViews>(), c.Resolve<IAttemptTracker>(),
                                                                       c.Resolve<ITimerService>());
              offer->_fallbackProduct = Product<DiscountedIAPProductData>(catalog, ShippedProductIds::RepurchaseFallback);
              for (const char* id : ShippedProductIds::RepurchaseOffers)
@@ -138,7 +127,8 @@ public:
              return offer;
          })
             .AsSelf()
-            .As<Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+            .As<Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
+            .Needs<RepurchaseOfferViews>();
 
         // The booster's store blocks.
         b.Register<ConsumableOffersShopController>(Lifetime::Single, [](Engine::Container& c) {
@@ -229,7 +219,10 @@ void ConversionOffersFeature::AddToGameScene(GameSceneBuilder& builder, LaunchCo
         for (auto* view : {&booster.consumable, &booster.bundle, &booster.permanent})
             b.RegisterInstance(*view->GetGameObject().GetComponent<ShopBlockEntry>()).As<IShopBlock>();
         b.RegisterInstance(std::make_unique<BoosterShopBlocks>(booster)).AsSelf();
-        b.RegisterInstance(std::make_unique<ConversionOfferViews>(views)).AsSelf();
+        b.RegisterInstance(views.boosterPopup).As<IConsumableBoosterPopup>();
+        b.RegisterInstance(std::make_unique<LimitedOfferViews>(LimitedOfferViews{views.limitedPopup, views.limitedButton})).AsSelf();
+        b.RegisterInstance(std::make_unique<RepurchaseOfferViews>(RepurchaseOfferViews{views.repurchasePopup, views.dealButton}))
+            .AsSelf();
         b.Register<LegacyBoosterPopup>(Lifetime::Single, [views, &catalog](Engine::Container& c) {
              return std::make_unique<LegacyBoosterPopup>(views.legacyPopup, c.Resolve<IAPStoreUI>(),
                                                          catalog.FindById(ShippedProductIds::DoubleBooster));

@@ -7,6 +7,7 @@
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/LevelEvents.h"
 #include "game/shell/events/RunEvents.h"
+#include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/shell/timers/ITimerService.h"
 #include "game/store/Products.h"
@@ -17,6 +18,14 @@
 #include <cmath>
 
 namespace Frostmere {
+
+namespace {
+
+void RaiseShown(const std::string& reason) {
+    EventBus<PopupShownEvent>::Raise(PopupShownEvent(LimitedOfferController::AnalyticsName, reason));
+}
+
+} // namespace
 
 std::string FormatOfferCountdown(float seconds) {
     const double up = std::isfinite(seconds) ? std::ceil(static_cast<double>(seconds)) : 0.0;
@@ -38,8 +47,8 @@ LimitedOfferRemote LimitedOfferRemote::Read() {
 }
 
 LimitedOfferController::LimitedOfferController(const ILevelsProgressionTracker& progression, const IAttemptTracker& attempts,
-                                               ILimitedOfferScreens& screens, ITimerService& timers, const Engine::Time* time)
-    : _progression(progression), _attempts(attempts), _screens(screens), _timers(timers), _time(time) {}
+                                               LimitedOfferViews views, ITimerService& timers, const Engine::Time* time)
+    : _progression(progression), _attempts(attempts), _popup(views.popup), _button(views.button), _timers(timers), _time(time) {}
 
 void LimitedOfferController::LoadRemoteConfigs(const LimitedOfferRemote& remote) {
     _isInited = true;
@@ -60,22 +69,17 @@ void LimitedOfferController::Start() {
     _started = true;
     _bus.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &LimitedOfferController::OnLevelLoaded));
     _bus.push_back(EventBus<GameStateChangedEvent>::Register(this, &LimitedOfferController::OnGameStateChanged));
-    _button = _screens.FindButton();
-    if (_button) _click = _button->OnClick().Add([this] {
-        _screens.EnqueuePopup();
-        _screens.RaiseShown("menu_button_click");
-    });
+    _click = _button.Clicked().Add([this] { ShowPopup("menu_button_click"); });
     if (_isInited) RestartProposeTask();
-    _popup = _screens.FindPopup();
-    if (_popup && _activeOffer) {
-        _popup->SetProductData(*_activeOffer);
-        _popup->SetStoreReviewMode(_storeReview);
+    if (_activeOffer) {
+        _popup.SetProductData(*_activeOffer);
+        _popup.SetStoreReviewMode(_storeReview);
         // In review mode a purchase leaves the offer as it is.
         if (!_storeReview) _purchased = _activeOffer->OnPurchased.Add([this] { OnOfferPurchase(); });
     }
     if (_activeOffer)
         _activeOffer->SetOwnerCheck([this] {
-            return _storeReview || _attached || _timers.Exists(LIMITED_OFFER_TIMER_KEY) || (_popup && _popup->IsLastChanceOpen());
+            return _storeReview || _attached || _timers.Exists(LIMITED_OFFER_TIMER_KEY) || _popup.IsLastChanceOpen();
         });
     // In review mode every tier can be picked in the popup and bought.
     if (_storeReview && _activeOffer)
@@ -114,18 +118,16 @@ void LimitedOfferController::RestartProposeTask() {
 void LimitedOfferController::StepProposal(float dt) {
     if (!_isProposing) return;
     if (_proposalStep == 0) {
-        if (!_popup) _popup = _screens.FindPopup();
-        if (!_popup) return; // waits frame by frame
         if (!CanShowOffer()) {
             _isProposing = false;
-            if (_button) _button->SetRequestHide(true);
+            _button.SetRequestHide(true);
             return;
         }
-        _popup->SetNormalMode();
+        _popup.SetNormalMode();
         if (_timers.Exists(LIMITED_OFFER_TIMER_KEY)) {
             // Running since an earlier level or session: re-attached, not reopened.
             _isProposing = false;
-            _popup->Close();
+            _popup.Close();
             Attach();
             UpdateUIStates();
             return;
@@ -140,8 +142,7 @@ void LimitedOfferController::StepProposal(float dt) {
     _proposalWait = _time ? _proposalWait - dt : 0;
     if (_proposalWait > 0) return;
     _isProposing = false;
-    _screens.EnqueuePopup();
-    _screens.RaiseShown("force_show_offer");
+    ShowPopup("force_show_offer");
     Attach();
     UpdateUIStates();
 }
@@ -162,12 +163,10 @@ float LimitedOfferController::SecondsLeft() const {
 void LimitedOfferController::UpdateUIStates() {
     if (!_timers.Exists(LIMITED_OFFER_TIMER_KEY)) return;
     const float left = SecondsLeft();
-    if (_button) {
-        _button->HighlightLowTimeLeft(highlightOnSecondsLeft >= left, true);
-        _button->SetTimerText(left);
-        _button->SetRequestShow(true);
-    }
-    if (_popup) _popup->SetTimerText(left);
+    _button.HighlightLowTimeLeft(highlightOnSecondsLeft >= left, true);
+    _button.SetTimerText(left);
+    _button.SetRequestShow(true);
+    _popup.SetTimerText(left);
     if (left <= 0) OnTimerComplete();
 }
 
@@ -176,7 +175,7 @@ void LimitedOfferController::Tick() {
     StepProposal(dt);
     if (_hideIn >= 0) {
         _hideIn -= dt;
-        if (_hideIn < 0 && _popup) _popup->Close();
+        if (_hideIn < 0) _popup.Close();
     }
     if (!_attached) return;
     const float left = SecondsLeft();
@@ -189,11 +188,9 @@ void LimitedOfferController::Tick() {
 }
 
 void LimitedOfferController::OnTimerUpdate(float secondsRemaining) {
-    if (_popup) _popup->SetTimerText(secondsRemaining);
-    if (_button) {
-        _button->SetTimerText(secondsRemaining);
-        _button->HighlightLowTimeLeft(secondsRemaining <= highlightOnSecondsLeft, false);
-    }
+    _popup.SetTimerText(secondsRemaining);
+    _button.SetTimerText(secondsRemaining);
+    _button.HighlightLowTimeLeft(secondsRemaining <= highlightOnSecondsLeft, false);
 }
 
 void LimitedOfferController::OnTimerComplete() {
@@ -217,11 +214,16 @@ void LimitedOfferController::OnGameStateChanged(const GameStateChangedEvent& e) 
 
 void LimitedOfferController::ShowLastChance() {
     Detach();
-    if (_popup) _popup->SetLastChanceMode(true);
-    _screens.EnqueuePopup();
-    if (_button) _button->SetRequestHide(true);
+    _popup.SetLastChanceMode(true);
+    _popup.Enqueue();
+    _button.SetRequestHide(true);
     LocalStorage::SetBool(LIMITED_OFFER_WAS_SHOWN_KEY, true);
-    _screens.RaiseShown("last_chance_offer");
+    RaiseShown("last_chance_offer");
+}
+
+void LimitedOfferController::ShowPopup(const std::string& reason) {
+    _popup.Enqueue();
+    RaiseShown(reason);
 }
 
 void LimitedOfferController::OnOfferPurchase() {
@@ -230,10 +232,10 @@ void LimitedOfferController::OnOfferPurchase() {
     _timers.Remove(LIMITED_OFFER_TIMER_KEY);
     Detach();
     _isTimerExpired = false;
-    if (_popup) _popup->SetPurchased();
+    _popup.SetPurchased();
     _hideIn = _time ? hidePopUpDelay : -1;
-    if (!_time && _popup) _popup->Close();
-    if (_button) _button->SetRequestHide(true);
+    if (!_time) _popup.Close();
+    _button.SetRequestHide(true);
     LocalStorage::SetBool(LIMITED_OFFER_WAS_SHOWN_KEY, true);
     _timers.Save();
 }

@@ -30,6 +30,7 @@ namespace Frostmere {
 // "mm:ss" of the seconds rounded up, "h:mm:ss" from an hour on.
 std::string FormatOfferCountdown(float seconds);
 
+// The offer's popup and its menu button, built with the interface.
 class ILimitedOfferPopUp {
 public:
     virtual ~ILimitedOfferPopUp() = default;
@@ -39,6 +40,8 @@ public:
     virtual void SetLastChanceMode(bool animated) = 0;
     virtual void SetTimerText(float secondsLeft) = 0;
     virtual void SetPurchased() = 0;
+    // Waits its turn in the popup queue.
+    virtual void Enqueue() = 0;
     virtual void Close() = 0;
     // The last chance is on screen and not bought yet: the one place the bundle still sells.
     virtual bool IsLastChanceOpen() const = 0;
@@ -47,20 +50,16 @@ public:
 class ILimitedOfferButton {
 public:
     virtual ~ILimitedOfferButton() = default;
-    virtual CallbackList<>& OnClick() = 0;
+    virtual CallbackList<>& Clicked() = 0;
     virtual void SetTimerText(float secondsLeft) = 0;
     virtual void HighlightLowTimeLeft(bool on, bool force) = 0;
     virtual void SetRequestShow(bool value) = 0;
     virtual void SetRequestHide(bool value) = 0;
 };
 
-class ILimitedOfferScreens {
-public:
-    virtual ~ILimitedOfferScreens() = default;
-    virtual ILimitedOfferPopUp* FindPopup() = 0;
-    virtual ILimitedOfferButton* FindButton() = 0;
-    virtual void EnqueuePopup() = 0;
-    virtual void RaiseShown(const std::string& reason) = 0;
+struct LimitedOfferViews {
+    ILimitedOfferPopUp& popup;
+    ILimitedOfferButton& button;
 };
 
 // The "CVR" data set: which tier is on and how long its countdown runs.
@@ -84,7 +83,7 @@ public:
     Store::LimitedTimeOfferProductData *cheapOffer = nullptr, *midOffer = nullptr, *expensiveOffer = nullptr;
 
     LimitedOfferController(const ILevelsProgressionTracker& progression, const IAttemptTracker& attempts,
-                           ILimitedOfferScreens& screens, ITimerService& timers, const Engine::Time* time);
+                           LimitedOfferViews views, ITimerService& timers, const Engine::Time* time);
     ~LimitedOfferController() override { Dispose(); }
 
     void LoadRemoteConfigs(const LimitedOfferRemote& remote);
@@ -111,15 +110,15 @@ private:
     void Detach();
     void UpdateUIStates();
     void ShowLastChance();
+    void ShowPopup(const std::string& reason);
     float SecondsLeft() const;
 
     const ILevelsProgressionTracker& _progression;
     const IAttemptTracker& _attempts;
-    ILimitedOfferScreens& _screens;
+    ILimitedOfferPopUp& _popup;
+    ILimitedOfferButton& _button;
     ITimerService& _timers;
     const Engine::Time* _time;
-    ILimitedOfferPopUp* _popup = nullptr;
-    ILimitedOfferButton* _button = nullptr;
     Store::LimitedTimeOfferProductData* _activeOffer = nullptr;
     bool _isInited = false, _isOfferEnabled = false, _storeReview = false;
     int _offerSecondsDuration = 0;

@@ -1,12 +1,14 @@
 #include "game/store/offers/LimitedOfferPopUp.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/di/Container.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "game/shell/currencies/Currency.h"
 #include "game/store/Products.h"
-#include "game/store/offers/LimitedOffer.h"
+#include "game/store/StoreService.h"
+#include "game/store/offers/OfferViews.h"
 #include "game/ui/TweenButton.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/UiTweens.h"
@@ -35,6 +37,18 @@ void LimitedOfferPopUp::Bind() {
     for (auto* helper : storeReviewHelpers)
         if (helper && helper->button) helper->button->_onClick.AddPersistentListener([helper] { helper->OnOfferClick(); });
     for (auto* icon : shakeIcons) _iconScales.push_back(icon ? icon->GetTransform().LocalScale() : Engine::Vector3(1));
+}
+
+void LimitedOfferPopUp::Inject(Engine::Container& container) {
+    PopupBase::Inject(container);
+    auto& store = container.Resolve<Store::StoreService>();
+    _buy = BuyClicked.Add([this, &store](Store::LimitedTimeOfferProductData& product) {
+        Store::BuyFromPopup(store, product, EmitTarget(), LimitedOfferController::AnalyticsName, "Limited Offer");
+    });
+}
+
+bool LimitedOfferPopUp::IsLastChanceOpen() const {
+    return _lastChanceMode && !_isPurchased && GetGameObject().ActiveInHierarchy();
 }
 
 void LimitedOfferPopUp::SetProductData(Store::LimitedTimeOfferProductData& product) {

@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/tween/Tween.h"
 #include "game/shell/storage/CallbackList.h"
+#include "game/store/offers/LimitedOffer.h"
 #include "game/ui/PopupBase.h"
 
 #include <string>
@@ -26,7 +27,8 @@ class TweenButton;
 } // namespace Frostmere::UI
 namespace Frostmere::Store {
 class LimitedTimeOfferProductData;
-}
+class StoreService;
+} // namespace Frostmere::Store
 
 namespace Frostmere {
 
@@ -53,7 +55,7 @@ public:
     }
 };
 
-class LimitedOfferPopUp final : public UI::PopupBaseOf<LimitedOfferPopUp> {
+class LimitedOfferPopUp final : public UI::PopupBaseOf<LimitedOfferPopUp>, public ILimitedOfferPopUp {
 public:
     const char* TypeName() const override { return "LimitedOfferPopUp"; }
     struct RewardDisplay {
@@ -85,14 +87,18 @@ public:
 
     // Wires the buttons once every part is set.
     void Bind();
-    void SetProductData(Store::LimitedTimeOfferProductData& product);
-    void SetStoreReviewMode(bool on);
-    void SetNormalMode();
-    void SetLastChanceMode(bool animated);
-    void SetTimerText(float secondsLeft);
+    // The store sells the product tile's bundle.
+    void Inject(Engine::Container& container) override;
+    void SetProductData(Store::LimitedTimeOfferProductData& product) override;
+    void SetStoreReviewMode(bool on) override;
+    void SetNormalMode() override;
+    void SetLastChanceMode(bool animated) override;
+    void SetTimerText(float secondsLeft) override;
     Engine::GameObject* EmitTarget() const { return emitTarget; }
-    void SetPurchased();
+    void SetPurchased() override;
+    void Enqueue() override { Show(); }
     void Close() override;
+    bool IsLastChanceOpen() const override;
 
     Store::LimitedTimeOfferProductData* Product() const { return _product; }
     bool LastChanceMode() const { return _lastChanceMode; }
@@ -119,6 +125,7 @@ private:
     bool _lastChanceMode = false, _isPurchased = false, _bound = false;
     std::vector<Engine::Vector3> _iconScales;
     std::vector<Engine::Connection> _reviewSelections, _confirmButtons;
+    Engine::Connection _buy;
 };
 
 // The popup as the game draws it, under the popup layer: a reward icon and amount for each

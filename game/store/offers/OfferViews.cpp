@@ -9,8 +9,18 @@
 #include "game/ui/UiTweens.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/SpriteAtlas.h"
+#include "game/store/StoreService.h"
 
 namespace Frostmere::Store {
+
+void BuyFromPopup(StoreService& store, IAPProductData& product, Engine::GameObject* from, const char* shopId, const char* shopName) {
+    PurchaseRequest request;
+    if (from) request.target = Engine::Ref<Engine::GameObject>(from);
+    request.shopID = shopId;
+    request.shopName = shopName;
+    request.gameLocation = "popup";
+    store.Purchase(product, std::move(request));
+}
 
 void OfferPopupView::SetParts(Parts parts) {
     _p = parts;

@@ -4,6 +4,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/tween/Tween.h"
+#include "game/store/offers/LimitedOffer.h"
+#include "game/store/offers/RepurchaseOffer.h"
 #include "game/ui/IRightPanelButton.h"
 #include "game/ui/PopupBase.h"
 
@@ -20,6 +22,12 @@ class TweenButton;
 } // namespace Frostmere::UI
 
 namespace Frostmere::Store {
+
+class IAPProductData;
+class StoreService;
+
+// A popup's buy: the store's purchase of the product, its currency flying from `from`.
+void BuyFromPopup(StoreService& store, IAPProductData& product, Engine::GameObject* from, const char* shopId, const char* shopName);
 
 class OfferPopupView final : public UI::PopupBaseOf<OfferPopupView> {
 public:
@@ -83,12 +91,17 @@ private:
 
 // Told apart by type on the right panel. The limited offer's turns to the last-chance colours,
 // with its marker, over the final minutes.
-class LimitedOfferButton final : public OfferMenuButton {
+class LimitedOfferButton final : public OfferMenuButton, public ILimitedOfferButton {
 public:
     const char* TypeName() const override { return "LimitedOfferButton"; }
     Engine::Color textDefaultColor, underlayDefaultColor, textLastChanceColor, underlayLastChanceColor;
     UI::AttentionNotification* notification = nullptr;
-    void HighlightLowTimeLeft(bool on, bool force);
+    using OfferMenuButton::SetTimerText;
+    CallbackList<>& Clicked() override { return OnClick; }
+    void SetTimerText(float secondsLeft) override { SetTimerText(FormatOfferCountdown(secondsLeft)); }
+    void SetRequestShow(bool value) override { OfferMenuButton::SetRequestShow(value); }
+    void SetRequestHide(bool value) override { OfferMenuButton::SetRequestHide(value); }
+    void HighlightLowTimeLeft(bool on, bool force) override;
     bool IsHighlighted() const { return _isHighlighted; }
 
 private:
@@ -96,12 +109,17 @@ private:
     Engine::Tween _textColorTween, _underlayColorTween;
 };
 // The repurchase offer's shows the offered pack's picture.
-class RepurchaseOfferButton final : public OfferMenuButton {
+class RepurchaseOfferButton final : public OfferMenuButton, public IRepurchaseOfferButton {
 public:
     const char* TypeName() const override { return "RepurchaseOfferButton"; }
     Engine::Image* offerImage = nullptr;
     const Engine::SpriteAtlas* sprites = nullptr;
-    void SetOfferImage(const std::string& sprite);
+    using OfferMenuButton::SetTimerText;
+    CallbackList<>& Clicked() override { return OnClick; }
+    void SetTimerText(float secondsLeft) override { SetTimerText(FormatOfferCountdown(secondsLeft)); }
+    void SetRequestShow(bool value) override { OfferMenuButton::SetRequestShow(value); }
+    void SetRequestHide(bool value) override { OfferMenuButton::SetRequestHide(value); }
+    void SetOfferImage(const std::string& sprite) override;
     const std::string& OfferImage() const { return _offerImage; }
 
 private:

@@ -5,6 +5,7 @@
 #include "game/shell/counters/AttemptTracker.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
+#include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/shell/timers/ITimerService.h"
 #include "game/store/Products.h"
@@ -88,9 +89,9 @@ RepurchaseOfferRemote RepurchaseOfferRemote::Read() {
     return r;
 }
 
-RepurchaseOfferController::RepurchaseOfferController(IRepurchaseOfferScreens& screens, const IAttemptTracker& attempts,
+RepurchaseOfferController::RepurchaseOfferController(RepurchaseOfferViews views, const IAttemptTracker& attempts,
                                                      ITimerService& timers)
-    : _screens(screens), _attempts(attempts), _timers(timers) {}
+    : _popup(views.popup), _button(views.button), _attempts(attempts), _timers(timers) {}
 
 int RepurchaseOfferController::DiscountPercent(float rate) {
     const float percent = rate * 100.0f;
@@ -109,11 +110,7 @@ void RepurchaseOfferController::Start() {
     if (_started) return;
     _started = true;
     if (!_offerHelper) LoadRemoteConfigs({});
-    if (auto* click = _screens.ButtonClick())
-        _connections.push_back(click->Add([this] {
-            _screens.EnqueuePopup();
-            _screens.RaiseShown("main_screen_button");
-        }));
+    _connections.push_back(_button.Clicked().Add([this] { ShowPopup("main_screen_button"); }));
     _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, &RepurchaseOfferController::OnGameStateChanged));
     std::vector<Store::DiscountedIAPProductData*> all = _discountedProducts;
     if (_fallbackProduct) all.push_back(_fallbackProduct);
@@ -128,7 +125,7 @@ void RepurchaseOfferController::Start() {
             }));
     }
     if (_isFeatureEnabled) TryProposeOffer();
-    else _screens.SetRequestHide(true);
+    else _button.SetRequestHide(true);
 }
 
 void RepurchaseOfferController::Dispose() {
@@ -167,8 +164,8 @@ void RepurchaseOfferController::RestoreFromRecord() {
     auto* product = _offerHelper->FindDiscountedProductById(_offerData.offerProductId);
     auto* original = _offerHelper->FindOriginalProductById(_offerData.originalProductId);
     if (!product || !original) return;
-    _screens.SetOfferImage(product->OfferImage());
-    _screens.SetupPopup(*product, *original, _offerData.discountPercent, SecondsLeft());
+    _button.SetOfferImage(product->OfferImage());
+    _popup.Setup(*product, *original, _offerData.discountPercent, SecondsLeft());
 }
 
 bool RepurchaseOfferController::TryStartNewOffer() {
@@ -190,12 +187,12 @@ bool RepurchaseOfferController::TryStartNewOffer() {
         if (!product) product = _offerHelper->Fallback();
     }
     if (!allowed || !product || !product->OriginalProduct()) {
-        _screens.SetRequestHide(true);
+        _button.SetRequestHide(true);
         return false;
     }
     auto* original = product->OriginalProduct();
     const int percent = DiscountPercent(product->DiscountRate());
-    _screens.SetOfferImage(product->OfferImage());
+    _button.SetOfferImage(product->OfferImage());
     {
         // The record and its countdown start together.
         LocalStorage::Transaction step;
@@ -206,17 +203,23 @@ bool RepurchaseOfferController::TryStartNewOffer() {
         _offerData.Save();
         step.Commit();
     }
-    _screens.SetupPopup(*product, *original, percent, static_cast<float>(_offerDurationSeconds));
+    _popup.Setup(*product, *original, percent, static_cast<float>(_offerDurationSeconds));
     _timers.Start(TIMER_KEY, static_cast<float>(std::max(0, _offerDurationSeconds)));
     _timers.Save();
-    _screens.EnqueuePopup();
-    _screens.RaiseShown("force_show_offer");
+    ShowPopup("force_show_offer");
     return true;
 }
 
+void RepurchaseOfferController::ShowPopup(const std::string& reason) {
+    _popup.Enqueue();
+    EventBus<PopupShownEvent>::Raise(PopupShownEvent(AnalyticsName, reason));
+}
+
 void RepurchaseOfferController::UpdateUIStates() {
-    _screens.StartCountdown(SecondsLeft());
-    _screens.SetRequestShow(true);
+    const float left = SecondsLeft();
+    _button.SetTimerText(left);
+    _popup.SetTimerText(left);
+    _button.SetRequestShow(true);
 }
 
 void RepurchaseOfferController::Tick() {
@@ -228,13 +231,13 @@ void RepurchaseOfferController::CloseOffer() {
     _timers.Save();
     _attached = false;
     _offerData.ClearActiveOffer();
-    _screens.SetRequestHide(true);
+    _button.SetRequestHide(true);
 }
 
 void RepurchaseOfferController::OnPurchased(Store::IAPProductData& product) {
     // Inside the purchase's committed step: the offer closes with the grant.
     if (!_offerData.IsActive() || product.ID() != _offerData.offerProductId) return;
-    _screens.ClosePopup();
+    _popup.Close();
     CloseOffer();
 }
 

@@ -76,19 +76,31 @@ private:
     std::vector<Store::DiscountedIAPProductData*> _discountedProducts;
 };
 
-class IRepurchaseOfferScreens {
+// The offer's popup and its menu button, built with the interface.
+class IRepurchaseOfferPopup {
 public:
-    virtual ~IRepurchaseOfferScreens() = default;
-    virtual void SetupPopup(Store::DiscountedIAPProductData& product, Store::IAPProductData& original, int discountPercent,
-                            float secondsRemaining) = 0;
-    virtual void EnqueuePopup() = 0;
-    virtual void ClosePopup() = 0;
-    virtual void RaiseShown(const std::string& reason) = 0;
-    virtual CallbackList<>* ButtonClick() = 0;
-    virtual void StartCountdown(float secondsLeft) = 0;
+    virtual ~IRepurchaseOfferPopup() = default;
+    virtual void Setup(Store::DiscountedIAPProductData& product, Store::IAPProductData& original, int discountPercent,
+                       float secondsRemaining) = 0;
+    virtual void SetTimerText(float secondsLeft) = 0;
+    // Waits its turn in the popup queue.
+    virtual void Enqueue() = 0;
+    virtual void Close() = 0;
+};
+
+class IRepurchaseOfferButton {
+public:
+    virtual ~IRepurchaseOfferButton() = default;
+    virtual CallbackList<>& Clicked() = 0;
+    virtual void SetTimerText(float secondsLeft) = 0;
     virtual void SetOfferImage(const std::string& image) = 0;
     virtual void SetRequestShow(bool value) = 0;
     virtual void SetRequestHide(bool value) = 0;
+};
+
+struct RepurchaseOfferViews {
+    IRepurchaseOfferPopup& popup;
+    IRepurchaseOfferButton& button;
 };
 
 struct RepurchaseOfferRemote {
@@ -109,7 +121,7 @@ public:
     std::vector<Store::DiscountedIAPProductData*> _discountedProducts;
     std::function<DateTime()> _utcNow; // the game's clock
 
-    RepurchaseOfferController(IRepurchaseOfferScreens& screens, const IAttemptTracker& attempts, ITimerService& timers);
+    RepurchaseOfferController(RepurchaseOfferViews views, const IAttemptTracker& attempts, ITimerService& timers);
     ~RepurchaseOfferController() override { Dispose(); }
 
     void LoadRemoteConfigs(const RepurchaseOfferRemote& remote);
@@ -132,7 +144,10 @@ private:
     void OnPurchased(Store::IAPProductData& product);
     float SecondsLeft() const;
 
-    IRepurchaseOfferScreens& _screens;
+    void ShowPopup(const std::string& reason);
+
+    IRepurchaseOfferPopup& _popup;
+    IRepurchaseOfferButton& _button;
     const IAttemptTracker& _attempts;
     ITimerService& _timers;
     bool _isFeatureEnabled = false;

@@ -467,7 +467,8 @@ private:
 
 // The end of a week with rewards left: every completed unclaimed task as a row, the track in
 // auto-claim mode; it cannot be left while anything is unclaimed, except what cannot be claimed.
-class WeeklyTasksResetScreen final : public Frostmere::UI::PopupBaseOf<WeeklyTasksResetScreen> {
+class WeeklyTasksResetScreen final : public Frostmere::UI::PopupBaseOf<WeeklyTasksResetScreen>,
+                                     public LiveOps::WeeklyTasks::IWeeklyTasksResetScreen {
 public:
     static constexpr const char* PopupId = LiveOps::WeeklyTasks::IWeeklyTasksResetScreen::PopupId;
     const char* TypeName() const override { return "WeeklyTasksResetScreen"; }
@@ -487,6 +488,12 @@ public:
     void Construct(std::function<void(const Task&)> refreshShownBalance) { _refreshShownBalance = std::move(refreshShownBalance); }
     void ShowFor(WeeklyTasksService& service, const std::vector<WeeklyMilestoneReward>& milestones, Currency* weeklyCurrency,
                  std::function<void()> onAcknowledged);
+    // What the weekly controller asks when a week ends.
+    using PopupBase::Show;
+    void Show(WeeklyTasksService& service, const std::vector<WeeklyMilestoneReward>& milestones, Currency* weeklyCurrency,
+              std::function<void()> onAcknowledged) override {
+        ShowFor(service, milestones, weeklyCurrency, std::move(onAcknowledged));
+    }
     void Close() override;
     void ClaimAll();
     bool IsClaimAllEnabled() const { return _claimAllEnabled; }

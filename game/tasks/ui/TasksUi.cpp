@@ -38,7 +38,6 @@
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
 #include "game/ui/WidgetAnimations.h"
-#include "game/ui/WindowManager.h"
 
 #include <cmath>
 
@@ -551,21 +550,55 @@ void RefreshShownBalance(const Task& task) {
 
 } // namespace
 
-void WeeklyResetScreenDoor::Show(LiveOps::WeeklyTasks::WeeklyTasksService& service,
-                                 const std::vector<WeeklyMilestoneReward>& milestones, Currency* weeklyCurrency,
-                                 std::function<void()> onAcknowledged) {
-    if (auto* screen = _popups.GetPopup<WeeklyTasksResetScreen>(WeeklyTasksResetScreen::PopupId)) {
-        screen->ShowFor(service, milestones, weeklyCurrency, std::move(onAcknowledged));
-        return;
-    }
-    Engine::Log::Warning("[WeeklyTasksResetScreen] not in the scene - the week is claimed silently.");
-    LiveOps::WeeklyTasks::ClaimWeekSilently(service, _queue);
-    if (onAcknowledged) onAcknowledged();
+TasksViews BuildTasksScreens(ScreenKit& kit, Engine::GameObject& popupLayer, Frostmere::UI::MenuMainUI& menu) {
+    auto& layer = popupLayer;
+    auto& tasksPopup = BuildTasksPopup(kit, layer);
+    TasksManagerUI* onlyDaily = nullptr;
+    auto& dailyPopup = BuildDailyPopup(kit, layer, onlyDaily);
+    auto& reset = BuildResetScreen(kit, layer);
+
+    // The tasks button sits on the main menu left of the play button, clear of the cards above.
+    auto& holder = kit.Rect(menu.GetGameObject(), "Tasks");
+    ScreenKit::Place(holder, {0, 0}, {232, 44}, {180, 90}, {0, 0});
+    auto& button = kit.Button(holder, "TasksButton", "TASKS", Palette::Green, Palette::GreenShade, {180, 90}, 36);
+    ScreenKit::Place(button.GetGameObject(), Center, {0, 0}, {180, 90});
+    auto& plain = Badge(kit, button.GetGameObject(), {-8, -8});
+    auto& fresh = kit.Icon(button.GetGameObject(), "NewBadge", "badge", {64, 34}, Palette::Red);
+    ScreenKit::Place(fresh.GetGameObject(), TopRight, {-10, -4}, {64, 34}, {0.5f, 0.5f});
+    kit.Label(fresh.GetGameObject(), "Text", "NEW", 18, Palette::Paper).GetRectTransform()->Stretch();
+    fresh.GetGameObject().SetActive(false);
+    auto& plainBadge = plain.AddComponent<Frostmere::UI::AttentionNotification>();
+    auto& freshBadge = fresh.GetGameObject().AddComponent<Frostmere::UI::AttentionNotification>();
+    auto& pointer = kit.Icon(button.GetGameObject(), "Pointer", "arrow_down", {56, 56}, Palette::Gold);
+    ScreenKit::Place(pointer.GetGameObject(), Top, {0, 40}, {56, 56});
+    pointer.SetRaycastTarget(false);
+    auto& tutorial = holder.AddComponent<TasksTutorial>();
+    tutorial.SetView(&pointer.GetGameObject());
+    tutorial.UpdateUI();
+    auto& attention = button.GetGameObject().AddComponent<TasksAttentionNotification>();
+    attention.SetBadges(&plainBadge, &freshBadge);
+    auto& tasksButton = holder.AddComponent<TasksButton>();
+    tasksButton.SetParts(&button.GetGameObject(), &button, &tutorial);
+
+    // The toasts pass over the screens, under the reward screens' flights.
+    auto& toasts = kit.Stretch(layer, "TaskToasts");
+    auto& canvas = toasts.AddComponent<Engine::Canvas>();
+    canvas.SetOverrideSorting(true);
+    canvas.SetSortOrder(700);
+    TasksNotificationsManager::Views views;
+    views.progress = &BuildProgressToast(kit, toasts, "ProgressToast", false);
+    views.weeklyProgress = &BuildProgressToast(kit, toasts, "WeeklyProgressToast", true);
+    views.completion = &BuildCompletionToast(kit, toasts, "CompletionToast", false);
+    views.weeklyCompletion = &BuildCompletionToast(kit, toasts, "WeeklyCompletionToast", true);
+    auto& manager = toasts.AddComponent<TasksNotificationsManager>();
+    manager.SetViews(views);
+    return {tasksPopup, dailyPopup, onlyDaily, reset, attention, tasksButton, manager};
 }
 
 void TasksScreensRoot::Inject(Engine::Container& container) {
-    if (_built) return;
-    _built = true;
+    if (_wired) return;
+    _wired = true;
+    auto& built = container.Resolve<TasksViews>();
     auto& kit = container.Resolve<ScreenKit>();
     auto& popups = container.Resolve<Frostmere::UI::PopupManager>();
     auto& daily = container.Resolve<TasksManager>();
@@ -597,18 +630,11 @@ void TasksScreensRoot::Inject(Engine::Container& container) {
         if (at) tooltip.Show(*at, reward, granterService);
     };
 
-    auto& layer = popups.GetGameObject();
-    auto& tasksPopup = BuildTasksPopup(kit, layer);
-    TasksManagerUI* onlyDaily = nullptr;
-    auto& dailyPopup = BuildDailyPopup(kit, layer, onlyDaily);
-    auto& reset = BuildResetScreen(kit, layer);
-    container.Inject(tasksPopup.GetGameObject());
-    container.Inject(dailyPopup.GetGameObject());
-    container.Inject(reset.GetGameObject());
-
+    auto& tasksPopup = built.tasksPopup;
+    auto& reset = built.reset;
     auto* tasksDaily = tasksPopup.GetGameObject().GetComponentInChildren<DailyTasksScreen>(true);
     if (tasksDaily) tasksDaily->Construct(daily, tickets, levels, claim, emit);
-    if (onlyDaily) onlyDaily->Construct(daily, tickets, levels, claim, emit);
+    if (built.onlyDaily) built.onlyDaily->Construct(daily, tickets, levels, claim, emit);
     tasksPopup.Construct(weekly);
     tasksPopup.hideTooltip = [&tooltip] { tooltip.Hide(); };
     std::vector<WeeklyMilestoneTrackWidget*> tracks;
@@ -621,47 +647,9 @@ void TasksScreensRoot::Inject(Engine::Container& container) {
     if (auto* weeklyScreen = tasksPopup.GetGameObject().GetComponentInChildren<WeeklyTasksScreen>(true))
         weeklyScreen->Construct(weekly, tickets, RefreshShownBalance);
     reset.Construct(RefreshShownBalance);
-
-    // The tasks button sits on the main menu left of the play button, clear of the cards above.
-    if (auto* menu = container.Resolve<Frostmere::UI::WindowManager>().Get<Frostmere::UI::MenuMainUI>()) {
-        auto& holder = kit.Rect(menu->GetGameObject(), "Tasks");
-        ScreenKit::Place(holder, {0, 0}, {232, 44}, {180, 90}, {0, 0});
-        auto& button = kit.Button(holder, "TasksButton", "TASKS", Palette::Green, Palette::GreenShade, {180, 90}, 36);
-        ScreenKit::Place(button.GetGameObject(), Center, {0, 0}, {180, 90});
-        auto& plain = Badge(kit, button.GetGameObject(), {-8, -8});
-        auto& fresh = kit.Icon(button.GetGameObject(), "NewBadge", "badge", {64, 34}, Palette::Red);
-        ScreenKit::Place(fresh.GetGameObject(), TopRight, {-10, -4}, {64, 34}, {0.5f, 0.5f});
-        kit.Label(fresh.GetGameObject(), "Text", "NEW", 18, Palette::Paper).GetRectTransform()->Stretch();
-        fresh.GetGameObject().SetActive(false);
-        auto& plainBadge = plain.AddComponent<Frostmere::UI::AttentionNotification>();
-        auto& freshBadge = fresh.GetGameObject().AddComponent<Frostmere::UI::AttentionNotification>();
-        auto& pointer = kit.Icon(button.GetGameObject(), "Pointer", "arrow_down", {56, 56}, Palette::Gold);
-        ScreenKit::Place(pointer.GetGameObject(), Top, {0, 40}, {56, 56});
-        pointer.SetRaycastTarget(false);
-        auto& tutorial = holder.AddComponent<TasksTutorial>();
-        tutorial.SetView(&pointer.GetGameObject());
-        tutorial.UpdateUI();
-        auto& attention = button.GetGameObject().AddComponent<TasksAttentionNotification>();
-        attention.SetBadges(&plainBadge, &freshBadge);
-        attention.Construct(daily, weekly);
-        auto& tasksButton = holder.AddComponent<TasksButton>();
-        tasksButton.SetParts(&button.GetGameObject(), &button, &tutorial);
-        tasksButton.Construct(attempts, popups, weekly, events);
-    }
-
-    // The toasts pass over the screens, under the reward screens' flights.
-    auto& toasts = kit.Stretch(layer, "TaskToasts");
-    auto& canvas = toasts.AddComponent<Engine::Canvas>();
-    canvas.SetOverrideSorting(true);
-    canvas.SetSortOrder(700);
-    TasksNotificationsManager::Views views;
-    views.progress = &BuildProgressToast(kit, toasts, "ProgressToast", false);
-    views.weeklyProgress = &BuildProgressToast(kit, toasts, "WeeklyProgressToast", true);
-    views.completion = &BuildCompletionToast(kit, toasts, "CompletionToast", false);
-    views.weeklyCompletion = &BuildCompletionToast(kit, toasts, "WeeklyCompletionToast", true);
-    auto& manager = toasts.AddComponent<TasksNotificationsManager>();
-    manager.SetViews(views);
-    manager.Construct(daily, weekly, attempts, levels, events);
+    built.attention.Construct(daily, weekly);
+    built.button.Construct(attempts, popups, weekly, events);
+    built.toasts.Construct(daily, weekly, attempts, levels, events);
 }
 
 } // namespace Frostmere::Runtime::Features::Quests::UI

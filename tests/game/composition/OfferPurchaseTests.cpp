@@ -32,6 +32,8 @@
 #include "game/shell/events/ShellEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/shell/storage/Persistence.h"
+#include "game/store/offers/ConsumableBooster.h"
+#include "game/store/offers/ConversionOfferPopups.h"
 #include "game/store/offers/LimitedOffer.h"
 #include "game/store/offers/LimitedOfferPopUp.h"
 #include "game/store/Products.h"
@@ -208,6 +210,28 @@ TEST_F(ComposedGame, TheChainsLastChestStepClosesThePopupPaysAndFreesTheMenu) {
     EXPECT_EQ(gems.Value(), before + 60) << "the chest's gems";
     EXPECT_FALSE(chain.IsAvailable()) << "the chain is complete";
     EXPECT_FALSE(popup->IsBusy());
+}
+
+// The double booster's popup, the view its offer is given, sells the booster through the store:
+// the perk runs once its buy is pressed, and the popup makes way for the reward.
+TEST_F(ComposedGame, TheDoubleBoostersPopupSellsTheBoosterThroughTheStore) {
+    using namespace Runtime::Features::DoubleRocketBoosterConsumable;
+    Launch();
+    CloseAll();
+    auto& service = Get<IConsumableBoosterService>();
+    ASSERT_FALSE(service.IsConsumableActive());
+    auto* product = Get<ConsumableBoosterController>().SoldBooster();
+    ASSERT_NE(product, nullptr);
+    auto& popup = Get<IConsumableBoosterPopup>();
+    popup.ShowOffer(*product);
+    popup.Enqueue("test");
+    ASSERT_TRUE(FramesUntil([&] { return popup.IsCurrent(); }, 120));
+    Frames(30);
+
+    Press(dynamic_cast<Store::BoosterOfferPopup&>(popup).GetGameObject(), "Buy");
+    Frames(120);
+    EXPECT_TRUE(service.IsConsumableActive()) << "the booster was not sold";
+    EXPECT_FALSE(popup.IsCurrent());
 }
 
 // The claimed card leaves as it was claimed: once the lock over it has burst, no lock and no

@@ -52,7 +52,7 @@ EventPassRemoteData LongTrack() {
         EventPassLocalStorage storage;
         Screens screens;
         AnalyticsTest::QuietAnalytics analytics;
-        EventPassController controller({&config}, storage, granter, road.currencies, screens, nullptr, analytics.facade);
+        EventPassController controller({&config}, storage, granter, road.currencies, screens.Views(), nullptr, analytics.facade);
         controller.Start();
         controller.StartWindow(Id, At("2026-03-02T00:00:00Z"), At("2026-03-09T00:00:00Z"));
         EventBus<Store::EventPassPremiumPurchasedEvent>::Raise(premium);
@@ -90,7 +90,7 @@ struct BundleShop : StoreTest::Shop {
         config._eventCurrency = &points;
         config._remoteSource = [this] { return &remote; };
         controller = std::make_unique<EventPassController>(std::vector<EventPassConfig*>{&config}, storage, granter,
-                                                           road.currencies, screens, nullptr, analytics.facade);
+                                                           road.currencies, screens.Views(), nullptr, analytics.facade);
         Product(Store::ShippedProductIds::FarmFestBundle).SetOwnerCheck([] { return true; });
     }
     ~BundleShop() { controller->Dispose(); }

@@ -75,7 +75,7 @@ protected:
         config._eventCurrency = &points;
         config._remoteSource = [this] { return &remote; };
         controller = std::make_unique<EventPassController>(std::vector<EventPassConfig*>{&config}, storage, granter,
-                                                           road.currencies, passScreens, nullptr, analytics.facade);
+                                                           road.currencies, passScreens.Views(), nullptr, analytics.facade);
         controller->Start();
         controller->StartWindow("farm_fest1", At("2026-03-02T00:00:00Z"), At("2026-03-09T00:00:00Z"));
         panel = &FarmFestMainWidget::Build(kit, screens.menu->GetGameObject());

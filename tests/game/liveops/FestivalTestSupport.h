@@ -52,20 +52,43 @@ struct Memory final : IEventPassStorage {
     void SetPremiumCredit(const std::string&, bool c) override { credit = c; }
 };
 
-struct Screens final : IEventPassScreens {
+// The festival's popups under their shipped names, recording what they were asked. With
+// `hasFestivalPopup` off the main one answers to no name, so the pass's name finds none.
+struct Screens {
     std::vector<std::string> shown; // "id:reason"
     std::vector<std::string> ended;
     bool hasFestivalPopup = true, anyShown = false;
-    bool ShowPopup(const std::string& id, const std::string& reason) override {
-        shown.push_back(id + ":" + reason);
-        return true;
+
+    struct Named : IEventPassPopup {
+        Named(Screens& owner, std::string popupName) : screens(owner), name(std::move(popupName)) {}
+        const std::string& PopupName() const override { return name; }
+        void Enqueue(const std::string& reason) override { screens.shown.push_back(name + ":" + reason); }
+        Screens& screens;
+        std::string name;
+    };
+    struct Main final : IEventPassMainPopup {
+        explicit Main(Screens& owner) : screens(owner) {}
+        const std::string& PopupName() const override { return screens.hasFestivalPopup ? name : none; }
+        void Enqueue(const std::string& reason) override { screens.shown.push_back(name + ":" + reason); }
+        void ShowEnded() override { screens.ended.push_back(name); }
+        bool IsAnyPopupShown() const override { return screens.anyShown; }
+        Screens& screens;
+        std::string name = "FarmFest", none;
+    };
+    Main main{*this};
+    Named introRewards{*this, "FarmFestIntroRewards"}, introWithSkin{*this, "FarmFestIntroWithSkin"},
+        leaving{*this, "FarmFestLeaving"};
+
+    Screens() = default;
+    Screens(const Screens&) = delete;
+    Screens& operator=(const Screens&) = delete;
+    void Reset() {
+        shown.clear();
+        ended.clear();
+        hasFestivalPopup = true;
+        anyShown = false;
     }
-    bool ShowEnded(const std::string& id) override {
-        if (!hasFestivalPopup) return false;
-        ended.push_back(id);
-        return true;
-    }
-    bool IsAnyPopupShown() const override { return anyShown; }
+    EventPassViews Views() { return {main, {&main, &introRewards, &introWithSkin, &leaving}}; }
 };
 
 struct Videos final : Runtime::UI::GameOver::IRewardedVideos {
@@ -120,9 +143,9 @@ protected:
     }
     void NewSession() {
         if (controller) controller->Dispose();
-        screens = Screens{};
+        screens.Reset();
         controller = std::make_unique<EventPassController>(std::vector<EventPassConfig*>{&config}, storage, granter,
-                                                           road.currencies, screens, &videos, analytics.facade);
+                                                           road.currencies, screens.Views(), &videos, analytics.facade);
         controller->Start();
         EnterMenu();
     }

@@ -75,7 +75,7 @@ protected:
         config._eventCurrency = &points;
         config._remoteSource = [this] { return &remote; };
         controller = std::make_unique<EventPassController>(std::vector<EventPassConfig*>{&config}, storage, granter,
-                                                           road.currencies, screens, &videos, analytics.facade);
+                                                           road.currencies, screens.Views(), &videos, analytics.facade);
         controller->Start();
         EnterMenu();
         controller->StartWindow("farm_fest1", At("2026-03-02T00:00:00Z"), At("2026-03-09T00:00:00Z"));

@@ -50,11 +50,15 @@ struct Screen final : Runtime::Features::Rewards::IRewardScreen {
 struct NoFlights final : Runtime::Features::Rewards::IRewardFlyUpFade {
     void Play(const std::vector<Runtime::Features::Rewards::RewardEntry>&, const Runtime::Features::Rewards::FlyUpRequest&, std::function<void(bool)> done) override { done(true); }
 };
-struct NoPopup final : IConsumableBoosterScreens {
-    IConsumableBoosterPopup* FindPopup() override { return nullptr; }
+struct NoPopup final : IConsumableBoosterPopup {
+    void ShowOffer(IAPProductData&) override {}
     void Enqueue(const std::string&) override {}
-    bool IsCurrent(const IConsumableBoosterPopup&) const override { return false; }
+    bool IsCurrent() const override { return false; }
+    void Close() override {}
     void Purchase(IAPProductData&) override {}
+    CallbackList<>& OnPurchaseClicked() override { return clicks; }
+    CallbackList<>& OnCloseClicked() override { return clicks; }
+    CallbackList<> clicks;
 };
 
 // The shop counting each new booster receipt in the receipt's own write, with the booster's

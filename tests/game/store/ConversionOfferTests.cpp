@@ -12,6 +12,7 @@
 #include "game/shell/events/LevelEvents.h"
 #include "game/shell/events/RiderEvents.h"
 #include "game/shell/events/RunEvents.h"
+#include "game/shell/events/ShellEvents.h"
 #include "game/shell/timers/ITimerService.h"
 #include "game/store/offers/ConsumableBooster.h"
 #include "game/store/offers/LimitedOffer.h"
@@ -66,15 +67,13 @@ struct NoFlights final : Runtime::Features::Rewards::IRewardFlyUpFade {
     void Play(const std::vector<Runtime::Features::Rewards::RewardEntry>&, const Runtime::Features::Rewards::FlyUpRequest&, std::function<void(bool)> done) override { done(true); }
 };
 
-struct BoosterPopup final : IConsumableBoosterPopup, IConsumableBoosterScreens {
-    bool registered = true;
+struct BoosterPopup final : IConsumableBoosterPopup {
     std::vector<std::string> enqueued;
     IAPProductData* offered = nullptr;
     std::function<void(IAPProductData&)> buy;
     CallbackList<> purchase, close;
-    IConsumableBoosterPopup* FindPopup() override { return registered ? this : nullptr; }
     void Enqueue(const std::string& reason) override { enqueued.push_back(reason); }
-    bool IsCurrent(const IConsumableBoosterPopup&) const override { return !enqueued.empty(); }
+    bool IsCurrent() const override { return !enqueued.empty(); }
     void Purchase(IAPProductData& product) override { buy(product); }
     void ShowOffer(IAPProductData& product) override { offered = &product; }
     void Close() override {}
@@ -130,19 +129,12 @@ TEST_F(DoubleBoosterOffer, TheOfferShowsOnARetryAfterEnoughBoosterUsesAndTheCoun
     ASSERT_EQ(popup.enqueued, std::vector<std::string>{"auto"});
     EXPECT_EQ(popup.offered, config.DoubleBoosterProduct());
     EXPECT_EQ(controller.BoosterUses(), 0);
-    // Without the booster upgrade, or with the popup not registered, nothing shows and the count stays.
+    // Without the booster upgrade nothing shows and the count stays.
     shop.road.upgrade->SetValue(0, false, true);
     FireBooster(5);
     EventBus<RestartEvent>::Raise(RestartEvent(LevelStartType::Retry));
-    shop.road.upgrade->SetValue(1, false, true);
-    popup.registered = false;
-    controller.Dispose();
-    ConsumableBoosterController fresh(config, ConsumableBoosterPriceSet::Authored(), service, popup, granter);
-    fresh.Initialize();
-    FireBooster(3);
-    EventBus<RestartEvent>::Raise(RestartEvent(LevelStartType::Retry));
     EXPECT_EQ(popup.enqueued.size(), 1u);
-    EXPECT_EQ(fresh.BoosterUses(), 3);
+    EXPECT_EQ(controller.BoosterUses(), 5);
 }
 
 TEST_F(DoubleBoosterOffer, ThePriceSetPicksTheProductSoldAndItsGrantGoesThroughTheSameHandler) {
@@ -277,8 +269,20 @@ TEST(LimitedOffer, TheCountdownShowsHoursFromAnHourOn) {
 
 namespace {
 
-struct LimitedViews final : ILimitedOfferScreens, ILimitedOfferPopUp, ILimitedOfferButton {
-    std::vector<std::string> shown; // the reasons raised
+// The reasons the offer's popup was shown for, as the analytics hear them.
+struct ShownReasons : std::vector<std::string> {
+    explicit ShownReasons(std::string popup) : name(std::move(popup)) {
+        subscription = EventBus<PopupShownEvent>::Register(this, &ShownReasons::OnShown);
+    }
+    void OnShown(const PopupShownEvent& e) {
+        if (e.Name == name) push_back(e.Reason);
+    }
+    std::string name;
+    Engine::Connection subscription;
+};
+
+struct LimitedViews final : ILimitedOfferPopUp, ILimitedOfferButton {
+    ShownReasons shown{LimitedOfferController::AnalyticsName};
     int enqueued = 0, timerTicks = 0, closed = 0;
     bool lastChance = false, requestShow = false, requestHide = false, highlighted = false;
     std::string popupTimer, buttonTimer;
@@ -288,10 +292,7 @@ struct LimitedViews final : ILimitedOfferScreens, ILimitedOfferPopUp, ILimitedOf
         enqueued = timerTicks = closed = 0;
         lastChance = requestShow = requestHide = highlighted = false;
     }
-    ILimitedOfferPopUp* FindPopup() override { return this; }
-    ILimitedOfferButton* FindButton() override { return this; }
-    void EnqueuePopup() override { ++enqueued; }
-    void RaiseShown(const std::string& reason) override { shown.push_back(reason); }
+    void Enqueue() override { ++enqueued; }
     void SetProductData(Store::LimitedTimeOfferProductData&) override {}
     void SetStoreReviewMode(bool) override {}
     void SetNormalMode() override { lastChance = false; }
@@ -303,7 +304,7 @@ struct LimitedViews final : ILimitedOfferScreens, ILimitedOfferPopUp, ILimitedOf
     void SetPurchased() override {}
     void Close() override { ++closed; }
     bool IsLastChanceOpen() const override { return lastChance; }
-    CallbackList<>& OnClick() override { return click; }
+    CallbackList<>& Clicked() override { return click; }
     void HighlightLowTimeLeft(bool on, bool) override { highlighted = on; }
     void SetRequestShow(bool v) override { requestShow = requestShow || v; }
     void SetRequestHide(bool v) override { requestHide = requestHide || v; }
@@ -330,7 +331,7 @@ struct LimitedOfferFlow : ::testing::Test {
     }
     // A game session: the controller as the scene builds it.
     std::unique_ptr<LimitedOfferController> Session() {
-        auto offer = std::make_unique<LimitedOfferController>(levels, attempts, views, timers, nullptr);
+        auto offer = std::make_unique<LimitedOfferController>(levels, attempts, LimitedOfferViews{views, views}, timers, nullptr);
         offer->cheapOffer = dynamic_cast<Store::LimitedTimeOfferProductData*>(&shop.Product("cvr_offer_small"));
         offer->midOffer = dynamic_cast<Store::LimitedTimeOfferProductData*>(&shop.Product("cvr_offer_medium"));
         offer->expensiveOffer = dynamic_cast<Store::LimitedTimeOfferProductData*>(&shop.Product("cvr_offer_large"));
@@ -426,11 +427,11 @@ TEST_F(LimitedOfferFlow, ACountdownThatRanOutWhileClosedOpensTheLastChanceAtOnce
 
 namespace {
 
-struct RepurchaseViews final : IRepurchaseOfferScreens {
+struct RepurchaseViews final : IRepurchaseOfferPopup, IRepurchaseOfferButton {
     std::string product, original;
     int percent = -1, enqueued = 0, closed = 0;
     float seconds = -1;
-    std::vector<std::string> shown;
+    ShownReasons shown{RepurchaseOfferController::AnalyticsName};
     bool requestShow = false, requestHide = false;
     CallbackList<> click;
     void Reset() {
@@ -442,17 +443,16 @@ struct RepurchaseViews final : IRepurchaseOfferScreens {
         shown.clear();
         requestShow = requestHide = false;
     }
-    void SetupPopup(Store::DiscountedIAPProductData& p, IAPProductData& o, int d, float s) override {
+    void Setup(Store::DiscountedIAPProductData& p, IAPProductData& o, int d, float s) override {
         product = p.ID();
         original = o.ID();
         percent = d;
         seconds = s;
     }
-    void EnqueuePopup() override { ++enqueued; }
-    void ClosePopup() override { ++closed; }
-    void RaiseShown(const std::string& reason) override { shown.push_back(reason); }
-    CallbackList<>* ButtonClick() override { return &click; }
-    void StartCountdown(float) override {}
+    void Enqueue() override { ++enqueued; }
+    void Close() override { ++closed; }
+    CallbackList<>& Clicked() override { return click; }
+    void SetTimerText(float) override {}
     void SetOfferImage(const std::string&) override {}
     void SetRequestShow(bool v) override { requestShow = requestShow || v; }
     void SetRequestHide(bool v) override { requestHide = requestHide || v; }
@@ -470,7 +470,7 @@ struct RepurchaseOfferFlow : ::testing::Test {
     DateTime now = DateTime::FromParts(2026, 3, 2, 12, 0, 0);
     RepurchaseOfferRemote remote{true, 86400, 48, 3};
     std::unique_ptr<RepurchaseOfferController> Session() {
-        auto offer = std::make_unique<RepurchaseOfferController>(views, attempts, timers);
+        auto offer = std::make_unique<RepurchaseOfferController>(RepurchaseOfferViews{views, views}, attempts, timers);
         offer->_fallbackProduct = dynamic_cast<Store::DiscountedIAPProductData*>(&shop.Product("repurchase_diamonds_small"));
         for (const char* id : {"repurchase_diamonds_medium", "repurchase_diamonds_large", "repurchase_coins_large"})
             offer->_discountedProducts.push_back(dynamic_cast<Store::DiscountedIAPProductData*>(&shop.Product(id)));

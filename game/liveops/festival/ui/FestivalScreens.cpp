@@ -433,16 +433,6 @@ FestivalViews BuildFestivalScreens(ScreenKit& kit, Engine::GameObject& popupLaye
     return {main, introRewards, introWithSkin, leaving, button, widget};
 }
 
-FestivalPopupsByName::FestivalPopupsByName(const FestivalViews& views, Frostmere::UI::PopupManager& popups)
-    : _views(views), _popups(popups) {}
-
-Frostmere::UI::PopupBase* FestivalPopupsByName::Find(const std::string& id) const {
-    for (Frostmere::UI::PopupBase* popup :
-         std::initializer_list<Frostmere::UI::PopupBase*>{&_views.main, &_views.introRewards, &_views.introWithSkin, &_views.leaving})
-        if (popup->GetPopupId() == id) return popup;
-    return nullptr;
-}
-
 Views::FarmFestPopup* FestivalPopupsByName::Festival(const std::string& id) const {
     return _views.main.GetPopupId() == id ? &_views.main : nullptr;
 }
@@ -457,18 +447,8 @@ Views::FarmFestLeavingPopup* FestivalPopupsByName::Leaving(const std::string& id
     return _views.leaving.GetPopupId() == id ? &_views.leaving : nullptr;
 }
 
-bool FestivalPopupsByName::ShowPopup(const std::string& id, const std::string& reason) {
-    auto* popup = Find(id);
-    if (popup) popup->Show(reason);
-    return popup != nullptr;
+EventPass::EventPassViews PassViewsOf(const FestivalViews& views) {
+    return {views.main, {&views.main, &views.introRewards, &views.introWithSkin, &views.leaving}};
 }
-
-bool FestivalPopupsByName::ShowEnded(const std::string& id) {
-    auto* festival = Festival(id);
-    if (festival) festival->ShowEnded();
-    return festival != nullptr;
-}
-
-bool FestivalPopupsByName::IsAnyPopupShown() const { return _popups.CurrentPopup() != nullptr; }
 
 } // namespace Frostmere::Runtime::Features::LiveOps

@@ -32,20 +32,18 @@ FestivalViews BuildFestivalScreens(Frostmere::UI::ScreenKit& kit, Engine::GameOb
 
 // The festival's popups under the names its remote data gives them (which introduction, which
 // last-chance popup): a name that names none of them finds nothing.
-class FestivalPopupsByName final : public EventPass::IEventPassScreens, public EventPass::UI::IFestivalPopups {
+class FestivalPopupsByName final : public EventPass::UI::IFestivalPopups {
 public:
-    FestivalPopupsByName(const FestivalViews& views, Frostmere::UI::PopupManager& popups);
-    Frostmere::UI::PopupBase* Find(const std::string& id) const;
+    explicit FestivalPopupsByName(const FestivalViews& views) : _views(views) {}
     EventPass::UI::FarmFestPopup* Festival(const std::string& id) const override;
     EventPass::UI::FarmFestIntroPopup* Intro(const std::string& id) const override;
     EventPass::UI::FarmFestLeavingPopup* Leaving(const std::string& id) const override;
-    bool ShowPopup(const std::string& id, const std::string& reason) override;
-    bool ShowEnded(const std::string& id) override;
-    bool IsAnyPopupShown() const override;
 
 private:
     const FestivalViews _views;
-    Frostmere::UI::PopupManager& _popups;
 };
+
+// The festival's popups as the event pass shows them.
+EventPass::EventPassViews PassViewsOf(const FestivalViews& views);
 
 } // namespace Frostmere::Runtime::Features::LiveOps

@@ -8,6 +8,7 @@
 #include "engine/di/IInjectable.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
+#include "game/liveops/festival/EventPassController.h"
 #include "game/liveops/festival/FarmFestV2.h"
 #include "game/shell/storage/CallbackList.h"
 #include "game/ui/IRightPanelButton.h"
@@ -186,10 +187,13 @@ public:
 };
 
 // The festival's main popup ("FarmFest"); the same object closes a finished window in its ended mode.
-class FarmFestPopup final : public Frostmere::UI::PopupBaseOf<FarmFestPopup> {
+class FarmFestPopup final : public Frostmere::UI::PopupBaseOf<FarmFestPopup>, public IEventPassMainPopup {
 public:
     static constexpr const char* Id = "FarmFest";
     const char* TypeName() const override { return "FarmFestPopup"; }
+    const std::string& PopupName() const override { return GetPopupId().ToString(); }
+    void Enqueue(const std::string& reason) override { Show(reason); }
+    bool IsAnyPopupShown() const override { return AnyPopupShown(); }
     using CellFactory = std::function<EventPassMilestoneWidget&(Engine::GameObject& holder, int tierIndex)>;
     struct Parts {
         Engine::GameObject* holder = nullptr; // the track's content
@@ -228,7 +232,7 @@ public:
           _hardScrollThreshold = 20;
     Engine::Ease _scrollToRewardEase = Engine::Ease::OutSine;
 
-    void ShowEnded();
+    void ShowEnded() override;
     void ShowCompleted();
     std::string AnalyticsName() const override { return _isEndedMode ? "farmfest_event_over" : "farmfest_rewards_lane"; }
     bool IsEndedMode() const { return _isEndedMode; }
@@ -289,9 +293,11 @@ private:
 };
 
 // The intro ("FarmFestIntroRewards", and "FarmFestIntroWithSkin" with the last tier's skin).
-class FarmFestIntroPopup final : public Frostmere::UI::PopupBaseOf<FarmFestIntroPopup> {
+class FarmFestIntroPopup final : public Frostmere::UI::PopupBaseOf<FarmFestIntroPopup>, public IEventPassPopup {
 public:
     const char* TypeName() const override { return "FarmFestIntroPopup"; }
+    const std::string& PopupName() const override { return GetPopupId().ToString(); }
+    void Enqueue(const std::string& reason) override { Show(reason); }
     struct Parts {
         Frostmere::UI::TweenButton* play = nullptr;
         Frostmere::UI::TweenButton* close = nullptr;
@@ -337,10 +343,12 @@ private:
 };
 
 // The last chance to buy the premium lane when a window ends with premium rewards left behind.
-class FarmFestLeavingPopup final : public Frostmere::UI::PopupBaseOf<FarmFestLeavingPopup> {
+class FarmFestLeavingPopup final : public Frostmere::UI::PopupBaseOf<FarmFestLeavingPopup>, public IEventPassPopup {
 public:
     static constexpr const char* Id = "FarmFestLeaving";
     const char* TypeName() const override { return "FarmFestLeavingPopup"; }
+    const std::string& PopupName() const override { return GetPopupId().ToString(); }
+    void Enqueue(const std::string& reason) override { Show(reason); }
     // One way of showing what is left behind: its own text and buttons.
     struct Panel {
         Engine::GameObject* container = nullptr;
