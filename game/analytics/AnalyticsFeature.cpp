@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/di/ContainerBuilder.h"
 #include "game/analytics/AnalyticsInstaller.h"
-#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/IGameAnalytics.h"
 #include "game/analytics/LevelAnalytics.h"
 #include "game/run/RunInterfaces.h"
 #include "game/analytics/AppLoadingAnalytics.h"
@@ -25,25 +25,28 @@ namespace {
 // The run's level events go to the facade; analytics never stop a run.
 class FacadeRunAnalytics final : public IRunAnalytics {
 public:
-    void LevelStart(const RunInfo& info) override { Send([&] { GameAnalyticsService::Level().LevelStart(info); }); }
-    void LevelCompleted(const RunInfo& info) override { Send([&] { GameAnalyticsService::Level().LevelCompleted(info); }); }
-    void LevelFail(const RunInfo& info) override { Send([&] { GameAnalyticsService::Level().LevelFail(info); }); }
+    explicit FacadeRunAnalytics(IGameAnalytics& analytics) : _analytics(analytics) {}
+    void LevelStart(const RunInfo& info) override { Send([&] { _analytics.Level().LevelStart(info); }); }
+    void LevelCompleted(const RunInfo& info) override { Send([&] { _analytics.Level().LevelCompleted(info); }); }
+    void LevelFail(const RunInfo& info) override { Send([&] { _analytics.Level().LevelFail(info); }); }
 
 private:
     template <typename F>
-    static void Send(F&& f) {
-        if (!GameAnalyticsService::IsReady()) return;
+    void Send(F&& f) {
+        if (!_analytics.IsReady()) return;
         try {
             f();
         } catch (const std::exception& e) {
             Engine::Log::WarningOnce("run.analytics", "[Run] Run analytics failed: {}", e.what());
         }
     }
+
+    IGameAnalytics& _analytics;
 };
 
 } // namespace
 
-AnalyticsFeature::AnalyticsFeature() = default;
+AnalyticsFeature::AnalyticsFeature() : _live(std::make_shared<LiveAnalytics>()) {}
 AnalyticsFeature::~AnalyticsFeature() = default;
 
 void AnalyticsFeature::Prepare(Engine::Runtime& runtime, LaunchContext& context) {
@@ -57,16 +60,18 @@ void AnalyticsFeature::Prepare(Engine::Runtime& runtime, LaunchContext& context)
     context.catalogAnalytics = _catalog.get();
     // A runtime without flows (a tool, a bare test) has nothing to wait with: refills go out at once.
     if (auto* scheduler = runtime.GetSystem<Engine::TaskScheduler>(); scheduler && context.currencies)
-        context.currencies->SetAnalyticsGate(*scheduler, [] { return GameAnalyticsService::IsReady(); });
+        context.currencies->SetAnalyticsGate(*scheduler, [live = _live] { return live->IsReady(); });
 }
 
 void AnalyticsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
     SdkAnalyticsProvider::Options options;
     options.batchMode = context.headless;
-    builder.SetInstaller(std::make_unique<AnalyticsInstaller>(*_sink, options));
+    builder.SetInstaller(std::make_unique<AnalyticsInstaller>(*_sink, options, _live.get()));
     builder.CreateRoot("ApplicationAnalytics").AddComponent<AnalyticsApplicationEvents>();
     builder.Scope().AddSceneComponent([](Engine::ContainerBuilder& b) {
-        b.Register<FacadeRunAnalytics>(Engine::Lifetime::Single).As<IRunAnalytics>();
+        b.Register<FacadeRunAnalytics>(Engine::Lifetime::Single,
+                                       [](Engine::Container& c) { return std::make_unique<FacadeRunAnalytics>(c.Resolve<IGameAnalytics>()); })
+            .As<IRunAnalytics>();
     });
 }
 

@@ -14,6 +14,7 @@ namespace Frostmere::Analytics {
 class AppLoadingAnalytics;
 class AssetCatalogAnalytics;
 class SdkAnalyticsProvider;
+struct LiveAnalytics;
 
 class AnalyticsFeature final : public GameFeature {
 public:
@@ -28,6 +29,9 @@ private:
     std::unique_ptr<SdkAnalyticsProvider> _startupProvider;
     std::unique_ptr<AppLoadingAnalytics> _appLoading;
     std::unique_ptr<AssetCatalogAnalytics> _catalog;
+    // The game scene's facade while it lives: the currencies' refills wait on it (and may ask
+    // after the feature is gone).
+    std::shared_ptr<LiveAnalytics> _live;
 };
 
 } // namespace Frostmere::Analytics

@@ -26,6 +26,7 @@ void AnalyticsInstaller::Install(Engine::ContainerBuilder& builder) {
     using Engine::Lifetime;
     Engine::IAnalyticsSink& sdk = _sdk;
     const SdkAnalyticsProvider::Options options = _options;
+    LiveAnalytics* live = _live;
 
     builder
         .Register<SdkAnalyticsProvider>(Lifetime::Single,
@@ -36,22 +37,26 @@ void AnalyticsInstaller::Install(Engine::ContainerBuilder& builder) {
 
     builder
         .Register<GameAnalyticsService>(Lifetime::Single,
-                                        [&sdk](Engine::Container& c) {
-                                            std::string missing;
-                                            AnalyticsContext context{c.Resolve<IAnalyticsProvider>(), &sdk};
-                                            context.run = Optional<IRunAnalyticsSource>(c, "run", missing);
-                                            context.score = Optional<ILevelScoreSource>(c, "level score", missing);
-                                            context.currencies = Optional<Currencies>(c, "currencies", missing);
-                                            context.economy = Optional<IEconomyAnalyticsSource>(c, "economy", missing);
-                                            context.eventPass = Optional<IEventPassAnalyticsSource>(c, "event pass", missing);
-                                            if (!missing.empty())
-                                                Engine::Log::Warning("[GameAnalyticsService] Not in this scene: {}; "
-                                                                     "their parameters read as zeros",
-                                                                     missing);
-                                            return std::make_unique<GameAnalyticsService>(context);
+                                        [&sdk, live](Engine::Container& c) {
+                                            // The sources are read at the facade's initialise step: several
+                                            // of them (the run, the event pass) report through the facade.
+                                            auto neighbours = [&c](AnalyticsContext& context) {
+                                                std::string missing;
+                                                context.run = Optional<IRunAnalyticsSource>(c, "run", missing);
+                                                context.score = Optional<ILevelScoreSource>(c, "level score", missing);
+                                                context.currencies = Optional<Currencies>(c, "currencies", missing);
+                                                context.economy = Optional<IEconomyAnalyticsSource>(c, "economy", missing);
+                                                context.eventPass = Optional<IEventPassAnalyticsSource>(c, "event pass", missing);
+                                                if (!missing.empty())
+                                                    Engine::Log::Warning("[GameAnalyticsService] Not in this scene: {}; "
+                                                                         "their parameters read as zeros",
+                                                                         missing);
+                                            };
+                                            return std::make_unique<GameAnalyticsService>(
+                                                AnalyticsContext{c.Resolve<IAnalyticsProvider>(), &sdk}, live, std::move(neighbours));
                                         })
         .AsSelf()
-        .As<Engine::IInitializable, Engine::IDisposable>();
+        .As<IGameAnalytics, Engine::IInitializable, Engine::IDisposable>();
 
     builder
         .Register<RunsCustomSegmentAnalyticsService>(Lifetime::Single,
@@ -66,7 +71,12 @@ void AnalyticsInstaller::Install(Engine::ContainerBuilder& builder) {
 
     builder.Register<PopupsAnalyticsService>(Lifetime::Single).AsSelf().As<Engine::IInitializable, Engine::IDisposable>();
     builder.Register<BoosterAnalyticsService>(Lifetime::Single).AsSelf().As<Engine::IInitializable, Engine::IDisposable>();
-    builder.Register<GameplayVirtualCurrencyAnalyticsBatcher>(Lifetime::Single)
+    builder
+        .Register<GameplayVirtualCurrencyAnalyticsBatcher>(Lifetime::Single,
+                                                           [](Engine::Container& c) {
+                                                               return std::make_unique<GameplayVirtualCurrencyAnalyticsBatcher>(
+                                                                   c.Resolve<IGameAnalytics>());
+                                                           })
         .AsSelf()
         .As<Engine::IInitializable, Engine::ITickable, Engine::IDisposable>();
 }

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/analytics/EconomyAnalytics.h"
-#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/IGameAnalytics.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/storage/LocalStorage.h"
 
@@ -38,7 +38,7 @@ void GameplayVirtualCurrencyAnalyticsBatcher::Load() {
 }
 
 void GameplayVirtualCurrencyAnalyticsBatcher::Tick() {
-    if (!_waitingForReady || !GameAnalyticsService::IsReady()) return;
+    if (!_waitingForReady || !_analytics.IsReady()) return;
     _waitingForReady = false;
     FlushBatch();
 }
@@ -56,7 +56,7 @@ void GameplayVirtualCurrencyAnalyticsBatcher::OnCurrencyTransaction(const Curren
 
 void GameplayVirtualCurrencyAnalyticsBatcher::FlushBatch() {
     if (!_batchedTransactionData) return;
-    EconomyAnalytics* economy = GameAnalyticsService::EconomyOrNull();
+    EconomyAnalytics* economy = _analytics.EconomyOrNull();
     // Without the writer the batch stays stored and goes out after the next start-up.
     if (!economy) {
         Engine::Log::WarningOnce("batcher-no-economy",

@@ -15,13 +15,15 @@
 
 namespace Frostmere::Analytics {
 
+class IGameAnalytics;
+
 class GameplayVirtualCurrencyAnalyticsBatcher final : public Engine::IInitializable,
                                                       public Engine::ITickable,
                                                       public Engine::IDisposable {
 public:
     static constexpr const char* KEY = "gameplay_virtual_currency_analytics_batcher";
 
-    GameplayVirtualCurrencyAnalyticsBatcher() = default;
+    explicit GameplayVirtualCurrencyAnalyticsBatcher(IGameAnalytics& analytics) : _analytics(analytics) {}
     ~GameplayVirtualCurrencyAnalyticsBatcher() override;
 
     void Initialize() override;
@@ -40,6 +42,7 @@ private:
     void OnRestart(const RestartEvent& e);
     void OnCurrencyTransaction(const CurrencyTransactionEvent& e);
 
+    IGameAnalytics& _analytics;
     std::optional<VirtualCurrencyTransactionAnalyticsData> _batchedTransactionData;
     bool _waitingForReady = false;
     bool _registered = false;

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/di/ContainerBuilder.h"
 #include "engine/di/EntryPoints.h"
-#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/IGameAnalytics.h"
 #include "game/analytics/MetaAnalytics.h"
 #include "game/config/DatabaseController.h"
 #include "game/economy/CollectTargetRegistry.h"
@@ -71,6 +71,23 @@ private:
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
+// A change of skin goes to the scene's analytics while the scene lives.
+class SkinEquipAnalytics final : public Engine::IInitializable, public Engine::IDisposable {
+public:
+    SkinEquipAnalytics(Customization::SkinsDatabase& skins, Analytics::IGameAnalytics& analytics)
+        : _skins(skins), _analytics(analytics) {}
+    void Initialize() override {
+        _skins.SetEquippedListener([this](std::int32_t oldSkin, std::int32_t newSkin) {
+            if (auto* meta = _analytics.MetaOrNull()) meta->TrackSkinEquipped(oldSkin, newSkin);
+        });
+    }
+    void Dispose() override { _skins.SetEquippedListener({}); }
+
+private:
+    Customization::SkinsDatabase& _skins;
+    Analytics::IGameAnalytics& _analytics;
+};
+
 } // namespace
 
 std::vector<UpgradePrefsInt::Settings> DefaultUpgradeSettings(const Currencies& currencies) {
@@ -123,6 +140,12 @@ EconomyKeepings::~EconomyKeepings() = default;
 
 void EconomyInstaller::Install(Engine::ContainerBuilder& builder) {
     EconomyKeepings& k = _keepings;
+    builder
+        .Register<SkinEquipAnalytics>(Lifetime::Single,
+                                      [&k](Engine::Container& c) {
+                                          return std::make_unique<SkinEquipAnalytics>(k.skins, c.Resolve<Analytics::IGameAnalytics>());
+                                      })
+        .As<Engine::IInitializable, Engine::IDisposable>();
     builder.Register<CollectTargetRegistry>(Lifetime::Single).As<ICollectTargetRegistry>();
     builder.Register<TicketMultiplierState>(Lifetime::Single).AsSelf();
     builder
@@ -197,13 +220,7 @@ EconomyKeepings& EconomyFeature::Keepings(LaunchContext& context) {
     return *_keepings;
 }
 
-void EconomyFeature::Prepare(Engine::Runtime&, LaunchContext& context) {
-    EconomyKeepings& k = Keepings(context);
-    // A change of skin goes to analytics once the facade is up.
-    k.skins.SetEquippedListener([](std::int32_t oldSkin, std::int32_t newSkin) {
-        if (auto* meta = Analytics::GameAnalyticsService::MetaOrNull()) meta->TrackSkinEquipped(oldSkin, newSkin);
-    });
-}
+void EconomyFeature::Prepare(Engine::Runtime&, LaunchContext& context) { Keepings(context); }
 
 void EconomyFeature::AddStartupSteps(Engine::GameObject& startup, LaunchContext& context) {
     EconomyKeepings& k = Keepings(context);

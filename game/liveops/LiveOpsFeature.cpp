@@ -1,3 +1,4 @@
+#include "game/analytics/IGameAnalytics.h"
 #include "game/liveops/LiveOpsFeature.h"
 
 #include "engine/core/GameObject.h"
@@ -160,7 +161,8 @@ public:
                                               return std::make_unique<CoinRushController>(
                                                   config, c.Resolve<IOfferClock>(), c.Resolve<CoinRushViews>().views,
                                                   c.Resolve<Rewards::RewardGranterController>(),
-                                                  c.Resolve<ILevelsProgressionTracker>(), GameClock(c));
+                                                  c.Resolve<ILevelsProgressionTracker>(), GameClock(c),
+                                                  c.Resolve<Analytics::IGameAnalytics>());
                                           })
             .AsSelf()
             .As<IScheduledOffer, Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
@@ -201,7 +203,8 @@ public:
                 [&config](Engine::Container& c) {
                     return std::make_unique<DailyLoginRewardController>(
                         config, c.Resolve<DailyLoginRewardService>(), c.Resolve<DailyLoginRewardViews>(),
-                        c.Resolve<Rewards::RewardGranterService>(), c.Resolve<Rewards::RewardGranterController>(), GameClock(c));
+                        c.Resolve<Rewards::RewardGranterService>(), c.Resolve<Rewards::RewardGranterController>(), GameClock(c),
+                        c.Resolve<Analytics::IGameAnalytics>());
                 })
             .AsSelf()
             .As<Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
@@ -228,7 +231,8 @@ public:
                     return std::make_unique<ChristmasOfferController>(
                         config, c.Resolve<IOfferClock>(), c.Resolve<ChristmasViews>().views,
                         c.Resolve<Rewards::RewardGranterController>(), c.Resolve<ILevelsProgressionTracker>(),
-                        GameClock(c), c.Resolve<IAttemptTracker>(), c.Resolve<ITimerService>());
+                        GameClock(c), c.Resolve<IAttemptTracker>(), c.Resolve<ITimerService>(),
+                        c.Resolve<Analytics::IGameAnalytics>());
                 })
             .AsSelf()
             .As<IScheduledOffer, Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()

@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/di/Container.h"
 #include "engine/services/INotificationService.h"
-#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/IGameAnalytics.h"
 #include "game/analytics/MetaAnalytics.h"
 #include "game/shell/clocks/DeviceClock.h"
 #include "game/shell/events/EventBus.h"
@@ -33,12 +33,15 @@ NotificationsManager::~NotificationsManager() {
 
 void NotificationsManager::Inject(Engine::Container& container) {
     // Optional: the run's descriptor only adds the level to the permission events' analytics.
-    Construct(container.TryResolve<Analytics::IRunAnalyticsSource>(), container.Resolve<Engine::INotificationService>());
+    Construct(container.TryResolve<Analytics::IRunAnalyticsSource>(), container.Resolve<Engine::INotificationService>(),
+              container.Resolve<Analytics::IGameAnalytics>());
 }
 
-void NotificationsManager::Construct(Analytics::IRunAnalyticsSource* gameManager, Engine::INotificationService& service) {
+void NotificationsManager::Construct(Analytics::IRunAnalyticsSource* gameManager, Engine::INotificationService& service,
+                                     Analytics::IGameAnalytics& analytics) {
     _gameManager = gameManager;
     _service = &service;
+    _analytics = &analytics;
 }
 
 void NotificationsManager::Awake() {
@@ -113,7 +116,7 @@ void NotificationsManager::OnApplicationFocus(bool hasFocus) {
 }
 
 void NotificationsManager::Track(Analytics::LocalNotificationStatus status) {
-    if (Analytics::MetaAnalytics* meta = Analytics::GameAnalyticsService::MetaOrNull())
+    if (Analytics::MetaAnalytics* meta = _analytics ? _analytics->MetaOrNull() : nullptr)
         meta->TrackLocalNotificationsStatus(status);
 }
 
@@ -154,7 +157,7 @@ Engine::Task<bool> NotificationsManager::RequestPermissionsAsync() {
 }
 
 void NotificationsManager::CheckIntent() {
-    Analytics::MetaAnalytics* meta = Analytics::GameAnalyticsService::MetaOrNull();
+    Analytics::MetaAnalytics* meta = _analytics ? _analytics->MetaOrNull() : nullptr;
     if (!meta) return;
     const std::int32_t missionID =
         _gameManager ? _gameManager->MissionID(_gameManager->GetRunInfo(0)) : 0;

@@ -4,6 +4,7 @@
 // asked for its next notification; when the focus returns they are all cancelled. Once per game
 // scene it reports whether this launch was opened from a notification.
 #include "game/analytics/AnalyticsSources.h"
+#include "game/analytics/IGameAnalytics.h"
 #include "game/analytics/LocalNotificationStatus.h"
 #include "game/notifications/INotificationScheduler.h"
 
@@ -33,7 +34,8 @@ public:
 
     void Inject(Engine::Container& container) override;
     // gameManager may be null: the intent check then reports mission 0.
-    void Construct(Analytics::IRunAnalyticsSource* gameManager, Engine::INotificationService& service);
+    void Construct(Analytics::IRunAnalyticsSource* gameManager, Engine::INotificationService& service,
+                   Analytics::IGameAnalytics& analytics);
 
     void Awake() override;
     void Start() override;
@@ -58,6 +60,7 @@ private:
     bool _enabled = false;
     bool _dontAskAgain = false;
     Analytics::IRunAnalyticsSource* _gameManager = nullptr;
+    Analytics::IGameAnalytics* _analytics = nullptr;
     Engine::INotificationService* _service = nullptr;
     std::vector<INotificationScheduler*> _schedulers;
     bool _waitingForLevel = false;

@@ -35,7 +35,7 @@
 #include "game/shell/composition/CurrencyAssets.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/analytics/AdAnalytics.h"
-#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/IGameAnalytics.h"
 #include "game/analytics/MetaAnalytics.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/settings/Settings.h"
@@ -80,29 +80,32 @@ private:
 // The store's reports go to the game's analytics once they are set up.
 class FacadeStoreAnalytics final : public IStoreAnalytics {
 public:
+    explicit FacadeStoreAnalytics(Analytics::IGameAnalytics& analytics) : _analytics(analytics) {}
     void ShopOpened(const std::string& source, const std::string& id, const std::string& name) override {
-        Send([&] { Analytics::GameAnalyticsService::Meta().TrackShopOpen(source, id, name); });
+        Send([&] { _analytics.Meta().TrackShopOpen(source, id, name); });
     }
     void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant) override {
-        Send([&] { Analytics::GameAnalyticsService::AD().RewardedOffer(location, type, variant, "No"); });
+        Send([&] { _analytics.AD().RewardedOffer(location, type, variant, "No"); });
     }
     void RewardedShow(const std::string& location) override {
-        Send([&] { Analytics::GameAnalyticsService::AD().RewardedShow(location); });
+        Send([&] { _analytics.AD().RewardedShow(location); });
     }
     void RewardedResult(const std::string& location, bool success) override {
-        Send([&] { Analytics::GameAnalyticsService::AD().RewardedResult(location, success); });
+        Send([&] { _analytics.AD().RewardedResult(location, success); });
     }
 
 private:
     template <typename F>
-    static void Send(F&& f) {
-        if (!Analytics::GameAnalyticsService::IsReady()) return;
+    void Send(F&& f) {
+        if (!_analytics.IsReady()) return;
         try {
             f();
         } catch (const std::exception& e) {
             Engine::Log::WarningOnce("store.analytics", "[Store] Store analytics failed: {}", e.what());
         }
     }
+
+    Analytics::IGameAnalytics& _analytics;
 };
 
 class NoStoreAnalytics final : public IStoreAnalytics {
@@ -273,7 +276,9 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
         c.RegisterInstance(screen).AsSelf();
         c.RegisterInstance(*popups.hillHelper).AsSelf();
         c.RegisterInstance(*popups.starterPack).AsSelf();
-        c.Register<FacadeStoreAnalytics>(Lifetime::Single).As<IStoreAnalytics>();
+        c.Register<FacadeStoreAnalytics>(Lifetime::Single, [](Engine::Container& s) {
+             return std::make_unique<FacadeStoreAnalytics>(s.Resolve<Analytics::IGameAnalytics>());
+         }).As<IStoreAnalytics>();
         c.Register<ScreenGrantEffects>(Lifetime::Single, [](Engine::Container& s) {
              return std::make_unique<ScreenGrantEffects>(s.Resolve<RewardProcessingScreen>());
          })

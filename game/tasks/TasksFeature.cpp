@@ -13,7 +13,7 @@
 #include "engine/di/Container.h"
 #include "engine/di/ContainerBuilder.h"
 #include "engine/di/IInjectable.h"
-#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/IGameAnalytics.h"
 #include "game/config/DataSetConfigJsonBase.h"
 #include "game/config/DatabaseController.h"
 #include "game/config/DataJson.h"
@@ -223,7 +223,8 @@ void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
         auto& feeds = c.Resolve<TaskFeeds>();
         auto& diamonds = c.Resolve<IDiamondSpending>();
         auto& events = c.Resolve<Levels::ITimeLimitedEventLevelsManager>();
-        TasksManagerHooks hooks{[] { return Analytics::GameAnalyticsService::IsReady(); },
+        auto& analytics = c.Resolve<Analytics::IGameAnalytics>();
+        TasksManagerHooks hooks{[&analytics] { return analytics.IsReady(); },
                                 [&events] { return events.IsEventActive(); },
                                 [&feeds] { return feeds.AllSkinsOwned(); }, [&diamonds] { return diamonds.CanSpendDiamonds(); }};
         return std::make_unique<TasksManager>(c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IDailyResetClock>(),

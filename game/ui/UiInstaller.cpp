@@ -34,7 +34,7 @@
 #include "game/ui/tally/VictoryTally.h"
 #include "game/ui/tally/VictoryTallyWindow.h"
 #include "game/config/DatabaseController.h"
-#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/IGameAnalytics.h"
 #include "game/analytics/AdAnalytics.h"
 #include "engine/core/Log.h"
 #include "game/ui/hud/LevelProgressBar.h"
@@ -73,14 +73,18 @@ namespace {
 // The tally's offer report goes to the game's analytics once they are set up.
 class TallyOfferAnalytics final : public Runtime::UI::GameOver::IRewardedOfferAnalytics {
 public:
+    explicit TallyOfferAnalytics(Analytics::IGameAnalytics& analytics) : _analytics(analytics) {}
     void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant) override {
-        if (!Analytics::GameAnalyticsService::IsReady()) return;
+        if (!_analytics.IsReady()) return;
         try {
-            Analytics::GameAnalyticsService::AD().RewardedOffer(location, type, variant, "No");
+            _analytics.AD().RewardedOffer(location, type, variant, "No");
         } catch (const std::exception& e) {
             Engine::Log::WarningOnce("tally.analytics", "[VictoryTally] The offer report failed: {}", e.what());
         }
     }
+
+private:
+    Analytics::IGameAnalytics& _analytics;
 };
 
 class AutoplayLevelEnd final : public IAutoplayLevelEnd {
@@ -196,7 +200,11 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
         b.RegisterInstance(std::make_unique<AutoplayLevelEnd>(*screens.gameOver)).As<IAutoplayLevelEnd>();
         b.RegisterInstance(std::make_unique<AutoplayOutOfTickets>(*screens.popupManager, *screens.outOfTickets, currencies.tickets))
             .As<IAutoplayOutOfTickets>();
-        b.RegisterInstance(std::make_unique<TallyOfferAnalytics>()).As<Runtime::UI::GameOver::IRewardedOfferAnalytics>();
+        b.Register<TallyOfferAnalytics>(Engine::Lifetime::Single,
+                                        [](Engine::Container& c) {
+                                            return std::make_unique<TallyOfferAnalytics>(c.Resolve<Analytics::IGameAnalytics>());
+                                        })
+            .As<Runtime::UI::GameOver::IRewardedOfferAnalytics>();
     });
 }
 

@@ -4,7 +4,7 @@
 #include "engine/di/Container.h"
 #include "engine/di/ContainerBuilder.h"
 #include "game/analytics/AdAnalytics.h"
-#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/IGameAnalytics.h"
 #include "game/analytics/MetaAnalytics.h"
 #include "game/config/DatabaseController.h"
 #include "game/economy/chests/ChestAdverts.h"
@@ -16,6 +16,7 @@
 #include "game/notifications/NotificationsManager.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/composition/SceneLifetimeScope.h"
+#include "game/shell/timers/TimersManager.h"
 #include "game/run/AutoplayDriver.h"
 #include "game/store/Adverts.h"
 
@@ -25,7 +26,6 @@ namespace Frostmere::Runtime::Features::Chests {
 
 using Engine::Lifetime;
 using namespace Chests::UI;
-using Analytics::GameAnalyticsService;
 
 namespace {
 
@@ -33,8 +33,9 @@ namespace {
 // interstitial shows.
 class StoreChestAdverts final : public IChestAdverts {
 public:
-    StoreChestAdverts(Runtime::UI::GameOver::IRewardedVideos* videos, Store::InterstitialAdsService* interstitials)
-        : _videos(videos), _interstitials(interstitials) {}
+    StoreChestAdverts(Runtime::UI::GameOver::IRewardedVideos* videos, Store::InterstitialAdsService* interstitials,
+                      Analytics::IGameAnalytics& analytics)
+        : _videos(videos), _interstitials(interstitials), _analytics(analytics) {}
     bool HasRewardedVideo() const override { return _videos && _videos->HasVideo(); }
     bool ShowRewardedVideo(const std::string& location, std::function<void(bool)> onResult) override {
         return _videos && _videos->Show(location, std::move(onResult));
@@ -44,18 +45,20 @@ public:
     }
     void RewardedOffer(const std::string& location, const std::string& type, const std::string& variant,
                        const std::string& limited) override {
-        if (GameAnalyticsService::IsReady()) GameAnalyticsService::AD().RewardedOffer(location, type, variant, limited);
+        if (_analytics.IsReady()) _analytics.AD().RewardedOffer(location, type, variant, limited);
     }
 
 private:
     Runtime::UI::GameOver::IRewardedVideos* _videos;
     Store::InterstitialAdsService* _interstitials;
+    Analytics::IGameAnalytics& _analytics;
 };
 
 // The notifications feature's manager, reached when the prompt needs it.
 class ManagerNotifications final : public IChestNotifications {
 public:
-    explicit ManagerNotifications(Notifications::NotificationsManager* manager) : _manager(manager) {}
+    ManagerNotifications(Notifications::NotificationsManager* manager, Analytics::IGameAnalytics& analytics)
+        : _manager(manager), _analytics(analytics) {}
     bool Enabled() const override { return _manager && _manager->Enabled(); }
     void RequestPermissions(std::function<void(bool)> onResult) override {
         if (!_manager) {
@@ -65,7 +68,7 @@ public:
         Ask(std::move(onResult)).Forget();
     }
     void Track(Analytics::LocalNotificationStatus status) override {
-        if (auto* meta = GameAnalyticsService::MetaOrNull()) meta->TrackLocalNotificationsStatus(status);
+        if (auto* meta = _analytics.MetaOrNull()) meta->TrackLocalNotificationsStatus(status);
     }
 
 private:
@@ -78,22 +81,29 @@ private:
         onResult(granted);
     }
     Notifications::NotificationsManager* _manager;
+    Analytics::IGameAnalytics& _analytics;
 };
 
 class FreeChestAnalytics final : public FreeChests::IFreeChestAnalytics {
 public:
-    bool IsReady() const override { return GameAnalyticsService::IsReady(); }
-    void ChestReady() override { GameAnalyticsService::Meta().Chest(Analytics::ChestEventType::chest_ready, "No"); }
+    explicit FreeChestAnalytics(Analytics::IGameAnalytics& analytics) : _analytics(analytics) {}
+    bool IsReady() const override { return _analytics.IsReady(); }
+    void ChestReady() override { _analytics.Meta().Chest(Analytics::ChestEventType::chest_ready, "No"); }
     void RewardCollected() override {
-        if (auto* meta = GameAnalyticsService::MetaOrNull()) meta->Chest(Analytics::ChestEventType::reward_collected, "No");
+        if (auto* meta = _analytics.MetaOrNull()) meta->Chest(Analytics::ChestEventType::reward_collected, "No");
     }
+
+private:
+    Analytics::IGameAnalytics& _analytics;
 };
 
 } // namespace
 
 
 void FreeChestInstaller::Install(Engine::ContainerBuilder& builder) {
-    builder.Register<FreeChestAnalytics>(Lifetime::Single).As<FreeChests::IFreeChestAnalytics>();
+    builder.Register<FreeChestAnalytics>(Lifetime::Single, [](Engine::Container& c) {
+        return std::make_unique<FreeChestAnalytics>(c.Resolve<Analytics::IGameAnalytics>());
+    }).As<FreeChests::IFreeChestAnalytics>();
     builder.Register<FreeChests::FreeChestService>(Lifetime::Single, [](Engine::Container& c) {
         // The content of the chest lives with the scene's chests; the cooldown is the shipped one.
         auto& stage = c.Resolve<ChestOpeningService>().GetGameObject();
@@ -107,7 +117,7 @@ void FreeChestInstaller::Install(Engine::ContainerBuilder& builder) {
             [gifts](float seconds) {
                 if (gifts) gifts->SetGiftReadyTime(seconds);
             },
-            c.Resolve<FreeChests::IFreeChestAnalytics>());
+            c.Resolve<FreeChests::IFreeChestAnalytics>(), c.Resolve<TimersManager>());
     }).AsSelf().As<Engine::IInitializable, Engine::ITickable>();
 }
 
@@ -116,11 +126,13 @@ void ChestsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& con
         c.Register<StoreChestAdverts>(Lifetime::Single, [](Engine::Container& container) {
             // The store is not in every build of the game scene (tests, tools): then there are no adverts.
             return std::make_unique<StoreChestAdverts>(container.TryResolve<Runtime::UI::GameOver::IRewardedVideos>(),
-                                                       container.TryResolve<Store::InterstitialAdsService>());
+                                                       container.TryResolve<Store::InterstitialAdsService>(),
+                                                       container.Resolve<Analytics::IGameAnalytics>());
         }).As<IChestAdverts>();
         c.Register<ManagerNotifications>(Lifetime::Single, [](Engine::Container& container) {
             // The prompt asks nothing in builds without the notifications feature.
-            return std::make_unique<ManagerNotifications>(container.TryResolve<Notifications::NotificationsManager>());
+            return std::make_unique<ManagerNotifications>(container.TryResolve<Notifications::NotificationsManager>(),
+                                                          container.Resolve<Analytics::IGameAnalytics>());
         }).As<IChestNotifications>();
     });
     Engine::GameObject& root = builder.CreateRoot("Chests");

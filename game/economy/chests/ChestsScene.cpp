@@ -37,6 +37,7 @@
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/currencies/RestorableCurrency.h"
 #include "game/shell/types/IRideLinks.h"
+#include "game/shell/timers/TimersManager.h"
 #include "game/run/AutoplayDriver.h"
 #include "game/store/Adverts.h"
 #include "game/ui/CoreLoopPopups.h"
@@ -155,11 +156,13 @@ public:
     ChestConfig dailyTaskChest;
 
     const ChestConfig& DailyTaskChest() const override { return dailyTaskChest; }
-    // The refresh offer's allowance: three chests, one back an hour.
-    RestorableCurrency refreshAllowance{"chest_refresh_allowance", "Chest refresh", 3, [] { return 3; },
-                                        [] { return 3600; }, [] { return 1; }};
+    // The refresh offer's allowance: three chests, one back an hour, on the game's timers.
+    std::unique_ptr<RestorableCurrency> refreshAllowance;
 
     void Inject(Engine::Container& container) override {
+        refreshAllowance = std::make_unique<RestorableCurrency>(container.Resolve<TimersManager>(), "chest_refresh_allowance",
+                                                                "Chest refresh", 3, [] { return 3; }, [] { return 3600; },
+                                                                [] { return 1; });
         _haptics = container.TryResolve<IHaptics>(); // off in builds without a device
         auto& currencies = container.Resolve<Currencies>();
         auto& upgrades = container.Resolve<UpgradesManager>();
@@ -435,7 +438,7 @@ private:
         auto& popup = o.AddComponent<FreeChests::UI::FreeChestOfferView>();
         popup.SetPopupId(Frostmere::UI::PopupId(FreeChests::UI::FreeChestOfferController::PopupName));
         popup.AttachManager(*_popups);
-        popup._currency = &chests->refreshAllowance;
+        popup._currency = chests->refreshAllowance.get();
         popup._adverts = _adverts;
         auto& panel = kit.Panel(o, "Panel", {640, 380}, "ANOTHER CHEST?", Palette::Orange);
         ScreenKit::Place(panel, {0.5f, 0.5f}, {0, 0}, {640, 380});
@@ -448,7 +451,7 @@ private:
         _container->Inject(o);
 
         auto& controller = GetGameObject().AddComponent<FreeChests::UI::FreeChestOfferController>();
-        controller._currency = &chests->refreshAllowance;
+        controller._currency = chests->refreshAllowance.get();
         controller._chestConfig = &chests->regularChest;
         controller.Construct(_service, _popups, &popup, _adverts);
         auto& more = kit.RoundButton(counting, "More", "", Palette::Blue, Palette::BlueShade, 48, "+");

@@ -4,14 +4,15 @@
 #include "game/economy/chests/ChestOpeningService.h"
 #include "game/economy/chests/PendingChest.h"
 #include "game/shell/storage/LocalStorage.h"
-#include "game/shell/timers/Timer.h"
+#include "game/shell/timers/TimersManager.h"
 
 namespace Frostmere::Runtime::Features::FreeChests {
 
 FreeChestService::FreeChestService(FreeChestConfig config, Chests::ChestOpeningService& chestOpening,
-                                   GiftReadyTime giftsNotificationScheduler, IFreeChestAnalytics& analytics)
+                                   GiftReadyTime giftsNotificationScheduler, IFreeChestAnalytics& analytics,
+                                   TimersManager& timers)
     : _config(config), _chestOpening(chestOpening), _giftsNotificationScheduler(std::move(giftsNotificationScheduler)),
-      _analytics(analytics) {}
+      _analytics(analytics), _timers(timers) {}
 
 FreeChestService::~FreeChestService() = default;
 
@@ -31,13 +32,13 @@ void FreeChestService::Initialize() {
 void FreeChestService::TakeOverStoredCooldown() {
     if (_activeTimer) return;
     std::shared_ptr<Timer> stored;
-    if (Timer::TryGet(TIMER_KEY, stored)) SetActiveTimer(std::move(stored));
-    else SetActiveTimer(Timer::Start(TIMER_KEY, 0)); // ready at once
+    if (_timers.TryGetTimer(TIMER_KEY, stored)) SetActiveTimer(std::move(stored));
+    else SetActiveTimer(_timers.Start(TIMER_KEY, 0)); // ready at once
 }
 
 void FreeChestService::StartCooldown() {
-    SetActiveTimer(Timer::Start(TIMER_KEY, _config.CooldownSeconds()));
-    Timer::SaveAll();
+    SetActiveTimer(_timers.Start(TIMER_KEY, _config.CooldownSeconds()));
+    _timers.SaveNow();
 }
 
 void FreeChestService::SetActiveTimer(std::shared_ptr<Timer> timer) {
@@ -68,8 +69,8 @@ void FreeChestService::Claim() {
 }
 
 void FreeChestService::DebugReady() {
-    Timer::Remove(TIMER_KEY);
-    SetActiveTimer(Timer::Start(TIMER_KEY, 1));
+    _timers.Remove(TIMER_KEY);
+    SetActiveTimer(_timers.Start(TIMER_KEY, 1));
 }
 
 } // namespace Frostmere::Runtime::Features::FreeChests

@@ -11,6 +11,7 @@
 
 namespace Frostmere {
 class Timer;
+class TimersManager;
 }
 
 namespace Frostmere::Runtime::Features::Chests {
@@ -43,7 +44,7 @@ public:
 
     using GiftReadyTime = std::function<void(float secondsFromNow)>;
     FreeChestService(FreeChestConfig config, Chests::ChestOpeningService& chestOpening, GiftReadyTime giftsNotificationScheduler,
-                     IFreeChestAnalytics& analytics);
+                     IFreeChestAnalytics& analytics, TimersManager& timers);
     ~FreeChestService() override;
 
     void Initialize() override;
@@ -67,6 +68,7 @@ private:
     Chests::ChestOpeningService& _chestOpening;
     GiftReadyTime _giftsNotificationScheduler;
     IFreeChestAnalytics& _analytics;
+    TimersManager& _timers;
     std::shared_ptr<Timer> _activeTimer;
     Engine::Connection _completion;
     bool _readyToReport = false;

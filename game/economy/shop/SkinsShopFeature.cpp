@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "game/economy/shop/SkinsShopScreens.h"
+#include "game/analytics/IGameAnalytics.h"
 #include "game/economy/shop/SkinsShopUI.h"
 #include "game/shell/composition/GameLauncher.h"
 #include "game/shell/currencies/Currencies.h"
@@ -54,7 +55,7 @@ public:
         SkinsShopUI& shop = BuildSkinsShop(*_kit, *layer, stage, uiSystem);
         auto& currencies = container.Resolve<Currencies>();
         shop.Construct(&ui, container.Resolve<Customization::SkinsDatabase>(), container.Resolve<Customization::SledsDatabase>(),
-                       currencies.Gems());
+                       currencies.Gems(), &container.Resolve<Analytics::IGameAnalytics>());
         shop.SetVisibleCurrencies({&currencies.Coins(), &currencies.Gems()});
         shop.SetBackAction([&flow] { flow.SetState(GameState::Menu, false); });
         auto& back = _kit->RoundButton(shop.GetGameObject(), "Back", "arrow_left", Palette::Red, Palette::RedShade, 100);

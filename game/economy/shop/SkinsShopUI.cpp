@@ -10,7 +10,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Text.h"
 #include "game/analytics/EconomyAnalytics.h"
-#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/IGameAnalytics.h"
 #include "game/analytics/MetaAnalytics.h"
 #include "game/economy/shop/ShopLogic.h"
 #include "game/run/rider/RiderModels.h"
@@ -173,8 +173,9 @@ void ShopTabUI::Update() {
 // --- the window ---
 
 void SkinsShopUI::Construct(UIManager* uiManager, Customization::SkinsDatabase& skins, Customization::SledsDatabase& sleds,
-                            Currency& diamonds) {
+                            Currency& diamonds, Analytics::IGameAnalytics* analytics) {
     WindowBase::Construct(uiManager);
+    _analytics = analytics;
     _skins = &skins;
     _sleds = &sleds;
     _diamonds = &diamonds;
@@ -213,7 +214,7 @@ void SkinsShopUI::SetTab(int index, bool instant) {
 
 void SkinsShopUI::OnEnable() {
     WindowBaseOf<SkinsShopUI>::OnEnable();
-    if (auto* meta = Analytics::GameAnalyticsService::MetaOrNull()) meta->TrackShopOpen("button_click", "skins_shop", "Skins");
+    if (auto* meta = _analytics ? _analytics->MetaOrNull() : nullptr) meta->TrackShopOpen("button_click", "skins_shop", "Skins");
     if (_p.mainWindow) _p.mainWindow->SetActive(true, true);
     if (_p.purchasedWindow) _p.purchasedWindow->SetActive(false, true);
     _buildStep = 0;
@@ -225,7 +226,7 @@ void SkinsShopUI::OnDisable() {
     WindowBaseOf<SkinsShopUI>::OnDisable();
     // The pictures cost a draw each only while the shop is open.
     for (auto* camera : _iconCameras) camera->SetEnabled(false);
-    if (auto* meta = Analytics::GameAnalyticsService::MetaOrNull()) meta->TrackShopClose();
+    if (auto* meta = _analytics ? _analytics->MetaOrNull() : nullptr) meta->TrackShopClose();
 }
 
 void SkinsShopUI::BuildAllCells() {
@@ -440,7 +441,7 @@ void SkinsShopUI::OnClickPurchase() {
         if (_p.purchaseSound) AudioExtension::Play(_p.purchaseSound);
         if (_p.mainWindow) _p.mainWindow->SetActive(false);
         if (_p.purchasedWindow) _p.purchasedWindow->SetActive(true);
-        if (auto* economy = Analytics::GameAnalyticsService::EconomyOrNull()) economy->CharacterBuy(data->ID(), data->Name(), data->Price());
+        if (auto* economy = _analytics ? _analytics->EconomyOrNull() : nullptr) economy->CharacterBuy(data->ID(), data->Name(), data->Price());
         if (auto* skin = data->AsSkin())
             EventBus<Customization::SkinPurchasedEvent>::Raise(Customization::SkinPurchasedEvent(*skin));
         if (_previewItem) _previewItem->Pick();

@@ -34,6 +34,10 @@ namespace Frostmere::UI {
 class TweenButton;
 }
 
+namespace Frostmere::Analytics {
+class IGameAnalytics;
+}
+
 namespace Frostmere::UI::Shop {
 
 // The layer only the preview cameras draw, and a way to put an object and all under it on it.
@@ -134,7 +138,9 @@ public:
         AudioClipAsset *pickSound = nullptr, *tabSound = nullptr, *selectSound = nullptr, *purchaseSound = nullptr;
     };
     void Configure(Parts parts) { _p = std::move(parts); }
-    void Construct(UIManager* uiManager, Customization::SkinsDatabase& skins, Customization::SledsDatabase& sleds, Currency& diamonds);
+    // Opening, closing and purchases go to `analytics` when given.
+    void Construct(UIManager* uiManager, Customization::SkinsDatabase& skins, Customization::SledsDatabase& sleds, Currency& diamonds,
+                   Analytics::IGameAnalytics* analytics = nullptr);
     const char* TypeName() const override { return "SkinsShopUI"; }
 
     // The menu's badge.
@@ -174,6 +180,7 @@ private:
     Customization::SkinsDatabase* _skins = nullptr;
     Customization::SledsDatabase* _sleds = nullptr;
     Currency* _diamonds = nullptr;
+    Analytics::IGameAnalytics* _analytics = nullptr;
     IShopItem* _previewItem = nullptr;
     ShopItemUI* _previewItemUI = nullptr;
     int _currentTabIndex = -1;

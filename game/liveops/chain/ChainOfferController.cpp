@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/core/Time.h"
-#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/IGameAnalytics.h"
 #include "game/analytics/MetaAnalytics.h"
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/liveops/offers/OfferProduct.h"
@@ -27,9 +27,10 @@ ChainOfferController::ChainOfferController(const ChainOfferConfig& config, Chain
                                            const ScheduledOffers::IOfferClock& clock, ChainOfferViews views,
                                            Rewards::RewardGranterController& rewardGranterController,
                                            const ILevelsProgressionTracker& levelsTracker,
-                                           const IAttemptTracker& attemptTracker, const Engine::Time* time)
+                                           const IAttemptTracker& attemptTracker, const Engine::Time* time,
+                                           Analytics::IGameAnalytics& analytics)
     : _config(config), _service(service), _clock(clock), _views(views), _rewardGranterController(rewardGranterController),
-      _levelsTracker(levelsTracker), _attemptTracker(attemptTracker), _time(time) {}
+      _levelsTracker(levelsTracker), _attemptTracker(attemptTracker), _time(time), _analytics(analytics) {}
 
 ChainOfferController::~ChainOfferController() {
     for (auto* product : _gateProducts) product->SetSaleRule({});
@@ -290,7 +291,7 @@ void ChainOfferController::Claim(int index) {
 void ChainOfferController::OnStepCompleted(int index) {
     const OfferEntry& entry = _entries[static_cast<std::size_t>(index)];
     const bool paid = entry.StepType() == ChainOfferStepType::Paid;
-    auto* meta = Analytics::GameAnalyticsService::MetaOrNull();
+    auto* meta = _analytics.MetaOrNull();
     if (meta) meta->ChainOffer(paid ? ChainOfferEventType::gate_purchased : ChainOfferEventType::step_claimed, entry.Id());
     if (_service.IsChainComplete()) {
         if (meta) meta->ChainOffer(ChainOfferEventType::chain_completed, entry.Id());

@@ -22,6 +22,10 @@ class ILevelsProgressionTracker;
 struct GameStateChangedEvent;
 } // namespace Frostmere
 
+namespace Frostmere::Analytics {
+class IGameAnalytics;
+}
+
 namespace Frostmere::Runtime::Features::Rewards {
 class RewardGranterController;
 }
@@ -44,7 +48,7 @@ public:
     ChainOfferController(const ChainOfferConfig& config, ChainOfferService& service, const ScheduledOffers::IOfferClock& clock,
                          ChainOfferViews views, Rewards::RewardGranterController& rewardGranterController,
                          const ILevelsProgressionTracker& levelsTracker, const IAttemptTracker& attemptTracker,
-                         const Engine::Time* time);
+                         const Engine::Time* time, Analytics::IGameAnalytics& analytics);
     ~ChainOfferController() override;
     ChainOfferController(const ChainOfferController&) = delete;
     ChainOfferController& operator=(const ChainOfferController&) = delete;
@@ -96,6 +100,7 @@ private:
     const ILevelsProgressionTracker& _levelsTracker;
     const IAttemptTracker& _attemptTracker;
     const Engine::Time* _time;
+    Analytics::IGameAnalytics& _analytics;
 
     std::vector<OfferEntry> _entries;
     RecurringSchedules::WeeklyPhaseSchedule _schedule;

@@ -31,8 +31,8 @@ ChristmasOfferController::ChristmasOfferController(const ChristmasOfferConfig& c
                                                    Rewards::RewardGranterController& rewardGranterController,
                                                    const ILevelsProgressionTracker& levelsTracker,
                                                    const Engine::Time* time, const IAttemptTracker& attemptTracker,
-                                                   ITimerService& timers)
-    : ScheduledOfferControllerBase(config, clock, views, rewardGranterController, levelsTracker, time),
+                                                   ITimerService& timers, Analytics::IGameAnalytics& analytics)
+    : ScheduledOfferControllerBase(config, clock, views, rewardGranterController, levelsTracker, time, analytics),
       _christmas(config), _attemptTracker(attemptTracker), _timers(timers) {}
 
 bool ChristmasOfferController::TryLoadSchedule(std::unique_ptr<RecurringSchedules::ISchedule>& schedule) {

@@ -34,7 +34,8 @@ public:
                              ScheduledOffers::ScheduledOfferViews views,
                              Rewards::RewardGranterController& rewardGranterController,
                              const ILevelsProgressionTracker& levelsTracker, const Engine::Time* time,
-                             const IAttemptTracker& attemptTracker, ITimerService& timers);
+                             const IAttemptTracker& attemptTracker, ITimerService& timers,
+                             Analytics::IGameAnalytics& analytics);
 
     float PurchaseCooldownSeconds() const { return _purchaseCooldownSeconds; }
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/IGameAnalytics.h"
 #include "game/analytics/MetaAnalytics.h"
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/economy/rewards/RewardGranterService.h"
@@ -19,8 +19,8 @@ namespace Frostmere::Runtime::Features::DailyLoginReward {
 
 namespace {
 
-void SendAnalytics(int dayNumber, int weekNumber, const char* type) {
-    if (auto* meta = Analytics::GameAnalyticsService::MetaOrNull()) meta->DailyLoginReward(dayNumber, weekNumber, type);
+void SendAnalytics(Analytics::IGameAnalytics& analytics, int dayNumber, int weekNumber, const char* type) {
+    if (auto* meta = analytics.MetaOrNull()) meta->DailyLoginReward(dayNumber, weekNumber, type);
 }
 
 } // namespace
@@ -29,9 +29,9 @@ DailyLoginRewardController::DailyLoginRewardController(const DailyLoginRewardCon
                                                        DailyLoginRewardViews views,
                                                        Rewards::RewardGranterService& granterService,
                                                        Rewards::RewardGranterController& granterController,
-                                                       const Engine::Time* time)
+                                                       const Engine::Time* time, Analytics::IGameAnalytics& analytics)
     : _config(config), _service(service), _views(views), _granterService(granterService),
-      _granterController(granterController), _time(time) {}
+      _granterController(granterController), _time(time), _analytics(analytics) {}
 
 DailyLoginRewardController::~DailyLoginRewardController() = default;
 
@@ -209,7 +209,7 @@ void DailyLoginRewardController::RequestClaim(int dayIndex) {
     std::weak_ptr<int> token = _claimToken;
     _popup->PlaySlotAnimation(dayIndex, [this, token] {
         if (token.expired()) return;
-        SendAnalytics(_claim.dayIndex + 1, _claim.weekNumber, "daily");
+        SendAnalytics(_analytics, _claim.dayIndex + 1, _claim.weekNumber, "daily");
         AnimationDone();
     });
     if (!_claim.milestones.empty()) _claimDelay = _popup ? _popup->DailyToMilestoneClaimDelay() : 0;
@@ -219,7 +219,7 @@ void DailyLoginRewardController::StartMilestoneAnimations() {
     if (!_isClaiming || !_popup) return;
     std::weak_ptr<int> token = _claimToken;
     for (int index : _claim.milestones) {
-        SendAnalytics(_claim.dayIndex + 1, index + 1, "milestone");
+        SendAnalytics(_analytics, _claim.dayIndex + 1, index + 1, "milestone");
         _popup->PlayMilestoneSlotAnimation(index, [this, token] {
             if (!token.expired()) AnimationDone();
         });

@@ -20,6 +20,10 @@ namespace Frostmere {
 struct GameStateChangedEvent;
 }
 
+namespace Frostmere::Analytics {
+class IGameAnalytics;
+}
+
 namespace Frostmere::Runtime::Features::Rewards {
 class RewardGranterController;
 class RewardGranterService;
@@ -85,7 +89,8 @@ public:
     // time: its real seconds pace the delay before milestone claims (none: only Advance does).
     DailyLoginRewardController(const DailyLoginRewardConfig& config, DailyLoginRewardService& service,
                                DailyLoginRewardViews views, Rewards::RewardGranterService& granterService,
-                               Rewards::RewardGranterController& granterController, const Engine::Time* time);
+                               Rewards::RewardGranterController& granterController, const Engine::Time* time,
+                               Analytics::IGameAnalytics& analytics);
     ~DailyLoginRewardController() override;
     DailyLoginRewardController(const DailyLoginRewardController&) = delete;
     DailyLoginRewardController& operator=(const DailyLoginRewardController&) = delete;
@@ -126,6 +131,7 @@ private:
     Rewards::RewardGranterService& _granterService;
     Rewards::RewardGranterController& _granterController;
     const Engine::Time* _time;
+    Analytics::IGameAnalytics& _analytics;
     IDailyLoginRewardPopup* _popup = nullptr;
     ScheduledOffers::UI::IScheduledOfferMenuButton* _menuButton = nullptr;
     bool _isEnabled = false, _isClaiming = false, _popupShownThisSession = false;

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/analytics/AnalyticsConstants.h"
-#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/IGameAnalytics.h"
 #include "game/analytics/MetaAnalytics.h"
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/economy/upgrades/UpgradePrefsInt.h"
@@ -38,9 +38,10 @@ void Commit(LocalStorage::Transaction& step, const char* what) {
 
 EventPassController::EventPassController(std::vector<EventPassConfig*> configs, Core::IEventPassStorage& storage,
                                          Rewards::RewardGranterController& granter, const Currencies& currencies,
-                                         EventPassViews views, Runtime::UI::GameOver::IRewardedVideos* videos)
+                                         EventPassViews views, Runtime::UI::GameOver::IRewardedVideos* videos,
+                                         Analytics::IGameAnalytics& analytics)
     : _eventConfigs(std::move(configs)), _storage(storage), _granter(granter), _currencies(currencies),
-      _views(std::move(views)), _videos(videos) {
+      _views(std::move(views)), _videos(videos), _analytics(analytics) {
     // Listened for from the start: purchases left unfinished by the last session are granted when
     // the store starts, which may be before this controller does.
     _connections.push_back(EventBus<Store::EventPassPremiumPurchasedEvent>::Register(this, &EventPassController::OnPremiumPurchased));
@@ -415,7 +416,7 @@ void EventPassController::FinishWithoutPopup(const std::string& instanceId) {
 void EventPassController::SendEndAnalytics(RunningInstance& instance, const std::string& result) {
     auto& service = *instance.Service;
     if (service.EndedEventSent()) return;
-    if (auto* meta = Analytics::GameAnalyticsService::MetaOrNull()) {
+    if (auto* meta = _analytics.MetaOrNull()) {
         auto* eventCurrency = instance.Config->EventCurrency();
         meta->FarmFestEnded(result, _currencies.EventIncomeCurrency().Value(), eventCurrency ? eventCurrency->Value() : 0, service.PremiumUnlocked(),
                             service.CurrentTierIndexPlusOne(), service.EventCycleNumber());

@@ -29,6 +29,9 @@ class RewardGranterController;
 namespace Runtime::UI::GameOver {
 class IRewardedVideos;
 }
+namespace Analytics {
+class IGameAnalytics;
+}
 } // namespace Frostmere
 
 namespace Frostmere::Runtime::Features::LiveOps::EventPass {
@@ -64,7 +67,8 @@ class EventPassController final : public Engine::IStartable,
 public:
     EventPassController(std::vector<EventPassConfig*> configs, Core::IEventPassStorage& storage,
                         Rewards::RewardGranterController& granter, const Currencies& currencies,
-                        EventPassViews views, Runtime::UI::GameOver::IRewardedVideos* videos);
+                        EventPassViews views, Runtime::UI::GameOver::IRewardedVideos* videos,
+                        Analytics::IGameAnalytics& analytics);
     ~EventPassController() override;
 
     void Start() override;
@@ -136,6 +140,7 @@ private:
     const Currencies& _currencies;
     EventPassViews _views;
     Runtime::UI::GameOver::IRewardedVideos* _videos;
+    Analytics::IGameAnalytics& _analytics;
     std::map<std::string, RunningInstance> _running;
     std::string _activeEventInstanceId;
     bool _isInMenu = false;

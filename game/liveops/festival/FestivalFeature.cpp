@@ -1,3 +1,4 @@
+#include "game/analytics/IGameAnalytics.h"
 #include "game/liveops/festival/FestivalFeature.h"
 
 #include "engine/assets/AssetLoader.h"
@@ -117,7 +118,8 @@ public:
                                                    c.Resolve<EventPass::Core::IEventPassStorage>(),
                                                    c.Resolve<Rewards::RewardGranterController>(), currencies,
                                                    c.Resolve<EventPass::EventPassViews>(),
-                                                   &c.Resolve<Runtime::UI::GameOver::IRewardedVideos>());
+                                                   &c.Resolve<Runtime::UI::GameOver::IRewardedVideos>(),
+                                                   c.Resolve<Analytics::IGameAnalytics>());
                                            })
             .AsSelf()
             .As<Analytics::IEventPassAnalyticsSource, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()

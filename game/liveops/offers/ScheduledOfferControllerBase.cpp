@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/IGameAnalytics.h"
 #include "game/analytics/MetaAnalytics.h"
 #include "game/economy/rewards/RewardGranterController.h"
 #include "game/liveops/offers/OfferProduct.h"
@@ -21,9 +21,9 @@ ScheduledOfferControllerBase::ScheduledOfferControllerBase(const ScheduledOfferC
                                                            ScheduledOfferViews views,
                                                            Rewards::RewardGranterController& rewardGranterController,
                                                            const ILevelsProgressionTracker& levelsTracker,
-                                                           const Engine::Time* time)
+                                                           const Engine::Time* time, Analytics::IGameAnalytics& analytics)
     : _config(config), _clock(clock), _views(views), _rewardGranterController(rewardGranterController),
-      _levelsTracker(levelsTracker), _time(time), _storage(config.OfferId()), _service(_storage) {}
+      _levelsTracker(levelsTracker), _time(time), _analytics(analytics), _storage(config.OfferId()), _service(_storage) {}
 
 ScheduledOfferControllerBase::~ScheduledOfferControllerBase() {
     if (auto* product = _config.IapProduct(); product && _isEnabled) product->SetSaleRule({});
@@ -251,7 +251,7 @@ void ScheduledOfferControllerBase::OnPurchased() {
         if (!step.Commit())
             Engine::Log::Warning("[{}] The purchase is held in memory until the disk takes it", id);
     }
-    if (auto* meta = Analytics::GameAnalyticsService::MetaOrNull())
+    if (auto* meta = _analytics.MetaOrNull())
         meta->OfferReward(1, id, _config.IapProduct() ? _config.IapProduct()->ID() : std::string());
     if (PresentRewardsOnTopOfPopup()) {
         if (_popup) _popup->Setup(GetDisplayData());

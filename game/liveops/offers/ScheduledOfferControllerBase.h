@@ -21,6 +21,10 @@ class ILevelsProgressionTracker;
 struct GameStateChangedEvent;
 } // namespace Frostmere
 
+namespace Frostmere::Analytics {
+class IGameAnalytics;
+}
+
 namespace Frostmere::Runtime::Features::Rewards {
 class RewardGranterController;
 }
@@ -38,7 +42,8 @@ public:
     // time: the game clock whose scaled seconds pace the re-evaluation (none: only Advance does).
     ScheduledOfferControllerBase(const ScheduledOfferConfig& config, const IOfferClock& clock,
                                  ScheduledOfferViews views, Rewards::RewardGranterController& rewardGranterController,
-                                 const ILevelsProgressionTracker& levelsTracker, const Engine::Time* time);
+                                 const ILevelsProgressionTracker& levelsTracker, const Engine::Time* time,
+                                 Analytics::IGameAnalytics& analytics);
     ~ScheduledOfferControllerBase() override;
     ScheduledOfferControllerBase(const ScheduledOfferControllerBase&) = delete;
     ScheduledOfferControllerBase& operator=(const ScheduledOfferControllerBase&) = delete;
@@ -116,6 +121,7 @@ private:
     Rewards::RewardGranterController& _rewardGranterController;
     const ILevelsProgressionTracker& _levelsTracker;
     const Engine::Time* _time;
+    Analytics::IGameAnalytics& _analytics;
     ScheduledOfferLocalStorage _storage;
     ScheduledOfferService _service;
     std::unique_ptr<RecurringSchedules::ISchedule> _schedule;

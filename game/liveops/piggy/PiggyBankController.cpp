@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "game/analytics/GameAnalyticsService.h"
+#include "game/analytics/IGameAnalytics.h"
 #include "game/analytics/MetaAnalytics.h"
 #include "game/liveops/offers/OfferProduct.h"
 #include "game/shell/clocks/ITimeProvider.h"
@@ -25,8 +25,8 @@ using Analytics::PiggyBankEventType;
 
 namespace {
 
-void Report(PiggyBankEventType type, std::int32_t level, float fill, std::int32_t filled, std::int32_t threshold, std::int32_t max) {
-    if (auto* meta = Analytics::GameAnalyticsService::MetaOrNull()) meta->PiggyBank(type, level, fill, filled, threshold, max);
+void Report(Analytics::IGameAnalytics& analytics, PiggyBankEventType type, std::int32_t level, float fill, std::int32_t filled, std::int32_t threshold, std::int32_t max) {
+    if (auto* meta = analytics.MetaOrNull()) meta->PiggyBank(type, level, fill, filled, threshold, max);
 }
 
 } // namespace
@@ -81,9 +81,10 @@ PiggyBankController::PiggyBankController(const PiggyBankConfig& config, PiggyBan
                                          PiggyBankViews views, const Currencies& currencies,
                                          PiggyBankRewardScreenController& rewardScreen,
                                          const ILevelsProgressionTracker& levelsTracker,
-                                         IPiggyBankRunGateStorage& runGateStorage, const Engine::Time* gameTime)
+                                         IPiggyBankRunGateStorage& runGateStorage, const Engine::Time* gameTime,
+                                         Analytics::IGameAnalytics& analytics)
     : _config(config), _service(service), _time(time), _views(views), _currencies(currencies), _rewardScreen(rewardScreen),
-      _levelsTracker(levelsTracker), _runGateStorage(runGateStorage), _gameTime(gameTime) {
+      _levelsTracker(levelsTracker), _runGateStorage(runGateStorage), _gameTime(gameTime), _analytics(analytics) {
     _expiry = _service.OnLevelExpired().Add([this](const PiggyBankExpiredEventArgs& e) { OnLevelExpired(e); });
 }
 
@@ -173,7 +174,7 @@ void PiggyBankController::ReEvaluateSchedule() {
     if (!_isPiggyBankEnabled || !_hasSchedule) return;
     const bool open = _schedule.IsActiveAt(Now());
     if (_isActive && !open) {
-        Report(PiggyBankEventType::expired_calendar, _service.CurrentLevelIndex(), _service.FillPercent(), _service.TicketsFilled(),
+        Report(_analytics, PiggyBankEventType::expired_calendar, _service.CurrentLevelIndex(), _service.FillPercent(), _service.TicketsFilled(),
                _service.CurrentLevel().UnlockThreshold, _service.CurrentLevel().MaxTicketAmount);
         Deactivate();
         _service.Reset();
@@ -344,7 +345,7 @@ void PiggyBankController::OnProductPurchased(IOfferProduct& product) {
         LocalStorage::DeleteKey(TAKE_UNDER_WAY_KEY);
         if (!step.Commit()) Engine::Log::Warning("[PiggyBankController] The bank's purchase waits for the disk");
     }
-    Report(PiggyBankEventType::purchased, level, fill, amount, before.UnlockThreshold, before.MaxTicketAmount);
+    Report(_analytics, PiggyBankEventType::purchased, level, fill, amount, before.UnlockThreshold, before.MaxTicketAmount);
     EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(&tickets, TransactionType::earn, amount, "piggy_bank_purchase",
                                                                        BUTTON_NAME, SHOP_NAME, GAME_LOCATION, false));
     const bool completed = _service.IsEventCompleted();
@@ -373,7 +374,7 @@ void PiggyBankController::OnDismissed() {
 }
 
 void PiggyBankController::OnLevelExpired(const PiggyBankExpiredEventArgs& e) {
-    Report(PiggyBankEventType::expired, e.LevelIndex, e.FillPercent, e.TicketsFilled, e.UnlockThreshold, e.MaxTicketAmount);
+    Report(_analytics, PiggyBankEventType::expired, e.LevelIndex, e.FillPercent, e.TicketsFilled, e.UnlockThreshold, e.MaxTicketAmount);
 }
 
 } // namespace Frostmere::Runtime::Features::Piggybank

@@ -23,6 +23,10 @@ struct GameStateChangedEvent;
 struct SlingshotLaunchedEvent;
 } // namespace Frostmere
 
+namespace Frostmere::Analytics {
+class IGameAnalytics;
+}
+
 namespace Frostmere::Runtime::Features::Piggybank {
 
 // The collect, reward and next-level sequence shown after a level's product was taken.
@@ -67,7 +71,8 @@ public:
     PiggyBankController(const PiggyBankConfig& config, PiggyBankService& service, const ITimeProvider& time,
                         PiggyBankViews views, const Currencies& currencies,
                         PiggyBankRewardScreenController& rewardScreen, const ILevelsProgressionTracker& levelsTracker,
-                        IPiggyBankRunGateStorage& runGateStorage, const Engine::Time* gameTime);
+                        IPiggyBankRunGateStorage& runGateStorage, const Engine::Time* gameTime,
+                        Analytics::IGameAnalytics& analytics);
     ~PiggyBankController() override;
     PiggyBankController(const PiggyBankController&) = delete;
     PiggyBankController& operator=(const PiggyBankController&) = delete;
@@ -116,6 +121,7 @@ private:
     const ILevelsProgressionTracker& _levelsTracker;
     IPiggyBankRunGateStorage& _runGateStorage;
     const Engine::Time* _gameTime;
+    Analytics::IGameAnalytics& _analytics;
 
     RecurringSchedules::RecurringSchedule _schedule;
     bool _hasSchedule = false;

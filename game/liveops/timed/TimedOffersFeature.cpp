@@ -1,3 +1,4 @@
+#include "game/analytics/IGameAnalytics.h"
 #include "game/liveops/timed/TimedOffersFeature.h"
 
 #include "game/store/StoreScreen.h"
@@ -160,7 +161,8 @@ public:
                                                        return std::make_unique<Chain::ChainOfferController>(
                                                            k.chain, c.Resolve<Chain::ChainOfferService>(), c.Resolve<IOfferClock>(),
                                                            c.Resolve<Chain::ChainOfferViews>(), c.Resolve<Rewards::RewardGranterController>(),
-                                                           c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IAttemptTracker>(), GameClock(c));
+                                                           c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IAttemptTracker>(), GameClock(c),
+                                                           c.Resolve<Analytics::IGameAnalytics>());
                                                    })
             .AsSelf()
             .As<Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
@@ -206,7 +208,8 @@ public:
                                                           c.Resolve<Piggy::PiggyBankViews>(), c.Resolve<Currencies>(),
                                                           c.Resolve<Piggy::PiggyBankRewardScreenController>(),
                                                           c.Resolve<ILevelsProgressionTracker>(),
-                                                          c.Resolve<Piggy::IPiggyBankRunGateStorage>(), GameClock(c));
+                                                          c.Resolve<Piggy::IPiggyBankRunGateStorage>(), GameClock(c),
+                                                          c.Resolve<Analytics::IGameAnalytics>());
                                                   })
             .AsSelf()
             .As<Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();

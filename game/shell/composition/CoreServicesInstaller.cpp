@@ -15,6 +15,7 @@
 #include "game/shell/counters/LevelSessionTracker.h"
 #include "game/shell/counters/PlaytimeService.h"
 #include "game/shell/timers/TimerService.h"
+#include "game/shell/timers/TimersManager.h"
 
 #include "engine/core/Time.h"
 
@@ -103,8 +104,11 @@ CoreServicesInstaller::CoreServicesInstaller(Engine::HttpClient& http, ServerTim
                                          })
             .As<IDailyCoreRunsProvider, Engine::IStartable, Engine::IDisposable>();
     });
-    SetRow(Row::TimerService,
-           [](Engine::ContainerBuilder& b) { b.Register<TimerService>(Lifetime::Single).As<ITimerService>(); });
+    SetRow(Row::TimerService, [](Engine::ContainerBuilder& b) {
+        b.Register<TimerService>(Lifetime::Single,
+                                 [](Engine::Container& c) { return std::make_unique<TimerService>(c.Resolve<TimersManager>()); })
+            .As<ITimerService>();
+    });
 }
 
 void CoreServicesInstaller::SetRow(CoreServiceRow row, Registration registration) {

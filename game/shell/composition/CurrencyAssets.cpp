@@ -42,18 +42,18 @@ RestorableCurrency::IntSetting CurrencyAssets::EconomyInt(const char* item, int 
     };
 }
 
-CurrencyAssets::CurrencyAssets() {
+CurrencyAssets::CurrencyAssets(TimersManager& timers) {
     for (const auto& e : Entries) {
         const std::string id = e.id;
         if (id == Currencies::TicketsId) {
-            auto tickets = std::make_unique<RestorableCurrency>(id, e.name, 5, EconomyInt("tickets_max", 5),
+            auto tickets = std::make_unique<RestorableCurrency>(timers, id, e.name, 5, EconomyInt("tickets_max", 5),
                                                                 EconomyInt("tickets_refill_seconds", 600),
                                                                 EconomyInt("tickets_refill_amount", 1));
             _tickets = tickets.get();
             _owned.push_back(std::move(tickets));
         } else if (id == "_rv_chest_keys" || id == "_rv_tickets")
             // Rewarded-video grants are limited per day: the limit refills once a day.
-            _owned.push_back(std::make_unique<RestorableCurrency>(id, e.name, 3, EconomyInt("rv_limit_max", 3),
+            _owned.push_back(std::make_unique<RestorableCurrency>(timers, id, e.name, 3, EconomyInt("rv_limit_max", 3),
                                                                   EconomyInt("rv_limit_refill_seconds", 86400),
                                                                   EconomyInt("rv_limit_refill_amount", 3)));
         else

@@ -18,10 +18,12 @@ namespace Frostmere {
 class Currency;
 class Currencies;
 class RestorableCurrency;
+class TimersManager;
 
 class CurrencyAssets final : public ICurrencyTransactionSink {
 public:
-    CurrencyAssets();
+    // The refilling currencies count down on the game's timers.
+    explicit CurrencyAssets(TimersManager& timers);
     ~CurrencyAssets() override;
     CurrencyAssets(const CurrencyAssets&) = delete;
     CurrencyAssets& operator=(const CurrencyAssets&) = delete;

@@ -18,6 +18,7 @@
 #include "game/shell/startup/PreloadModules.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "game/shell/storage/Persistence.h"
+#include "game/shell/timers/TimersManager.h"
 #include "game/shell/timers/TimersSystem.h"
 
 #include <stdexcept>
@@ -66,12 +67,17 @@ void GameLauncher::OpenStorage(Engine::Runtime& runtime, LaunchContext& context)
         Persistence::Start(context.paths);
         context.openedStorage = true;
     }
-    if (!context.currencies) context.currencies = std::make_unique<CurrencyAssets>();
+    if (!context.timers) {
+        // A runtime already driving timers keeps them: one set of timers per game.
+        auto* system = runtime.GetSystem<TimersSystem>();
+        context.timers = system ? system->Shared() : std::make_shared<TimersManager>();
+    }
+    if (!runtime.GetSystem<TimersSystem>()) runtime.AddSystem<TimersSystem>(runtime, context.timers);
+    if (!context.currencies) context.currencies = std::make_unique<CurrencyAssets>(*context.timers);
     if (auto* tweens = runtime.GetSystem<Engine::TweenManager>())
         LocalStorage::SetDelayedCaller([tweens](float seconds, std::function<void()> callback) {
             tweens->DelayedCall(seconds, std::move(callback), Engine::TweenClock::Real);
         });
-    if (!runtime.GetSystem<TimersSystem>()) runtime.AddSystem<TimersSystem>(runtime);
 }
 
 PreloadManager& GameLauncher::Start(Engine::Runtime& runtime, LaunchContext& context) {
@@ -132,6 +138,7 @@ Engine::Scene* GameLauncher::BuildGameScene(Engine::Runtime& runtime, LaunchCont
             b.RegisterInstance(context.currencies->Tickets()).AsSelf();
         }
         b.RegisterInstance(context.device).AsSelf();
+        if (context.timers) b.RegisterInstance(*context.timers).AsSelf();
     });
     auto core = std::make_unique<CoreServicesInstaller>(Http(runtime), TimeSettings(context));
     GameSceneBuilder builder(game, scope, *core);

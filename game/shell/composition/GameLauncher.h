@@ -66,6 +66,7 @@ private:
 };
 
 class CurrencyAssets;
+class TimersManager;
 class IAppLoadingAnalytics;
 class IAssetCatalogAnalytics;
 
@@ -88,7 +89,9 @@ struct LaunchContext {
         features.push_back(std::move(feature));
         return added;
     }
-    // Made when storage opens; lives as long as the context.
+    // Made when storage opens. The timers are shared with the runtime's timers system, which
+    // drives them; the currencies' refills run on them.
+    std::shared_ptr<TimersManager> timers;
     std::unique_ptr<CurrencyAssets> currencies;
     // Start-up analytics, when the analytics feature is part of the build.
     IAppLoadingAnalytics* appLoadingAnalytics = nullptr;
@@ -110,7 +113,7 @@ public:
     // Makes the launch scene; start-up begins at once. The context must outlive start-up.
     static PreloadManager& Launch(Engine::Runtime& runtime, LaunchContext& context);
     static Engine::Scene* BuildGameScene(Engine::Runtime& runtime, LaunchContext& context);
-    // The process-wide stores: saved values, record files and persistent timers.
+    // The stores: the process-wide saved values and record files, the context's persistent timers.
     static void OpenStorage(Engine::Runtime& runtime, LaunchContext& context);
 };
 

@@ -1,6 +1,6 @@
 #include "game/shell/currencies/RestorableCurrency.h"
 
-#include "game/shell/timers/Timer.h"
+#include "game/shell/timers/TimersManager.h"
 
 #include <fmt/format.h>
 
@@ -23,9 +23,9 @@ SinkState& Sink() {
 
 } // namespace
 
-RestorableCurrency::RestorableCurrency(std::string id, std::string name, std::int32_t defaultValue, IntSetting maxCount,
-                                       IntSetting restoreDuration, IntSetting restoreCount)
-    : Currency(std::move(id), std::move(name), defaultValue), _maxCount(std::move(maxCount)),
+RestorableCurrency::RestorableCurrency(TimersManager& timers, std::string id, std::string name, std::int32_t defaultValue,
+                                       IntSetting maxCount, IntSetting restoreDuration, IntSetting restoreCount)
+    : Currency(std::move(id), std::move(name), defaultValue), _timers(timers), _maxCount(std::move(maxCount)),
       _restoreDuration(std::move(restoreDuration)), _restoreCount(std::move(restoreCount)), _timerKey(ID() + "_timer") {}
 
 RestorableCurrency::~RestorableCurrency() { Unbind(); }
@@ -68,7 +68,7 @@ void RestorableCurrency::RunRefillCycle() {
         return;
     }
     std::shared_ptr<Timer> timer;
-    if (!Timer::TryGet(_timerKey, timer)) {
+    if (!_timers.TryGetTimer(_timerKey, timer)) {
         StartTimer(0);
         return;
     }
@@ -78,8 +78,8 @@ void RestorableCurrency::RunRefillCycle() {
 }
 
 void RestorableCurrency::StartTimer(float secondsPassed) {
-    Timer::Remove(_timerKey);
-    auto timer = Timer::Start(_timerKey, std::max(static_cast<float>(RestoreDuration()) - secondsPassed, 0.001f));
+    _timers.Remove(_timerKey);
+    auto timer = _timers.Start(_timerKey, std::max(static_cast<float>(RestoreDuration()) - secondsPassed, 0.001f));
     Bind(timer);
 }
 
@@ -122,7 +122,7 @@ void RestorableCurrency::Unbind() {
 
 void RestorableCurrency::RemoveTimer() {
     Unbind();
-    Timer::Remove(_timerKey);
+    _timers.Remove(_timerKey);
     PublishRemaining(0);
 }
 

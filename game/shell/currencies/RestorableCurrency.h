@@ -12,13 +12,14 @@
 namespace Frostmere {
 
 class Timer;
+class TimersManager;
 
 class RestorableCurrency : public Currency {
 public:
     using IntSetting = std::function<int()>;
 
-    RestorableCurrency(std::string id, std::string name, std::int32_t defaultValue, IntSetting maxCount,
-                       IntSetting restoreDuration, IntSetting restoreCount);
+    RestorableCurrency(TimersManager& timers, std::string id, std::string name, std::int32_t defaultValue,
+                       IntSetting maxCount, IntSetting restoreDuration, IntSetting restoreCount);
     ~RestorableCurrency() override;
 
     // Read afresh on every use, so a remote change applies at once.
@@ -50,6 +51,7 @@ private:
     void PublishRemaining(float seconds);
     void RaiseRefill(int amount);
 
+    TimersManager& _timers;
     IntSetting _maxCount, _restoreDuration, _restoreCount;
     std::string _timerKey;
     float _timerRemaining = 0;

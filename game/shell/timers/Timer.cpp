@@ -1,7 +1,6 @@
 #include "game/shell/timers/Timer.h"
 
 #include "game/shell/clocks/GameTime.h"
-#include "game/shell/timers/TimersManager.h"
 
 #include <algorithm>
 
@@ -55,37 +54,10 @@ void Timer::Update(DateTime now) {
     OnProgressUpdated(Progress());
 }
 
-void Timer::Stop(bool remove) {
-    if (!remove) return;
-    std::shared_ptr<Timer> held;
-    auto& manager = TimersManager::Instance();
-    if (manager.TryGetTimer(Key(), held)) manager.Remove(*this);
-}
-
 void Timer::Complete() {
     if (_record.isCompleted) return;
     _record.isCompleted = true;
     OnCompleted(_secondsRemaining);
 }
-
-std::shared_ptr<Timer> Timer::Start(const std::string& key, float duration) {
-    auto& manager = TimersManager::Instance();
-    std::shared_ptr<Timer> existing;
-    if (manager.TryGetTimer(key, existing)) existing->Stop(true);
-    auto timer = std::make_shared<Timer>(key, duration);
-    manager.Add(timer);
-    return timer;
-}
-
-bool Timer::TryGet(const std::string& key, std::shared_ptr<Timer>& timer) {
-    return TimersManager::Instance().TryGetTimer(key, timer);
-}
-
-void Timer::Remove(const std::string& key) {
-    std::shared_ptr<Timer> existing;
-    if (TimersManager::Instance().TryGetTimer(key, existing)) existing->Stop(true);
-}
-
-void Timer::SaveAll() { TimersManager::Instance().SaveNow(); }
 
 } // namespace Frostmere

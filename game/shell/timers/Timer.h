@@ -1,6 +1,6 @@
 #pragma once
-// A named countdown to a target date-time on the game clock that survives restarts. Timers live
-// in the one TimersManager; the static operations here go through it.
+// A named countdown to a target date-time on the game clock that survives restarts. Timers are
+// kept, started and removed by the game's TimersManager.
 #include "game/shell/clocks/DateTime.h"
 #include "game/shell/storage/CallbackList.h"
 
@@ -43,19 +43,12 @@ public:
     void AddTime(float seconds);
     void Update(DateTime now);
     void Pause(bool on) { _record.isPaused = on; }
-    void Stop(bool remove);
     // Announces completion once; the flag is stored, so also once across restarts.
     void Complete();
 
     CallbackList<float> OnCompleted;
     CallbackList<float> OnUpdated;
     CallbackList<float> OnProgressUpdated;
-
-    // Replaces any timer under the key. Starting does not save.
-    static std::shared_ptr<Timer> Start(const std::string& key, float duration);
-    static bool TryGet(const std::string& key, std::shared_ptr<Timer>& timer);
-    static void Remove(const std::string& key);
-    static void SaveAll();
 
 private:
     TimerRecord _record;

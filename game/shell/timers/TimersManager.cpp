@@ -15,27 +15,14 @@
 namespace Frostmere {
 namespace {
 
-std::unique_ptr<TimersManager>& Holder() {
-    static std::unique_ptr<TimersManager> instance;
-    return instance;
-}
-
 bool IsReadable(std::span<const std::uint8_t> bytes) { return TimersFile::Decode(bytes).has_value(); }
 
 } // namespace
 
-TimersManager& TimersManager::Instance() {
-    auto& holder = Holder();
-    if (!holder) {
-        holder.reset(new TimersManager());
-        Engine::Log::Info("[Timers Manager]: Create Instance");
-        holder->Load();
-    }
-    return *holder;
+TimersManager::TimersManager() {
+    Engine::Log::Info("[Timers Manager]: Create Instance");
+    Load();
 }
-
-bool TimersManager::HasInstance() { return Holder() != nullptr; }
-void TimersManager::DestroyInstance() { Holder().reset(); }
 
 std::filesystem::path TimersManager::FilePath() { return Binary::DefaultPath() / (std::string(SAVE_NAME) + ".dat"); }
 
@@ -73,13 +60,17 @@ bool TimersManager::TryGetTimer(const std::string& key, std::shared_ptr<Timer>& 
 }
 
 void TimersManager::Add(std::shared_ptr<Timer> timer) {
-    std::shared_ptr<Timer> existing;
-    if (TryGetTimer(timer->Key(), existing)) Remove(*existing);
+    Remove(timer->Key());
     _timers.push_back(std::move(timer));
 }
 
-void TimersManager::Remove(const Timer& timer) {
-    const std::string key = timer.Key();
+std::shared_ptr<Timer> TimersManager::Start(const std::string& key, float duration) {
+    auto timer = std::make_shared<Timer>(key, duration);
+    Add(timer);
+    return timer;
+}
+
+void TimersManager::Remove(const std::string& key) {
     _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [&](const auto& t) { return t->Key() == key; }),
                   _timers.end());
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Owns every persistent timer by key for the whole process, updates them once per second of real
-// time, announces completions after each pass, and writes them all to "game_data_01.dat" in the
-// saves folder (atomically, keeping the previous copy).
+// Owns every persistent timer by key, updates them once per second of real time, announces
+// completions after each pass, and writes them all to "game_data_01.dat" in the saves folder
+// (atomically, keeping the previous copy). The game makes one when storage opens; the timers
+// system drives it and the container hands it out.
 #include "game/shell/timers/Timer.h"
 
 #include <filesystem>
@@ -15,18 +16,20 @@ class TimersManager {
 public:
     static constexpr const char* SAVE_NAME = "game_data_01";
 
-    // Created (and loaded from the saves folder) on first use.
-    static TimersManager& Instance();
-    static bool HasInstance();
-    // Drops the instance without saving: a process end as far as the timers can tell.
-    static void DestroyInstance();
+    // Loads what the saves folder holds; storage must be open.
+    TimersManager();
+    TimersManager(const TimersManager&) = delete;
+    TimersManager& operator=(const TimersManager&) = delete;
     static std::filesystem::path FilePath();
 
     bool TryGetTimer(const std::string& key, std::shared_ptr<Timer>& timer) const;
+    // Replaces any timer under the same key.
     void Add(std::shared_ptr<Timer> timer);
-    // Removes whatever timer is stored under that timer's key.
-    void Remove(const Timer& timer);
     void SaveNow();
+
+    // Replaces any timer under the key. Starting does not save.
+    std::shared_ptr<Timer> Start(const std::string& key, float duration);
+    void Remove(const std::string& key);
 
     // One update pass on the game clock: every timer updated, then the run-out ones completed.
     void Pass();
@@ -36,7 +39,6 @@ public:
     const std::vector<std::shared_ptr<Timer>>& Timers() const { return _timers; }
 
 private:
-    TimersManager() = default;
     void Load();
 
     std::vector<std::shared_ptr<Timer>> _timers;

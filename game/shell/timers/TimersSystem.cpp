@@ -5,18 +5,16 @@
 
 namespace Frostmere {
 
-TimersSystem::TimersSystem(Engine::Runtime& runtime)
-    : _runtime(runtime), _lastRealSeconds(runtime.GetTime().RealSeconds()) {}
+TimersSystem::TimersSystem(Engine::Runtime& runtime, std::shared_ptr<TimersManager> timers)
+    : _runtime(runtime), _timers(std::move(timers)), _lastRealSeconds(runtime.GetTime().RealSeconds()) {}
 
-TimersSystem::~TimersSystem() {
-    if (TimersManager::HasInstance()) TimersManager::Instance().SaveNow();
-}
+TimersSystem::~TimersSystem() { _timers->SaveNow(); }
 
 void TimersSystem::Update() {
     const double now = _runtime.GetTime().RealSeconds();
     const double elapsed = now - _lastRealSeconds;
     _lastRealSeconds = now;
-    auto& manager = TimersManager::Instance();
+    auto& manager = *_timers;
     manager.AdvanceRealTime(elapsed);
     const bool paused = _runtime.IsPaused();
     if (paused && !_wasPaused) manager.SaveNow();

@@ -71,13 +71,14 @@ struct Game {
     std::unique_ptr<SdkAnalyticsProvider> provider;
     std::unique_ptr<GameAnalyticsService> facade;
 
-    Game() {
+    // The facade sits in `live`, when given, as the analytics feature's does.
+    explicit Game(LiveAnalytics* live = nullptr) {
         run.current.OverallLevelIndex = 0;
         run.current.LevelInfo = LevelInfo(0, 101, "Level_01", "1.0");
         run.current.MiniLevelID = 1;
         provider = std::make_unique<SdkAnalyticsProvider>(sink);
         facade = std::make_unique<GameAnalyticsService>(
-            AnalyticsContext{*provider, &sink, &run, &score, &currencies, &economy, nullptr});
+            AnalyticsContext{*provider, &sink, &run, &score, &currencies, &economy, nullptr}, live);
         facade->Initialize();
         sink.ClearRecords();
     }

@@ -24,11 +24,11 @@ std::vector<std::string> Names(const Game& game, Engine::AnalyticsSink::Kind kin
 
 TEST(AnalyticsCatalogue, RewardedVideoMilestonesCountOnlySuccesses) {
     Game game;
-    for (int i = 0; i < 9; ++i) GameAnalyticsService::AD().RewardedResult("RV_Chest", true);
-    GameAnalyticsService::AD().RewardedResult("RV_Chest", false);
+    for (int i = 0; i < 9; ++i) game.facade->AD().RewardedResult("RV_Chest", true);
+    game.facade->AD().RewardedResult("RV_Chest", false);
     EXPECT_TRUE(Names(game, Engine::AnalyticsSink::Kind::Attribution).empty());
-    GameAnalyticsService::AD().RewardedResult("RV_Chest", true);
-    GameAnalyticsService::AD().RewardedResult("RV_Chest", true);
+    game.facade->AD().RewardedResult("RV_Chest", true);
+    game.facade->AD().RewardedResult("RV_Chest", true);
     EXPECT_EQ(Names(game, Engine::AnalyticsSink::Kind::Attribution), std::vector<std::string>{"RV_watched_10"});
     EXPECT_EQ(LocalStorage::GetInt(AdAnalytics::RV_WATCHED_KEY, 0), 11);
 }
@@ -50,7 +50,7 @@ TEST(AnalyticsCatalogue, ValuesRoundHalfToEven) {
 
     for (const auto& [fill, percent] : std::vector<std::pair<float, int>>{{0.125f, 12}, {0.375f, 38}}) {
         game.sink.ClearRecords();
-        GameAnalyticsService::Meta().PiggyBank(PiggyBankEventType::expired, 2, fill, 10, 20, 30);
+        game.facade->Meta().PiggyBank(PiggyBankEventType::expired, 2, fill, 10, 20, 30);
         EXPECT_EQ(game.sink.Records().at(0).params.ToJson(),
                   fmt::format(R"({{"result":"expired","bank_level":3,"fillPercent":{},"reached_value":10,"milestone_value":20,"max_value":30,"balance":120,"sc_balance":7,"hc_balance":3,"sled_ticket_balance":4}})",
                               percent));

@@ -54,7 +54,7 @@ Engine::AnalyticsParams OnlyEvent(const Game& game) {
 
 TEST(CurrencyTransactions, ARunsEarnsAreBatchedIntoOneEventAtTheEndScreen) {
     Game game;
-    GameplayVirtualCurrencyAnalyticsBatcher batcher;
+    GameplayVirtualCurrencyAnalyticsBatcher batcher{*game.facade};
     batcher.Initialize();
     batcher.Tick();
     PlayRun(game);
@@ -93,7 +93,7 @@ TEST(CurrencyTransactions, ARunsEarnsAreBatchedIntoOneEventAtTheEndScreen) {
 
 TEST(CurrencyTransactions, ARestartFromInsideFlushesAndARetryDoesNot) {
     Game game;
-    GameplayVirtualCurrencyAnalyticsBatcher batcher;
+    GameplayVirtualCurrencyAnalyticsBatcher batcher{*game.facade};
     batcher.Initialize();
     PlayRun(game);
     EventBus<RestartEvent>::Raise(RestartEvent(LevelStartType::Retry));
@@ -108,7 +108,7 @@ TEST(CurrencyTransactions, ARestartFromInsideFlushesAndARetryDoesNot) {
 TEST(CurrencyTransactions, AnOpenBatchSurvivesTheGameBeingClosedAndGoesOutAfterTheNextStart) {
     Game game;
     {
-        GameplayVirtualCurrencyAnalyticsBatcher batcher;
+        GameplayVirtualCurrencyAnalyticsBatcher batcher{*game.facade};
         batcher.Initialize();
         PlayRun(game);
         game.storage.Reopen(); // the process ends here
@@ -116,15 +116,16 @@ TEST(CurrencyTransactions, AnOpenBatchSurvivesTheGameBeingClosedAndGoesOutAfterT
     game.facade->Dispose();
     game.facade.reset();
 
-    GameplayVirtualCurrencyAnalyticsBatcher next;
-    next.Initialize();
-    ASSERT_TRUE(next.HasPendingBatch());
-    next.Tick(); // no facade yet: it keeps waiting
-    EXPECT_TRUE(Events(game).empty());
-
+    // The next session's facade, before its initialise step has set a run descriptor.
     game.provider = std::make_unique<SdkAnalyticsProvider>(game.sink);
     game.facade = std::make_unique<GameAnalyticsService>(
         AnalyticsContext{*game.provider, &game.sink, &game.run, &game.score, &game.currencies, &game.economy, nullptr});
+    GameplayVirtualCurrencyAnalyticsBatcher next{*game.facade};
+    next.Initialize();
+    ASSERT_TRUE(next.HasPendingBatch());
+    next.Tick(); // analytics not ready yet: it keeps waiting
+    EXPECT_TRUE(Events(game).empty());
+
     game.facade->Initialize();
     game.sink.ClearRecords();
     next.Tick();
@@ -140,7 +141,7 @@ TEST(CurrencyTransactions, AnUnreadableStoredBatchIsLoggedAndNotSent) {
     Game game;
     LocalStorage::SetString(GameplayVirtualCurrencyAnalyticsBatcher::KEY, R"({"CurrencyNames":["Coins"],"TransactionTypes":[]})");
     Engine::LogCapture log;
-    GameplayVirtualCurrencyAnalyticsBatcher batcher;
+    GameplayVirtualCurrencyAnalyticsBatcher batcher{*game.facade};
     batcher.Initialize();
     batcher.Tick();
     EXPECT_FALSE(batcher.HasPendingBatch());
@@ -151,7 +152,7 @@ TEST(CurrencyTransactions, AnUnreadableStoredBatchIsLoggedAndNotSent) {
 
 TEST(CurrencyTransactions, ASingleGrantGoesOutAtOnceAndKeepsItsReason) {
     Game game;
-    GameplayVirtualCurrencyAnalyticsBatcher batcher;
+    GameplayVirtualCurrencyAnalyticsBatcher batcher{*game.facade};
     batcher.Initialize();
     Raise(game.gems, TransactionType::earn, 25, "level_complete", false, "task_reward");
     const auto params = OnlyEvent(game);
@@ -168,8 +169,10 @@ TEST(CurrencyTransactions, ARefillBeforeAnalyticsIsReadyWaitsAndGoesOutOnce) {
     ShellTest::TempStorage early;
     Engine::Runtime runtime;
     runtime.AddSystem<Engine::TaskScheduler>(runtime);
-    CurrencyAssets assets;
-    assets.SetAnalyticsGate(*runtime.GetSystem<Engine::TaskScheduler>(), [] { return GameAnalyticsService::IsReady(); });
+    ShellTest::TestTimers timers;
+    CurrencyAssets assets(*timers);
+    LiveAnalytics live; // as the analytics feature keeps it
+    assets.SetAnalyticsGate(*runtime.GetSystem<Engine::TaskScheduler>(), [&live] { return live.IsReady(); });
     int raised = 0;
     Engine::Connection counting = EventBus<CurrencyTransactionEvent>::Register(&raised, [&raised] { ++raised; });
 
@@ -182,7 +185,7 @@ TEST(CurrencyTransactions, ARefillBeforeAnalyticsIsReadyWaitsAndGoesOutOnce) {
     EXPECT_EQ(raised, 0) << "raised before analytics could take it";
 
     {
-        Game game;
+        Game game(&live);
         for (int i = 0; i < 5; ++i) runtime.Frame(1.0 / 60.0);
         EXPECT_EQ(raised, 1);
         const auto params = OnlyEvent(game);

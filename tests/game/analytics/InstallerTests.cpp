@@ -20,16 +20,18 @@ TEST(AnalyticsInstaller, ComposesTheFeatureAndTearsItDown) {
     FakeRun run;
     FakeScore score;
     run.current.OverallLevelIndex = 2;
+    LiveAnalytics live;
     {
         Engine::ContainerBuilder builder;
-        AnalyticsInstaller installer(sink);
+        AnalyticsInstaller installer(sink, {}, &live);
         builder.Install(installer);
         // Neighbours registered later in the scene are still seen when the scope builds.
         builder.RegisterInstance(run).As<IRunAnalyticsSource>();
         builder.RegisterInstance(score).As<ILevelScoreSource>();
         auto container = builder.Build();
 
-        EXPECT_TRUE(GameAnalyticsService::IsReady());
+        EXPECT_TRUE(container->Resolve<IGameAnalytics>().IsReady());
+        EXPECT_EQ(live.current, &container->Resolve<IGameAnalytics>());
         EXPECT_EQ(container->Resolve<IAnalyticsProvider>().ActualRunInfo()->OverallLevelIndex, 2);
         EXPECT_NE(container->TryResolve<GameplayVirtualCurrencyAnalyticsBatcher>(), nullptr);
         EXPECT_NE(container->TryResolve<RunsCustomSegmentAnalyticsService>(), nullptr);
@@ -45,7 +47,7 @@ TEST(AnalyticsInstaller, ComposesTheFeatureAndTearsItDown) {
         container->Dispose();
     }
     // The scene is gone: its listeners are off the bus and the facade is not ready any more.
-    EXPECT_FALSE(GameAnalyticsService::IsReady());
+    EXPECT_FALSE(live.IsReady());
     sink.ClearRecords();
     EventBus<PopupShownEvent>::Raise(PopupShownEvent("FreeChest", "button_click"));
     EXPECT_TRUE(sink.Records().empty());

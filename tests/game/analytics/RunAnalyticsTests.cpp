@@ -42,7 +42,7 @@ TEST(RunAnalytics, AScriptedRunReportsItsMissionAndEveryMiniLevelItPassed) {
     start.MiniLevelID = 2;
     game.run.current = start;
 
-    GameAnalyticsService::Level().LevelStart(start);
+    game.facade->Level().LevelStart(start);
     EventBus<SteeredEvent>::Raise(SteeredEvent({0.5f, 0.0f}, 0.5f));
     EventBus<SteeredEvent>::Raise(SteeredEvent({0.0f, 0.0f}, 0.0f)); // no steering: ignored
     game.run.current.MiniLevelID = 3;
@@ -51,7 +51,7 @@ TEST(RunAnalytics, AScriptedRunReportsItsMissionAndEveryMiniLevelItPassed) {
     game.run.current.MiniLevelID = 4;
     game.score.progress = 60;
     RunInfo end = game.run.current;
-    GameAnalyticsService::Level().LevelFail(end);
+    game.facade->Level().LevelFail(end);
 
     const std::vector<std::string> expected = {
         fmt::format(R"({{"type":"mission_started","id":1,"params":{{{0},{1},"current_score":0,"high_score":40,"ticket_multiplier":2}}}})",
@@ -74,8 +74,8 @@ TEST(RunAnalytics, AScriptedRunReportsItsMissionAndEveryMiniLevelItPassed) {
     // The counters start again with the next run, and "finish_level_1_50" went out for good.
     game.sink.ClearRecords();
     game.run.current.MiniLevelID = 1;
-    GameAnalyticsService::Level().LevelStart(game.run.current);
-    GameAnalyticsService::Level().LevelCompleted(game.run.current);
+    game.facade->Level().LevelStart(game.run.current);
+    game.facade->Level().LevelCompleted(game.run.current);
     const auto lines = game.Lines();
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[2], Attribution("finish_level_1"));
@@ -99,8 +99,8 @@ TEST(RunAnalytics, FinishAttributionOnlyForListedMissionsAndNeverInEventRuns) {
         game.run.eventRun = c.eventRun;
         game.run.current.OverallLevelIndex = c.overallIndex;
         game.run.current.MiniLevelID = 6;
-        GameAnalyticsService::Level().LevelStart(game.run.current);
-        GameAnalyticsService::Level().LevelCompleted(game.run.current);
+        game.facade->Level().LevelStart(game.run.current);
+        game.facade->Level().LevelCompleted(game.run.current);
         std::vector<std::string> attributions;
         for (const auto& r : game.sink.Records())
             if (r.kind == Engine::AnalyticsSink::Kind::Attribution) attributions.push_back(r.name);
@@ -110,16 +110,24 @@ TEST(RunAnalytics, FinishAttributionOnlyForListedMissionsAndNeverInEventRuns) {
 }
 
 TEST(RunAnalytics, TheFacadeKeepsTheRunDescriptorAndIsReadyFromItsStart) {
-    EXPECT_FALSE(GameAnalyticsService::IsReady());
-    EXPECT_THROW(GameAnalyticsService::Level(), std::logic_error);
+    LiveAnalytics live;
+    EXPECT_FALSE(live.IsReady());
     {
-        Game game;
-        EXPECT_TRUE(GameAnalyticsService::IsReady());
+        Game game(&live);
+        EXPECT_EQ(live.current, game.facade.get());
+        EXPECT_TRUE(live.IsReady());
         game.run.current.OverallLevelIndex = 3;
         EventBus<LevelLoadingEndEvent>::Raise();
         EXPECT_EQ(game.provider->ActualRunInfo()->OverallLevelIndex, 3);
+
+        // Before its initialise step a facade has no run descriptor and no writers.
+        SdkAnalyticsProvider fresh(game.sink);
+        GameAnalyticsService early(AnalyticsContext{fresh, &game.sink});
+        EXPECT_FALSE(early.IsReady());
+        EXPECT_THROW(early.Level(), std::logic_error);
+        EXPECT_EQ(early.MetaOrNull(), nullptr);
     }
-    EXPECT_FALSE(GameAnalyticsService::IsReady());
+    EXPECT_FALSE(live.IsReady()) << "the facade went with its scene";
 }
 
 } // namespace

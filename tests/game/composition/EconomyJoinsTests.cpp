@@ -20,6 +20,10 @@
 #include "game/levels/EventLevelSeams.h"
 #include "game/run/IGameStateTracker.h"
 #include "game/shell/currencies/Currencies.h"
+#include "game/shell/currencies/RestorableCurrency.h"
+#include "game/shell/timers/ITimerService.h"
+#include "game/shell/timers/TimersManager.h"
+#include "game/shell/timers/TimersSystem.h"
 #include "game/economy/shop/SkinsShopUI.h"
 #include "game/economy/ui/IncomeLabelUpdater.h"
 #include "game/levels/ILevelsManager.h"
@@ -178,6 +182,27 @@ TEST_F(EconomyJoins, TheCalendarsPrizeSkinIsWonOnTheRewardRoad) {
     ASSERT_TRUE(FramesUntil([&] { return closed; }));
     EXPECT_TRUE(skin->IsPurchased());
     EXPECT_EQ(diamonds.Value(), before) << "the skin, not its diamonds";
+}
+
+// One set of timers: the ones the runtime's clock passes are the ones the container hands out and
+// the tickets refill on.
+TEST_F(EconomyJoins, TheGamesTimersAreTheOnesItsClockDrivesAndItsTicketsRefillOn) {
+    auto& timers = container->Resolve<TimersManager>();
+    ASSERT_NE(runtime.GetSystem<TimersSystem>(), nullptr);
+    EXPECT_EQ(&runtime.GetSystem<TimersSystem>()->Timers(), &timers);
+    EXPECT_EQ(context.timers.get(), &timers);
+
+    auto& tickets = container->Resolve<RestorableCurrency>();
+    tickets.SetValue(0, false, false);
+    std::shared_ptr<Timer> refill;
+    ASSERT_TRUE(timers.TryGetTimer(tickets.TimerKey(), refill)) << "the refill runs on the container's timers";
+
+    // Run out at once: the next pass, a second of frames on, announces it.
+    container->Resolve<ITimerService>().Start("joins_probe", 0);
+    std::shared_ptr<Timer> probe;
+    ASSERT_TRUE(timers.TryGetTimer("joins_probe", probe));
+    EXPECT_FALSE(probe->IsCompletionAnnounced());
+    EXPECT_TRUE(FramesUntil([&] { return probe->IsCompletionAnnounced(); }, 90)) << "the frames pass the same timers";
 }
 
 TEST_F(EconomyJoins, TheBarShowsTheActiveIncomeUpgradesCurrency) {

@@ -4,6 +4,7 @@
 #include "game/economy/freechests/FreeChestOffer.h"
 #include "game/shell/currencies/RestorableCurrency.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "game/shell/timers/TimersManager.h"
 #include "engine/storage/KeyValueStore.h"
 
 #include "ChestTestSupport.h"
@@ -35,7 +36,8 @@ TEST(FreeChestOffer, AWatchedVideoSpendsOneUnitWithTheChestAndNothingWithoutAllo
     LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(dir.Path() / "prefs.db"));
     {
         Stage stage;
-        Frostmere::RestorableCurrency allowance("chest_refresh", "Refresh", 2, [] { return 2; }, [] { return 3600; },
+        Frostmere::TimersManager timers;
+        Frostmere::RestorableCurrency allowance(timers, "chest_refresh", "Refresh", 2, [] { return 2; }, [] { return 3600; },
                                                 [] { return 1; });
         Videos videos;
         Engine::GameObject& o = stage.scene.CreateObject("Offer");

@@ -29,17 +29,17 @@ class FreeChest : public ::testing::Test {
 protected:
     FreeChest() : clock(DateTime::FromParts(2024, 3, 10, 12, 0, 0)) {
         GameTime::Reload();
-        TimersManager::DestroyInstance();
     }
     ~FreeChest() override {
-        TimersManager::DestroyInstance();
+        service.reset();
+        timers.Drop();
         GameTime::Reload();
     }
     // The game stops (timers as last saved), the clock runs on, the game starts again.
     void Restart(double closedSeconds) {
         service.reset();
         stage.reset();
-        TimersManager::DestroyInstance();
+        timers.Drop();
         storage.Reopen();
         clock.Advance(closedSeconds);
         Start();
@@ -47,16 +47,17 @@ protected:
     void Start() {
         stage = std::make_unique<ChestTest::Stage>();
         service = std::make_unique<FreeChestService>(FreeChestConfig{900, &stage->chest}, *stage->service,
-                                                     [this](float s) { giftTimes.push_back(s); }, analytics);
+                                                     [this](float s) { giftTimes.push_back(s); }, analytics, *timers);
         service->Initialize();
     }
     void Pass(double seconds) {
         clock.Advance(seconds);
-        TimersManager::Instance().Pass();
+        timers->Pass();
     }
 
     ShellTest::TempStorage storage;
     ShellTest::FakeClock clock;
+    ShellTest::TestTimers timers;
     Analytics analytics;
     std::vector<float> giftTimes;
     std::unique_ptr<ChestTest::Stage> stage;

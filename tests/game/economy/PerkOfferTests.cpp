@@ -68,13 +68,11 @@ class PerkOffers : public ::testing::Test {
 protected:
     PerkOffers() : clock(DateTime::FromParts(2024, 3, 10, 12, 0, 0)) {
         GameTime::Reload();
-        TimersManager::DestroyInstance();
         product.SetPriceSource(prices.Source());
         prices.values["auto_triple_coins"] = 4.99;
     }
     ~PerkOffers() override {
         perks.Dispose();
-        TimersManager::DestroyInstance();
         GameTime::Reload();
     }
     void Frames(int n, double dt = 0.1) {
@@ -104,8 +102,9 @@ protected:
 
     ShellTest::TempStorage storage;
     ShellTest::FakeClock clock;
-    TimerService timers;
-    PerkManager perks{timers};
+    TimersManager timers;
+    TimerService timerService{timers};
+    PerkManager perks{timerService};
     Engine::Runtime runtime;
     Engine::TaskScheduler& tasks = runtime.AddSystem<Engine::TaskScheduler>(runtime);
     Engine::TweenManager& tweens = runtime.AddSystem<Engine::TweenManager>(runtime);
@@ -181,7 +180,7 @@ TEST_F(PerkOffers, PanelFollowsARunningPerkAndItsExpiryWithoutEvents) {
     EXPECT_NEAR(timer->SecondsRemaining(), 10, 0.01);
 
     clock.Advance(11); // the perk runs out with no event
-    TimersManager::Instance().Pass();
+    timers.Pass();
     Frames(11);        // a little over a second of unscaled time
     EXPECT_FALSE(Shown(panel.countdownContent));
     EXPECT_FALSE(Shown(panel.durationBadge));
@@ -208,7 +207,7 @@ TEST_F(PerkOffers, ShopEntryRefreshesOnceAfterEnableAndEverySecondOnlyWhileItsPe
     EXPECT_FALSE(item.CurrentState().canBuy);
     const std::string before = item.timeLeftLabel->GetText();
     clock.Advance(5);
-    TimersManager::Instance().Pass();
+    timers.Pass();
     Frames(11);
     EXPECT_TRUE(item.IsRefreshing());
     EXPECT_NE(item.timeLeftLabel->GetText(), before);

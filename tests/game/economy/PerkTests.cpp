@@ -2,8 +2,6 @@
 #include "game/economy/perks/PerkManager.h"
 #include "game/shell/clocks/GameTime.h"
 #include "game/shell/events/EventBus.h"
-#include "game/shell/timers/TimerService.h"
-#include "game/shell/timers/TimersManager.h"
 
 #include "game/shell/ShellTestSupport.h"
 
@@ -20,24 +18,23 @@ class Perks : public ::testing::Test {
 protected:
     Perks() : clock(DateTime::FromParts(2024, 3, 10, 12, 0, 0)) {
         GameTime::Reload();
-        TimersManager::DestroyInstance();
         subscription = EventBus<PerkChangedEvent>::Register(this, [this](const PerkChangedEvent& e) { changes.push_back(e.PerkId); });
     }
     ~Perks() override {
         EventBus<PerkChangedEvent>::Deregister(this);
-        TimersManager::DestroyInstance();
+        timers.Drop();
         GameTime::Reload();
     }
     // The game closes (the timers file was written by the grants), the clock runs, it opens again.
     void Restart(double closedSeconds) {
-        TimersManager::DestroyInstance();
+        timers.Drop();
         clock.Advance(closedSeconds);
     }
     double HoursLeft(PerkManager& perks, const char* id) { return perks.GetTimeLeft(id).count() / 3600.0; }
 
     ShellTest::TempStorage storage;
     ShellTest::FakeClock clock;
-    TimerService timers;
+    ShellTest::TestTimers timers;
     std::vector<std::string> changes;
     Engine::Connection subscription;
 };
@@ -46,13 +43,13 @@ protected:
 
 TEST_F(Perks, GrantsStackAcrossARestartAndRestartFromNowOnceRunOut) {
     {
-        PerkManager perks(timers);
+        PerkManager perks(timers.Service());
         perks.Grant(PerkId::AutoTripleCoins, 2h);
         perks.Grant(PerkId::AutoTripleCoins, 2h);
         EXPECT_NEAR(HoursLeft(perks, PerkId::AutoTripleCoins), 4.0, 1e-3);
     }
     Restart(3600); // one hour closed
-    PerkManager perks(timers);
+    PerkManager perks(timers.Service());
     perks.Initialize();
     EXPECT_NEAR(HoursLeft(perks, PerkId::AutoTripleCoins), 3.0, 1e-3);
     EventBus<PerkGrantedEvent>::Raise(PerkGrantedEvent(PerkId::AutoTripleCoins, 30min));
@@ -68,7 +65,7 @@ TEST_F(Perks, GrantsStackAcrossARestartAndRestartFromNowOnceRunOut) {
 }
 
 TEST_F(Perks, BadDurationsNeverShortenAndAreHeld) {
-    PerkManager perks(timers);
+    PerkManager perks(timers.Service());
     perks.Grant(PerkId::DoubleRocketBoosterConsumable, 0s);
     EXPECT_FALSE(perks.HasTimeLeft(PerkId::DoubleRocketBoosterConsumable));
     perks.Grant(PerkId::DoubleRocketBoosterConsumable, 1h);
@@ -91,7 +88,7 @@ TEST_F(Perks, BadDurationsNeverShortenAndAreHeld) {
 }
 
 TEST_F(Perks, PermanentSourcesAndClearing) {
-    PerkManager perks(timers);
+    PerkManager perks(timers.Service());
     EXPECT_THROW(perks.RegisterPermanentSource(PerkId::AutoTripleCoins, {}), std::invalid_argument);
     bool owned = true;
     perks.RegisterPermanentSource(PerkId::AutoTripleCoins, [&] { return owned; });

@@ -126,8 +126,9 @@ const DateTime Frozen = DateTime::FromParts(2026, 1, 5, 9, 0, 0);
 [[noreturn]] void PerkClaimerLoop(const std::filesystem::path& folder, int ackFd) {
     ShellTest::FakeClock clock(Frozen);
     OpenStore(folder);
-    TimerService timers;
-    PerkManager perks(timers);
+    TimersManager timers;
+    TimerService timerService(timers);
+    PerkManager perks(timerService);
     perks.Initialize();
     Road road;
     const char ready = 'r';
@@ -166,11 +167,11 @@ TEST(RewardKillTest, PerkTimeIsGrantedExactlyOnce) {
         ASSERT_TRUE(killed.killed) << "claimer ended by itself in round " << round;
         if (killed.lastStep > 0) ++progressed;
 
-        TimersManager::DestroyInstance();
         OpenStore(dir.Path());
         {
-            TimerService timers;
-            PerkManager perks(timers);
+            TimersManager timers;
+            TimerService timerService(timers);
+            PerkManager perks(timerService);
             perks.Initialize(); // a restart: what the last session left in the store is set again
             Road road;
             const auto queue = road.service.LoadPendingRewards();
@@ -183,7 +184,6 @@ TEST(RewardKillTest, PerkTimeIsGrantedExactlyOnce) {
             claimed = queued - waiting;
             perks.Dispose();
         }
-        TimersManager::DestroyInstance();
         PrefsInt::EndAllSessions();
         LocalStorage::SetStore(nullptr);
     }

@@ -4,6 +4,7 @@
 #include "TimedOfferTestSupport.h"
 
 #include "game/shell/storage/LocalStorage.h"
+#include "tests/game/analytics/QuietAnalytics.h"
 
 using namespace TimedOfferTest;
 using Chain::ChainOfferController;
@@ -36,7 +37,8 @@ protected:
         granter = std::make_unique<Rewards::RewardGranterController>(road.service, rewardScreen, flights, *road.skins);
         service = std::make_unique<Chain::ChainOfferService>(static_cast<int>(config._entries.size()), storage);
         screens = std::make_unique<ChainScreens>();
-        offer = std::make_unique<ChainOfferController>(config, *service, clock, *screens, *granter, road.levels, attempts, nullptr);
+        offer = std::make_unique<ChainOfferController>(config, *service, clock, *screens, *granter, road.levels, attempts, nullptr,
+                                                       analytics.facade);
         offer->Initialize();
         offer->Start();
         return *offer;
@@ -70,6 +72,7 @@ protected:
     std::unique_ptr<Rewards::RewardGranterController> granter;
     std::unique_ptr<Chain::ChainOfferService> service;
     std::unique_ptr<ChainScreens> screens;
+    AnalyticsTest::QuietAnalytics analytics;
     std::unique_ptr<ChainOfferController> offer;
 };
 

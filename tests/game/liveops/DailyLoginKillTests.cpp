@@ -4,6 +4,7 @@
 
 #include "engine/storage/KeyValueStore.h"
 #include "tests/game/economy/KillRound.h"
+#include "tests/game/analytics/QuietAnalytics.h"
 
 #include <cstdlib>
 #include <random>
@@ -49,7 +50,8 @@ DailyLoginRewardConfig NoMilestones() {
         Screens screens;
         DailyLoginRewardService service(config, clock, storage);
         Rewards::RewardGranterController granter(road.service, rewardScreen, flights, *road.skins);
-        DailyLoginRewardController controller(config, service, screens, road.service, granter, nullptr);
+        AnalyticsTest::QuietAnalytics analytics;
+        DailyLoginRewardController controller(config, service, screens, road.service, granter, nullptr, analytics.facade);
         controller.Initialize();
         controller.Start();
         GameStateChangedEvent e;

@@ -4,6 +4,7 @@
 #include "OfferTestSupport.h"
 
 #include "game/liveops/daily/DailyLoginRewardController.h"
+#include "tests/game/analytics/QuietAnalytics.h"
 
 namespace DailyLoginTest {
 
@@ -91,7 +92,8 @@ public:
         storage = std::make_unique<DailyLoginRewardLocalStorage>();
         service = std::make_unique<DailyLoginRewardService>(config, clock, *storage);
         granter = std::make_unique<Rewards::RewardGranterController>(road.service, rewardScreen, flights, *road.skins);
-        controller = std::make_unique<DailyLoginRewardController>(config, *service, *screens, road.service, *granter, nullptr);
+        controller = std::make_unique<DailyLoginRewardController>(config, *service, *screens, road.service, *granter, nullptr,
+                                                                  analytics.facade);
         controller->Initialize();
         controller->Start();
         return *controller;
@@ -129,6 +131,7 @@ public:
     std::unique_ptr<DailyLoginRewardLocalStorage> storage;
     std::unique_ptr<DailyLoginRewardService> service;
     std::unique_ptr<Rewards::RewardGranterController> granter;
+    AnalyticsTest::QuietAnalytics analytics;
     std::unique_ptr<DailyLoginRewardController> controller;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "game/shell/storage/PrefsInt.h"
 #include "tests/game/economy/KillRound.h"
+#include "tests/game/analytics/QuietAnalytics.h"
 
 #include <cstdlib>
 #include <random>
@@ -50,7 +51,8 @@ EventPassRemoteData LongTrack() {
     for (std::int64_t n = 1;; ++n) {
         EventPassLocalStorage storage;
         Screens screens;
-        EventPassController controller({&config}, storage, granter, road.currencies, screens.Views(), nullptr);
+        AnalyticsTest::QuietAnalytics analytics;
+        EventPassController controller({&config}, storage, granter, road.currencies, screens.Views(), nullptr, analytics.facade);
         controller.Start();
         controller.StartWindow(Id, At("2026-03-02T00:00:00Z"), At("2026-03-09T00:00:00Z"));
         EventBus<Store::EventPassPremiumPurchasedEvent>::Raise(premium);
@@ -81,13 +83,14 @@ struct BundleShop : StoreTest::Shop {
     Rewards::RewardGranterController granter{road.service, rewardScreen, flights, *road.skins};
     EventPassLocalStorage storage;
     Screens screens;
+    AnalyticsTest::QuietAnalytics analytics;
     std::unique_ptr<EventPassController> controller;
     BundleShop() : Shop(Write) {
         config._instanceId = Id;
         config._eventCurrency = &points;
         config._remoteSource = [this] { return &remote; };
         controller = std::make_unique<EventPassController>(std::vector<EventPassConfig*>{&config}, storage, granter,
-                                                           road.currencies, screens.Views(), nullptr);
+                                                           road.currencies, screens.Views(), nullptr, analytics.facade);
         Product(Store::ShippedProductIds::FarmFestBundle).SetOwnerCheck([] { return true; });
     }
     ~BundleShop() { controller->Dispose(); }

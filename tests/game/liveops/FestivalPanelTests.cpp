@@ -9,6 +9,7 @@
 #include "game/liveops/festival/ui/FestivalViews.h"
 #include "game/ui/MenuMainUI.h"
 #include "game/ui/PopupManager.h"
+#include "tests/game/analytics/QuietAnalytics.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ protected:
     Screens passScreens;
     Flights flights;
     EventLevels eventLevels;
+    AnalyticsTest::QuietAnalytics analytics;
     std::unique_ptr<EventPassController> controller;
     FarmFestMainWidget* panel = nullptr;
 
@@ -73,7 +75,7 @@ protected:
         config._eventCurrency = &points;
         config._remoteSource = [this] { return &remote; };
         controller = std::make_unique<EventPassController>(std::vector<EventPassConfig*>{&config}, storage, granter,
-                                                           road.currencies, passScreens.Views(), nullptr);
+                                                           road.currencies, passScreens.Views(), nullptr, analytics.facade);
         controller->Start();
         controller->StartWindow("farm_fest1", At("2026-03-02T00:00:00Z"), At("2026-03-09T00:00:00Z"));
         panel = &FarmFestMainWidget::Build(kit, screens.menu->GetGameObject());

@@ -14,6 +14,7 @@
 #include "game/store/Products.h"
 #include "game/ui/TripleItProvider.h"
 #include "game/levels/ITimeLimitedEventLevelsManager.h"
+#include "tests/game/analytics/QuietAnalytics.h"
 
 namespace FestivalTest {
 
@@ -127,6 +128,7 @@ protected:
     EventPassLocalStorage storage;
     Screens screens;
     Videos videos;
+    AnalyticsTest::QuietAnalytics analytics;
     std::unique_ptr<EventPassController> controller;
 
     Pass() {
@@ -143,7 +145,7 @@ protected:
         if (controller) controller->Dispose();
         screens.Reset();
         controller = std::make_unique<EventPassController>(std::vector<EventPassConfig*>{&config}, storage, granter,
-                                                           road.currencies, screens.Views(), &videos);
+                                                           road.currencies, screens.Views(), &videos, analytics.facade);
         controller->Start();
         EnterMenu();
     }

@@ -10,6 +10,7 @@
 #include "engine/ui/UiParticleSystem.h"
 #include "game/liveops/festival/ui/FestivalViews.h"
 #include "game/ui/PopupManager.h"
+#include "tests/game/analytics/QuietAnalytics.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ protected:
     Store premium;
     Videos videos;
     NoEventLevels levels;
+    AnalyticsTest::QuietAnalytics analytics;
     std::unique_ptr<EventPassController> controller;
     Frostmere::UI::PopupManager* manager = nullptr;
     FarmFestPopup* popup = nullptr;
@@ -73,7 +75,7 @@ protected:
         config._eventCurrency = &points;
         config._remoteSource = [this] { return &remote; };
         controller = std::make_unique<EventPassController>(std::vector<EventPassConfig*>{&config}, storage, granter,
-                                                           road.currencies, screens.Views(), &videos);
+                                                           road.currencies, screens.Views(), &videos, analytics.facade);
         controller->Start();
         EnterMenu();
         controller->StartWindow("farm_fest1", At("2026-03-02T00:00:00Z"), At("2026-03-09T00:00:00Z"));

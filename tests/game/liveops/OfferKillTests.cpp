@@ -5,6 +5,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "tests/game/economy/KillRound.h"
+#include "tests/game/analytics/QuietAnalytics.h"
 
 #include <cstdlib>
 #include <random>
@@ -53,12 +54,14 @@ struct Buyer {
     const char ready = 'r';
     if (write(ackFd, &ready, 1) != 1) _exit(2);
     ScheduledOfferLocalStorage storage("coin_rush");
+    AnalyticsTest::QuietAnalytics analytics;
     for (std::int64_t n = 1;; ++n) {
         const auto state = storage.Load();
         const std::int64_t window = state && !state->Purchased ? WindowOf(state) : WindowOf(state) + 1;
         now = FirstWindow() + TimeSpan{(window - 1) * WeekTicks + TimeSpan::TicksPerHour};
         Rewards::RewardGranterController granter(buyer.road.service, buyer.rewardScreen, buyer.flights, *buyer.road.skins);
-        CoinRush::CoinRushController offer(buyer.config, buyer.clock, buyer.screens, granter, buyer.road.levels, nullptr);
+        CoinRush::CoinRushController offer(buyer.config, buyer.clock, buyer.screens, granter, buyer.road.levels, nullptr,
+                                           analytics.facade);
         offer.Initialize();
         offer.Start();
         offer.RequestPurchase(nullptr, "kill");

@@ -14,11 +14,10 @@
 #include "game/shell/counters/AttemptTracker.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RunEvents.h"
-#include "game/shell/timers/TimerService.h"
-#include "game/shell/timers/TimersManager.h"
 #include "tests/game/config/FakeRemoteConfig.h"
 #include "tests/game/economy/RewardTestSupport.h"
 #include "tests/game/shell/ShellTestSupport.h"
+#include "tests/game/analytics/QuietAnalytics.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +142,6 @@ protected:
     explicit Offers(const char* christmasData = ShippedChristmas, const char* now = "2026-12-23T10:00:00Z")
         : device(At(now)), data(store.Path() / "data", ShippedCoinRush, christmasData) {
         GameTime::Reload();
-        TimersManager::DestroyInstance();
         coinRushConfig._offerId = "coin_rush";
         coinRushConfig._offerName = "Coin Rush";
         coinRushConfig._scheduleDataSetId = "CoinRush";
@@ -158,14 +156,15 @@ protected:
     }
     ~Offers() override {
         End();
-        TimersManager::DestroyInstance();
+        timers.Drop();
         GameTime::Reload();
     }
 
     CoinRush::CoinRushController& StartCoinRush() {
         End();
         granter = std::make_unique<Rewards::RewardGranterController>(road.service, rewardScreen, flights, *road.skins);
-        auto made = std::make_unique<CoinRush::CoinRushController>(coinRushConfig, clock, screens, *granter, road.levels, nullptr);
+        auto made = std::make_unique<CoinRush::CoinRushController>(coinRushConfig, clock, screens, *granter, road.levels, nullptr,
+                                                                    analytics.facade);
         auto& offer = *made;
         controller = std::move(made);
         offer.Initialize();
@@ -176,7 +175,8 @@ protected:
         End();
         granter = std::make_unique<Rewards::RewardGranterController>(road.service, rewardScreen, flights, *road.skins);
         auto made = std::make_unique<ChristmasOffer::ChristmasOfferController>(christmasConfig, clock, screens, *granter,
-                                                                              road.levels, nullptr, attempts, timers);
+                                                                              road.levels, nullptr, attempts, timers.Service(),
+                                                                              analytics.facade);
         auto& offer = *made;
         controller = std::move(made);
         offer.Initialize();
@@ -190,7 +190,7 @@ protected:
         controller.reset();
         granter.reset();
         screens.Reset();
-        TimersManager::DestroyInstance();
+        timers.Drop();
         store.Reopen();
         GameTime::Reload();
     }
@@ -220,12 +220,13 @@ protected:
     Clock clock;
     Screens screens;
     Attempts attempts;
-    TimerService timers;
+    ShellTest::TestTimers timers;
     StandInOfferProduct product{"com.test.offer", "$1.99"};
     StandInOfferProduct reference{"com.test.reference", "$9.99"};
     CoinRush::CoinRushConfig coinRushConfig;
     ChristmasOffer::ChristmasOfferConfig christmasConfig;
     std::unique_ptr<Rewards::RewardGranterController> granter;
+    AnalyticsTest::QuietAnalytics analytics;
     std::unique_ptr<ScheduledOfferControllerBase> controller;
 };
 

@@ -12,6 +12,7 @@
 #include "game/store/StoreService.h"
 #include "tests/game/economy/KillRound.h"
 #include "tests/game/store/StoreTestSupport.h"
+#include "tests/game/analytics/QuietAnalytics.h"
 
 #include <cstdlib>
 #include <optional>
@@ -91,7 +92,8 @@ void CoinRushSession(RewardTest::Road& road, bool buy) {
     DateTime now = At("2026-01-10T10:00:00Z") + TimeSpan{week * WeekTicks};
     DeviceClock::SetSource([&now] { return now; });
     Rewards::RewardGranterController granter(road.service, rewardScreen, flights, *road.skins);
-    CoinRush::CoinRushController offer(config, clock, screens, granter, road.levels, nullptr);
+    AnalyticsTest::QuietAnalytics analytics;
+    CoinRush::CoinRushController offer(config, clock, screens, granter, road.levels, nullptr, analytics.facade);
     offer.Initialize();
     offer.Start();
     shop.service.ProcessUnfinished();
@@ -121,7 +123,8 @@ void PiggySession(RewardTest::Road& road, bool buy) {
     Piggy::PiggyBankRunGateLocalStorage gate;
     Piggy::PiggyBankService service(config.Levels(), time, storage);
     Piggy::PiggyBankRewardScreenController rewards(screens);
-    Piggy::PiggyBankController bank(config, service, time, screens, road.currencies, rewards, road.levels, gate, nullptr);
+    AnalyticsTest::QuietAnalytics analytics;
+    Piggy::PiggyBankController bank(config, service, time, screens, road.currencies, rewards, road.levels, gate, nullptr, analytics.facade);
     bank.Initialize();
     rewards.Start();
     bank.Start();

@@ -8,6 +8,7 @@
 #include "game/liveops/piggy/ui/PiggyBankViews.h"
 #include "game/shell/events/CurrencyEvents.h"
 #include "game/shell/storage/LocalStorage.h"
+#include "tests/game/analytics/QuietAnalytics.h"
 
 #include <cmath>
 
@@ -34,7 +35,7 @@ protected:
         screens = std::make_unique<PiggyScreens>();
         rewards = std::make_unique<Piggy::PiggyBankRewardScreenController>(*screens);
         bank = std::make_unique<PiggyBankController>(config, *service, time, *screens, road.currencies, *rewards, road.levels,
-                                                     gateStorage, nullptr);
+                                                     gateStorage, nullptr, analytics.facade);
         bank->Initialize();
         rewards->Start();
         bank->Start();
@@ -72,6 +73,7 @@ protected:
     std::unique_ptr<Piggy::PiggyBankService> service;
     std::unique_ptr<PiggyScreens> screens;
     std::unique_ptr<Piggy::PiggyBankRewardScreenController> rewards;
+    AnalyticsTest::QuietAnalytics analytics;
     std::unique_ptr<PiggyBankController> bank;
 };
 

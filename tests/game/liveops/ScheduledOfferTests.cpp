@@ -269,12 +269,12 @@ TEST_F(ChristmasOfferTest, ACommittedPurchaseKeepsItsCooldownWhenTheTimersFileWa
     std::filesystem::remove(TimersManager::FilePath());
     controller.reset();
     granter.reset();
-    TimersManager::DestroyInstance();
+    timers.Drop();
     device.Advance(Hour);
     StartChristmas();
     EXPECT_FALSE(controller->CanPurchase());
     float left = 0;
-    ASSERT_TRUE(timers.TryGetSecondsRemaining(ChristmasOffer::ChristmasOfferController::PurchaseTimerKey, left));
+    ASSERT_TRUE(timers.Service().TryGetSecondsRemaining(ChristmasOffer::ChristmasOfferController::PurchaseTimerKey, left));
     EXPECT_NEAR(left, 5 * Hour, 2);
 }
 

@@ -7,6 +7,7 @@
 #include "game/shell/events/CurrencyEvents.h"
 #include "game/shell/storage/LocalStorage.h"
 #include "tests/game/economy/KillRound.h"
+#include "tests/game/analytics/QuietAnalytics.h"
 
 #include <cstdlib>
 #include <random>
@@ -70,7 +71,8 @@ void Ready(int fd) {
         if (storage.Load().value_or(Chain::ChainOfferState{}).CurrentStepIndex >= ChainSteps) now = now + TimeSpan::FromDays(7);
         Rewards::RewardGranterController granter(road.service, rewardScreen, flights, *road.skins);
         Chain::ChainOfferService service(ChainSteps, storage);
-        Chain::ChainOfferController chain(config, service, clock, screens, granter, road.levels, attempts, nullptr);
+        AnalyticsTest::QuietAnalytics analytics;
+        Chain::ChainOfferController chain(config, service, clock, screens, granter, road.levels, attempts, nullptr, analytics.facade);
         chain.Initialize();
         chain.Start();
         chain.OnStepButtonClicked(service.CurrentStepIndex(), nullptr);
@@ -98,7 +100,8 @@ void Ready(int fd) {
         PiggyScreens screens;
         Piggy::PiggyBankService service(config.Levels(), time, storage);
         Piggy::PiggyBankRewardScreenController rewards(screens);
-        Piggy::PiggyBankController bank(config, service, time, screens, road.currencies, rewards, road.levels, gate, nullptr);
+        AnalyticsTest::QuietAnalytics analytics;
+        Piggy::PiggyBankController bank(config, service, time, screens, road.currencies, rewards, road.levels, gate, nullptr, analytics.facade);
         bank.Initialize();
         rewards.Start();
         bank.Start();

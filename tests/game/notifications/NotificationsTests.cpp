@@ -63,7 +63,8 @@ struct Scene {
     Engine::AnalyticsSink sink;
     Analytics::SdkAnalyticsProvider provider{sink};
     Analytics::GameAnalyticsService facade{Analytics::AnalyticsContext{provider, &sink}};
-    Analytics::RestorableCurrency tickets{"_sledpass", "Tickets", 1, [] { return 5; }, [] { return 600; }, [] { return 2; }};
+    ShellTest::TestTimers timers;
+    Analytics::RestorableCurrency tickets{*timers, "_sledpass", "Tickets", 1, [] { return 5; }, [] { return 600; }, [] { return 2; }};
     Engine::Runtime runtime;
     NotificationsManager* manager = nullptr;
     DailyNotificationsScheduler* daily = nullptr;
@@ -80,7 +81,7 @@ struct Scene {
         gift = &object.AddComponent<GiftsNotificationScheduler>();
         ticketsSource = &object.AddComponent<TicketsNotificationsScheduler>();
         ticketsSource->_tickets = &tickets;
-        manager->Construct(nullptr, device);
+        manager->Construct(nullptr, device, facade);
         daily->Construct(*manager);
         gift->Construct(*manager);
         ticketsSource->Construct(*manager);

@@ -48,7 +48,8 @@ TEST(AnalyticsWiring, TheGameSceneComposesAnalyticsAndNotifications) {
     Engine::AnalyticsSink sink;
     Engine::NotificationRecorder device;
     GameManagerStandIn gameManager;
-    RestorableCurrency tickets("_sledpass", "Tickets", 1, [] { return 5; }, [] { return 600; }, [] { return 1; });
+    ShellTest::TestTimers timers;
+    RestorableCurrency tickets(*timers, "_sledpass", "Tickets", 1, [] { return 5; }, [] { return 600; }, [] { return 1; });
 
     Engine::HttpClient http;
     Engine::Scene& scene = runtime.Scenes().CreateScene("Game");
@@ -63,7 +64,9 @@ TEST(AnalyticsWiring, TheGameSceneComposesAnalyticsAndNotifications) {
     GameSceneBuilder builder(scene, scope, core);
 
     // What the app contributes to the game scene.
-    scope.SetInstaller(FeatureInstaller::Analytics, std::make_unique<Analytics::AnalyticsInstaller>(sink));
+    Analytics::LiveAnalytics live;
+    scope.SetInstaller(FeatureInstaller::Analytics,
+                       std::make_unique<Analytics::AnalyticsInstaller>(sink, Analytics::SdkAnalyticsProvider::Options{}, &live));
     scope.AddSharedInstance([&](Engine::ContainerBuilder& b) { b.RegisterInstance(device).As<Engine::INotificationService>(); });
     Engine::GameObject& object = builder.CreateRoot("Notifications");
     auto& manager = object.AddComponent<Notifications::NotificationsManager>();
@@ -83,7 +86,7 @@ TEST(AnalyticsWiring, TheGameSceneComposesAnalyticsAndNotifications) {
     builder.WakeRoots();
     runtime.Frame(0.02);
 
-    EXPECT_TRUE(Analytics::GameAnalyticsService::IsReady());
+    EXPECT_TRUE(live.IsReady());
     EXPECT_EQ(manager.Schedulers().size(), 3u);
     gift.SetGiftReadyTime(60);
     device.Clear();
@@ -94,7 +97,7 @@ TEST(AnalyticsWiring, TheGameSceneComposesAnalyticsAndNotifications) {
 
     runtime.Scenes().UnloadScene(scene);
     runtime.Frame(0.02);
-    EXPECT_FALSE(Analytics::GameAnalyticsService::IsReady());
+    EXPECT_FALSE(live.IsReady());
 }
 
 } // namespace

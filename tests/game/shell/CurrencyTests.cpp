@@ -29,33 +29,33 @@ class Refills : public ::testing::Test {
 protected:
     Refills() : clock(DateTime::FromParts(2024, 3, 10, 12, 0, 0)) {
         GameTime::Reload();
-        TimersManager::DestroyInstance();
         RestorableCurrency::SetTransactionSink(&sink);
     }
     ~Refills() override {
         RestorableCurrency::SetTransactionSink(nullptr);
         tickets.reset();
-        TimersManager::DestroyInstance();
+        timers.Drop();
     }
     std::unique_ptr<RestorableCurrency> MakeTickets() {
         return std::make_unique<RestorableCurrency>(
-            "_sledpass", "Tickets", 5, [this] { return max; }, [this] { return period; }, [this] { return amount; });
+            *timers, "_sledpass", "Tickets", 5, [this] { return max; }, [this] { return period; }, [this] { return amount; });
     }
     // The game closes (timers saved on quit) and opens again after the given time.
     void Restart(double closedSeconds) {
-        TimersManager::Instance().SaveNow();
+        timers->SaveNow();
         tickets.reset();
-        TimersManager::DestroyInstance();
+        timers.Drop();
         clock.Advance(closedSeconds);
         tickets = MakeTickets();
     }
     bool HasTimer() {
         std::shared_ptr<Timer> timer;
-        return Timer::TryGet("_sledpass_timer", timer);
+        return timers->TryGetTimer("_sledpass_timer", timer);
     }
 
     ShellTest::TempStorage storage;
     ShellTest::FakeClock clock;
+    ShellTest::TestTimers timers;
     RecordingSink sink;
     int max = 5, period = 3600, amount = 1;
     std::unique_ptr<RestorableCurrency> tickets;
@@ -83,7 +83,7 @@ TEST_F(Refills, OfflineTimeIsCreditedAcrossARestart) {
 
     // The running game refills on the timer's pass.
     clock.Advance(200);
-    TimersManager::Instance().Pass();
+    timers->Pass();
     EXPECT_EQ(tickets->Value(), 3);
     EXPECT_NEAR(tickets->TimerRemaining(), 3600, 1e-2);
     EXPECT_EQ(LocalStorage::GetInt("_sledpass", 0), 3);

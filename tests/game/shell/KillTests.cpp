@@ -52,17 +52,17 @@ void OpenStore(const std::filesystem::path& folder) {
 
 [[noreturn]] void WriterLoop(const std::filesystem::path& folder, std::int64_t first, int ackFd) {
     OpenStore(folder);
-    TimersManager::DestroyInstance();
     GameTime::Reload();
+    TimersManager timers;
     const char ready = 'r';
     if (write(ackFd, &ready, 1) != 1) _exit(2);
     for (std::int64_t n = first;; ++n) {
         CounterRecord record;
         record.value = n;
         Binary::Save(record, "kill_record");
-        Timer::Start("kill_a", static_cast<float>(n));
-        Timer::Start("kill_b", static_cast<float>(n));
-        TimersManager::Instance().SaveNow();
+        timers.Start("kill_a", static_cast<float>(n));
+        timers.Start("kill_b", static_cast<float>(n));
+        timers.SaveNow();
         LocalStorage::SetInt("kill_int", static_cast<std::int32_t>(n));
         LocalStorage::SetString("kill_text", fmt::format("value-{}", n));
         if (write(ackFd, &n, sizeof n) != sizeof n) _exit(2);
@@ -71,18 +71,19 @@ void OpenStore(const std::filesystem::path& folder) {
 
 Observed Observe(const std::filesystem::path& folder) {
     OpenStore(folder);
-    TimersManager::DestroyInstance();
     Observed seen;
     auto record = Binary::Load<CounterRecord>("kill_record"); // throws on garbage
     seen.record = record ? record->value : 0;
     std::shared_ptr<Timer> timer;
-    seen.timerA = Timer::TryGet("kill_a", timer) ? static_cast<std::int64_t>(timer->Duration()) : 0;
-    seen.timerB = Timer::TryGet("kill_b", timer) ? static_cast<std::int64_t>(timer->Duration()) : 0;
+    {
+        const TimersManager timers;
+        seen.timerA = timers.TryGetTimer("kill_a", timer) ? static_cast<std::int64_t>(timer->Duration()) : 0;
+        seen.timerB = timers.TryGetTimer("kill_b", timer) ? static_cast<std::int64_t>(timer->Duration()) : 0;
+    }
     seen.kvInt = LocalStorage::GetInt("kill_int", 0);
     const std::string text = LocalStorage::GetString("kill_text", "value-0");
     seen.kvText = std::stoll(text.substr(6));
     EXPECT_EQ(text, fmt::format("value-{}", seen.kvText));
-    TimersManager::DestroyInstance();
     LocalStorage::SetStore(nullptr);
     return seen;
 }

@@ -24,64 +24,64 @@ class Timers : public ::testing::Test {
 protected:
     Timers() : clock(DateTime::FromParts(2024, 3, 10, 12, 0, 0)) {
         GameTime::Reload();
-        TimersManager::DestroyInstance();
     }
     ~Timers() override {
-        TimersManager::DestroyInstance();
+        timers.Drop();
         GameTime::Reload();
     }
     // Saves, drops the manager and lets the clock run while the game is closed.
     void Restart(double closedSeconds) {
-        TimersManager::Instance().SaveNow();
-        TimersManager::DestroyInstance();
+        timers->SaveNow();
+        timers.Drop();
         clock.Advance(closedSeconds);
     }
     ShellTest::TempStorage storage;
     ShellTest::FakeClock clock;
+    ShellTest::TestTimers timers;
 };
 
 } // namespace
 
 TEST_F(Timers, CompleteOnceAcrossARestart) {
-    Timer::Start("free_chest", 10);
+    timers->Start("free_chest", 10);
     Restart(3600);
 
     std::shared_ptr<Timer> timer;
-    ASSERT_TRUE(Timer::TryGet("free_chest", timer));
+    ASSERT_TRUE(timers->TryGetTimer("free_chest", timer));
     EXPECT_NEAR(timer->SecondsRemaining(), -3590, 1e-2);
     std::vector<float> completions;
     auto onCompleted = timer->OnCompleted.Add([&](float s) { completions.push_back(s); });
-    TimersManager::Instance().AdvanceRealTime(1.0);
-    TimersManager::Instance().AdvanceRealTime(1.0);
+    timers->AdvanceRealTime(1.0);
+    timers->AdvanceRealTime(1.0);
     ASSERT_EQ(completions.size(), 1u);
     EXPECT_NEAR(completions[0], -3590, 1e-2);
 
     Restart(60);
-    ASSERT_TRUE(Timer::TryGet("free_chest", timer));
+    ASSERT_TRUE(timers->TryGetTimer("free_chest", timer));
     int again = 0;
     auto onCompletedAgain = timer->OnCompleted.Add([&](float) { ++again; });
-    TimersManager::Instance().Pass();
+    timers->Pass();
     EXPECT_EQ(again, 0);
     EXPECT_TRUE(timer->IsCompletionAnnounced());
 
-    TimerService service;
+    TimerService service(*timers);
     float seconds = 5;
     EXPECT_FALSE(service.TryGetSecondsRemaining("free_chest", seconds));
     EXPECT_EQ(seconds, 0);
 }
 
 TEST_F(Timers, StartReplacesAndOldInstanceGoesQuiet) {
-    auto first = Timer::Start("offer", 100);
+    auto first = timers->Start("offer", 100);
     int oldUpdates = 0;
     auto onUpdated = first->OnUpdated.Add([&](float) { ++oldUpdates; });
-    auto second = Timer::Start("offer", 50);
+    auto second = timers->Start("offer", 50);
     clock.Advance(10);
-    TimersManager::Instance().Pass();
+    timers->Pass();
     EXPECT_EQ(oldUpdates, 0);
     EXPECT_NEAR(second->SecondsRemaining(), 40, 1e-3);
-    EXPECT_EQ(TimersManager::Instance().Timers().size(), 1u);
+    EXPECT_EQ(timers->Timers().size(), 1u);
 
-    TimerService service;
+    TimerService service(*timers);
     service.AddTime("offer", 20);
     float seconds = 0;
     EXPECT_TRUE(service.TryGetSecondsRemaining("offer", seconds));
@@ -92,42 +92,42 @@ TEST_F(Timers, StartReplacesAndOldInstanceGoesQuiet) {
 }
 
 TEST_F(Timers, CompletionHandlersMayStartTheSameKey) {
-    auto timer = Timer::Start("_sledpass_timer", 5);
+    auto timer = timers->Start("_sledpass_timer", 5);
     int restarts = 0;
     auto onCompleted = timer->OnCompleted.Add([&](float) {
         ++restarts;
-        Timer::Start("_sledpass_timer", 30);
+        timers->Start("_sledpass_timer", 30);
     });
     clock.Advance(6);
-    TimersManager::Instance().Pass();
+    timers->Pass();
     EXPECT_EQ(restarts, 1);
     std::shared_ptr<Timer> next;
-    ASSERT_TRUE(Timer::TryGet("_sledpass_timer", next));
+    ASSERT_TRUE(timers->TryGetTimer("_sledpass_timer", next));
     EXPECT_NE(next, timer);
     EXPECT_NEAR(next->SecondsRemaining(), 30, 1e-3);
 }
 
 TEST_F(Timers, PausedTimerKeepsItsTimeAndLoadClearsPause) {
-    auto timer = Timer::Start("perk", 100);
+    auto timer = timers->Start("perk", 100);
     timer->Pause(true);
     for (int i = 0; i < 5; ++i) {
         clock.Advance(1);
-        TimersManager::Instance().Pass();
+        timers->Pass();
     }
     timer->Pause(false);
-    TimersManager::Instance().Pass();
+    timers->Pass();
     EXPECT_NEAR(timer->SecondsRemaining(), 100, 1e-3);
     timer->Pause(true);
     Restart(0);
     std::shared_ptr<Timer> loaded;
-    ASSERT_TRUE(Timer::TryGet("perk", loaded));
+    ASSERT_TRUE(timers->TryGetTimer("perk", loaded));
     EXPECT_FALSE(loaded->IsPaused());
 }
 
 TEST_F(Timers, DamagedFileFallsBackToThePreviousCopyThenToNoTimers) {
-    Timer::Start("a", 10);
-    TimersManager::Instance().SaveNow();
-    Timer::Start("b", 20);
+    timers->Start("a", 10);
+    timers->SaveNow();
+    timers->Start("b", 20);
     Restart(0);
     {
         std::fstream file(TimersManager::FilePath(), std::ios::in | std::ios::out | std::ios::binary);
@@ -136,13 +136,13 @@ TEST_F(Timers, DamagedFileFallsBackToThePreviousCopyThenToNoTimers) {
     }
     Engine::Log::ResetOnce();
     Engine::LogCapture log;
-    EXPECT_EQ(TimersManager::Instance().Timers().size(), 1u); // only "a" was in the previous copy
-    TimersManager::DestroyInstance();
+    EXPECT_EQ(timers->Timers().size(), 1u); // only "a" was in the previous copy
+    timers.Drop();
 
     // A damaged pair is one line, not one from the file and another from the timers.
     std::ofstream(Engine::RecordFile::PreviousPath(TimersManager::FilePath()), std::ios::trunc) << "junk";
     log.Clear();
-    EXPECT_TRUE(TimersManager::Instance().Timers().empty());
+    EXPECT_TRUE(timers->Timers().empty());
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning) + log.Count(Engine::LogLevel::Error), 1);
     EXPECT_TRUE(log.Contains("previous copy are unreadable"));
 }
@@ -155,14 +155,14 @@ TEST_F(Timers, DuplicateKeyKeepsTheTimersBeforeIt) {
     for (auto& r : records) r.startDateTime = r.targetDateTime = GameTime::Now();
     Engine::RecordFile::Write(TimersManager::FilePath(), TimersFile::Encode(records));
     Engine::LogCapture log;
-    EXPECT_EQ(TimersManager::Instance().Timers().size(), 2u);
+    EXPECT_EQ(timers->Timers().size(), 2u);
     EXPECT_TRUE(log.Contains("[Timers Manager]: An item with the same key has already been added"));
 }
 
 TEST_F(Timers, SystemPassesEverySecondOfRealTimeAndSavesOnPause) {
     Engine::Runtime runtime;
-    runtime.AddSystem<TimersSystem>(runtime);
-    auto timer = Timer::Start("gift", 2);
+    runtime.AddSystem<TimersSystem>(runtime, timers.Shared());
+    auto timer = timers->Start("gift", 2);
     int updates = 0;
     auto onUpdated = timer->OnUpdated.Add([&](float) { ++updates; });
     runtime.GetTime().SetTimeScale(0); // game time stopped; timers still run on real time
@@ -219,15 +219,15 @@ TEST_F(Timers, AClockMovedBackNeverLengthensOrRevivesATimer) {
     EXPECT_NEAR(extended.SecondsRemaining(), 1099, 1e-2);
 
     // Through the game clock and a restart: the device moved back a day changes nothing.
-    Timer::Start("_sledpass_timer", 600);
+    timers->Start("_sledpass_timer", 600);
     clock.Advance(100);
-    TimersManager::Instance().AdvanceRealTime(1.0);
+    timers->AdvanceRealTime(1.0);
     Restart(-86400 - 100);
     float left = 0;
-    ASSERT_TRUE(TimerService().TryGetSecondsRemaining("_sledpass_timer", left));
+    ASSERT_TRUE(TimerService(*timers).TryGetSecondsRemaining("_sledpass_timer", left));
     EXPECT_NEAR(left, 500, 1.0);
     Restart(86400 + 600);
-    EXPECT_FALSE(TimerService().TryGetSecondsRemaining("_sledpass_timer", left)) << "ran out once the clock came back";
+    EXPECT_FALSE(TimerService(*timers).TryGetSecondsRemaining("_sledpass_timer", left)) << "ran out once the clock came back";
 }
 
 TEST(TimersFile, EncodingIsByteExactAndRejectsDamage) {

@@ -8,6 +8,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTestDriver.h"
+#include "game/analytics/AnalyticsFeature.h"
 #include "game/levels/LevelsFeature.h"
 #include "game/run/RunFeature.h"
 #include "game/shell/composition/GameLauncher.h"
@@ -42,6 +43,8 @@ TEST(GameScene, TheComposedSceneShowsTheMenuAndItsPlayButtonStartsTheLaunch) {
         context.paths.CreateFolders();
         context.headless = true;
         Frostmere::GameLauncher::OpenStorage(runtime, context);
+        // The level end reports to analytics, as in the game.
+        context.Add<Frostmere::Analytics::AnalyticsFeature>().Prepare(runtime, context);
         context.Add<Frostmere::ShellFeature>();
         context.Add<Frostmere::Runtime::Features::Levels::LevelsFeature>();
         context.Add<Frostmere::RunFeature>();

@@ -13,6 +13,7 @@
 #include "engine/ui/UiSoftwareRasterizer.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTestDriver.h"
+#include "game/analytics/AnalyticsFeature.h"
 #include "game/levels/LevelsFeature.h"
 #include "game/run/RunFeature.h"
 #include "game/shell/feature/ShellFeature.h"
@@ -53,6 +54,8 @@ struct Start {
         context.paths.CreateFolders();
         context.headless = true;
         GameLauncher::OpenStorage(runtime, context);
+        // The level end reports to analytics, as in the game.
+        context.Add<Analytics::AnalyticsFeature>().Prepare(runtime, context);
         context.Add<ShellFeature>();
         context.Add<Runtime::Features::Levels::LevelsFeature>();
         context.Add<RunFeature>();
