@@ -26,6 +26,16 @@ void BindMeshAttributes() {
 
 bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
+// A render buffer of the given format, attached to the bound frame buffer.
+GLuint AttachRenderbuffer(GLenum attachment, GLenum format, int width, int height) {
+    GLuint buffer = 0;
+    glGenRenderbuffers(1, &buffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, buffer);
+    return buffer;
+}
+
 // Clears GL's error flags; true when one was set. Bounded: a lost context reports for ever.
 bool DrainErrors() {
     bool any = false;
@@ -182,16 +192,9 @@ bool GlDevice::EnsureLayer(int width, int height) {
     }
     glGenFramebuffers(1, &layerFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, layerFbo);
-    glGenRenderbuffers(1, &layerColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, layerColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, layerColor);
-    glGenRenderbuffers(1, &layerDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, layerDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, width, height);
+    layerColor = AttachRenderbuffer(GL_COLOR_ATTACHMENT0, GL_RGBA8, width, height);
     const bool stencil = depthFormat == GL_DEPTH24_STENCIL8 || depthFormat == GL_DEPTH32F_STENCIL8;
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                              GL_RENDERBUFFER, layerDepth);
+    layerDepth = AttachRenderbuffer(stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, depthFormat, width, height);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);
     if (!complete) {
@@ -253,14 +256,8 @@ void GlDevice::EnsureMain(int width, int height) {
     if (direct) return;
     glGenFramebuffers(1, &mainFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);
-    glGenRenderbuffers(1, &mainColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, mainColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mainColor);
-    glGenRenderbuffers(1, &mainDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, mainDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, mainDepth);
+    mainColor = AttachRenderbuffer(GL_COLOR_ATTACHMENT0, GL_RGBA8, width, height);
+    mainDepth = AttachRenderbuffer(GL_DEPTH_ATTACHMENT, GL_DEPTH_COMPONENT24, width, height);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::Error("[Render] The frame buffer is incomplete");
 }
