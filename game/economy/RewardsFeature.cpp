@@ -28,7 +28,6 @@
 #include "game/economy/rewards/ui/RewardFlights.h"
 #include "game/economy/rewards/ui/RewardFlyUpFade.h"
 #include "game/run/collectables/CollectableSounds.h"
-#include "game/ui/CurrencyLabel.h"
 #include "game/ui/tally/VictoryTallyPresenter.h"
 #include "engine/ui/Image.h"
 #include "game/economy/rewards/ui/RewardProcessingScreen.h"
@@ -135,7 +134,7 @@ public:
     explicit TallyBarFlights(IRewardFlights& flights) : _flights(flights) {}
     Engine::Task<void> LaunchFlight(Currency& currency, const Engine::RectTransform* from, int dots, float stagger, float speed,
                                     std::function<void(int)> landed, Engine::CancellationToken token) override {
-        auto* label = dynamic_cast<Frostmere::UI::CurrencyLabel*>(currency.IconRectTransform());
+        auto* label = currency.IconRectTransform();
         auto* icon = label ? label->Icon() : nullptr;
         auto* to = icon ? icon->GetRectTransform() : nullptr;
         // Without a box or a bar icon nothing flies; the tally then settles the bar on the balance.

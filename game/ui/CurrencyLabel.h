@@ -32,7 +32,7 @@ public:
     void Setup(Currency* currency, Engine::Text* label, Engine::Image* icon, Engine::GameObject* iconHolder,
                const Engine::SpriteAtlas* sprites = nullptr);
     Currency* CurrencySO() const { return _currency; }
-    Engine::Image* Icon() const { return _icon.Get(); }
+    Engine::Image* Icon() const override { return _icon.Get(); }
     int ShownNumber() const { return _value; }
 
     // Authored values.

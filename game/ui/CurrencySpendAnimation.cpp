@@ -2,7 +2,6 @@
 
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/overlays/ImagePoolable.h"
-#include "game/ui/CurrencyLabel.h"
 #include "game/ui/UiTweens.h"
 
 #include "engine/core/GameObject.h"
@@ -65,7 +64,7 @@ Engine::GameObject* CurrencySpendAnimation::Take() {
 }
 
 void CurrencySpendAnimation::OnDecreased(int newValue, bool) {
-    auto* label = dynamic_cast<UI::CurrencyLabel*>(_currency->IconRectTransform());
+    auto* label = _currency->IconRectTransform();
     if (!label || !label->Icon()) {
         Engine::Log::Warning("[CurrencySpendAnimation] IconRectTransform is null for {}, skipping spend animation.",
                              _currency->Name());
@@ -82,7 +81,7 @@ void CurrencySpendAnimation::OnDecreased(int newValue, bool) {
 }
 
 void CurrencySpendAnimation::Drop(int index, int count) {
-    auto* label = dynamic_cast<UI::CurrencyLabel*>(_currency ? _currency->IconRectTransform() : nullptr);
+    auto* label = _currency ? _currency->IconRectTransform() : nullptr;
     Engine::Image* source = label ? label->Icon() : nullptr;
     Engine::GameObject* icon = source ? Take() : nullptr;
     auto* tweens = UI::Tweens::Of(*this);

@@ -5,6 +5,10 @@
 
 #include <functional>
 
+namespace Engine {
+class Image;
+}
+
 namespace Frostmere {
 
 class Currency;
@@ -13,6 +17,8 @@ class Currency;
 class ICurrencyHudIcon {
 public:
     virtual ~ICurrencyHudIcon() = default;
+    // The icon image; null while the label has none.
+    virtual Engine::Image* Icon() const = 0;
 };
 
 // The world fountain of one currency: pieces thrown out of a point, later flown to the HUD.

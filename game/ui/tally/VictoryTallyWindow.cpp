@@ -4,7 +4,6 @@
 
 #include "engine/ui/Image.h"
 #include "game/shell/types/IRideLinks.h"
-#include "game/ui/CurrencyLabel.h"
 #include "game/ui/tally/VictoryTallyView.h"
 
 #include "engine/async/TaskScheduler.h"
@@ -54,7 +53,7 @@ void VictoryTallyWindow::Construct(Analytics::GameplayVirtualCurrencyAnalyticsBa
         });
         view->SetHudTargets([this](bool isGem) -> Engine::RectTransform* {
             Currency* currency = isGem ? GemCurrency() : IncomeCurrency();
-            auto* label = currency ? dynamic_cast<Frostmere::UI::CurrencyLabel*>(currency->IconRectTransform()) : nullptr;
+            auto* label = currency ? currency->IconRectTransform() : nullptr;
             auto* icon = label ? label->Icon() : nullptr;
             return icon ? icon->GetRectTransform() : nullptr;
         });

@@ -11,7 +11,6 @@
 #include "engine/ui/UiSystem.h"
 #include "game/economy/rewards/ui/RewardFlights.h"
 #include "game/shell/currencies/Currency.h"
-#include "game/ui/CurrencyLabel.h"
 #include "game/ui/ScreenKit.h"
 #include "game/ui/TweenButton.h"
 #include "game/ui/TweenWindow.h"
@@ -99,7 +98,7 @@ void RewardProcessingScreen::EmitCurrencyReceive(Currency& currency, int count, 
         if (onComplete) onComplete();
         return;
     }
-    const auto* label = dynamic_cast<const UI::CurrencyLabel*>(currency.IconRectTransform());
+    const auto* label = currency.IconRectTransform();
     const Engine::Image* target = label ? label->Icon() : nullptr;
     if (!target) {
         Engine::Log::Warning("[RewardProcessingScreen] IconRectTransform is null for {}, skipping fly-to animation.",

@@ -24,7 +24,6 @@
 #include "game/shell/utility/CountdownTimerLabel.h"
 #include "game/shell/utility/TimeFormatting.h"
 #include "game/ui/AttentionNotification.h"
-#include "game/ui/CurrencyLabel.h"
 #include "game/ui/TweenButton.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiTweens.h"
@@ -495,7 +494,7 @@ void PiggyBankRewardScreen::BurstPenguin(std::function<void()> done) {
 void PiggyBankRewardScreen::FlyTickets(std::int32_t reward, std::function<void()> done) {
     Currency* tickets = _parts.tickets;
     const int count = tickets ? tickets->GetCountToSpawn(reward) : 0;
-    const auto* label = tickets ? dynamic_cast<const Frostmere::UI::CurrencyLabel*>(tickets->IconRectTransform()) : nullptr;
+    const auto* label = tickets ? tickets->IconRectTransform() : nullptr;
     const Engine::Image* target = label ? label->Icon() : nullptr;
     if (count <= 0 || !_flights || !target || !_parts.dooberSource) {
         // Nothing flies: the balance shows at once.
