@@ -5,18 +5,29 @@
 namespace Engine::ShaderSources {
 namespace {
 
-// Shared by every fragment shader that fogs: u_FogMode 0 off, 1 linear, 2 exp, 3 exp².
+// Shared by every fragment shader that fogs. FOG_MODE (0 off, 1 linear, 2 exp, 3 exp²) is the
+// frame's fog as the program was built for it: a software rasterizer runs every branch of a
+// uniform choice, so the modes not in use would cost two exponentials a pixel.
 #define BRINDLE_FOG                                                                      \
-    "uniform int u_FogMode;\n"                                                           \
     "uniform vec4 u_FogColor;\n"                                                         \
     "uniform vec3 u_FogParams;\n" /* density, start, end */                              \
+    "#ifndef FOG_MODE\n#define FOG_MODE 0\n#endif\n"                                     \
     "float FogFactor(float d) {\n"                                                       \
-    "  if (u_FogMode == 1) return clamp((u_FogParams.z - d) / max(u_FogParams.z - u_FogParams.y, 1e-4), 0.0, 1.0);\n" \
-    "  if (u_FogMode == 2) return exp(-u_FogParams.x * d);\n"                            \
-    "  if (u_FogMode == 3) { float k = u_FogParams.x * d; return exp(-k * k); }\n"       \
+    "#if FOG_MODE == 1\n"                                                                \
+    "  return clamp((u_FogParams.z - d) / max(u_FogParams.z - u_FogParams.y, 1e-4), 0.0, 1.0);\n" \
+    "#elif FOG_MODE == 2\n"                                                              \
+    "  return exp(-u_FogParams.x * d);\n"                                                \
+    "#elif FOG_MODE == 3\n"                                                              \
+    "  float k = u_FogParams.x * d; return exp(-k * k);\n"                               \
+    "#else\n"                                                                            \
     "  return 1.0;\n"                                                                    \
+    "#endif\n"                                                                           \
     "}\n"                                                                                \
-    "vec3 ApplyFog(vec3 c, float d) { return mix(u_FogColor.rgb, c, FogFactor(d)); }\n"
+    "#if FOG_MODE == 0\n"                                                                \
+    "vec3 ApplyFog(vec3 c, float d) { return c; }\n"                                     \
+    "#else\n"                                                                            \
+    "vec3 ApplyFog(vec3 c, float d) { return mix(u_FogColor.rgb, c, FogFactor(d)); }\n"  \
+    "#endif\n"
 
 const char* const FogSource = BRINDLE_FOG;
 
@@ -80,7 +91,11 @@ uniform vec3 u_Ambient;
 uniform vec3 u_CameraPosition;
 out vec4 o_Color;
 void main() {
+#ifdef NO_MAIN_TEX
+  vec4 base = _Color * v_Color;
+#else
   vec4 base = texture(_MainTex, v_Uv) * _Color * v_Color;
+#endif
   vec3 n = normalize(v_Normal);
   if (!gl_FrontFacing) n = -n;
   float diffuse = max(dot(n, -u_LightDirection), 0.0);
@@ -99,7 +114,11 @@ uniform sampler2D _MainTex;
 uniform vec3 u_CameraPosition;
 out vec4 o_Color;
 void main() {
+#ifdef NO_MAIN_TEX
+  vec4 base = _Color * v_Color;
+#else
   vec4 base = texture(_MainTex, v_Uv) * _Color * v_Color;
+#endif
 #ifdef NO_FOG
   o_Color = base;
 #else
@@ -179,7 +198,11 @@ out vec4 o_Color;
 void main() {
   // A soft round sprite without a texture asset.
   float r = length(v_Uv * 2.0 - 1.0);
+#ifdef NO_MAIN_TEX
+  vec4 c = _Color * v_Color;
+#else
   vec4 c = texture(_MainTex, v_Uv) * _Color * v_Color;
+#endif
   c.a *= 1.0 - smoothstep(0.5, 1.0, r);
   o_Color = vec4(ApplyFog(c.rgb, length(v_WorldPos - u_CameraPosition)), c.a);
 }
@@ -189,34 +212,42 @@ const char* const UiVertex = R"(
 layout(location = 0) in vec3 a_Position;
 layout(location = 2) in vec2 a_Uv;
 layout(location = 3) in vec4 a_Color;
-layout(location = 4) in vec2 a_Occluder;
 uniform vec2 u_ScreenSize;
 out vec2 v_Uv;
 out vec4 v_Color;
+#ifdef UI_OCCLUDED
+layout(location = 4) in vec2 a_Occluder;
 out vec2 v_Occluder;
+#endif
 void main() {
   v_Uv = a_Uv;
   v_Color = a_Color;
+#ifdef UI_OCCLUDED
   v_Occluder = a_Occluder;
+#endif
   gl_Position = vec4(a_Position.x / u_ScreenSize.x * 2.0 - 1.0, 1.0 - a_Position.y / u_ScreenSize.y * 2.0, 0.0, 1.0);
 }
 )";
 
+// Most batches have no occluder: their shader is one sample times the colour, which a software
+// rasterizer can fill rectangles with on its fast path.
 const char* const UiFragment = R"(
 in vec2 v_Uv;
 in vec4 v_Color;
-in vec2 v_Occluder;
-uniform vec4 _Color;
 uniform sampler2D _MainTex;
+out vec4 o_Color;
+#ifdef UI_OCCLUDED
+in vec2 v_Occluder;
 uniform sampler2D u_OccluderTex;
 uniform vec4 u_OccluderUv;
-uniform float u_OccluderOn;
-out vec4 o_Color;
+#endif
 void main() {
-  o_Color = texture(_MainTex, v_Uv) * _Color * v_Color;
+  o_Color = texture(_MainTex, v_Uv) * v_Color;
+#ifdef UI_OCCLUDED
   // Hidden where the occluder is opaque, inside its square only.
-  if (u_OccluderOn > 0.5 && all(greaterThanEqual(v_Occluder, vec2(0.0))) && all(lessThanEqual(v_Occluder, vec2(1.0))))
+  if (all(greaterThanEqual(v_Occluder, vec2(0.0))) && all(lessThanEqual(v_Occluder, vec2(1.0))))
     o_Color.a *= 1.0 - texture(u_OccluderTex, mix(u_OccluderUv.xy, u_OccluderUv.zw, v_Occluder)).a;
+#endif
 }
 )";
 

@@ -75,6 +75,9 @@ DefaultMaterials::DefaultMaterials() {
     // The engine's own materials are not tinted by global values.
     particles.SetColor({1, 1, 1, 1});
     ui.SetColor({1, 1, 1, 1});
+    uiOccluded.blend = BlendMode::Alpha;
+    uiOccluded.SetColor({1, 1, 1, 1});
+    uiOccluded.EnableKeyword("UI_OCCLUDED");
 }
 
 void Frame::Begin(int width, int height, const SceneLighting& sceneLighting, const FrameSources& sources,

@@ -93,6 +93,7 @@ struct DefaultMaterials {
     DefaultMaterials();
     Material particles{ShaderKind::Particles};
     Material ui{ShaderKind::Ui};
+    Material uiOccluded{ShaderKind::Ui}; // the batches an occluder masks
     Material lit{ShaderKind::Lit};
 };
 

@@ -277,14 +277,40 @@ GLuint GlDevice::Compile(GLenum stage, const std::string& source, const std::str
     return shader;
 }
 
+// Whether a shader that samples _MainTex would sample a texture: without one it reads white.
+static bool SamplesMainTexture(const Material& material, const ShaderValues& globals) {
+    switch (material.Shader()) {
+    case ShaderKind::Lit:
+    case ShaderKind::Unlit:
+    case ShaderKind::Instanced:
+    case ShaderKind::Particles: break;
+    default: return true;
+    }
+    const ShaderValue* value = nullptr;
+    const auto& own = material.Values().All();
+    if (auto it = own.find("_MainTex"); it != own.end()) value = &it->second;
+    else if (auto g = globals.All().find("_MainTex"); g != globals.All().end()) value = &g->second;
+    const auto* t = value ? std::get_if<TexturePtr>(value) : nullptr;
+    return t && *t;
+}
+
 GlDevice::Program* GlDevice::GetProgram(const Material& material) {
-    std::string key = ShaderKindName(material.Shader());
+    // The interface draws no fog; the rest are built for the frame's fog, and without a
+    // texture sample of white where there is no texture.
+    const bool fogs = material.Shader() != ShaderKind::Ui;
+    const bool textured = !programGlobals || SamplesMainTexture(material, *programGlobals);
+    std::string& key = programKey;
+    key = ShaderKindName(material.Shader());
     for (const auto& k : material.Keywords()) key += "|" + k;
+    if (fogs) key += "|fog" + std::to_string(fogVariant);
+    if (!textured) key += "|untextured";
     auto it = programs.find(key);
     if (it != programs.end()) return it->second.id ? &it->second : nullptr;
 
     std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     if (material.Shader() == ShaderKind::Instanced) header += "#define INSTANCED 1\n";
+    if (fogs) header += "#define FOG_MODE " + std::to_string(fogVariant) + "\n";
+    if (!textured) header += "#define NO_MAIN_TEX 1\n";
     for (const auto& k : material.Keywords()) {
         // Keywords become preprocessor names; anything else would break the source.
         if (!k.empty() && std::all_of(k.begin(), k.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
@@ -336,13 +362,11 @@ GlDevice::Program* GlDevice::GetProgram(const Material& material) {
     program.lightColor = loc("u_LightColor");
     program.ambient = loc("u_Ambient");
     program.bones = loc("u_Bones[0]");
-    program.fogMode = loc("u_FogMode");
     program.fogColor = loc("u_FogColor");
     program.fogParams = loc("u_FogParams");
     program.screenSize = loc("u_ScreenSize");
     program.occluderTex = loc("u_OccluderTex");
     program.occluderUv = loc("u_OccluderUv");
-    program.occluderOn = loc("u_OccluderOn");
     return &(programs[key] = program);
 }
 
@@ -592,6 +616,8 @@ bool GlDevice::HasCurrent(const InstanceBuffer& buffer) const {
 
 void GlDevice::Submit(const Frame& f, const ShaderValues& globals, RenderStats& stats) {
     EnsureMain(f.frameWidth, f.frameHeight);
+    fogVariant = f.lighting.fog.enabled ? static_cast<int>(f.lighting.fog.mode) : 0;
+    programGlobals = &globals;
     stats.drawCalls = 0;
     stats.triangles = 0;
     stats.instances = 0;
@@ -663,7 +689,6 @@ void GlDevice::Submit(const Frame& f, const ShaderValues& globals, RenderStats& 
 void GlDevice::DrawPass(const Pass& pass, std::size_t index, PassPart part, GLuint fbo, int stamp, const Frame& f,
                         const ShaderValues& globals, RenderStats& stats) {
     const auto& fog = f.lighting.fog;
-    const int fogMode = fog.enabled ? static_cast<int>(fog.mode) : 0;
     if (pass.target) {
         auto* gpu = GetTexture(pass.target);
         // A target cleared to the same colour with nothing drawn into it, frame after frame,
@@ -709,7 +734,6 @@ void GlDevice::DrawPass(const Pass& pass, std::size_t index, PassPart part, GLui
             glUniform3f(p->lightColor, f.lightColor.x, f.lightColor.y, f.lightColor.z);
             const auto& a = f.lighting.ambientColor;
             glUniform3f(p->ambient, a.r, a.g, a.b);
-            glUniform1i(p->fogMode, fogMode);
             glUniform4f(p->fogColor, fog.color.r, fog.color.g, fog.color.b, fog.color.a);
             glUniform3f(p->fogParams, fog.density, fog.startDistance, fog.endDistance);
         }
@@ -792,11 +816,16 @@ void GlDevice::DrawUi(const Frame& f, const ShaderValues& globals, RenderStats& 
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (auto* program = GetProgram(f.defaults.ui)) {
-        glUseProgram(program->id);
-        glUniform2f(program->screenSize, static_cast<float>(f.frameWidth), static_cast<float>(f.frameHeight));
-        ApplyMaterial(*program, f.defaults.ui, globals);
-        glUniform1i(program->occluderTex, OccluderUnit);
+    Program* plain = GetProgram(f.defaults.ui);
+    Program* masked = GetProgram(f.defaults.uiOccluded);
+    if (plain) {
+        for (Program* program : {plain, masked}) {
+            if (!program) continue;
+            glUseProgram(program->id);
+            glUniform2f(program->screenSize, static_cast<float>(f.frameWidth), static_cast<float>(f.frameHeight));
+            ApplyMaterial(*program, program == plain ? f.defaults.ui : f.defaults.uiOccluded, globals);
+            if (program == masked) glUniform1i(program->occluderTex, OccluderUnit);
+        }
         glBindVertexArray(uiVao);
         // Every batch's vertices in one upload, each batch then drawn from its own run.
         std::vector<float>& v = uiScratch;
@@ -822,14 +851,18 @@ void GlDevice::DrawUi(const Frame& f, const ShaderValues& globals, RenderStats& 
             uiRuns.emplace_back(first, v.size() / UiFloats - first);
         }
         if (!v.empty()) UploadDynamic(v.data(), v.size());
+        const Program* current = nullptr;
         for (std::size_t b = 0; b < f.ui.size(); ++b) {
             const auto& batch = f.ui[b];
             const auto [first, count] = uiRuns[b];
             if (count == 0) continue;
-            const bool occluded = batch.occluder != nullptr;
+            const Program* program = batch.occluder && masked ? masked : plain;
+            if (program != current) {
+                glUseProgram(program->id);
+                current = program;
+            }
             BindTexture(0, batch.texture);
-            glUniform1f(program->occluderOn, occluded ? 1.0f : 0.0f);
-            if (occluded) {
+            if (program == masked) {
                 BindTexture(OccluderUnit, batch.occluder);
                 glUniform4f(program->occluderUv, batch.occluderUv.x, batch.occluderUv.y, batch.occluderUv.z, batch.occluderUv.w);
             }

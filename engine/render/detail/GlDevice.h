@@ -89,8 +89,8 @@ private:
         GLuint id = 0;
         std::vector<Uniform> materialUniforms;  // names not starting with u_
         GLint model = -1, viewProjection = -1, cameraPosition = -1, lightDirection = -1, lightColor = -1,
-              ambient = -1, bones = -1, fogMode = -1, fogColor = -1, fogParams = -1, screenSize = -1,
-              occluderTex = -1, occluderUv = -1, occluderOn = -1;
+              ambient = -1, bones = -1, fogColor = -1, fogParams = -1, screenSize = -1,
+              occluderTex = -1, occluderUv = -1;
         int passStamp = -1;
     };
 
@@ -139,6 +139,9 @@ private:
     GLuint uiVao = 0; // the dynamic buffer read as UI vertices with their occluder coordinates
     std::size_t dynamicCapacity = 0;
     int frameCount = 0;
+    int fogVariant = 0;                         // the fog the frame's programs are built for
+    const ShaderValues* programGlobals = nullptr; // the frame's global values, while it is drawn
+    std::string programKey;                     // kept to build each draw's program key without allocating
 };
 
 } // namespace Engine::RenderDetail

@@ -466,6 +466,52 @@ TEST_F(RendererTest, PlainTerrainAndClearUiTrianglesDrawWhatTheFullPathDraws) {
     EXPECT_FALSE(other.GetMaterial()->IsKeywordEnabled("TERRAIN_UNTEXTURED"));
 }
 
+// A program is built for the frame's fog and for whether its material has a texture: each
+// change between frames draws as the new settings say, and a setting seen before again.
+TEST_F(RendererTest, ProgramsFollowTheFogModeAndWhetherTheMaterialHasATexture) {
+    _scene.CreateObject("Camera").AddComponent<Camera>().backgroundColor = {0, 0, 0, 1};
+    auto material = std::make_shared<Material>(ShaderKind::Unlit);
+    const Color surface{0.2f, 0.8f, 0.4f, 1};
+    material->SetColor(surface);
+    auto& box = _scene.CreateObject("Box");
+    box.GetTransform().SetPosition({0, 0, 5});
+    box.AddComponent<MeshRenderer>(Primitives::Box({4, 4, 1}), material);
+    FogSettings& fog = _renderer->ActiveLighting().fog;
+    fog.color = {1, 0, 0, 1};
+    fog.startDistance = 2;
+    fog.endDistance = 8;
+    fog.density = 0.15f;
+    const float distance = 4.5f; // to the box's near face at the centre of the picture
+    auto expect = [&](float tint, const std::string& what) {
+        _runtime.Frame(1.0 / 60);
+        const float k = fog.Factor(distance);
+        const auto centre = Centre(*_renderer);
+        const float want[3] = {surface.r * tint, surface.g * tint, surface.b * tint};
+        const float under[3] = {fog.color.r, fog.color.g, fog.color.b};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(centre[static_cast<std::size_t>(i)], (under[i] + (want[i] - under[i]) * k) * 255, 3) << what << ", channel " << i;
+    };
+    const struct {
+        bool enabled;
+        FogMode mode;
+        const char* name;
+    } fogs[] = {{false, FogMode::Linear, "no fog"},          {true, FogMode::Linear, "linear"},
+                {true, FogMode::Exponential, "exp"},        {true, FogMode::ExponentialSquared, "exp2"},
+                {true, FogMode::Linear, "linear again"}};
+    for (const auto& f : fogs) {
+        fog.enabled = f.enabled;
+        fog.mode = f.mode;
+        expect(1, f.name);
+    }
+    material->Values().SetTexture("_MainTex", Texture::Solid({0.5f, 0.5f, 0.5f, 1}));
+    expect(0.5f, "a texture given");
+    material->Values().Remove("_MainTex");
+    expect(1, "the texture taken away");
+    _renderer->Globals().SetTexture("_MainTex", Texture::Solid({0.5f, 0.5f, 0.5f, 1}));
+    expect(0.5f, "a global texture");
+    _renderer->Globals().Remove("_MainTex");
+}
+
 // What stood still since the last frame is drawn once into a kept layer and copied back under
 // what moves: the frame must come out as the whole frame drawn afresh would, through a backdrop
 // camera under the main one, a moving box, a board showing a texture camera's picture, a changed
