@@ -29,9 +29,19 @@ namespace {
     "vec3 ApplyFog(vec3 c, float d) { return mix(u_FogColor.rgb, c, FogFactor(d)); }\n"  \
     "#endif\n"
 
+// Where the surfaces are small beside their distance (terrain cells, props) the fog is worked
+// out at the vertices, VERTEX_FOG: it changes too slowly across a triangle to tell apart.
+#define BRINDLE_SURFACE_FOG                                                              \
+    "#ifdef VERTEX_FOG\n"                                                                \
+    "in float v_Fog;\n"                                                                  \
+    "vec3 SurfaceFog(vec3 c, vec3 p) { return mix(u_FogColor.rgb, c, v_Fog); }\n"        \
+    "#else\n"                                                                            \
+    "vec3 SurfaceFog(vec3 c, vec3 p) { return ApplyFog(c, length(p - u_CameraPosition)); }\n" \
+    "#endif\n"
+
 const char* const FogSource = BRINDLE_FOG;
 
-const char* const MeshVertex = R"(
+const char* const MeshVertex = BRINDLE_FOG R"(
 layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
 layout(location = 2) in vec2 a_Uv;
@@ -54,6 +64,10 @@ out vec3 v_WorldPos;
 out vec3 v_Normal;
 out vec2 v_Uv;
 out vec4 v_Color;
+#ifdef VERTEX_FOG
+uniform vec3 u_CameraPosition;
+out float v_Fog;
+#endif
 void main() {
   mat4 model = u_Model;
   vec4 color = a_Color;
@@ -74,11 +88,16 @@ void main() {
   v_Normal = mat3(model) * normal;
   v_Uv = a_Uv;
   v_Color = color;
+#ifdef VERTEX_FOG
+  v_Fog = FogFactor(length(world.xyz - u_CameraPosition));
+#endif
   gl_Position = u_ViewProjection * world;
 }
 )";
 
 const char* const LitFragment = BRINDLE_FOG R"(
+uniform vec3 u_CameraPosition;
+)" BRINDLE_SURFACE_FOG R"(
 in vec3 v_WorldPos;
 in vec3 v_Normal;
 in vec2 v_Uv;
@@ -88,7 +107,6 @@ uniform sampler2D _MainTex;
 uniform vec3 u_LightDirection;
 uniform vec3 u_LightColor;
 uniform vec3 u_Ambient;
-uniform vec3 u_CameraPosition;
 out vec4 o_Color;
 void main() {
 #ifdef NO_MAIN_TEX
@@ -100,7 +118,7 @@ void main() {
   if (!gl_FrontFacing) n = -n;
   float diffuse = max(dot(n, -u_LightDirection), 0.0);
   vec3 c = base.rgb * (u_Ambient + u_LightColor * diffuse);
-  o_Color = vec4(ApplyFog(c, length(v_WorldPos - u_CameraPosition)), base.a);
+  o_Color = vec4(SurfaceFog(c, v_WorldPos), base.a);
 }
 )";
 
@@ -128,6 +146,8 @@ void main() {
 )";
 
 const char* const TerrainFragment = BRINDLE_FOG R"(
+uniform vec3 u_CameraPosition;
+)" BRINDLE_SURFACE_FOG R"(
 in vec3 v_WorldPos;
 in vec3 v_Normal;
 in vec2 v_Uv;
@@ -149,7 +169,6 @@ uniform vec4 _Color;
 uniform vec3 u_LightDirection;
 uniform vec3 u_LightColor;
 uniform vec3 u_Ambient;
-uniform vec3 u_CameraPosition;
 out vec4 o_Color;
 void main() {
   vec4 w = texture(_LayerControl, v_Uv);
@@ -167,7 +186,7 @@ void main() {
   base *= _Color.rgb * v_Color.rgb;
   float diffuse = max(dot(normalize(v_Normal), -u_LightDirection), 0.0);
   vec3 c = base * (u_Ambient + u_LightColor * diffuse);
-  o_Color = vec4(ApplyFog(c, length(v_WorldPos - u_CameraPosition)), 1.0);
+  o_Color = vec4(SurfaceFog(c, v_WorldPos), 1.0);
 }
 )";
 

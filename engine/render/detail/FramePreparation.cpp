@@ -17,6 +17,11 @@ Matrix4 PoseMatrix(const GameObject& object, const Vector3& p, const Quaternion&
     return glm::translate(Matrix4(1), p) * glm::mat4_cast(q) * glm::scale(Matrix4(1), object.GetTransform().LossyScale());
 }
 
+// The order of the opaque groups: the terrain, which most of a picture is, comes last.
+int OpaqueRank(ShaderKind kind) {
+    return kind == ShaderKind::Terrain ? static_cast<int>(ShaderKind::Grass) + 1 : static_cast<int>(kind);
+}
+
 } // namespace
 
 void PoseLookup::Begin(const IPoseSource* source, float interpolation) {
@@ -222,9 +227,14 @@ int Frame::AddPass(Camera& camera, const FrameSources& sources, float interpolat
         push(DrawKind::Instanced, draw.material.get(), draw.mesh.get(), draw.buffer.get(), draw.args, Matrix4(1),
              draw.bounds);
     }
-    // Opaque by shader, then material, then mesh, to change state as little as possible.
+    // Opaque by shader, then material, then mesh, to change state as little as possible; the
+    // terrain after what stands on it and nearest first, so that the depth test turns its hidden
+    // pixels away before they are shaded.
     std::sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.material->Shader() != b.material->Shader()) return a.material->Shader() < b.material->Shader();
+        const int ra = OpaqueRank(a.material->Shader()), rb = OpaqueRank(b.material->Shader());
+        if (ra != rb) return ra < rb;
+        if (a.kind == DrawKind::Terrain && b.kind == DrawKind::Terrain && a.distance != b.distance)
+            return a.distance < b.distance;
         if (a.material != b.material) return a.material < b.material;
         return a.mesh < b.mesh;
     });

@@ -310,6 +310,9 @@ GlDevice::Program* GlDevice::GetProgram(const Material& material) {
     std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     if (material.Shader() == ShaderKind::Instanced) header += "#define INSTANCED 1\n";
     if (fogs) header += "#define FOG_MODE " + std::to_string(fogVariant) + "\n";
+    const bool small = material.Shader() == ShaderKind::Lit || material.Shader() == ShaderKind::Instanced ||
+                       material.Shader() == ShaderKind::Terrain;
+    if (fogVariant != 0 && small) header += "#define VERTEX_FOG 1\n";
     if (!textured) header += "#define NO_MAIN_TEX 1\n";
     for (const auto& k : material.Keywords()) {
         // Keywords become preprocessor names; anything else would break the source.
