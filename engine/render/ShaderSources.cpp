@@ -248,8 +248,8 @@ void main() {
 }
 )";
 
-// Most batches have no occluder: their shader is one sample times the colour, which a software
-// rasterizer can fill rectangles with on its fast path.
+// Most batches have no occluder: their shader is one sample times the colour, without the
+// occluder's test and second texture a pixel.
 const char* const UiFragment = R"(
 in vec2 v_Uv;
 in vec4 v_Color;
