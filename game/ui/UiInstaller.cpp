@@ -118,8 +118,8 @@ int AdditionalEndLevelMultiplier() {
 // The popup is shown when it is the current one; its OK closes it.
 class AutoplayOutOfTickets final : public IAutoplayOutOfTickets {
 public:
-    AutoplayOutOfTickets(PopupManager& popups, OutOfTicketsPopup& popup, Currency* tickets)
-        : _popups(popups), _popup(&popup), _tickets(dynamic_cast<RestorableCurrency*>(tickets)) {}
+    AutoplayOutOfTickets(PopupManager& popups, OutOfTicketsPopup& popup, RestorableCurrency* tickets)
+        : _popups(popups), _popup(&popup), _tickets(tickets) {}
     bool IsShown() const override { return _popup.Get() && _popups.CurrentPopup() == _popup.Get(); }
     void Close() override {
         if (auto* popup = _popup.Get()) popup->Close();
@@ -161,7 +161,9 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
     ScreenKit& kit = *assets.kit;
 
     GameScreenCurrencies currencies;
+    RestorableCurrency* refillingTickets = nullptr;
     if (context.currencies) {
+        refillingTickets = &context.currencies->Tickets();
         Currencies& lookup = context.currencies->Lookup();
         currencies = {&lookup.Coins(), &lookup.Gems(), &lookup.Tickets(), &lookup.EventIncomeCurrency()};
     }
@@ -183,7 +185,7 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
     builder.Share(assets.screens);
 
     SettingsLinks links{context.services.supportAddress, context.services.privacyPolicyUrl, context.services.termsUrl};
-    scope.AddSceneComponent([screens, links, &kit, currencies](Engine::ContainerBuilder& b) {
+    scope.AddSceneComponent([screens, links, &kit, refillingTickets](Engine::ContainerBuilder& b) {
         b.RegisterInstance(std::make_unique<SettingsLinks>(links)).AsSelf();
         // The look, for the features that build their own screens into this interface.
         b.RegisterInstance(kit).AsSelf();
@@ -198,7 +200,7 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
         b.RegisterInstance(*screens.windowManager).AsSelf();
         b.RegisterInstance(*screens.currencies).AsSelf();
         b.RegisterInstance(std::make_unique<AutoplayLevelEnd>(*screens.gameOver)).As<IAutoplayLevelEnd>();
-        b.RegisterInstance(std::make_unique<AutoplayOutOfTickets>(*screens.popupManager, *screens.outOfTickets, currencies.tickets))
+        b.RegisterInstance(std::make_unique<AutoplayOutOfTickets>(*screens.popupManager, *screens.outOfTickets, refillingTickets))
             .As<IAutoplayOutOfTickets>();
         b.Register<TallyOfferAnalytics>(Engine::Lifetime::Single,
                                         [](Engine::Container& c) {

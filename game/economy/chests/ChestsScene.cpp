@@ -225,11 +225,12 @@ private:
         Currency* c = &currency;
         Engine::UiSystem* ui = GetRuntime().GetSystem<Engine::UiSystem>();
         fountain._iconPoint = [c, ui]() -> std::optional<Engine::Vector2> {
-            auto* icon = dynamic_cast<Engine::Component*>(c->IconRectTransform());
-            auto* rect = icon ? icon->GetGameObject().GetComponent<Engine::RectTransform>() : nullptr;
-            if (!rect || !ui || ui->ScreenSize().x <= 0 || !icon->GetGameObject().ActiveInHierarchy()) return std::nullopt;
+            auto* icon = c->IconRectTransform();
+            auto* label = icon ? &icon->LabelObject() : nullptr;
+            auto* rect = label ? label->GetComponent<Engine::RectTransform>() : nullptr;
+            if (!rect || !ui || ui->ScreenSize().x <= 0 || !label->ActiveInHierarchy()) return std::nullopt;
             // Canvas units to pixels, pixels to the viewport.
-            auto* canvas = icon->GetGameObject().GetComponentInParent<Engine::Canvas>();
+            auto* canvas = label->GetComponentInParent<Engine::Canvas>();
             const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
             return rect->WorldRect().Center() * scale / ui->ScreenSize();
         };

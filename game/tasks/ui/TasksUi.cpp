@@ -544,8 +544,8 @@ Content::ProgressContent& BuildProgressToast(ScreenKit& kit, Engine::GameObject&
 }
 
 void RefreshShownBalance(const Task& task) {
-    const auto* currency = dynamic_cast<const TaskRewardDefinitionCurrency*>(task.definition.rewardDefinition.get());
-    if (currency && currency->GetCurrency()) currency->GetCurrency()->Update(true);
+    const auto& reward = task.definition.rewardDefinition;
+    if (Currency* currency = reward ? reward->GetCurrency() : nullptr) currency->Update(true);
 }
 
 } // namespace

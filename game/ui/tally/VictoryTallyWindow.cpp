@@ -47,7 +47,7 @@ void VictoryTallyWindow::Construct(Analytics::GameplayVirtualCurrencyAnalyticsBa
             else _haptics->Heavy();
         });
     // Chip landings tap lightly; a total reaching the bar bursts at the bar's icon.
-    if (auto* view = dynamic_cast<VictoryTallyView*>(_view)) {
+    if (auto* view = _view) {
         view->SetHaptic([this] {
             if (_haptics) _haptics->Light();
         });
