@@ -260,8 +260,9 @@ void SlingshotUI::Construct(IGameFlow* gameManager, const TicketsFeatureConfig* 
 }
 
 void SlingshotUI::Inject(Engine::Container& container) {
-    // Optional until the tickets feature lands: no tickets counter or multiplier then.
-    Construct(&container.Resolve<IGameFlow>(), container.TryResolve<TicketsFeatureConfig>(),
+    // The economy's tickets switch, or the interface's default that keeps tickets off. Optional: the
+    // multiplier is the economy's; without it the launch has none.
+    Construct(&container.Resolve<IGameFlow>(), &container.Resolve<TicketsFeatureConfig>(),
               &container.Resolve<IAttemptTracker>(), &container.Resolve<ILevelsProgressionTracker>(),
               container.TryResolve<ITicketMultiplierService>());
 }

@@ -163,7 +163,7 @@ public:
         refreshAllowance = std::make_unique<RestorableCurrency>(container.Resolve<TimersManager>(), "chest_refresh_allowance",
                                                                 "Chest refresh", 3, [] { return 3; }, [] { return 3600; },
                                                                 [] { return 1; });
-        _haptics = container.TryResolve<IHaptics>(); // off in builds without a device
+        _haptics = &container.Resolve<IHaptics>(); // the shell's; it does nothing without a device
         auto& currencies = container.Resolve<Currencies>();
         auto& upgrades = container.Resolve<UpgradesManager>();
         std::vector<UpgradePrefsInt*> main;
@@ -252,7 +252,7 @@ public:
         _windows = &container.Resolve<Frostmere::UI::WindowManager>();
         _ui = &container.Resolve<Frostmere::UI::UIManager>();
         _currencies = &container.Resolve<Currencies>();
-        _haptics = container.TryResolve<IHaptics>(); // off in builds without a device
+        _haptics = &container.Resolve<IHaptics>(); // the shell's; it does nothing without a device
         _popups = &container.Resolve<Frostmere::UI::PopupManager>();
         _adverts = &container.Resolve<IChestAdverts>();
         _eventLevels = &container.Resolve<Levels::ITimeLimitedEventLevelsManager>();
