@@ -6,8 +6,8 @@
 namespace Frostmere::Analytics {
 
 void AnalyticsApplicationEvents::Inject(Engine::Container& container) {
-    // Optional: the segment service is the analytics installer's; without it there is nothing to tell.
-    Construct(container.TryResolve<RunsCustomSegmentAnalyticsService>());
+    // The segment service is the analytics installer's, beside this component.
+    Construct(&container.Resolve<RunsCustomSegmentAnalyticsService>());
 }
 
 void AnalyticsApplicationEvents::OnApplicationFocus(bool hasFocus) {

@@ -3,6 +3,8 @@
 // "fileConfig_" value lists downloaded files.
 #include "game/config/Data.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,10 @@ public:
     virtual const Data* GetData() const = 0;
     // Remembers the remote file so that the next InitData uses it instead of the shipped data.
     virtual void OverrideFromRemoteFile(const std::string& path) = 0;
+    // A JSON data set's records in their JSON form, how numeric members are found by name: the
+    // shipped one, and the built one (null before the build). Other kinds have none.
+    virtual const nlohmann::json* ShippedJson() const { return nullptr; }
+    virtual const nlohmann::json* ParsedDataBoxed() const { return nullptr; }
 
 private:
     std::string _id;

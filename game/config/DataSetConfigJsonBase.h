@@ -13,8 +13,9 @@ public:
 
     // The shipped record.
     virtual const nlohmann::json& SerializedDataBoxed() const = 0;
+    const nlohmann::json* ShippedJson() const final { return &SerializedDataBoxed(); }
     // The built record; null before the build.
-    virtual const nlohmann::json* ParsedDataBoxed() const = 0;
+    const nlohmann::json* ParsedDataBoxed() const override = 0;
 };
 
 } // namespace Frostmere::Runtime::Database

@@ -1,6 +1,6 @@
 #include "game/config/JsonOverrideFloat.h"
 
-#include "game/config/DataSetConfigJsonBase.h"
+#include "game/config/DataSetConfig.h"
 #include "game/config/DatabaseController.h"
 
 #include <nlohmann/json.hpp>
@@ -25,8 +25,7 @@ bool JsonOverrideFloat::TryRead(const nlohmann::json* data, std::string_view mem
 }
 
 const nlohmann::json* JsonOverrideFloat::LookUpInDatabase(std::string_view datasetId) {
-    const auto* dataSet = dynamic_cast<const Runtime::Database::DataSetConfigJsonBase*>(
-        Runtime::Database::DatabaseController::TryGetDataSet(datasetId));
+    const auto* dataSet = Runtime::Database::DatabaseController::TryGetDataSet(datasetId);
     return dataSet ? dataSet->ParsedDataBoxed() : nullptr;
 }
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/remoteconfig/IRemoteConfig.h"
-#include "game/config/DataSetConfigJsonBase.h"
+#include "game/config/DataSetConfig.h"
 #include "game/config/DatabaseController.h"
 #include "game/devtools/CheatManager.h"
 #include "game/devtools/RemoteFileReader.h"
@@ -61,9 +61,8 @@ void DatabaseControllerCheats::CollectRemoteFileStatus(const Sources& sources) {
         RemoteFileEntry entry{fileName, "", std::nullopt};
         if (dataSet->IsCheatOverride()) {
             entry.Status = "Cheat override";
-            if (const auto* json = dynamic_cast<const Database::DataSetConfigJsonBase*>(dataSet.get()))
-                if (const nlohmann::json* parsed = json->ParsedDataBoxed())
-                    entry.Content = RemoteFileReader::Printable(parsed->dump(2));
+            if (const nlohmann::json* parsed = dataSet->ParsedDataBoxed())
+                entry.Content = RemoteFileReader::Printable(parsed->dump(2));
         } else if (const auto listed = paths.find(fileName); listed == paths.end()) {
             entry.Status = "Not in response";
         } else {

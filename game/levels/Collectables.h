@@ -20,11 +20,14 @@ public:
     virtual CallbackList<ICollectable&>& OnCollected() = 0;
 };
 
+class Collectable;
+
+// The game's registry of a level's pickups: it is handed each placeholder of the level scene.
 class ICollectablesService {
 public:
     virtual ~ICollectablesService() = default;
-    virtual void Register(ICollectable& collectable) = 0;
-    virtual void Unregister(ICollectable& collectable) = 0;
+    virtual void Register(Collectable& placeholder) = 0;
+    virtual void Unregister(Collectable& placeholder) = 0;
 };
 
 struct LevelCollectablesState {

@@ -28,10 +28,10 @@ void LevelCollectablesService::Construct(ICollectablesService* collectablesServi
     if (IsActiveAndEnabled() && !_enabled) OnEnable();
 }
 
-std::vector<ICollectable*> LevelCollectablesService::Collectables() const {
-    std::vector<ICollectable*> out;
+std::vector<Collectable*> LevelCollectablesService::Collectables() const {
+    std::vector<Collectable*> out;
     for (const auto& ref : _collectables)
-        if (auto* c = dynamic_cast<ICollectable*>(ref.Get())) out.push_back(c);
+        if (auto* c = ref.Get()) out.push_back(c);
     return out;
 }
 
@@ -46,7 +46,7 @@ void LevelCollectablesService::OnEnable() {
     _currentState = IsEventScoped() ? _eventPersistenceService->LoadState(EventRunKey())
                                     : _persistenceService->LoadState(_level->ID());
     for (const auto& ref : _collectables) {
-        auto* pickup = dynamic_cast<ICollectable*>(ref.Get());
+        Collectable* pickup = ref.Get();
         if (!pickup) continue;
         const bool collected = _currentState.IsCollected(pickup->ID());
         pickup->RestoreState(collected);

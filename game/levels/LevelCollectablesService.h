@@ -20,7 +20,7 @@ enum class LevelCollectablesScope : std::int32_t { Level = 0, Event = 1 };
 
 class LevelCollectablesService final : public Engine::Component, public Engine::IInjectable {
 public:
-    std::vector<Engine::Ref<Engine::Component>> _collectables; // each an ICollectable
+    std::vector<Engine::Ref<Collectable>> _collectables;
     LevelCollectablesScope _scope = LevelCollectablesScope::Level;
 
     void Inject(Engine::Container& container) override;
@@ -28,7 +28,7 @@ public:
                    EventCollectablesPersistenceService& eventPersistence, ITimeLimitedEventLevelsManager* eventLevels,
                    LevelController& level);
 
-    std::vector<ICollectable*> Collectables() const;
+    std::vector<Collectable*> Collectables() const;
     bool IsEventScoped() const { return _scope == LevelCollectablesScope::Event; }
     std::string EventRunKey() const;
     const LevelCollectablesState& CurrentState() const { return _currentState; }

@@ -2,18 +2,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "game/levels/LevelFinish.h"
-#include "game/levels/ThemeController.h"
 
 #include <stdexcept>
 
 namespace Frostmere::Runtime::Features::Levels {
-
-LevelFinish* LevelController::FinishFX() const { return dynamic_cast<LevelFinish*>(_levelFinishFX.Get()); }
-
-Themes::ThemeController* LevelController::Theme() const {
-    return dynamic_cast<Themes::ThemeController*>(_themeController.Get());
-}
 
 Engine::Vector3 LevelController::SlingshotPosition() const {
     if (auto* point = _slingshotPosition.Get()) return point->GetTransform().Position();

@@ -6,24 +6,20 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "game/levels/LevelFinish.h"
+#include "game/levels/ThemeController.h"
 #include "game/shell/storage/SerializableGuid.h"
 
 #include <vector>
 
-namespace Frostmere::Runtime::Features::Themes {
-class ThemeController;
-}
-
 namespace Frostmere::Runtime::Features::Levels {
-
-class LevelFinish;
 
 class LevelController final : public Engine::Component {
 public:
     Engine::Ref<Engine::GameObject> _slingshotPosition;
-    Engine::Ref<Engine::Component> _themeController; // a ThemeController
+    Engine::Ref<Themes::ThemeController> _themeController;
     Engine::Ref<Engine::GameObject> _miniMissions;
-    Engine::Ref<Engine::Component> _levelFinishFX; // a LevelFinish
+    Engine::Ref<LevelFinish> _levelFinishFX;
 
     Engine::Vector3 SlingshotPosition() const;
     float FinishPosition() const;
@@ -35,8 +31,8 @@ public:
     void Restart();
     void Finish(const Engine::Vector3& position);
 
-    LevelFinish* FinishFX() const;
-    Themes::ThemeController* Theme() const;
+    LevelFinish* FinishFX() const { return _levelFinishFX.Get(); }
+    Themes::ThemeController* Theme() const { return _themeController.Get(); }
 
     void Awake() override;
     const char* TypeName() const override { return "LevelController"; }

@@ -10,7 +10,7 @@
 namespace Frostmere::Runtime::Features::Levels {
 
 void LevelLifetimeScope::Configure(Engine::ContainerBuilder& builder) {
-    if (auto* controller = dynamic_cast<LevelController*>(_levelController.Get()))
+    if (auto* controller = _levelController.Get())
         builder.RegisterInstance(*controller);
     else
         Engine::Log::Error("[LevelLifetimeScope] The scope's levelController does not name a LevelController");

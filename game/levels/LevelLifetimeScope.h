@@ -3,12 +3,13 @@
 // and the pickup persistence of this level.
 #include "engine/core/Ref.h"
 #include "engine/di/LifetimeScope.h"
+#include "game/levels/LevelController.h"
 
 namespace Frostmere::Runtime::Features::Levels {
 
 class LevelLifetimeScope final : public Engine::LifetimeScope {
 public:
-    Engine::Ref<Engine::Component> _levelController; // the scene's LevelController
+    Engine::Ref<LevelController> _levelController;
 
     const char* TypeName() const override { return "LevelLifetimeScope"; }
 

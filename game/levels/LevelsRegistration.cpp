@@ -34,7 +34,7 @@ void ObjectRef(const json& j, const char* key, SceneReadContext& context, Engine
 }
 
 template <typename T>
-void ComponentRef(const std::string& path, SceneReadContext& context, Engine::Ref<Engine::Component>& out) {
+void ComponentRef(const std::string& path, SceneReadContext& context, Engine::Ref<T>& out) {
     if (path.empty()) return;
     context.AfterLoad([&context, &out, path] {
         auto* o = context.FindObject(path);
@@ -45,7 +45,7 @@ void ComponentRef(const std::string& path, SceneReadContext& context, Engine::Re
 }
 
 template <typename T>
-void ComponentRef(const json& j, const char* key, SceneReadContext& context, Engine::Ref<Engine::Component>& out) {
+void ComponentRef(const json& j, const char* key, SceneReadContext& context, Engine::Ref<T>& out) {
     ComponentRef<T>(Fields::String(j, key), context, out);
 }
 

@@ -9,8 +9,8 @@ namespace Frostmere::Runtime::Features::Themes {
 
 using Database::DatabaseController;
 
-// Optional: a level shown without the game's music (tools, tests) keeps quiet.
-void ThemeMusic::Inject(Engine::Container& container) { Construct(container.TryResolve<IMusicTrackSwitch>()); }
+// The track switch is the levels feature's own, beside this component.
+void ThemeMusic::Inject(Engine::Container& container) { Construct(&container.Resolve<IMusicTrackSwitch>()); }
 
 void ThemeMusic::Start() {
     if (DatabaseController::IsInitialized()) {

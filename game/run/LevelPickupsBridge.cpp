@@ -50,10 +50,9 @@ Collectables::CollectableBase* MakePickup(Collectable& placeholder, Currencies* 
 
 } // namespace
 
-void LevelPickupsBridge::Register(ICollectable& placeholder) {
+void LevelPickupsBridge::Register(Collectable& placeholder) {
     if (_pickups.contains(&placeholder)) return;
-    auto* stand = dynamic_cast<Collectable*>(&placeholder);
-    if (!stand) return;
+    Collectable* stand = &placeholder;
     Collectables::CollectableBase* pickup = MakePickup(*stand, _currencies);
     pickup->SetCollected(stand->IsCollected());
     _collected.push_back(pickup->OnCollected().Add([stand](Collectables::ICollectable&) { stand->Collect(); }));
@@ -61,7 +60,7 @@ void LevelPickupsBridge::Register(ICollectable& placeholder) {
     _collectables->Register(*pickup);
 }
 
-void LevelPickupsBridge::Unregister(ICollectable& placeholder) {
+void LevelPickupsBridge::Unregister(Collectable& placeholder) {
     auto it = _pickups.find(&placeholder);
     if (it == _pickups.end()) return;
     _collectables->Unregister(*it->second);

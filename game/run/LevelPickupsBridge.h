@@ -24,14 +24,14 @@ public:
     LevelPickupsBridge(Runtime::Features::Collectables::ICollectablesService& collectables, Currencies* currencies)
         : _collectables(&collectables), _currencies(currencies) {}
 
-    void Register(ICollectable& placeholder) override;
-    void Unregister(ICollectable& placeholder) override;
+    void Register(Collectable& placeholder) override;
+    void Unregister(Collectable& placeholder) override;
     std::size_t Count() const { return _pickups.size(); }
 
 private:
     Runtime::Features::Collectables::ICollectablesService* _collectables;
     Currencies* _currencies;
-    std::unordered_map<ICollectable*, Runtime::Features::Collectables::CollectableBase*> _pickups;
+    std::unordered_map<Collectable*, Runtime::Features::Collectables::CollectableBase*> _pickups;
     std::vector<Engine::Connection> _collected;
 };
 

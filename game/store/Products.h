@@ -163,7 +163,8 @@ struct CurrencyGrant {
 
 class CurrencyProductData final : public IAPProductData {
 public:
-    ProductClass Class() const override { return ProductClass::Currency; }
+    static constexpr ProductClass Kind = ProductClass::Currency;
+    ProductClass Class() const override { return Kind; }
     CurrencyProductData(Fields fields, Currency& currency, std::int32_t count, std::int32_t promoCount = 0)
         : IAPProductData(std::move(fields)), _currency(&currency), _count(count), _promoCount(promoCount) {}
     Currency& GetCurrency() const { return *_currency; }
@@ -190,7 +191,8 @@ private:
 
 class DiscountedIAPProductData final : public IAPProductData {
 public:
-    ProductClass Class() const override { return ProductClass::Discounted; }
+    static constexpr ProductClass Kind = ProductClass::Discounted;
+    ProductClass Class() const override { return Kind; }
     DiscountedIAPProductData(Fields fields, IAPProductData* original, float discountRate = 0.2f, std::string offerImage = {},
                              std::string icon = {})
         : IAPProductData(std::move(fields)), _original(original), _discountRate(discountRate), _offerImage(std::move(offerImage)),
@@ -215,7 +217,8 @@ private:
 
 class LimitedTimeOfferProductData final : public IAPProductData {
 public:
-    ProductClass Class() const override { return ProductClass::LimitedTimeOffer; }
+    static constexpr ProductClass Kind = ProductClass::LimitedTimeOffer;
+    ProductClass Class() const override { return Kind; }
     struct CurrencyData {
         Currency* currency = nullptr;
         std::int32_t count = 0;
@@ -233,7 +236,8 @@ private:
 
 class NoAdsProductData final : public IAPProductData {
 public:
-    ProductClass Class() const override { return ProductClass::NoAds; }
+    static constexpr ProductClass Kind = ProductClass::NoAds;
+    ProductClass Class() const override { return Kind; }
     const char* RevealIcon() const override { return "close"; }
     NoAdsProductData(Fields fields, Currency* bonusCurrency, std::int32_t bonusCount)
         : IAPProductData(std::move(fields)), _bonusCurrency(bonusCurrency), _bonusCount(bonusCount) {}
@@ -259,7 +263,8 @@ public:
 
 class PerkProductData : public IAPProductData, public IPerkDurationProduct {
 public:
-    ProductClass Class() const override { return ProductClass::Perk; }
+    static constexpr ProductClass Kind = ProductClass::Perk;
+    ProductClass Class() const override { return Kind; }
     IPerkDurationProduct* AsPerkDurations() override { return this; }
     PerkProductData(Fields fields, std::function<bool()> isEnabled, std::function<int()> durationHours)
         : IAPProductData(std::move(fields)), _isEnabled(std::move(isEnabled)), _durationHours(std::move(durationHours)) {}
@@ -300,7 +305,8 @@ class ConsumableBoosterProductData final : public IAPProductData,
                                            public IPerkDurationProduct,
                                            public IReferencePriceProduct {
 public:
-    ProductClass Class() const override { return ProductClass::ConsumableBooster; }
+    static constexpr ProductClass Kind = ProductClass::ConsumableBooster;
+    ProductClass Class() const override { return Kind; }
     IPerkDurationProduct* AsPerkDurations() override { return this; }
     IReferencePriceProduct* AsReferencePriced() override { return this; }
     const char* RevealIcon() const override { return "rocket"; }
@@ -341,7 +347,8 @@ struct FarmFestBundleOfferPurchasedEvent : IEvent {
 
 class EventPassPremiumProductData final : public IAPProductData {
 public:
-    ProductClass Class() const override { return ProductClass::EventPassPremium; }
+    static constexpr ProductClass Kind = ProductClass::EventPassPremium;
+    ProductClass Class() const override { return Kind; }
     EventPassPremiumProductData(Fields fields, std::string instanceId)
         : IAPProductData(std::move(fields)), _instanceId(std::move(instanceId)) {}
     const std::string& InstanceId() const { return _instanceId; }
@@ -355,7 +362,8 @@ private:
 
 class FarmFestBundleOfferProductData final : public IAPProductData {
 public:
-    ProductClass Class() const override { return ProductClass::FarmFestBundle; }
+    static constexpr ProductClass Kind = ProductClass::FarmFestBundle;
+    ProductClass Class() const override { return Kind; }
     FarmFestBundleOfferProductData(Fields fields, std::string instanceId, Runtime::Features::Rewards::LiveOpsReward reward)
         : IAPProductData(std::move(fields)), _instanceId(std::move(instanceId)), _reward(std::move(reward)) {}
     const std::string& InstanceId() const { return _instanceId; }
@@ -372,7 +380,8 @@ private:
 // Offers whose controller grants the content on OnPurchased.
 class OfferProductData final : public IAPProductData {
 public:
-    ProductClass Class() const override { return ProductClass::Offer; }
+    static constexpr ProductClass Kind = ProductClass::Offer;
+    ProductClass Class() const override { return Kind; }
     enum class Offer { BlackFriday, ChainOffer, ScheduledOffer, PiggyBank };
     OfferProductData(Fields fields, Offer offer) : IAPProductData(std::move(fields)), _offer(offer) { SetOfferBound(true); }
     Offer OfferKind() const { return _offer; }
@@ -384,15 +393,19 @@ private:
     Offer _offer;
 };
 
-inline CurrencyProductData* IAPProductData::AsCurrency() {
-    return Class() == ProductClass::Currency ? static_cast<CurrencyProductData*>(this) : nullptr;
+// The product as its kind T (a class with a `Kind`); null for none or another kind.
+template <typename T>
+T* ProductAs(IAPProductData* product) {
+    return product && product->Class() == T::Kind ? static_cast<T*>(product) : nullptr;
 }
-inline const CurrencyProductData* IAPProductData::AsCurrency() const {
-    return Class() == ProductClass::Currency ? static_cast<const CurrencyProductData*>(this) : nullptr;
+template <typename T>
+const T* ProductAs(const IAPProductData* product) {
+    return product && product->Class() == T::Kind ? static_cast<const T*>(product) : nullptr;
 }
-inline const DiscountedIAPProductData* IAPProductData::AsDiscounted() const {
-    return Class() == ProductClass::Discounted ? static_cast<const DiscountedIAPProductData*>(this) : nullptr;
-}
+
+inline CurrencyProductData* IAPProductData::AsCurrency() { return ProductAs<CurrencyProductData>(this); }
+inline const CurrencyProductData* IAPProductData::AsCurrency() const { return ProductAs<CurrencyProductData>(this); }
+inline const DiscountedIAPProductData* IAPProductData::AsDiscounted() const { return ProductAs<DiscountedIAPProductData>(this); }
 
 struct ReferencePriceDiscount {
     // Whole percent of price against referencePrice, rounded to a multiple of step.
@@ -408,6 +421,11 @@ public:
     IAPProductData& Add(std::unique_ptr<IAPProductData> product);
     const std::vector<IAPProductData*>& AllProducts() const { return _view; }
     IAPProductData* FindById(const std::string& id) const;
+    // The product under id as its kind T; null when there is none or it is another kind.
+    template <typename T>
+    T* FindAs(const std::string& id) const {
+        return ProductAs<T>(FindById(id));
+    }
     IAPProductData* FindByAssetName(const std::string& name) const;
     void SetPriceSource(std::function<std::optional<Engine::StorePrice>(const std::string&)> source);
 

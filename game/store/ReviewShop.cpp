@@ -2,7 +2,7 @@
 
 #include "engine/di/Container.h"
 #include "engine/ui/Text.h"
-#include "game/config/DataSetConfigJsonBase.h"
+#include "game/config/DataSetConfig.h"
 #include "game/config/DatabaseController.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/ShellEvents.h"
@@ -20,7 +20,7 @@ namespace Frostmere::Store {
 
 bool ReviewMode::IsEnabled() {
     using namespace Runtime::Database;
-    auto* set = dynamic_cast<const DataSetConfigJsonBase*>(DatabaseController::TryGetDataSet(DataSetId));
+    auto* set = DatabaseController::TryGetDataSet(DataSetId);
     const auto* record = set ? set->ParsedDataBoxed() : nullptr;
     if (!record || !record->is_object()) return false;
     auto it = record->find("IsEnabled");

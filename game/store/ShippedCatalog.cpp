@@ -69,7 +69,7 @@ std::unique_ptr<ProductCatalog> BuildShippedCatalog(Currencies& currencies) {
     catalog->Add(std::make_unique<CurrencyProductData>(F("tickets_pack", K::Consumable, "{0} Tickets", 1.99), tickets, 10));
     // A pack runs a promotion while its "promoCount" cell in the store's data is above 0.
     for (IAPProductData* product : catalog->AllProducts())
-        if (auto* pack = dynamic_cast<CurrencyProductData*>(product))
+        if (auto* pack = product->AsCurrency())
             pack->SetPromoCountSource([name = pack->AssetName()]() -> std::int32_t {
                 const int count = Runtime::Database::DatabaseController::GetInt("IAPs", name, "promoCount");
                 return count > 0 && count <= 1'000'000 ? count : 0;

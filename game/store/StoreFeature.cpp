@@ -252,7 +252,7 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     // The free diamonds: the daily "Get free diamonds in the shop" tasks count this tile's location.
     IAPStoreUI::VideoTile diamonds{&currencies.Diamonds(), 2};
     diamonds.location = "iaps_shop";
-    tickets.limit = dynamic_cast<RestorableCurrency*>(&currencies.Get("_rv_tickets"));
+    tickets.limit = &context.currencies->RewardedTickets();
     auto& screen = BuildStoreScreen(root, kit, *_catalog, {gems, diamonds, tickets});
     assets.blocks = std::make_unique<ShopBlockKit>(kit, screen.Content()->GetGameObject(),
                                                    screen.Tiles().empty() ? nullptr : screen.Tiles().front().object);
@@ -266,7 +266,7 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
                                         true, false, {"Economy", "leacher_offer", "value"})] { return flag.Get(); };
     auto& promotion = root.AddComponent<StorePromotionMarker>();
     for (IAPProductData* product : _catalog->AllProducts())
-        if (auto* pack = dynamic_cast<CurrencyProductData*>(product)) promotion.packs.push_back(pack);
+        if (auto* pack = product->AsCurrency()) promotion.packs.push_back(pack);
     root.SetActive(false);
     // The offers after this feature build their blocks into the store's list.
     builder.Share(screen);

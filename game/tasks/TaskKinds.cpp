@@ -188,6 +188,7 @@ public:
             if (alive.lock()) CheckIn();
         });
     }
+    void CheckInLogin() override { CheckIn(); }
     // No Dispose: a replaced task's pending check-in still runs (a check-in counts once a local
     // day, so it and the replacement's add 1 between them). Only a destroyed task drops it.
     void CheckIn() {
@@ -261,8 +262,6 @@ void RegisterTaskKinds(TaskFactory& factory) {
     for (const auto& [id, creator] : Kinds()) factory.Register(id, creator);
 }
 
-void CheckInLogin(Task& task) {
-    if (auto* login = dynamic_cast<LoginTask*>(&task)) login->CheckIn();
-}
+void CheckInLogin(Task& task) { task.CheckInLogin(); }
 
 } // namespace Frostmere::Runtime::Features::Quests

@@ -92,6 +92,9 @@ public:
     virtual bool GrantReward(const std::string& buttonID, const std::string& buttonName, const std::string& reason,
                              const Engine::RectTransform* emitRect) = 0;
     virtual std::string GetAmountText() const { return std::to_string(GetAmount()); }
+    // A currency reward pays a currency (null while it has none); other kinds pay none.
+    virtual bool PaysCurrency() const { return false; }
+    virtual Currency* GetCurrency() const { return nullptr; }
 };
 
 // How a currency reward reaches the player's balance; the feature grants through the reward road.
@@ -122,7 +125,8 @@ public:
     bool GrantReward(const std::string& buttonID, const std::string& buttonName, const std::string& reason,
                      const Engine::RectTransform* emitRect) override;
     std::string GetAmountText() const override { return _amount <= 0 ? std::string() : std::to_string(_amount); }
-    Currency* GetCurrency() const { return _currency; }
+    bool PaysCurrency() const override { return true; }
+    Currency* GetCurrency() const override { return _currency; }
 
 private:
     Currency* _currency;
@@ -175,6 +179,8 @@ public:
     virtual bool IsApplicable() const { return true; }
     virtual void Start() {}
     virtual void Dispose() {}
+    // A login task counts the day's check-in; other kinds ignore it.
+    virtual void CheckInLogin() {}
 
     const TaskDefinition definition;
     TaskProgress& progress;

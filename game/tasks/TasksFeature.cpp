@@ -14,7 +14,7 @@
 #include "engine/di/ContainerBuilder.h"
 #include "engine/di/IInjectable.h"
 #include "game/analytics/IGameAnalytics.h"
-#include "game/config/DataSetConfigJsonBase.h"
+#include "game/config/DataSetConfig.h"
 #include "game/config/DatabaseController.h"
 #include "game/config/DataJson.h"
 #include "game/config/JsonDocument.h"
@@ -66,8 +66,8 @@ const nlohmann::json* BuiltDocument(const char* id) {
 }
 
 const nlohmann::json* ShippedDocument(const char* id) {
-    const auto* set = dynamic_cast<const Database::DataSetConfigJsonBase*>(Database::DatabaseController::TryGetDataSet(id));
-    return set ? &set->SerializedDataBoxed() : nullptr;
+    const auto* set = Database::DatabaseController::TryGetDataSet(id);
+    return set ? set->ShippedJson() : nullptr;
 }
 
 // The kinds' view of the game: the active upgrades, the rewarded videos, the skins

@@ -19,8 +19,8 @@ void CurrenciesHUD::Construct(const TicketsFeatureConfig* ticketsConfig, const I
 }
 
 void CurrenciesHUD::Inject(Engine::Container& container) {
-    // Optional until the tickets feature lands: no tickets counter or multiplier then.
-    Construct(container.TryResolve<TicketsFeatureConfig>(), &container.Resolve<ILevelsProgressionTracker>(),
+    // The economy's tickets switch, or the interface's default that keeps tickets off.
+    Construct(&container.Resolve<TicketsFeatureConfig>(), &container.Resolve<ILevelsProgressionTracker>(),
               &container.Resolve<IAttemptTracker>());
 }
 

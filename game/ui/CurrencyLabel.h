@@ -33,6 +33,7 @@ public:
                const Engine::SpriteAtlas* sprites = nullptr);
     Currency* CurrencySO() const { return _currency; }
     Engine::Image* Icon() const override { return _icon.Get(); }
+    Engine::GameObject& LabelObject() const override { return GetGameObject(); }
     int ShownNumber() const { return _value; }
 
     // Authored values.

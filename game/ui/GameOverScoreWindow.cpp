@@ -58,11 +58,10 @@ void GameOverScoreWindow::Construct(GameplayVirtualCurrencyAnalyticsBatcher* ana
 }
 
 void GameOverScoreWindow::Inject(Engine::Container& container) {
-    // Optional: the currency batch is reported only when analytics is in the game, and the income
-    // upgrade's soft currency only exists once the economy brings it (the coins are paid until then).
-    Construct(container.TryResolve<GameplayVirtualCurrencyAnalyticsBatcher>(), &container.Resolve<ITripleItProvider>(),
+    // The income upgrade's soft currency is the economy's (with none, the coins are paid).
+    Construct(&container.Resolve<GameplayVirtualCurrencyAnalyticsBatcher>(), &container.Resolve<ITripleItProvider>(),
               &container.Resolve<IGameOverAnimationStrategy>(), &container.Resolve<Currencies>());
-    SetIncomeCurrencySource(container.TryResolve<IIncomeCurrencySource>());
+    SetIncomeCurrencySource(&container.Resolve<IIncomeCurrencySource>());
 }
 
 Currency* GameOverScoreWindow::IncomeCurrency() const {
@@ -290,8 +289,7 @@ void GameOverScoreWindow::OnDestroy() {
 }
 
 void GameOverResetWindow::Inject(Engine::Container& container) {
-    // Optional: the currency batch is reported only when analytics is in the game.
-    Construct(container.TryResolve<GameplayVirtualCurrencyAnalyticsBatcher>());
+    Construct(&container.Resolve<GameplayVirtualCurrencyAnalyticsBatcher>());
 }
 
 void GameOverResetWindow::Init() {

@@ -50,12 +50,7 @@ void MenuMainUI::SetOffers(Engine::GameObject* area, Engine::ScrollRect* scroll,
 void MenuMainUI::Awake() {
     WindowBaseOf<MenuMainUI>::Awake();
     // Every part below the menu that decides its own visibility, inactive ones included.
-    std::function<void(Engine::GameObject&)> collect = [&](Engine::GameObject& o) {
-        for (auto& c : o.Components())
-            if (auto* node = dynamic_cast<IVisibilityNode*>(c.get())) _visibilityNodes.push_back(node);
-        for (auto& child : o.Children()) collect(*child);
-    };
-    collect(GetGameObject());
+    GetGameObject().GetComponentsInChildren(_visibilityNodes, true);
     ApplyScrollState(0);
     for (auto* area : _postFirstAttemptAreas) area->SetActive(false);
     if (auto* label = _levelLabel.Get()) {
@@ -95,8 +90,7 @@ void MenuMainUI::SetUpUpgradeCards() {
     // The cards in the holder's active objects, in hierarchy order.
     std::function<void(Engine::GameObject&)> walk = [&](Engine::GameObject& o) {
         if (!o.ActiveSelf()) return;
-        for (auto& c : o.Components())
-            if (auto* card = dynamic_cast<IUpgradeCard*>(c.get())) _upgradeCards.push_back(card);
+        o.GetComponents(_upgradeCards);
         for (auto& child : o.Children()) walk(*child);
     };
     walk(*holder);
@@ -213,12 +207,7 @@ void MenuMainUI::CollectRightPanel() {
     _rightPanelCollected = true;
     if (!_offersArea) return;
     // Hierarchy order, inactive objects included.
-    std::function<void(Engine::GameObject&)> walk = [&](Engine::GameObject& o) {
-        for (auto& c : o.Components())
-            if (auto* button = dynamic_cast<IRightPanelButton*>(c.get())) _rightPanelButtons.push_back(button);
-        for (auto& child : o.Children()) walk(*child);
-    };
-    walk(*_offersArea);
+    _offersArea->GetComponentsInChildren(_rightPanelButtons, true);
     std::stable_sort(_rightPanelButtons.begin(), _rightPanelButtons.end(),
                      [](auto* a, auto* b) { return a->Prio() > b->Prio(); });
     for (auto* button : _rightPanelButtons)

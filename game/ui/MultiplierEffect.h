@@ -10,7 +10,7 @@ namespace Frostmere::UI {
 
 using ::Frostmere::IMultiplierEffect;
 
-class UiMultiplierEffect final : public Engine::Component, public IMultiplierEffect {
+class UiMultiplierEffect final : public IMultiplierEffect {
 public:
     const char* TypeName() const override { return "UiMultiplierEffect"; }
     Engine::Ref<Engine::UiParticleSystem> _glow, _burst;

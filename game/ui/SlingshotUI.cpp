@@ -101,23 +101,22 @@ void TicketMultiplierWidget::SyncEffect(int current, bool animate) {
         _selectedEffect = _multiplierEffect;
         reselected = true;
         // Any other effect below the widget (not nested in one) is switched off.
-        std::vector<Engine::Component*> all;
-        GetGameObject().GetComponentsInChildren<Engine::Component>(all, true);
+        std::vector<IMultiplierEffect*> all;
+        GetGameObject().GetComponentsInChildren<IMultiplierEffect>(all, true);
         for (auto* c : all) {
-            if (c == _selectedEffect.Get() || !dynamic_cast<IMultiplierEffect*>(c)) continue;
+            if (c == _selectedEffect.Get()) continue;
             bool nested = false;
             for (auto* p = c->GetGameObject().Parent(); p && p != &GetGameObject(); p = p->Parent())
                 for (auto* other : all)
-                    if (&other->GetGameObject() == p && dynamic_cast<IMultiplierEffect*>(other)) nested = true;
+                    if (&other->GetGameObject() == p) nested = true;
             if (!nested && c->GetGameObject().ActiveSelf()) c->GetGameObject().SetActive(false);
         }
     }
-    Engine::Component* used = _selectedEffect.Get();
-    auto* effect = dynamic_cast<IMultiplierEffect*>(used);
+    IMultiplierEffect* effect = _selectedEffect.Get();
     if (!effect) return;
-    if (!used->GetGameObject().ActiveSelf()) {
+    if (!effect->GetGameObject().ActiveSelf()) {
         effect->SetMultiplier(current, false);
-        used->GetGameObject().SetActive(true);
+        effect->GetGameObject().SetActive(true);
         return;
     }
     if (!reselected && effect->Multiplier() == current) return;
@@ -125,7 +124,7 @@ void TicketMultiplierWidget::SyncEffect(int current, bool animate) {
 }
 
 void TicketMultiplierWidget::Inject(Engine::Container& container) {
-    if (auto* effect = dynamic_cast<Engine::Component*>(container.TryResolve<IMultiplierEffect>())) _multiplierEffect = effect;
+    if (auto* effect = container.TryResolve<IMultiplierEffect>()) _multiplierEffect = effect;
 }
 
 void TicketMultiplierWidget::Update() {
@@ -261,8 +260,9 @@ void SlingshotUI::Construct(IGameFlow* gameManager, const TicketsFeatureConfig* 
 }
 
 void SlingshotUI::Inject(Engine::Container& container) {
-    // Optional until the tickets feature lands: no tickets counter or multiplier then.
-    Construct(&container.Resolve<IGameFlow>(), container.TryResolve<TicketsFeatureConfig>(),
+    // The economy's tickets switch, or the interface's default that keeps tickets off. Optional: the
+    // multiplier is the economy's; without it the launch has none.
+    Construct(&container.Resolve<IGameFlow>(), &container.Resolve<TicketsFeatureConfig>(),
               &container.Resolve<IAttemptTracker>(), &container.Resolve<ILevelsProgressionTracker>(),
               container.TryResolve<ITicketMultiplierService>());
 }

@@ -11,6 +11,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/shell/vfx/IMultiplierEffect.h"
 
 #include <string>
 #include <vector>
@@ -67,10 +68,10 @@ public:
     Engine::Vector2 _shakeDuration{0.28f, 0.4f};
     float _shakeFrequency = 22;
     bool IsShaking() const { return _shakeTween.IsActive(); }
-    // The effect kept in step with the value: a component that is an IMultiplierEffect, below the
-    // widget or a scene instance elsewhere (shown only while the widget is).
-    Engine::Ref<Engine::Component> _multiplierEffect;
-    Engine::Component* SelectedEffect() const { return _selectedEffect.Get(); }
+    // The effect kept in step with the value: below the widget or a scene instance elsewhere
+    // (shown only while the widget is).
+    Engine::Ref<IMultiplierEffect> _multiplierEffect;
+    IMultiplierEffect* SelectedEffect() const { return _selectedEffect.Get(); }
 
     void Bind(ITicketMultiplierService* service);
     void Refresh();
@@ -100,7 +101,7 @@ private:
     Engine::Connection _plusClick, _minusClick;
     int _lastMultiplier = -1;
     bool _launched = false;
-    Engine::Ref<Engine::Component> _selectedEffect;
+    Engine::Ref<IMultiplierEffect> _selectedEffect;
     bool _effectSelectionInitialized = false;
     Engine::Ref<TicketMultiplierCurrencyAnimation> _currencyAnimation;
     Engine::Connection _landedConnection, _punchedConnection;

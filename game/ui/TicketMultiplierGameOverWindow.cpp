@@ -183,11 +183,11 @@ void TicketMultiplierGameOverWindow::Construct(Analytics::GameplayVirtualCurrenc
 }
 
 void TicketMultiplierGameOverWindow::Inject(Engine::Container& container) {
-    // Optional: analytics' batch and offer reports come with analytics, the income upgrade's own
-    // currency with the economy, the icons' flights with the reward screens.
-    Construct(container.TryResolve<Analytics::GameplayVirtualCurrencyAnalyticsBatcher>(), container.Resolve<ITripleItProvider>(),
-              container.Resolve<Currencies>(), container.TryResolve<Frostmere::UI::IIncomeCurrencySource>(),
-              container.TryResolve<IRewardedOfferAnalytics>(), container.TryResolve<IVictoryTallyFlights>());
+    // Optional: the icons' flights come with the reward screens. The income currency is the economy's
+    // or the interface's default; the offer's report is the interface's own.
+    Construct(&container.Resolve<Analytics::GameplayVirtualCurrencyAnalyticsBatcher>(), container.Resolve<ITripleItProvider>(),
+              container.Resolve<Currencies>(), &container.Resolve<Frostmere::UI::IIncomeCurrencySource>(),
+              &container.Resolve<IRewardedOfferAnalytics>(), container.TryResolve<IVictoryTallyFlights>());
 }
 
 void TicketMultiplierGameOverWindow::SetParts(const Parts& parts) {

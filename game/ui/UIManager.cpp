@@ -39,8 +39,8 @@ void UIManager::Construct(IGameFlow* gameManager, PopupManager* popupManager) {
 
 void UIManager::Inject(Engine::Container& container) {
     Construct(&container.Resolve<IGameFlow>(), &container.Resolve<PopupManager>());
-    // The economy's; without it the windows' own currencies show.
-    SetIncomeCurrencySource(container.TryResolve<IIncomeCurrencySource>());
+    // The economy's, or the interface's default: with no income currency the windows' own currencies show.
+    SetIncomeCurrencySource(&container.Resolve<IIncomeCurrencySource>());
     auto& events = container.Resolve<Runtime::Features::Levels::ITimeLimitedEventLevelsManager>();
     SetEventLevelActive([&events] { return events.IsEventActive(); });
 }

@@ -14,6 +14,7 @@
 #include "game/shell/composition/SceneLifetimeScope.h"
 #include "game/shell/currencies/Currencies.h"
 #include "game/shell/currencies/RestorableCurrency.h"
+#include "game/shell/currencies/TicketsFeatureConfig.h"
 #include "game/ui/OutOfTicketsPopup.h"
 #include "game/ui/CurrenciesHUD.h"
 #include "game/ui/GameManagerFlow.h"
@@ -50,17 +51,17 @@ void GameOverInstaller::Install(Engine::ContainerBuilder& builder) {
         .Register<TripleItProvider>(Engine::Lifetime::Single,
                                     [config](Engine::Container& c) {
                                         auto& currencies = c.Resolve<Currencies>();
-                                        // Optional until the perks and the rewarded videos land: no
-                                        // automatic tripling, and no advert to triple with.
-                                        // The income upgrade's own currency is optional too, as in the end windows.
-                                        auto* income = c.TryResolve<Frostmere::UI::IIncomeCurrencySource>();
+                                        // Optional: the perks and the rewarded videos are the economy's and
+                                        // the store's; without them no automatic tripling, and no advert to
+                                        // triple with. The income currency is the economy's, or none.
+                                        auto& income = c.Resolve<Frostmere::UI::IIncomeCurrencySource>();
                                         return std::make_unique<TripleItProvider>(
                                             c.TryResolve<IAutoTriplePerk>(), c.TryResolve<IRewardedVideos>(), config,
                                             &currencies.Coins(), &currencies.Gems(),
-                                            [income]() -> Currency* { return income ? income->IncomeSoftCurrency() : nullptr; });
+                                            [&income]() -> Currency* { return income.IncomeSoftCurrency(); });
                                     })
         .As<ITripleItProvider>()
-        .Needs<Currencies>();
+        .Needs<Currencies, Frostmere::UI::IIncomeCurrencySource>();
     builder.Register<StandardGameOverAnimation>(Engine::Lifetime::Single).As<IGameOverAnimationStrategy>();
     builder.Register<VictoryTallyDebugHub>(Engine::Lifetime::Single).AsSelf();
 }
@@ -118,8 +119,8 @@ int AdditionalEndLevelMultiplier() {
 // The popup is shown when it is the current one; its OK closes it.
 class AutoplayOutOfTickets final : public IAutoplayOutOfTickets {
 public:
-    AutoplayOutOfTickets(PopupManager& popups, OutOfTicketsPopup& popup, Currency* tickets)
-        : _popups(popups), _popup(&popup), _tickets(dynamic_cast<RestorableCurrency*>(tickets)) {}
+    AutoplayOutOfTickets(PopupManager& popups, OutOfTicketsPopup& popup, RestorableCurrency* tickets)
+        : _popups(popups), _popup(&popup), _tickets(tickets) {}
     bool IsShown() const override { return _popup.Get() && _popups.CurrentPopup() == _popup.Get(); }
     void Close() override {
         if (auto* popup = _popup.Get()) popup->Close();
@@ -136,6 +137,11 @@ private:
     RestorableCurrency* _tickets;
 };
 
+class NoIncomeCurrency final : public IIncomeCurrencySource {
+public:
+    Currency* IncomeSoftCurrency() const override { return nullptr; }
+};
+
 // Keeps the font, the icon atlas and the kit alive as long as the interface that draws with them,
 // and the screens' parts the later features build on.
 class UiAssets final : public Engine::Component {
@@ -150,6 +156,12 @@ public:
 
 void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
     auto& scope = builder.Scope();
+    // The tickets switch and the income upgrade's currency are the economy's; a game without it
+    // keeps tickets off and pays the coins.
+    scope.AddDefault([](Engine::ContainerBuilder& b) {
+        b.RegisterInstance(std::make_unique<TicketsFeatureConfig>(nullptr, nullptr)).AsSelf();
+        b.RegisterInstance(std::make_unique<NoIncomeCurrency>()).As<IIncomeCurrencySource>();
+    });
     builder.SetInstaller(std::make_unique<Runtime::UI::GameOver::GameOverInstaller>(
         Runtime::UI::GameOver::TripleItConfig(&AdditionalEndLevelMultiplier)));
 
@@ -161,7 +173,9 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
     ScreenKit& kit = *assets.kit;
 
     GameScreenCurrencies currencies;
+    RestorableCurrency* refillingTickets = nullptr;
     if (context.currencies) {
+        refillingTickets = &context.currencies->Tickets();
         Currencies& lookup = context.currencies->Lookup();
         currencies = {&lookup.Coins(), &lookup.Gems(), &lookup.Tickets(), &lookup.EventIncomeCurrency()};
     }
@@ -183,7 +197,7 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
     builder.Share(assets.screens);
 
     SettingsLinks links{context.services.supportAddress, context.services.privacyPolicyUrl, context.services.termsUrl};
-    scope.AddSceneComponent([screens, links, &kit, currencies](Engine::ContainerBuilder& b) {
+    scope.AddSceneComponent([screens, links, &kit, refillingTickets](Engine::ContainerBuilder& b) {
         b.RegisterInstance(std::make_unique<SettingsLinks>(links)).AsSelf();
         // The look, for the features that build their own screens into this interface.
         b.RegisterInstance(kit).AsSelf();
@@ -198,7 +212,7 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
         b.RegisterInstance(*screens.windowManager).AsSelf();
         b.RegisterInstance(*screens.currencies).AsSelf();
         b.RegisterInstance(std::make_unique<AutoplayLevelEnd>(*screens.gameOver)).As<IAutoplayLevelEnd>();
-        b.RegisterInstance(std::make_unique<AutoplayOutOfTickets>(*screens.popupManager, *screens.outOfTickets, currencies.tickets))
+        b.RegisterInstance(std::make_unique<AutoplayOutOfTickets>(*screens.popupManager, *screens.outOfTickets, refillingTickets))
             .As<IAutoplayOutOfTickets>();
         b.Register<TallyOfferAnalytics>(Engine::Lifetime::Single,
                                         [](Engine::Container& c) {

@@ -16,7 +16,7 @@
 
 namespace Frostmere {
 
-class MultiplierParticleEffect final : public Engine::Component, public IMultiplierEffect {
+class MultiplierParticleEffect final : public IMultiplierEffect {
 public:
     struct RangeOverride {
         bool Override = false;

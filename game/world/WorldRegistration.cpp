@@ -113,16 +113,13 @@ void RegisterPropComponents(Engine::ComponentRegistry& registry) {
         if (to.empty()) return;
         ctx.AfterLoad([&t, &ctx, to] {
             auto* o = ctx.FindObject(to);
-            std::vector<Engine::Component*> components;
-            if (o) o->GetComponents(components);
-            for (auto* c : components)
-                if (dynamic_cast<ICollisionReceiver*>(c)) {
-                    Engine::Ref<Engine::Component> receiver(c);
-                    t.Keep(t._onTrigger.Add([receiver](const Engine::Collision& collision) {
-                        if (auto* r = dynamic_cast<ICollisionReceiver*>(receiver.Get())) r->OnRelayedCollision(collision);
-                    }));
-                    return;
-                }
+            if (auto* found = o ? o->GetComponent<ICollisionReceiver>() : nullptr) {
+                Engine::Ref<ICollisionReceiver> receiver(found);
+                t.Keep(t._onTrigger.Add([receiver](const Engine::Collision& collision) {
+                    if (auto* r = receiver.Get()) r->OnRelayedCollision(collision);
+                }));
+                return;
+            }
             Engine::Log::Warning("[OnCollisionTrigger] \"{}\" takes no contacts.", to);
         });
     });

@@ -22,10 +22,10 @@
 
 namespace Frostmere {
 
-// What a collision relay hands its contacts to (a snowball bursting on what it hits).
-class ICollisionReceiver {
+// What a collision relay hands its contacts to (a snowball bursting on what it hits): a component
+// on the object the relay names.
+class ICollisionReceiver : public Engine::Component {
 public:
-    virtual ~ICollisionReceiver() = default;
     virtual void OnRelayedCollision(const Engine::Collision& collision) = 0;
 };
 

@@ -163,7 +163,7 @@ public:
         refreshAllowance = std::make_unique<RestorableCurrency>(container.Resolve<TimersManager>(), "chest_refresh_allowance",
                                                                 "Chest refresh", 3, [] { return 3; }, [] { return 3600; },
                                                                 [] { return 1; });
-        _haptics = container.TryResolve<IHaptics>(); // off in builds without a device
+        _haptics = &container.Resolve<IHaptics>(); // the shell's; it does nothing without a device
         auto& currencies = container.Resolve<Currencies>();
         auto& upgrades = container.Resolve<UpgradesManager>();
         std::vector<UpgradePrefsInt*> main;
@@ -225,11 +225,12 @@ private:
         Currency* c = &currency;
         Engine::UiSystem* ui = GetRuntime().GetSystem<Engine::UiSystem>();
         fountain._iconPoint = [c, ui]() -> std::optional<Engine::Vector2> {
-            auto* icon = dynamic_cast<Engine::Component*>(c->IconRectTransform());
-            auto* rect = icon ? icon->GetGameObject().GetComponent<Engine::RectTransform>() : nullptr;
-            if (!rect || !ui || ui->ScreenSize().x <= 0 || !icon->GetGameObject().ActiveInHierarchy()) return std::nullopt;
+            auto* icon = c->IconRectTransform();
+            auto* label = icon ? &icon->LabelObject() : nullptr;
+            auto* rect = label ? label->GetComponent<Engine::RectTransform>() : nullptr;
+            if (!rect || !ui || ui->ScreenSize().x <= 0 || !label->ActiveInHierarchy()) return std::nullopt;
             // Canvas units to pixels, pixels to the viewport.
-            auto* canvas = icon->GetGameObject().GetComponentInParent<Engine::Canvas>();
+            auto* canvas = label->GetComponentInParent<Engine::Canvas>();
             const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
             return rect->WorldRect().Center() * scale / ui->ScreenSize();
         };
@@ -251,7 +252,7 @@ public:
         _windows = &container.Resolve<Frostmere::UI::WindowManager>();
         _ui = &container.Resolve<Frostmere::UI::UIManager>();
         _currencies = &container.Resolve<Currencies>();
-        _haptics = container.TryResolve<IHaptics>(); // off in builds without a device
+        _haptics = &container.Resolve<IHaptics>(); // the shell's; it does nothing without a device
         _popups = &container.Resolve<Frostmere::UI::PopupManager>();
         _adverts = &container.Resolve<IChestAdverts>();
         _eventLevels = &container.Resolve<Levels::ITimeLimitedEventLevelsManager>();

@@ -156,7 +156,7 @@ public:
                 auto* parent = holder.Get();
                 if (!parent) return;
                 auto& skin = *BuildRider(*parent, look, PreviewLayer).skin;
-                auto& object = dynamic_cast<Engine::Component&>(skin).GetGameObject();
+                auto& object = skin.ModelObject();
                 SetLayerBelow(object, PreviewLayer);
                 auto& t = object.GetTransform();
                 t.SetLocalPosition(t.LocalPosition() + skin.Offset());

@@ -337,7 +337,7 @@ void SkinsShopUI::PlaceModel(ItemData& data, std::uint64_t generation) {
             }
         }
         IShopItem& item = build(*_p.previewHolder);
-        auto& object = dynamic_cast<Engine::Component&>(item).GetGameObject();
+        auto& object = item.ModelObject();
         SetLayerBelow(object, _p.previewLayer);
         auto& t = object.GetTransform();
         t.SetLocalPosition(t.LocalPosition() + item.Offset());
@@ -383,7 +383,7 @@ void SkinsShopUI::MakeIcon(ShopItemUI& cell, ItemData& data) {
     auto& holder = spot.CreateChild("Model");
     auto alive = std::weak_ptr<bool>(_alive);
     auto place = [this](IShopItem& item) {
-        auto& object = dynamic_cast<Engine::Component&>(item).GetGameObject();
+        auto& object = item.ModelObject();
         SetLayerBelow(object, _p.previewLayer);
         auto& t = object.GetTransform();
         t.SetLocalPosition(t.LocalPosition() + item.Offset());

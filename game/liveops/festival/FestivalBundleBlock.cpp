@@ -56,8 +56,8 @@ void FarmFestShopBlockBase::Purchase() {
 }
 
 void FarmFestBundleOfferBlock::Inject(Engine::Container& container) {
-    auto* bundle = dynamic_cast<Store::FarmFestBundleOfferProductData*>(
-        container.Resolve<Store::ProductCatalog>().FindById(Store::ShippedProductIds::FarmFestBundle));
+    auto* bundle = container.Resolve<Store::ProductCatalog>().FindAs<Store::FarmFestBundleOfferProductData>(
+        Store::ShippedProductIds::FarmFestBundle);
     Construct(container.Resolve<Rewards::RewardGranterService>(), container.Resolve<Store::StoreService>(), bundle);
 }
 

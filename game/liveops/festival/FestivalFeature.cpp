@@ -39,6 +39,7 @@
 #include "game/ui/TripleItProvider.h"
 
 #include <fmt/format.h>
+#include <stdexcept>
 
 namespace Frostmere::Runtime::Features::LiveOps {
 
@@ -81,14 +82,17 @@ struct FestivalKeepings {
     }
 
     Store::EventPassPremiumProductData& PremiumProduct(Store::ProductCatalog& catalog) {
-        if (auto* existing = dynamic_cast<Store::EventPassPremiumProductData*>(catalog.FindById(PremiumProductId))) return *existing;
+        if (auto* existing = catalog.FindAs<Store::EventPassPremiumProductData>(PremiumProductId)) return *existing;
+        if (catalog.FindById(PremiumProductId))
+            throw std::logic_error(std::string("the catalogue's ") + PremiumProductId + " is not the event pass's premium");
         Store::IAPProductData::Fields f;
         f.assetName = f.id = PremiumProductId;
         f.type = Store::ProductKind::Consumable;
         f.titleName = f.name = "Farm Fest Premium";
         f.listPrice = {"€4.99", 4.99, "EUR"};
-        auto& product = dynamic_cast<Store::EventPassPremiumProductData&>(
-            catalog.Add(std::make_unique<Store::EventPassPremiumProductData>(std::move(f), config.EventId())));
+        auto made = std::make_unique<Store::EventPassPremiumProductData>(std::move(f), config.EventId());
+        auto& product = *made;
+        catalog.Add(std::move(made));
         // Sold only while a window is open with premium left to buy.
         product.SetOfferBound(true);
         return product;

@@ -7,6 +7,7 @@ namespace Frostmere::Runtime::Features::Collectables {
 class BoosterCollectable final : public CollectableBase {
 public:
     int _level = 3;
+    PickupKind Kind() const override { return PickupKind::Booster; }
 
     int Level() const { return _level; }
     const char* TypeName() const override { return "BoosterCollectable"; }

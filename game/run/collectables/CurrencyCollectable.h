@@ -18,6 +18,9 @@ public:
     int _amount = 1;
     CollectableAudioSettings _collectAudioSettings;
 
+    PickupKind Kind() const override { return PickupKind::Currency; }
+    std::string_view PaidCurrencyId() const override { return _currencyId; }
+    Currency* PaidCurrency() const override { return _currency; }
     Currency* GetCurrency() const { return _currency; }
     const std::string& CurrencyId() const { return _currencyId; }
     int Amount() const { return _amount; }

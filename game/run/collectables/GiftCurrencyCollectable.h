@@ -13,6 +13,7 @@ enum class GiftCollectableType : std::int32_t { Standard = 0, Event = 1 };
 class GiftCurrencyCollectable final : public CurrencyCollectable {
 public:
     GiftCollectableType _giftType = GiftCollectableType::Standard;
+    PickupKind Kind() const override { return PickupKind::Gift; }
 
     void Inject(Engine::Container& container) override;
     void Construct(IEventRunKeyProvider* eventLevelsManager) { _eventLevelsManager = eventLevelsManager; }

@@ -5,15 +5,25 @@
 #include "game/shell/storage/CallbackList.h"
 #include "game/shell/storage/SerializableGuid.h"
 
+#include <string_view>
+
 namespace Frostmere {
+class Currency;
 class IPlayerEntity;
-}
+} // namespace Frostmere
 
 namespace Frostmere::Runtime::Features::Collectables {
+
+// What a pickup is, where the rider's mechanics and the progress bar treat kinds apart.
+enum class PickupKind { Other, Currency, Gift, Booster, Magnet };
 
 class ICollectable {
 public:
     virtual ~ICollectable() = default;
+    virtual PickupKind Kind() const { return PickupKind::Other; }
+    // The currency a currency pickup (a gift too) pays: its id, and the currency once the scope resolved it.
+    virtual std::string_view PaidCurrencyId() const { return {}; }
+    virtual Currency* PaidCurrency() const { return nullptr; }
     virtual const SerializableGuid& ID() const = 0;
     virtual Engine::Vector3 Position() const = 0;
     virtual void SetPosition(const Engine::Vector3& position) = 0;

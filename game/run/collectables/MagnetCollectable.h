@@ -12,6 +12,7 @@ namespace Frostmere::Runtime::Features::Magnet {
 class MagnetCollectable final : public Collectables::CollectableBase {
 public:
     AudioClipAsset* _collectSound = nullptr;
+    Collectables::PickupKind Kind() const override { return Collectables::PickupKind::Magnet; }
 
     void Inject(Engine::Container& container) override;
     const char* TypeName() const override { return "MagnetCollectable"; }

@@ -1,10 +1,8 @@
 #include "game/run/mechanics/PlayerMagnetSystem.h"
 
 #include "engine/core/Time.h"
-#include "game/run/collectables/CurrencyCollectable.h"
 #include "game/run/collectables/ICollectable.h"
 #include "game/run/collectables/ICollectablesService.h"
-#include "game/run/collectables/MagnetCollectable.h"
 #include "game/run/mechanics/PlayerCollectableCollectorSystem.h"
 #include "game/shell/events/EventBus.h"
 #include "game/shell/events/RiderEvents.h"
@@ -45,7 +43,7 @@ void PlayerMagnetSystem::UpdateActiveState() {
 }
 
 void PlayerMagnetSystem::OnCollect(Collectables::ICollectable& pickup) {
-    if (!dynamic_cast<Magnet::MagnetCollectable*>(&pickup)) return;
+    if (pickup.Kind() != Collectables::PickupKind::Magnet) return;
     _isManualEnabled = true;
     UpdateActiveState();
 }
@@ -115,8 +113,8 @@ void PlayerMagnetSystem::FixedTick() {
     // Attracting changes what the next query returns, so the coins are gathered first.
     _attractBuffer.clear();
     for (Collectables::ICollectable* pickup : found) {
-        auto* currency = dynamic_cast<Collectables::CurrencyCollectable*>(pickup);
-        if (currency && _currencyWhiteList.contains(currency->CurrencyId())) _attractBuffer.push_back(pickup);
+        const std::string_view currency = pickup->PaidCurrencyId();
+        if (!currency.empty() && _currencyWhiteList.contains(currency)) _attractBuffer.push_back(pickup);
     }
     for (auto* coin : _attractBuffer) Attract(*coin);
 }

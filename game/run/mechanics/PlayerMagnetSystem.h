@@ -67,7 +67,7 @@ private:
     PlayerCollectableCollectorSystem* _collectableCollectorSystem;
     IPlayerEntity* _playerProvider;
     Engine::Time* _time;
-    std::set<std::string> _currencyWhiteList{"_coins"};
+    std::set<std::string, std::less<>> _currencyWhiteList{"_coins"};
     std::optional<PlayerMagnetConfig> _config;
     std::vector<Pull> _pulls;
     std::vector<Collectables::ICollectable*> _attractBuffer;

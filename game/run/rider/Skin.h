@@ -33,10 +33,13 @@ public:
     virtual void Pick() = 0;
     virtual void Select() = 0;
     virtual void Dispose() = 0;
+    // The model's object, which the preview places and lays out.
+    virtual Engine::GameObject& ModelObject() const = 0;
 };
 
 class ShopItem : public Engine::Component, public IShopItem {
 public:
+    Engine::GameObject& ModelObject() const override { return GetGameObject(); }
     Engine::Vector3 Offset() const override { return offset; }
     Engine::Quaternion Rotation() const override { return rotation; }
     Engine::Vector3 Scale() const override { return scale; }

@@ -40,6 +40,7 @@ public:
     void Pick() override {}
     void Select() override;
     void Dispose() override { Engine::Destroy(GetGameObject()); }
+    Engine::GameObject& ModelObject() const override { return GetGameObject(); }
 
     void SetSpeed(float speed) { OnSpeedUpdated(speed); }
     void SetVerticalSpeed(float speed) { OnVerticalSpeedUpdated(speed); }

@@ -51,12 +51,14 @@ CurrencyAssets::CurrencyAssets(TimersManager& timers) {
                                                                 EconomyInt("tickets_refill_amount", 1));
             _tickets = tickets.get();
             _owned.push_back(std::move(tickets));
-        } else if (id == "_rv_chest_keys" || id == "_rv_tickets")
+        } else if (id == "_rv_chest_keys" || id == "_rv_tickets") {
             // Rewarded-video grants are limited per day: the limit refills once a day.
-            _owned.push_back(std::make_unique<RestorableCurrency>(timers, id, e.name, 3, EconomyInt("rv_limit_max", 3),
-                                                                  EconomyInt("rv_limit_refill_seconds", 86400),
-                                                                  EconomyInt("rv_limit_refill_amount", 3)));
-        else
+            auto limit = std::make_unique<RestorableCurrency>(timers, id, e.name, 3, EconomyInt("rv_limit_max", 3),
+                                                              EconomyInt("rv_limit_refill_seconds", 86400),
+                                                              EconomyInt("rv_limit_refill_amount", 3));
+            if (id == "_rv_tickets") _rewardedTickets = limit.get();
+            _owned.push_back(std::move(limit));
+        } else
             _owned.push_back(std::make_unique<Currency>(id, e.name));
         _owned.back()->SetIcon(e.icon);
     }

@@ -32,6 +32,8 @@ public:
     Currencies& Lookup() { return *_lookup; }
     // The tickets, which refill over time.
     RestorableCurrency& Tickets() { return *_tickets; }
+    // The day's allowance of tickets from rewarded videos.
+    RestorableCurrency& RewardedTickets() { return *_rewardedTickets; }
 
     void OnRefillTransaction(const CurrencyRefillTransaction& transaction) override;
     // Refill transactions wait, checked every frame, until `isReady` says analytics can take
@@ -52,6 +54,7 @@ private:
     std::vector<Currency*> _all;
     std::unique_ptr<Currencies> _lookup;
     RestorableCurrency* _tickets = nullptr;
+    RestorableCurrency* _rewardedTickets = nullptr;
 };
 
 } // namespace Frostmere

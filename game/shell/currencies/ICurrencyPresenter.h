@@ -6,8 +6,9 @@
 #include <functional>
 
 namespace Engine {
+class GameObject;
 class Image;
-}
+} // namespace Engine
 
 namespace Frostmere {
 
@@ -19,6 +20,8 @@ public:
     virtual ~ICurrencyHudIcon() = default;
     // The icon image; null while the label has none.
     virtual Engine::Image* Icon() const = 0;
+    // The label's own object, for where it stands on screen and whether it shows.
+    virtual Engine::GameObject& LabelObject() const = 0;
 };
 
 // The world fountain of one currency: pieces thrown out of a point, later flown to the HUD.

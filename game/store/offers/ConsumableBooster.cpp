@@ -74,7 +74,7 @@ std::vector<ConsumableBoosterProductData*> ConsumableBoosterConfig::AllConsumabl
     add(_bundleProduct);
     for (const auto* set : _priceSets)
         if (set)
-            for (auto* p : set->Products()) add(dynamic_cast<ConsumableBoosterProductData*>(p));
+            for (auto* p : set->Products()) add(ProductAs<ConsumableBoosterProductData>(p));
     return all;
 }
 

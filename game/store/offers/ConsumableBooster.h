@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct GameStateChangedEvent;
 namespace Frostmere::Store {
 class IAPProductData;
 class ConsumableBoosterProductData;
+template <typename T>
+T* ProductAs(IAPProductData* product);
 } // namespace Frostmere::Store
 namespace Frostmere::Runtime::Features::Perks::Base {
 class PerkManager;
@@ -67,9 +70,11 @@ public:
     template <typename T>
     T* Resolve(T* authored) const {
         if (!authored) return nullptr;
-        for (const auto& s : _swaps)
-            if (s.Authored == authored && s.Use)
-                if (auto* use = dynamic_cast<T*>(s.Use)) return use;
+        for (const auto& s : _swaps) {
+            if (s.Authored != authored || !s.Use) continue;
+            if constexpr (std::is_same_v<T, IAPProductData>) return s.Use;
+            else if (auto* use = ProductAs<T>(s.Use)) return use;
+        }
         return authored;
     }
     // Every product resolves to itself.

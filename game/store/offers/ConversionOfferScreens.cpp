@@ -107,7 +107,7 @@ ConversionOfferViews BuildConversionOfferScreens(UI::ScreenKit& kit, Engine::Gam
         built[next++] = &BuildPopup(kit, popupLayer, id, band);
     FillLegacyPopup(*built[1], catalog.FindById(ShippedProductIds::DoubleBooster));
     std::vector<LimitedTimeOfferProductData*> tiers;
-    for (const char* id : ShippedProductIds::LimitedOffers) tiers.push_back(dynamic_cast<LimitedTimeOfferProductData*>(catalog.FindById(id)));
+    for (const char* id : ShippedProductIds::LimitedOffers) tiers.push_back(catalog.FindAs<LimitedTimeOfferProductData>(id));
     auto& limited = BuildLimitedOfferPopUp(kit, popupLayer, ConversionOfferViews::LimitedPopupId,
                                            {{&currencies.Gems(), "gem"}, {&currencies.Coins(), "coin"}, {&currencies.Tickets(), "ticket"}},
                                            tiers);

@@ -57,7 +57,7 @@ struct BoosterShopBlocks {
 
 template <typename T>
 T* Product(ProductCatalog& catalog, const char* id) {
-    return dynamic_cast<T*>(catalog.FindById(id));
+    return catalog.FindAs<T>(id);
 }
 
 // The config's products and the booster upgrade, from the scene's catalogue and upgrades.

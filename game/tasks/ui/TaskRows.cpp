@@ -34,8 +34,8 @@ void Show(Engine::GameObject* object, bool shown) {
 
 // The sprite of a task's reward: the currency's own icon, a chest for a chest.
 std::string RewardSprite(const TaskRewardDefinition& reward) {
-    if (const auto* currency = dynamic_cast<const TaskRewardDefinitionCurrency*>(&reward))
-        return currency->GetCurrency() && !currency->GetCurrency()->Icon().empty() ? currency->GetCurrency()->Icon() : "coin";
+    if (reward.PaysCurrency())
+        return reward.GetCurrency() && !reward.GetCurrency()->Icon().empty() ? reward.GetCurrency()->Icon() : "coin";
     return "chest";
 }
 
@@ -151,8 +151,8 @@ void TaskUI::SetData(Task& task, Claim claim, bool isTicketsFeatureActive) {
     _useReserveReward = false;
     _shownLookKnown = false;
     const auto& reward = task.definition.rewardDefinition;
-    const auto* currency = dynamic_cast<const TaskRewardDefinitionCurrency*>(reward.get());
-    if (currency && currency->GetCurrency() && currency->GetCurrency()->ID() == Currencies::TicketsId && !isTicketsFeatureActive)
+    const Currency* currency = reward ? reward->GetCurrency() : nullptr;
+    if (currency && currency->ID() == Currencies::TicketsId && !isTicketsFeatureActive)
         _useReserveReward = true;
     if (_useReserveReward) ShowReward(_reserveReward, {});
     else ShowTaskReward();

@@ -544,8 +544,8 @@ Content::ProgressContent& BuildProgressToast(ScreenKit& kit, Engine::GameObject&
 }
 
 void RefreshShownBalance(const Task& task) {
-    const auto* currency = dynamic_cast<const TaskRewardDefinitionCurrency*>(task.definition.rewardDefinition.get());
-    if (currency && currency->GetCurrency()) currency->GetCurrency()->Update(true);
+    const auto& reward = task.definition.rewardDefinition;
+    if (Currency* currency = reward ? reward->GetCurrency() : nullptr) currency->Update(true);
 }
 
 } // namespace
@@ -613,8 +613,8 @@ void TasksScreensRoot::Inject(Engine::Container& container) {
     auto& tooltip = container.Resolve<Rewards::RewardPreviewTooltipWidget>();
     auto& granterService = container.Resolve<Rewards::RewardGranterService>();
     auto& chests = container.Resolve<ITaskChestOpening>();
-    // The tickets switch belongs to the economy; without it tickets count as not active.
-    const auto* tickets = container.TryResolve<TicketsFeatureConfig>();
+    // The economy's tickets switch, or the interface's default that keeps tickets off.
+    const auto* tickets = &container.Resolve<TicketsFeatureConfig>();
 
     // A claim is one committed step; the shown balance follows at once.
     TaskUI::Claim claim = [&daily, &chests](Task& task, bool reserve, Engine::RectTransform* from) {

@@ -7,9 +7,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "game/levels/ILevelProgressService.h"
-#include "game/run/collectables/BoosterCollectable.h"
 #include "game/run/collectables/CollectableEvents.h"
-#include "game/run/collectables/GiftCurrencyCollectable.h"
+#include "game/run/collectables/ICollectable.h"
 #include "game/run/collectables/ICollectablesService.h"
 #include "game/shell/currencies/Currency.h"
 #include "game/shell/events/EventBus.h"
@@ -22,11 +21,10 @@
 
 namespace Frostmere::Runtime::Core::UI {
 
-using Features::Collectables::BoosterCollectable;
 using Features::Collectables::BoosterCollectableEvent;
 using Features::Collectables::GiftCollectableCollectedEvent;
-using Features::Collectables::GiftCurrencyCollectable;
 using Features::Collectables::ICollectable;
+using Features::Collectables::PickupKind;
 
 void LevelProgressBar::Construct(Features::Levels::ILevelProgressService* levelProgressService,
                                  Features::Collectables::ICollectablesService* collectablesService,
@@ -144,12 +142,12 @@ void LevelProgressBar::InitializeMarkers() {
             _markers.emplace_back(c->ID(), Engine::Ref<Engine::GameObject>(&marker));
         }
     };
-    place([](ICollectable* c) { return dynamic_cast<GiftCurrencyCollectable*>(c) != nullptr; },
+    place([](ICollectable* c) { return c->Kind() == PickupKind::Gift; },
           [this](ICollectable* c) {
-              auto* currency = static_cast<GiftCurrencyCollectable*>(c)->GetCurrency();
+              auto* currency = c->PaidCurrency();
               return ResolveSprite(currency ? currency->Name() : std::string());
           });
-    place([](ICollectable* c) { return dynamic_cast<BoosterCollectable*>(c) != nullptr; },
+    place([](ICollectable* c) { return c->Kind() == PickupKind::Booster; },
           [this](ICollectable*) { return ResolveSprite(RocketBoosterIconKey); });
 }
 

@@ -87,7 +87,7 @@ public:
     float Lift() const { return _lift; }
     bool Lifted() const { return _lift > 0.5f; }
     float Unit() const;
-    Engine::RectTransform* Rect() const;
+    Engine::RectTransform* Rect() const override;
     Engine::GameObject* BackgroundInstance() const { return _backgroundInstance.Get(); }
     const std::string& Tag() const;
 

@@ -41,6 +41,8 @@ public:
     virtual void ShowTimer(std::chrono::seconds timeLeft) = 0;
     virtual void SetLifted(bool lifted) = 0;
     virtual void MarkDone() = 0;
+    // Where chips leave from and impacts strike; none without a rect.
+    virtual Engine::RectTransform* Rect() const { return nullptr; }
 };
 
 // What the presenter asks of the tally's screen; durations it returns are what it waits for.
@@ -84,6 +86,9 @@ public:
     virtual void PlayHudLanding(bool isGem) = 0;
     // The coin or gem box, where the totals leave for the currency bar; none without one.
     virtual const Engine::RectTransform* BoxRect(bool /*isGem*/) const { return nullptr; }
+    // The window's light tap for chip landings, and the currency bar's icons the totals fly to.
+    virtual void SetHaptic(std::function<void()> /*light*/) {}
+    virtual void SetHudTargets(std::function<Engine::RectTransform*(bool isGem)> /*targets*/) {}
 };
 
 // Flies icons from a box into the currency bar; landed(k) for each icon k = 1 … dots.

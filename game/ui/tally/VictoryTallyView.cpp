@@ -693,8 +693,7 @@ void VictoryTallyView::SetBonusLabel(const std::string& label) {
     if (auto* t = _bonusLabel.Get()) t->SetText(label);
 }
 
-bool VictoryTallyView::SpawnChip(IVictoryBonusCard* card, bool isGem, std::int32_t amount, float duration) {
-    auto* cardView = dynamic_cast<BonusCardView*>(card);
+bool VictoryTallyView::SpawnChip(IVictoryBonusCard* cardView, bool isGem, std::int32_t amount, float duration) {
     auto* layer = _chipLayer.Get();
     auto* box = isGem ? _gemBox.Get() : _coinBox.Get();
     auto* boxRect = box ? Engine::RectTransform::Of(*box) : nullptr;
@@ -783,8 +782,7 @@ void VictoryTallyView::HideContent() {
 }
 
 void VictoryTallyView::PlayImpact(const VictoryBonusConfig& config, IVictoryBonusCard* card, const VictoryBonusStep& step, bool strong) {
-    auto* cardView = dynamic_cast<BonusCardView*>(card);
-    if (auto* fx = _fx.Get()) fx->PlayImpact(config, cardView ? cardView->Rect() : nullptr, step, strong);
+    if (auto* fx = _fx.Get()) fx->PlayImpact(config, card ? card->Rect() : nullptr, step, strong);
 }
 
 void VictoryTallyView::PlayPop(const VictoryBonusConfig& config) {

@@ -68,8 +68,8 @@ public:
     // Builds the screen under the window's object and binds its buttons to the window.
     static VictoryTallyView& Build(Frostmere::UI::ScreenKit& kit, Engine::GameObject& windowObject, VictoryTallyWindow& window);
     // Where the totals land in the currency bar (a burst plays there); none without the bar.
-    void SetHudTargets(std::function<Engine::RectTransform*(bool isGem)> targets) { _hudTargets = std::move(targets); }
-    void SetHaptic(std::function<void()> light) { _lightHaptic = std::move(light); }
+    void SetHudTargets(std::function<Engine::RectTransform*(bool isGem)> targets) override { _hudTargets = std::move(targets); }
+    void SetHaptic(std::function<void()> light) override { _lightHaptic = std::move(light); }
 
     void ResetToOffer(Currency* coins, Currency* gems, const VictoryTallyInput& input, const VictoryTallyOffer& offer) override;
     void SetBonusRowVisible(bool visible) override;

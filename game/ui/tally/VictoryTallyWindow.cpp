@@ -47,7 +47,7 @@ void VictoryTallyWindow::Construct(Analytics::GameplayVirtualCurrencyAnalyticsBa
             else _haptics->Heavy();
         });
     // Chip landings tap lightly; a total reaching the bar bursts at the bar's icon.
-    if (auto* view = dynamic_cast<VictoryTallyView*>(_view)) {
+    if (auto* view = _view) {
         view->SetHaptic([this] {
             if (_haptics) _haptics->Light();
         });
@@ -73,14 +73,14 @@ void VictoryTallyWindow::Construct(Analytics::GameplayVirtualCurrencyAnalyticsBa
 }
 
 void VictoryTallyWindow::Inject(Engine::Container& container) {
-    _haptics = container.TryResolve<IHaptics>(); // off in builds without a device
-    // Optional: the currency batch is reported only with analytics in the game; the income
-    // upgrade's own currency and the debug hub and bar flights come with their features.
-    Construct(container.TryResolve<Analytics::GameplayVirtualCurrencyAnalyticsBatcher>(),
+    _haptics = &container.Resolve<IHaptics>(); // the shell's; it does nothing without a device
+    // Optional: the bar flights come with the reward screens. The income currency is the economy's
+    // or the interface's default; the debug hub and the offer's report are the interface's own.
+    Construct(&container.Resolve<Analytics::GameplayVirtualCurrencyAnalyticsBatcher>(),
               container.Resolve<ITripleItProvider>(), container.Resolve<Currencies>(),
-              container.TryResolve<Frostmere::UI::IIncomeCurrencySource>(), container.TryResolve<VictoryTallyDebugHub>(),
+              &container.Resolve<Frostmere::UI::IIncomeCurrencySource>(), &container.Resolve<VictoryTallyDebugHub>(),
               container.TryResolve<IVictoryTallyFlights>());
-    _offerAnalytics = container.TryResolve<IRewardedOfferAnalytics>();
+    _offerAnalytics = &container.Resolve<IRewardedOfferAnalytics>();
 }
 
 void VictoryTallyWindow::RaiseRewardedOffer() {

@@ -18,18 +18,6 @@ void HazardTrigger::OnTriggerEnter(Engine::Collider& other) {
     Fire();
 }
 
-HazardStartRef HazardStartRef::On(Engine::GameObject& object) {
-    std::vector<Engine::Component*> components;
-    object.GetComponents(components);
-    for (auto* c : components)
-        if (dynamic_cast<IHazardStart*>(c)) {
-            HazardStartRef ref;
-            ref._component = c;
-            return ref;
-        }
-    return {};
-}
-
 void HazardTrigger::Fire() {
     _fired = true;
     for (auto& target : _targets)

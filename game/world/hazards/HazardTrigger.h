@@ -9,32 +9,30 @@
 #include "engine/core/Connection.h"
 
 #include <cstdint>
-#include <type_traits>
 #include <vector>
 
 namespace Frostmere {
 
-class IHazardStart {
+// A hazard a trigger can start: a component of the hazard's object.
+class IHazardStart : public Engine::Component {
 public:
-    virtual ~IHazardStart() = default;
     virtual void StartHazard() = 0;
 };
 
-// A handle to a component that offers IHazardStart: null once the component is gone.
+// A handle to a hazard: null once its component is gone.
 class HazardStartRef {
 public:
     HazardStartRef() = default;
-    template <typename T, typename = std::enable_if_t<std::is_base_of_v<IHazardStart, T> && std::is_base_of_v<Engine::Component, T>>>
-    HazardStartRef(T* hazard) : _component(hazard) {}
+    HazardStartRef(IHazardStart* hazard) : _component(hazard) {}
     // The first component on the object that offers IHazardStart; empty when there is none.
-    static HazardStartRef On(Engine::GameObject& object);
+    static HazardStartRef On(Engine::GameObject& object) { return object.GetComponent<IHazardStart>(); }
 
-    IHazardStart* Get() const { return dynamic_cast<IHazardStart*>(_component.Get()); }
+    IHazardStart* Get() const { return _component.Get(); }
     Engine::Component* Component() const { return _component.Get(); }
     explicit operator bool() const { return Get() != nullptr; }
 
 private:
-    Engine::Ref<Engine::Component> _component;
+    Engine::Ref<IHazardStart> _component;
 };
 
 class HazardTrigger final : public Engine::Component {

@@ -26,7 +26,7 @@ struct SnowballFracturedData {
 };
 
 // Its solid contacts reach it through the collision relay the level puts beside it.
-class SnowballController final : public Engine::Component, public ICollisionReceiver {
+class SnowballController final : public ICollisionReceiver {
 public:
     Engine::Ref<Engine::SplineFollower> _splineFollower;
     Engine::Ref<Engine::GameObject> _fracturedSnowballGo;
@@ -62,7 +62,7 @@ private:
     double _startPercent = 0;
 };
 
-class SnowballsController final : public Engine::Component, public IHazardStart {
+class SnowballsController final : public IHazardStart {
 public:
     Engine::Ref<SnowballController> _activeController;
     std::vector<Engine::Ref<SnowballController>> _controllers;

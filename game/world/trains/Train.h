@@ -121,7 +121,7 @@ private:
 };
 
 // The level's hazard trigger starts it: the train sets off and the signals play.
-class RailCrossController final : public Engine::Component, public IHazardStart {
+class RailCrossController final : public IHazardStart {
 public:
     Engine::Ref<TrainController> _trainController;
     std::vector<Engine::Ref<RailCrossSignalController>> _signalControllers;

@@ -194,7 +194,7 @@ TEST_F(LoadFlowTest, EventLevelsKeepTheirOwnBestsAndPickups) {
     EXPECT_EQ(LocalStorage::GetFloat("best_score", 0), 65.0f);
     ASSERT_NE(pickups(), nullptr);
     ASSERT_TRUE(pickups()->IsEventScoped());
-    dynamic_cast<Collectable*>(pickups()->Collectables()[0])->Collect();
+    pickups()->Collectables()[0]->Collect();
     EXPECT_EQ(LocalStorage::GetString("EVT_PICKUPS_RUN"), "run_1");
     EXPECT_FALSE(LocalStorage::HasKey("LVL_PICKUPS"));
 

@@ -24,12 +24,18 @@ using State = WinterGiftTrailDayState;
 
 namespace {
 
+// The interface's default: no income currency of the economy's.
+struct NoIncomeCurrency final : Frostmere::UI::IIncomeCurrencySource {
+    Currency* IncomeSoftCurrency() const override { return nullptr; }
+};
+
 class GiftViews : public ScreenTest::ScreenFixture {
 protected:
     GiftViews() : sprites(Frostmere::Game::Scripts::Runtime::Core::UI::SpritesLibrary::ShippedSpriteLibrary(Icons())) {
         Engine::ContainerBuilder builder;
         builder.RegisterInstance(*screens.popupManager).AsSelf();
         builder.RegisterInstance(*screens.uiManager).AsSelf();
+        builder.RegisterInstance(income).As<Frostmere::UI::IIncomeCurrencySource>();
         builder.RegisterInstance(game).As<Frostmere::UI::IGameFlow>();
         builder.RegisterInstance(eventLevels).As<Levels::ITimeLimitedEventLevelsManager>();
         builder.RegisterInstance(sprites).AsSelf();
@@ -55,6 +61,7 @@ protected:
     }
 
     ShellTest::TempStorage store;
+    NoIncomeCurrency income;
     RewardTest::Road road;
     Frostmere::Game::Scripts::Runtime::Core::UI::SpritesLibrary::SpriteLibraryService sprites;
     std::unique_ptr<Engine::Container> container;

@@ -213,7 +213,7 @@ private:
 void PerkOffersFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
     auto blocks = std::make_shared<PerkOfferBlocks>();
     // The popup, the shop entry and the popup's rule, for the perk the catalogue sells.
-    if (auto* product = dynamic_cast<Store::PerkProductData*>(builder.Shared<Store::ProductCatalog>().FindById(Perks::PerkId::AutoTripleCoins))) {
+    if (auto* product = builder.Shared<Store::ProductCatalog>().FindAs<Store::PerkProductData>(Perks::PerkId::AutoTripleCoins)) {
         auto& kit = builder.Shared<ScreenKit>();
         auto& view = BuildPopup(kit, builder.Shared<Frostmere::UI::GameScreens>().popupManager->GetGameObject(), *product);
         auto& root = builder.CreateRoot("PerkOffers");
