@@ -108,6 +108,12 @@ void WorldNative::SyncIn(float dt) {
         if (body->IsKinematic()) {
             Vector3 p = bn.hasMovePosition ? bn.movePosition : t.Position();
             Quaternion q = bn.hasMoveRotation ? bn.moveRotation : t.Rotation();
+            if (bn.parked) {
+                // Where the step would have left it: its velocity is worked out from these two.
+                rb.setInterpolationWorldTransform(rb.getWorldTransform());
+                bn.parkedMoved = true;
+                bn.parkedStep = dt;
+            }
             rb.setWorldTransform(ToBt(p, q) * toCentre);
         } else {
             if (t.Version() != bn.seenVersion) {

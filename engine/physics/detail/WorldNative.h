@@ -133,6 +133,7 @@ struct WorldNative {
     void BuildColliders();
     void BuildBody(Rigidbody& body);
     void BuildJoints();
+    void ParkIdleBodies();
     void OrderWrites();
 
     // PhysicsStep.cpp
