@@ -163,7 +163,11 @@ void WorldNative::GatherStandalone() {
 }
 
 void WorldNative::SyncColliders() {
+    // Queries come in runs with nothing moved between them.
+    const std::uint64_t changes = Transform::Changes();
     if (standaloneStale) GatherStandalone();
+    else if (changes == syncedChanges) return;
+    syncedChanges = changes;
     for (const Standalone& s : standalone) {
         Collider* c = s.collider;
         ColliderNative& cn = *s.native;
