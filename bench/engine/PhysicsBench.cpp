@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -164,7 +165,9 @@ void DynamicBodies(benchmark::State& state) {
 BENCHMARK(DynamicBodies)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // The ride as the game builds it: tiles of 120 m at 65 samples, a sled of a capsule and a sphere,
-// animals (a kinematic box with a wide trigger sphere) walking beside the track, a line of coins.
+// animals (a kinematic box with a wide trigger sphere) walking beside the track, a line of coins;
+// with the ragdoll, the rider's eleven bones ride along as kinematic bodies without colliders,
+// jointed in a chain, as they wait for a crash.
 struct Ride {
     static constexpr int Tiles = 4;
     static constexpr float Tile = 120;
@@ -177,7 +180,7 @@ struct Ride {
     Rigidbody* body = nullptr;
     Quaternion tilt = glm::angleAxis(15.0f * Math::Deg2Rad, Vector3(1, 0, 0));
 
-    Ride() {
+    explicit Ride(bool ragdoll = false) {
         Log::SetConsole(false);
         for (int i = 0; i < Tiles; ++i) {
             tiles[static_cast<std::size_t>(i)] = &MakeHill(scene, 65, {Tile, 300, Tile});
@@ -224,6 +227,16 @@ struct Ride {
         auto& torso = upper.AddComponent<SphereCollider>();
         torso.SetRadius(0.32f);
         torso.SetCenter({0, 0.85f, -0.1f});
+        Rigidbody* previous = nullptr;
+        for (int i = 0; ragdoll && i < 11; ++i) {
+            GameObject& bone = rider->CreateChild("bone");
+            bone.GetTransform().SetLocalPosition({0.1f * float(i % 3), 0.3f + 0.1f * float(i), 0});
+            auto& b = bone.AddComponent<Rigidbody>();
+            b.SetKinematic(true);
+            b.SetSleepingAllowed(false);
+            if (previous) bone.AddComponent<CharacterJoint>().SetConnectedBody(previous);
+            previous = &b;
+        }
         Reset();
         for (int i = 0; i < 20; ++i) Step(i);
     }
@@ -258,6 +271,16 @@ void RideStep(benchmark::State& state) {
     state.counters["objects"] = ride.world.CollisionObjectCount();
 }
 BENCHMARK(RideStep)->Unit(benchmark::kMicrosecond);
+
+void RideStepWithRagdoll(benchmark::State& state) {
+    Ride ride(true);
+    int frame = 20;
+    const AllocationCount allocations;
+    for (auto _ : state) ride.Step(frame++);
+    allocations.Report(state);
+    state.counters["bodies"] = ride.world.BodyCount();
+}
+BENCHMARK(RideStepWithRagdoll)->Unit(benchmark::kMicrosecond);
 
 // The queries the ride's scripts make in one fixed step: the ground checker's three spheres, the
 // stop probe's sphere cast, the surface ray, the landing rays and an animal's ground snap.

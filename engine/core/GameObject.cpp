@@ -18,6 +18,7 @@ Runtime& GameObject::GetRuntime() const { return _scene->GetRuntime(); }
 void GameObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) throw std::invalid_argument("GameObject::SetLayer: layers are 0 to 31");
     _layer = layer;
+    Transform::s_changes.fetch_add(1, std::memory_order_relaxed);
 }
 
 GameObject& GameObject::CreateChild(std::string name) {

@@ -10,6 +10,7 @@ Transform* Transform::Parent() const {
 }
 
 void Transform::MarkDirty() {
+    s_changes.fetch_add(1, std::memory_order_relaxed);
     ++_version;
     _stale = StaleAll;
     for (auto& child : _owner->Children()) child->GetTransform().MarkDirty();

@@ -4,6 +4,7 @@
 #include "engine/core/Fwd.h"
 #include "engine/core/Math.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Engine {
@@ -50,6 +51,9 @@ public:
     // Bumped by every change of this transform or an ancestor; systems that mirror transforms
     // (physics, rendering) compare it to notice moves made by game code.
     std::uint32_t Version() const { return _version; }
+    // Bumped by every change of any transform, and of any object's layer: a mirror that saw this
+    // count last time has nothing to look at.
+    static std::uint64_t Changes() { return s_changes.load(std::memory_order_relaxed); }
 
 private:
     friend class GameObject;
@@ -66,6 +70,7 @@ private:
     enum Stale : std::uint8_t { StaleMatrix = 1, StaleInverse = 2, StaleRotation = 4, StaleAll = 7 };
     mutable std::uint8_t _stale = StaleAll;
     std::uint32_t _version = 0;
+    static inline std::atomic<std::uint64_t> s_changes{0};
 };
 
 } // namespace Engine

@@ -37,6 +37,7 @@ void WorldNative::Rebuild() {
     for (Rigidbody* body : bodies)
         if (body->_native->dirty) BuildBody(*body);
     BuildJoints();
+    ParkIdleBodies();
     if (!pending.empty()) dirty = true;
     for (Rigidbody* body : bodies)
         if (body->_native->dirty) dirty = true;
@@ -131,6 +132,7 @@ void WorldNative::BuildColliders() {
 // A body as a compound of its children around their centre of mass, back in the world.
 void WorldNative::BuildBody(Rigidbody& body) {
     BodyNative& bn = *body._native;
+    Unpark(bn, body.IsKinematic());
     if (!Math::IsFinite(body.GetTransform().Position()) || !Math::IsFinite(body.GetTransform().Rotation())) {
         Log::WarningOnce("physics.pose", "[Physics] '{}' has a pose that is not finite; it waits outside the world",
                          body.GetGameObject().Name());
@@ -228,6 +230,27 @@ void WorldNative::BuildJoints() {
         j->BuildConstraint(builder);
         jn.constraint = builder.Take();
         world.addConstraint(jn.constraint.get(), !j->EnableCollision());
+    }
+}
+
+// A kinematic body with no shape meets nothing: unless a joint ties it to a body the solver
+// moves, nothing in Bullet's step needs it awake.
+void WorldNative::ParkIdleBodies() {
+    for (Rigidbody* body : bodies) body->_native->held = false;
+    for (Joint* j : joints) {
+        const btTypedConstraint* c = j->_native->constraint.get();
+        if (!c) continue;
+        const btRigidBody& a = c->getRigidBodyA();
+        const btRigidBody& b = c->getRigidBodyB();
+        if (a.isStaticOrKinematicObject() && b.isStaticOrKinematicObject()) continue;
+        for (const btRigidBody* end : {&a, &b})
+            if (const Proxy* p = ProxyOf(end); p && p->body) p->body->_native->held = true;
+    }
+    for (Rigidbody* body : bodies) {
+        BodyNative& bn = *body->_native;
+        if (!bn.inWorld) continue;
+        if (body->IsKinematic() && bn.children.empty() && !bn.held) Park(bn);
+        else Unpark(bn, body->IsKinematic());
     }
 }
 

@@ -108,6 +108,12 @@ void WorldNative::SyncIn(float dt) {
         if (body->IsKinematic()) {
             Vector3 p = bn.hasMovePosition ? bn.movePosition : t.Position();
             Quaternion q = bn.hasMoveRotation ? bn.moveRotation : t.Rotation();
+            if (bn.parked) {
+                // Where the step would have left it: its velocity is worked out from these two.
+                rb.setInterpolationWorldTransform(rb.getWorldTransform());
+                bn.parkedMoved = true;
+                bn.parkedStep = dt;
+            }
             rb.setWorldTransform(ToBt(p, q) * toCentre);
         } else {
             if (t.Version() != bn.seenVersion) {
@@ -157,7 +163,11 @@ void WorldNative::GatherStandalone() {
 }
 
 void WorldNative::SyncColliders() {
+    // Queries come in runs with nothing moved between them.
+    const std::uint64_t changes = Transform::Changes();
     if (standaloneStale) GatherStandalone();
+    else if (changes == syncedChanges) return;
+    syncedChanges = changes;
     for (const Standalone& s : standalone) {
         Collider* c = s.collider;
         ColliderNative& cn = *s.native;

@@ -124,14 +124,18 @@ void Rigidbody::SetConstraints(std::uint32_t constraints) {
 
 void Rigidbody::SetSleepingAllowed(bool allowed) {
     _sleepingAllowed = allowed;
-    if (allowed)
-        _native->body->forceActivationState(ACTIVE_TAG);
-    else
-        _native->body->setActivationState(DISABLE_DEACTIVATION);
+    WithActivation(*_native, [&](btRigidBody& b) {
+        if (allowed) b.forceActivationState(ACTIVE_TAG);
+        else b.setActivationState(DISABLE_DEACTIVATION);
+    });
 }
 
-bool Rigidbody::IsSleeping() const { return _native->body->getActivationState() == ISLAND_SLEEPING; }
-void Rigidbody::WakeUp() { _native->body->activate(true); }
+bool Rigidbody::IsSleeping() const {
+    return (_native->parked ? _native->parkedState : _native->body->getActivationState()) == ISLAND_SLEEPING;
+}
+void Rigidbody::WakeUp() {
+    WithActivation(*_native, [](btRigidBody& b) { b.activate(true); });
+}
 
 Vector3 Rigidbody::CenterOfMass() const { return _native->centerOfMass; }
 
@@ -155,7 +159,14 @@ Vector3 Rigidbody::WorldCenterOfMass() const {
     return GetTransform().TransformPoint(_native->centerOfMass);
 }
 
-Vector3 Rigidbody::Velocity() const { return ToGlm(_native->body->getLinearVelocity()); }
+Vector3 Rigidbody::Velocity() const {
+    if (_kinematic && _native->parked && _native->parkedMoved) {
+        btVector3 linear, angular;
+        ParkedVelocity(*_native, linear, angular);
+        return ToGlm(linear);
+    }
+    return ToGlm(_native->body->getLinearVelocity());
+}
 
 void Rigidbody::SetVelocity(const Vector3& velocity) {
     if (!Math::IsFinite(velocity)) {
@@ -168,7 +179,14 @@ void Rigidbody::SetVelocity(const Vector3& velocity) {
     _native->body->activate(true);
 }
 
-Vector3 Rigidbody::AngularVelocity() const { return ToGlm(_native->body->getAngularVelocity()); }
+Vector3 Rigidbody::AngularVelocity() const {
+    if (_kinematic && _native->parked && _native->parkedMoved) {
+        btVector3 linear, angular;
+        ParkedVelocity(*_native, linear, angular);
+        return ToGlm(angular);
+    }
+    return ToGlm(_native->body->getAngularVelocity());
+}
 
 void Rigidbody::SetAngularVelocity(const Vector3& radiansPerSecond) {
     if (!Math::IsFinite(radiansPerSecond)) {

@@ -93,7 +93,8 @@ void AddFlag(Engine::GameObject& flag, const Engine::Color& colour) {
 
 // The flag at the best distance: a gate across the track that tells the tasks the rider has
 // passed it once a run, and the flag itself, which pops up where it is placed, swings when hit
-// and grows with distance so it can be seen coming from far up the hill.
+// and grows with distance so it can be seen coming from far up the hill. Only its model grows:
+// the pole's trigger keeps its size, rather than being rebuilt in the physics world every frame.
 void BuildBestScoreFlag(Engine::GameObject& root) {
     Engine::GameObject& gate = root.CreateChild("Gate");
     gate.SetLayer(RunLayers::Pickups);
@@ -104,14 +105,15 @@ void BuildBestScoreFlag(Engine::GameObject& root) {
     gate.AddComponent<HighscoreFlagTrigger>();
     Engine::GameObject& flag = root.CreateChild("Flag");
     flag.SetLayer(RunLayers::Pickups);
-    AddFlag(flag, Engine::Color(1.0f, 0.8f, 0.1f));
     auto& pole = flag.AddComponent<Engine::BoxCollider>();
     pole.SetSize({0.9f, 2.2f, 0.9f});
     pole.SetCenter({0.2f, 1.1f, 0});
     pole.SetTrigger(true);
     auto& animation = flag.AddComponent<FlagAnimation>();
     animation._punchSoundClip = "land_thump";
-    flag.AddComponent<DistanceBasedScale>()._scalePerUnit = 0.02f;
+    Engine::GameObject& model = flag.CreateChild("Model");
+    AddFlag(model, Engine::Color(1.0f, 0.8f, 0.1f));
+    model.AddComponent<DistanceBasedScale>()._scalePerUnit = 0.02f;
 }
 
 } // namespace

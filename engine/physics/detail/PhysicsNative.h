@@ -80,7 +80,57 @@ struct BodyNative {
     btTransform sweepStartPose = btTransform::getIdentity(); // centre-of-mass frame at the step's start
     btVector3 velocityBefore{0, 0, 0};
     btVector3 angularVelocityBefore{0, 0, 0};
+    // A kinematic body with no shape that holds no moving body up (a ragdoll's bones before a
+    // crash) is parked asleep: Bullet then skips its bounds and its velocity every step.
+    // parkedState is the activation state it has meanwhile; once it has moved parked, its
+    // velocity is worked out when asked, from its last two poses and the step between them.
+    bool parked = false;
+    bool parkedMoved = false;
+    bool held = false; // by a joint to a moving body; WorldNative::ParkIdleBodies' scratch
+    int parkedState = 0;
+    float parkedStep = 0;
 };
+
+// The velocity Bullet would have given a parked body at its last step.
+inline void ParkedVelocity(const BodyNative& n, btVector3& linear, btVector3& angular) {
+    btTransformUtil::calculateVelocity(n.body->getInterpolationWorldTransform(), n.body->getWorldTransform(), n.parkedStep,
+                                       linear, angular);
+}
+
+// Calls f with the body in the activation state it would have if it were not parked.
+template <typename F>
+void WithActivation(BodyNative& n, F&& f) {
+    if (!n.parked) return f(*n.body);
+    n.body->forceActivationState(n.parkedState);
+    f(*n.body);
+    n.parkedState = n.body->getActivationState();
+    n.body->forceActivationState(ISLAND_SLEEPING);
+}
+
+inline void Park(BodyNative& n) {
+    if (n.parked) return;
+    n.parkedState = n.body->getActivationState();
+    n.body->forceActivationState(ISLAND_SLEEPING);
+    n.parked = true;
+    n.parkedMoved = false;
+}
+
+// Back to what Bullet would have had: the pose it last saw, and a kinematic body's velocity.
+inline void Unpark(BodyNative& n, bool kinematic) {
+    if (!n.parked) return;
+    btRigidBody& rb = *n.body;
+    if (kinematic && n.parkedMoved) {
+        btVector3 linear, angular;
+        ParkedVelocity(n, linear, angular);
+        rb.setLinearVelocity(linear);
+        rb.setAngularVelocity(angular);
+        rb.setInterpolationLinearVelocity(linear);
+        rb.setInterpolationAngularVelocity(angular);
+    }
+    rb.setInterpolationWorldTransform(rb.getWorldTransform());
+    rb.forceActivationState(n.parkedState);
+    n.parked = n.parkedMoved = false;
+}
 
 struct JointNative {
     std::unique_ptr<btTypedConstraint> constraint;

@@ -133,6 +133,7 @@ struct WorldNative {
     void BuildColliders();
     void BuildBody(Rigidbody& body);
     void BuildJoints();
+    void ParkIdleBodies();
     void OrderWrites();
 
     // PhysicsStep.cpp
@@ -153,6 +154,7 @@ struct WorldNative {
     };
     std::vector<Standalone> standalone;
     bool standaloneStale = true;
+    std::uint64_t syncedChanges = 0; // Transform::Changes() at the last SyncColliders
     void GatherStandalone();
     void SweepFastBodies();
     void KeepAboveGround();

@@ -130,6 +130,30 @@ TEST_F(QueryTests, LayerChangesAreNoticed) {
     EXPECT_LT(box.GetTransform().Position().y, -20.0f);
 }
 
+TEST_F(QueryTests, QueriesBetweenStepsSeeEachMoveAndLayerChange) {
+    // Queries in a row with nothing moved between them skip the look at the colliders; a move
+    // of the collider, of its parent or a new layer in between must still be seen by the next.
+    GameObject& holder = scene.CreateObject("holder");
+    GameObject& post = Box("post", {0, 0, 30}, {1, 4, 1});
+    post.SetParent(&holder, true);
+    Step();
+    auto hitAt = [&](float x, std::uint32_t mask = Layers::Everything) {
+        RaycastHit hit;
+        return world.Raycast({x, 0, 25}, {0, 0, 1}, hit, 10, mask) && hit.collider->GetGameObject().Name() == "post";
+    };
+    EXPECT_TRUE(hitAt(0));
+    EXPECT_TRUE(hitAt(0));
+    post.GetTransform().SetPosition({3, 0, 30});
+    EXPECT_FALSE(hitAt(0));
+    EXPECT_TRUE(hitAt(3));
+    holder.GetTransform().SetPosition({-3, 0, 0});
+    EXPECT_TRUE(hitAt(0));
+    EXPECT_FALSE(hitAt(3));
+    post.SetLayer(7);
+    EXPECT_FALSE(hitAt(0, Layers::Mask(0)));
+    EXPECT_TRUE(hitAt(0, Layers::Mask(7)));
+}
+
 // A heightfield answers sweeps and overlaps as a mesh of the same triangles does: the queries
 // leave out triangles they cannot reach, and none they can.
 TEST_F(QueryTests, HeightfieldQueriesAgreeWithAMeshOfItsTriangles) {

@@ -289,6 +289,62 @@ TEST_F(RigidbodyTests, CharacterJointKeepsALimbWithinItsSwing) {
     EXPECT_NEAR(glm::length(arm.GetTransform().Position() - Vector3(0, 10, 0)), 0.5f, 0.02f);
 }
 
+TEST_F(RigidbodyTests, ShapelessKinematicBodiesKeepTheirMotionWhileIdle) {
+    // A ragdoll's bones ride along without colliders until a crash: meanwhile they still report
+    // the velocity of their motion, and once given a shape they push as any kinematic body does.
+    world.SetGravity({0, 0, 0});
+    GameObject& bone = scene.CreateObject("bone");
+    Rigidbody& k = Body(bone);
+    k.SetKinematic(true);
+    for (int i = 1; i <= 5; ++i) {
+        bone.GetTransform().SetPositionAndRotation({0.1f * i, 0, 0}, Math::EulerDegrees({0, 2.0f * i, 0}));
+        Step();
+    }
+    EXPECT_NEAR(k.Velocity().x, 5.0f, 1e-3f);
+    EXPECT_NEAR(k.AngularVelocity().y, 2.0f * Math::Deg2Rad / 0.02f, 1e-3f);
+    EXPECT_FALSE(k.IsSleeping());
+
+    GameObject& ball = Sphere("ball", {1.6f, 0, 0}, 0.5f);
+    Rigidbody& pushed = Body(ball);
+    bone.AddComponent<SphereCollider>().SetRadius(0.5f);
+    for (int i = 6; i <= 15; ++i) {
+        bone.GetTransform().SetPosition({0.1f * i, 0, 0});
+        Step();
+    }
+    EXPECT_GT(pushed.Velocity().x, 2.0f);
+    EXPECT_GT(ball.GetTransform().Position().x, bone.GetTransform().Position().x + 0.95f);
+
+    // Let go, it keeps the velocity it is given and stays awake as its settings ask.
+    k.SetSleepingAllowed(false);
+    k.SetKinematic(false);
+    k.SetVelocity({0, 3, 0});
+    Step();
+    EXPECT_NEAR(k.Velocity().y, 3.0f, 1e-3f);
+    Step(200);
+    EXPECT_FALSE(k.IsSleeping());
+}
+
+TEST_F(RigidbodyTests, AShapelessAnchorCarriesTheBodyHingedToIt) {
+    // The anchor has no collider, but the joint needs its velocity as well as its pose.
+    world.SetGravity({0, 0, 0});
+    GameObject& beam = scene.CreateObject("beam");
+    Rigidbody& anchor = Body(beam);
+    anchor.SetKinematic(true);
+    GameObject& sign = Box("sign", {0, -1, 0}, {1, 0.5f, 0.1f});
+    Body(sign);
+    auto& hinge = sign.AddComponent<HingeJoint>();
+    hinge.SetConnectedBody(&anchor);
+    hinge.SetAnchor({0, 1, 0});
+    hinge.SetAxis({0, 0, 1}); // along the way it is carried, so the carrying does not swing it
+    for (int i = 1; i <= 50; ++i) {
+        beam.GetTransform().SetPosition({0, 0, 0.2f * i});
+        Step();
+    }
+    // Carried at the anchor's 10 m/s, hanging straight below it.
+    EXPECT_NEAR(sign.GetComponent<Rigidbody>()->Velocity().z, 10.0f, 0.2f);
+    EXPECT_NEAR(glm::length(sign.GetTransform().Position() - beam.GetTransform().Position()), 1.0f, 0.02f);
+}
+
 TEST_F(RigidbodyTests, SceneFilesCarryBodiesAndColliders) {
     const nlohmann::json doc = {
         {"objects",
