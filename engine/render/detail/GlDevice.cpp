@@ -496,6 +496,15 @@ GlDevice::GpuTexture* GlDevice::GetTexture(const TexturePtr& texture) {
         glBindFramebuffer(GL_FRAMEBUFFER, gpu.fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu.texture, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gpu.depth);
+        if (gpu.clearPending) {
+            // The picture its empty passes made: their clear colour, whole (no scissor).
+            const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(gpu.pendingClear.r, gpu.pendingClear.g, gpu.pendingClear.b, gpu.pendingClear.a);
+            glClear(GL_COLOR_BUFFER_BIT);
+            if (scissor) glEnable(GL_SCISSOR_TEST);
+            gpu.clearPending = false;
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawing));
     }
     gpu.width = texture->Width();
@@ -680,6 +689,7 @@ void GlDevice::Submit(const Frame& f, const ShaderValues& globals, RenderStats& 
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    stats.targets = static_cast<int>(std::count_if(textures.begin(), textures.end(), [](const auto& t) { return t.second.fbo != 0; }));
 }
 
 void GlDevice::DrawPass(const Pass& pass, std::size_t index, PassPart part, GLuint fbo, int stamp, const Frame& f,
@@ -687,10 +697,18 @@ void GlDevice::DrawPass(const Pass& pass, std::size_t index, PassPart part, GLui
     const auto& fog = f.lighting.fog;
     const int fogMode = fog.enabled ? static_cast<int>(fog.mode) : 0;
     if (pass.target) {
+        const bool empty = pass.opaque.empty() && pass.transparent.empty() && pass.billboards.empty();
+        // A preview camera whose subject is hidden, into a target nothing has shown yet: its
+        // memory waits until something samples the picture (a closed shop's never does).
+        if (auto& made = textures[pass.target->Id()]; !made.texture && empty && pass.clearFlags == CameraClear::SolidColor) {
+            made.owner = pass.target;
+            made.clearPending = true;
+            made.pendingClear = pass.clear;
+            return;
+        }
         auto* gpu = GetTexture(pass.target);
         // A target cleared to the same colour with nothing drawn into it, frame after frame,
         // already holds this pass's picture (a preview camera whose subject is hidden).
-        const bool empty = pass.opaque.empty() && pass.transparent.empty() && pass.billboards.empty();
         const bool same = empty && gpu->clearedEmpty && pass.clearFlags == CameraClear::SolidColor &&
                           gpu->emptyClear == pass.clear && gpu->emptyVersion == gpu->version;
         gpu->clearedEmpty = empty && pass.clearFlags == CameraClear::SolidColor;
