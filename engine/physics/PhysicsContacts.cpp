@@ -69,8 +69,9 @@ void SendTrigger(Phase phase, Collider& self, Collider& other) {
     });
 }
 
+// `partnerMayLeave`: the touch happened even if the other side ended itself over it, so self still hears it.
 void SendCollision(Phase phase, Collider& self, Collider& other, std::span<const ContactPoint> contacts,
-                   const Vector3& impulse, const Vector3& relativeVelocity) {
+                   const Vector3& impulse, const Vector3& relativeVelocity, bool partnerMayLeave = false) {
     Collision collision;
     collision.collider = &other;
     collision.rigidbody = other.AttachedRigidbody();
@@ -80,7 +81,7 @@ void SendCollision(Phase phase, Collider& self, Collider& other, std::span<const
     collision.impulse = impulse;
     collision.relativeVelocity = relativeVelocity;
     ForEachReceiver(self, [&](Component& c) {
-        if (Leaving(other)) return;
+        if (!partnerMayLeave && Leaving(other)) return;
         if (phase == Phase::Enter) c.OnCollisionEnter(collision);
         else if (phase == Phase::Stay) c.OnCollisionStay(collision);
         else c.OnCollisionExit(collision);
@@ -241,7 +242,12 @@ void WorldNative::DispatchContacts() {
             bView = std::span<const ContactPoint>(points.data() + pair.first + pair.count, pair.count);
         }
         SendCollision(phase, *a, *b, aView, pair.impulse, pair.relativeVelocity);
-        if (Usable(a) && Usable(b)) SendCollision(phase, *b, *a, bView, -pair.impulse, -pair.relativeVelocity);
+        // A new touch reaches both sides, or which one hears it would follow the pair's order: a
+        // rider crashing into a tree ends its collider in its own callback, yet the tree still shakes.
+        // Destruction is deferred, so `a` is still whole here.
+        const bool entering = phase == Phase::Enter;
+        if (entering ? Usable(b) : Usable(a) && Usable(b))
+            SendCollision(phase, *b, *a, bView, -pair.impulse, -pair.relativeVelocity, entering);
     };
     for (const PairRecord& pair : pairs) {
         while (p < previous.size() && previous[p] < pair) {

@@ -104,19 +104,31 @@ TEST_F(ContactTests, StaticTriggerOnStaticGroundIsSilent) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(ContactTests, DestroyingFromACallbackStopsLaterCallbacks) {
-    std::vector<std::string> log;
-    GameObject& ground = Box("ground", {0, 0, 0}, {10, 1, 10});
-    ground.AddComponent<ContactLog>().log = &log;
-    GameObject& box = Box("box", {0, 1.5f, 0}, {1, 1, 1});
-    Body(box);
-    box.AddComponent<DestroyOnEnter>();
-    box.AddComponent<ContactLog>().log = &log;
-    Ref<GameObject> handle(&box);
-    Step(40);
-    EXPECT_FALSE(handle);
-    EXPECT_TRUE(For(log, "box").empty());
-    for (const auto& line : For(log, "ground")) EXPECT_EQ(line, "ground:Enter:box");
+// A box that ends itself on touching the ground hears nothing more, and the ground still hears
+// the touch once, whichever of the two is told first (the one made first is).
+TEST_F(ContactTests, DestroyingFromACallbackStopsLaterCallbacksButThePartnerHearsTheTouch) {
+    for (const bool boxFirst : {false, true}) {
+        SCOPED_TRACE(boxFirst ? "box made first" : "ground made first");
+        std::vector<std::string> log;
+        GameObject* box = nullptr;
+        auto makeBox = [&] {
+            box = &Box("box", {0, 1.5f, 0}, {1, 1, 1});
+            Body(*box);
+            box->AddComponent<DestroyOnEnter>();
+            box->AddComponent<ContactLog>().log = &log;
+        };
+        if (boxFirst) makeBox();
+        GameObject& ground = Box("ground", {0, 0, 0}, {10, 1, 10});
+        ground.AddComponent<ContactLog>().log = &log;
+        if (!boxFirst) makeBox();
+        Ref<GameObject> handle(box);
+        Step(40);
+        EXPECT_FALSE(handle);
+        EXPECT_TRUE(For(log, "box").empty());
+        EXPECT_EQ(For(log, "ground"), std::vector<std::string>{"ground:Enter:box"});
+        Destroy(ground);
+        Step(1);
+    }
 }
 
 TEST_F(ContactTests, IgnoredPairsAndTriggersRidingOnBodies) {

@@ -161,7 +161,8 @@ TEST_F(RideTaskKinds, EveryRideKindOfTheShippedTaskDataIsCountedByWhatTheRiderDo
 
 
 // The daily tasks manager's own rounds of the shipped data, days moved on by the device clock: the
-// third day's crash task and the fourth day's trick task each count a real ride.
+// third day's crash task and the fourth day's trick task each count a real ride; the tree the
+// rider hits puffs once a run.
 class RideTaskRounds : public RideTaskKinds {
 protected:
     std::shared_ptr<DateTime> now = std::make_shared<DateTime>(DateTime::FromParts(2026, 3, 10, 10, 0, 0, 0, DateTimeKind::Utc));
@@ -197,26 +198,35 @@ TEST_F(RideTaskRounds, TheShippedRoundsTrickAndCrashTasksCountARealRide) {
     NextDay(daily);
     NextDay(daily);
     ASSERT_EQ(daily.DayIndex(), 2);
-    Quests::Task* crash = Current(daily, "crash_distance");
-    ASSERT_NE(crash, nullptr) << "the third day's first round has no crash task";
+    // A level change rebuilds the round's tasks, so a task is looked up afresh at each read.
+    const auto task = [&](const char* kind) { return Current(daily, kind); };
+    ASSERT_NE(task("crash_distance"), nullptr) << "the third day's first round has no crash task";
     LoadLevel("level_4");
     using Runtime::Features::LevelsDesign::Misc::Environment::TreeCollisionFx;
     Engine::GameObject* tree = Level("level_4")->Find("EdgeTrees/Tree_1");
     ASSERT_NE(tree, nullptr);
-    ASSERT_NE(tree->GetComponent<TreeCollisionFx>(), nullptr) << "the edge tree has no hit effect";
+    auto* puff = tree->GetComponent<TreeCollisionFx>();
+    ASSERT_NE(puff, nullptr) << "the edge tree has no hit effect";
     LaunchRider();
     CrashIntoATree();
-    EXPECT_GT(crash->progress.Value(), 0) << "the crash slid no metres into the round's task";
+    ASSERT_NE(task("crash_distance"), nullptr);
+    EXPECT_GT(task("crash_distance")->progress.Value(), 0) << "the crash slid no metres into the round's task";
+    EXPECT_TRUE(puff->_isPlayed) << "the trunk hit shook nothing out of the tree";
     BackToTheMenu();
+    EXPECT_FALSE(puff->_isPlayed) << "the tree's effect is not ready for the next run";
 
     NextDay(daily);
-    Quests::Task* tricks = Current(daily, "air_tricks");
-    ASSERT_NE(tricks, nullptr) << "the fourth day's first round has no trick task";
+    ASSERT_NE(task("air_tricks"), nullptr) << "the fourth day's first round has no trick task";
     LoadLevel("level_1");
     LaunchRider();
-    TakeOffForTricks([&] { return tricks->progress.Value() >= static_cast<float>(tricks->definition.satisfyValue); });
-    EXPECT_GE(tricks->progress.Value(), static_cast<float>(tricks->definition.satisfyValue)) << "the tricks did not finish the round's task";
-    EXPECT_TRUE(tricks->IsCompleted());
+    const auto tricksDone = [&] {
+        const Quests::Task* tricks = task("air_tricks");
+        return tricks && tricks->progress.Value() >= static_cast<float>(tricks->definition.satisfyValue);
+    };
+    TakeOffForTricks(tricksDone);
+    EXPECT_TRUE(tricksDone()) << "the tricks did not finish the round's task";
+    ASSERT_NE(task("air_tricks"), nullptr);
+    EXPECT_TRUE(task("air_tricks")->IsCompleted());
     BackToTheMenu();
 }
 

@@ -29,6 +29,7 @@ constexpr int TicketsPerGroup = 2;
 constexpr const char* QueuedGemsKey = "kill_queued_gems";
 constexpr const char* QueuedGroupsKey = "kill_queued_groups";
 constexpr const char* QueuedSkinsKey = "kill_queued_skins";
+constexpr const char* DrainingKey = "kill_draining";
 
 void OpenStore(const std::filesystem::path& folder) {
     LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(folder / "prefs.db"));
@@ -36,7 +37,8 @@ void OpenStore(const std::filesystem::path& folder) {
 }
 
 // Queues a group (and every fourth time a skin with it, which is split off into a screen of its
-// own) with the running totals in one step, or claims the head.
+// own) with the running totals in one step, or claims the head: it fills the queue to three and
+// drains it to empty in turn, so a kill finds every length however many steps a round takes.
 [[noreturn]] void ClaimerLoop(const std::filesystem::path& folder, int ackFd) {
     OpenStore(folder);
     Road road;
@@ -45,7 +47,13 @@ void OpenStore(const std::filesystem::path& folder) {
     const RewardTransactionInfo transaction{"kill", "test", "kill", "kill"};
     for (std::int64_t n = 1;; ++n) {
         auto queue = road.service.LoadPendingRewards();
-        if (!queue || queue->Rewards.size() < 3) {
+        const std::size_t length = queue ? queue->Rewards.size() : 0;
+        bool draining = LocalStorage::GetInt(DrainingKey, 0) == 1;
+        if (length >= 3 || length == 0) {
+            draining = length >= 3;
+            LocalStorage::SetInt(DrainingKey, draining ? 1 : 0);
+        }
+        if (!draining) {
             const int gems = static_cast<int>(n % 7) + 1;
             const bool skin = n % 4 == 0;
             auto group = Group({Entry(RewardType::Gems, gems), Entry(RewardType::Coins, 0, 0.5f),
@@ -108,7 +116,7 @@ TEST(RewardKillTest, EveryQueuedGroupIsGrantedExactlyOnce) {
     }
     // The kills must have landed at many points of the queueing and claiming, or the test shows nothing.
     EXPECT_GT(progressed, rounds / 2);
-    EXPECT_GE(queueLengths.size(), 3u);
+    EXPECT_GE(queueLengths.size(), 4u);
     EXPECT_GT(grantedGroups, rounds / 2);
 }
 
@@ -137,7 +145,13 @@ const DateTime Frozen = DateTime::FromParts(2026, 1, 5, 9, 0, 0);
     for (std::int64_t n = 1;; ++n) {
         perks.Flush();
         auto queue = road.service.LoadPendingRewards();
-        if (!queue || queue->Rewards.size() < 3) {
+        const std::size_t length = queue ? queue->Rewards.size() : 0;
+        bool draining = LocalStorage::GetInt(DrainingKey, 0) == 1;
+        if (length >= 3 || length == 0) {
+            draining = length >= 3;
+            LocalStorage::SetInt(DrainingKey, draining ? 1 : 0);
+        }
+        if (!draining) {
             LocalStorage::Transaction step;
             road.service.SavePendingRewards(Group({Entry(RewardType::AutoTripleRewards, 0, PerkHoursPerGroup),
                                                    Entry(RewardType::Gems, 1)}),
