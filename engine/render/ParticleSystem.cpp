@@ -142,10 +142,21 @@ void ParticleSystem::Step(float dt) {
             p.velocity += gravity * dt;
             p.position += p.velocity * dt;
         }
+        std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
     } else {
-        for (auto& p : _particles) p.age += dt;
+        // Unseen, a particle is only its age and nothing is drawn in their order: the last one
+        // (not aged yet) fills a dead one's place, rather than every later one moving up.
+        for (std::size_t i = 0; i < _particles.size();) {
+            Particle& p = _particles[i];
+            p.age += dt;
+            if (p.age < p.lifetime) {
+                ++i;
+                continue;
+            }
+            p = _particles.back();
+            _particles.pop_back();
+        }
     }
-    std::erase_if(_particles, [](const Particle& p) { return p.age >= p.lifetime; });
     if (!_playing) return;
     // Again here: the settings may have grown since Start.
     ReservePeak();

@@ -322,6 +322,7 @@ struct KeyValueStore::Connection {
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* removeAll = nullptr;
+    bool made = false; // the file was made by this connection: no journal of an earlier session
 
     ~Connection() {
         for (sqlite3_stmt* stmt : {setInt, setFloat, setText, get, remove, removeAll}) sqlite3_finalize(stmt);
@@ -360,12 +361,25 @@ std::unique_ptr<KeyValueStore::Connection> KeyValueStore::Connect(bool writable,
     sqlite3_extended_result_codes(c->db, 1);
     sqlite3_busy_timeout(c->db, 2000);
     if (writable) {
+        constexpr const char* createTable = "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER "
+                                            "NOT NULL, value)";
+        // A new file gets its id and its table in one commit before it turns to WAL, rather than a
+        // commit and a checkpoint for each: every sync is a few milliseconds of a first start.
+        if (QueryNumber(c->db, "PRAGMA page_count") == 0) {
+            std::random_device random;
+            std::uint32_t id = 0;
+            while (id == 0) id = random();
+            const std::string setId = fmt::format("PRAGMA application_id = {}", static_cast<std::int32_t>(id));
+            for (const char* sql : {"PRAGMA synchronous=FULL", "BEGIN IMMEDIATE", setId.c_str(), createTable, "COMMIT"})
+                if (const int rc = Exec(c->db, sql); rc != SQLITE_OK) {
+                    if (!sqlite3_get_autocommit(c->db)) Exec(c->db, "ROLLBACK");
+                    return fail(rc);
+                }
+            c->made = true;
+        }
         if (const int rc = Exec(c->db, "PRAGMA journal_mode=WAL"); rc != SQLITE_OK) return fail(rc);
         if (const int rc = Exec(c->db, "PRAGMA synchronous=FULL"); rc != SQLITE_OK) return fail(rc);
-        if (const int rc = Exec(c->db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER "
-                                       "NOT NULL, value)");
-            rc != SQLITE_OK)
-            return fail(rc);
+        if (const int rc = Exec(c->db, createTable); rc != SQLITE_OK) return fail(rc);
         // SQLite opens a file it may not write read-only, without a word.
         if (sqlite3_db_readonly(c->db, "main") == 1) {
             code = SQLITE_READONLY;
@@ -453,8 +467,10 @@ void KeyValueStore::SetAsideForeignJournal() {
 void KeyValueStore::BindJournal() {
     if (_inMemory || !_db || !_writable) return;
     sqlite3* db = _db->db;
-    // What the last session left goes into the file, so that this session's journal is its own.
-    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // What the last session left goes into the file, so that this session's journal is its own. A
+    // file just made has no such journal; a checkpoint would only start its journal's salt at 1
+    // rather than at random, and a journal copied from another new database could then pass as its own.
+    if (!_db->made) sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     auto id = static_cast<std::uint32_t>(QueryNumber(db, "PRAGMA application_id").value_or(0));
     if (id == 0) {
         std::random_device random;

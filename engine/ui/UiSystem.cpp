@@ -355,7 +355,10 @@ std::size_t UiSystem::NewList(Canvas& canvas) {
     return _listCount++;
 }
 
-void UiSystem::Refresh() { Rebuild(true, true); }
+void UiSystem::Refresh() {
+    // Nothing drawn: the rectangles and raycast targets now, the meshes once the lists are asked for.
+    Rebuild(true, !_layoutOnDemand || (_backend && _backend->IsDrawing()));
+}
 
 void UiSystem::EnsureMeshes() const {
     // The lists are a cache of the scene; filling them in does not change what the UI shows.

@@ -67,7 +67,8 @@ public:
 
     // CPU seconds of the last whole frame: pointer events, layout and draw lists, drawing.
     double LastFrameSeconds() const { return _lastFrameSeconds; }
-    // Lays out every canvas and rebuilds the draw lists now.
+    // Lays out every canvas and rebuilds the draw lists now (their meshes when next asked for, while
+    // layout is on demand and nothing draws).
     void Refresh();
     // Lay out only when a pointer, a raycast or the draw lists need it, while nothing draws.
     void SetLayoutOnDemand(bool onDemand) { _layoutOnDemand = onDemand; }

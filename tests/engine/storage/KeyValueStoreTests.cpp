@@ -286,6 +286,25 @@ TEST(KeyValueStore, ASoundFileOpensWithoutAWordAndAKilledSessionKeepsItsCommits)
     EXPECT_EQ(log.Count("[KeyValueStore]"), 0);
 }
 
+// A new file is made with its id and table in one commit before its journal turns to WAL: a first
+// session killed right after its first write still keeps it, and the copy opens without a word.
+TEST(KeyValueStore, ANewFileKilledAfterItsFirstWriteKeepsIt) {
+    TestSupport::TempDir dir;
+    const auto live = dir.Path() / "live" / "prefs.db";
+    KeyValueStore store(live);
+    EXPECT_EQ(store.HowOpened(), KeyValueStore::OpenResult::Created);
+    store.SetString("first", "kept");
+    for (const char* suffix : {"", "-wal", "-wal.owner"})
+        fs::copy_file(live.string() + suffix, (dir.Path() / "prefs.db").string() + suffix);
+    Engine::LogCapture log;
+    KeyValueStore copy(dir.Path() / "prefs.db");
+    EXPECT_EQ(copy.HowOpened(), KeyValueStore::OpenResult::Opened);
+    EXPECT_EQ(copy.GetString("first"), "kept");
+    copy.SetInt("second", 2);
+    EXPECT_EQ(copy.GetInt("second"), 2);
+    EXPECT_EQ(log.Count("[KeyValueStore]"), 0);
+}
+
 // A long session's journal restarts once its pages are in the file; it is still the database's own.
 TEST(KeyValueStore, AKilledSessionWhoseJournalRestartedKeepsItsCommits) {
     TestSupport::TempDir dir;

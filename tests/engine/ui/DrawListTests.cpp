@@ -147,6 +147,23 @@ TEST_F(UiFixture, MasksClipChildrenAndGroupsFadeThem) {
     EXPECT_NE(ui.RaycastGraphic({105, 95}), &gone);
 }
 
+// While nothing draws, a refresh lays out and finds pointer targets at once; the meshes wait for
+// whoever asks for the draw lists, and then show the UI as it is by then.
+TEST_F(UiFixture, ARefreshNobodySeesLaysOutNowAndMakesMeshesWhenAsked) {
+    ui.SetLayoutOnDemand(true);
+    auto& canvas = PlainCanvas();
+    ui.SetScreen({200, 200});
+    Image& image = Placed(canvas, "Square", {10, 10, 50, 50}, Color(0, 0, 1, 1));
+    ui.Refresh();
+    EXPECT_EQ(ui.RaycastGraphic({30, 30}), &image);
+    EXPECT_EQ(ui.RaycastGraphic({100, 100}), nullptr);
+    image.SetColor(Color(1, 0, 0, 1));
+    const UiDrawList& list = ui.DrawLists().front();
+    ASSERT_FALSE(list.vertices.empty());
+    for (const auto& v : list.vertices) EXPECT_EQ(v.color, Color32::From(Color(1, 0, 0, 1)));
+    EXPECT_EQ(ui.DrawnGraphicCount(), 1u);
+}
+
 TEST_F(UiFixture, NestedCanvasWithItsOwnSortingDrawsAndTakesPointersOnTop) {
     auto& screen = PlainCanvas("Screen", 0);
     auto& hud = PlainCanvas("Hud", 5);
