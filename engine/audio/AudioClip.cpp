@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace Engine {
 namespace {
@@ -116,9 +117,9 @@ void AudioClip::Check() const {
 
 const std::vector<float>& AudioClip::Samples() const {
     if (HasSamples()) return _samples;
-    std::call_once(_made, [this] {
+    std::lock_guard lock(_making);
+    if (!_ready.load(std::memory_order_relaxed)) {
         _samples = _make();
-        _make = nullptr;
         // Sources were told the length up front; the samples keep to it.
         const std::size_t expected = _frames * static_cast<std::size_t>(_channels);
         if (_samples.size() != expected) {
@@ -127,8 +128,16 @@ const std::vector<float>& AudioClip::Samples() const {
             _samples.resize(expected, 0.0f);
         }
         _ready.store(true, std::memory_order_release);
-    });
+    }
     return _samples;
+}
+
+std::vector<float> AudioClip::TakeSamples() {
+    Samples();
+    std::lock_guard lock(_making);
+    if (!_make) return _samples;
+    _ready.store(false, std::memory_order_release);
+    return std::exchange(_samples, {});
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromWavBytes(std::string name, std::span<const std::uint8_t> bytes) {

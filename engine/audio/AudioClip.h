@@ -34,8 +34,11 @@ public:
     std::size_t Frames() const { return _frames; }
     float Length() const { return static_cast<float>(Frames()) / static_cast<float>(_sampleRate); }
     const std::vector<float>& Samples() const;
-    // False while the samples of a deferred clip are still to be made.
+    // False while the samples of a deferred clip are still to be made (or after they were taken).
     bool HasSamples() const { return _ready.load(std::memory_order_acquire); }
+    // The samples, for a device that keeps its own copy: a made clip hands them over and makes
+    // them again if they are asked for later; a clip read from a file gives a copy.
+    std::vector<float> TakeSamples();
 
 private:
     void Check() const;
@@ -45,8 +48,8 @@ private:
     std::size_t _frames;
     int _channels;
     int _sampleRate;
-    mutable SampleMaker _make;
-    mutable std::once_flag _made;
+    SampleMaker _make;
+    mutable std::mutex _making;
     mutable std::atomic<bool> _ready{true};
 };
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <future>
 
 namespace Engine {
@@ -87,7 +88,7 @@ struct AudioSystem::Backend {
             device = open(nullptr);
             if (!device) return false;
             const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                         ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+                                         ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, ALC_MAX_AUXILIARY_SENDS, 0, 0};
             context = alcCreateContext(device, attributes);
             if (!context) return false;
             return Configure();
@@ -98,7 +99,8 @@ struct AudioSystem::Backend {
     bool OpenDevice() {
         device = alcOpenDevice(nullptr);
         if (!device) return false;
-        const ALCint attributes[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
+        // No effect sends: nothing uses them, and every voice carries room for each.
+        const ALCint attributes[] = {ALC_HRTF_SOFT, ALC_FALSE, ALC_MAX_AUXILIARY_SENDS, 0, 0};
         context = alcCreateContext(device, attributes);
         if (!context) {
             alcCloseDevice(device);
@@ -117,16 +119,25 @@ struct AudioSystem::Backend {
         return alGetError() == AL_NO_ERROR;
     }
 
+    bool HasBuffer(const AudioClip* clip) const {
+        return std::any_of(buffers.begin(), buffers.end(), [clip](const Buffer& b) { return b.key == clip && !b.clip.expired(); });
+    }
+
     ALuint BufferFor(const std::shared_ptr<AudioClip>& clip) {
         for (auto& b : buffers)
             if (b.key == clip.get() && !b.clip.expired()) return b.id;
-        std::vector<std::int16_t> pcm(clip->Samples().size());
-        for (std::size_t i = 0; i < pcm.size(); ++i)
-            pcm[i] = static_cast<std::int16_t>(std::lrint(std::clamp(clip->Samples()[i], -1.0f, 1.0f) * 32767.0f));
+        // OpenAL keeps a 16-bit copy, so the clip's own samples are not kept beside it; they are
+        // turned into that copy where they lie (each 16-bit sample lands at or before its source).
+        std::vector<float> samples = clip->TakeSamples();
+        auto* pcm = reinterpret_cast<unsigned char*>(samples.data());
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const auto value = static_cast<std::int16_t>(std::lrint(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+            std::memcpy(pcm + i * sizeof value, &value, sizeof value);
+        }
         ALuint id = 0;
         alGenBuffers(1, &id);
-        alBufferData(id, clip->Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
-                     static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)), clip->SampleRate());
+        alBufferData(id, clip->Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm,
+                     static_cast<ALsizei>(samples.size() * sizeof(std::int16_t)), clip->SampleRate());
         if (alGetError() != AL_NO_ERROR) {
             Log::WarningOnce("audio-buffer", "[Audio] Could not upload sound '{}'", clip->Name());
             alDeleteBuffers(1, &id);
@@ -262,7 +273,7 @@ void AudioSystem::StartVoice(AudioSource& source) {
     // The null output plays into nothing: a sound there needs its length, never its samples.
     if (_output == AudioOutput::Null) return;
     // A device plays a sound not made yet once a worker has made it, from where it has got to.
-    if (_output == AudioOutput::Device && !source._clip->HasSamples()) {
+    if (_output == AudioOutput::Device && !source._clip->HasSamples() && !_backend->HasBuffer(source._clip.get())) {
         _backend->MakeInBackground(source._clip);
         _backend->waiting.push_back(&source);
         return;
@@ -281,7 +292,7 @@ void AudioSystem::AttachVoice(AudioSource& source) {
 void AudioSystem::AttachMadeVoices() {
     std::erase_if(_backend->waiting, [this](AudioSource* source) {
         if (source->_voice < 0) return true;
-        if (!source->_clip || !source->_clip->HasSamples()) return false;
+        if (!source->_clip || (!source->_clip->HasSamples() && !_backend->HasBuffer(source->_clip.get()))) return false;
         AttachVoice(*source);
         return true;
     });

@@ -90,6 +90,8 @@ void DevGui::DrawFrame() {
     ImGuiIO& io = ImGui::GetIO();
     if (_rendererReady) {
         ImGui_ImplOpenGL3_NewFrame();
+        // The backend made its font texture from the atlas's pixels: the atlas need not keep them.
+        io.Fonts->ClearTexData();
         ImGui_ImplSDL2_NewFrame();
     } else {
         io.DisplaySize = ImVec2(_headlessSize.x, _headlessSize.y);

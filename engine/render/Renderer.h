@@ -49,6 +49,7 @@ struct RenderStats {
     int uiBatches = 0;
     int heldDraws = 0;  // opaque draws that stood still, copied from the still layer rather than drawn
     int programs = 0;  // shader programs the GPU holds
+    int targets = 0;   // render targets the GPU holds storage for
 };
 
 // A screen-space vertex for UI batches: pixels from the top-left corner.

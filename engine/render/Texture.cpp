@@ -9,9 +9,9 @@ std::atomic<std::uint64_t> g_nextTextureId{1};
 std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 } // namespace
 
-Texture::Texture(int width, int height)
-    : _width(std::max(width, 1)), _height(std::max(height, 1)),
-      _pixels(static_cast<std::size_t>(_width) * _height * 4, 255), _id(g_nextTextureId++) {}
+Texture::Texture(int width, int height, TextureFormat format)
+    : _width(std::max(width, 1)), _height(std::max(height, 1)), _format(format),
+      _pixels(static_cast<std::size_t>(_width) * _height * BytesPerTexel(), 255), _id(g_nextTextureId++) {}
 
 std::shared_ptr<Texture> Texture::CreateRenderTarget(int width, int height) {
     auto t = std::make_shared<Texture>(1, 1);
@@ -34,7 +34,7 @@ std::shared_ptr<Texture> Texture::Solid(const Color& colour) {
 void Texture::Resize(int width, int height) {
     _width = std::max(width, 1);
     _height = std::max(height, 1);
-    if (!_renderTarget) _pixels.assign(static_cast<std::size_t>(_width) * _height * 4, 255);
+    if (!_renderTarget) _pixels.assign(static_cast<std::size_t>(_width) * _height * BytesPerTexel(), 255);
     ++_version;
     _rowsFrom = NoRows;
 }
@@ -60,12 +60,16 @@ void Texture::ReleasePixels() {
 
 bool Texture::HasPixel(int x, int y) const {
     return !_renderTarget && x >= 0 && y >= 0 && x < _width && y < _height &&
-           _pixels.size() >= static_cast<std::size_t>(_width) * _height * 4;
+           _pixels.size() >= static_cast<std::size_t>(_width) * _height * BytesPerTexel();
 }
 
 void Texture::SetPixel(int x, int y, const Color& c) {
     if (!HasPixel(x, y)) return;
-    auto* p = &_pixels[(static_cast<std::size_t>(y) * _width + x) * 4];
+    auto* p = &_pixels[(static_cast<std::size_t>(y) * _width + x) * BytesPerTexel()];
+    if (_format == TextureFormat::Coverage8) {
+        p[0] = ToByte(c.a);
+        return;
+    }
     p[0] = ToByte(c.r);
     p[1] = ToByte(c.g);
     p[2] = ToByte(c.b);
@@ -74,7 +78,8 @@ void Texture::SetPixel(int x, int y, const Color& c) {
 
 Color Texture::GetPixel(int x, int y) const {
     if (!HasPixel(x, y)) return {0, 0, 0, 0};
-    const auto* p = &_pixels[(static_cast<std::size_t>(y) * _width + x) * 4];
+    const auto* p = &_pixels[(static_cast<std::size_t>(y) * _width + x) * BytesPerTexel()];
+    if (_format == TextureFormat::Coverage8) return {1, 1, 1, p[0] / 255.0f};
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// An RGBA8 image on the CPU, or a render target the GPU draws into. Like meshes, textures
+// An RGBA8 image on the CPU (or one coverage byte a texel, read as white with that alpha), or a
+// render target the GPU draws into. Like meshes, textures
 // are uploaded by the renderer on first use and again when Version() changes.
 #include "engine/core/Math.h"
 
@@ -11,10 +12,11 @@ namespace Engine {
 
 enum class TextureFilter : std::uint8_t { Nearest, Linear };
 enum class TextureWrap : std::uint8_t { Repeat, Clamp };
+enum class TextureFormat : std::uint8_t { Rgba8, Coverage8 };
 
 class Texture {
 public:
-    Texture(int width, int height);
+    Texture(int width, int height, TextureFormat format = TextureFormat::Rgba8);
     // A texture cameras can render into; its pixels stay on the GPU.
     static std::shared_ptr<Texture> CreateRenderTarget(int width, int height);
     static std::shared_ptr<Texture> Solid(const Color& colour);
@@ -22,9 +24,11 @@ public:
     int Width() const { return _width; }
     int Height() const { return _height; }
     bool IsRenderTarget() const { return _renderTarget; }
+    TextureFormat Format() const { return _format; }
+    int BytesPerTexel() const { return _format == TextureFormat::Coverage8 ? 1 : 4; }
     void Resize(int width, int height);
 
-    // RGBA, rows bottom first, as GL reads them.
+    // RGBA (or coverage), rows bottom first, as GL reads them.
     std::vector<std::uint8_t>& Pixels() { return _pixels; }
     const std::vector<std::uint8_t>& Pixels() const { return _pixels; }
     void SetPixel(int x, int y, const Color& c);
@@ -60,6 +64,7 @@ private:
     int _width;
     int _height;
     bool _renderTarget = false;
+    TextureFormat _format;
     std::vector<std::uint8_t> _pixels;
     std::uint32_t _version = 0;
     std::uint32_t _rowsFrom = NoRows;

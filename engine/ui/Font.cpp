@@ -18,16 +18,6 @@ constexpr int AtlasStartHeight = 512;
 constexpr int AtlasMaxHeight = 4096;
 constexpr int Padding = 1;
 
-// Glyphs are white with coverage in alpha; clear texels are white too, so that filtering on
-// the GPU blends glyph edges towards white rather than black.
-void WhitenClear(UiTexture& atlas, int fromRow) {
-    for (int y = fromRow; y < atlas.Height(); ++y)
-        for (int x = 0; x < atlas.Width(); ++x) {
-            std::uint8_t* p = atlas.Pixel(x, y);
-            p[0] = p[1] = p[2] = 255;
-        }
-}
-
 } // namespace
 
 struct Font::Impl {
@@ -65,7 +55,6 @@ struct Font::Impl {
             if (atlas->Height() >= AtlasMaxHeight) return false;
             int oldHeight = atlas->Height();
             atlas->Resize(AtlasWidth, oldHeight * 2);
-            WhitenClear(*atlas, oldHeight);
             ++generation;
         }
         x = shelfX;
@@ -94,8 +83,9 @@ std::shared_ptr<Font> Font::Load(const std::filesystem::path& regular, const std
         Log::Warning("Font: cannot read {}; bold text uses the regular face", bold.string());
         impl.faces[1] = nullptr;
     }
-    impl.atlas = UiTexture::Create(AtlasWidth, AtlasStartHeight, "glyphs");
-    WhitenClear(*impl.atlas, 0);
+    // Glyphs are white with their coverage in alpha, clear texels too (so that filtering blends
+    // their edges towards white, not black): one byte a texel holds all of it.
+    impl.atlas = UiTexture::CreateCoverage(AtlasWidth, AtlasStartHeight, "glyphs");
     return font;
 }
 
@@ -164,9 +154,7 @@ const Font::Glyph& Font::GetGlyph(char32_t codepoint, int pixelSize, bool bold) 
             UiTexture& atlas = *_impl->atlas;
             for (int row = 0; row < h; ++row)
                 for (int col = 0; col < w; ++col) {
-                    std::uint8_t* p = atlas.Pixel(x + col, y + row);
-                    p[0] = p[1] = p[2] = 255;
-                    p[3] = bitmap.buffer[row * bitmap.pitch + col];
+                    *atlas.Pixel(x + col, y + row) = bitmap.buffer[row * bitmap.pitch + col];
                 }
             atlas.MarkRowsChanged(y, y + h);
             glyph.atlasRect = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};

@@ -405,12 +405,16 @@ Painted Paint() {
     }
     Painted painted;
     auto canvas = UiTexture::Create(Width, (y + rowHeight + Gap + 7) / 8 * 8, "icons");
-    // Every shape paints only its own cell.
-    if (g_paintShapes)
+    auto paint = [placed](UiTexture& texture) {
+        if (!g_paintShapes) return;
+        // Every shape paints only its own cell.
         ParallelFor(placed.size(), [&](std::size_t i) {
-            Painter painter{*canvas, placed[i].x, placed[i].y, placed[i].size};
+            Painter painter{texture, placed[i].x, placed[i].y, placed[i].size};
             placed[i].entry->draw(painter);
         });
+        BleedColours(texture);
+    };
+    paint(*canvas);
     for (const Placed& p : placed) {
         Sprite sprite;
         sprite.name = std::string(p.entry->name);
@@ -419,8 +423,8 @@ Painted Paint() {
         sprite.border = p.entry->border;
         painted.sprites.push_back(std::move(sprite));
     }
-    if (g_paintShapes) BleedColours(*canvas);
     canvas->MarkChanged();
+    canvas->Seal(std::move(paint));
     painted.texture = std::move(canvas);
     return painted;
 }

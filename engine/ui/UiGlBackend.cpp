@@ -99,7 +99,7 @@ TexturePtr UiGlBackend::TextureFor(const UiTexture* texture) {
             mirror.texture && mirror.texture->Width() == texture->Width() && mirror.texture->Height() == texture->Height();
         int first = 0, last = 0;
         if (sameSize && mirror.texture->readable && texture->ChangedRowsSince(mirror.version, first, last)) {
-            const std::size_t row = static_cast<std::size_t>(texture->Width()) * 4;
+            const std::size_t row = static_cast<std::size_t>(texture->Width()) * texture->Channels();
             std::copy(texture->Pixels().begin() + static_cast<std::ptrdiff_t>(first * row),
                       texture->Pixels().begin() + static_cast<std::ptrdiff_t>(last * row),
                       mirror.texture->Pixels().begin() + static_cast<std::ptrdiff_t>(first * row));
@@ -111,7 +111,8 @@ TexturePtr UiGlBackend::TextureFor(const UiTexture* texture) {
         // then keeps its pixels, so that later changes copy and send only their rows.
         const bool changing = mirror.texture != nullptr;
         if (!mirror.texture || mirror.texture->Width() != texture->Width() || mirror.texture->Height() != texture->Height()) {
-            mirror.texture = std::make_shared<Texture>(texture->Width(), texture->Height());
+            mirror.texture = std::make_shared<Texture>(texture->Width(), texture->Height(),
+                                                       texture->Channels() == 1 ? TextureFormat::Coverage8 : TextureFormat::Rgba8);
             mirror.texture->filter = TextureFilter::Linear;
             mirror.texture->wrap = TextureWrap::Clamp;
             mirror.texture->mipmaps = false;
@@ -120,7 +121,7 @@ TexturePtr UiGlBackend::TextureFor(const UiTexture* texture) {
         }
         // Rows go across as they are: the UI's v = 0 (its top row) meets GL's t = 0.
         if (changing) mirror.texture->readable = true;
-        mirror.texture->Pixels() = texture->Pixels();
+        mirror.texture->Pixels() = texture->TakePixels();
         mirror.texture->Apply();
         mirror.version = texture->Version();
     }

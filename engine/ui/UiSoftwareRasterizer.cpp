@@ -21,6 +21,7 @@ Vector4 Sample(const UiTexture* t, Vector2 uv) {
         x = std::clamp(x, 0, t->Width() - 1);
         y = std::clamp(y, 0, t->Height() - 1);
         const std::uint8_t* p = t->Pixel(x, y);
+        if (t->Channels() == 1) return Vector4(p[0] / 255.0f); // white, premultiplied
         // Premultiplied while filtering, so transparent texels do not bleed their colour.
         float a = p[3] / 255.0f;
         return Vector4(p[0] / 255.0f * a, p[1] / 255.0f * a, p[2] / 255.0f * a, a);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace Engine {
 
@@ -19,6 +20,15 @@ std::shared_ptr<UiTexture> UiTexture::Create(int width, int height, std::string 
     return t;
 }
 
+std::shared_ptr<UiTexture> UiTexture::CreateCoverage(int width, int height, std::string name) {
+    auto t = Create(1, 1, std::move(name));
+    t->_channels = 1;
+    t->_width = std::max(width, 1);
+    t->_height = std::max(height, 1);
+    t->_pixels.assign(static_cast<std::size_t>(t->_width) * t->_height, 0);
+    return t;
+}
+
 std::shared_ptr<UiTexture> UiTexture::External(std::uint64_t handle, int width, int height, std::string name) {
     std::shared_ptr<UiTexture> t(new UiTexture());
     t->_id = nextTextureId++;
@@ -32,15 +42,28 @@ std::shared_ptr<UiTexture> UiTexture::External(std::uint64_t handle, int width, 
 
 void UiTexture::Resize(int width, int height) {
     if (_external) return;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 0);
+    const std::size_t texel = static_cast<std::size_t>(_channels);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * texel, 0);
     int rows = std::min(height, _height), cols = std::min(width, _width);
     for (int y = 0; y < rows; ++y)
-        std::copy_n(&_pixels[static_cast<std::size_t>(y) * _width * 4], cols * 4,
-                    &pixels[static_cast<std::size_t>(y) * width * 4]);
+        std::copy_n(&_pixels[static_cast<std::size_t>(y) * _width * texel], cols * texel,
+                    &pixels[static_cast<std::size_t>(y) * width * texel]);
     _pixels = std::move(pixels);
     _width = width;
     _height = height;
     MarkChanged();
+}
+
+std::vector<std::uint8_t> UiTexture::TakePixels() const {
+    if (!_paint) return _pixels;
+    if (_pixels.empty()) Repaint();
+    return std::exchange(_pixels, {});
+}
+
+void UiTexture::Repaint() const {
+    _pixels.assign(static_cast<std::size_t>(_width) * _height * _channels, 0);
+    // Painting writes the pixels it is handed; the texture is the same one as far as anyone sees.
+    _paint(const_cast<UiTexture&>(*this));
 }
 
 void UiTexture::MarkRowsChanged(int first, int last) {

@@ -26,6 +26,19 @@ void BindMeshAttributes() {
 
 bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
+// Sets GL's row alignment for one upload and puts back the default of 4.
+struct UnpackAlignment {
+    explicit UnpackAlignment(GLint alignment) : changed(alignment != 4) {
+        if (changed) glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    }
+    ~UnpackAlignment() {
+        if (changed) glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
+    UnpackAlignment(const UnpackAlignment&) = delete;
+    UnpackAlignment& operator=(const UnpackAlignment&) = delete;
+    bool changed;
+};
+
 // A render buffer of the given format, attached to the bound frame buffer.
 GLuint AttachRenderbuffer(GLenum attachment, GLenum format, int width, int height) {
     GLuint buffer = 0;
@@ -446,15 +459,20 @@ GlDevice::GpuTexture* GlDevice::GetTexture(const TexturePtr& texture) {
     gpu.owner = texture;
     const bool sized = gpu.width == texture->Width() && gpu.height == texture->Height();
     if (gpu.texture && gpu.version == texture->Version() && sized) return &gpu;
-    const std::size_t full = static_cast<std::size_t>(texture->Width()) * texture->Height() * 4;
+    const bool coverage = texture->Format() == TextureFormat::Coverage8;
+    const std::size_t texel = static_cast<std::size_t>(texture->BytesPerTexel());
+    const std::size_t full = static_cast<std::size_t>(texture->Width()) * texture->Height() * texel;
+    const GLenum format = coverage ? GL_RED : GL_RGBA;
+    // Rows of single bytes need not start on four-byte boundaries.
+    UnpackAlignment unpack(coverage && texture->Width() % 4 != 0 ? 1 : 4);
     if (gpu.texture && sized && gpu.version == texture->RowsFrom() && !texture->mipmaps && !texture->IsRenderTarget() &&
         texture->Pixels().size() >= full) {
         // Only a band of rows moved: send those alone.
         const int first = texture->RowsFirst(), rows = texture->RowsLast() - first;
         glBindTexture(GL_TEXTURE_2D, gpu.texture);
         if (rows > 0)
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, texture->Width(), rows, GL_RGBA, GL_UNSIGNED_BYTE,
-                            texture->Pixels().data() + static_cast<std::size_t>(first) * texture->Width() * 4);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, texture->Width(), rows, format, GL_UNSIGNED_BYTE,
+                            texture->Pixels().data() + static_cast<std::size_t>(first) * texture->Width() * texel);
         texture->MarkUploaded();
         gpu.version = texture->Version();
         return &gpu;
@@ -470,11 +488,15 @@ GlDevice::GpuTexture* GlDevice::GetTexture(const TexturePtr& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     // A texture whose pixels were dropped (or never set) is allocated but left undefined.
-    const bool filled = !texture->IsRenderTarget() &&
-                        texture->Pixels().size() >= static_cast<std::size_t>(texture->Width()) * texture->Height() * 4;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 filled ? texture->Pixels().data() : nullptr);
-    if (mips && filled && PowerOfTwo(texture->Width()) && PowerOfTwo(texture->Height())) {
+    const bool filled = !texture->IsRenderTarget() && texture->Pixels().size() >= full;
+    if (coverage) {
+        // One byte a texel, read by every shader as white with that alpha.
+        const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        for (int i = 0; i < 4; ++i) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swizzle[i]);
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, coverage ? GL_R8 : GL_RGBA8, texture->Width(), texture->Height(), 0, format,
+                 GL_UNSIGNED_BYTE, filled ? texture->Pixels().data() : nullptr);
+    if (mips && filled && !coverage && PowerOfTwo(texture->Width()) && PowerOfTwo(texture->Height())) {
         // Halved here rather than by the driver, which on a software rasteriser first compiles
         // a blit shader for it: the texels come out the same.
         std::vector<std::uint8_t> level = texture->Pixels();
@@ -501,6 +523,15 @@ GlDevice::GpuTexture* GlDevice::GetTexture(const TexturePtr& texture) {
         glBindFramebuffer(GL_FRAMEBUFFER, gpu.fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu.texture, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gpu.depth);
+        if (gpu.clearPending) {
+            // The picture its empty passes made: their clear colour, whole (no scissor).
+            const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(gpu.pendingClear.r, gpu.pendingClear.g, gpu.pendingClear.b, gpu.pendingClear.a);
+            glClear(GL_COLOR_BUFFER_BIT);
+            if (scissor) glEnable(GL_SCISSOR_TEST);
+            gpu.clearPending = false;
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawing));
     }
     gpu.width = texture->Width();
@@ -687,16 +718,25 @@ void GlDevice::Submit(const Frame& f, const ShaderValues& globals, RenderStats& 
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    stats.targets = static_cast<int>(std::count_if(textures.begin(), textures.end(), [](const auto& t) { return t.second.fbo != 0; }));
 }
 
 void GlDevice::DrawPass(const Pass& pass, std::size_t index, PassPart part, GLuint fbo, int stamp, const Frame& f,
                         const ShaderValues& globals, RenderStats& stats) {
     const auto& fog = f.lighting.fog;
     if (pass.target) {
+        const bool empty = pass.opaque.empty() && pass.transparent.empty() && pass.billboards.empty();
+        // A preview camera whose subject is hidden, into a target nothing has shown yet: its
+        // memory waits until something samples the picture (a closed shop's never does).
+        if (auto& made = textures[pass.target->Id()]; !made.texture && empty && pass.clearFlags == CameraClear::SolidColor) {
+            made.owner = pass.target;
+            made.clearPending = true;
+            made.pendingClear = pass.clear;
+            return;
+        }
         auto* gpu = GetTexture(pass.target);
         // A target cleared to the same colour with nothing drawn into it, frame after frame,
         // already holds this pass's picture (a preview camera whose subject is hidden).
-        const bool empty = pass.opaque.empty() && pass.transparent.empty() && pass.billboards.empty();
         const bool same = empty && gpu->clearedEmpty && pass.clearFlags == CameraClear::SolidColor &&
                           gpu->emptyClear == pass.clear && gpu->emptyVersion == gpu->version;
         gpu->clearedEmpty = empty && pass.clearFlags == CameraClear::SolidColor;

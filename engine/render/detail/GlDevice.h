@@ -67,6 +67,10 @@ private:
         bool clearedEmpty = false;
         Color emptyClear;
         std::uint32_t emptyVersion = 0;
+        // A render target not made yet whose passes so far drew nothing over a clear of this
+        // colour: it is made, and cleared to it, when something first samples it.
+        bool clearPending = false;
+        Color pendingClear;
     };
     struct GpuInstanceBuffer {
         GLuint vbo = 0;

@@ -43,23 +43,27 @@ void PlayerMagnetVisual::OnDisable() {
 }
 
 std::shared_ptr<Engine::UiTexture> PlayerMagnetVisual::VignetteTexture(int size) {
-    auto texture = Engine::UiTexture::Create(size, size, "magnet_vignette");
-    const float half = static_cast<float>(size) * 0.5f;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            // Distance from the middle, 1 at the edges' midpoints; clear inside 0.55, full at the corners.
-            const float dx = (static_cast<float>(x) + 0.5f - half) / half;
-            const float dy = (static_cast<float>(y) + 0.5f - half) / half;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            const float t = std::clamp((d - 0.55f) / (1.3f - 0.55f), 0.0f, 1.0f);
-            std::uint8_t* p = texture->Pixel(x, y);
-            p[0] = 40;
-            p[1] = 110;
-            p[2] = 235;
-            p[3] = static_cast<std::uint8_t>(std::lround(255.0f * t * t * (3 - 2 * t)));
+    auto paint = [size](Engine::UiTexture& texture) {
+        const float half = static_cast<float>(size) * 0.5f;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                // Distance from the middle, 1 at the edges' midpoints; clear inside 0.55, full at the corners.
+                const float dx = (static_cast<float>(x) + 0.5f - half) / half;
+                const float dy = (static_cast<float>(y) + 0.5f - half) / half;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                const float t = std::clamp((d - 0.55f) / (1.3f - 0.55f), 0.0f, 1.0f);
+                std::uint8_t* p = texture.Pixel(x, y);
+                p[0] = 40;
+                p[1] = 110;
+                p[2] = 235;
+                p[3] = static_cast<std::uint8_t>(std::lround(255.0f * t * t * (3 - 2 * t)));
+            }
         }
-    }
+    };
+    auto texture = Engine::UiTexture::Create(size, size, "magnet_vignette");
+    paint(*texture);
     texture->MarkChanged();
+    texture->Seal(std::move(paint));
     return texture;
 }
 

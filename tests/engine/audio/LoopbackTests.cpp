@@ -1,5 +1,7 @@
 // What the mixer produces, rendered through OpenAL's loopback device.
 #include "AudioTestSupport.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/SynthSounds.h"
 
 #include <gtest/gtest.h>
 
@@ -152,4 +154,31 @@ TEST_F(LoopbackTest, DopplerRaisesThePitchOfAnApproachingSource) {
     world.runtime.Frame(1.0 / 60);
     world.Measure(22050);
     EXPECT_NEAR(static_cast<float>(ZeroCrossings(world.samples)) / static_cast<float>(still), 1.111f, 0.02f);
+}
+
+TEST_F(LoopbackTest, AMadeSoundLivesOnlyInTheDeviceOnceHeardAndIsMadeAlikeIfAskedAgain) {
+    auto clip = Engine::SynthSounds::Make("chime");
+    ASSERT_TRUE(clip);
+    const std::vector<float> made = Engine::SynthSounds::Make("chime")->Samples();
+    auto& first = world.AddSource({0, 0, 1}, clip);
+    first.Play();
+    world.runtime.Frame(1.0 / 60);
+    const float level = world.Measure(2048).Total();
+    EXPECT_GT(level, 0.01f);
+    // The device holds its copy; the clip's own samples went into it.
+    EXPECT_FALSE(clip->HasSamples());
+    first.Stop();
+    // A second source of the same clip plays from the device's copy without making it again.
+    auto& second = world.AddSource({0, 0, 1}, clip);
+    second.Play();
+    world.runtime.Frame(1.0 / 60);
+    EXPECT_NEAR(world.Measure(2048).Total(), level, level * 0.2f);
+    EXPECT_FALSE(clip->HasSamples());
+    EXPECT_EQ(clip->Samples(), made);
+    // A clip that cannot be made again keeps its samples.
+    auto& third = world.AddSource({0, 0, 1}, tone);
+    third.Play();
+    world.runtime.Frame(1.0 / 60);
+    EXPECT_TRUE(tone->HasSamples());
+    EXPECT_EQ(tone->Samples().size(), tone->Frames());
 }

@@ -407,7 +407,11 @@ TEST_F(RendererTest, AnEmptyTargetKeepsItsClearUntilTheColourOrTheSubjectChanges
         return Centre(*_renderer);
     };
     preview.backgroundColor = {1, 0, 0, 1};
+    // Hidden and never shown, the preview's picture takes no memory on the GPU.
+    for (int i = 0; i < 2; ++i) _runtime.Frame(1.0 / 60);
+    EXPECT_EQ(_renderer->Stats().targets, 0);
     EXPECT_EQ(shown(), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(_renderer->Stats().targets, 1);
     EXPECT_EQ(shown(), (std::array<int, 3>{255, 0, 0})) << "kept, not lost";
     preview.backgroundColor = {0, 0, 1, 1};
     EXPECT_EQ(shown(), (std::array<int, 3>{0, 0, 255})) << "a new colour clears again";

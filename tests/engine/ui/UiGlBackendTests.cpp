@@ -44,6 +44,10 @@ TEST_F(UiFixture, RendererBackendDrawsWhatTheCpuRasteriserDraws) {
     ASSERT_EQ(h, 960);
     stbi_write_png((std::filesystem::path(BRINDLE_TEST_OUTPUT_DIR) / "ui-sample-screen-gl.png").string().c_str(), w, h, 4, gl.data(), w * 4);
     EXPECT_GE(backend.MirroredTextureCount(), 2u); // icons and glyphs
+    // Once on the GPU, the painted icons are held there alone, and the glyphs take one byte a
+    // texel; the CPU rasteriser below has the icons painted again and must still agree.
+    EXPECT_FALSE(Icons().Texture().HoldsPixels());
+    EXPECT_EQ(SharedFont()->AtlasTexture()->Channels(), 1);
 
     UiSoftwareRasterizer cpu(Color(0, 0, 0, 1));
     ui.SetBackend(&cpu);
