@@ -15,6 +15,8 @@ wait
 failed=0
 for seed in 1 2 3 4 5; do
   grep -v '^[0-9][0-9]:' "$tmp/out$seed.txt" >"$tmp/seed$seed.txt" || true
+  # A game that printed no summary crashed or never started: nothing to record or compare.
+  grep -q '^autoplay: ' "$tmp/seed$seed.txt" || { echo "seed $seed: the game printed no summary line"; exit 1; }
   if [[ "$mode" == "--record" ]]; then
     cp "$tmp/seed$seed.txt" "$here/seed$seed.txt"
   elif ! cmp -s "$tmp/seed$seed.txt" "$here/seed$seed.txt"; then
