@@ -31,7 +31,9 @@ float Polygon(Vector2 p, const std::vector<Vector2>& pts) {
         Vector2 e = pts[j] - pts[i], w = p - pts[i];
         Vector2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
         d = std::min(d, glm::dot(b, b));
+        // clang-format off
         bool c1 = p.y >= pts[i].y, c2 = p.y < pts[j].y, c3 = e.x * w.y > e.y * w.x;
+        // clang-format on
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);

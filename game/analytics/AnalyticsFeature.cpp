@@ -69,9 +69,11 @@ void AnalyticsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& 
     builder.SetInstaller(std::make_unique<AnalyticsInstaller>(*_sink, options, _live.get()));
     builder.CreateRoot("ApplicationAnalytics").AddComponent<AnalyticsApplicationEvents>();
     builder.Scope().AddSceneComponent([](Engine::ContainerBuilder& b) {
+        // clang-format off
         b.Register<FacadeRunAnalytics>(Engine::Lifetime::Single,
                                        [](Engine::Container& c) { return std::make_unique<FacadeRunAnalytics>(c.Resolve<IGameAnalytics>()); })
             .As<IRunAnalytics>();
+        // clang-format on
     });
 }
 

@@ -173,6 +173,7 @@ void DevToolsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& c
     const std::filesystem::path data = context.paths.data;
     using Engine::Lifetime;
     builder.Scope().AddCheat([&state, content, data, &runtime](Engine::ContainerBuilder& c) {
+        // clang-format off
         c.Register<MenuDebug>(Lifetime::Single, [&state](Engine::Container& r) {
              return std::make_unique<MenuDebug>(r.Resolve<Core::Services::IGameStateTracker>(),
                                                 r.Resolve<UI::PopupManager>(), state.panel);
@@ -226,6 +227,7 @@ void DevToolsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& c
         c.Register<CheatsEntryPoint>(Lifetime::Single, [&state](Engine::Container& r) {
              return std::make_unique<CheatsEntryPoint>(state.panel, r.ResolveAll<ICheatCategory>());
          }).As<Engine::IStartable, Engine::IDisposable>();
+        // clang-format on
     });
 }
 

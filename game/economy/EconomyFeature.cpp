@@ -165,6 +165,7 @@ void EconomyInstaller::Install(Engine::ContainerBuilder& builder) {
     builder.RegisterInstance(k.sleds).AsSelf();
     builder.RegisterInstance(k.multiplierConfig).AsSelf();
     builder.RegisterInstance(k.ticketsFeature).AsSelf();
+    // clang-format off
     builder.Register<EconomyRunUpgrades>(Lifetime::Single, [&k](Engine::Container&) {
         return std::make_unique<EconomyRunUpgrades>(k.upgradesManager, k.sleds);
     }).As<IRunUpgrades>();
@@ -192,6 +193,7 @@ void EconomyInstaller::Install(Engine::ContainerBuilder& builder) {
     builder.Register<CheapestUpgradeBuyer>(Lifetime::Single, [&k](Engine::Container&) {
         return std::make_unique<CheapestUpgradeBuyer>(k.upgradesManager);
     }).As<IAutoplayShopper>();
+    // clang-format on
     builder
         .Register<UpgradeShowcaseController>(Lifetime::Single,
                                              [](Engine::Container& c) {
@@ -236,6 +238,7 @@ void EconomyFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
     EconomyKeepings& k = Keepings(context);
     builder.SetInstaller(std::make_unique<EconomyInstaller>(k));
     builder.CoreServices().SetRow(CoreServiceRow::PerkManager, [](Engine::ContainerBuilder& c) {
+        // clang-format off
         c.Register<Perks::Base::PerkManager>(Lifetime::Single,
                                              [](Engine::Container& container) {
                                                  return std::make_unique<Perks::Base::PerkManager>(
@@ -243,6 +246,7 @@ void EconomyFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
                                              })
             .AsSelf()
             .As<Engine::IInitializable, Engine::ITickable, Engine::IDisposable>();
+        // clang-format on
     });
     ::Frostmere::UI::AddUpgradeCards(builder, k.upgradesManager, context.paths.content);
 }

@@ -86,6 +86,7 @@ std::vector<TicketFallbackConfig::Entry> ShippedTicketFallback() {
 
 void RewardsInstaller::Install(Engine::ContainerBuilder& builder) {
     Game::Scripts::Runtime::Core::UI::SpritesLibrary::SpriteLibraryInstaller(_sprites).Install(builder);
+    // clang-format off
     builder.Register<TicketFallbackConfig>(Lifetime::Single, [](Engine::Container&) {
         return std::make_unique<TicketFallbackConfig>(ShippedTicketFallback(), 20);
     }).AsSelf();
@@ -124,6 +125,7 @@ void RewardsInstaller::Install(Engine::ContainerBuilder& builder) {
                                                          c.Resolve<IRewardFlyUpFade>(),
                                                          c.Resolve<Customization::SkinsDatabase>());
     }).AsSelf().As<Engine::IStartable>().As<Engine::IDisposable>();
+    // clang-format on
 }
 
 namespace {
@@ -265,8 +267,10 @@ void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
         b.RegisterInstance(notices).AsSelf();
         b.RegisterInstance(popup).AsSelf().As<IRewardScreen, IRewardChestPreview>();
         b.RegisterInstance(flights).AsSelf().As<IRewardFlights>();
+        // clang-format off
         b.Register<TallyBarFlights>(Lifetime::Single, [&flights](Engine::Container&) { return std::make_unique<TallyBarFlights>(flights); })
             .As<Frostmere::Runtime::UI::GameOver::IVictoryTallyFlights>();
+        // clang-format on
         b.RegisterInstance(flyUp).As<IRewardFlyUpFade>();
     });
     builder.SetInstaller(std::make_unique<RewardsInstaller>(

@@ -197,9 +197,11 @@ void LevelsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& con
     root.CreateChild("ThemeMusic").AddComponent<Themes::ThemeMusic>()._tracks = {{"Winter", "music_winter"}};
     builder.Scope().AddSceneComponent([&screen](Engine::ContainerBuilder& b) { b.RegisterInstance(screen).AsSelf(); });
     builder.Scope().AddSceneComponent([&runtime](Engine::ContainerBuilder& b) {
+        // clang-format off
         b.Register<GameSeams>(Engine::Lifetime::Single,
                               [&runtime](Engine::Container& c) { return std::make_unique<GameSeams>(runtime, c); })
             .As<ILoadingOverlay, IMusicTrackSwitch>();
+        // clang-format on
     });
     builder.Scope().AddSceneComponent([&events](Engine::ContainerBuilder& b) {
         b.RegisterInstance(events).AsSelf().As<ITimeLimitedEventLevelsManager>();

@@ -55,6 +55,7 @@ using Rewards::RewardType;
 using namespace ScheduledOffers;
 
 // The offers' configuration assets and products, kept for the whole launch like the store's.
+// clang-format off
 struct LiveOpsKeepings {
     CoinRushConfig coinRush;
     ChristmasOfferConfig christmas;
@@ -107,6 +108,7 @@ struct LiveOpsKeepings {
                                       {28, chest(ChestType::Chest6, 200, 15)}};
     }
 };
+// clang-format on
 
 namespace {
 
@@ -261,6 +263,7 @@ void LiveOpsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
     const LiveOpsViews views = BuildLiveOpsScreens(builder.Shared<Frostmere::UI::ScreenKit>(), screens.popupManager->GetGameObject(),
                                                    *screens.menu->OffersArea(), builder.Shared<Store::ShopBlockKit>(), k.daily);
     builder.Scope().AddSceneComponent([hasTimeServer, views](Engine::ContainerBuilder& b) {
+        // clang-format off
         b.Register<OfferClock>(Lifetime::Single, [hasTimeServer](Engine::Container& c) {
              // Offline builds have no server time to wait for: the device's clock judges the windows.
              return std::make_unique<OfferClock>(c.Resolve<IServerTimeProvider>(),
@@ -286,6 +289,7 @@ void LiveOpsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
              return std::make_unique<CoinRushShopOfferController>(c.Resolve<Store::IAPStoreUI>(), c.Resolve<CoinRushController>(),
                                                                   c.Resolve<CoinRushViews>().shopBlock, false);
          }).AsSelf().As<Engine::IStartable, Engine::IDisposable>();
+        // clang-format on
     });
 }
 

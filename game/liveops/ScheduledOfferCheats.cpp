@@ -88,6 +88,7 @@ void LiveOpsCheatsFeature::Prepare(Engine::Runtime&, LaunchContext&) {
 
 void LiveOpsCheatsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
     builder.Scope().AddCheat([](Engine::ContainerBuilder& c) {
+        // clang-format off
         c.Register<ScheduledOfferCheats>(Engine::Lifetime::Single, [](Engine::Container& r) {
              std::vector<ScheduledOfferControllerBase*> offers{
                  &r.Resolve<Features::ChristmasOffer::ChristmasOfferController>(),
@@ -95,6 +96,7 @@ void LiveOpsCheatsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchConte
              return std::make_unique<ScheduledOfferCheats>(std::move(offers), r.Resolve<IOfferClock>(),
                                                            r.Resolve<TimeProviderCheatOffset>());
          }).As<ICheatCategory>();
+        // clang-format on
     });
 }
 

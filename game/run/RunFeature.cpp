@@ -164,10 +164,12 @@ void RunFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& contex
         c.RegisterInstance(*scene.player).AsSelf();
         c.RegisterInstance(*scene.slingshot).AsSelf();
         c.RegisterInstance(*scene.processor).AsSelf();
+        // clang-format off
         c.Register<RunUpgradeStage>(Engine::Lifetime::Single, [scene](Engine::Container& container) {
              // Scenes composed without the world (tools, tests) have no cameras to move.
              return std::make_unique<RunUpgradeStage>(scene, container.TryResolve<CamerasManager>());
          }).As<IUpgradeStage>();
+        // clang-format on
     });
 }
 

@@ -193,6 +193,7 @@ void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContex
         c.Register<Collectables::CollectablesService>(Engine::Lifetime::Single).As<Collectables::ICollectablesService>().AsSelf();
     });
     builder.CoreServices().SetRow(CoreServiceRow::CurrencyCollectableComboService, [](Engine::ContainerBuilder& c) {
+        // clang-format off
         c.Register<Collectables::CurrencyCollectableComboService>(Engine::Lifetime::Single,
                                                                    [](Engine::Container& k) {
                                                                        Engine::Time& time = k.Resolve<Engine::Time>();
@@ -201,11 +202,13 @@ void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContex
                                                                    })
             .As<Engine::IInitializable, Engine::IDisposable>()
             .AsSelf();
+        // clang-format on
     });
     Currencies* currencies = context.currencies ? &context.currencies->Lookup() : nullptr;
     PlayerController* player = scene.player;
     // Level scenes register their pickups through the bridge, into the same registry.
     builder.Scope().AddSceneComponent([player, currencies](Engine::ContainerBuilder& c) {
+        // clang-format off
         c.Register<RiderEntity>(Engine::Lifetime::Single, [player](Engine::Container&) { return std::make_unique<RiderEntity>(player); })
             .As<IPlayerEntity>();
         c.Register<LevelPickupsBridge>(Engine::Lifetime::Single,
@@ -214,6 +217,7 @@ void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContex
                                                k.Resolve<Collectables::CollectablesService>(), currencies);
                                        })
             .As<Frostmere::ICollectablesService>();
+        // clang-format on
     });
     AddRiderScope(scene.player->GetGameObject(), builder.Scope(), builder.CreateRoot("MagnetVignette"));
     if (scene.slingshot) {

@@ -135,6 +135,7 @@ public:
         builder.RegisterInstance(_catalog).AsSelf();
         builder.RegisterInstance(_store).AsSelf().As<Engine::IStoreService>();
         builder.RegisterInstance(_adverts).AsSelf().As<Engine::IAdvertService>();
+        // clang-format off
         builder.Register<RewardedVideosManager>(Lifetime::Single, [](Engine::Container& c) {
                    return std::make_unique<RewardedVideosManager>(c.Resolve<Engine::IAdvertService>(), Volume,
                                                                   &c.Resolve<IStoreAnalytics>());
@@ -205,6 +206,7 @@ public:
         builder.Register<IAutoplayMenuStep>(Lifetime::Single, [](Engine::Container& c) { return MakeAdvertsAutoplay(c.Resolve<IAPStoreUI>()); })
             .AsSelf()
             .Needs<IAPStoreUI>();
+        // clang-format on
     }
 
 private:
@@ -276,6 +278,7 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
         c.RegisterInstance(screen).AsSelf();
         c.RegisterInstance(*popups.hillHelper).AsSelf();
         c.RegisterInstance(*popups.starterPack).AsSelf();
+        // clang-format off
         c.Register<FacadeStoreAnalytics>(Lifetime::Single, [](Engine::Container& s) {
              return std::make_unique<FacadeStoreAnalytics>(s.Resolve<Analytics::IGameAnalytics>());
          }).As<IStoreAnalytics>();
@@ -284,6 +287,7 @@ void StoreFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
          })
             .As<IStoreGrantEffects>()
             .Needs<RewardProcessingScreen>();
+        // clang-format on
     });
     builder.Scope().AddDefault([](Engine::ContainerBuilder& c) {
         c.Register<ImmediateGrantEffects>(Lifetime::Single).As<IStoreGrantEffects>();

@@ -199,6 +199,7 @@ private:
 } // namespace
 
 void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
+    // clang-format off
     builder.Register<TaskFeeds>(Lifetime::Single, [](Engine::Container& c) {
         // A build without the store's adverts has no videos to count.
         return std::make_unique<TaskFeeds>(c.Resolve<UpgradesManager>(), c.Resolve<Customization::SkinsDatabase>(),
@@ -261,6 +262,7 @@ void QuestsInstaller::Install(Engine::ContainerBuilder& builder) {
                                                        c.Resolve<ILevelsProgressionTracker>(), c.Resolve<ITimeProvider>(),
                                                        [&state] { return state.GetGameState(); });
     }).AsSelf().As<Engine::IInitializable>().As<Engine::IStartable>().As<Engine::IDisposable>().Needs<IWeeklyTasksResetScreen>();
+    // clang-format on
 }
 
 void TasksFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
@@ -281,10 +283,12 @@ void TasksFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
     DeviceClock::SetSource([&time, days, start] { return start.AddDays(*days).AddSeconds(time.GameSeconds()); });
     const int every = _autoplayDayEvery;
     builder.Scope().AddSceneComponent([every, days](Engine::ContainerBuilder& c) {
+        // clang-format off
         c.Register<IAutoplayMenuStep>(Lifetime::Single, [every, days](Engine::Container& r) {
             return MakeTasksAutoplay(r.Resolve<TasksManager>(), r.Resolve<WeeklyTasksController>(), r.Resolve<IMilestoneRewardQueue>(),
                                      every, [days] { ++*days; });
         }).AsSelf();
+        // clang-format on
     });
 }
 

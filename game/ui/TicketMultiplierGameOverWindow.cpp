@@ -349,9 +349,11 @@ void TicketMultiplierGameOverWindow::AnimateTriple(int m) {
     for (auto* row : {_p.coins, _p.gems})
         if (row) {
             Engine::Ref<GameOverRewardWidget> ref(row);
+            // clang-format off
             tweens->DelayedCall(0.85f, [ref, tweens] {
                 if (auto* r = ref.Get()) T::PunchScale(*tweens, r->GetGameObject(), Engine::Vector3(0.2f), 1, 5);
             }).SetTarget(Engine::Ref<Engine::Object>(row));
+            // clang-format on
         }
 }
 

@@ -202,6 +202,7 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
         // The look, for the features that build their own screens into this interface.
         b.RegisterInstance(kit).AsSelf();
         // The screens reach the run's game manager through this view of it.
+        // clang-format off
         b.Register<GameManagerFlow>(Engine::Lifetime::Single, [](Engine::Container& c) {
              return std::make_unique<GameManagerFlow>(c.Resolve<GameManager>());
          })
@@ -219,6 +220,7 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
                                             return std::make_unique<TallyOfferAnalytics>(c.Resolve<Analytics::IGameAnalytics>());
                                         })
             .As<Runtime::UI::GameOver::IRewardedOfferAnalytics>();
+        // clang-format on
     });
 }
 

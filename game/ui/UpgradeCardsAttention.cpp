@@ -46,10 +46,12 @@ void UpgradeCardsAttention::PunchCycle() {
     StopTween();
     const std::uint64_t generation = _generation;
     const float delay = std::uniform_real_distribution<float>(3.0f, 5.0f)(_random);
+    // clang-format off
     if (auto* tweens = Tweens::Of(_owner))
         tweens->DelayedCall(delay, [this, generation] {
                   if (generation == _generation) PunchCycle();
               }).SetTarget(Engine::Ref<Engine::Object>(&_owner));
+    // clang-format on
 }
 
 } // namespace Frostmere::UI

@@ -101,6 +101,7 @@ private:
 
 
 void FreeChestInstaller::Install(Engine::ContainerBuilder& builder) {
+    // clang-format off
     builder.Register<FreeChestAnalytics>(Lifetime::Single, [](Engine::Container& c) {
         return std::make_unique<FreeChestAnalytics>(c.Resolve<Analytics::IGameAnalytics>());
     }).As<FreeChests::IFreeChestAnalytics>();
@@ -119,10 +120,12 @@ void FreeChestInstaller::Install(Engine::ContainerBuilder& builder) {
             },
             c.Resolve<FreeChests::IFreeChestAnalytics>(), c.Resolve<TimersManager>());
     }).AsSelf().As<Engine::IInitializable, Engine::ITickable>();
+    // clang-format on
 }
 
 void ChestsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
     builder.Scope().AddDefault([](Engine::ContainerBuilder& c) {
+        // clang-format off
         c.Register<StoreChestAdverts>(Lifetime::Single, [](Engine::Container& container) {
             // The store is not in every build of the game scene (tests, tools): then there are no adverts.
             return std::make_unique<StoreChestAdverts>(container.TryResolve<Runtime::UI::GameOver::IRewardedVideos>(),
@@ -134,15 +137,18 @@ void ChestsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& con
             return std::make_unique<ManagerNotifications>(container.TryResolve<Notifications::NotificationsManager>(),
                                                           container.Resolve<Analytics::IGameAnalytics>());
         }).As<IChestNotifications>();
+        // clang-format on
     });
     Engine::GameObject& root = builder.CreateRoot("Chests");
     const ChestsScene scene = AddChestsScene(root, context.paths.content);
     builder.Scope().AddSceneComponent([scene](Engine::ContainerBuilder& c) {
         c.RegisterInstance(scene.service).AsSelf();
         c.RegisterInstance(scene.catalog).As<IChestCatalog>();
+        // clang-format off
         c.Register<IAutoplayMenuStep>(Lifetime::Single, [scene](Engine::Container& r) {
             return MakeChestAutoplay(scene.service, scene.screens, r.Resolve<Engine::Time>());
         }).AsSelf();
+        // clang-format on
     });
     builder.SetInstaller(std::make_unique<FreeChestInstaller>());
 }

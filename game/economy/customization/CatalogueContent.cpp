@@ -30,6 +30,7 @@ struct SledRow {
 
 // Coins for most; the rarest cost gems; one is only ever given.
 const std::vector<SkinRow>& Skins() {
+    // clang-format off
     static const std::vector<SkinRow> rows = {
         {0, 0, "Pip", "Ready for the first hill.", 0, false, false, RarityType::Default,
          {"skin_pip", {0.15f, 0.35f, 0.75f}, {0.85f, 0.12f, 0.15f}, Face, {0.90f, 0.90f, 0.20f}, HatShape::Cone, Accessory::Scarf, 1.0f}},
@@ -50,10 +51,12 @@ const std::vector<SkinRow>& Skins() {
         {8, 8, "Snow Angel", "Given to those who finish the winter trail.", 0, false, true, RarityType::Legendary,
          {"skin_snowangel", {0.98f, 0.98f, 1.00f}, {0.75f, 0.85f, 0.98f}, Face, {0.98f, 0.90f, 0.55f}, HatShape::Hood, Accessory::Wings, 1.0f}},
     };
+    // clang-format on
     return rows;
 }
 
 const std::vector<SledRow>& Sleds() {
+    // clang-format off
     static const std::vector<SledRow> rows = {
         {0, 0, "Woodie", "The sled that started it all.", 0, false, RarityType::Default,
          {"sled_woodie", {0.62f, 0.36f, 0.18f}, {0.75f, 0.78f, 0.82f}, {0.85f, 0.12f, 0.15f}, SledShape::Classic, 1.6f, 0.8f, true, false, 0}},
@@ -68,6 +71,7 @@ const std::vector<SledRow>& Sleds() {
         {5, 5, "Propeller Pro", "A propeller for the long flights.", 100, true, RarityType::Legendary,
          {"sled_propeller", {0.95f, 0.75f, 0.10f}, {0.25f, 0.25f, 0.28f}, {0.10f, 0.60f, 0.85f}, SledShape::Rocket, 1.9f, 0.8f, false, true, 4}},
     };
+    // clang-format on
     return rows;
 }
 

@@ -34,11 +34,13 @@ void FreeChestCheats::DrawCategory() {
 
 void ChestCheatsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
     builder.Scope().AddCheat([](Engine::ContainerBuilder& c) {
+        // clang-format off
         c.Register<FreeChestCheats>(Engine::Lifetime::Single, [](Engine::Container& r) {
              return std::make_unique<FreeChestCheats>(r.Resolve<Features::FreeChests::FreeChestService>());
          })
             .As<ICheatCategory>()
             .Needs<Features::FreeChests::FreeChestService>();
+        // clang-format on
     });
 }
 

@@ -199,17 +199,21 @@ void SkinsShopFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&)
     auto* ui = builder.Scene().GetRuntime().GetSystem<Engine::UiSystem>();
     Engine::Ref<Engine::GameObject> at(&stage);
     builder.Scope().AddSceneComponent([at, ui](Engine::ContainerBuilder& c) {
+        // clang-format off
         c.Register<NextSledPreview>(Engine::Lifetime::Single, [at, ui](Engine::Container& container) {
             return std::make_unique<NextSledPreview>(container.Resolve<Customization::SledsDatabase>(), *at.Get(), ui);
         }).As<INextSledPreview>();
+        // clang-format on
     });
     auto& pictures = builder.CreateRoot("SkinPictureStages");
     pictures.GetTransform().SetPosition({100, -400, 0});
     Engine::Ref<Engine::GameObject> picturesAt(&pictures);
     builder.Scope().AddSceneComponent([picturesAt, ui](Engine::ContainerBuilder& c) {
+        // clang-format off
         c.Register<SkinPictures>(Engine::Lifetime::Single, [picturesAt, ui](Engine::Container& container) {
             return std::make_unique<SkinPictures>(container.Resolve<Customization::SkinsDatabase>(), *picturesAt.Get(), ui);
         }).As<ISkinPictures>();
+        // clang-format on
     });
 }
 

@@ -161,10 +161,12 @@ public:
     explicit FarmFestV2Installer(FestivalKeepings& k) : _k(k) {}
     void Install(Engine::ContainerBuilder& builder) override {
         FestivalKeepings& k = _k;
+        // clang-format off
         builder.Register<FarmFestV2::FarmFestV2Settings>(Lifetime::Single, [](Engine::Container&) {
                    return std::make_unique<FarmFestV2::FarmFestV2Settings>(
                        FarmFestV2::FarmFestV2Settings::FromRemote(FarmFestV2::FarmFestV2RemoteData::Load()));
                }).AsSelf();
+        // clang-format on
         builder.Register<FarmFestV2::Core::FarmFestV2LocalStorage>(Lifetime::Single).As<FarmFestV2::Core::IFarmFestV2Storage>();
         builder
             .Register<FarmFestV2Controller>(
@@ -184,10 +186,12 @@ public:
                 })
             .AsSelf()
             .As<FarmFestV2::IFarmFestV2Gate, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+        // clang-format off
         builder.Register<IAutoplayMenuStep>(Lifetime::Single, [](Engine::Container& c) {
                    return MakeFestivalAutoplay(c.Resolve<FarmFestV2Controller>(), c.Resolve<EventPassController>(),
                                                c.Resolve<Levels::ITimeLimitedEventLevelsManager>());
                }).AsSelf();
+        // clang-format on
     }
 
 private:
@@ -212,10 +216,12 @@ void FestivalFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& c
             b.RegisterInstance(*block->GetGameObject().GetComponent<Store::ShopBlockEntry>()).As<Store::IShopBlock>();
         b.RegisterInstance(blocks.bundle).AsSelf();
         b.RegisterInstance(blocks.premium).AsSelf();
+        // clang-format off
         b.Register<EventPass::FarmFestShopOffersController>(Lifetime::Single, [blocks](Engine::Container& c) {
              return std::make_unique<EventPass::FarmFestShopOffersController>(c.Resolve<Store::IAPStoreUI>(), c.Resolve<EventPassController>(),
                                                                               blocks.bundle, blocks.premium);
          }).As<Engine::IStartable, Engine::IDisposable>();
+        // clang-format on
     });
     builder.Scope().AddSceneComponent([views](Engine::ContainerBuilder& b) {
         b.RegisterInstance(std::make_unique<FestivalPopupsByName>(views)).AsSelf().As<Views::IFestivalPopups>();

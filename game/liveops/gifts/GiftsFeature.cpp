@@ -90,6 +90,7 @@ public:
     void Install(Engine::ContainerBuilder& builder) override {
         WinterGiftTrailConfig& config = _config;
         builder.RegisterInstance(_config).AsSelf();
+        // clang-format off
         builder.Register<WinterGiftTrailClock>(Lifetime::Single, [](Engine::Container& c) {
                    return std::make_unique<WinterGiftTrailClock>(ServerTime(c));
                }).As<IWinterGiftTrailClock>();
@@ -97,6 +98,7 @@ public:
         builder.Register<WinterGiftTrailService>(Lifetime::Single, [](Engine::Container& c) {
                    return std::make_unique<WinterGiftTrailService>(c.Resolve<IWinterGiftTrailStorage>());
                }).AsSelf();
+        // clang-format on
         builder
             .Register<WinterGiftTrailController>(
                 Lifetime::Single,
@@ -124,9 +126,11 @@ public:
         WelcomeBackGiftConfig& config = _config;
         builder.RegisterInstance(_config).AsSelf();
         builder.Register<WelcomeBackGiftLocalStorage>(Lifetime::Single).As<IWelcomeBackGiftStorage>();
+        // clang-format off
         builder.Register<WelcomeBackGiftService>(Lifetime::Single, [&config](Engine::Container& c) {
                    return std::make_unique<WelcomeBackGiftService>(config, ServerTime(c), c.Resolve<IWelcomeBackGiftStorage>());
                }).AsSelf().As<IWelcomeBackGiftService>();
+        // clang-format on
         builder
             .Register<WelcomeBackGiftController>(Lifetime::Single,
                                                  [&config](Engine::Container& c) {
@@ -153,10 +157,12 @@ void GiftsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     GiftsKeepings& k = *_keepings;
     const bool hasTimeServer = !context.services.timeServer.empty();
     builder.Scope().AddSceneComponent([hasTimeServer](Engine::ContainerBuilder& b) {
+        // clang-format off
         b.Register<GiftsServerTime>(Lifetime::Single, [hasTimeServer](Engine::Container& c) {
              return std::make_unique<GiftsServerTime>(hasTimeServer ? &c.Resolve<IServerTimeProvider>() : nullptr,
                                                       c.Resolve<ITimeProvider>());
          }).AsSelf();
+        // clang-format on
     });
     builder.SetInstaller(std::make_unique<WinterGiftTrailInstaller>(k.winter));
     builder.Scope().SetInstaller(FeatureInstaller::WelcomeBackGift, std::make_unique<WelcomeBackGiftInstaller>(k.welcomeBack));
@@ -164,12 +170,14 @@ void GiftsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& cont
     const GiftsViews views = BuildGiftsScreens(builder.Shared<Frostmere::UI::ScreenKit>(), screens.popupManager->GetGameObject(),
                                                *screens.menu->OffersArea());
     builder.Scope().AddSceneComponent([views](Engine::ContainerBuilder& b) {
+        // clang-format off
         b.Register<WinterGiftTrailViews>(Lifetime::Single, [views](Engine::Container& c) {
              auto& ui = c.Resolve<Frostmere::UI::UIManager>();
              return std::unique_ptr<WinterGiftTrailViews>(new WinterGiftTrailViews{
                  views.intro, views.calendar, views.missedDays, views.menuButton,
                  [&ui](const std::string& source) { ui.OpenIAPStore(0, source); }});
          }).AsSelf();
+        // clang-format on
         b.RegisterInstance(std::unique_ptr<WelcomeBackGiftViews>(new WelcomeBackGiftViews{views.welcomeBack})).AsSelf();
     });
 }

@@ -271,9 +271,11 @@ void TimedOffersFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext
     builder.Scope().AddSceneComponent([views, &blackFridayBlock](Engine::ContainerBuilder& b) {
         b.RegisterInstance(*blackFridayBlock.GetGameObject().GetComponent<Store::ShopBlockEntry>()).As<Store::IShopBlock>();
         b.RegisterInstance(blackFridayBlock).AsSelf();
+        // clang-format off
         b.Register<TimedProducts>(Lifetime::Single, [](Engine::Container& c) {
              return std::make_unique<TimedProducts>(c.Resolve<Store::ProductCatalog>(), c.Resolve<Store::StoreService>());
          }).AsSelf();
+        // clang-format on
         b.RegisterInstance(std::make_unique<Chain::ChainOfferViews>(views.chain)).AsSelf();
         b.RegisterInstance(std::make_unique<Piggy::PiggyBankViews>(views.piggy)).AsSelf();
         b.RegisterInstance(std::make_unique<BF::BlackFridayViews>(views.blackFriday)).AsSelf();

@@ -48,10 +48,12 @@ void TimeProvidersInstaller::Install(Engine::ContainerBuilder& builder) {
                                       })
         .AsSelf()
         .As<IServerTimeProvider, Engine::IInitializable, Engine::IDisposable>();
+    // clang-format off
     builder
         .Register<DeviceServerTime>(Lifetime::Single,
                                     [](Engine::Container& c) { return std::make_unique<DeviceServerTime>(c.Resolve<ITimeProvider>()); })
         .AsSelf();
+    // clang-format on
 }
 
 CoreServicesInstaller::CoreServicesInstaller(Engine::HttpClient& http, ServerTimeSettings settings)
@@ -62,28 +64,33 @@ CoreServicesInstaller::CoreServicesInstaller(Engine::HttpClient& http, ServerTim
         b.Register<AppLifecycleService>(Lifetime::Single).As<IAppLifecycleProvider, Engine::IStartable>();
     });
     SetRow(Row::PlaytimeService, [](Engine::ContainerBuilder& b) {
+        // clang-format off
         b.Register<PlaytimeService>(Lifetime::Single,
                                     [](Engine::Container& c) {
                                         return std::make_unique<PlaytimeService>(c.Resolve<Engine::Time>());
                                     })
             .AsSelf()
             .As<IPlaytimeService, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
+        // clang-format on
     });
     SetRow(Row::DailyResetClock,
            [](Engine::ContainerBuilder& b) { b.Register<DailyResetClock>(Lifetime::Single).As<IDailyResetClock>(); });
     SetRow(Row::LevelSessionTracker, [](Engine::ContainerBuilder& b) {
+        // clang-format off
         b.Register<LevelSessionTracker>(Lifetime::Single,
                                         [](Engine::Container& c) {
                                             return std::make_unique<LevelSessionTracker>(
                                                 c.Resolve<ILevelsProgressionTracker>());
                                         })
             .As<ILevelSessionTracker, Engine::IStartable>();
+        // clang-format on
     });
     SetRow(Row::LastSessionDateLocalStorage, [](Engine::ContainerBuilder& b) {
         b.Register<LastSessionDateLocalStorage>(Lifetime::Single).As<ILastSessionDateStorage>();
     });
     // Without a time server the previous session's day is the device's, or it would never be known.
     SetRow(Row::LastSessionDateService, [hasServer = _timeProviders.HasTimeServer()](Engine::ContainerBuilder& b) {
+        // clang-format off
         b.Register<LastSessionDateService>(Lifetime::Single,
                                            [hasServer](Engine::Container& c) {
                                                IServerTimeProvider& time = hasServer ? c.Resolve<IServerTimeProvider>()
@@ -91,11 +98,13 @@ CoreServicesInstaller::CoreServicesInstaller(Engine::HttpClient& http, ServerTim
                                                return std::make_unique<LastSessionDateService>(time, c.Resolve<ILastSessionDateStorage>());
                                            })
             .As<ILastSessionDateProvider, Engine::IStartable, Engine::IDisposable>();
+        // clang-format on
     });
     SetRow(Row::DailyCoreRunsLocalStorage, [](Engine::ContainerBuilder& b) {
         b.Register<DailyCoreRunsLocalStorage>(Lifetime::Single).As<IDailyCoreRunsStorage>();
     });
     SetRow(Row::DailyCoreRunsService, [](Engine::ContainerBuilder& b) {
+        // clang-format off
         b.Register<DailyCoreRunsService>(Lifetime::Single,
                                          [](Engine::Container& c) {
                                              return std::make_unique<DailyCoreRunsService>(
@@ -103,11 +112,14 @@ CoreServicesInstaller::CoreServicesInstaller(Engine::HttpClient& http, ServerTim
                                                  c.Resolve<IDailyCoreRunsStorage>());
                                          })
             .As<IDailyCoreRunsProvider, Engine::IStartable, Engine::IDisposable>();
+        // clang-format on
     });
     SetRow(Row::TimerService, [](Engine::ContainerBuilder& b) {
+        // clang-format off
         b.Register<TimerService>(Lifetime::Single,
                                  [](Engine::Container& c) { return std::make_unique<TimerService>(c.Resolve<TimersManager>()); })
             .As<ITimerService>();
+        // clang-format on
     });
 }
 

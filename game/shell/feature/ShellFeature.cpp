@@ -77,11 +77,14 @@ void ShellFeature::AddToGameScene(GameSceneBuilder& b, LaunchContext&) {
     using Engine::Lifetime;
     Engine::Runtime& runtime = b.Scene().GetRuntime();
     b.CoreServices().SetRow(CoreServiceRow::AppLifecycleService, [culture = (_device ? *_device : Engine::DeviceInfo()).Culture()](Engine::ContainerBuilder& c) {
+        // clang-format off
         c.Register<AppLifecycleService>(Lifetime::Single,
                                         [culture](Engine::Container&) { return std::make_unique<AppLifecycleService>(culture); })
             .As<IAppLifecycleProvider, Engine::IStartable>();
+        // clang-format on
     });
     b.CoreServices().SetRow(CoreServiceRow::AudioCullingSystem, [&runtime](Engine::ContainerBuilder& c) {
+        // clang-format off
         c.Register<Runtime::Core::Audio::AudioCullingSystem>(
              Lifetime::Single,
              [&runtime](Engine::Container&) {
@@ -95,15 +98,18 @@ void ShellFeature::AddToGameScene(GameSceneBuilder& b, LaunchContext&) {
              })
             .AsSelf()
             .As<Engine::IInitializable, Engine::ITickable, Engine::IDisposable>();
+        // clang-format on
     });
     Engine::Scene& scene = b.Scene();
     b.CoreServices().SetRow(CoreServiceRow::VFXService, [&scene](Engine::ContainerBuilder& c) {
+        // clang-format off
         c.Register<Runtime::Core::VFXService>(Lifetime::Single,
                                               [&scene](Engine::Container&) {
                                                   return std::make_unique<Runtime::Core::VFXService>(scene);
                                               })
             .AsSelf()
             .As<Engine::ITickable>();
+        // clang-format on
     });
 
     auto& inputObject = b.CreateRoot("Input");

@@ -33,6 +33,7 @@ public:
     enum class Reading { Lenient, Strict };
     explicit RecordCodec(int version = 1, Reading reading = Reading::Lenient) : _version(version), _strict(reading == Reading::Strict) {}
 
+    // clang-format off
     // A whole number within [low, high]: beyond them it reads as the nearest bound; missing or not
     // a whole number it reads as `fallback` (low unless given).
     RecordCodec& Int(const char* name, std::int32_t T::*field, std::int32_t low = 0, std::int32_t high = IntMax,
@@ -180,6 +181,7 @@ public:
     using Writer = std::function<void(const T&, OrderedJson&, const char*)>;
     using Reader = std::function<const char*(T&, const Json*, bool strict)>;
     RecordCodec& Custom(const char* name, Writer write, Reader read) { return Field(name, std::move(write), std::move(read)); }
+    // clang-format on
     // A whole number as stored, beyond the signed range its largest value; none when it is no
     // whole number.
     static std::optional<std::int64_t> Integer(const Json* v) {

@@ -79,6 +79,7 @@ public:
         // Chosen once, when the scene is built, from the remote data then.
         auto* set = config.ActivePriceSet();
         b.RegisterInstance(set ? *set : ConsumableBoosterPriceSet::Authored()).AsSelf();
+        // clang-format off
         b.Register<ConsumableBoosterService>(Lifetime::Single, [&config](Engine::Container& c) {
              Fill(config, c);
              return std::make_unique<ConsumableBoosterService>(c.Resolve<Runtime::Features::Perks::Base::PerkManager>(),
@@ -188,6 +189,7 @@ public:
             .AsSelf()
             .As<Engine::IStartable, Engine::IDisposable>()
             .Needs<BoosterShopBlocks>();
+        // clang-format on
     }
 
 private:
@@ -223,10 +225,12 @@ void ConversionOffersFeature::AddToGameScene(GameSceneBuilder& builder, LaunchCo
         b.RegisterInstance(std::make_unique<LimitedOfferViews>(LimitedOfferViews{views.limitedPopup, views.limitedButton})).AsSelf();
         b.RegisterInstance(std::make_unique<RepurchaseOfferViews>(RepurchaseOfferViews{views.repurchasePopup, views.dealButton}))
             .AsSelf();
+        // clang-format off
         b.Register<LegacyBoosterPopup>(Lifetime::Single, [views, &catalog](Engine::Container& c) {
              return std::make_unique<LegacyBoosterPopup>(views.legacyPopup, c.Resolve<IAPStoreUI>(),
                                                          catalog.FindById(ShippedProductIds::DoubleBooster));
          }).As<Engine::IStartable, Engine::IDisposable>();
+        // clang-format on
     });
 }
 

@@ -172,11 +172,13 @@ void SourcedShopBlockController::Refresh() {
 std::function<void(Engine::ContainerBuilder&)> SlotBlockRegistration(ShopOfferBlockView& view, ShopBlockSlot slot) {
     return [&view, slot](Engine::ContainerBuilder& b) {
         b.RegisterInstance(*view.GetGameObject().GetComponent<ShopBlockEntry>()).As<IShopBlock>();
+        // clang-format off
         b.Register<SourcedShopBlockController>(Engine::Lifetime::Single, [&view, slot](Engine::Container& c) {
              return std::make_unique<SourcedShopBlockController>(c.Resolve<IAPStoreUI>(), c.Resolve<ShopBlockSlots>(), slot, view);
          })
             .As<Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
             .Needs<IAPStoreUI, ShopBlockSlots>();
+        // clang-format on
     };
 }
 

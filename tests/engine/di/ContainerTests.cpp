@@ -293,8 +293,10 @@ TEST_F(ContainerTest, AMissingDependencyFailsTheBuildNamingBoth) {
     EXPECT_NE(listed.find("ServerClock"), std::string::npos) << listed;
     EXPECT_EQ(listed.find('\n'), std::string::npos) << "one line";
     const std::string declared = message([](ContainerBuilder& b) {
+        // clang-format off
         b.Register<NeedsMissing>(Lifetime::Single, [](Container& c) { return std::make_unique<NeedsMissing>(c.Resolve<ServerClock>()); })
             .Needs<ServerClock>();
+        // clang-format on
     });
     EXPECT_NE(declared.find("ServerClock"), std::string::npos) << declared;
 

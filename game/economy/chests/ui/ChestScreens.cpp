@@ -371,12 +371,14 @@ void RegularReward::ReadyPunch() {
     if (!tweens) return;
     const std::uint64_t id = ++_punches;
     const Engine::Ref<Engine::Object> self(&GetGameObject());
+    // clang-format off
     tweens->DelayedCall(1.0f, [this, id, self] {
         if (self && id == _punches) Punch();
     }).SetTarget(self);
     tweens->DelayedCall(3.0f, [this, id, self] {
         if (self && id == _punches) ReadyPunch();
     }).SetTarget(self);
+    // clang-format on
 }
 
 void RegularReward::Punch() {

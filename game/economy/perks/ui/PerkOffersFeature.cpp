@@ -228,11 +228,13 @@ void PerkOffersFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&
     }
     builder.Scope().AddSceneComponent([blocks](Engine::ContainerBuilder& b) {
         b.Register<StorePerkPurchaser>(Engine::Lifetime::Single).As<IPerkPurchaser>();
+        // clang-format off
         b.Register<PerkOfferBlocks>(Engine::Lifetime::Single, [blocks](Engine::Container&) {
              return std::make_unique<PerkOfferBlocks>(*blocks);
          })
             .AsSelf()
             .As<IPerkOfferBlocks>();
+        // clang-format on
     });
 }
 

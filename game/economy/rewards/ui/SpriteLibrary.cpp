@@ -43,9 +43,11 @@ const Engine::Sprite* SpriteLibraryService::GetChestOpenSprite(ChestType type) c
 }
 
 void SpriteLibraryInstaller::Install(Engine::ContainerBuilder& builder) {
+    // clang-format off
     builder.Register<SpriteLibraryService>(Engine::Lifetime::Single, [store = _store](Engine::Container&) {
         return std::make_unique<SpriteLibraryService>(store);
     }).AsSelf();
+    // clang-format on
 }
 
 SpriteLibraryStore ShippedSpriteLibrary(const Engine::SpriteAtlas& atlas) {
