@@ -123,8 +123,10 @@ void Application::LaunchGame() {
                           _runtime->GetTime().FrameCount(), PeakResidentMegabytes());
     }));
     // One line per state change: the log then tells the story of a session.
-    _subscriptions.push_back(Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Register(
-        this, [](const Frostmere::GameStateChangedEvent& e) { Engine::Log::Info("[App] Game state: {}", Frostmere::ToString(e.state)); }));
+    _subscriptions.push_back(
+        Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Register(this, [](const Frostmere::GameStateChangedEvent& e) {
+            Engine::Log::Info("[App] Game state: {}", Frostmere::ToString(e.state));
+        }));
     FeatureOptions features;
     features.autoplayRuns = _options.autoplayRuns;
     features.autoplayDayEvery = _options.autoplayDayEvery;

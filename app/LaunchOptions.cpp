@@ -17,7 +17,8 @@ std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& opti
     std::string resolution;
     std::string dataDir, screenshot, devPanel, devClock;
     std::int64_t frames = -1;
-    cli.add_flag("--headless", options.headless, "Run without a window or sound device, as fast as the CPU allows (renders off-screen)");
+    cli.add_flag("--headless", options.headless,
+                 "Run without a window or sound device, as fast as the CPU allows (renders off-screen)");
     cli.add_option("--frames", frames, "Run this many frames (after start-up), then quit")->check(CLI::NonNegativeNumber);
     cli.add_option("--data-dir", dataDir, "Keep saves, settings, logs and downloads under this folder");
     cli.add_option("--seed", options.seed, "Seed for every random choice, so runs repeat");
@@ -30,7 +31,8 @@ std::optional<int> ParseLaunchOptions(int argc, char** argv, LaunchOptions& opti
                    "With --autoplay: start on a fixed date and move the clock a day forward every this many runs")
         ->check(CLI::PositiveNumber);
     cli.add_option("--dev-panel", devPanel, "Open the developer panel on this page after start-up (builds with the tools)");
-    cli.add_option("--dev-clock", devClock, "Move the debug clocks to this UTC time, e.g. 2026-12-22T10:00:00Z (builds with the tools)");
+    cli.add_option("--dev-clock", devClock,
+                   "Move the debug clocks to this UTC time, e.g. 2026-12-22T10:00:00Z (builds with the tools)");
     cli.add_flag("--dev-gesture", options.devGesture, "Tap the developer panel's corner gesture after start-up");
     cli.add_option("--test-scene", options.testScene, "Show an engine test scene instead of the game (render)")
         ->check(CLI::IsMember({"render"}));

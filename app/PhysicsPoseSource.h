@@ -31,8 +31,7 @@ public:
                 body = static_cast<const Engine::Rigidbody*>(c.get());
                 break;
             }
-        if (!body || body->Interpolation() == Engine::RigidbodyInterpolation::None || !body->IsActiveAndEnabled())
-            return false;
+        if (!body || body->Interpolation() == Engine::RigidbodyInterpolation::None || !body->IsActiveAndEnabled()) return false;
         const Engine::Pose pose = body->InterpolatedPose(interpolation);
         position = pose.position;
         rotation = pose.rotation;

@@ -11,8 +11,7 @@ class TempDir {
 public:
     TempDir() {
         std::random_device rd;
-        _path = std::filesystem::temp_directory_path() /
-                ("brindlehop-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+        _path = std::filesystem::temp_directory_path() / ("brindlehop-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
         std::filesystem::create_directories(_path);
     }
     ~TempDir() {

@@ -67,7 +67,8 @@ struct AllocationCount {
     std::size_t start = g_allocations.load(std::memory_order_relaxed);
     void Report(benchmark::State& state) const {
         const auto count = static_cast<double>(g_allocations.load(std::memory_order_relaxed) - start);
-        state.counters["allocs_per_iter"] = benchmark::Counter(count / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
+        state.counters["allocs_per_iter"] = benchmark::Counter(
+            count / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
     }
 };
 

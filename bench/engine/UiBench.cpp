@@ -45,7 +45,10 @@ Engine::GameObject& BuildScreen(Engine::Scene& scene) {
         auto& layout = row.GetGameObject().AddComponent<Engine::HorizontalLayoutGroup>();
         layout.SetSpacing(20);
         layout.SetChildForceExpand(false, true);
-        ui.CreateImage(row.GetGameObject(), "Icon", "coin").GetGameObject().AddComponent<Engine::LayoutElement>().SetPreferredSize(100, 100);
+        ui.CreateImage(row.GetGameObject(), "Icon", "coin")
+            .GetGameObject()
+            .AddComponent<Engine::LayoutElement>()
+            .SetPreferredSize(100, 100);
         Engine::Text& label = ui.CreateText(row.GetGameObject(), "Label", "Task number " + std::to_string(i), 40);
         label.GetGameObject().AddComponent<Engine::LayoutElement>().SetFlexibleSize(1, -1);
         Engine::Button& button = ui.CreateButton(row.GetGameObject(), "Go", "Go", {0.2f, 0.8f, 0.3f, 1}, 40);

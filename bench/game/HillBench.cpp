@@ -41,15 +41,18 @@ struct Hill {
         scene = Testing::LoadLevelAlone(runtime, BRINDLE_BENCH_SCENES_DIR, level, camera);
         if (!scene) return;
         // Mid-hill, where the hazards are.
-        if (auto* railway = scene->Find("Railway")) camera->GetTransform().SetPosition(railway->GetTransform().Position() + Engine::Vector3(0, 3, -20));
+        if (auto* railway = scene->Find("Railway"))
+            camera->GetTransform().SetPosition(railway->GetTransform().Position() + Engine::Vector3(0, 3, -20));
         EventBus<LevelLoadingEndEvent>::Raise();
         Start();
         for (int i = 0; i < 30; ++i) runtime.Frame(0.02);
     }
     // The train sets off and the armed snowball rolls, as when the rider reaches them.
     void Start() {
-        if (auto* o = scene->Find("Railway/Crossing")) o->GetComponent<Runtime::Features::LevelsDesign::Train::RailCrossController>()->LaunchTrain();
-        if (auto* o = scene->Find("Snowballs")) o->GetComponent<Runtime::Features::LevelsDesign::Snowballs::SnowballsController>()->Follow();
+        if (auto* o = scene->Find("Railway/Crossing"))
+            o->GetComponent<Runtime::Features::LevelsDesign::Train::RailCrossController>()->LaunchTrain();
+        if (auto* o = scene->Find("Snowballs"))
+            o->GetComponent<Runtime::Features::LevelsDesign::Snowballs::SnowballsController>()->Follow();
     }
 };
 

@@ -20,8 +20,7 @@ using namespace Frostmere;
 enum Edges { Made, Stored, Shipped };
 constexpr const char* EdgesNames[] = {" made", " stored", " shipped"};
 
-bool Load(const std::string& level, const std::filesystem::path& cache, Edges edges,
-          std::unique_ptr<Engine::Runtime>& runtime) {
+bool Load(const std::string& level, const std::filesystem::path& cache, Edges edges, std::unique_ptr<Engine::Runtime>& runtime) {
     runtime = std::make_unique<Engine::Runtime>();
     Engine::PhysicsSettings physics;
     physics.edgeCacheFolder = cache;
@@ -56,7 +55,10 @@ void BM_LevelLoad(benchmark::State& state) {
     }
     if (edges == Stored) std::filesystem::remove_all(cache);
 }
-BENCHMARK(BM_LevelLoad)->ArgsProduct({benchmark::CreateDenseRange(0, 14, 1), {Made, Stored, Shipped}})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LevelLoad)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 14, 1), {Made, Stored, Shipped}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 

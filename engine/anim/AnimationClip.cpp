@@ -51,7 +51,8 @@ float AnimationClip::WrapTime(float time) const {
 
 void AnimationClip::Sample(const BoneTrack& track, float t, BonePose& pose) {
     SampleKeys(track.position, t, pose.position, [](const Vector3& a, const Vector3& b, float k) { return glm::mix(a, b, k); });
-    SampleKeys(track.rotation, t, pose.rotation, [](const Quaternion& a, const Quaternion& b, float k) { return glm::slerp(a, b, k); });
+    SampleKeys(track.rotation, t, pose.rotation,
+               [](const Quaternion& a, const Quaternion& b, float k) { return glm::slerp(a, b, k); });
     SampleKeys(track.scale, t, pose.scale, [](const Vector3& a, const Vector3& b, float k) { return glm::mix(a, b, k); });
 }
 

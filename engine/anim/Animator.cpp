@@ -17,8 +17,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     _currentTime = _nextTime = _fadeElapsed = _fadeDuration = 0;
     if (!_controller) return;
     for (const auto& p : _controller->parameters) _values.push_back(p.defaultValue);
-    _current = _controller->defaultState.empty() ? (_controller->states.empty() ? -1 : 0)
-                                                 : FindState(_controller->defaultState);
+    _current = _controller->defaultState.empty() ? (_controller->states.empty() ? -1 : 0) : FindState(_controller->defaultState);
     if (_current < 0 && !_controller->states.empty()) _current = 0;
 }
 
@@ -33,8 +32,7 @@ int Animator::FindParameter(std::string_view name) const {
     if (_controller)
         for (std::size_t i = 0; i < _controller->parameters.size(); ++i)
             if (_controller->parameters[i].name == name) return static_cast<int>(i);
-    Log::WarningOnce(std::string("animator-parameter-") + std::string(name),
-                     "[Anim] The animator has no parameter \"{}\"", name);
+    Log::WarningOnce(std::string("animator-parameter-") + std::string(name), "[Anim] The animator has no parameter \"{}\"", name);
     return -1;
 }
 

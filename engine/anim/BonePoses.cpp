@@ -2,9 +2,7 @@
 
 namespace Engine {
 
-BonePose CaptureBone(const Transform& bone) {
-    return {bone.LocalPosition(), bone.LocalRotation(), bone.LocalScale()};
-}
+BonePose CaptureBone(const Transform& bone) { return {bone.LocalPosition(), bone.LocalRotation(), bone.LocalScale()}; }
 
 void BlendBone(Transform& bone, const BonePose& pose, float weight, bool position) {
     weight = Math::Clamp01(weight);
@@ -33,9 +31,7 @@ void PoseTrack(const BoneTrack& track, float t, GameObject* bone, GameObject& ro
     AnimationClip::Sample(track, t, pose);
     BlendBone(transform, pose, weight, !(skipRootPosition && bone == &root));
 }
-GameObject* FindBone(const BoneTrack& track, GameObject& root) {
-    return track.path.empty() ? &root : root.FindChild(track.path);
-}
+GameObject* FindBone(const BoneTrack& track, GameObject& root) { return track.path.empty() ? &root : root.FindChild(track.path); }
 } // namespace
 
 void ApplyClip(const AnimationClip& clip, float time, GameObject& root, float weight, bool skipRootPosition) {

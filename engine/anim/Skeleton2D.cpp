@@ -151,12 +151,10 @@ void AnimationState::Apply(Skeleton& skeleton) const {
 
 const AnimationData* AnimationState::Current(int track) const {
     return track >= 0 && static_cast<std::size_t>(track) < _tracks.size() ? _tracks[static_cast<std::size_t>(track)].animation
-                                                                           : nullptr;
+                                                                          : nullptr;
 }
 
-float AnimationState::TrackTime(int track) const {
-    return Current(track) ? _tracks[static_cast<std::size_t>(track)].time : 0;
-}
+float AnimationState::TrackTime(int track) const { return Current(track) ? _tracks[static_cast<std::size_t>(track)].time : 0; }
 
 bool AnimationState::IsComplete(int track) const {
     const AnimationData* animation = Current(track);

@@ -16,8 +16,8 @@ bool AssetCatalog::IsSafePath(std::string_view path) {
         const std::string_view segment = path.substr(start, end - start);
         if (segment.empty() || segment == "." || segment == "..") return false;
         for (char c : segment) {
-            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                            c == '-' || c == '.';
+            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                            c == '.';
             if (!ok) return false;
         }
         start = end + 1;
@@ -27,8 +27,7 @@ bool AssetCatalog::IsSafePath(std::string_view path) {
 
 std::optional<AssetCatalog> AssetCatalog::Parse(std::string_view text, std::string* error) {
     const auto document = nlohmann::json::parse(text, nullptr, false);
-    if (document.is_discarded() || !document.is_object() || !document.contains("assets") ||
-        !document["assets"].is_object()) {
+    if (document.is_discarded() || !document.is_object() || !document.contains("assets") || !document["assets"].is_object()) {
         if (error) *error = "the catalog is not a JSON object with \"assets\"";
         return std::nullopt;
     }

@@ -162,8 +162,7 @@ void AssetLoader::Initialize(Completion done) {
     });
 }
 
-void AssetLoader::CheckForCatalogUpdates(
-    std::function<void(bool, const std::string&, std::vector<std::string>)> done) {
+void AssetLoader::CheckForCatalogUpdates(std::function<void(bool, const std::string&, std::vector<std::string>)> done) {
     FetchCatalog([this, done = std::move(done)](bool ok, std::string error, std::string body) {
         if (!ok) {
             done(false, error, {});
@@ -274,8 +273,9 @@ void AssetLoader::StartNext(const std::shared_ptr<DownloadOperation>& operation)
             return;
         }
         if (static_cast<std::int64_t>(response.body.size()) != file.size) {
-            Finish(op, false, "incomplete download of " + file.path + ": " + std::to_string(response.body.size()) +
-                                  " of " + std::to_string(file.size) + " bytes");
+            Finish(op, false,
+                   "incomplete download of " + file.path + ": " + std::to_string(response.body.size()) + " of " +
+                       std::to_string(file.size) + " bytes");
             return;
         }
         if (file.crc32 != 0 && CrcOf(response.body) != file.crc32) {

@@ -75,8 +75,8 @@ public:
     // Fetches the remote catalog (or takes the cached copy when the server cannot be reached).
     void Initialize(Completion done);
     // Fetches the catalog again; the callback gets "remote" when it differs from the one in use.
-    void CheckForCatalogUpdates(std::function<void(bool succeeded, const std::string& error,
-                                                   std::vector<std::string> catalogs)> done);
+    void CheckForCatalogUpdates(
+        std::function<void(bool succeeded, const std::string& error, std::vector<std::string> catalogs)> done);
     // Switches to the catalog found by the last check.
     void UpdateCatalogs(const std::vector<std::string>& catalogs, Completion done);
     // For tests and tools: use this catalog text as if it had been fetched.

@@ -35,10 +35,8 @@ Detail::CancellationStateRef::CancellationStateRef(const CancellationStateRef& o
 
 Detail::CancellationStateRef::CancellationStateRef(CancellationStateRef&& other) noexcept : _state(other._state) {
     // A byte copy has no count to hand over: this one takes its own.
-    if (other.HoldsCount())
-        other._state = nullptr;
-    else if (_state)
-        _state->count.fetch_add(1, std::memory_order_relaxed);
+    if (other.HoldsCount()) other._state = nullptr;
+    else if (_state) _state->count.fetch_add(1, std::memory_order_relaxed);
 }
 
 Detail::CancellationStateRef& Detail::CancellationStateRef::operator=(const CancellationStateRef& other) noexcept {

@@ -10,9 +10,7 @@ std::size_t g_liveFrames = 0;
 
 std::size_t LiveTaskFrames() { return g_liveFrames; }
 
-void Detail::CountTaskFrame(int delta) {
-    g_liveFrames = static_cast<std::size_t>(static_cast<long long>(g_liveFrames) + delta);
-}
+void Detail::CountTaskFrame(int delta) { g_liveFrames = static_cast<std::size_t>(static_cast<long long>(g_liveFrames) + delta); }
 
 void Detail::ReportUnobservedFailure(const std::exception_ptr& error) {
     try {

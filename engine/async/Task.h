@@ -75,8 +75,7 @@ public:
     TaskStatus Status() const { return _status; }
     bool IsDone() const { return _done; }
     void SetContinuation(std::coroutine_handle<> continuation) {
-        if (_continuation)
-            throw std::logic_error("Task: a task can be awaited by one flow at a time; share it through WhenAll");
+        if (_continuation) throw std::logic_error("Task: a task can be awaited by one flow at a time; share it through WhenAll");
         _continuation = continuation;
     }
     void MarkObserved() { _observed = true; }

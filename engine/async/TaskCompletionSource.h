@@ -63,10 +63,8 @@ struct CompletionOwner {
 template <typename T>
 Task<T> AwaitCompletion(std::shared_ptr<CompletionState<T>> state) {
     typename CompletionState<T>::Awaiter awaiter{std::move(state)};
-    if constexpr (std::is_void_v<T>)
-        co_await awaiter;
-    else
-        co_return co_await awaiter;
+    if constexpr (std::is_void_v<T>) co_await awaiter;
+    else co_return co_await awaiter;
 }
 } // namespace Detail
 

@@ -23,10 +23,9 @@ TaskScheduler::~TaskScheduler() {
     }
 }
 
-TaskScheduler::Awaiter::Awaiter(TaskScheduler& scheduler, WaitKind kind, double seconds,
-                                std::function<bool()> condition, CancellationToken token)
-    : _scheduler(&scheduler), _kind(kind), _seconds(seconds), _condition(std::move(condition)),
-      _token(std::move(token)) {}
+TaskScheduler::Awaiter::Awaiter(TaskScheduler& scheduler, WaitKind kind, double seconds, std::function<bool()> condition,
+                                CancellationToken token)
+    : _scheduler(&scheduler), _kind(kind), _seconds(seconds), _condition(std::move(condition)), _token(std::move(token)) {}
 
 bool TaskScheduler::Awaiter::await_ready() {
     if (_scheduler->_shuttingDown || _token.IsCancellationRequested()) {
@@ -126,10 +125,8 @@ void TaskScheduler::Update() {
             Resume(w, false, std::current_exception());
             continue;
         }
-        if (due)
-            Resume(w, false);
-        else
-            kept.push_back(w);
+        if (due) Resume(w, false);
+        else kept.push_back(w);
     }
     kept.insert(kept.end(), _frameWaits.begin(), _frameWaits.end());
     _frameWaits = std::move(kept);
@@ -144,10 +141,8 @@ void TaskScheduler::ResumeCancelledIn(std::vector<Wait>& waits) {
     waits.clear();
     std::vector<Wait> kept;
     for (const Wait& w : current) {
-        if (w.awaiter->_token.IsCancellationRequested())
-            Resume(w, true);
-        else
-            kept.push_back(w);
+        if (w.awaiter->_token.IsCancellationRequested()) Resume(w, true);
+        else kept.push_back(w);
     }
     kept.insert(kept.end(), waits.begin(), waits.end());
     waits = std::move(kept);
@@ -164,12 +159,9 @@ void TaskScheduler::AfterFixedStep() {
     _stepWaits.clear();
     std::vector<Wait> kept;
     for (const Wait& w : current) {
-        if (w.awaiter->_token.IsCancellationRequested())
-            Resume(w, true);
-        else if (step >= w.due)
-            Resume(w, false);
-        else
-            kept.push_back(w);
+        if (w.awaiter->_token.IsCancellationRequested()) Resume(w, true);
+        else if (step >= w.due) Resume(w, false);
+        else kept.push_back(w);
     }
     kept.insert(kept.end(), _stepWaits.begin(), _stepWaits.end());
     _stepWaits = std::move(kept);

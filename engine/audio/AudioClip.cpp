@@ -48,8 +48,7 @@ float ReadSample(const std::uint8_t* p, const WavFormat& f) {
 }
 
 // The reason the bytes are not a clip we can play, or nothing when they are.
-std::optional<std::string> ParseWav(std::span<const std::uint8_t> bytes, WavFormat& format,
-                                    std::vector<float>& samples) {
+std::optional<std::string> ParseWav(std::span<const std::uint8_t> bytes, WavFormat& format, std::vector<float>& samples) {
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         return "not a RIFF/WAVE file";
     bool haveFormat = false;
@@ -123,8 +122,8 @@ const std::vector<float>& AudioClip::Samples() const {
         // Sources were told the length up front; the samples keep to it.
         const std::size_t expected = _frames * static_cast<std::size_t>(_channels);
         if (_samples.size() != expected) {
-            Log::WarningOnce("audio-length:" + _name, "[Audio] Sound '{}' made {} samples, not {}", _name,
-                             _samples.size(), expected);
+            Log::WarningOnce("audio-length:" + _name, "[Audio] Sound '{}' made {} samples, not {}", _name, _samples.size(),
+                             expected);
             _samples.resize(expected, 0.0f);
         }
         _ready.store(true, std::memory_order_release);

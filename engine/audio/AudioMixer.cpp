@@ -30,8 +30,8 @@ bool AudioMixer::SetFloat(std::string_view parameter, float decibels) {
     for (auto& g : _groups) {
         if (g->VolumeParameter() != parameter) continue;
         if (!std::isfinite(decibels)) {
-            Log::WarningOnce(fmt::format("mixer-nan:{}", parameter), "[Audio] Ignored a volume of {} dB for {}",
-                             decibels, parameter);
+            Log::WarningOnce(fmt::format("mixer-nan:{}", parameter), "[Audio] Ignored a volume of {} dB for {}", decibels,
+                             parameter);
             return false;
         }
         g->_decibels = std::clamp(decibels, SilenceDecibels, MaxDecibels);

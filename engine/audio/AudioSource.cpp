@@ -86,8 +86,7 @@ void AudioSource::Awake() {
     if (!_outputName.empty() && !_output) {
         _output = system->Mixer().FindGroup(_outputName);
         if (!_output)
-            Log::WarningOnce(fmt::format("audio-group:{}", _outputName), "[Audio] No mixer group named '{}'",
-                             _outputName);
+            Log::WarningOnce(fmt::format("audio-group:{}", _outputName), "[Audio] No mixer group named '{}'", _outputName);
     }
 }
 

@@ -87,8 +87,17 @@ struct AudioSystem::Backend {
             if (!open || !render) return false;
             device = open(nullptr);
             if (!device) return false;
-            const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                         ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, ALC_MAX_AUXILIARY_SENDS, 0, 0};
+            const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                         ALC_STEREO_SOFT,
+                                         ALC_FORMAT_TYPE_SOFT,
+                                         ALC_FLOAT_SOFT,
+                                         ALC_FREQUENCY,
+                                         sampleRate,
+                                         ALC_HRTF_SOFT,
+                                         ALC_FALSE,
+                                         ALC_MAX_AUXILIARY_SENDS,
+                                         0,
+                                         0};
             context = alcCreateContext(device, attributes);
             if (!context) return false;
             return Configure();
@@ -120,7 +129,8 @@ struct AudioSystem::Backend {
     }
 
     bool HasBuffer(const AudioClip* clip) const {
-        return std::any_of(buffers.begin(), buffers.end(), [clip](const Buffer& b) { return b.key == clip && !b.clip.expired(); });
+        return std::any_of(buffers.begin(), buffers.end(),
+                           [clip](const Buffer& b) { return b.key == clip && !b.clip.expired(); });
     }
 
     ALuint BufferFor(const std::shared_ptr<AudioClip>& clip) {
@@ -155,9 +165,7 @@ struct AudioSystem::Backend {
     }
 
     void ForgetFinished() {
-        std::erase_if(making, [](Making& m) {
-            return m.done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        });
+        std::erase_if(making, [](Making& m) { return m.done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     }
 
     // Buffers of clips nobody holds any more; a playing source holds its clip.
@@ -313,17 +321,14 @@ void AudioSystem::PauseVoice(AudioSource& source, bool paused) {
     if (!_backend || _backend->Silent() || source._voice < 0) return;
     _backend->MakeCurrent();
     const ALuint id = _backend->voices[static_cast<std::size_t>(source._voice)];
-    if (paused)
-        alSourcePause(id);
-    else
-        alSourcePlay(id);
+    if (paused) alSourcePause(id);
+    else alSourcePlay(id);
 }
 
 void AudioSystem::SeekVoice(AudioSource& source) {
     if (!_backend || _backend->Silent() || source._voice < 0) return;
     _backend->MakeCurrent();
-    alSourcef(_backend->voices[static_cast<std::size_t>(source._voice)], AL_SEC_OFFSET,
-              static_cast<float>(source._time));
+    alSourcef(_backend->voices[static_cast<std::size_t>(source._voice)], AL_SEC_OFFSET, static_cast<float>(source._time));
 }
 
 void AudioSystem::RenderLoopback(std::span<float> interleavedStereo) {
@@ -373,9 +378,8 @@ struct Placement {
     float pitch;
 };
 
-Placement Place(const AudioSource& s, const AudioMixerGroup& master, const Vector3& sourcePosition,
-                       const Vector3& sourceVelocity, const Vector3& listenerPosition, const Quaternion& listenerRotation,
-                       const Vector3& listenerVelocity) {
+Placement Place(const AudioSource& s, const AudioMixerGroup& master, const Vector3& sourcePosition, const Vector3& sourceVelocity,
+                const Vector3& listenerPosition, const Quaternion& listenerRotation, const Vector3& listenerVelocity) {
     const Vector3 local = glm::inverse(listenerRotation) * (sourcePosition - listenerPosition);
     const float distance = glm::length(local);
     const Vector3 positional = distance > 1e-4f ? Vector3(local.x, local.y, -local.z) / distance : Vector3(0, 0, -1);
@@ -429,7 +433,8 @@ void AudioSystem::Sync(Tracked& tracked, const Vector3& listenerVelocity) {
     // The null output's voices hold no sound: placing them would be heard by nobody.
     if (!_backend || s._voice < 0 || _output == AudioOutput::Null) return;
     const Vector3 position = tracked.hasPosition ? tracked.lastPosition : s.GetTransform().Position();
-    const Placement p = Place(s, _mixer.Master(), position, tracked.velocity, _listenerPosition, _listenerRotation, listenerVelocity);
+    const Placement p = Place(s, _mixer.Master(), position, tracked.velocity, _listenerPosition, _listenerRotation,
+                              listenerVelocity);
     const ALuint id = _backend->voices[static_cast<std::size_t>(s._voice)];
     alSource3f(id, AL_POSITION, p.direction.x, p.direction.y, p.direction.z);
     alSourcef(id, AL_GAIN, p.gain);

@@ -86,7 +86,8 @@ void Bell(Tape& tape, float start, float hz, float gain, float decay) {
     for (std::size_t i = 0; i < length; ++i) {
         const float t = static_cast<float>(i) / SampleRate;
         const float env = std::min(1.0f, t * 800) * std::exp(-t / decay);
-        const float v = Sine(hz * t) + 0.35f * Sine(hz * 2.0f * t) * std::exp(-t * 6) + 0.12f * Sine(hz * 3.01f * t) * std::exp(-t * 12);
+        const float v = Sine(hz * t) + 0.35f * Sine(hz * 2.0f * t) * std::exp(-t * 6) +
+                        0.12f * Sine(hz * 3.01f * t) * std::exp(-t * 12);
         tape.Add(from + i, v * env * gain);
     }
 }
@@ -258,7 +259,8 @@ std::vector<float> UpgradeDone(const Recipe& recipe) {
         tape.Add(i, low.Process(noise.White()) * 3.0f * std::exp(-t * 25));
     }
     const float notes[] = {72, 76, 79, 84, 88};
-    for (int n = 0; n < 5; ++n) Bell(tape, 0.05f * static_cast<float>(n), NoteHz(notes[n]), 0.5f + 0.1f * static_cast<float>(n), 0.14f);
+    for (int n = 0; n < 5; ++n)
+        Bell(tape, 0.05f * static_cast<float>(n), NoteHz(notes[n]), 0.5f + 0.1f * static_cast<float>(n), 0.14f);
     tape.Normalise(0.8f);
     return std::move(tape).Take();
 }
@@ -429,30 +431,68 @@ std::vector<float> Music(const Song& song) {
 
 Song MenuSong() {
     // C major, unhurried: Cmaj7, Am7, Fmaj7, G6.
-    return {"music_menu", 88, {{60, 64, 67, 71}, {57, 60, 64, 67}, {53, 57, 60, 64}, {55, 59, 62, 64},
-                                     {60, 64, 67, 71}, {57, 60, 64, 67}, {53, 57, 60, 64}, {55, 59, 62, 67}},
-                  {0, 2, 1, 3, 2, 1, 3, 2}, 0.16f, 0.22f, 0.16f, 0.0f, false};
+    return {"music_menu",
+            88,
+            {{60, 64, 67, 71},
+             {57, 60, 64, 67},
+             {53, 57, 60, 64},
+             {55, 59, 62, 64},
+             {60, 64, 67, 71},
+             {57, 60, 64, 67},
+             {53, 57, 60, 64},
+             {55, 59, 62, 67}},
+            {0, 2, 1, 3, 2, 1, 3, 2},
+            0.16f,
+            0.22f,
+            0.16f,
+            0.0f,
+            false};
 }
 
 Song RunSong() {
     // A minor, driving: Am, F, C, G.
-    return {"music_run", 122, {{57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {55, 59, 62},
-                                     {57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {55, 59, 62}},
-                  {0, 1, 2, 1, 0, 2, 1, 2}, 0.14f, 0.3f, 0.18f, 0.45f, true};
+    return {"music_run",
+            122,
+            {{57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {55, 59, 62}, {57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {55, 59, 62}},
+            {0, 1, 2, 1, 0, 2, 1, 2},
+            0.14f,
+            0.3f,
+            0.18f,
+            0.45f,
+            true};
 }
 
 Song EventSong() {
     // D major, festive: D, Bm, G, A.
-    return {"music_event", 110, {{62, 66, 69}, {59, 62, 66}, {55, 59, 62}, {57, 61, 64},
-                                       {62, 66, 69}, {59, 62, 66}, {55, 59, 62}, {57, 61, 64}},
-                  {0, 2, 1, 2, 0, 1, 2, 1}, 0.15f, 0.26f, 0.2f, 0.3f, false};
+    return {"music_event",
+            110,
+            {{62, 66, 69}, {59, 62, 66}, {55, 59, 62}, {57, 61, 64}, {62, 66, 69}, {59, 62, 66}, {55, 59, 62}, {57, 61, 64}},
+            {0, 2, 1, 2, 0, 1, 2, 1},
+            0.15f,
+            0.26f,
+            0.2f,
+            0.3f,
+            false};
 }
 
 Song WinterSong() {
     // E minor, hushed and slow: Em7, Cmaj7, G, Dsus2.
-    return {"music_winter", 76, {{52, 55, 59, 62}, {48, 52, 55, 59}, {55, 59, 62, 66}, {50, 52, 57, 62},
-                                        {52, 55, 59, 62}, {48, 52, 55, 59}, {55, 59, 62, 67}, {50, 54, 57, 62}},
-                  {0, 3, 2, 1, 3, 2, 0, 2}, 0.18f, 0.18f, 0.14f, 0.0f, false};
+    return {"music_winter",
+            76,
+            {{52, 55, 59, 62},
+             {48, 52, 55, 59},
+             {55, 59, 62, 66},
+             {50, 52, 57, 62},
+             {52, 55, 59, 62},
+             {48, 52, 55, 59},
+             {55, 59, 62, 67},
+             {50, 54, 57, 62}},
+            {0, 3, 2, 1, 3, 2, 0, 2},
+            0.18f,
+            0.18f,
+            0.14f,
+            0.0f,
+            false};
 }
 
 template <Song (*S)()> std::vector<float> Compose(const Recipe&) { return Music(S()); }
@@ -490,8 +530,8 @@ const std::array<Recipe, Names.size()>& Recipes() {
 std::shared_ptr<AudioClip> Make(std::string_view name) {
     for (const Recipe& recipe : Recipes()) {
         if (recipe.name != name) continue;
-        return std::make_shared<AudioClip>(std::string(name), Tape::SamplesFor(recipe.seconds, recipe.crossfade), 1,
-                                           SampleRate, [&recipe] { return recipe.make(recipe); });
+        return std::make_shared<AudioClip>(std::string(name), Tape::SamplesFor(recipe.seconds, recipe.crossfade), 1, SampleRate,
+                                           [&recipe] { return recipe.make(recipe); });
     }
     return nullptr;
 }

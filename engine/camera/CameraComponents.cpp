@@ -11,9 +11,9 @@ namespace {
 
 CameraBlendStyle ReadStyle(const std::string& name, CameraBlendStyle fallback) {
     static const std::pair<const char*, CameraBlendStyle> styles[] = {
-        {"Cut", CameraBlendStyle::Cut},         {"EaseInOut", CameraBlendStyle::EaseInOut},
-        {"EaseIn", CameraBlendStyle::EaseIn},   {"EaseOut", CameraBlendStyle::EaseOut},
-        {"HardIn", CameraBlendStyle::HardIn},   {"HardOut", CameraBlendStyle::HardOut},
+        {"Cut", CameraBlendStyle::Cut},       {"EaseInOut", CameraBlendStyle::EaseInOut},
+        {"EaseIn", CameraBlendStyle::EaseIn}, {"EaseOut", CameraBlendStyle::EaseOut},
+        {"HardIn", CameraBlendStyle::HardIn}, {"HardOut", CameraBlendStyle::HardOut},
         {"Linear", CameraBlendStyle::Linear},
     };
     for (const auto& [n, s] : styles)

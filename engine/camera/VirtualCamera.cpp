@@ -18,9 +18,7 @@ float Damp(float dt, float damping) {
     return 1 - std::exp(-4.6f * dt / damping);
 }
 
-float Wave(float t, float seed) {
-    return 0.6f * std::sin(t * 6.2832f + seed) + 0.4f * std::sin(t * 14.451f + seed * 1.7f);
-}
+float Wave(float t, float seed) { return 0.6f * std::sin(t * 6.2832f + seed) + 0.4f * std::sin(t * 14.451f + seed * 1.7f); }
 
 } // namespace
 
@@ -46,8 +44,7 @@ void VirtualCamera::UpdateCamera(float dt) {
     Vector3 position = t.Position();
     if (GameObject* target = follow.Get()) {
         const auto& tt = target->GetTransform();
-        const Vector3 wanted =
-            followSpace == FollowSpace::World ? tt.Position() + followOffset : tt.TransformPoint(followOffset);
+        const Vector3 wanted = followSpace == FollowSpace::World ? tt.Position() + followOffset : tt.TransformPoint(followOffset);
         // A forced pose holds for the frame it was set in; damping then carries on from it.
         if (!forced) position = glm::mix(position, wanted, Damp(dt, positionDamping));
     }

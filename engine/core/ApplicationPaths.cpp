@@ -36,12 +36,9 @@ ApplicationPaths ApplicationPaths::Resolve(const std::optional<std::filesystem::
         paths.logs = XdgFolder("XDG_STATE_HOME", ".local/state");
         paths.cache = XdgFolder("XDG_CACHE_HOME", ".cache");
     }
-    if (contentDir)
-        paths.content = *contentDir;
-    else if (const char* env = std::getenv("BRINDLEHOP_CONTENT_DIR"); env && *env)
-        paths.content = env;
-    else
-        paths.content = BRINDLE_CONTENT_DIR;
+    if (contentDir) paths.content = *contentDir;
+    else if (const char* env = std::getenv("BRINDLEHOP_CONTENT_DIR"); env && *env) paths.content = env;
+    else paths.content = BRINDLE_CONTENT_DIR;
     return paths;
 }
 

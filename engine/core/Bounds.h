@@ -30,8 +30,7 @@ struct Bounds {
         const Vector3 c = Vector3(m * Vector4(Center(), 1));
         const Vector3 e = Extents();
         Vector3 r(0);
-        for (int i = 0; i < 3; ++i)
-            r[i] = std::abs(m[0][i]) * e.x + std::abs(m[1][i]) * e.y + std::abs(m[2][i]) * e.z;
+        for (int i = 0; i < 3; ++i) r[i] = std::abs(m[0][i]) * e.x + std::abs(m[1][i]) * e.y + std::abs(m[2][i]) * e.z;
         return {c - r, c + r};
     }
 };

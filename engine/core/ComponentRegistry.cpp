@@ -73,8 +73,7 @@ Color ColorValue(const nlohmann::json& j, std::string_view key, Color fallback) 
     if (!v || !v->is_array() || (v->size() != 3 && v->size() != 4)) return fallback;
     for (auto& e : *v)
         if (!e.is_number()) return fallback;
-    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(),
-            v->size() == 4 ? (*v)[3].get<float>() : 1.0f};
+    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(), v->size() == 4 ? (*v)[3].get<float>() : 1.0f};
 }
 } // namespace Fields
 

@@ -53,8 +53,7 @@ public:
 
     // Adds the named component to the object and reads its fields; false when the type is unknown.
     // A field that does not read is logged and left at its default.
-    bool Create(std::string_view typeName, GameObject& object, const nlohmann::json& fields,
-                SceneReadContext& context) const;
+    bool Create(std::string_view typeName, GameObject& object, const nlohmann::json& fields, SceneReadContext& context) const;
 
 private:
     struct Entry {

@@ -17,8 +17,7 @@ public:
     Connection(std::weak_ptr<const void> sourceAlive, std::function<void()> release)
         : _alive(std::move(sourceAlive)), _release(std::move(release)) {}
 
-    Connection(Connection&& other) noexcept
-        : _alive(std::move(other._alive)), _release(std::exchange(other._release, nullptr)) {}
+    Connection(Connection&& other) noexcept : _alive(std::move(other._alive)), _release(std::exchange(other._release, nullptr)) {}
     Connection& operator=(Connection&& other) noexcept {
         if (this != &other) {
             Release();

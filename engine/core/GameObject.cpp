@@ -8,8 +8,7 @@
 
 namespace Engine {
 
-GameObject::GameObject(Scene& scene, std::string name)
-    : _name(std::move(name)), _scene(&scene), _transform(*this) {}
+GameObject::GameObject(Scene& scene, std::string name) : _name(std::move(name)), _scene(&scene), _transform(*this) {}
 
 GameObject::~GameObject() = default;
 

@@ -130,21 +130,18 @@ Connection Log::AddListener(Listener listener) {
 }
 
 LogCapture::LogCapture()
-    : _listening(Log::AddListener([this](LogLevel level, std::string_view text) {
-          _lines.push_back({level, std::string(text)});
-      })) {}
+    : _listening(
+          Log::AddListener([this](LogLevel level, std::string_view text) { _lines.push_back({level, std::string(text)}); })) {}
 
 bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
 
 int LogCapture::Count(std::string_view fragment) const {
-    return static_cast<int>(std::count_if(_lines.begin(), _lines.end(), [&](const Line& line) {
-        return line.text.find(fragment) != std::string::npos;
-    }));
+    return static_cast<int>(std::count_if(_lines.begin(), _lines.end(),
+                                          [&](const Line& line) { return line.text.find(fragment) != std::string::npos; }));
 }
 
 int LogCapture::Count(LogLevel level) const {
-    return static_cast<int>(
-        std::count_if(_lines.begin(), _lines.end(), [&](const Line& line) { return line.level == level; }));
+    return static_cast<int>(std::count_if(_lines.begin(), _lines.end(), [&](const Line& line) { return line.level == level; }));
 }
 
 } // namespace Engine

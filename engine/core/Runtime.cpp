@@ -19,8 +19,7 @@ void Guarded(Component& c, const char* phase, F&& f) {
         f();
     } catch (const std::exception& e) {
         const std::string key = std::string(typeid(c).name()) + phase + e.what();
-        Log::ErrorOnce(key, "[Runtime] {} of {} on '{}' threw: {}", phase, typeid(c).name(),
-                       c.GetGameObject().Name(), e.what());
+        Log::ErrorOnce(key, "[Runtime] {} of {} on '{}' threw: {}", phase, typeid(c).name(), c.GetGameObject().Name(), e.what());
     }
 }
 } // namespace
@@ -151,9 +150,7 @@ void Runtime::Frame(double realDeltaSeconds) {
     _profile = profile;
 }
 
-float Runtime::Interpolation() const {
-    return static_cast<float>(std::clamp(_accumulator / _time.FixedDeltaTime(), 0.0, 1.0));
-}
+float Runtime::Interpolation() const { return static_cast<float>(std::clamp(_accumulator / _time.FixedDeltaTime(), 0.0, 1.0)); }
 
 void Runtime::Destroy(GameObject& object) {
     if (object.IsDestroyRequested()) return;

@@ -6,8 +6,7 @@
 
 namespace Engine {
 
-Scene::Scene(SceneManager& manager, std::string name, int handle)
-    : _manager(&manager), _name(std::move(name)), _handle(handle) {}
+Scene::Scene(SceneManager& manager, std::string name, int handle) : _manager(&manager), _name(std::move(name)), _handle(handle) {}
 
 Scene::~Scene() = default;
 

@@ -80,8 +80,8 @@ std::vector<GameObject*> SceneFile::Instantiate(const nlohmann::json& document, 
         for (auto& component : *it) {
             const std::string type = Fields::String(component, "type");
             if (!registry.Create(type, *p.object, component, ctx))
-                Log::WarningOnce("scene-type:" + type, "[SceneFile] Unknown component type '{}' in '{}'; skipped",
-                                 type, scene.Name());
+                Log::WarningOnce("scene-type:" + type, "[SceneFile] Unknown component type '{}' in '{}'; skipped", type,
+                                 scene.Name());
         }
     }
     for (auto& fixup : ctx._fixups) {
@@ -119,7 +119,8 @@ private:
         if constexpr (sizeof(T) == 8) std::memcpy(&v, &u, 8);
         else {
             const auto narrow = static_cast<std::conditional_t<sizeof(T) == 4, std::uint32_t,
-                                std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint8_t>>>(u);
+                                                               std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint8_t>>>(
+                u);
             std::memcpy(&v, &narrow, sizeof(T));
         }
         return true;
@@ -156,40 +157,132 @@ private:
         if (!Take(1)) return false;
         const auto tag = static_cast<unsigned char>(*_p++);
         if (tag >= 0xa0 && tag <= 0xbf) return String(tag & 0x1fu, key);
-        if (tag == 0xd9) { std::uint8_t n; return Big(n) && String(n, key); }
-        if (tag == 0xda) { std::uint16_t n; return Big(n) && String(n, key); }
-        if (tag == 0xdb) { std::uint32_t n; return Big(n) && String(n, key); }
+        if (tag == 0xd9) {
+            std::uint8_t n;
+            return Big(n) && String(n, key);
+        }
+        if (tag == 0xda) {
+            std::uint16_t n;
+            return Big(n) && String(n, key);
+        }
+        if (tag == 0xdb) {
+            std::uint32_t n;
+            return Big(n) && String(n, key);
+        }
         return false;
     }
     bool Value(nlohmann::json& out, int depth) {
         if (depth > MaxDepth || !Take(1)) return false;
         const auto tag = static_cast<unsigned char>(*_p++);
-        if (tag <= 0x7f) { out = static_cast<std::uint64_t>(tag); return true; }
-        if (tag >= 0xe0) { out = static_cast<std::int64_t>(static_cast<std::int8_t>(tag)); return true; }
+        if (tag <= 0x7f) {
+            out = static_cast<std::uint64_t>(tag);
+            return true;
+        }
+        if (tag >= 0xe0) {
+            out = static_cast<std::int64_t>(static_cast<std::int8_t>(tag));
+            return true;
+        }
         if (tag >= 0x80 && tag <= 0x8f) return Map(tag & 0x0fu, out, depth);
         if (tag >= 0x90 && tag <= 0x9f) return Array(tag & 0x0fu, out, depth);
-        if (tag >= 0xa0 && tag <= 0xbf) { out = std::string(); return String(tag & 0x1fu, out.get_ref<std::string&>()); }
+        if (tag >= 0xa0 && tag <= 0xbf) {
+            out = std::string();
+            return String(tag & 0x1fu, out.get_ref<std::string&>());
+        }
         switch (tag) {
         case 0xc0: out = nullptr; return true;
         case 0xc2: out = false; return true;
         case 0xc3: out = true; return true;
-        case 0xca: { float f; if (!Big(f)) return false; out = static_cast<double>(f); return true; }
-        case 0xcb: { double d; if (!Big(d)) return false; out = d; return true; }
-        case 0xcc: { std::uint8_t v; if (!Big(v)) return false; out = static_cast<std::uint64_t>(v); return true; }
-        case 0xcd: { std::uint16_t v; if (!Big(v)) return false; out = static_cast<std::uint64_t>(v); return true; }
-        case 0xce: { std::uint32_t v; if (!Big(v)) return false; out = static_cast<std::uint64_t>(v); return true; }
-        case 0xcf: { std::uint64_t v; if (!Big(v)) return false; out = v; return true; }
-        case 0xd0: { std::int8_t v; if (!Big(v)) return false; out = static_cast<std::int64_t>(v); return true; }
-        case 0xd1: { std::int16_t v; if (!Big(v)) return false; out = static_cast<std::int64_t>(v); return true; }
-        case 0xd2: { std::int32_t v; if (!Big(v)) return false; out = static_cast<std::int64_t>(v); return true; }
-        case 0xd3: { std::int64_t v; if (!Big(v)) return false; out = v; return true; }
-        case 0xd9: { std::uint8_t n; out = std::string(); return Big(n) && String(n, out.get_ref<std::string&>()); }
-        case 0xda: { std::uint16_t n; out = std::string(); return Big(n) && String(n, out.get_ref<std::string&>()); }
-        case 0xdb: { std::uint32_t n; out = std::string(); return Big(n) && String(n, out.get_ref<std::string&>()); }
-        case 0xdc: { std::uint16_t n; return Big(n) && Array(n, out, depth); }
-        case 0xdd: { std::uint32_t n; return Big(n) && Array(n, out, depth); }
-        case 0xde: { std::uint16_t n; return Big(n) && Map(n, out, depth); }
-        case 0xdf: { std::uint32_t n; return Big(n) && Map(n, out, depth); }
+        case 0xca: {
+            float f;
+            if (!Big(f)) return false;
+            out = static_cast<double>(f);
+            return true;
+        }
+        case 0xcb: {
+            double d;
+            if (!Big(d)) return false;
+            out = d;
+            return true;
+        }
+        case 0xcc: {
+            std::uint8_t v;
+            if (!Big(v)) return false;
+            out = static_cast<std::uint64_t>(v);
+            return true;
+        }
+        case 0xcd: {
+            std::uint16_t v;
+            if (!Big(v)) return false;
+            out = static_cast<std::uint64_t>(v);
+            return true;
+        }
+        case 0xce: {
+            std::uint32_t v;
+            if (!Big(v)) return false;
+            out = static_cast<std::uint64_t>(v);
+            return true;
+        }
+        case 0xcf: {
+            std::uint64_t v;
+            if (!Big(v)) return false;
+            out = v;
+            return true;
+        }
+        case 0xd0: {
+            std::int8_t v;
+            if (!Big(v)) return false;
+            out = static_cast<std::int64_t>(v);
+            return true;
+        }
+        case 0xd1: {
+            std::int16_t v;
+            if (!Big(v)) return false;
+            out = static_cast<std::int64_t>(v);
+            return true;
+        }
+        case 0xd2: {
+            std::int32_t v;
+            if (!Big(v)) return false;
+            out = static_cast<std::int64_t>(v);
+            return true;
+        }
+        case 0xd3: {
+            std::int64_t v;
+            if (!Big(v)) return false;
+            out = v;
+            return true;
+        }
+        case 0xd9: {
+            std::uint8_t n;
+            out = std::string();
+            return Big(n) && String(n, out.get_ref<std::string&>());
+        }
+        case 0xda: {
+            std::uint16_t n;
+            out = std::string();
+            return Big(n) && String(n, out.get_ref<std::string&>());
+        }
+        case 0xdb: {
+            std::uint32_t n;
+            out = std::string();
+            return Big(n) && String(n, out.get_ref<std::string&>());
+        }
+        case 0xdc: {
+            std::uint16_t n;
+            return Big(n) && Array(n, out, depth);
+        }
+        case 0xdd: {
+            std::uint32_t n;
+            return Big(n) && Array(n, out, depth);
+        }
+        case 0xde: {
+            std::uint16_t n;
+            return Big(n) && Map(n, out, depth);
+        }
+        case 0xdf: {
+            std::uint32_t n;
+            return Big(n) && Map(n, out, depth);
+        }
         default: return false; // binary, extension and reserved kinds never appear in a scene
         }
     }

@@ -18,8 +18,7 @@ public:
     // Builds the document's objects into the scene (under parent when given). Every object is
     // created and every reference resolved before any of them wakes up. Unknown component types
     // and bad fields are logged and skipped. Returns the created roots.
-    static std::vector<GameObject*> Instantiate(const nlohmann::json& document, Scene& scene,
-                                                GameObject* parent = nullptr);
+    static std::vector<GameObject*> Instantiate(const nlohmann::json& document, Scene& scene, GameObject* parent = nullptr);
 
     // Reads a file; an unreadable or malformed one logs the reason and gives nothing. A binary
     // twin beside it that belongs to its text (engine/core/SceneTwin.h) is read in its place.

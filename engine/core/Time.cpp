@@ -7,9 +7,7 @@
 
 namespace Engine {
 
-double Time::WallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Time::WallSeconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 void Time::SetFixedDeltaTime(float seconds) {
     if (!(seconds > 0.0001f) || !std::isfinite(seconds))

@@ -33,9 +33,8 @@ void Container::ThrowIfDisposed() const {
 }
 
 void Container::ThrowMissing(TypeId key) const {
-    throw ResolutionException("Nothing is registered as " + key.Name() +
-                              " in this scope or its parents; register it (with As<" + key.Name() +
-                              ">() when it is an interface)");
+    throw ResolutionException("Nothing is registered as " + key.Name() + " in this scope or its parents; register it (with As<" +
+                              key.Name() + ">() when it is an interface)");
 }
 
 void* Container::ResolveKey(TypeId key, bool required) {
@@ -73,8 +72,7 @@ void* Container::Instantiate(Detail::Registration& r, Container& requester) {
     case Lifetime::Single:
         if (!r.instance) r.instance = Create(r);
         return r.instance;
-    case Lifetime::Transient:
-        return requester.Create(r);
+    case Lifetime::Transient: return requester.Create(r);
     }
     return nullptr;
 }

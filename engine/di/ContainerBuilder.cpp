@@ -16,8 +16,7 @@ std::unique_ptr<Container> ContainerBuilder::Build(Container* parent) {
 }
 
 std::unique_ptr<Container> ContainerBuilder::Build(const BuildOptions& options) {
-    if (options.parent && options.parent->IsDisposed())
-        throw ResolutionException("Cannot build a scope under a disposed parent");
+    if (options.parent && options.parent->IsDisposed()) throw ResolutionException("Cannot build a scope under a disposed parent");
     std::unique_ptr<Container> container(new Container(options.parent, options.owner));
     for (auto& r : _registrations) {
         if (r->keys.empty()) r->keys.push_back({r->type, [](void* p) { return p; }});

@@ -48,7 +48,8 @@ public:
 private:
     template <typename I>
     void AddKey() {
-        static_assert(std::is_base_of_v<I, T> || std::is_same_v<I, T>, "A registration can only be keyed by its own type or a base of it");
+        static_assert(std::is_base_of_v<I, T> || std::is_same_v<I, T>,
+                      "A registration can only be keyed by its own type or a base of it");
         const TypeId key = TypeIdOf<I>();
         for (auto& existing : _registration->keys)
             if (existing.key == key) return;
@@ -138,8 +139,7 @@ private:
     static std::unique_ptr<T> MakeFrom(Container& container, Deps<Args...>) {
         // A braced list resolves the parameters left to right, so creation order is fixed.
         std::tuple<Args...> args{Detail::Dependency<Args>::Get(container)...};
-        return std::apply([](auto&&... a) { return std::make_unique<T>(std::forward<decltype(a)>(a)...); },
-                          std::move(args));
+        return std::apply([](auto&&... a) { return std::make_unique<T>(std::forward<decltype(a)>(a)...); }, std::move(args));
     }
 
     template <typename T>

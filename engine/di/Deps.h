@@ -32,10 +32,8 @@ template <typename T>
 struct Dependency<T&> {
     template <typename C>
     static T& Get(C& container) {
-        if constexpr (std::is_same_v<std::remove_cv_t<T>, Container>)
-            return container;
-        else
-            return container.template Resolve<std::remove_cv_t<T>>();
+        if constexpr (std::is_same_v<std::remove_cv_t<T>, Container>) return container;
+        else return container.template Resolve<std::remove_cv_t<T>>();
     }
 };
 

@@ -59,7 +59,8 @@ void LifetimeScope::Build() {
 }
 
 void LifetimeScope::Inject(GameObject& object) {
-    if (!_container) throw ResolutionException("LifetimeScope::Inject: the scope on '" + GetGameObject().Name() + "' is not built");
+    if (!_container)
+        throw ResolutionException("LifetimeScope::Inject: the scope on '" + GetGameObject().Name() + "' is not built");
     _container->Inject(object);
 }
 

@@ -112,8 +112,7 @@ void InputAction::Reset() {
 }
 
 InputAction& InputActionMap::AddAction(std::string name, InputActionType type) {
-    if (FindAction(name))
-        throw std::invalid_argument("Input map \"" + _name + "\" already has an action \"" + name + "\"");
+    if (FindAction(name)) throw std::invalid_argument("Input map \"" + _name + "\" already has an action \"" + name + "\"");
     _actions.push_back(std::make_unique<InputAction>(*this, std::move(name), type));
     return *_actions.back();
 }

@@ -51,8 +51,7 @@ public:
     // A control path; throws std::invalid_argument for an unknown one.
     InputAction& AddBinding(std::string_view path);
     // Four button paths making one 2D vector (normalised when two are held).
-    InputAction& AddVector2Composite(std::string_view up, std::string_view down, std::string_view left,
-                                     std::string_view right);
+    InputAction& AddVector2Composite(std::string_view up, std::string_view down, std::string_view left, std::string_view right);
 
     bool ReadButton() const { return glm::length(_value) >= PressPoint; }
     Vector2 ReadVector2() const { return _value; }

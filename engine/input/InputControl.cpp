@@ -16,14 +16,11 @@ int KeyCode(std::string_view name) {
         int code;
     };
     static constexpr Named keys[] = {
-        {"space", SDL_SCANCODE_SPACE},         {"enter", SDL_SCANCODE_RETURN},
-        {"escape", SDL_SCANCODE_ESCAPE},       {"tab", SDL_SCANCODE_TAB},
-        {"backspace", SDL_SCANCODE_BACKSPACE}, {"upArrow", SDL_SCANCODE_UP},
-        {"downArrow", SDL_SCANCODE_DOWN},      {"leftArrow", SDL_SCANCODE_LEFT},
-        {"rightArrow", SDL_SCANCODE_RIGHT},    {"leftShift", SDL_SCANCODE_LSHIFT},
-        {"rightShift", SDL_SCANCODE_RSHIFT},   {"leftCtrl", SDL_SCANCODE_LCTRL},
-        {"rightCtrl", SDL_SCANCODE_RCTRL},     {"leftAlt", SDL_SCANCODE_LALT},
-        {"rightAlt", SDL_SCANCODE_RALT},
+        {"space", SDL_SCANCODE_SPACE},      {"enter", SDL_SCANCODE_RETURN},        {"escape", SDL_SCANCODE_ESCAPE},
+        {"tab", SDL_SCANCODE_TAB},          {"backspace", SDL_SCANCODE_BACKSPACE}, {"upArrow", SDL_SCANCODE_UP},
+        {"downArrow", SDL_SCANCODE_DOWN},   {"leftArrow", SDL_SCANCODE_LEFT},      {"rightArrow", SDL_SCANCODE_RIGHT},
+        {"leftShift", SDL_SCANCODE_LSHIFT}, {"rightShift", SDL_SCANCODE_RSHIFT},   {"leftCtrl", SDL_SCANCODE_LCTRL},
+        {"rightCtrl", SDL_SCANCODE_RCTRL},  {"leftAlt", SDL_SCANCODE_LALT},        {"rightAlt", SDL_SCANCODE_RALT},
     };
     for (auto& k : keys)
         if (k.name == name) return k.code;
@@ -36,11 +33,16 @@ int GamepadButton(std::string_view name) {
         int code;
     };
     static constexpr Named buttons[] = {
-        {"buttonSouth", SDL_CONTROLLER_BUTTON_A},          {"buttonEast", SDL_CONTROLLER_BUTTON_B},
-        {"buttonWest", SDL_CONTROLLER_BUTTON_X},           {"buttonNorth", SDL_CONTROLLER_BUTTON_Y},
-        {"leftShoulder", SDL_CONTROLLER_BUTTON_LEFTSHOULDER}, {"rightShoulder", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
-        {"start", SDL_CONTROLLER_BUTTON_START},            {"select", SDL_CONTROLLER_BUTTON_BACK},
-        {"leftStickPress", SDL_CONTROLLER_BUTTON_LEFTSTICK}, {"rightStickPress", SDL_CONTROLLER_BUTTON_RIGHTSTICK},
+        {"buttonSouth", SDL_CONTROLLER_BUTTON_A},
+        {"buttonEast", SDL_CONTROLLER_BUTTON_B},
+        {"buttonWest", SDL_CONTROLLER_BUTTON_X},
+        {"buttonNorth", SDL_CONTROLLER_BUTTON_Y},
+        {"leftShoulder", SDL_CONTROLLER_BUTTON_LEFTSHOULDER},
+        {"rightShoulder", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
+        {"start", SDL_CONTROLLER_BUTTON_START},
+        {"select", SDL_CONTROLLER_BUTTON_BACK},
+        {"leftStickPress", SDL_CONTROLLER_BUTTON_LEFTSTICK},
+        {"rightStickPress", SDL_CONTROLLER_BUTTON_RIGHTSTICK},
     };
     for (auto& b : buttons)
         if (b.name == name) return b.code;
@@ -55,8 +57,7 @@ InputControl InputControl::Parse(std::string_view path) {
                                     "\"; use a path like <Keyboard>/space or <Gamepad>/leftStick");
     };
     const auto close = path.find('>');
-    if (path.empty() || path[0] != '<' || close == std::string_view::npos || close + 2 > path.size() ||
-        path[close + 1] != '/')
+    if (path.empty() || path[0] != '<' || close == std::string_view::npos || close + 2 > path.size() || path[close + 1] != '/')
         return fail();
     const std::string_view device = path.substr(1, close - 1);
     const std::string_view control = path.substr(close + 2);

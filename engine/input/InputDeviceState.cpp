@@ -25,8 +25,7 @@ Vector2 InputDeviceState::Read(const InputControl& control) const {
     case Kind::TouchPress: return flag(_touchPressed);
     case Kind::GamepadButton:
         for (auto& [id, pad] : _gamepads)
-            if (control.code >= 0 && control.code < 32 && pad.buttons[static_cast<std::size_t>(control.code)])
-                return flag(true);
+            if (control.code >= 0 && control.code < 32 && pad.buttons[static_cast<std::size_t>(control.code)]) return flag(true);
         return flag(false);
     case Kind::GamepadStick: {
         // The pad pushed furthest wins.
@@ -41,8 +40,10 @@ Vector2 InputDeviceState::Read(const InputControl& control) const {
     case Kind::GamepadDpad: {
         Vector2 best{0, 0};
         for (auto& [id, pad] : _gamepads) {
-            Vector2 v(static_cast<float>(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_RIGHT]) - static_cast<float>(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_LEFT]),
-                      static_cast<float>(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_UP]) - static_cast<float>(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_DOWN]));
+            Vector2 v(static_cast<float>(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_RIGHT]) -
+                          static_cast<float>(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_LEFT]),
+                      static_cast<float>(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_UP]) -
+                          static_cast<float>(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_DOWN]));
             if (glm::length(v) > 1) v = glm::normalize(v);
             if (glm::length(v) > glm::length(best)) best = v;
         }

@@ -19,10 +19,8 @@ InputSystem::InputSystem(Runtime& runtime, SdlEventPump* pump, InputSettings set
     _actions.FindMap("UI")->Enable();
     if (!_settings.headless) {
         // Gamepads already connected arrive as "device added" events from the pump.
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
-            _sdlInitialised = true;
-        else
-            Log::Warning("[Input] Gamepads unavailable: {}", SDL_GetError());
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) _sdlInitialised = true;
+        else Log::Warning("[Input] Gamepads unavailable: {}", SDL_GetError());
     }
     if (_pump) _subscription = _pump->Subscribe([this](const SDL_Event& e) { HandleEvent(e); });
 }

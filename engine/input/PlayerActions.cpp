@@ -24,9 +24,7 @@ void AddPlayerActionMap(InputActionAsset& asset) {
         .AddVector2Composite("<Keyboard>/w", "<Keyboard>/s", "<Keyboard>/a", "<Keyboard>/d")
         .AddBinding("<Gamepad>/leftStick")
         .AddBinding("<Gamepad>/dpad");
-    map.AddAction("ActionCamera", InputActionType::Button)
-        .AddBinding("<Keyboard>/c")
-        .AddBinding("<Gamepad>/buttonNorth");
+    map.AddAction("ActionCamera", InputActionType::Button).AddBinding("<Keyboard>/c").AddBinding("<Gamepad>/buttonNorth");
 
     // Back out of a screen or popup, as on every desktop and console.
     InputActionMap& ui = asset.AddMap("UI");

@@ -149,7 +149,7 @@ void HttpClient::Run() {
         curl_easy_cleanup(easy);
         job.response.timedOut = result == CURLE_OPERATION_TIMEDOUT;
         if (result != CURLE_OK) {
-            job.response.error = job.tooLarge ? "response body is too large"
+            job.response.error = job.tooLarge         ? "response body is too large"
                                  : job.errorBuffer[0] ? job.errorBuffer
                                                       : curl_easy_strerror(result);
             job.response.body.clear();

@@ -59,8 +59,8 @@ bool Collider::IsConvex() const {
 void Collider::OnEnable() {
     auto* world = GetRuntime().GetSystem<PhysicsWorld>();
     if (!world) {
-        Log::WarningOnce("physics.noworld", "[Physics] '{}' has a {} but the runtime has no PhysicsWorld",
-                         GetGameObject().Name(), TypeName());
+        Log::WarningOnce("physics.noworld", "[Physics] '{}' has a {} but the runtime has no PhysicsWorld", GetGameObject().Name(),
+                         TypeName());
         return;
     }
     world->AddCollider(*this);
@@ -95,8 +95,7 @@ Bounds Collider::GetBounds() const {
 }
 
 bool Collider::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance) const {
-    if (!Math::IsFinite(origin) || !Math::IsFinite(direction) || glm::length(direction) < 1e-12f ||
-        !(maxDistance > 0))
+    if (!Math::IsFinite(origin) || !Math::IsFinite(direction) || glm::length(direction) < 1e-12f || !(maxDistance > 0))
         return false;
     const ColliderNative& n = *_native;
     if (!n.shape || !n.shapeValid) return false;
@@ -107,8 +106,8 @@ bool Collider::Raycast(const Vector3& origin, const Vector3& direction, RaycastH
     probe.setCollisionShape(n.shape.get());
     probe.setWorldTransform(frame);
     btCollisionWorld::ClosestRayResultCallback result(from, to);
-    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
-                                    btTransform(btQuaternion::getIdentity(), to), &probe, n.shape.get(), frame, result);
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
+                                    &probe, n.shape.get(), frame, result);
     if (!result.hasHit()) return false;
     hit.point = ToGlm(from.lerp(to, result.m_closestHitFraction));
     hit.normal = glm::normalize(ToGlm(result.m_hitNormalWorld));

@@ -19,7 +19,7 @@ class Rigidbody;
 namespace PhysicsDetail {
 struct WorldNative;
 struct ColliderNative;
-}
+} // namespace PhysicsDetail
 
 // The geometry of a collider, in the collider's local space before scaling.
 struct ColliderShape {

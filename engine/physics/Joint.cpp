@@ -67,9 +67,7 @@ void FixedJoint::BuildConstraint(PhysicsDetail::JointBuilder& builder) const {
     builder.SixAxis(Vector3(0, 1, 0), Vector3(0, 0, 0), Vector3(0, 0, 0));
 }
 
-void HingeJoint::BuildConstraint(PhysicsDetail::JointBuilder& builder) const {
-    builder.Hinge(_useLimits ? &_limits : nullptr);
-}
+void HingeJoint::BuildConstraint(PhysicsDetail::JointBuilder& builder) const { builder.Hinge(_useLimits ? &_limits : nullptr); }
 
 void CharacterJoint::BuildConstraint(PhysicsDetail::JointBuilder& builder) const {
     builder.SixAxis(_swingAxis, Vector3(_lowTwist, -_swing1, -_swing2), Vector3(_highTwist, _swing1, _swing2));

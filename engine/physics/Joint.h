@@ -15,7 +15,7 @@ namespace PhysicsDetail {
 struct JointNative;
 struct WorldNative;
 class JointBuilder;
-}
+} // namespace PhysicsDetail
 
 struct JointLimits {
     float min = 0; // degrees

@@ -29,9 +29,7 @@ public:
     void SetBounceCombine(PhysicMaterialCombine mode) { _bounceCombine = mode; }
 
     // The mode of a pair: the higher of the two in the order Average < Minimum < Multiply < Maximum.
-    static PhysicMaterialCombine PairMode(PhysicMaterialCombine a, PhysicMaterialCombine b) {
-        return a > b ? a : b;
-    }
+    static PhysicMaterialCombine PairMode(PhysicMaterialCombine a, PhysicMaterialCombine b) { return a > b ? a : b; }
     static float Combine(float a, float b, PhysicMaterialCombine mode);
 
 private:

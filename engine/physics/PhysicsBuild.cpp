@@ -84,9 +84,10 @@ void WorldNative::BuildColliders() {
         Rigidbody* body = BodyFor(*c, owner);
         if (body && !c->IsTrigger()) {
             if (!c->IsConvex() && !body->IsKinematic())
-                Log::WarningOnce("physics.concave", "[Physics] Concave {} on '{}' cannot move with a dynamic body; "
-                                 "it will only collide while the body is kinematic", c->TypeName(),
-                                 c->GetGameObject().Name());
+                Log::WarningOnce("physics.concave",
+                                 "[Physics] Concave {} on '{}' cannot move with a dynamic body; "
+                                 "it will only collide while the body is kinematic",
+                                 c->TypeName(), c->GetGameObject().Name());
             cn.attached = body;
             body->_native->children.push_back(c);
             body->_native->dirty = true;
@@ -158,9 +159,7 @@ void WorldNative::BuildBody(Rigidbody& body) {
         volume += v;
         layerBits |= 1u << std::clamp(c->GetGameObject().Layer(), 0, Layers::Count - 1);
     }
-    bn.centerOfMass = body._hasCustomCenterOfMass ? body._customCenterOfMass
-                      : volume > 0                ? centroid / volume
-                                                  : Vector3(0, 0, 0);
+    bn.centerOfMass = body._hasCustomCenterOfMass ? body._customCenterOfMass : volume > 0 ? centroid / volume : Vector3(0, 0, 0);
     bn.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(bn.children.size()));
     const btTransform toCentre(btQuaternion::getIdentity(), ToBt(-bn.centerOfMass));
     for (std::size_t i = 0; i < bn.children.size(); ++i) {

@@ -11,9 +11,7 @@
 namespace Engine::PhysicsDetail {
 namespace {
 
-bool IsConcave(int shapeType) {
-    return shapeType == TERRAIN_SHAPE_PROXYTYPE || shapeType == TRIANGLE_MESH_SHAPE_PROXYTYPE;
-}
+bool IsConcave(int shapeType) { return shapeType == TERRAIN_SHAPE_PROXYTYPE || shapeType == TRIANGLE_MESH_SHAPE_PROXYTYPE; }
 
 const PhysicMaterial& MaterialOf(const Collider* c, const PhysicsWorld& world) {
     if (c && c->SharedMaterial()) return *c->SharedMaterial();
@@ -70,8 +68,8 @@ void SendTrigger(Phase phase, Collider& self, Collider& other) {
 }
 
 // `partnerMayLeave`: the touch happened even if the other side ended itself over it, so self still hears it.
-void SendCollision(Phase phase, Collider& self, Collider& other, std::span<const ContactPoint> contacts,
-                   const Vector3& impulse, const Vector3& relativeVelocity, bool partnerMayLeave = false) {
+void SendCollision(Phase phase, Collider& self, Collider& other, std::span<const ContactPoint> contacts, const Vector3& impulse,
+                   const Vector3& relativeVelocity, bool partnerMayLeave = false) {
     Collision collision;
     collision.collider = &other;
     collision.rigidbody = other.AttachedRigidbody();

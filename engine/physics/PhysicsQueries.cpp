@@ -203,8 +203,8 @@ struct ProbeVisit final : btDbvt::ICollide {
 };
 
 bool ValidRay(const Vector3& origin, const Vector3& direction, float maxDistance) {
-    return Math::IsFinite(origin) && Math::IsFinite(direction) && glm::length(direction) > 1e-12f &&
-           !std::isnan(maxDistance) && maxDistance > 0;
+    return Math::IsFinite(origin) && Math::IsFinite(direction) && glm::length(direction) > 1e-12f && !std::isnan(maxDistance) &&
+           maxDistance > 0;
 }
 
 } // namespace
@@ -220,8 +220,8 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
     return true;
 }
 
-int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, std::span<RaycastHit> hits,
-                             float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction triggers) const {
+int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, std::span<RaycastHit> hits, float maxDistance,
+                             std::uint32_t layerMask, QueryTriggerInteraction triggers) const {
     if (hits.empty() || !ValidRay(origin, direction, maxDistance)) return 0;
     _native->PrepareForQuery();
     AllRay cb(origin, direction, maxDistance, layerMask, SeesTriggers(triggers, _settings));
@@ -232,8 +232,8 @@ int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, st
     return cb.count;
 }
 
-bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
-                              float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction triggers) const {
+bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                              std::uint32_t layerMask, QueryTriggerInteraction triggers) const {
     if (!ValidRay(origin, direction, maxDistance) || !std::isfinite(radius) || radius <= 0) return false;
     _native->PrepareForQuery();
     const float length = std::min(maxDistance, MaxQueryDistance);
@@ -250,8 +250,8 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
     return true;
 }
 
-int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results,
-                                std::uint32_t layerMask, QueryTriggerInteraction triggers) const {
+int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results, std::uint32_t layerMask,
+                                QueryTriggerInteraction triggers) const {
     if (results.empty() || !Math::IsFinite(center) || !std::isfinite(radius) || radius <= 0) return 0;
     _native->PrepareForQuery();
     btSphereShape sphere(radius);

@@ -79,8 +79,7 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
     registry.Register<MeshCollider>("MeshCollider", [](MeshCollider& c, const json& j, SceneReadContext&) {
         ReadCollider(c, j);
         c.SetConvex(Fields::Bool(j, "convex", c.Convex()));
-        if (!j.contains("vertices") || !j["vertices"].is_array() || !j.contains("indices") || !j["indices"].is_array())
-            return;
+        if (!j.contains("vertices") || !j["vertices"].is_array() || !j.contains("indices") || !j["indices"].is_array()) return;
         auto mesh = std::make_shared<CollisionMesh>();
         const json& v = j["vertices"];
         for (std::size_t i = 0; i + 2 < v.size(); i += 3)
@@ -96,28 +95,24 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
         b.SetKinematic(Fields::Bool(j, "isKinematic", b.IsKinematic()));
         b.SetInterpolation(Fields::Bool(j, "interpolate", false) ? RigidbodyInterpolation::Interpolate
                                                                  : RigidbodyInterpolation::None);
-        b.SetCollisionDetectionMode(Fields::String(j, "collisionDetection") == "Continuous"
-                                        ? CollisionDetectionMode::Continuous
-                                        : CollisionDetectionMode::Discrete);
+        b.SetCollisionDetectionMode(Fields::String(j, "collisionDetection") == "Continuous" ? CollisionDetectionMode::Continuous
+                                                                                            : CollisionDetectionMode::Discrete);
         b.SetConstraints(static_cast<std::uint32_t>(Fields::Int(j, "constraints", 0)));
         if (j.contains("centerOfMass")) b.SetCenterOfMass(Fields::Vec3(j, "centerOfMass", {0, 0, 0}));
         b.SetSleepingAllowed(Fields::Bool(j, "sleepingAllowed", true));
     });
-    registry.Register<FixedJoint>("FixedJoint", [](FixedJoint& joint, const json& j, SceneReadContext& context) {
-        ReadJoint(joint, j, context);
-    });
+    registry.Register<FixedJoint>(
+        "FixedJoint", [](FixedJoint& joint, const json& j, SceneReadContext& context) { ReadJoint(joint, j, context); });
     registry.Register<HingeJoint>("HingeJoint", [](HingeJoint& joint, const json& j, SceneReadContext& context) {
         ReadJoint(joint, j, context);
-        if (Fields::Bool(j, "useLimits", false))
-            joint.SetLimits({Fields::Float(j, "min", 0), Fields::Float(j, "max", 0)}, true);
+        if (Fields::Bool(j, "useLimits", false)) joint.SetLimits({Fields::Float(j, "min", 0), Fields::Float(j, "max", 0)}, true);
     });
     registry.Register<CharacterJoint>("CharacterJoint", [](CharacterJoint& joint, const json& j, SceneReadContext& context) {
         ReadJoint(joint, j, context);
         joint.SetSwingAxis(Fields::Vec3(j, "swingAxis", joint.SwingAxis()));
-        joint.SetLimits(Fields::Float(j, "lowTwistLimit", joint.LowTwistLimit()),
-                        Fields::Float(j, "highTwistLimit", joint.HighTwistLimit()),
-                        Fields::Float(j, "swing1Limit", joint.Swing1Limit()),
-                        Fields::Float(j, "swing2Limit", joint.Swing2Limit()));
+        joint.SetLimits(
+            Fields::Float(j, "lowTwistLimit", joint.LowTwistLimit()), Fields::Float(j, "highTwistLimit", joint.HighTwistLimit()),
+            Fields::Float(j, "swing1Limit", joint.Swing1Limit()), Fields::Float(j, "swing2Limit", joint.Swing2Limit()));
     });
 }
 

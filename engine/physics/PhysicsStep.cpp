@@ -134,8 +134,7 @@ void WorldNative::SyncIn(float dt) {
             }
             if (rb.isActive()) {
                 if (body->Drag() > 0) rb.setLinearVelocity(rb.getLinearVelocity() / (1.0f + dt * body->Drag()));
-                if (body->AngularDrag() > 0)
-                    rb.setAngularVelocity(rb.getAngularVelocity() / (1.0f + dt * body->AngularDrag()));
+                if (body->AngularDrag() > 0) rb.setAngularVelocity(rb.getAngularVelocity() / (1.0f + dt * body->AngularDrag()));
             }
             rb.setGravity(body->UseGravity() ? gravity : btVector3(0, 0, 0));
         }
@@ -156,8 +155,8 @@ void WorldNative::GatherStandalone() {
         if (!cn.shapeValid || !cn.heights) continue;
         const ColliderShape shape = c->Shape();
         if (shape.kind != ColliderShape::Kind::Heightfield) continue;
-        grounds.push_back({c, &cn, btTransform::getIdentity(), shape.size * cn.builtScale, shape.resolution,
-                           c->GetTransform().Version() + 1});
+        grounds.push_back(
+            {c, &cn, btTransform::getIdentity(), shape.size * cn.builtScale, shape.resolution, c->GetTransform().Version() + 1});
     }
     standaloneStale = false;
 }
@@ -262,8 +261,7 @@ void WorldNative::KeepAboveGround() {
     }
     for (Rigidbody* body : bodies) {
         BodyNative& bn = *body->_native;
-        if (!bn.inWorld || !bn.compound || body->IsKinematic() ||
-            body->DetectionMode() != CollisionDetectionMode::Continuous)
+        if (!bn.inWorld || !bn.compound || body->IsKinematic() || body->DetectionMode() != CollisionDetectionMode::Continuous)
             continue;
         btRigidBody& rb = *bn.body;
         const btScalar tolerance = rb.getCcdMotionThreshold();
@@ -285,8 +283,7 @@ void WorldNative::KeepAboveGround() {
                 if (!shape->isConvex()) continue;
                 const btTransform pose = rb.getWorldTransform() * bn.compound->getChildTransform(i);
                 const btVector3 down = pose.getBasis().transpose() * -up;
-                const btVector3 lowest =
-                    pose * static_cast<const btConvexShape*>(shape)->localGetSupportingVertex(down);
+                const btVector3 lowest = pose * static_cast<const btConvexShape*>(shape)->localGetSupportingVertex(down);
                 const btVector3 local = g.frame.invXform(lowest);
                 if (!inside(local)) continue;
                 const btScalar d = heightAt(local) - local.y();

@@ -38,8 +38,7 @@ void WorldNative::DetachJoints(const Rigidbody& body) {
 } // namespace PhysicsDetail
 
 PhysicsWorld::PhysicsWorld(PhysicsSettings settings)
-    : _settings(settings), _defaultMaterial(std::make_shared<PhysicMaterial>()),
-      _native(std::make_unique<WorldNative>(*this)) {
+    : _settings(settings), _defaultMaterial(std::make_shared<PhysicMaterial>()), _native(std::make_unique<WorldNative>(*this)) {
     _layerMasks.fill(Layers::Everything);
     gContactAddedCallback = &PhysicsDetail::WorldNative::OnContactAdded;
     _native->world.setGravity(ToBt(_settings.gravity));

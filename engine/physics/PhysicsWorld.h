@@ -95,11 +95,11 @@ public:
                  std::uint32_t layerMask = Layers::DefaultRaycastLayers,
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
     // Hits sorted by distance; when there are more than fit, the nearest ones are kept.
-    int RaycastAll(const Vector3& origin, const Vector3& direction, std::span<RaycastHit> hits,
-                   float maxDistance = 1e30f, std::uint32_t layerMask = Layers::DefaultRaycastLayers,
+    int RaycastAll(const Vector3& origin, const Vector3& direction, std::span<RaycastHit> hits, float maxDistance = 1e30f,
+                   std::uint32_t layerMask = Layers::DefaultRaycastLayers,
                    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
-    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
-                    float maxDistance = 1e30f, std::uint32_t layerMask = Layers::DefaultRaycastLayers,
+    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit, float maxDistance = 1e30f,
+                    std::uint32_t layerMask = Layers::DefaultRaycastLayers,
                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
     // Colliders touching the sphere, each once; returns how many were written.
     int OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results,

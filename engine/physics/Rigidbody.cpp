@@ -22,8 +22,7 @@ Rigidbody::Rigidbody() : _native(std::make_unique<BodyNative>()) {
     info.m_friction = 0.6f;
     _native->body = std::make_unique<btRigidBody>(info);
     _native->body->setFlags(_native->body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    _native->body->setCollisionFlags(_native->body->getCollisionFlags() |
-                                     btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    _native->body->setCollisionFlags(_native->body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     _native->body->setUserPointer(&_native->proxy);
     _native->proxy.kind = ProxyKind::Body;
     _native->proxy.body = this;
@@ -54,8 +53,7 @@ void Rigidbody::PropertiesChanged() {
 
 void Rigidbody::SetMass(float mass) {
     if (!Finite(mass) || mass <= 0) {
-        Log::Warning("[Physics] Mass {} for '{}' is not a positive number; keeping {}", mass,
-                     GetGameObject().Name(), _mass);
+        Log::Warning("[Physics] Mass {} for '{}' is not a positive number; keeping {}", mass, GetGameObject().Name(), _mass);
         return;
     }
     _mass = mass;
@@ -251,8 +249,7 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPoi
     AddTorque(glm::cross(worldPoint - WorldCenterOfMass(), force), mode);
 }
 
-void Rigidbody::AddExplosionForce(float force, const Vector3& position, float radius, float upwardsModifier,
-                                  ForceMode mode) {
+void Rigidbody::AddExplosionForce(float force, const Vector3& position, float radius, float upwardsModifier, ForceMode mode) {
     if (!Finite(force) || !Math::IsFinite(position) || !Finite(radius) || !Finite(upwardsModifier)) {
         Log::WarningOnce("physics.force", "[Physics] An explosion that is not finite was given to '{}'; ignored",
                          GetGameObject().Name());

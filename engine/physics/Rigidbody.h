@@ -16,7 +16,7 @@ class PhysicsWorld;
 namespace PhysicsDetail {
 struct WorldNative;
 struct BodyNative;
-}
+} // namespace PhysicsDetail
 
 class Rigidbody final : public Component {
 public:

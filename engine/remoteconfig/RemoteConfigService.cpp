@@ -29,8 +29,7 @@ std::unique_ptr<IRemoteConfigFetcher> FetcherFor(const RemoteConfigSettings& set
 RemoteConfigService::RemoteConfigService(RemoteConfigSettings settings, HttpClient* http)
     : _settings(std::move(settings)), _fetcher(FetcherFor(_settings, http)) {}
 
-RemoteConfigService::RemoteConfigService(RemoteConfigSettings settings,
-                                         std::unique_ptr<IRemoteConfigFetcher> fetcher)
+RemoteConfigService::RemoteConfigService(RemoteConfigSettings settings, std::unique_ptr<IRemoteConfigFetcher> fetcher)
     : _settings(std::move(settings)), _fetcher(std::move(fetcher)) {}
 
 // The fetcher goes first, so a late answer never reaches a service that is gone.
@@ -70,8 +69,8 @@ std::string RemoteConfigService::GetValue(std::string_view name) const {
     return {};
 }
 
-std::optional<std::map<std::string, std::string, std::less<>>> RemoteConfigService::ParseDocument(
-    std::string_view document, std::string& error) {
+std::optional<std::map<std::string, std::string, std::less<>>> RemoteConfigService::ParseDocument(std::string_view document,
+                                                                                                  std::string& error) {
     // Values are shallow; a deeply nested document is refused before it can exhaust the stack.
     constexpr int maximumDepth = 64;
     bool tooDeep = false;

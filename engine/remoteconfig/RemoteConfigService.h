@@ -37,8 +37,8 @@ public:
     const std::filesystem::path& DownloadFolder() const override { return _settings.downloadFolder; }
 
     // The values of a document; nullopt (with the reason in `error`) when it is not a JSON object.
-    static std::optional<std::map<std::string, std::string, std::less<>>> ParseDocument(
-        std::string_view document, std::string& error);
+    static std::optional<std::map<std::string, std::string, std::less<>>> ParseDocument(std::string_view document,
+                                                                                        std::string& error);
 
 private:
     void Finish(const RemoteConfigFetchResult& result);

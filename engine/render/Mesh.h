@@ -25,7 +25,9 @@ public:
     // weights, summing to 1. Empty for a rigid mesh.
     std::vector<Vector4> boneIndices;
     std::vector<Vector4> boneWeights;
-    bool IsSkinned() const { return !positions.empty() && boneWeights.size() == positions.size() && boneIndices.size() == positions.size(); }
+    bool IsSkinned() const {
+        return !positions.empty() && boneWeights.size() == positions.size() && boneIndices.size() == positions.size();
+    }
 
     // 16-bit indices are used when every index fits, unless 32 bits are asked for.
     IndexFormat GetIndexFormat() const;

@@ -14,8 +14,8 @@ int ModelComposer::Add(ModelPart part) {
     return static_cast<int>(_parts.size() - 1);
 }
 
-int ModelComposer::Add(std::string name, MeshPtr mesh, const Vector3& position, const Color& color,
-                       const Vector3& scale, const Quaternion& rotation, int parent) {
+int ModelComposer::Add(std::string name, MeshPtr mesh, const Vector3& position, const Color& color, const Vector3& scale,
+                       const Quaternion& rotation, int parent) {
     return Add(ModelPart{std::move(name), std::move(mesh), position, rotation, scale, color, parent});
 }
 

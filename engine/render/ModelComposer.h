@@ -26,8 +26,8 @@ class ModelComposer {
 public:
     // Returns the part's index, for later parts' parent.
     int Add(ModelPart part);
-    int Add(std::string name, MeshPtr mesh, const Vector3& position, const Color& color,
-            const Vector3& scale = Vector3(1), const Quaternion& rotation = Quaternion(1, 0, 0, 0), int parent = -1);
+    int Add(std::string name, MeshPtr mesh, const Vector3& position, const Color& color, const Vector3& scale = Vector3(1),
+            const Quaternion& rotation = Quaternion(1, 0, 0, 0), int parent = -1);
     const std::vector<ModelPart>& Parts() const { return _parts; }
 
     // Every part in the model's space, colours baked into the vertices.

@@ -13,9 +13,7 @@ std::uint32_t AddVertex(Mesh& m, const Vector3& p, const Vector3& n, const Vecto
     return static_cast<std::uint32_t>(m.positions.size() - 1);
 }
 
-void AddTriangle(Mesh& m, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-    m.indices.insert(m.indices.end(), {a, b, c});
-}
+void AddTriangle(Mesh& m, std::uint32_t a, std::uint32_t b, std::uint32_t c) { m.indices.insert(m.indices.end(), {a, b, c}); }
 
 // Convex shapes: every face must point away from an interior point, so the winding is fixed
 // here once instead of being reasoned out per shape.

@@ -12,8 +12,7 @@ namespace Engine {
 float FogSettings::Factor(float distance) const {
     if (!enabled) return 1;
     switch (mode) {
-    case FogMode::Linear:
-        return std::clamp((endDistance - distance) / std::max(endDistance - startDistance, 1e-4f), 0.0f, 1.0f);
+    case FogMode::Linear: return std::clamp((endDistance - distance) / std::max(endDistance - startDistance, 1e-4f), 0.0f, 1.0f);
     case FogMode::Exponential: return std::exp(-density * distance);
     case FogMode::ExponentialSquared: {
         const float k = density * distance;

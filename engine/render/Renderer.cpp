@@ -105,9 +105,7 @@ const SceneLighting& Renderer::ActiveLighting() const {
     return _defaultLighting;
 }
 
-SceneLighting& Renderer::ActiveLighting() {
-    return const_cast<SceneLighting&>(std::as_const(*this).ActiveLighting());
-}
+SceneLighting& Renderer::ActiveLighting() { return const_cast<SceneLighting&>(std::as_const(*this).ActiveLighting()); }
 
 void Renderer::DrawMeshInstanced(MeshPtr mesh, MaterialPtr material, InstanceBufferPtr buffer, const Bounds& worldBounds,
                                  int layer, std::optional<IndirectDrawArgs> args) {
@@ -162,9 +160,7 @@ void Renderer::SubmitUi(std::span<const UiVertex> triangles, TexturePtr texture,
 void Renderer::PrepareFrame(float interpolation) {
     Frame& f = *_frame;
     // Read afresh for every pass: a camera callback may switch objects on and off.
-    auto sources = [&] {
-        return RenderDetail::FrameSources{_lights, _meshes, _instanced, _particles, _terrains, _poseSource};
-    };
+    auto sources = [&] { return RenderDetail::FrameSources{_lights, _meshes, _instanced, _particles, _terrains, _poseSource}; };
     f.Begin(std::max(_window->Width(), 1), std::max(_window->Height(), 1), ActiveLighting(), sources(),
             [&](const InstanceBuffer& buffer) { return _device->HasCurrent(buffer); });
 

@@ -35,7 +35,7 @@ class TerrainRenderer;
 namespace RenderDetail {
 class GlDevice;
 struct Frame;
-}
+} // namespace RenderDetail
 
 struct RenderStats {
     double prepareSeconds = 0;  // engine CPU work: culling, sorting, uniforms and buffer data
@@ -97,8 +97,8 @@ public:
     bool SupportsInstancing() const { return HasContext(); }
     // One instanced draw this frame, without a component: culled against worldBounds, drawn
     // by the cameras that render layer. Instance matrices are in world space.
-    void DrawMeshInstanced(MeshPtr mesh, MaterialPtr material, InstanceBufferPtr buffer, const Bounds& worldBounds,
-                           int layer = 0, std::optional<IndirectDrawArgs> args = std::nullopt);
+    void DrawMeshInstanced(MeshPtr mesh, MaterialPtr material, InstanceBufferPtr buffer, const Bounds& worldBounds, int layer = 0,
+                           std::optional<IndirectDrawArgs> args = std::nullopt);
 
     // UI triangles drawn over the cameras' images this frame, then forgotten.
     void SubmitUi(std::vector<UiVertex> triangles, TexturePtr texture = nullptr);

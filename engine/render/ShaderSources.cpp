@@ -8,35 +8,35 @@ namespace {
 // Shared by every fragment shader that fogs. FOG_MODE (0 off, 1 linear, 2 exp, 3 exp²) is the
 // frame's fog as the program was built for it: a software rasterizer runs every branch of a
 // uniform choice, so the modes not in use would cost two exponentials a pixel.
-#define BRINDLE_FOG                                                                      \
-    "uniform vec4 u_FogColor;\n"                                                         \
-    "uniform vec3 u_FogParams;\n" /* density, start, end */                              \
-    "#ifndef FOG_MODE\n#define FOG_MODE 0\n#endif\n"                                     \
-    "float FogFactor(float d) {\n"                                                       \
-    "#if FOG_MODE == 1\n"                                                                \
-    "  return clamp((u_FogParams.z - d) / max(u_FogParams.z - u_FogParams.y, 1e-4), 0.0, 1.0);\n" \
-    "#elif FOG_MODE == 2\n"                                                              \
-    "  return exp(-u_FogParams.x * d);\n"                                                \
-    "#elif FOG_MODE == 3\n"                                                              \
-    "  float k = u_FogParams.x * d; return exp(-k * k);\n"                               \
-    "#else\n"                                                                            \
-    "  return 1.0;\n"                                                                    \
-    "#endif\n"                                                                           \
-    "}\n"                                                                                \
-    "#if FOG_MODE == 0\n"                                                                \
-    "vec3 ApplyFog(vec3 c, float d) { return c; }\n"                                     \
-    "#else\n"                                                                            \
-    "vec3 ApplyFog(vec3 c, float d) { return mix(u_FogColor.rgb, c, FogFactor(d)); }\n"  \
+#define BRINDLE_FOG                                                                                                              \
+    "uniform vec4 u_FogColor;\n"                                                                                                 \
+    "uniform vec3 u_FogParams;\n" /* density, start, end */                                                                      \
+    "#ifndef FOG_MODE\n#define FOG_MODE 0\n#endif\n"                                                                             \
+    "float FogFactor(float d) {\n"                                                                                               \
+    "#if FOG_MODE == 1\n"                                                                                                        \
+    "  return clamp((u_FogParams.z - d) / max(u_FogParams.z - u_FogParams.y, 1e-4), 0.0, 1.0);\n"                                \
+    "#elif FOG_MODE == 2\n"                                                                                                      \
+    "  return exp(-u_FogParams.x * d);\n"                                                                                        \
+    "#elif FOG_MODE == 3\n"                                                                                                      \
+    "  float k = u_FogParams.x * d; return exp(-k * k);\n"                                                                       \
+    "#else\n"                                                                                                                    \
+    "  return 1.0;\n"                                                                                                            \
+    "#endif\n"                                                                                                                   \
+    "}\n"                                                                                                                        \
+    "#if FOG_MODE == 0\n"                                                                                                        \
+    "vec3 ApplyFog(vec3 c, float d) { return c; }\n"                                                                             \
+    "#else\n"                                                                                                                    \
+    "vec3 ApplyFog(vec3 c, float d) { return mix(u_FogColor.rgb, c, FogFactor(d)); }\n"                                          \
     "#endif\n"
 
 // Where the surfaces are small beside their distance (terrain cells, props) the fog is worked
 // out at the vertices, VERTEX_FOG: it changes too slowly across a triangle to tell apart.
-#define BRINDLE_SURFACE_FOG                                                              \
-    "#ifdef VERTEX_FOG\n"                                                                \
-    "in float v_Fog;\n"                                                                  \
-    "vec3 SurfaceFog(vec3 c, vec3 p) { return mix(u_FogColor.rgb, c, v_Fog); }\n"        \
-    "#else\n"                                                                            \
-    "vec3 SurfaceFog(vec3 c, vec3 p) { return ApplyFog(c, length(p - u_CameraPosition)); }\n" \
+#define BRINDLE_SURFACE_FOG                                                                                                      \
+    "#ifdef VERTEX_FOG\n"                                                                                                        \
+    "in float v_Fog;\n"                                                                                                          \
+    "vec3 SurfaceFog(vec3 c, vec3 p) { return mix(u_FogColor.rgb, c, v_Fog); }\n"                                                \
+    "#else\n"                                                                                                                    \
+    "vec3 SurfaceFog(vec3 c, vec3 p) { return ApplyFog(c, length(p - u_CameraPosition)); }\n"                                    \
     "#endif\n"
 
 const char* const FogSource = BRINDLE_FOG;

@@ -71,8 +71,8 @@ Camera& BuildRenderTestScene(Scene& scene, const TestSceneOptions& options) {
     data.alphamap.resize(64 * 64 * 4);
     for (int z = 0; z < n; ++z)
         for (int x = 0; x < n; ++x)
-            data.heights[static_cast<std::size_t>(z) * n + x] =
-                HillHeight(static_cast<float>(x) / (n - 1), static_cast<float>(z) / (n - 1));
+            data.heights[static_cast<std::size_t>(z) * n + x] = HillHeight(static_cast<float>(x) / (n - 1),
+                                                                           static_cast<float>(z) / (n - 1));
     for (int z = 0; z < 64; ++z)
         for (int x = 0; x < 64; ++x) {
             const float u = x / 63.0f, v = z / 63.0f;

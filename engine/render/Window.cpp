@@ -37,8 +37,7 @@ Window::Window(const WindowSettings& settings, SdlEventPump* events)
             SetVsync(false);
         }
     } else if (!settings.headless) {
-        Log::Warning("[Render] No display or window available ({}): falling back to headless rendering",
-                     SDL_GetError());
+        Log::Warning("[Render] No display or window available ({}): falling back to headless rendering", SDL_GetError());
         Open(settings, true);
     } else {
         Open(settings, true);
@@ -52,12 +51,10 @@ Window::Window(const WindowSettings& settings, SdlEventPump* events)
         _subscription = _events->Subscribe([this](const SDL_Event& e) {
             if (e.type != SDL_WINDOWEVENT || !_native->window) return;
             if (e.window.windowID != SDL_GetWindowID(_native->window)) return;
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                SDL_GL_GetDrawableSize(_native->window, &_width, &_height);
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GL_GetDrawableSize(_native->window, &_width, &_height);
         });
     Log::Info("[Render] {} {}x{}, {} ({})", _headless ? "Headless context" : "Window", _width, _height,
-              reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)), reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
 Window::~Window() {
@@ -147,8 +144,7 @@ void Window::ReadDisplayModes() {
 
 void Window::SetFullscreen(bool fullscreen) {
     if (_headless || !_native->window) return;
-    if (SDL_SetWindowFullscreen(_native->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
-        _fullscreen = fullscreen;
+    if (SDL_SetWindowFullscreen(_native->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) _fullscreen = fullscreen;
     SDL_GL_GetDrawableSize(_native->window, &_width, &_height);
 }
 

@@ -12,7 +12,8 @@ AnalyticsParams::AnalyticsParams(std::initializer_list<Entry> entries) {
 }
 
 AnalyticsParams& AnalyticsParams::Add(std::string key, AnalyticsValue value) {
-    if (Contains(key)) throw std::logic_error("AnalyticsParams: the key \"" + key + "\" is already present; use Set to replace it");
+    if (Contains(key))
+        throw std::logic_error("AnalyticsParams: the key \"" + key + "\" is already present; use Set to replace it");
     _entries.emplace_back(std::move(key), std::move(value));
     return *this;
 }
@@ -50,10 +51,8 @@ std::string AnalyticsParams::ToJson() const {
             [&](const auto& v) {
                 using V = std::decay_t<decltype(v)>;
                 // A float goes through its shortest text so 0.1f is written as 0.1.
-                if constexpr (std::is_same_v<V, float>)
-                    out[key] = std::stod(fmt::format("{}", v));
-                else
-                    out[key] = v;
+                if constexpr (std::is_same_v<V, float>) out[key] = std::stod(fmt::format("{}", v));
+                else out[key] = v;
             },
             value);
     }
@@ -64,12 +63,9 @@ std::string AnalyticsParams::ToText(const AnalyticsValue& value) {
     return std::visit(
         [](const auto& v) -> std::string {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::string>)
-                return v;
-            else if constexpr (std::is_same_v<V, bool>)
-                return v ? "True" : "False";
-            else
-                return fmt::format("{}", v);
+            if constexpr (std::is_same_v<V, std::string>) return v;
+            else if constexpr (std::is_same_v<V, bool>) return v ? "True" : "False";
+            else return fmt::format("{}", v);
         },
         value);
 }

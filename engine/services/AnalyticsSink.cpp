@@ -22,8 +22,7 @@ std::string NowText() {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()) % 1000;
-    return fmt::format("{:%Y-%m-%dT%H:%M:%S}.{:03d}Z", fmt::gmtime(system_clock::to_time_t(now)),
-                       static_cast<int>(ms.count()));
+    return fmt::format("{:%Y-%m-%dT%H:%M:%S}.{:03d}Z", fmt::gmtime(system_clock::to_time_t(now)), static_cast<int>(ms.count()));
 }
 
 std::string NewInstallationId() {
@@ -54,8 +53,7 @@ AnalyticsSink::AnalyticsSink(std::optional<std::filesystem::path> logsFolder,
         std::filesystem::create_directories(*logsFolder, ec);
         _fd = ::open(_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (_fd < 0)
-            Log::Warning("[Analytics] Cannot open {} ({}); analytics stay in memory.", _path.string(),
-                         std::strerror(errno));
+            Log::Warning("[Analytics] Cannot open {} ({}); analytics stay in memory.", _path.string(), std::strerror(errno));
     }
     LoadInstallationId(installationIdFile);
 }
@@ -102,8 +100,8 @@ void AnalyticsSink::Write(Record record) {
             const ssize_t n = ::write(_fd, line.data() + done, line.size() - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                Log::WarningOnce("analytics-write", "[Analytics] Cannot write {} ({}); analytics stay in memory.",
-                                 _path.string(), std::strerror(errno));
+                Log::WarningOnce("analytics-write", "[Analytics] Cannot write {} ({}); analytics stay in memory.", _path.string(),
+                                 std::strerror(errno));
                 break;
             }
             done += static_cast<std::size_t>(n);

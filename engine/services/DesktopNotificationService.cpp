@@ -25,8 +25,12 @@ Json ToJson(const NotificationChannel& c) {
 }
 
 Json ToJson(const LocalNotification& n) {
-    Json j = {{"id", n.id},           {"title", n.title},         {"body", n.body},
-              {"smallIcon", n.smallIcon}, {"largeIcon", n.largeIcon}, {"channelId", n.channelId},
+    Json j = {{"id", n.id},
+              {"title", n.title},
+              {"body", n.body},
+              {"smallIcon", n.smallIcon},
+              {"largeIcon", n.largeIcon},
+              {"channelId", n.channelId},
               {"fireTime", n.fireTimeUnix}};
     if (n.repeatIntervalSeconds) j["repeatInterval"] = *n.repeatIntervalSeconds;
     return j;
@@ -67,8 +71,7 @@ bool Parse(const Json& j, std::vector<NotificationChannel>& channels, std::vecto
         if (!n.is_object()) continue;
         const auto id = Integer(n, "id");
         const auto fireTime = Integer(n, "fireTime");
-        if (!id || *id < INT32_MIN || *id > INT32_MAX || !fireTime || *fireTime < 0 || *fireTime > LatestTime)
-            continue;
+        if (!id || *id < INT32_MIN || *id > INT32_MAX || !fireTime || *fireTime < 0 || *fireTime > LatestTime) continue;
         LocalNotification out;
         out.id = static_cast<int>(*id);
         out.title = Text(n, "title");

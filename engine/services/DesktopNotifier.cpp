@@ -28,10 +28,8 @@ std::string DesktopNotifier::GVariantString(std::string_view text) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (c < 0x20 || c == 0x7f)
-                out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
-            else
-                out += static_cast<char>(c);
+            if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
+            else out += static_cast<char>(c);
         }
     }
     out += "'";
@@ -96,8 +94,7 @@ bool DesktopNotifier::Show(std::string_view title, std::string_view body) {
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) {
-        Log::WarningOnce("desktop-notifier-fork", "[Notification]: cannot start {} ({})", (*command)[0],
-                         std::strerror(errno));
+        Log::WarningOnce("desktop-notifier-fork", "[Notification]: cannot start {} ({})", (*command)[0], std::strerror(errno));
         return false;
     }
     if (pid == 0) {

@@ -178,7 +178,8 @@ bool DeviceInfo::IsOpenableUrl(std::string_view url) {
 bool DeviceInfo::OpenUrl(std::string_view url) const {
     if (!IsOpenableUrl(url)) {
         const auto colon = url.find(':');
-        const std::string_view scheme = colon == std::string_view::npos ? std::string_view() : url.substr(0, std::min<std::size_t>(colon, 32));
+        const std::string_view scheme = colon == std::string_view::npos ? std::string_view()
+                                                                        : url.substr(0, std::min<std::size_t>(colon, 32));
         Log::Warning("[Device] Refused to open a link: only http, https and mailto links are opened (scheme '{}')", scheme);
         return false;
     }

@@ -24,7 +24,8 @@ void HapticRecorder::SetConstantFrequency(float frequency) {
 }
 
 std::size_t HapticRecorder::Count(Kind kind) const {
-    return static_cast<std::size_t>(std::count_if(_events.begin(), _events.end(), [&](const Event& e) { return e.kind == kind; }));
+    return static_cast<std::size_t>(
+        std::count_if(_events.begin(), _events.end(), [&](const Event& e) { return e.kind == kind; }));
 }
 
 } // namespace Engine

@@ -47,9 +47,7 @@ std::string LocalTestStore::FormatReceipts(const std::vector<Receipt>& receipts)
 
 LocalTestStore::LocalTestStore(Catalogue products, ReceiptBook book)
     : _products(std::move(products)), _book(std::move(book)),
-      _random(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-              std::random_device{}()) {
-}
+      _random(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^ std::random_device{}()) {}
 
 std::optional<LocalTestStore::Product> LocalTestStore::Find(const std::string& id) const {
     return _products ? _products(id) : std::nullopt;

@@ -17,7 +17,9 @@ public:
         int id = 0;                  // Send and Cancel
     };
 
-    void RegisterChannel(const NotificationChannel& channel) override { _calls.push_back({Kind::RegisterChannel, channel, {}, 0}); }
+    void RegisterChannel(const NotificationChannel& channel) override {
+        _calls.push_back({Kind::RegisterChannel, channel, {}, 0});
+    }
     void Send(const LocalNotification& notification) override {
         _calls.push_back({Kind::Send, {}, notification, notification.id});
     }

@@ -30,7 +30,9 @@ public:
     bool IsRewardedReady() const override { return _enabled && _overlay && !_playing; }
     bool ShowRewarded(const std::string& location, std::function<void(bool)> onEnd) override;
     bool ShowInterstitial(const std::string& location, std::function<void()> onClosed) override;
-    Connection OnRewardedReadyChanged(std::function<void(bool)> listener) override { return _readyChanged.Add(std::move(listener)); }
+    Connection OnRewardedReadyChanged(std::function<void(bool)> listener) override {
+        return _readyChanged.Add(std::move(listener));
+    }
 
 private:
     void Announce();

@@ -15,8 +15,8 @@ const char* ToString(PurchaseStatus status) {
 bool IsValidTransactionId(const std::string& id) {
     if (id.empty() || id.size() > 128) return false;
     for (char c : id) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '_' || c == '.' || c == ':';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+                           c == '.' || c == ':';
         if (!plain) return false;
     }
     return true;

@@ -66,22 +66,23 @@ Vector3 Spline::Control(int index) const {
     const int n = PointCount();
     if (_closed) return At(index).position;
     if (index < 0) return 2.0f * _points[0].position - _points[1].position;
-    if (index >= n) return 2.0f * _points[static_cast<std::size_t>(n - 1)].position - _points[static_cast<std::size_t>(n - 2)].position;
+    if (index >= n)
+        return 2.0f * _points[static_cast<std::size_t>(n - 1)].position - _points[static_cast<std::size_t>(n - 2)].position;
     return _points[static_cast<std::size_t>(index)].position;
 }
 
 Vector3 Spline::LocalPosition(int s, float t) const {
     const Vector3 p0 = Control(s - 1), p1 = Control(s), p2 = Control(s + 1), p3 = Control(s + 2);
     const float t2 = t * t, t3 = t2 * t;
-    return 0.5f * ((2.0f * p1) + (p2 - p0) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
-                   (3.0f * p1 - p0 - 3.0f * p2 + p3) * t3);
+    return 0.5f *
+           ((2.0f * p1) + (p2 - p0) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 + (3.0f * p1 - p0 - 3.0f * p2 + p3) * t3);
 }
 
 Vector3 Spline::LocalTangent(int s, float t) const {
     const Vector3 p0 = Control(s - 1), p1 = Control(s), p2 = Control(s + 1), p3 = Control(s + 2);
     const float t2 = t * t;
-    return 0.5f * ((p2 - p0) + 2.0f * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t +
-                   3.0f * (3.0f * p1 - p0 - 3.0f * p2 + p3) * t2);
+    return 0.5f *
+           ((p2 - p0) + 2.0f * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t + 3.0f * (3.0f * p1 - p0 - 3.0f * p2 + p3) * t2);
 }
 
 void Spline::Rebuild() {

@@ -27,8 +27,7 @@ void SplineFollower::Advance(float seconds) {
     Spline* spline = _spline.Get();
     if (!spline) return;
     const float distance = _followSpeed * seconds;
-    _percent = spline->Travel(_percent, std::abs(distance),
-                              distance >= 0 ? SplineDirection::Forward : SplineDirection::Backward);
+    _percent = spline->Travel(_percent, std::abs(distance), distance >= 0 ? SplineDirection::Forward : SplineDirection::Backward);
     Place();
 }
 

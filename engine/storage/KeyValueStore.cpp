@@ -86,13 +86,14 @@ bool HeaderIsSound(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() < 512 || std::memcmp(bytes.data(), magic, sizeof magic) != 0) return false;
     const unsigned pageSize = (unsigned{bytes[16]} << 8) | bytes[17];
     const bool sizeOk = pageSize == 1 || (pageSize >= 512 && (pageSize & (pageSize - 1)) == 0);
-    return sizeOk && bytes[18] >= 1 && bytes[18] <= 2 && bytes[19] >= 1 && bytes[19] <= 2 && bytes[21] == 64 &&
-           bytes[22] == 32 && bytes[23] == 32;
+    return sizeOk && bytes[18] >= 1 && bytes[18] <= 2 && bytes[19] >= 1 && bytes[19] <= 2 && bytes[21] == 64 && bytes[22] == 32 &&
+           bytes[23] == 32;
 }
 
 void WalChecksum(const std::uint8_t* p, std::size_t n, bool bigEndian, std::uint32_t& s0, std::uint32_t& s1) {
     auto word = [bigEndian](const std::uint8_t* w) {
-        return bigEndian ? Big32(w) : (std::uint32_t{w[3]} << 24) | (std::uint32_t{w[2]} << 16) | (std::uint32_t{w[1]} << 8) | w[0];
+        return bigEndian ? Big32(w)
+                         : (std::uint32_t{w[3]} << 24) | (std::uint32_t{w[2]} << 16) | (std::uint32_t{w[1]} << 8) | w[0];
     };
     for (std::size_t i = 0; i + 8 <= n; i += 8) {
         s0 += word(p + i) + s1;
@@ -120,7 +121,8 @@ std::optional<std::string> JournalDamage(const std::filesystem::path& wal) {
     WalChecksum(bytes.data(), 24, big, s0, s1);
     const bool headerOk = s0 == Big32(bytes.data() + 24) && s1 == Big32(bytes.data() + 28);
     const std::size_t frames = (bytes.size() - 32) / frameSize;
-    if (!headerOk) return frames > 0 ? std::optional<std::string>(std::string(JournalDamagePrefix) + " in its header") : std::nullopt;
+    if (!headerOk)
+        return frames > 0 ? std::optional<std::string>(std::string(JournalDamagePrefix) + " in its header") : std::nullopt;
     const std::uint32_t salt1 = Big32(bytes.data() + 16), salt2 = Big32(bytes.data() + 20);
     std::uint32_t previous0 = s0, previous1 = s1;
     bool ended = false; // where SQLite stops reading
@@ -346,11 +348,11 @@ KeyValueStore::KeyValueStore(const std::filesystem::path& file) : _file(file), _
 // A last try; what the disk still refuses was announced when saving stopped.
 KeyValueStore::~KeyValueStore() { RetryHeldWrites(); }
 
-std::unique_ptr<KeyValueStore::Connection> KeyValueStore::Connect(bool writable, const std::string& name,
-                                                                  std::string& error, int& code) const {
+std::unique_ptr<KeyValueStore::Connection> KeyValueStore::Connect(bool writable, const std::string& name, std::string& error,
+                                                                  int& code) const {
     auto c = std::make_unique<Connection>();
-    const int flags = (writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
-                      SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
+    const int flags = (writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_FULLMUTEX |
+                      SQLITE_OPEN_URI;
     code = sqlite3_open_v2(name.c_str(), &c->db, flags, nullptr);
     auto fail = [&](int failed) {
         code = failed;
@@ -398,16 +400,16 @@ std::unique_ptr<KeyValueStore::Connection> KeyValueStore::Connect(bool writable,
         error = "its integrity check fails: " + std::string(first.substr(0, first.find('\n')));
         return nullptr;
     }
-    const bool prepared =
-        c->Prepare(c->get, "SELECT kind, value FROM kv WHERE key = ?1") &&
-        (!writable ||
-         (c->Prepare(c->setInt, "INSERT INTO kv(key, kind, value) VALUES(?1, 1, ?2) "
-                                "ON CONFLICT(key) DO UPDATE SET kind = 1, value = excluded.value") &&
-          c->Prepare(c->setFloat, "INSERT INTO kv(key, kind, value) VALUES(?1, 2, ?2) "
-                                  "ON CONFLICT(key) DO UPDATE SET kind = 2, value = excluded.value") &&
-          c->Prepare(c->setText, "INSERT INTO kv(key, kind, value) VALUES(?1, 3, ?2) "
-                                 "ON CONFLICT(key) DO UPDATE SET kind = 3, value = excluded.value") &&
-          c->Prepare(c->remove, "DELETE FROM kv WHERE key = ?1") && c->Prepare(c->removeAll, "DELETE FROM kv")));
+    const bool prepared = c->Prepare(c->get, "SELECT kind, value FROM kv WHERE key = ?1") &&
+                          (!writable ||
+                           (c->Prepare(c->setInt, "INSERT INTO kv(key, kind, value) VALUES(?1, 1, ?2) "
+                                                  "ON CONFLICT(key) DO UPDATE SET kind = 1, value = excluded.value") &&
+                            c->Prepare(c->setFloat, "INSERT INTO kv(key, kind, value) VALUES(?1, 2, ?2) "
+                                                    "ON CONFLICT(key) DO UPDATE SET kind = 2, value = excluded.value") &&
+                            c->Prepare(c->setText, "INSERT INTO kv(key, kind, value) VALUES(?1, 3, ?2) "
+                                                   "ON CONFLICT(key) DO UPDATE SET kind = 3, value = excluded.value") &&
+                            c->Prepare(c->remove, "DELETE FROM kv WHERE key = ?1") &&
+                            c->Prepare(c->removeAll, "DELETE FROM kv")));
     if (!prepared) return fail(sqlite3_extended_errcode(c->db));
     return c;
 }
@@ -588,8 +590,8 @@ void KeyValueStore::Recover(const std::string& reason, bool journalOnly) {
     }
     _opened = restored ? OpenResult::RestoredBackup : OpenResult::StartedFresh;
     if (restored)
-        Log::Error("[KeyValueStore] {} is damaged ({}); restored the backup {} (the damaged file is kept as {})",
-                   _file.string(), reason, backup.string(), damaged.string());
+        Log::Error("[KeyValueStore] {} is damaged ({}); restored the backup {} (the damaged file is kept as {})", _file.string(),
+                   reason, backup.string(), damaged.string());
     else
         Log::Error("[KeyValueStore] {} is damaged ({}) and there is no sound backup; starting fresh (the damaged "
                    "file is kept as {})",
@@ -628,8 +630,7 @@ void KeyValueStore::SetSavingListener(std::function<void(bool)> listener) {
 void KeyValueStore::SetSaving(bool saving, const std::string& reason) {
     if (_saving == saving) return;
     _saving = saving;
-    if (saving)
-        Log::Info("[KeyValueStore] Saving to {} works again; the progress kept in memory is saved", _file.string());
+    if (saving) Log::Info("[KeyValueStore] Saving to {} works again; the progress kept in memory is saved", _file.string());
     else
         Log::Error("[KeyValueStore] Progress cannot be saved to {} ({}); it is kept in memory and saved as soon as "
                    "the disk allows",
@@ -640,7 +641,7 @@ void KeyValueStore::SetSaving(bool saving, const std::string& reason) {
 bool KeyValueStore::WriteToFile(std::string_view key, const std::optional<Value>& value) {
     if (!_db || !_writable) return false;
     Connection& c = *_db;
-    sqlite3_stmt* stmt = !value ? c.remove
+    sqlite3_stmt* stmt = !value                                         ? c.remove
                          : std::holds_alternative<std::int64_t>(*value) ? c.setInt
                          : std::holds_alternative<double>(*value)       ? c.setFloat
                                                                         : c.setText;
@@ -668,7 +669,8 @@ bool KeyValueStore::SameValue(const std::optional<Value>& a, const std::optional
     if (!a) return true;
     if (a->index() != b->index()) return false;
     // Bit for bit: -0.0 is not 0.0 and a NaN is itself.
-    if (const auto* d = std::get_if<double>(&*a)) return std::bit_cast<std::uint64_t>(*d) == std::bit_cast<std::uint64_t>(std::get<double>(*b));
+    if (const auto* d = std::get_if<double>(&*a))
+        return std::bit_cast<std::uint64_t>(*d) == std::bit_cast<std::uint64_t>(std::get<double>(*b));
     return *a == *b;
 }
 
@@ -779,8 +781,10 @@ std::optional<KeyValueStore::Value> KeyValueStore::Read(std::string_view key) co
     const int code = sqlite3_step(get);
     if (code != SQLITE_ROW && code != SQLITE_DONE) {
         // A failed read is not remembered: the next one asks the file again.
-        Log::ErrorOnce("KeyValueStore.read:" + _file.string(), "[KeyValueStore] Reads of {} fail ({}); those "
-                       "values read as absent", _file.string(), Describe(code, sqlite3_errmsg(_db->db)));
+        Log::ErrorOnce("KeyValueStore.read:" + _file.string(),
+                       "[KeyValueStore] Reads of {} fail ({}); those "
+                       "values read as absent",
+                       _file.string(), Describe(code, sqlite3_errmsg(_db->db)));
         return std::nullopt;
     }
     std::optional<Value> value;
@@ -936,8 +940,8 @@ void KeyValueStore::KeepNewerBackup() {
     if (!why.empty()) {
         const auto kept = std::filesystem::path(backup.string() + ".kept");
         if (CopyAtomically(backup, kept, ec))
-            Log::Warning("[KeyValueStore] The backup {} is kept as {} before it is replaced: {}", backup.string(),
-                         kept.string(), why);
+            Log::Warning("[KeyValueStore] The backup {} is kept as {} before it is replaced: {}", backup.string(), kept.string(),
+                         why);
         else
             Log::Warning("[KeyValueStore] The backup {} is replaced although {} (keeping it failed: {})", backup.string(), why,
                          ec.message());
@@ -986,13 +990,14 @@ bool KeyValueStore::Backup() {
     if (code == SQLITE_OK) std::filesystem::rename(staging, backup, ec);
     if (code != SQLITE_OK || ec) {
         std::filesystem::remove(staging, ec);
-        Log::WarningOnce("KeyValueStore.backup:" + _file.string(), "[KeyValueStore] Could not back up {} ({}); the "
-                         "previous backup stays", _file.string(), ec ? ec.message() : Describe(code, error));
+        Log::WarningOnce("KeyValueStore.backup:" + _file.string(),
+                         "[KeyValueStore] Could not back up {} ({}); the "
+                         "previous backup stays",
+                         _file.string(), ec ? ec.message() : Describe(code, error));
         return false;
     }
     SyncFolder(backup);
     return true;
 }
-
 
 } // namespace Engine

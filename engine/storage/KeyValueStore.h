@@ -144,7 +144,7 @@ private:
     std::chrono::steady_clock::time_point _lastRetry{};
 
     int _depth = 0;
-    bool _transactionFailed = false;  // the writes go to memory at the end
+    bool _transactionFailed = false; // the writes go to memory at the end
     bool _transactionAborted = false; // a scope left without committing: all of it rolls back
     bool _backupAfterTransaction = false;
     bool _wiped = false; // the progress was wiped this session: an emptier backup is expected

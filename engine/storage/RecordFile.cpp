@@ -112,16 +112,11 @@ void MoveAsideIfNotFile(const std::filesystem::path& path) {
 
 } // namespace
 
-std::filesystem::path RecordFile::PreviousPath(const std::filesystem::path& file) {
-    return file.string() + ".bak";
-}
+std::filesystem::path RecordFile::PreviousPath(const std::filesystem::path& file) { return file.string() + ".bak"; }
 
-std::filesystem::path RecordFile::TemporaryPath(const std::filesystem::path& file) {
-    return file.string() + ".tmp";
-}
+std::filesystem::path RecordFile::TemporaryPath(const std::filesystem::path& file) { return file.string() + ".tmp"; }
 
-void RecordFile::Write(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
-                       const Validator& isGood) {
+void RecordFile::Write(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, const Validator& isGood) {
     // When the file and its previous copy both hold this content already, writing it again
     // would leave the very same files, after two syncs.
     const auto holds = [&](const std::filesystem::path& path) {
@@ -151,8 +146,7 @@ std::optional<RecordFile::ReadResult> RecordFile::Read(const std::filesystem::pa
     }
     if (current || previous)
         Log::WarningOnce("RecordFile.defaults:" + file.string(),
-                         "[RecordFile] {} and its previous copy are unreadable; starting from defaults",
-                         file.string());
+                         "[RecordFile] {} and its previous copy are unreadable; starting from defaults", file.string());
     return std::nullopt;
 }
 

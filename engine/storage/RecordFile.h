@@ -25,8 +25,7 @@ public:
 
     // Throws std::system_error when the new content cannot be written; the old file then stays.
     // With a validator, a current file that fails it is not promoted to the previous copy.
-    static void Write(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
-                      const Validator& isGood = {});
+    static void Write(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, const Validator& isGood = {});
 
     // The current content when it passes the validator, else the previous copy when that does;
     // nullopt when neither exists or passes (the caller then starts from defaults).

@@ -28,8 +28,8 @@ void TerrainData::SetSize(const Vector3& size) {
 bool TerrainData::SetHeights(int resolution, std::vector<float> heights) {
     if (resolution < 2 || resolution > MaxResolution ||
         heights.size() != static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution)) {
-        Log::Warning("[Terrain] {} heights do not fill a {} × {} grid; keeping the old heights", heights.size(),
-                     resolution, resolution);
+        Log::Warning("[Terrain] {} heights do not fill a {} × {} grid; keeping the old heights", heights.size(), resolution,
+                     resolution);
         return false;
     }
     for (float& h : heights) {
@@ -53,8 +53,7 @@ float TerrainData::GetHeight(int x, int z) const {
 }
 
 float TerrainData::GetInterpolatedHeight(float u, float v) const {
-    return Geometry::HeightfieldHeight(*_heights, _resolution, _size, Math::Clamp01(u) * _size.x,
-                                       Math::Clamp01(v) * _size.z);
+    return Geometry::HeightfieldHeight(*_heights, _resolution, _size, Math::Clamp01(u) * _size.x, Math::Clamp01(v) * _size.z);
 }
 
 Vector3 TerrainData::VertexNormal(int x, int z) const {
@@ -81,8 +80,8 @@ Vector3 TerrainData::GetInterpolatedNormal(float u, float v) const {
 bool TerrainData::SetAlphamap(int resolution, std::vector<float> weights) {
     if (resolution < 1 || resolution > MaxResolution ||
         weights.size() != static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution) * SplatLayers) {
-        Log::Warning("[Terrain] {} splat weights do not fill a {} × {} alphamap of 4 layers; keeping the old one",
-                     weights.size(), resolution, resolution);
+        Log::Warning("[Terrain] {} splat weights do not fill a {} × {} alphamap of 4 layers; keeping the old one", weights.size(),
+                     resolution, resolution);
         return false;
     }
     for (float& w : weights) w = std::isfinite(w) ? std::clamp(w, 0.0f, 1.0f) : 0.0f;
@@ -101,9 +100,7 @@ std::array<float, TerrainData::SplatLayers> TerrainData::GetAlphamap(float u, fl
     const int iz = std::min(static_cast<int>(gz), std::max(res - 2, 0));
     const int ix1 = std::min(ix + 1, res - 1), iz1 = std::min(iz + 1, res - 1);
     const float fx = gx - static_cast<float>(ix), fz = gz - static_cast<float>(iz);
-    auto at = [&](int x, int z, int layer) {
-        return _alphamap[(static_cast<std::size_t>(z) * res + x) * SplatLayers + layer];
-    };
+    auto at = [&](int x, int z, int layer) { return _alphamap[(static_cast<std::size_t>(z) * res + x) * SplatLayers + layer]; };
     for (int l = 0; l < SplatLayers; ++l)
         out[l] = Math::Lerp(Math::Lerp(at(ix, iz, l), at(ix1, iz, l), fx), Math::Lerp(at(ix, iz1, l), at(ix1, iz1, l), fx), fz);
     return out;

@@ -27,8 +27,7 @@ void RegisterTerrainComponents(ComponentRegistry& registry) {
         auto data = std::make_shared<TerrainData>();
         data->SetSize(Fields::Vec3(j, "size", data->Size()));
         constexpr std::size_t maxSamples = std::size_t(TerrainData::MaxResolution) * TerrainData::MaxResolution;
-        if (j.contains("heights"))
-            data->SetHeights(Fields::Int(j, "resolution", 0), Numbers(j, "heights", maxSamples));
+        if (j.contains("heights")) data->SetHeights(Fields::Int(j, "resolution", 0), Numbers(j, "heights", maxSamples));
         if (j.contains("alphamap"))
             data->SetAlphamap(Fields::Int(j, "alphamapResolution", 0),
                               Numbers(j, "alphamap", maxSamples * TerrainData::SplatLayers));

@@ -57,8 +57,7 @@ void SequenceCore::MoveInner(float from, float to, bool inclusive) {
             // Copy: a callback may add to a sequence, but never to this running one.
             Item item = _items[i];
             if (!item.tween) {
-                if ((inclusive ? item.start >= from : item.start > from) && item.start <= to && item.callback)
-                    item.callback();
+                if ((inclusive ? item.start >= from : item.start > from) && item.start <= to && item.callback) item.callback();
                 continue;
             }
             if (item.start > to || item.start + item.span < from) continue;

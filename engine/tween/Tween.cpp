@@ -37,8 +37,7 @@ namespace {
 // A sequence lays its children out when they are added; later timing changes would break that.
 bool TimingLocked(const Detail::TweenCore& core) {
     if (!core.nested && !core.started) return false;
-    Log::WarningOnce("tween-timing-locked",
-                     "[Tween] Set loops and delay before a tween starts or joins a sequence");
+    Log::WarningOnce("tween-timing-locked", "[Tween] Set loops and delay before a tween starts or joins a sequence");
     return true;
 }
 } // namespace
@@ -135,8 +134,7 @@ Sequence& Sequence::AppendCallback(std::function<void()> callback) {
 
 Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> callback) {
     auto self = std::dynamic_pointer_cast<Detail::SequenceCore>(Editable());
-    if (self && !self->started && !self->nested && std::isfinite(atSeconds))
-        self->AddCallback(atSeconds, std::move(callback));
+    if (self && !self->started && !self->nested && std::isfinite(atSeconds)) self->AddCallback(atSeconds, std::move(callback));
     return *this;
 }
 

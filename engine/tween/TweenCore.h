@@ -61,9 +61,7 @@ protected:
     // inner is the time inside a loop with yoyo already folded in.
     virtual void MoveTo(int fromLoop, float fromInner, int toLoop, float toInner, bool fresh) = 0;
 
-    float Folded(int loop, float inner) const {
-        return (loopType == LoopType::Yoyo && (loop & 1)) ? duration - inner : inner;
-    }
+    float Folded(int loop, float inner) const { return (loopType == LoopType::Yoyo && (loop & 1)) ? duration - inner : inner; }
     float EasedAt(float inner) const { return EvaluateEase(ease, duration > 0 ? inner / duration : 1.0f, overshoot); }
 
 private:

@@ -40,11 +40,10 @@ private:
 
 class ShakeTween final : public Detail::LeafTween {
 public:
-    ShakeTween(std::function<Vector3()> getter, std::function<void(const Vector3&)> setter, Vector3 strength,
-               int vibrato, float randomness, bool fadeOut, std::uint32_t seed)
-        : _getter(std::move(getter)), _setter(std::move(setter)), _strength(strength),
-          _vibrato(std::max(1, vibrato)), _randomness(std::clamp(randomness, 0.0f, 180.0f)), _fadeOut(fadeOut),
-          _random(seed) {}
+    ShakeTween(std::function<Vector3()> getter, std::function<void(const Vector3&)> setter, Vector3 strength, int vibrato,
+               float randomness, bool fadeOut, std::uint32_t seed)
+        : _getter(std::move(getter)), _setter(std::move(setter)), _strength(strength), _vibrato(std::max(1, vibrato)),
+          _randomness(std::clamp(randomness, 0.0f, 180.0f)), _fadeOut(fadeOut), _random(seed) {}
 
 protected:
     void OnStart() override {
@@ -103,8 +102,8 @@ float ValidDuration(float seconds) { return std::isfinite(seconds) && seconds > 
 } // namespace
 
 TweenManager::TweenManager(Runtime& runtime, std::size_t capacity, TweenCapacityPolicy policy)
-    : _runtime(&runtime), _random(runtime.GetRandom().NextU32()), _capacity(std::max<std::size_t>(1, capacity)),
-      _policy(policy) {}
+    : _runtime(&runtime), _random(runtime.GetRandom().NextU32()), _capacity(std::max<std::size_t>(1, capacity)), _policy(policy) {
+}
 
 TweenManager::~TweenManager() = default;
 
@@ -116,8 +115,7 @@ void TweenManager::SetCapacity(std::size_t capacity, TweenCapacityPolicy policy)
 Tween TweenManager::Add(std::shared_ptr<Detail::TweenCore> core, float duration) {
     if (_liveCount >= _capacity) {
         if (_policy == TweenCapacityPolicy::Cap) {
-            Log::WarningOnce("tween-capacity-cap", "[Tween] {} tweens are live, the cap; new tweens are refused",
-                             _capacity);
+            Log::WarningOnce("tween-capacity-cap", "[Tween] {} tweens are live, the cap; new tweens are refused", _capacity);
             return {};
         }
         Log::Warning("[Tween] More than {} tweens are live; raising the capacity to {}", _capacity, _capacity * 2);
@@ -129,16 +127,15 @@ Tween TweenManager::Add(std::shared_ptr<Detail::TweenCore> core, float duration)
     return Tween(this, std::move(core));
 }
 
-Tween TweenManager::Punch(std::function<Vector3()> getter, std::function<void(const Vector3&)> setter,
-                          const Vector3& punch, float duration, int vibrato, float elasticity) {
-    return Add(std::make_shared<PunchTween>(std::move(getter), std::move(setter), punch, vibrato, elasticity),
-               duration);
+Tween TweenManager::Punch(std::function<Vector3()> getter, std::function<void(const Vector3&)> setter, const Vector3& punch,
+                          float duration, int vibrato, float elasticity) {
+    return Add(std::make_shared<PunchTween>(std::move(getter), std::move(setter), punch, vibrato, elasticity), duration);
 }
 
-Tween TweenManager::Shake(std::function<Vector3()> getter, std::function<void(const Vector3&)> setter,
-                          float duration, const Vector3& strength, int vibrato, float randomness, bool fadeOut) {
-    return Add(std::make_shared<ShakeTween>(std::move(getter), std::move(setter), strength, vibrato, randomness,
-                                            fadeOut, _random.NextU32()),
+Tween TweenManager::Shake(std::function<Vector3()> getter, std::function<void(const Vector3&)> setter, float duration,
+                          const Vector3& strength, int vibrato, float randomness, bool fadeOut) {
+    return Add(std::make_shared<ShakeTween>(std::move(getter), std::move(setter), strength, vibrato, randomness, fadeOut,
+                                            _random.NextU32()),
                duration);
 }
 

@@ -27,8 +27,7 @@ class TweenManager final : public ISystem {
 public:
     static constexpr int DefaultOrder = 200;
 
-    explicit TweenManager(Runtime& runtime, std::size_t capacity = 256,
-                          TweenCapacityPolicy policy = TweenCapacityPolicy::Grow);
+    explicit TweenManager(Runtime& runtime, std::size_t capacity = 256, TweenCapacityPolicy policy = TweenCapacityPolicy::Grow);
     ~TweenManager() override;
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
@@ -45,8 +44,8 @@ public:
     // elasticity (0..1). Shake: random offsets up to strength, vibrato per second, each turning at
     // most randomness degrees (0..180) from straight back. Both add to the value read at the
     // start and end on it: for positions, scales or Euler angles in degrees alike.
-    Tween Punch(std::function<Vector3()> getter, std::function<void(const Vector3&)> setter, const Vector3& punch,
-                float duration, int vibrato = 10, float elasticity = 1.0f);
+    Tween Punch(std::function<Vector3()> getter, std::function<void(const Vector3&)> setter, const Vector3& punch, float duration,
+                int vibrato = 10, float elasticity = 1.0f);
     Tween Shake(std::function<Vector3()> getter, std::function<void(const Vector3&)> setter, float duration,
                 const Vector3& strength, int vibrato = 10, float randomness = 90.0f, bool fadeOut = true);
 

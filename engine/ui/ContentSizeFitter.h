@@ -9,7 +9,10 @@ class ContentSizeFitter : public Component, public ILayoutController {
 public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
 
-    void SetFit(FitMode horizontal, FitMode vertical) { _fit[0] = horizontal; _fit[1] = vertical; }
+    void SetFit(FitMode horizontal, FitMode vertical) {
+        _fit[0] = horizontal;
+        _fit[1] = vertical;
+    }
     FitMode Fit(int axis) const { return _fit[axis]; }
     void SetLayout(int axis) override;
     bool ControlsSelf() const override { return true; }

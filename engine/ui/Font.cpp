@@ -125,7 +125,8 @@ float Font::GetAdvance(char32_t codepoint, int pixelSize, bool bold) {
     if (auto it = _impl->advances.find(key); it != _impl->advances.end()) return it->second;
     // Loading without rendering hints the outline the same way, so the advance matches.
     FT_Face face = _impl->Face(useBold, pixelSize);
-    float advance = FT_Load_Char(face, codepoint, FT_LOAD_DEFAULT) == 0 ? static_cast<float>(face->glyph->advance.x) / 64.0f : 0.0f;
+    float advance = FT_Load_Char(face, codepoint, FT_LOAD_DEFAULT) == 0 ? static_cast<float>(face->glyph->advance.x) / 64.0f
+                                                                        : 0.0f;
     return _impl->advances[key] = advance;
 }
 

@@ -24,7 +24,10 @@ public:
     // Whether a point in the rectangle's local space hits the graphic.
     virtual bool HitTest(Vector2 localPoint) const;
 
-    void SetVerticesDirty() { _dirty = true; ++_changes; }
+    void SetVerticesDirty() {
+        _dirty = true;
+        ++_changes;
+    }
     // Moves on every change that may alter the mesh; measurements cache against it.
     std::uint32_t ChangeCount() const { return _changes; }
     // The cached local mesh, rebuilt when needed. scaleFactor is the canvas's pixels per unit.

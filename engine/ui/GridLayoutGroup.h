@@ -12,7 +12,10 @@ public:
     void SetCellSize(Vector2 s) { _cellSize = s; }
     Vector2 Spacing() const { return _spacing; }
     void SetSpacing(Vector2 s) { _spacing = s; }
-    void SetConstraint(Constraint c, int count = 2) { _constraint = c; _constraintCount = count < 1 ? 1 : count; }
+    void SetConstraint(Constraint c, int count = 2) {
+        _constraint = c;
+        _constraintCount = count < 1 ? 1 : count;
+    }
 
     void SetLayout(int axis) override;
 

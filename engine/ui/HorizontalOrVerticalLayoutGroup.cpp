@@ -73,8 +73,7 @@ void HorizontalOrVerticalLayoutGroup::SetLayout(int axis) {
     if (surplus > 0) {
         if (_totalFlexible[axis] == 0)
             position = StartOffset(axis, _totalPreferred[axis] - (axis == 0 ? _padding.Horizontal() : _padding.Vertical()));
-        else
-            flexMultiplier = surplus / _totalFlexible[axis];
+        else flexMultiplier = surplus / _totalFlexible[axis];
     }
     float lerp = 0;
     if (_totalMin[axis] != _totalPreferred[axis])

@@ -9,8 +9,14 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 public:
     float Spacing() const { return _spacing; }
     void SetSpacing(float s) { _spacing = s; }
-    void SetChildControlSize(bool width, bool height) { _controlSize[0] = width; _controlSize[1] = height; }
-    void SetChildForceExpand(bool width, bool height) { _forceExpand[0] = width; _forceExpand[1] = height; }
+    void SetChildControlSize(bool width, bool height) {
+        _controlSize[0] = width;
+        _controlSize[1] = height;
+    }
+    void SetChildForceExpand(bool width, bool height) {
+        _forceExpand[0] = width;
+        _forceExpand[1] = height;
+    }
     void SetReverseArrangement(bool v) { _reverse = v; }
 
     void SetLayout(int axis) override;

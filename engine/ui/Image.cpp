@@ -79,8 +79,8 @@ void Image::Sliced(UiMesh& mesh, const Rect& rect) const {
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             if (i == 1 && j == 1 && !_fillCenter) continue;
-            mesh.AddQuad(s.texture, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, s.Uv({fu[i], fv[j]}),
-                         s.Uv({fu[i + 1], fv[j + 1]}), color);
+            mesh.AddQuad(s.texture, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, s.Uv({fu[i], fv[j]}), s.Uv({fu[i + 1], fv[j + 1]}),
+                         color);
         }
 }
 

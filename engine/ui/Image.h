@@ -18,17 +18,38 @@ public:
     const Sprite* GetSprite() const { return _sprite; }
     void SetSprite(const Sprite* sprite);
     Type GetType() const { return _type; }
-    void SetType(Type t) { _type = t; SetVerticesDirty(); }
-    void SetPreserveAspect(bool v) { _preserveAspect = v; SetVerticesDirty(); }
+    void SetType(Type t) {
+        _type = t;
+        SetVerticesDirty();
+    }
+    void SetPreserveAspect(bool v) {
+        _preserveAspect = v;
+        SetVerticesDirty();
+    }
     FillMethod GetFillMethod() const { return _fillMethod; }
-    void SetFillMethod(FillMethod m) { _fillMethod = m; SetVerticesDirty(); }
+    void SetFillMethod(FillMethod m) {
+        _fillMethod = m;
+        SetVerticesDirty();
+    }
     float FillAmount() const { return _fillAmount; }
     void SetFillAmount(float a);
-    void SetFillOrigin(FillOrigin o) { _fillOrigin = o; SetVerticesDirty(); }
-    void SetFillClockwise(bool v) { _fillClockwise = v; SetVerticesDirty(); }
-    void SetFillCenter(bool v) { _fillCenter = v; SetVerticesDirty(); }
+    void SetFillOrigin(FillOrigin o) {
+        _fillOrigin = o;
+        SetVerticesDirty();
+    }
+    void SetFillClockwise(bool v) {
+        _fillClockwise = v;
+        SetVerticesDirty();
+    }
+    void SetFillCenter(bool v) {
+        _fillCenter = v;
+        SetVerticesDirty();
+    }
     // Scales the borders of a sliced sprite down (>1) or up (<1).
-    void SetPixelsPerUnitMultiplier(float m) { _ppuMultiplier = m > 0.01f ? m : 0.01f; SetVerticesDirty(); }
+    void SetPixelsPerUnitMultiplier(float m) {
+        _ppuMultiplier = m > 0.01f ? m : 0.01f;
+        SetVerticesDirty();
+    }
     // Sizes the rectangle to the sprite.
     void SetNativeSize();
 

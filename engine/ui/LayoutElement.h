@@ -9,9 +9,18 @@ class LayoutElement : public Component, public ILayoutElement {
 public:
     bool IgnoreLayout() const { return _ignoreLayout; }
     void SetIgnoreLayout(bool v) { _ignoreLayout = v; }
-    void SetMinSize(float width, float height) { _min[0] = width; _min[1] = height; }
-    void SetPreferredSize(float width, float height) { _preferred[0] = width; _preferred[1] = height; }
-    void SetFlexibleSize(float width, float height) { _flexible[0] = width; _flexible[1] = height; }
+    void SetMinSize(float width, float height) {
+        _min[0] = width;
+        _min[1] = height;
+    }
+    void SetPreferredSize(float width, float height) {
+        _preferred[0] = width;
+        _preferred[1] = height;
+    }
+    void SetFlexibleSize(float width, float height) {
+        _flexible[0] = width;
+        _flexible[1] = height;
+    }
     void SetLayoutPriority(int p) { _priority = p; }
 
     float MinSize(int axis) const override { return _min[axis]; }

@@ -109,9 +109,7 @@ void Arrow(Painter& p, float angle) {
         return c + Vector2(v.x * ca - v.y * sa, v.x * sa + v.y * ca);
     };
     std::vector<Vector2> head{rot({s * 0.36f, 0}), rot({-s * 0.02f, -s * 0.3f}), rot({-s * 0.02f, s * 0.3f})};
-    Sdf shape = [=](Vector2 q) {
-        return std::min(Polygon(q, head), Segment(q, rot({-s * 0.34f, 0}), rot({0, 0}), s * 0.1f));
-    };
+    Sdf shape = [=](Vector2 q) { return std::min(Polygon(q, head), Segment(q, rot({-s * 0.34f, 0}), rot({0, 0}), s * 0.1f)); };
     p.Fill([=](Vector2 q) { return shape(q) - 3; }, Hex(0x2B5D8C));
     p.Fill(shape, Color(1, 1, 1, 1));
 }
@@ -119,25 +117,39 @@ void Arrow(Painter& p, float angle) {
 const std::vector<Entry>& Entries() {
     static const std::vector<Entry> entries = {
         {"white", 1, {0, 0, 0, 0}, [](Painter& p) { p.Fill([](Vector2) { return -10.0f; }, Color(1, 1, 1, 1)); }},
-        {"panel", 1, {24, 24, 24, 24},
+        {"panel",
+         1,
+         {24, 24, 24, 24},
          [](Painter& p) { p.Fill([](Vector2 q) { return RoundedBox(q, {32, 32}, {31, 31}, 22); }, Color(1, 1, 1, 1)); }},
-        {"panel_outline", 1, {24, 24, 24, 24},
+        {"panel_outline",
+         1,
+         {24, 24, 24, 24},
          [](Painter& p) {
-             p.Fill([](Vector2 q) {
-                 return std::max(RoundedBox(q, {32, 32}, {31, 31}, 22), -RoundedBox(q, {32, 32}, {26, 26}, 17));
-             }, Color(1, 1, 1, 1));
+             p.Fill(
+                 [](Vector2 q) {
+                     return std::max(RoundedBox(q, {32, 32}, {31, 31}, 22), -RoundedBox(q, {32, 32}, {26, 26}, 17));
+                 },
+                 Color(1, 1, 1, 1));
          }},
-        {"button", 1, {24, 24, 24, 24},
+        {"button",
+         1,
+         {24, 24, 24, 24},
          [](Painter& p) {
              // A darker lip under a lighter face: the bright, chunky look of casual buttons.
              p.Fill([](Vector2 q) { return RoundedBox(q, {32, 33}, {31, 30}, 20); }, Color(0.72f, 0.72f, 0.72f, 1));
              p.Fill([](Vector2 q) { return RoundedBox(q, {32, 29}, {31, 27}, 19); }, Color(1, 1, 1, 1), 0.12f);
          }},
-        {"pill", 1, {30, 30, 30, 30},
+        {"pill",
+         1,
+         {30, 30, 30, 30},
          [](Painter& p) { p.Fill([](Vector2 q) { return RoundedBox(q, {32, 32}, {31, 31}, 31); }, Color(1, 1, 1, 1)); }},
-        {"circle", 1, {0, 0, 0, 0},
+        {"circle",
+         1,
+         {0, 0, 0, 0},
          [](Painter& p) { p.Fill([](Vector2 q) { return Circle(q, {32, 32}, 31); }, Color(1, 1, 1, 1)); }},
-        {"coin", 2, {0, 0, 0, 0},
+        {"coin",
+         2,
+         {0, 0, 0, 0},
          [](Painter& p) {
              p.Fill([](Vector2 q) { return Circle(q, {64, 66}, 58); }, Hex(0xC8870E));
              p.Fill([](Vector2 q) { return Circle(q, {64, 62}, 56); }, Hex(0xFFC93C), 0.15f);
@@ -146,7 +158,9 @@ const std::vector<Entry>& Entries() {
              p.Fill([](Vector2 q) { return RoundedBox(q, {64, 62}, {8, 24}, 6); }, Hex(0xE59A12));
              p.Fill([](Vector2 q) { return Segment(q, {40, 34}, {52, 26}, 5); }, Color(1, 1, 1, 0.7f));
          }},
-        {"gem", 2, {0, 0, 0, 0},
+        {"gem",
+         2,
+         {0, 0, 0, 0},
          [](Painter& p) {
              std::vector<Vector2> hex;
              for (int i = 0; i < 6; ++i) {
@@ -160,7 +174,9 @@ const std::vector<Entry>& Entries() {
              p.Fill([=](Vector2 q) { return Polygon(q, inner); }, Hex(0xF0A2FF));
              p.Fill([](Vector2 q) { return Segment(q, {40, 44}, {52, 36}, 5); }, Color(1, 1, 1, 0.75f));
          }},
-        {"diamond", 2, {0, 0, 0, 0},
+        {"diamond",
+         2,
+         {0, 0, 0, 0},
          [](Painter& p) {
              std::vector<Vector2> outline{{30, 22}, {98, 22}, {122, 50}, {64, 116}, {6, 50}};
              std::vector<Vector2> top{{30, 22}, {98, 22}, {122, 50}, {6, 50}};
@@ -171,7 +187,9 @@ const std::vector<Entry>& Entries() {
              p.Fill([=](Vector2 q) { return Polygon(q, facet); }, Hex(0x6CC8FF));
              p.Fill([](Vector2 q) { return Segment(q, {34, 34}, {50, 30}, 4); }, Color(1, 1, 1, 0.85f));
          }},
-        {"ticket", 2, {0, 0, 0, 0},
+        {"ticket",
+         2,
+         {0, 0, 0, 0},
          [](Painter& p) {
              Sdf body = [](Vector2 q) {
                  float d = RoundedBox(q, {64, 64}, {58, 36}, 10);
@@ -187,7 +205,9 @@ const std::vector<Entry>& Entries() {
              auto star = Star({52, 64}, 20, 9, 5);
              p.Fill([=](Vector2 q) { return StarSdf(q, star); }, Hex(0xFFF1C2));
          }},
-        {"chest", 2, {0, 0, 0, 0},
+        {"chest",
+         2,
+         {0, 0, 0, 0},
          [](Painter& p) {
              p.Fill([](Vector2 q) { return RoundedBox(q, {64, 80}, {56, 34}, 8); }, Hex(0x6B3A1E));
              p.Fill([](Vector2 q) { return RoundedBox(q, {64, 80}, {51, 29}, 5); }, Hex(0xA8622E), 0.2f);
@@ -197,7 +217,9 @@ const std::vector<Entry>& Entries() {
              p.Fill([](Vector2 q) { return RoundedBox(q, {64, 70}, {11, 14}, 4); }, Hex(0xF2B53A));
              p.Fill([](Vector2 q) { return Circle(q, {64, 68}, 4); }, Hex(0x6B3A1E));
          }},
-        {"chest_open", 2, {0, 0, 0, 0},
+        {"chest_open",
+         2,
+         {0, 0, 0, 0},
          [](Painter& p) {
              // The lid thrown back, light pouring out.
              p.Fill([](Vector2 q) { return Circle(q, {64, 58}, 40); }, Color(1, 0.95f, 0.6f, 0.55f));
@@ -211,26 +233,34 @@ const std::vector<Entry>& Entries() {
              p.Fill([](Vector2 q) { return Circle(q, {74, 50}, 8); }, Hex(0xFFD75E));
          }},
         // The chest's parts in greys, tinted per look by whoever draws them.
-        {"chest_body", 2, {0, 0, 0, 0},
+        {"chest_body",
+         2,
+         {0, 0, 0, 0},
          [](Painter& p) {
              p.Fill([](Vector2 q) { return RoundedBox(q, {64, 64}, {62, 46}, 10); }, Color(0.45f, 0.45f, 0.45f, 1));
              p.Fill([](Vector2 q) { return RoundedBox(q, {64, 64}, {56, 40}, 6); }, Color(1, 1, 1, 1), 0.25f);
              for (float x : {30.0f, 64.0f, 98.0f})
                  p.Fill([=](Vector2 q) { return RoundedBox(q, {x, 64}, {1.5f, 36}, 1); }, Color(0.7f, 0.7f, 0.7f, 1));
          }},
-        {"chest_lid", 2, {0, 0, 0, 0},
+        {"chest_lid",
+         2,
+         {0, 0, 0, 0},
          [](Painter& p) {
              p.Fill([](Vector2 q) { return RoundedBox(q, {64, 76}, {62, 34}, 26); }, Color(0.45f, 0.45f, 0.45f, 1));
              p.Fill([](Vector2 q) { return RoundedBox(q, {64, 78}, {56, 28}, 21); }, Color(1, 1, 1, 1), 0.3f);
          }},
-        {"glow", 2, {0, 0, 0, 0},
+        {"glow",
+         2,
+         {0, 0, 0, 0},
          [](Painter& p) {
              for (int i = 0; i < 8; ++i) {
                  const float r = 62.0f - i * 7;
                  p.Fill([=](Vector2 q) { return Circle(q, {64, 64}, r); }, Color(1, 1, 1, 0.16f));
              }
          }},
-        {"snowflake", 2, {0, 0, 0, 0},
+        {"snowflake",
+         2,
+         {0, 0, 0, 0},
          [](Painter& p) {
              Sdf flake = [](Vector2 q) {
                  float d = 1e9f;
@@ -248,7 +278,9 @@ const std::vector<Entry>& Entries() {
              p.Fill([=](Vector2 q) { return flake(q) - 3; }, Hex(0x2B6CB0));
              p.Fill(flake, Hex(0xBDE7FF), 0.2f);
          }},
-        {"triple_coins", 2, {0, 0, 0, 0},
+        {"triple_coins",
+         2,
+         {0, 0, 0, 0},
          [](Painter& p) {
              // Three coins fanned out: every coin of a run counted three times.
              for (Vector2 c : {Vector2{34, 74}, Vector2{94, 74}, Vector2{64, 52}}) {
@@ -258,7 +290,9 @@ const std::vector<Entry>& Entries() {
                  p.Fill([=](Vector2 q) { return RoundedBox(q, c, {4.5f, 13}, 3); }, Hex(0xFFE7A0));
              }
          }},
-        {"rocket", 2, {0, 0, 0, 0},
+        {"rocket",
+         2,
+         {0, 0, 0, 0},
          [](Painter& p) {
              std::vector<Vector2> body{{64, 8}, {88, 40}, {88, 92}, {40, 92}, {40, 40}};
              std::vector<Vector2> finL{{40, 66}, {40, 100}, {18, 112}, {22, 82}};
@@ -272,7 +306,9 @@ const std::vector<Entry>& Entries() {
              p.Fill([](Vector2 q) { return Circle(q, {64, 50}, 11); }, Hex(0x2B6CB0));
              p.Fill([](Vector2 q) { return Circle(q, {64, 50}, 7); }, Hex(0x9BDCFF));
          }},
-        {"rider", 2, {0, 0, 0, 0},
+        {"rider",
+         2,
+         {0, 0, 0, 0},
          [](Painter& p) {
              // A rider in a bobble hat and scarf, shoulders up.
              p.Fill([](Vector2 q) { return RoundedBox(q, {64, 110}, {44, 22}, 18); }, Hex(0x2B6CB0));
@@ -284,28 +320,38 @@ const std::vector<Entry>& Entries() {
              p.Fill([](Vector2 q) { return Circle(q, {53, 66}, 3.5f); }, Hex(0x24324F));
              p.Fill([](Vector2 q) { return Circle(q, {75, 66}, 3.5f); }, Hex(0x24324F));
          }},
-        {"badge", 1, {0, 0, 0, 0},
+        {"badge",
+         1,
+         {0, 0, 0, 0},
          [](Painter& p) {
              p.Fill([](Vector2 q) { return Circle(q, {32, 32}, 30); }, Color(1, 1, 1, 1));
              p.Fill([](Vector2 q) { return Circle(q, {32, 32}, 25); }, Hex(0xF2384A), 0.2f);
          }},
-        {"star", 2, {0, 0, 0, 0},
+        {"star",
+         2,
+         {0, 0, 0, 0},
          [](Painter& p) {
              auto star = Star({64, 68}, 60, 27, 5);
              p.Fill([=](Vector2 q) { return StarSdf(q, star) - 2; }, Hex(0xE08A00));
              p.Fill([=](Vector2 q) { return StarSdf(q, star) + 3; }, Hex(0xFFD23F), 0.25f);
          }},
-        {"check", 1, {0, 0, 0, 0},
+        {"check",
+         1,
+         {0, 0, 0, 0},
          [](Painter& p) {
              Sdf mark = [](Vector2 q) { return std::min(Segment(q, {14, 32}, {27, 46}, 6), Segment(q, {27, 46}, {51, 18}, 6)); };
              p.Fill(mark, Color(1, 1, 1, 1));
          }},
-        {"close", 1, {0, 0, 0, 0},
+        {"close",
+         1,
+         {0, 0, 0, 0},
          [](Painter& p) {
              Sdf cross = [](Vector2 q) { return std::min(Segment(q, {18, 18}, {46, 46}, 6), Segment(q, {46, 18}, {18, 46}, 6)); };
              p.Fill(cross, Color(1, 1, 1, 1));
          }},
-        {"gear", 1, {0, 0, 0, 0},
+        {"gear",
+         1,
+         {0, 0, 0, 0},
          [](Painter& p) {
              // Eight teeth round a ring with a hole.
              Sdf gear = [](Vector2 q) {
@@ -430,7 +476,6 @@ Painted Paint() {
     painted.texture = std::move(canvas);
     return painted;
 }
-
 
 std::shared_future<Painted>& Painting() {
     static std::shared_future<Painted> painting = std::async(std::launch::async, Paint).share();

@@ -12,10 +12,19 @@ class UiTexture;
 
 class RawImage : public Graphic {
 public:
-    void SetTexture(std::shared_ptr<UiTexture> texture) { _texture = std::move(texture); SetVerticesDirty(); }
+    void SetTexture(std::shared_ptr<UiTexture> texture) {
+        _texture = std::move(texture);
+        SetVerticesDirty();
+    }
     const UiTexture* Texture() const { return _texture.get(); }
-    void SetUvRect(const Rect& uv) { _uvRect = uv; SetVerticesDirty(); }
-    void SetFlipVertical(bool v) { _flip = v; SetVerticesDirty(); }
+    void SetUvRect(const Rect& uv) {
+        _uvRect = uv;
+        SetVerticesDirty();
+    }
+    void SetFlipVertical(bool v) {
+        _flip = v;
+        SetVerticesDirty();
+    }
 
 protected:
     void PopulateMesh(UiMesh& mesh, const Rect& rect, float scaleFactor) override;

@@ -141,9 +141,7 @@ Rect RectTransform::WorldRect() const {
     return Rect::MinMax(lo, hi);
 }
 
-Vector2 RectTransform::WorldToLocal(Vector2 point) const {
-    return Vector2(GetTransform().WorldToLocal() * Vector4(point, 0, 1));
-}
+Vector2 RectTransform::WorldToLocal(Vector2 point) const { return Vector2(GetTransform().WorldToLocal() * Vector4(point, 0, 1)); }
 
 bool RectTransform::ContainsWorldPoint(Vector2 point) const { return _rect.Contains(WorldToLocal(point)); }
 

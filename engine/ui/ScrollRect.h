@@ -10,9 +10,11 @@
 
 namespace Engine {
 
-
-
-class ScrollRect : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler, public IScrollHandler {
+class ScrollRect : public Component,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler,
+                   public IScrollHandler {
 public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
@@ -21,7 +23,10 @@ public:
     void SetContent(RectTransform* content) { _content = content; }
     RectTransform* Content() const { return _content.Get(); }
     void SetViewport(RectTransform* viewport) { _viewport = viewport; }
-    void SetAxes(bool horizontal, bool vertical) { _axes[0] = horizontal; _axes[1] = vertical; }
+    void SetAxes(bool horizontal, bool vertical) {
+        _axes[0] = horizontal;
+        _axes[1] = vertical;
+    }
     void SetMovementType(MovementType m) { _movement = m; }
     void SetElasticity(float seconds) { _elasticity = seconds; }
     void SetInertia(bool on) { _inertia = on; }

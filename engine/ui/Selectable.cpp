@@ -14,9 +14,7 @@ void Selectable::SetInteractable(bool v) {
     RefreshState(false);
 }
 
-bool Selectable::IsInteractable() const {
-    return _interactable && CanvasGroup::EffectOn(GetGameObject()).interactable;
-}
+bool Selectable::IsInteractable() const { return _interactable && CanvasGroup::EffectOn(GetGameObject()).interactable; }
 
 void Selectable::SetTargetGraphic(Graphic* g) {
     _target = g;

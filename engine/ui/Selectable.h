@@ -10,7 +10,6 @@
 
 namespace Engine {
 
-
 struct Sprite;
 
 class Selectable : public Component,

@@ -18,8 +18,8 @@ void Shadow::ModifyMesh(UiMesh& mesh) {
 void Outline::ModifyMesh(UiMesh& mesh) {
     UiMesh result;
     Color32 c = Color32::From(_color);
-    for (Vector2 d : {Vector2(_distance.x, _distance.y), Vector2(-_distance.x, _distance.y),
-                      Vector2(_distance.x, -_distance.y), Vector2(-_distance.x, -_distance.y)})
+    for (Vector2 d : {Vector2(_distance.x, _distance.y), Vector2(-_distance.x, _distance.y), Vector2(_distance.x, -_distance.y),
+                      Vector2(-_distance.x, -_distance.y)})
         result.AppendCopy(mesh, d, c, _useGraphicAlpha);
     result.AppendCopy(mesh, {0, 0}, {255, 255, 255, 255}, true);
     auto& out = result.Vertices();

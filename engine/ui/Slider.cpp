@@ -48,8 +48,7 @@ void Slider::FollowPointer(const PointerEventData& data) {
     // The track is the fill's parent (or the handle's), else the slider itself.
     RectTransform* track = nullptr;
     for (RectTransform* part : {_fill.Get(), _handle.Get()})
-        if (!track && part && part->GetGameObject().Parent())
-            track = RectTransform::Of(*part->GetGameObject().Parent());
+        if (!track && part && part->GetGameObject().Parent()) track = RectTransform::Of(*part->GetGameObject().Parent());
     if (!track) track = RectTransform::Of(GetGameObject());
     if (!track) return;
     Vector2 local = track->WorldToLocal(data.position);

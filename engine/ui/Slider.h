@@ -7,8 +7,6 @@
 
 namespace Engine {
 
-
-
 class Slider : public Selectable, public IDragHandler, public IBeginDragHandler {
 public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
@@ -21,10 +19,22 @@ public:
     float NormalizedValue() const;
     void SetNormalizedValue(float t) { SetValue(Math::Lerp(_min, _max, t)); }
     void SetRange(float min, float max);
-    void SetWholeNumbers(bool v) { _wholeNumbers = v; Set(_value, false); }
-    void SetDirection(Direction d) { _direction = d; UpdateVisuals(); }
-    void SetFillRect(RectTransform* r) { _fill = r; UpdateVisuals(); }
-    void SetHandleRect(RectTransform* r) { _handle = r; UpdateVisuals(); }
+    void SetWholeNumbers(bool v) {
+        _wholeNumbers = v;
+        Set(_value, false);
+    }
+    void SetDirection(Direction d) {
+        _direction = d;
+        UpdateVisuals();
+    }
+    void SetFillRect(RectTransform* r) {
+        _fill = r;
+        UpdateVisuals();
+    }
+    void SetHandleRect(RectTransform* r) {
+        _handle = r;
+        UpdateVisuals();
+    }
 
     void OnPointerDown(PointerEventData& data) override;
     void OnBeginDrag(PointerEventData& data) override;

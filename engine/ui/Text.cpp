@@ -57,10 +57,12 @@ void Text::CalculateLayoutInput(int axis) {
     float size = _bestFit ? _bestFitMax : _fontSize;
     if (axis == 0) {
         settings.wrap = false;
-        _preferred[0] = std::ceil(TextLayout::Layout(*_font, Runs(size), {0, 0, 1e6f, 1e6f}, settings, {}, _sprites, _spriteSet).size.x);
+        _preferred[0] = std::ceil(
+            TextLayout::Layout(*_font, Runs(size), {0, 0, 1e6f, 1e6f}, settings, {}, _sprites, _spriteSet).size.x);
     } else {
         float width = rect ? currentWidth : 1e6f;
-        _preferred[1] = std::ceil(TextLayout::Layout(*_font, Runs(size), {0, 0, width, 1e6f}, settings, {}, _sprites, _spriteSet).size.y);
+        _preferred[1] = std::ceil(
+            TextLayout::Layout(*_font, Runs(size), {0, 0, width, 1e6f}, settings, {}, _sprites, _spriteSet).size.y);
     }
 }
 

@@ -17,23 +17,53 @@ class Text : public Graphic, public ILayoutElement {
 public:
     const std::string& GetText() const { return _text; }
     void SetText(std::string text);
-    void SetFont(std::shared_ptr<Font> font) { _font = std::move(font); SetVerticesDirty(); }
+    void SetFont(std::shared_ptr<Font> font) {
+        _font = std::move(font);
+        SetVerticesDirty();
+    }
     Font* GetFont() const { return _font.get(); }
     float FontSize() const { return _fontSize; }
-    void SetFontSize(float size) { _fontSize = size > 1 ? size : 1; SetVerticesDirty(); }
-    void SetBold(bool bold) { _bold = bold; SetVerticesDirty(); }
-    void SetAlignment(TextAnchor a) { _settings.alignment = a; SetVerticesDirty(); }
+    void SetFontSize(float size) {
+        _fontSize = size > 1 ? size : 1;
+        SetVerticesDirty();
+    }
+    void SetBold(bool bold) {
+        _bold = bold;
+        SetVerticesDirty();
+    }
+    void SetAlignment(TextAnchor a) {
+        _settings.alignment = a;
+        SetVerticesDirty();
+    }
     TextAnchor Alignment() const { return _settings.alignment; }
-    void SetWrap(bool wrap) { _settings.wrap = wrap; SetVerticesDirty(); }
-    void SetTruncate(bool truncate) { _settings.truncate = truncate; SetVerticesDirty(); }
-    void SetLineSpacing(float s) { _settings.lineSpacing = s; SetVerticesDirty(); }
-    void SetRichText(bool on) { _richText = on; SetVerticesDirty(); }
+    void SetWrap(bool wrap) {
+        _settings.wrap = wrap;
+        SetVerticesDirty();
+    }
+    void SetTruncate(bool truncate) {
+        _settings.truncate = truncate;
+        SetVerticesDirty();
+    }
+    void SetLineSpacing(float s) {
+        _settings.lineSpacing = s;
+        SetVerticesDirty();
+    }
+    void SetRichText(bool on) {
+        _richText = on;
+        SetVerticesDirty();
+    }
     bool RichText() const { return _richText; }
     void SetBestFit(bool on, float minSize = 10, float maxSize = 40);
     // Sprites that <sprite name=x> can name.
-    void SetSpriteAtlas(const SpriteAtlas* atlas) { _sprites = atlas; SetVerticesDirty(); }
+    void SetSpriteAtlas(const SpriteAtlas* atlas) {
+        _sprites = atlas;
+        SetVerticesDirty();
+    }
     // Sprites that <sprite=N> names by index (a price label's currency icon).
-    void SetSpriteSet(std::vector<const Sprite*> sprites) { _spriteSet = std::move(sprites); SetVerticesDirty(); }
+    void SetSpriteSet(std::vector<const Sprite*> sprites) {
+        _spriteSet = std::move(sprites);
+        SetVerticesDirty();
+    }
     const std::vector<const Sprite*>& SpriteSet() const { return _spriteSet; }
 
     // The size the last layout used (differs from FontSize with best fit).

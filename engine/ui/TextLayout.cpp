@@ -68,8 +68,7 @@ TextLayoutResult Layout(Font& font, const std::vector<RichTextRun>& runs, const 
             const Sprite* sprite = nullptr;
             if (run.spriteIndex >= 0)
                 sprite = static_cast<std::size_t>(run.spriteIndex) < spriteSet.size() ? spriteSet[run.spriteIndex] : nullptr;
-            else if (sprites)
-                sprite = sprites->Find(run.sprite);
+            else if (sprites) sprite = sprites->Find(run.sprite);
             if (!sprite) continue;
             Item item = base;
             item.sprite = sprite;

@@ -7,8 +7,6 @@
 
 namespace Engine {
 
-
-
 class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
     UiEvent<bool> OnValueChanged;

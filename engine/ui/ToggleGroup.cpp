@@ -25,9 +25,8 @@ void ToggleGroup::NotifyToggleOn(Toggle& on, bool notify) {
 }
 
 bool ToggleGroup::AnyOtherOn(const Toggle& toggle) const {
-    return std::any_of(_toggles.begin(), _toggles.end(), [&](const Ref<Toggle>& t) {
-        return t.Get() && t.Get() != &toggle && t->IsOn();
-    });
+    return std::any_of(_toggles.begin(), _toggles.end(),
+                       [&](const Ref<Toggle>& t) { return t.Get() && t.Get() != &toggle && t->IsOn(); });
 }
 
 bool ToggleGroup::AnyTogglesOn() const { return ActiveToggle() != nullptr; }

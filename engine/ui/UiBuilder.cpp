@@ -127,7 +127,7 @@ ScrollRect& UiBuilder::CreateScrollView(GameObject& parent, std::string name, fl
     layout.SetSpacing(spacing);
     layout.SetChildForceExpand(true, false);
     content.AddComponent<ContentSizeFitter>().SetFit(ContentSizeFitter::FitMode::Unconstrained,
-                                                      ContentSizeFitter::FitMode::PreferredSize);
+                                                     ContentSizeFitter::FitMode::PreferredSize);
     scroll.SetContent(contentRect);
     scroll.SetViewport(viewport.GetComponent<RectTransform>());
     scroll.SetAxes(false, true);

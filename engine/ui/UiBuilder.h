@@ -32,8 +32,8 @@ public:
     const std::shared_ptr<Font>& GetFont() const { return _font; }
 
     // A screen-space canvas scaled to a design resolution (match 0 = width, 1 = height).
-    GameObject& CreateCanvas(Scene& scene, std::string name, Vector2 referenceResolution, float match = 0.5f,
-                             int sortOrder = 0, int layer = 0);
+    GameObject& CreateCanvas(Scene& scene, std::string name, Vector2 referenceResolution, float match = 0.5f, int sortOrder = 0,
+                             int layer = 0);
     GameObject& CreateRect(GameObject& parent, std::string name);
     Image& CreateImage(GameObject& parent, std::string name, std::string_view sprite, Color color = {1, 1, 1, 1});
     Text& CreateText(GameObject& parent, std::string name, std::string text, float size, Color color = {1, 1, 1, 1},

@@ -39,7 +39,12 @@ struct UiDrawList {
     // Per vertex, filled only up to the last vertex of an occluded graphic; missing ones read (0, 0).
     std::vector<Vector2> extra;
 
-    void Clear() { vertices.clear(); indices.clear(); commands.clear(); extra.clear(); }
+    void Clear() {
+        vertices.clear();
+        indices.clear();
+        commands.clear();
+        extra.clear();
+    }
     Vector2 ExtraAt(std::uint32_t vertex) const { return vertex < extra.size() ? extra[vertex] : Vector2(0, 0); }
     std::size_t TriangleCount() const { return indices.size() / 3; }
 };

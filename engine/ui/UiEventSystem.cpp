@@ -139,8 +139,7 @@ void UiEventSystem::ProcessSample(const PointerSample& sample, double time) {
                 data.press = nullptr;
             }
         }
-        if (data.dragging && drag && data.delta != Vector2(0, 0))
-            Execute<IDragHandler>(drag, [&](auto& h) { h.OnDrag(data); });
+        if (data.dragging && drag && data.delta != Vector2(0, 0)) Execute<IDragHandler>(drag, [&](auto& h) { h.OnDrag(data); });
     }
 
     if (!sample.pressed && data.pressed) Release(data, hit);

@@ -89,14 +89,13 @@ TexturePtr UiGlBackend::TextureFor(const UiTexture* texture) {
         return it == _external.end() ? nullptr : it->second;
     }
     // Runs of commands share a texture: the last one found is tried first.
-    if (_lastMirror && _lastMirrorId == texture->Id() && _lastMirror->version == texture->Version())
-        return _lastMirror->texture;
+    if (_lastMirror && _lastMirrorId == texture->Id() && _lastMirror->version == texture->Version()) return _lastMirror->texture;
     Mirror& mirror = _mirrors[texture->Id()];
     _lastMirror = &mirror;
     _lastMirrorId = texture->Id();
     if (!mirror.texture || mirror.version != texture->Version()) {
-        const bool sameSize =
-            mirror.texture && mirror.texture->Width() == texture->Width() && mirror.texture->Height() == texture->Height();
+        const bool sameSize = mirror.texture && mirror.texture->Width() == texture->Width() &&
+                              mirror.texture->Height() == texture->Height();
         int first = 0, last = 0;
         if (sameSize && mirror.texture->readable && texture->ChangedRowsSince(mirror.version, first, last)) {
             const std::size_t row = static_cast<std::size_t>(texture->Width()) * texture->Channels();
@@ -111,8 +110,8 @@ TexturePtr UiGlBackend::TextureFor(const UiTexture* texture) {
         // then keeps its pixels, so that later changes copy and send only their rows.
         const bool changing = mirror.texture != nullptr;
         if (!mirror.texture || mirror.texture->Width() != texture->Width() || mirror.texture->Height() != texture->Height()) {
-            mirror.texture = std::make_shared<Texture>(texture->Width(), texture->Height(),
-                                                       texture->Channels() == 1 ? TextureFormat::Coverage8 : TextureFormat::Rgba8);
+            mirror.texture = std::make_shared<Texture>(
+                texture->Width(), texture->Height(), texture->Channels() == 1 ? TextureFormat::Coverage8 : TextureFormat::Rgba8);
             mirror.texture->filter = TextureFilter::Linear;
             mirror.texture->wrap = TextureWrap::Clamp;
             mirror.texture->mipmaps = false;
@@ -168,10 +167,10 @@ void UiGlBackend::Draw(const UiDrawList& list) {
         }
         if (_triangles.empty()) continue;
         if (occluded)
-            _renderer->SubmitUi(std::span<const UiVertex>(_triangles), TextureFor(cmd.texture),
-                                UiOccluder{TextureFor(cmd.occlusion.texture), cmd.occlusion.uvRect, std::span<const Vector2>(_extra)});
-        else
-            _renderer->SubmitUi(std::span<const UiVertex>(_triangles), TextureFor(cmd.texture));
+            _renderer->SubmitUi(
+                std::span<const UiVertex>(_triangles), TextureFor(cmd.texture),
+                UiOccluder{TextureFor(cmd.occlusion.texture), cmd.occlusion.uvRect, std::span<const Vector2>(_extra)});
+        else _renderer->SubmitUi(std::span<const UiVertex>(_triangles), TextureFor(cmd.texture));
     }
 }
 

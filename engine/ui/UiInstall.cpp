@@ -20,7 +20,8 @@ UiSystem& InstallUi(Runtime& runtime, const std::filesystem::path& contentDir) {
     if (auto* renderer = runtime.GetSystem<Renderer>()) {
         Window& window = renderer->GetWindow();
         ui.SetScreen({static_cast<float>(window.Width()), static_cast<float>(window.Height())});
-        ui.SetScreenSource([&window] { return Vector2(static_cast<float>(window.Width()), static_cast<float>(window.Height())); });
+        ui.SetScreenSource(
+            [&window] { return Vector2(static_cast<float>(window.Width()), static_cast<float>(window.Height())); });
         if (renderer->HasContext()) ui.AdoptBackend(std::make_unique<UiGlBackend>(*renderer));
         // Headless with no screenshot asked for, nobody looks at the UI: it is laid out when used.
         ui.SetLayoutOnDemand(!renderer->IsDrawing());

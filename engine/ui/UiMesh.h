@@ -33,7 +33,12 @@ public:
         std::uint32_t indexCount = 0;
     };
 
-    void Clear() { _vertices.clear(); _indices.clear(); _parts.clear(); _extra.clear(); }
+    void Clear() {
+        _vertices.clear();
+        _indices.clear();
+        _parts.clear();
+        _extra.clear();
+    }
     bool Empty() const { return _indices.empty(); }
     // An axis-aligned quad; uvMin belongs to the corner at posMin.
     void AddQuad(const UiTexture* texture, Vector2 posMin, Vector2 posMax, Vector2 uvMin, Vector2 uvMax, Color32 color);

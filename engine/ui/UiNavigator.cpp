@@ -144,7 +144,8 @@ std::vector<const UiNavigator::Candidate*> UiNavigator::TabOrder(const std::vect
     bool same = _tabOrder.size() == all.size();
     for (std::size_t i = 0; same && i < _tabOrder.size(); ++i) {
         const Object* control = _tabOrder[i].Get();
-        auto it = std::find_if(all.begin(), all.end(), [control](const Candidate& c) { return static_cast<Object*>(c.control) == control; });
+        auto it = std::find_if(all.begin(), all.end(),
+                               [control](const Candidate& c) { return static_cast<Object*>(c.control) == control; });
         if (!control || it == all.end()) same = false;
         else ordered.push_back(&*it);
     }
@@ -220,10 +221,10 @@ void UiNavigator::Handle(const NavigationInput& input) {
         Focus(*order[input.move == Move::Next ? (index + 1) % n : (index + n - 1) % n]);
         return;
     }
-    const Vector2 direction = input.move == Move::Up ? Vector2(0, 1)
+    const Vector2 direction = input.move == Move::Up     ? Vector2(0, 1)
                               : input.move == Move::Down ? Vector2(0, -1)
                               : input.move == Move::Left ? Vector2(-1, 0)
-                                                          : Vector2(1, 0);
+                                                         : Vector2(1, 0);
     const Vector2 from = current->rect.Center();
     const Candidate* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();

@@ -9,8 +9,6 @@
 
 namespace Engine {
 
-
-
 class UiObjectPool {
 public:
     using Factory = std::function<GameObject&(GameObject& parent)>;

@@ -96,7 +96,8 @@ void UiParticleSystem::PopulateMesh(UiMesh& mesh, const Rect& rect, float) {
     for (const auto& p : _particles) {
         const float t = std::clamp(p.age / p.life, 0.0f, 1.0f);
         const float size = p.size * (1 + (settings.endSize - 1) * t);
-        const float fade = settings.fadeFrom < 1 && t > settings.fadeFrom ? 1 - (t - settings.fadeFrom) / (1 - settings.fadeFrom) : 1;
+        const float fade = settings.fadeFrom < 1 && t > settings.fadeFrom ? 1 - (t - settings.fadeFrom) / (1 - settings.fadeFrom)
+                                                                          : 1;
         Color c = Multiply(p.color, tint);
         c.a *= fade;
         const Color32 colour = Color32::From(c);

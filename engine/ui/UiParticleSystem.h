@@ -38,7 +38,10 @@ public:
     };
 
     Settings settings;
-    void SetSprite(const Sprite* sprite) { _sprite = sprite; SetVerticesDirty(); }
+    void SetSprite(const Sprite* sprite) {
+        _sprite = sprite;
+        SetVerticesDirty();
+    }
     void SetSeed(std::uint32_t seed) { _random.seed(seed); }
 
     // Throws the burst and starts emitting from the rectangle's centre.

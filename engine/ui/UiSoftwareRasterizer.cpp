@@ -26,7 +26,8 @@ Vector4 Sample(const UiTexture* t, Vector2 uv) {
         float a = p[3] / 255.0f;
         return Vector4(p[0] / 255.0f * a, p[1] / 255.0f * a, p[2] / 255.0f * a, a);
     };
-    Vector4 v = glm::mix(glm::mix(texel(x0, y0), texel(x0 + 1, y0), tx), glm::mix(texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), tx), ty);
+    Vector4 v = glm::mix(glm::mix(texel(x0, y0), texel(x0 + 1, y0), tx), glm::mix(texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), tx),
+                         ty);
     if (v.w > 0) {
         v.x /= v.w;
         v.y /= v.w;
@@ -101,7 +102,8 @@ void UiSoftwareRasterizer::Triangle(const UiDrawCommand& cmd, const UiDrawVertex
             if (const UiOcclusion& o = cmd.occlusion; o.texture) {
                 Vector2 at = extra[0] * w0 + extra[1] * w1 + extra[2] * w2;
                 if (at.x >= 0 && at.y >= 0 && at.x <= 1 && at.y <= 1)
-                    src.w *= 1 - Sample(o.texture, glm::mix(Vector2(o.uvRect.x, o.uvRect.y), Vector2(o.uvRect.z, o.uvRect.w), at)).w;
+                    src.w *= 1 -
+                             Sample(o.texture, glm::mix(Vector2(o.uvRect.x, o.uvRect.y), Vector2(o.uvRect.z, o.uvRect.w), at)).w;
             }
             if (cmd.kind == UiDrawCommand::Kind::StencilIncrement) {
                 // Texels that are all but clear do not count as part of the mask's shape.

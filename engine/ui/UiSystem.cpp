@@ -151,8 +151,7 @@ struct UiSystem::Build {
             if (!list.commands.empty() && SameBatch(list.commands.back(), cmd) &&
                 list.commands.back().indexOffset + list.commands.back().indexCount == cmd.indexOffset)
                 list.commands.back().indexCount += cmd.indexCount;
-            else
-                list.commands.push_back(cmd);
+            else list.commands.push_back(cmd);
         }
     }
 
@@ -226,8 +225,7 @@ struct UiSystem::Build {
     }
 };
 
-UiSystem::UiSystem(Engine::Runtime& runtime)
-    : _runtime(&runtime), _events([this](Vector2 p) { return Raycast(p); }) {}
+UiSystem::UiSystem(Engine::Runtime& runtime) : _runtime(&runtime), _events([this](Vector2 p) { return Raycast(p); }) {}
 
 UiSystem::~UiSystem() = default;
 

@@ -39,14 +39,25 @@ struct Color32 {
 };
 
 inline Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-inline Color WithAlpha(Color c, float alpha) { c.a = alpha; return c; }
+inline Color WithAlpha(Color c, float alpha) {
+    c.a = alpha;
+    return c;
+}
 inline Color LerpColor(const Color& a, const Color& b, float t) {
     return {Math::Lerp(a.r, b.r, t), Math::Lerp(a.g, b.g, t), Math::Lerp(a.b, b.b, t), Math::Lerp(a.a, b.a, t)};
 }
 
 // Where text or children sit inside a rectangle.
 enum class TextAnchor : std::uint8_t {
-    UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 // 0, 0.5 or 1 along x (left to right) and y (bottom to top) for an anchor.
 inline Vector2 AnchorFraction(TextAnchor anchor) {

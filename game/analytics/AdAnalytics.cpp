@@ -26,8 +26,7 @@ void AdAnalytics::RewardedResult(const std::string& location, bool success) {
     if (!success || !LocalStorage::HasStore()) return;
     const std::int32_t watched = LocalStorage::GetInt(RV_WATCHED_KEY, 0) + 1;
     LocalStorage::SetInt(RV_WATCHED_KEY, watched);
-    if (_attributionRewardedCountWhitelist.contains(watched))
-        _context.Attribution(fmt::format("{0}_{1}", "RV_watched", watched));
+    if (_attributionRewardedCountWhitelist.contains(watched)) _context.Attribution(fmt::format("{0}_{1}", "RV_watched", watched));
 }
 
 } // namespace Frostmere::Analytics

@@ -26,9 +26,15 @@ namespace {
 class FacadeRunAnalytics final : public IRunAnalytics {
 public:
     explicit FacadeRunAnalytics(IGameAnalytics& analytics) : _analytics(analytics) {}
-    void LevelStart(const RunInfo& info) override { Send([&] { _analytics.Level().LevelStart(info); }); }
-    void LevelCompleted(const RunInfo& info) override { Send([&] { _analytics.Level().LevelCompleted(info); }); }
-    void LevelFail(const RunInfo& info) override { Send([&] { _analytics.Level().LevelFail(info); }); }
+    void LevelStart(const RunInfo& info) override {
+        Send([&] { _analytics.Level().LevelStart(info); });
+    }
+    void LevelCompleted(const RunInfo& info) override {
+        Send([&] { _analytics.Level().LevelCompleted(info); });
+    }
+    void LevelFail(const RunInfo& info) override {
+        Send([&] { _analytics.Level().LevelFail(info); });
+    }
 
 private:
     template <typename F>

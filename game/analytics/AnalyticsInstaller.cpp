@@ -29,10 +29,9 @@ void AnalyticsInstaller::Install(Engine::ContainerBuilder& builder) {
     LiveAnalytics* live = _live;
 
     builder
-        .Register<SdkAnalyticsProvider>(Lifetime::Single,
-                                        [&sdk, options](Engine::Container&) {
-                                            return std::make_unique<SdkAnalyticsProvider>(sdk, options);
-                                        })
+        .Register<SdkAnalyticsProvider>(
+            Lifetime::Single,
+            [&sdk, options](Engine::Container&) { return std::make_unique<SdkAnalyticsProvider>(sdk, options); })
         .As<IAnalyticsProvider>();
 
     builder
@@ -53,7 +52,8 @@ void AnalyticsInstaller::Install(Engine::ContainerBuilder& builder) {
                                                                          missing);
                                             };
                                             return std::make_unique<GameAnalyticsService>(
-                                                AnalyticsContext{c.Resolve<IAnalyticsProvider>(), &sdk}, live, std::move(neighbours));
+                                                AnalyticsContext{c.Resolve<IAnalyticsProvider>(), &sdk}, live,
+                                                std::move(neighbours));
                                         })
         .AsSelf()
         .As<IGameAnalytics, Engine::IInitializable, Engine::IDisposable>();

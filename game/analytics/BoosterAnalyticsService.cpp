@@ -16,8 +16,7 @@ void BoosterAnalyticsService::Dispose() {
 }
 
 void BoosterAnalyticsService::OnBoosterActivated(const BoosterActivatedEvent& e) {
-    _provider.LogEvent("booster_activated",
-                       AnalyticsParams{{"booster_name", e.BoosterType}, {"booster_reason", e.PurchaseType}});
+    _provider.LogEvent("booster_activated", AnalyticsParams{{"booster_name", e.BoosterType}, {"booster_reason", e.PurchaseType}});
 }
 
 } // namespace Frostmere::Analytics

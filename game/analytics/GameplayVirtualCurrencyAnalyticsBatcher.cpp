@@ -12,7 +12,8 @@ GameplayVirtualCurrencyAnalyticsBatcher::~GameplayVirtualCurrencyAnalyticsBatche
 
 void GameplayVirtualCurrencyAnalyticsBatcher::Initialize() {
     _subscriptions.push_back(EventBus<RestartEvent>::Register(this, &GameplayVirtualCurrencyAnalyticsBatcher::OnRestart));
-    _subscriptions.push_back(EventBus<CurrencyTransactionEvent>::Register(this, &GameplayVirtualCurrencyAnalyticsBatcher::OnCurrencyTransaction));
+    _subscriptions.push_back(
+        EventBus<CurrencyTransactionEvent>::Register(this, &GameplayVirtualCurrencyAnalyticsBatcher::OnCurrencyTransaction));
     _registered = true;
     Load();
 }

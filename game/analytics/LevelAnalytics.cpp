@@ -23,10 +23,8 @@ void LevelAnalytics::Dispose() {
 void LevelAnalytics::LevelStart(const RunInfo& info) {
     _currentRunInfo = info;
     const IEconomyAnalyticsSource* economy = _context.economy;
-    if (economy && economy->IsTicketMultiplierActiveForRun())
-        _runTicketMultiplier = economy->RunTicketMultiplier();
-    else
-        _runTicketMultiplier.reset();
+    if (economy && economy->IsTicketMultiplierActiveForRun()) _runTicketMultiplier = economy->RunTicketMultiplier();
+    else _runTicketMultiplier.reset();
     if (_context.IsEventRun(info) && _context.eventPass) _context.eventPass->RegisterEventRunStarted();
     SendEvent(info, LevelResult::Started);
     MiniLevelStarted(_context.MissionID(info), info.MiniLevelID);
@@ -49,10 +47,8 @@ void LevelAnalytics::SendEvent(const RunInfo& info, LevelResult result) {
 
     _boosterUsage.AddDataTo(map);
     if (_progressionProvider) {
-        if (result == LevelResult::Failed)
-            _progressionProvider->MissionFailed(map);
-        else
-            _progressionProvider->MissionComplete(map);
+        if (result == LevelResult::Failed) _progressionProvider->MissionFailed(map);
+        else _progressionProvider->MissionComplete(map);
     }
 
     // A run end without a recorded start reports from where it ended.
@@ -103,10 +99,8 @@ void LevelAnalytics::MiniLevelEnded(std::int32_t miniLevelID, LevelResult result
     _boosterUsage.AddDataTo(map, miniLevelID);
     _turnUsage.AddDataTo(map, miniLevelID);
     if (_progressionProvider) {
-        if (result == LevelResult::Completed)
-            _progressionProvider->MiniLevelCompleted();
-        else
-            _progressionProvider->MiniLevelFailed();
+        if (result == LevelResult::Completed) _progressionProvider->MiniLevelCompleted();
+        else _progressionProvider->MiniLevelFailed();
     }
 }
 
@@ -122,8 +116,8 @@ void LevelAnalytics::AddTicketMultiplierInfo(AnalyticsParams& map) const {
 void LevelAnalytics::AttributionRunEnd(const RunInfo& info, LevelResult result) {
     if (_context.IsEventRun(info)) return;
     const std::int32_t mission = _context.MissionID(info);
-    if (LocalStorage::HasStore() && !LocalStorage::GetBool(FINISH_LEVEL_1_50_KEY, false) &&
-        _context.ProgressPercentage() >= 50 && mission == 1) {
+    if (LocalStorage::HasStore() && !LocalStorage::GetBool(FINISH_LEVEL_1_50_KEY, false) && _context.ProgressPercentage() >= 50 &&
+        mission == 1) {
         LocalStorage::SetBool(FINISH_LEVEL_1_50_KEY, true);
         _context.Attribution("finish_level_1_50");
     }

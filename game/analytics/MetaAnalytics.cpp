@@ -122,10 +122,8 @@ void MetaAnalytics::AddCommonBlocks(AnalyticsParams& map) const {
 }
 
 void MetaAnalytics::AddPrevMissionInfo(AnalyticsParams& map) const {
-    if (_prevRunInfo)
-        AnalyticsUtils::AddMissionInfo(_context, *_prevRunInfo, map);
-    else if (const auto& run = _context.provider.ActualRunInfo())
-        AnalyticsUtils::AddMissionInfo(_context, *run, map);
+    if (_prevRunInfo) AnalyticsUtils::AddMissionInfo(_context, *_prevRunInfo, map);
+    else if (const auto& run = _context.provider.ActualRunInfo()) AnalyticsUtils::AddMissionInfo(_context, *run, map);
 }
 
 void MetaAnalytics::TrackShopOpen(const std::string& source, const std::string& id, const std::string& name) {
@@ -164,8 +162,8 @@ void MetaAnalytics::Chest(ChestEventType type, const std::string& limited) {
     _context.provider.LogEvent("chest", map);
 }
 
-void MetaAnalytics::PiggyBank(PiggyBankEventType type, std::int32_t levelIndex, float fillPercent,
-                              std::int32_t reachedValue, std::int32_t milestoneValue, std::int32_t maxValue) {
+void MetaAnalytics::PiggyBank(PiggyBankEventType type, std::int32_t levelIndex, float fillPercent, std::int32_t reachedValue,
+                              std::int32_t milestoneValue, std::int32_t maxValue) {
     AnalyticsParams map{{"result", std::string(ToString(type))},
                         {"bank_level", levelIndex + 1},
                         {"fillPercent", static_cast<std::int32_t>(std::nearbyint(fillPercent * 100.0f))},
@@ -185,12 +183,13 @@ void MetaAnalytics::DailyLoginReward(std::int32_t dayNumber, std::int32_t weekNu
 void MetaAnalytics::FarmFestEnded(const std::string& result, std::int32_t eventScBalance,
                                   std::int32_t eventProgressCurrencyBalance, bool premiumTrackOwned,
                                   std::int32_t milestonesCompleted, std::int32_t eventCycleNumber) {
-    _context.provider.LogEvent("farmFest_ended", AnalyticsParams{{"result", result},
-                                                                 {"event_sc_balance", eventScBalance},
-                                                                 {"event_progress_currency_balance", eventProgressCurrencyBalance},
-                                                                 {"premium_track_owned", premiumTrackOwned ? 1 : 0},
-                                                                 {"milestones_completed", milestonesCompleted},
-                                                                 {"event_cycle_number", eventCycleNumber}});
+    _context.provider.LogEvent("farmFest_ended",
+                               AnalyticsParams{{"result", result},
+                                               {"event_sc_balance", eventScBalance},
+                                               {"event_progress_currency_balance", eventProgressCurrencyBalance},
+                                               {"premium_track_owned", premiumTrackOwned ? 1 : 0},
+                                               {"milestones_completed", milestonesCompleted},
+                                               {"event_cycle_number", eventCycleNumber}});
 }
 
 void MetaAnalytics::OfferReward(std::int32_t number, const std::string& offerName, const std::string& paymentType) {
@@ -232,8 +231,8 @@ void MetaAnalytics::OnTaskClaimed(const TaskClaimedEvent& e) {
 }
 
 AnalyticsParams TasksAnalyticsDataMappings::ToAnalyticsParams(const TaskSetAnalyticsData& setData,
-                                                             const TaskDefinitionData& taskDefinitionData,
-                                                             const RewardData& reward) {
+                                                              const TaskDefinitionData& taskDefinitionData,
+                                                              const RewardData& reward) {
     return AnalyticsParams{{"task_id", taskDefinitionData.ID},
                            {"task_description", taskDefinitionData.Description},
                            {"task_type", setData.TaskType},

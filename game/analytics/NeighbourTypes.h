@@ -17,7 +17,6 @@
 
 namespace Frostmere::Analytics {
 
-
 using ::Frostmere::Currencies;
 using ::Frostmere::Currency;
 using ::Frostmere::CurrencyTransactionEvent;

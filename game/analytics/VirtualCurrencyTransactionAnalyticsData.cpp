@@ -43,8 +43,8 @@ struct ReasonEntry {
     std::string_view shortened;
 };
 constexpr ReasonEntry CompressedReasons[] = {
-    {"coins_pickup", "coinp"},       {"gems_pickup", "gemp"}, {"diamonds_pickup", "diap"},
-    {"slingshot_launch", "sll"},     {"game_over", "go"},     {"game_over_rewarded_video", "gorv"},
+    {"coins_pickup", "coinp"},   {"gems_pickup", "gemp"}, {"diamonds_pickup", "diap"},
+    {"slingshot_launch", "sll"}, {"game_over", "go"},     {"game_over_rewarded_video", "gorv"},
 };
 
 bool IsMergedReason(std::string_view reason) { return reason == "coinp" || reason == "gemp" || reason == "giftp"; }
@@ -101,8 +101,7 @@ std::string Indexed(const std::vector<T>& list, F write) {
 
 } // namespace
 
-VirtualCurrencyTransactionAnalyticsData::VirtualCurrencyTransactionAnalyticsData(std::string buttonID,
-                                                                                 std::string buttonName,
+VirtualCurrencyTransactionAnalyticsData::VirtualCurrencyTransactionAnalyticsData(std::string buttonID, std::string buttonName,
                                                                                  std::string location)
     : ButtonID(std::move(buttonID)), ButtonName(std::move(buttonName)), Location(std::move(location)),
       _currencyNames(ListPool<std::string>::Take()), _transactionTypes(ListPool<TransactionType>::Take()),
@@ -180,8 +179,8 @@ std::string VirtualCurrencyTransactionAnalyticsData::ToJson() const {
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::optional<VirtualCurrencyTransactionAnalyticsData> VirtualCurrencyTransactionAnalyticsData::FromJson(
-    std::string_view text, std::string* error) {
+std::optional<VirtualCurrencyTransactionAnalyticsData> VirtualCurrencyTransactionAnalyticsData::FromJson(std::string_view text,
+                                                                                                         std::string* error) {
     const auto fail = [error](std::string why) -> std::optional<VirtualCurrencyTransactionAnalyticsData> {
         if (error) *error = std::move(why);
         return std::nullopt;
@@ -238,10 +237,8 @@ std::string VirtualCurrencyTransactionAnalyticsDataMapping::QuoteJson(std::strin
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
             default:
-                if (c < 32 || c > 126)
-                    unit(c);
-                else
-                    out += static_cast<char>(c);
+                if (c < 32 || c > 126) unit(c);
+                else out += static_cast<char>(c);
             }
             continue;
         }

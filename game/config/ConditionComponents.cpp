@@ -98,31 +98,32 @@ void AddShowHide(const json& j, const char* key, SceneReadContext& ctx, std::vec
 } // namespace
 
 void RegisterConditionComponents(Engine::ComponentRegistry& registry) {
-    registry.Register<DatabaseConditionMono>("DatabaseConditionMono", [](DatabaseConditionMono& c, const json& j, SceneReadContext& ctx) {
-        ReadCondition(j, c._condition);
-        AddShowHide(j, "onTrue", ctx, c.OnConditionTrue);
-        AddShowHide(j, "onFalse", ctx, c.OnConditionFalse);
-    });
-    registry.Register<DatabaseConditionSwitchMono>(
-        "DatabaseConditionSwitchMono", [](DatabaseConditionSwitchMono& s, const json& j, SceneReadContext& ctx) {
-            s._path = ReadPath(j);
-            s._type = ReadType(j);
-            AddShowHide(j, "always", ctx, s._onAlways);
-            if (auto it = j.find("cases"); it != j.end() && it->is_array())
-                for (const auto& entry : *it) {
-                    if (!entry.is_object() || s._cases.size() >= 32) continue;
-                    auto& c = s._cases.emplace_back();
-                    SwitchCaseWriter writer{c};
-                    ReadValue(entry, s._type, writer);
+    registry.Register<DatabaseConditionMono>("DatabaseConditionMono",
+                                             [](DatabaseConditionMono& c, const json& j, SceneReadContext& ctx) {
+                                                 ReadCondition(j, c._condition);
+                                                 AddShowHide(j, "onTrue", ctx, c.OnConditionTrue);
+                                                 AddShowHide(j, "onFalse", ctx, c.OnConditionFalse);
+                                             });
+    registry.Register<DatabaseConditionSwitchMono>("DatabaseConditionSwitchMono",
+                                                   [](DatabaseConditionSwitchMono& s, const json& j, SceneReadContext& ctx) {
+                                                       s._path = ReadPath(j);
+                                                       s._type = ReadType(j);
+                                                       AddShowHide(j, "always", ctx, s._onAlways);
+                                                       if (auto it = j.find("cases"); it != j.end() && it->is_array())
+                                                           for (const auto& entry : *it) {
+                                                               if (!entry.is_object() || s._cases.size() >= 32) continue;
+                                                               auto& c = s._cases.emplace_back();
+                                                               SwitchCaseWriter writer{c};
+                                                               ReadValue(entry, s._type, writer);
                     // The case's own show and hide lists.
-                    AddShowHide(json{{"match", entry}}, "match", ctx, c.OnMatch);
-                }
-            AddShowHide(j, "noMatch", ctx, s._onNoMatch);
-        });
+                                                               AddShowHide(json{{"match", entry}}, "match", ctx, c.OnMatch);
+                                                           }
+                                                       AddShowHide(j, "noMatch", ctx, s._onNoMatch);
+                                                   });
     registry.Register<MultiDatabaseConditionMono>(
         "MultiDatabaseConditionMono", [](MultiDatabaseConditionMono& m, const json& j, SceneReadContext& ctx) {
             m._connector = Engine::Fields::String(j, "connector", "And") == "Or" ? MultiDatabaseConditionMono::Connector::Or
-                                                                                  : MultiDatabaseConditionMono::Connector::And;
+                                                                                 : MultiDatabaseConditionMono::Connector::And;
             if (auto it = j.find("conditions"); it != j.end() && it->is_array())
                 for (const auto& entry : *it)
                     if (entry.is_object() && m._conditions.size() < 32) ReadCondition(entry, m._conditions.emplace_back());

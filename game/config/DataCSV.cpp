@@ -115,9 +115,8 @@ bool ConvertBool(std::string_view raw, bool& value) {
 }
 
 template <typename T>
-void Build(DataCSV::DataSetParsedData<T>& table, StringMap<StringMap<T>>& parsed,
-           const std::vector<std::string>& itemIds, const std::vector<std::string>& propertyNames,
-           const RawCells& rawCells) {
+void Build(DataCSV::DataSetParsedData<T>& table, StringMap<StringMap<T>>& parsed, const std::vector<std::string>& itemIds,
+           const std::vector<std::string>& propertyNames, const RawCells& rawCells) {
     (void)table;
     for (const auto& itemId : itemIds) {
         auto& row = parsed[itemId];
@@ -145,7 +144,7 @@ T DataCSV::DataSetParsedData<T>::Get(std::string_view itemId, std::string_view p
 
 template <typename T>
 void DataCSV::DataSetParsedData<T>::OverrideField(std::string_view itemId, std::string_view propertyId,
-                                                   std::string_view newValue) {
+                                                  std::string_view newValue) {
     const auto item = _parsedData.find(itemId);
     if (item == _parsedData.end()) return;
     const auto property = item->second.find(propertyId);
@@ -190,8 +189,7 @@ template class DataCSV::DataSetParsedData<float>;
 template class DataCSV::DataSetParsedData<bool>;
 template class DataCSV::DataSetParsedData<std::optional<std::string>>;
 
-DataCSV::DataCSV(std::vector<std::string> itemIds, const std::vector<std::string>& propertyNames,
-                 const RawCells& rawCells)
+DataCSV::DataCSV(std::vector<std::string> itemIds, const std::vector<std::string>& propertyNames, const RawCells& rawCells)
     : _dataSetKeys(std::move(itemIds)) {
     Build(_dataSetIntegerData, _dataSetIntegerData._parsedData, _dataSetKeys, propertyNames, rawCells);
     Build(_dataSetFloatData, _dataSetFloatData._parsedData, _dataSetKeys, propertyNames, rawCells);

@@ -40,8 +40,7 @@ public:
         StringMap<StringMap<T>> _parsedData;
     };
 
-    DataCSV(std::vector<std::string> itemIds, const std::vector<std::string>& propertyNames,
-            const RawCells& rawCells);
+    DataCSV(std::vector<std::string> itemIds, const std::vector<std::string>& propertyNames, const RawCells& rawCells);
 
     int GetInt(std::string_view itemId, std::string_view propertyId) const;
     float GetFloat(std::string_view itemId, std::string_view propertyId) const;

@@ -2,9 +2,7 @@
 
 namespace Frostmere::Runtime::Database {
 
-bool DataSetConfig::IsCheatOverride() const {
-    return !_remoteFileName.empty() && _remoteFileName.ends_with(CheatOverrideSuffix);
-}
+bool DataSetConfig::IsCheatOverride() const { return !_remoteFileName.empty() && _remoteFileName.ends_with(CheatOverrideSuffix); }
 
 void DataSetConfig::MarkAsCheatOverride() {
     if (!IsCheatOverride()) _remoteFileName += CheatOverrideSuffix;

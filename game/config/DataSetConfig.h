@@ -19,8 +19,7 @@ public:
     static constexpr std::string_view CheatOverrideSuffix = " Override";
 
     DataSetConfig(std::string id, std::string remoteFileName, std::string remoteFeatureName)
-        : _id(std::move(id)), _remoteFileName(std::move(remoteFileName)),
-          _remoteFeatureName(std::move(remoteFeatureName)) {}
+        : _id(std::move(id)), _remoteFileName(std::move(remoteFileName)), _remoteFeatureName(std::move(remoteFeatureName)) {}
     virtual ~DataSetConfig() = default;
     DataSetConfig(const DataSetConfig&) = default;
     DataSetConfig& operator=(const DataSetConfig&) = default;

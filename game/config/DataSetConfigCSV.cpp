@@ -16,8 +16,8 @@ namespace Frostmere::Runtime::Database {
 DataSetConfigCSV::DataSetConfigCSV(std::string id, std::string remoteFileName, std::string remoteFeatureName,
                                    std::string dataAsset, EDataSetSeparatorType separatorType,
                                    std::vector<std::string> serializedKeys)
-    : DataSetConfig(std::move(id), std::move(remoteFileName), std::move(remoteFeatureName)),
-      _dataAsset(std::move(dataAsset)), _separatorType(separatorType), _serializedKeys(std::move(serializedKeys)) {}
+    : DataSetConfig(std::move(id), std::move(remoteFileName), std::move(remoteFeatureName)), _dataAsset(std::move(dataAsset)),
+      _separatorType(separatorType), _serializedKeys(std::move(serializedKeys)) {}
 
 char DataSetConfigCSV::SeparatorChar(EDataSetSeparatorType type) {
     switch (type) {
@@ -53,8 +53,7 @@ void DataSetConfigCSV::OverrideFromRemoteFile(const std::string& path) {
     std::string error;
     const auto text = TextFile::Read(path, error);
     if (!text) {
-        Engine::Log::Error("[DatabaseController] Cannot read the remote file of '{}': {}. Using the bundled data.",
-                           ID(), error);
+        Engine::Log::Error("[DatabaseController] Cannot read the remote file of '{}': {}. Using the bundled data.", ID(), error);
         _remoteLines.reset();
         return;
     }
@@ -74,8 +73,7 @@ void DataSetConfigCSV::InitData(const Engine::IRemoteConfig* remoteConfig) {
         built = CreateData(GetAllDataLines(), error);
     }
     if (!built) {
-        Engine::Log::Error("Database Error: Bundled data of '{}' is not a valid table ({}). The data set is empty.",
-                           ID(), error);
+        Engine::Log::Error("Database Error: Bundled data of '{}' is not a valid table ({}). The data set is empty.", ID(), error);
         built = std::make_unique<DataCSV>(std::vector<std::string>{}, _serializedKeys, RawCells{});
     }
     _data = std::move(*built);
@@ -147,8 +145,8 @@ void DataSetConfigCSV::DiscardRemoteIfKeysMissing() {
     for (const auto& key : _serializedKeys)
         if (std::find(cells.begin(), cells.end(), key) == cells.end()) missing.push_back(key);
     if (missing.empty()) return;
-    Engine::Log::Error("Database Error: Remote file of '{}' lacks expected keys ({}). Falling back to the bundled data.",
-                       ID(), fmt::join(missing, ", "));
+    Engine::Log::Error("Database Error: Remote file of '{}' lacks expected keys ({}). Falling back to the bundled data.", ID(),
+                       fmt::join(missing, ", "));
     _remoteLines.reset();
 }
 
@@ -165,7 +163,7 @@ std::vector<std::string> DataSetConfigCSV::BundledLines() const {
 }
 
 std::optional<std::unique_ptr<DataCSV>> DataSetConfigCSV::CreateData(const std::vector<std::string>& lines,
-                                                                      std::string& error) const {
+                                                                     std::string& error) const {
     const char separator = GetCurrentSplitSymbol();
     {
         std::unordered_set<std::string_view> seen;
@@ -180,8 +178,7 @@ std::optional<std::unique_ptr<DataCSV>> DataSetConfigCSV::CreateData(const std::
     if (!lines.empty()) {
         const auto header = Split(lines.front(), separator);
         for (size_t i = 1; i < header.size(); ++i) {
-            if (std::find(_serializedKeys.begin(), _serializedKeys.end(), header[i]) == _serializedKeys.end())
-                continue;
+            if (std::find(_serializedKeys.begin(), _serializedKeys.end(), header[i]) == _serializedKeys.end()) continue;
             if (!columns.emplace(header[i], i).second) {
                 error = fmt::format("column '{}' appears twice in the header", header[i]);
                 return std::nullopt;

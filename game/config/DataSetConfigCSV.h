@@ -16,9 +16,8 @@ enum class EDataSetSeparatorType : std::int32_t { Csv = 0, Tsv = 1, Semicolon = 
 class DataSetConfigCSV final : public DataSetConfig {
 public:
     static constexpr double RemoteBoundFactor = 10;
-    DataSetConfigCSV(std::string id, std::string remoteFileName, std::string remoteFeatureName,
-                     std::string dataAsset, EDataSetSeparatorType separatorType,
-                     std::vector<std::string> serializedKeys);
+    DataSetConfigCSV(std::string id, std::string remoteFileName, std::string remoteFeatureName, std::string dataAsset,
+                     EDataSetSeparatorType separatorType, std::vector<std::string> serializedKeys);
 
     void InitData(const Engine::IRemoteConfig* remoteConfig) override;
     const Data* GetData() const override { return _data.get(); }
@@ -45,8 +44,7 @@ private:
     void RefuseOutOfBounds();
     // Nullopt (with the reason) when the text breaks the table's rules (repeated id or key,
     // a short row); the caller then falls back.
-    std::optional<std::unique_ptr<DataCSV>> CreateData(const std::vector<std::string>& lines,
-                                                       std::string& error) const;
+    std::optional<std::unique_ptr<DataCSV>> CreateData(const std::vector<std::string>& lines, std::string& error) const;
     void ApplyRemoteFieldOverrides(const Engine::IRemoteConfig& remoteConfig);
 
     std::string _dataAsset;

@@ -28,8 +28,8 @@ public:
         std::string error;
         auto text = TextFile::Read(path, error);
         if (!text) {
-            Engine::Log::Error("[DatabaseController] Cannot read the remote file of '{}': {}. Using the bundled data.",
-                               ID(), error);
+            Engine::Log::Error("[DatabaseController] Cannot read the remote file of '{}': {}. Using the bundled data.", ID(),
+                               error);
             _remoteJson.reset();
             return;
         }

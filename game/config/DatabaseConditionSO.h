@@ -9,8 +9,7 @@ namespace Frostmere::Runtime::Utils::Database {
 class DatabaseConditionSO {
 public:
     DatabaseConditionSO() = default;
-    DatabaseConditionSO(std::string name, DatabaseConditionValues values)
-        : _name(std::move(name)), _values(std::move(values)) {}
+    DatabaseConditionSO(std::string name, DatabaseConditionValues values) : _name(std::move(name)), _values(std::move(values)) {}
 
     // True when the path is incomplete (with a warning), else the condition's result.
     bool Evaluate() const;

@@ -21,9 +21,7 @@ Engine::ListenerList<>& OnInitialized() {
     return callbacks;
 }
 
-const DataCSV* CsvData(std::string_view dataSetId) {
-    return DatabaseController::GetData<DataCSV>(dataSetId);
-}
+const DataCSV* CsvData(std::string_view dataSetId) { return DatabaseController::GetData<DataCSV>(dataSetId); }
 
 double SteadySeconds() {
     using namespace std::chrono;
@@ -32,8 +30,7 @@ double SteadySeconds() {
 
 } // namespace
 
-DatabaseController::DatabaseController(DatabaseDataSets dataSets, Engine::IRemoteConfig& remoteConfig,
-                                       DatabaseSettings settings)
+DatabaseController::DatabaseController(DatabaseDataSets dataSets, Engine::IRemoteConfig& remoteConfig, DatabaseSettings settings)
     : _dataSets(std::move(dataSets)), _remoteConfig(remoteConfig), _settings(settings) {
     if (_instance) {
         Engine::Log::Warning("[DatabaseController] A registry already exists; this one is ignored.");
@@ -121,8 +118,7 @@ void DatabaseController::InitializeDatabase() {
             continue;
         }
         if (_dataSetsById.contains(dataSet->ID())) {
-            Engine::Log::Error("[DatabaseController] Duplicate dataset id '{}' ({}) ignored.", dataSet->ID(),
-                               dataSet->Name());
+            Engine::Log::Error("[DatabaseController] Duplicate dataset id '{}' ({}) ignored.", dataSet->ID(), dataSet->Name());
             continue;
         }
         if (!dataSet->RemoteFileName().empty()) {
@@ -153,8 +149,7 @@ void DatabaseController::InitializeDatabase() {
 void DatabaseController::ReplaceDataSet(std::shared_ptr<DataSetConfig> replacement) {
     if (!replacement) return;
     if (_initialized) {
-        Engine::Log::Error("[DatabaseController] Cannot replace '{}' after the database is initialized.",
-                           replacement->ID());
+        Engine::Log::Error("[DatabaseController] Cannot replace '{}' after the database is initialized.", replacement->ID());
         return;
     }
     BuildRuntimeDataSets();

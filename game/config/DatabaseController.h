@@ -31,8 +31,7 @@ class DatabaseController final : public Engine::ISystem {
 public:
     // Subscribes to the remote configuration's ready signal at once (and notices one that is
     // already ready). A second registry while one exists stays inactive and builds nothing.
-    DatabaseController(DatabaseDataSets dataSets, Engine::IRemoteConfig& remoteConfig,
-                       DatabaseSettings settings = {});
+    DatabaseController(DatabaseDataSets dataSets, Engine::IRemoteConfig& remoteConfig, DatabaseSettings settings = {});
     ~DatabaseController() override;
     DatabaseController(const DatabaseController&) = delete;
     DatabaseController& operator=(const DatabaseController&) = delete;
@@ -67,8 +66,7 @@ public:
 
     static int GetInt(std::string_view dataSetId, std::string_view itemId, std::string_view propertyId);
     static float GetFloat(std::string_view dataSetId, std::string_view itemId, std::string_view propertyId);
-    static std::optional<std::string> GetString(std::string_view dataSetId, std::string_view itemId,
-                                                std::string_view propertyId);
+    static std::optional<std::string> GetString(std::string_view dataSetId, std::string_view itemId, std::string_view propertyId);
     static bool GetBool(std::string_view dataSetId, std::string_view itemId, std::string_view propertyId);
     static std::vector<std::string> GetAllKeys(std::string_view dataSetId);
 

@@ -73,8 +73,7 @@ DatabaseDataSets DatabaseManifest::Load(const std::filesystem::path& dataFolder,
     std::string error;
     const auto text = TextFile::Read(dataFolder / FileName, error);
     if (!text) {
-        Engine::Log::Error("[DatabaseManifest] Cannot read the data set manifest in '{}': {}", dataFolder.string(),
-                           error);
+        Engine::Log::Error("[DatabaseManifest] Cannot read the data set manifest in '{}': {}", dataFolder.string(), error);
         return {};
     }
     return Parse(*text, dataFolder, types);

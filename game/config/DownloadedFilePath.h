@@ -11,8 +11,8 @@ class DownloadedFilePath {
 public:
     // The resolved regular file when `path` (relative to `downloadFolder`, or absolute) is inside
     // it; nullopt otherwise, with `outside` telling a refused path from a missing file.
-    static std::optional<std::filesystem::path> Resolve(const std::filesystem::path& downloadFolder,
-                                                        std::string_view path, bool& outside);
+    static std::optional<std::filesystem::path> Resolve(const std::filesystem::path& downloadFolder, std::string_view path,
+                                                        bool& outside);
 };
 
 } // namespace Frostmere::Runtime::Database

@@ -19,18 +19,18 @@ struct JsonDataSetIdentity {
 class JsonDataSetTypes {
 public:
     // Builds the data set from its identity and shipped document (possibly empty).
-    using Factory = std::function<std::shared_ptr<DataSetConfigJsonBase>(const JsonDataSetIdentity&,
-                                                                         std::string_view shippedDocument)>;
+    using Factory =
+        std::function<std::shared_ptr<DataSetConfigJsonBase>(const JsonDataSetIdentity&, std::string_view shippedDocument)>;
 
     // `DataSetClass` derives from DataSetConfigJson<R> and keeps its constructor.
     template <typename DataSetClass, typename R>
     void Register(std::string recordTypeName) {
-        _factories.insert_or_assign(std::move(recordTypeName), [](const JsonDataSetIdentity& identity,
-                                                                  std::string_view document) {
-            R record = DataSetConfigJson<R>::Parse(identity.id, document).value_or(R{});
-            return std::make_shared<DataSetClass>(identity.id, identity.remoteFileName, identity.remoteFeatureName,
-                                                  std::move(record));
-        });
+        _factories.insert_or_assign(std::move(recordTypeName),
+                                    [](const JsonDataSetIdentity& identity, std::string_view document) {
+                                        R record = DataSetConfigJson<R>::Parse(identity.id, document).value_or(R{});
+                                        return std::make_shared<DataSetClass>(identity.id, identity.remoteFileName,
+                                                                              identity.remoteFeatureName, std::move(record));
+                                    });
     }
     template <typename R>
     void Register(std::string recordTypeName) {

@@ -13,8 +13,7 @@ void MultiDatabaseConditionMono::OnEnable() {
     }
     for (size_t i = 0; i < _conditions.size(); ++i) {
         if (!_conditions[i].IsComplete()) {
-            Engine::Log::Warning("[{0}] Condition [{1}] path is incomplete on {2}", "MultiDatabaseConditionMono", i,
-                                 name);
+            Engine::Log::Warning("[{0}] Condition [{1}] path is incomplete on {2}", "MultiDatabaseConditionMono", i, name);
             return;
         }
     }

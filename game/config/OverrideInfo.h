@@ -58,8 +58,7 @@ class OverrideInfoFloat final : public OverrideInfo<float> {
 public:
     using OverrideInfo::OverrideInfo;
     float Get() const override {
-        return IsEnabled() ? Runtime::Database::DatabaseController::GetFloat(File(), ID(), Property())
-                           : DefaultValue();
+        return IsEnabled() ? Runtime::Database::DatabaseController::GetFloat(File(), ID(), Property()) : DefaultValue();
     }
 };
 
@@ -68,8 +67,7 @@ class OverrideInfoString final : public OverrideInfo<std::optional<std::string>>
 public:
     using OverrideInfo::OverrideInfo;
     std::optional<std::string> Get() const override {
-        return IsEnabled() ? Runtime::Database::DatabaseController::GetString(File(), ID(), Property())
-                           : DefaultValue();
+        return IsEnabled() ? Runtime::Database::DatabaseController::GetString(File(), ID(), Property()) : DefaultValue();
     }
 };
 

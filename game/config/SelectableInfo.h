@@ -31,7 +31,7 @@ public:
         _cachedValue = _defaultValue;
         _isCached = true;
         const auto key = Runtime::Database::DatabaseController::GetString(_databasePath.File(), _databasePath.ID(),
-                                                                         _databasePath.Property());
+                                                                          _databasePath.Property());
         if (!key || key->empty()) return _cachedValue;
         for (const auto& entry : _mapping) {
             if (entry.ValueKey() == *key) {

@@ -253,8 +253,7 @@ void CheatManager::DrawGUI() {
     const std::string title = _currentCategory ? Upper(_currentCategory->Name()) : std::string("\xE2\x98\xA2  CHEATS");
     const float titleX = _currentCategory ? 62 : 10;
     const float titleH = ImGui::GetTextLineHeight();
-    draw->AddText(ImVec2(titleX * s, top * s + (HEADER_H * s - titleH) * 0.5f), ToU32({1, 0.65f, 0.25f, 1}),
-                  title.c_str());
+    draw->AddText(ImVec2(titleX * s, top * s + (HEADER_H * s - titleH) * 0.5f), ToU32({1, 0.65f, 0.25f, 1}), title.c_str());
     PopFont();
 
     ImGui::SetCursorPos(ImVec2(10 * s, (top + 77) * s));
@@ -400,8 +399,8 @@ std::pair<bool, bool> CheatManager::ButtonPair(std::string_view left, std::strin
     return {l, r};
 }
 
-std::pair<bool, bool> CheatManager::ButtonPair(std::string_view left, std::string_view right, float height,
-                                               bool leftEnabled, bool rightEnabled, Colour leftTint) {
+std::pair<bool, bool> CheatManager::ButtonPair(std::string_view left, std::string_view right, float height, bool leftEnabled,
+                                               bool rightEnabled, Colour leftTint) {
     const bool was = g_enabled;
     const float width = (ImGui::GetContentRegionAvail().x - U(8) - U(8)) * 0.5f;
     ButtonLook tinted = StandardLook();

@@ -94,8 +94,8 @@ public:
     static bool Button(std::string_view label, float height, Colour tint);
     static std::pair<bool, bool> ButtonPair(std::string_view left, std::string_view right, float height = 60);
     // The same with each button enabled on its own, the left one tinted.
-    static std::pair<bool, bool> ButtonPair(std::string_view left, std::string_view right, float height,
-                                            bool leftEnabled, bool rightEnabled, Colour leftTint);
+    static std::pair<bool, bool> ButtonPair(std::string_view left, std::string_view right, float height, bool leftEnabled,
+                                            bool rightEnabled, Colour leftTint);
     static int Toolbar(int selected, const std::vector<std::string>& labels, float height = 56);
     static void Separator();
     static bool Toggle(bool value, std::string_view label);

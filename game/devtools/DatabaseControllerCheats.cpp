@@ -25,7 +25,7 @@ DatabaseControllerCheats::DatabaseControllerCheats() {
 void DatabaseControllerCheats::OnInitialized() {
     _subscription.Release();
     Sources sources;
-    sources.dataSets = [] () -> const std::vector<std::shared_ptr<Database::DataSetConfig>>& {
+    sources.dataSets = []() -> const std::vector<std::shared_ptr<Database::DataSetConfig>>& {
         return DatabaseController::DataSets();
     };
     const Engine::IRemoteConfig* remote = DatabaseController::RemoteConfig();
@@ -70,8 +70,8 @@ void DatabaseControllerCheats::CollectRemoteFileStatus(const Sources& sources) {
             if (!RemoteFileReader::Resolve(sources.downloadFolder, listed->second, refusal)) {
                 entry.Status = "File not found";
                 if (refusal != RemoteFileReader::Refusal::Missing)
-                    Engine::Log::Warning("[DatabaseControllerCheats] Not reading '{}' for {}: {}", listed->second,
-                                         fileName, RemoteFileReader::Describe(refusal));
+                    Engine::Log::Warning("[DatabaseControllerCheats] Not reading '{}' for {}: {}", listed->second, fileName,
+                                         RemoteFileReader::Describe(refusal));
             } else {
                 entry.Status = "Applied";
                 const auto read = RemoteFileReader::Read(sources.downloadFolder, listed->second);

@@ -82,8 +82,8 @@ void GameCheats::DrawCategory() {
     if (one) AddRuns(1);
     if (ten) AddRuns(10);
     CheatManager::SectionHeader("Debug Clock");
-    CheatManager::Label(fmt::format("Offset: {:.2f} h   Game time: {}", static_cast<double>(_timeOffset.Offset().ticks) /
-                                                                       static_cast<double>(TimeSpan::TicksPerHour),
+    CheatManager::Label(fmt::format("Offset: {:.2f} h   Game time: {}",
+                                    static_cast<double>(_timeOffset.Offset().ticks) / static_cast<double>(TimeSpan::TicksPerHour),
                                     GameTime::Now().ToRoundTrip().substr(0, 19)));
     const auto [hour, day] = CheatManager::ButtonPair("+1 Hour", "+1 Day", 56);
     if (hour) MoveClock(1);

@@ -23,8 +23,7 @@ namespace {
 constexpr CheatManager::Colour ExtraLevelTint{1, 0.65f, 0.25f, 1};
 constexpr CheatManager::Colour White{1, 1, 1, 1};
 
-Engine::Task<> ResolveSizes(Dl::ILevelDownloadService& service, std::vector<std::string> names,
-                            Engine::CancellationToken token) {
+Engine::Task<> ResolveSizes(Dl::ILevelDownloadService& service, std::vector<std::string> names, Engine::CancellationToken token) {
     for (const std::string& name : names) {
         if (token.IsCancellationRequested()) co_return;
         try {
@@ -131,8 +130,7 @@ void LevelCheats::DrawLevelRow(const Row& row) {
         DrawPendingRow(row, fmt::format("Download {:.1f} MB", static_cast<float>(size) / BYTES_IN_MB), true);
         return;
     }
-    if (CheatManager::Button(row.displayName, 56, row.extra ? ExtraLevelTint : White))
-        _levelsManager.LoadLevel(row.sceneName);
+    if (CheatManager::Button(row.displayName, 56, row.extra ? ExtraLevelTint : White)) _levelsManager.LoadLevel(row.sceneName);
 }
 
 void LevelCheats::DrawPendingRow(const Row& row, const std::string& label, bool canStart) {

@@ -25,7 +25,7 @@ public:
     static constexpr float REF_HEIGHT = 900;
     static constexpr float UnlockWindowSeconds = 2;
     static constexpr float CornerFraction = 0.2f;
-    static constexpr std::array<Corner, 8> UnlockSequence{Corner::UpperRight, Corner::LowerLeft, Corner::UpperLeft,
+    static constexpr std::array<Corner, 8> UnlockSequence{Corner::UpperRight, Corner::LowerLeft,  Corner::UpperLeft,
                                                           Corner::LowerRight, Corner::UpperRight, Corner::UpperLeft,
                                                           Corner::LowerLeft,  Corner::LowerRight};
 

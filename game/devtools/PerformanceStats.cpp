@@ -9,8 +9,7 @@ namespace Frostmere::Runtime::Cheats::PerformanceStats {
 
 ProfilerStat::ProfilerStat(std::string label, std::string counter, std::string unit, double divisor,
                            const IEngineCounters& source)
-    : _label(std::move(label)), _counter(std::move(counter)), _unit(std::move(unit)), _divisor(divisor),
-      _source(&source) {
+    : _label(std::move(label)), _counter(std::move(counter)), _unit(std::move(unit)), _divisor(divisor), _source(&source) {
     _valid = _source->Read(_counter).has_value();
 }
 
@@ -43,8 +42,9 @@ std::string ProfilerStat::FormattedValue() const {
 
 void PerformanceStatsService::Start() {
     Stop();
-    auto add = [this](std::vector<ProfilerStat>& list, const char* counter, const char* label, double divisor,
-                      const char* unit) { list.emplace_back(label, counter, unit, divisor, _source); };
+    auto add = [this](std::vector<ProfilerStat>& list, const char* counter, const char* label, double divisor, const char* unit) {
+        list.emplace_back(label, counter, unit, divisor, _source);
+    };
     add(_cpuStats, "GC Allocated In Frame", "GC Alloc/Frame", 1024, "KB");
     add(_cpuStats, "GC Used Memory", "GC Used", 1048576, "MB");
     add(_cpuStats, "Total Reserved Memory", "Total Reserved", 1048576, "MB");

@@ -138,8 +138,7 @@ const char* RemoteFileReader::Describe(Refusal refusal) {
     return "";
 }
 
-std::optional<std::map<std::string, std::string>> RemoteFileReader::ParseFileConfig(std::string_view json,
-                                                                                   std::string& error) {
+std::optional<std::map<std::string, std::string>> RemoteFileReader::ParseFileConfig(std::string_view json, std::string& error) {
     const nlohmann::json value = nlohmann::json::parse(json, nullptr, false);
     if (value.is_discarded()) {
         error = "not valid JSON";

@@ -46,18 +46,20 @@ void RewardScreenPopupDebug::TestGrantRewardsShowAsync() {
     // The flow waits on the close callback; one never called leaves it waiting, and it logs nothing.
     auto closed = std::make_shared<Engine::TaskCompletionSource<void>>();
     Engine::Ref<RewardScreenPopupDebug> self(this);
-    [](std::shared_ptr<Engine::TaskCompletionSource<void>> done, Engine::Ref<RewardScreenPopupDebug> owner) -> Engine::Task<void> {
+    [](std::shared_ptr<Engine::TaskCompletionSource<void>> done,
+       Engine::Ref<RewardScreenPopupDebug> owner) -> Engine::Task<void> {
         co_await done->GetTask();
         if (owner) ++owner->_asyncFinished;
         Engine::Log::Info("[RewardScreenPopupDebug] Grant+show (async awaited) finished.");
-    }(closed, self).Forget();
+    }(closed, self)
+                                                         .Forget();
     _granterController->CheckPendingRewards([closed] { closed->TrySetResult(); }, {}, false, false);
 }
 
 void RewardScreenPopupDebug::TestGrantRewardsShowWithCallback() {
     TestGrantRewards();
-    _granterController->CheckPendingRewards(
-        [] { Engine::Log::Info("[RewardScreenPopupDebug] Grant+show (callback) finished."); }, {}, false, false);
+    _granterController->CheckPendingRewards([] { Engine::Log::Info("[RewardScreenPopupDebug] Grant+show (callback) finished."); },
+                                            {}, false, false);
 }
 
 void RewardScreenPopupDebug::TestCheckPendingRewards() { _granterController->CheckPendingRewards({}, {}, false, false); }
@@ -65,8 +67,7 @@ void RewardScreenPopupDebug::TestCheckPendingRewards() { _granterController->Che
 void RewardScreenPopupDebug::TestGrantAndShowOnTop() {
     const auto transaction = TestTransaction();
     _granterController->GrantAndShowOnTop(
-        mockRewards, &transaction, [] { Engine::Log::Info("[RewardScreenPopupDebug] Grant+show on top finished."); }, {},
-        false);
+        mockRewards, &transaction, [] { Engine::Log::Info("[RewardScreenPopupDebug] Grant+show on top finished."); }, {}, false);
 }
 
 void RewardScreenPopupDebug::TestChestSkinChest1() { _chest->SetChestSkin(ChestSkinChest1); }
@@ -79,9 +80,11 @@ std::vector<LiveOpsReward> DefaultMockRewards() {
         return RewardEntry{type, amount, percentage, ChestType::None};
     };
     return {
-        {RewardPresentation::Chest, ChestType::Chest5,
+        {RewardPresentation::Chest,
+         ChestType::Chest5,
          {entry(RewardType::Coins, 0, 1.5f), entry(RewardType::Gems, 25), entry(RewardType::Diamonds, 3)}},
-        {RewardPresentation::Normal, ChestType::None,
+        {RewardPresentation::Normal,
+         ChestType::None,
          {entry(RewardType::AutoTripleRewards, 2), entry(RewardType::DoubleRocketBoosterConsumableTime, 0, 0.5f),
           entry(RewardType::Tickets, 5)}},
         {RewardPresentation::Normal, ChestType::None, {entry(RewardType::Skin, 14)}},

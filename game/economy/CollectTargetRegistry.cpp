@@ -6,8 +6,7 @@ namespace Frostmere::Runtime::Features::Economy {
 
 void CollectTargetRegistry::RegisterTarget(const ICollectable* collectable, Engine::RectTransform& target) {
     auto& set = _targets[collectable];
-    if (std::none_of(set.begin(), set.end(), [&](const auto& r) { return r == &target; }))
-        set.emplace_back(&target);
+    if (std::none_of(set.begin(), set.end(), [&](const auto& r) { return r == &target; })) set.emplace_back(&target);
 }
 
 void CollectTargetRegistry::UnregisterTarget(const ICollectable* collectable, Engine::RectTransform& target) {

@@ -44,8 +44,8 @@ std::function<int()> TicketsSetting(const char* item, int low, int high, int fal
         auto value = cell ? ::Frostmere::Economy::ParseAmount(*cell, low) : std::nullopt;
         if (value && *value <= high) return *value;
         Engine::Log::WarningOnce(std::string("Economy.tickets:") + item,
-                                 "[Economy] \"{}\" is missing or not a whole number from {} to {}; using {}", item, low,
-                                 high, fallback);
+                                 "[Economy] \"{}\" is missing or not a whole number from {} to {}; using {}", item, low, high,
+                                 fallback);
         return fallback;
     };
 }
@@ -143,7 +143,8 @@ void EconomyInstaller::Install(Engine::ContainerBuilder& builder) {
     builder
         .Register<SkinEquipAnalytics>(Lifetime::Single,
                                       [&k](Engine::Container& c) {
-                                          return std::make_unique<SkinEquipAnalytics>(k.skins, c.Resolve<Analytics::IGameAnalytics>());
+                                          return std::make_unique<SkinEquipAnalytics>(k.skins,
+                                                                                      c.Resolve<Analytics::IGameAnalytics>());
                                       })
         .As<Engine::IInitializable, Engine::IDisposable>();
     builder.Register<CollectTargetRegistry>(Lifetime::Single).As<ICollectTargetRegistry>();
@@ -200,7 +201,8 @@ void EconomyInstaller::Install(Engine::ContainerBuilder& builder) {
                                                  auto* windows = &c.Resolve<::Frostmere::UI::WindowManager>();
                                                  UpgradeShowcaseController::Window window;
                                                  window.setText = [windows](const std::string& text) {
-                                                     if (auto* w = windows->Get<::Frostmere::UI::LevelUpWindow>()) w->SetText(text);
+                                                     if (auto* w = windows->Get<::Frostmere::UI::LevelUpWindow>())
+                                                         w->SetText(text);
                                                  };
                                                  window.show = [windows](bool shown, bool immediately) {
                                                      if (auto* w = windows->Get<::Frostmere::UI::LevelUpWindow>())
@@ -208,8 +210,8 @@ void EconomyInstaller::Install(Engine::ContainerBuilder& builder) {
                                                  };
                                                  // The run brings the looks and cameras; a scene without it shows the window only.
                                                  return std::make_unique<UpgradeShowcaseController>(
-                                                     c.Resolve<Engine::TaskScheduler>(), &c.Resolve<Engine::Time>(), c.TryResolve<IUpgradeStage>(),
-                                                     std::move(window));
+                                                     c.Resolve<Engine::TaskScheduler>(), &c.Resolve<Engine::Time>(),
+                                                     c.TryResolve<IUpgradeStage>(), std::move(window));
                                              })
         .As<IUpgradeShowcase>();
 }

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-
 namespace Frostmere::Runtime::Features::Economy {
 
 struct EconomyKeepings;

@@ -16,9 +16,8 @@ namespace Frostmere::Runtime::Features::Economy {
 EconomyRunUpgrades::EconomyRunUpgrades(UpgradesManager& manager, Customization::SledsDatabase& sleds)
     : _manager(manager), _sleds(sleds) {
     // Upgrades of a set not in use report too: the run hears the level of the slot's active one.
-    _relay = _manager.OnUpgradeUpdated.Add([this](UpgradeType type, std::int32_t, bool immediately) {
-        _updated(type, Level(type), immediately);
-    });
+    _relay = _manager.OnUpgradeUpdated.Add(
+        [this](UpgradeType type, std::int32_t, bool immediately) { _updated(type, Level(type), immediately); });
 }
 
 int EconomyRunUpgrades::Level(UpgradeType type) const {
@@ -106,8 +105,9 @@ Engine::Task<> UpgradeShowcaseController::Play(const Upgrades::UpgradeInfo& info
     const Engine::CameraBlendDefinition savedBlend = brain ? brain->defaultBlend : Engine::CameraBlendDefinition{};
     Engine::Ref<Engine::GameObject> camera = upgrade ? upgrade->Camera : Engine::Ref<Engine::GameObject>();
 
-    const std::string name = upgrade && !upgrade->Name.empty() ? upgrade->Name
-                                                               : fmt::format("{} LEVEL {}!", info.displayName, info.visualLevel + 1);
+    const std::string name = upgrade && !upgrade->Name.empty()
+                                 ? upgrade->Name
+                                 : fmt::format("{} LEVEL {}!", info.displayName, info.visualLevel + 1);
     if (_window.setText) _window.setText(name);
     ShowWindow(false, true);
     if (brain) brain->defaultBlend = {Engine::CameraBlendStyle::EaseInOut, static_cast<float>(blend), {}};

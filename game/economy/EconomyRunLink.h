@@ -48,7 +48,8 @@ private:
 // The rider wears and rides the catalogues' selections.
 class EconomyRiderWardrobe final : public IRiderWardrobe {
 public:
-    EconomyRiderWardrobe(Customization::SkinsDatabase& skins, Customization::SledsDatabase& sleds) : _skins(skins), _sleds(sleds) {}
+    EconomyRiderWardrobe(Customization::SkinsDatabase& skins, Customization::SledsDatabase& sleds)
+        : _skins(skins), _sleds(sleds) {}
     void CurrentSkin(std::function<void(const Customization::SkinLook&)> done) override { _skins.GetCurrent(std::move(done)); }
     void CurrentSled(std::function<void(const Customization::SledLook&)> done) override { _sleds.GetCurrent(std::move(done)); }
     Engine::Connection OnSkinSelected(std::function<void(const Customization::SkinLook&)> listener) override {

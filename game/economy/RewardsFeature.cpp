@@ -65,7 +65,9 @@ public:
 
 class NoFlights final : public IRewardFlyUpFade {
 public:
-    void Play(const std::vector<RewardEntry>&, const FlyUpRequest&, std::function<void(bool)> onFinished) override { onFinished(true); }
+    void Play(const std::vector<RewardEntry>&, const FlyUpRequest&, std::function<void(bool)> onFinished) override {
+        onFinished(true);
+    }
 };
 
 // The font, the icon atlas and the kit the reward pieces are drawn with, for the scene's life.
@@ -78,9 +80,7 @@ public:
 };
 
 // Gems for a locked ticket reward: two a ticket, capped for larger rewards.
-std::vector<TicketFallbackConfig::Entry> ShippedTicketFallback() {
-    return {{1, 2}, {2, 4}, {3, 6}, {5, 10}, {10, 20}};
-}
+std::vector<TicketFallbackConfig::Entry> ShippedTicketFallback() { return {{1, 2}, {2, 4}, {3, 6}, {5, 10}, {10, 20}}; }
 
 } // namespace
 
@@ -258,23 +258,25 @@ void RewardsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
     Frostmere::UI::ScreenKit::Place(flyUpSource, {0.5f, 0.5f}, {0, 0}, {10, 10});
     flyUp.source = flyUpSource.GetComponent<Engine::RectTransform>();
     root.SetActive(false);
-    if (builder.Scene().GetRuntime().GetSystem<Engine::Renderer>()) AddSkinRevealStage(builder, popup, builder.Scene().GetRuntime().GetSystem<Engine::UiSystem>());
+    if (builder.Scene().GetRuntime().GetSystem<Engine::Renderer>())
+        AddSkinRevealStage(builder, popup, builder.Scene().GetRuntime().GetSystem<Engine::UiSystem>());
 
-    builder.Scope().AddSceneComponent([&popup, &flights, &flyUp, &flyTo, &tooltip, &shadow, &notices](Engine::ContainerBuilder& b) {
-        b.RegisterInstance(flyTo).AsSelf();
-        b.RegisterInstance(tooltip).AsSelf();
-        b.RegisterInstance(shadow).AsSelf();
-        b.RegisterInstance(notices).AsSelf();
-        b.RegisterInstance(popup).AsSelf().As<IRewardScreen, IRewardChestPreview>();
-        b.RegisterInstance(flights).AsSelf().As<IRewardFlights>();
+    builder.Scope().AddSceneComponent(
+        [&popup, &flights, &flyUp, &flyTo, &tooltip, &shadow, &notices](Engine::ContainerBuilder& b) {
+            b.RegisterInstance(flyTo).AsSelf();
+            b.RegisterInstance(tooltip).AsSelf();
+            b.RegisterInstance(shadow).AsSelf();
+            b.RegisterInstance(notices).AsSelf();
+            b.RegisterInstance(popup).AsSelf().As<IRewardScreen, IRewardChestPreview>();
+            b.RegisterInstance(flights).AsSelf().As<IRewardFlights>();
         // clang-format off
         b.Register<TallyBarFlights>(Lifetime::Single, [&flights](Engine::Container&) { return std::make_unique<TallyBarFlights>(flights); })
             .As<Frostmere::Runtime::UI::GameOver::IVictoryTallyFlights>();
         // clang-format on
-        b.RegisterInstance(flyUp).As<IRewardFlyUpFade>();
-    });
-    builder.SetInstaller(std::make_unique<RewardsInstaller>(
-        Game::Scripts::Runtime::Core::UI::SpritesLibrary::ShippedSpriteLibrary(*atlas)));
+            b.RegisterInstance(flyUp).As<IRewardFlyUpFade>();
+        });
+    builder.SetInstaller(
+        std::make_unique<RewardsInstaller>(Game::Scripts::Runtime::Core::UI::SpritesLibrary::ShippedSpriteLibrary(*atlas)));
 }
 
 } // namespace Frostmere::Runtime::Features::Rewards

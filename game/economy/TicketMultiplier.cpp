@@ -23,7 +23,8 @@ using Runtime::Database::JsonDocument;
 TicketsMultiplierConfig::TicketsMultiplierConfig(std::string dataSetId)
     : _source([id = std::move(dataSetId)]() -> std::optional<TicketsMultiplierRemoteData> {
           const nlohmann::json* document = nullptr;
-          if (const auto* typed = DatabaseController::TryGetData<DataJson<JsonDocument>>(id)) document = &typed->ParsedData().Value;
+          if (const auto* typed = DatabaseController::TryGetData<DataJson<JsonDocument>>(id))
+              document = &typed->ParsedData().Value;
           if (!document) {
               Engine::Log::WarningOnce("TicketsMultiplier.missing:" + id,
                                        "[TicketMultiplier] No data set \"{}\" yet; the multiplier is off", id);
@@ -36,10 +37,8 @@ TicketsMultiplierConfig::TicketsMultiplierConfig(std::string dataSetId)
               std::string problem;
               cached = TicketsMultiplierRemoteData::FromJson(*document, &problem);
               cachedFor = document;
-              if (!cached)
-                  Engine::Log::Error("[TicketMultiplier] Data set \"{}\" is not an object; the multiplier is off", id);
-              else if (!problem.empty())
-                  Engine::Log::Error("[TicketMultiplier] Data set \"{}\": {} (left out)", id, problem);
+              if (!cached) Engine::Log::Error("[TicketMultiplier] Data set \"{}\" is not an object; the multiplier is off", id);
+              else if (!problem.empty()) Engine::Log::Error("[TicketMultiplier] Data set \"{}\": {} (left out)", id, problem);
           }
           return cached;
       }) {}

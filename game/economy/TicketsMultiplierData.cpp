@@ -33,7 +33,7 @@ std::optional<std::int32_t> ReadInt(const nlohmann::json& tier, const char* name
 } // namespace
 
 std::optional<TicketsMultiplierRemoteData> TicketsMultiplierRemoteData::FromJson(const nlohmann::json& document,
-                                                                                  std::string* problemOut) {
+                                                                                 std::string* problemOut) {
     if (!document.is_object()) return std::nullopt;
     std::string problem;
     TicketsMultiplierRemoteData data;
@@ -47,7 +47,8 @@ std::optional<TicketsMultiplierRemoteData> TicketsMultiplierRemoteData::FromJson
                 auto tickets = tier.is_object() ? ReadInt(tier, "Tickets", 0, ::Frostmere::Economy::MaxAmount) : std::nullopt;
                 auto multiplier = tier.is_object() ? ReadInt(tier, "Multiplier", 1, MaxMultiplier) : std::nullopt;
                 if (!tickets || !multiplier) {
-                    if (problem.empty()) problem = "a tier without Tickets of 0 or more and a Multiplier of 1 to 100: " + tier.dump();
+                    if (problem.empty())
+                        problem = "a tier without Tickets of 0 or more and a Multiplier of 1 to 100: " + tier.dump();
                     continue;
                 }
                 data.Tiers.push_back({*tickets, *multiplier});

@@ -37,8 +37,7 @@ LevelCollectablesState Load(const char* stateKey, const char* idKey, const Key& 
     }
     auto state = LevelCollectablesState::FromJson(LocalStorage::GetString(stateKey));
     if (!state) {
-        Engine::Log::WarningOnce(stateKey, "[Collectables] The saved pickups under {} do not read; starting empty.",
-                                 stateKey);
+        Engine::Log::WarningOnce(stateKey, "[Collectables] The saved pickups under {} do not read; starting empty.", stateKey);
         return {};
     }
     return *state;

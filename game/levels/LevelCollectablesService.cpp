@@ -11,8 +11,8 @@ void LevelCollectablesService::Inject(Engine::Container& container) {
     // Optional: without the run's pickup registry a level's pickups are only restored, and without
     // the event levels every level is a normal one.
     Construct(container.TryResolve<ICollectablesService>(), container.Resolve<LevelCollectablesPersistenceService>(),
-              container.Resolve<EventCollectablesPersistenceService>(),
-              container.TryResolve<ITimeLimitedEventLevelsManager>(), container.Resolve<LevelController>());
+              container.Resolve<EventCollectablesPersistenceService>(), container.TryResolve<ITimeLimitedEventLevelsManager>(),
+              container.Resolve<LevelController>());
 }
 
 void LevelCollectablesService::Construct(ICollectablesService* collectablesService,
@@ -50,8 +50,7 @@ void LevelCollectablesService::OnEnable() {
         if (!pickup) continue;
         const bool collected = _currentState.IsCollected(pickup->ID());
         pickup->RestoreState(collected);
-        if (!collected)
-            _subscriptions.push_back(pickup->OnCollected().Add([this](ICollectable& c) { OnCollected(c); }));
+        if (!collected) _subscriptions.push_back(pickup->OnCollected().Add([this](ICollectable& c) { OnCollected(c); }));
         if (_collectablesService) _collectablesService->Register(*pickup);
     }
 }
@@ -68,10 +67,8 @@ void LevelCollectablesService::OnDisable() {
 
 void LevelCollectablesService::OnCollected(ICollectable& collectable) {
     _currentState.Add(collectable.ID());
-    if (IsEventScoped())
-        _eventPersistenceService->SaveState(EventRunKey(), _currentState);
-    else
-        _persistenceService->SaveState(_level->ID(), _currentState);
+    if (IsEventScoped()) _eventPersistenceService->SaveState(EventRunKey(), _currentState);
+    else _persistenceService->SaveState(_level->ID(), _currentState);
 }
 
 void LevelCollectablesService::Reload() {

@@ -24,10 +24,8 @@ void LevelController::Awake() {
     if (auto* missions = _miniMissions.Get())
         for (const auto& child : missions->Children()) {
             // An inactive marker cuts the list: only the markers after the last one count.
-            if (child->ActiveSelf())
-                points.push_back(child->GetTransform().Position().z);
-            else
-                points.clear();
+            if (child->ActiveSelf()) points.push_back(child->GetTransform().Position().z);
+            else points.clear();
         }
     _checkPoints = std::move(points);
 }

@@ -64,18 +64,16 @@ void BuildView(LevelDownloadPopup& popup, Engine::UiBuilder& ub, Engine::GameObj
     auto& card = ub.CreateImage(content, "Card", "panel", {1, 1, 1, 1}).GetGameObject();
     Place(card, {0, 0}, {900, 560});
     std::vector<Engine::Button*> retry;
-    auto& downloading =
-        StatePanel(ub, card, "Downloading", "Downloading level", "The next hill is on its way.", nullptr);
+    auto& downloading = StatePanel(ub, card, "Downloading", "Downloading level", "The next hill is on its way.", nullptr);
     auto& slider = ub.CreateSlider(downloading, "Progress", Green);
     Place(slider.GetGameObject(), {0, -70}, {720, 64});
     slider.SetInteractable(false);
     if (auto* handle = slider.GetGameObject().FindChild("HandleArea")) handle->SetActive(false);
     auto& label = ub.CreateText(downloading, "ProgressLabel", "", 40, Ink);
     Place(label.GetGameObject(), {0, -170}, {720, 70});
-    auto& failed = StatePanel(ub, card, "Failed", "Download failed",
-                              "Check your connection and try again.", &retry);
-    auto& outOfSpace = StatePanel(ub, card, "OutOfSpace", "Not enough space",
-                                  "Free some storage on your device and try again.", &retry);
+    auto& failed = StatePanel(ub, card, "Failed", "Download failed", "Check your connection and try again.", &retry);
+    auto& outOfSpace = StatePanel(ub, card, "OutOfSpace", "Not enough space", "Free some storage on your device and try again.",
+                                  &retry);
     popup._content = &content;
     popup._downloadingState = &downloading;
     popup._failedState = &failed;
@@ -158,7 +156,8 @@ void LevelDownloadPopup::Refresh() {
     if (state.HasFailed) return;
     _progressFill = state.TotalBytes <= 0
                         ? 0.0f
-                        : std::clamp(static_cast<float>(static_cast<double>(state.DownloadedBytes) / state.TotalBytes), 0.0f, 1.0f);
+                        : std::clamp(static_cast<float>(static_cast<double>(state.DownloadedBytes) / state.TotalBytes), 0.0f,
+                                     1.0f);
     _progressLabel = fmt::format("{:.1f} MB / {:.1f} MB", static_cast<float>(state.DownloadedBytes / BYTES_IN_MB),
                                  static_cast<float>(state.TotalBytes / BYTES_IN_MB));
     if (auto* slider = _progressSlider.Get()) slider->SetNormalizedValue(_progressFill);

@@ -36,8 +36,7 @@ LevelDownloadService::~LevelDownloadService() {
 }
 
 LevelDownloadState LevelDownloadService::State() const {
-    return LevelDownloadState(_currentSceneName, _isDownloading, _hasFailed, _isOutOfSpace, _downloadedBytes,
-                              _totalBytes);
+    return LevelDownloadState(_currentSceneName, _isDownloading, _hasFailed, _isOutOfSpace, _downloadedBytes, _totalBytes);
 }
 
 bool LevelDownloadService::IsOutOfSpace(const std::string& error) {

@@ -14,13 +14,14 @@ struct LevelDownloadState {
     std::int64_t TotalBytes = 0;
 
     LevelDownloadState() = default;
-    LevelDownloadState(std::string sceneName, bool isDownloading, bool hasFailed, bool isOutOfSpace,
-                       std::int64_t downloadedBytes, std::int64_t totalBytes)
-        : SceneName(std::move(sceneName)), IsDownloading(isDownloading), HasFailed(hasFailed),
-          IsOutOfSpace(isOutOfSpace), DownloadedBytes(downloadedBytes), TotalBytes(totalBytes) {}
+    LevelDownloadState(std::string sceneName, bool isDownloading, bool hasFailed, bool isOutOfSpace, std::int64_t downloadedBytes,
+                       std::int64_t totalBytes)
+        : SceneName(std::move(sceneName)), IsDownloading(isDownloading), HasFailed(hasFailed), IsOutOfSpace(isOutOfSpace),
+          DownloadedBytes(downloadedBytes), TotalBytes(totalBytes) {}
 
     float Progress() const {
-        return TotalBytes <= 0 ? 0.0f : static_cast<float>(static_cast<double>(DownloadedBytes) / static_cast<double>(TotalBytes));
+        return TotalBytes <= 0 ? 0.0f
+                               : static_cast<float>(static_cast<double>(DownloadedBytes) / static_cast<double>(TotalBytes));
     }
 };
 

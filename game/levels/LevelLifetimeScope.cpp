@@ -10,10 +10,8 @@
 namespace Frostmere::Runtime::Features::Levels {
 
 void LevelLifetimeScope::Configure(Engine::ContainerBuilder& builder) {
-    if (auto* controller = _levelController.Get())
-        builder.RegisterInstance(*controller);
-    else
-        Engine::Log::Error("[LevelLifetimeScope] The scope's levelController does not name a LevelController");
+    if (auto* controller = _levelController.Get()) builder.RegisterInstance(*controller);
+    else Engine::Log::Error("[LevelLifetimeScope] The scope's levelController does not name a LevelController");
     builder.Register<LevelCollectablesPersistenceService>(Engine::Lifetime::Single);
     builder.Register<EventCollectablesPersistenceService>(Engine::Lifetime::Single);
 }

@@ -57,9 +57,7 @@ void LevelProgressService::Initialize() {
     _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &LevelProgressService::OnGameStateChanged));
 }
 
-void LevelProgressService::Dispose() {
-    _subscriptions.clear();
-}
+void LevelProgressService::Dispose() { _subscriptions.clear(); }
 
 void LevelProgressService::OnGameStateChanged(const GameStateChangedEvent& event) {
     _isActive = event.state == GameState::Play;

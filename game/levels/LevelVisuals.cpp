@@ -136,7 +136,8 @@ void LevelProp::OnEnable() {
         target = &object.CreateChild("Mesh");
         target->GetTransform().SetLocalScale(size);
     }
-    auto& renderer = target->AddComponent<Engine::MeshRenderer>(mesh, std::make_shared<Engine::Material>(Engine::ShaderKind::Lit));
+    auto& renderer = target->AddComponent<Engine::MeshRenderer>(mesh,
+                                                                std::make_shared<Engine::Material>(Engine::ShaderKind::Lit));
     renderer.GetMaterial().SetColor(color);
     _built = true;
 }

@@ -20,9 +20,9 @@ struct LevelTerrainLayer {
 class LevelTerrainView final : public Engine::Component {
 public:
     std::array<LevelTerrainLayer, 4> layers{{{{0.93f, 0.95f, 1.0f, 1}, 8},
-                                              {{0.62f, 0.78f, 0.92f, 1}, 12},
-                                              {{0.42f, 0.56f, 0.30f, 1}, 10},
-                                              {{0.45f, 0.44f, 0.47f, 1}, 10}}};
+                                             {{0.62f, 0.78f, 0.92f, 1}, 12},
+                                             {{0.42f, 0.56f, 0.30f, 1}, 10},
+                                             {{0.45f, 0.44f, 0.47f, 1}, 10}}};
     void OnEnable() override;
     const char* TypeName() const override { return "LevelTerrainView"; }
 

@@ -169,8 +169,7 @@ void LevelsFeature::AddStartupSteps(Engine::GameObject& startup, LaunchContext& 
 
 void LevelsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context) {
     auto& runtime = builder.Scene().GetRuntime();
-    LevelsEnvironment environment{Assets(runtime, context), Scheduler(runtime),
-                                  Engine::DeviceInfo::ApplicationVersion()};
+    LevelsEnvironment environment{Assets(runtime, context), Scheduler(runtime), Engine::DeviceInfo::ApplicationVersion()};
     builder.SetInstaller(std::make_unique<LevelsInstaller>(Downloading::LevelDownloadConfig{}, environment));
     // Stands on the levels installer's services, whose slot comes before the core services.
     builder.CoreServices().SetRow(CoreServiceRow::LevelsManager, [](Engine::ContainerBuilder& b) {
@@ -178,7 +177,8 @@ void LevelsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& con
             .As<ILevelsManager, ILevelsProgressionTracker, Engine::IInitializable, Engine::IDisposable>();
     });
     auto& downloadPopup = Downloading::LevelDownloadPopup::EnsureInstance(runtime, &environment.assets);
-    builder.Scope().AddSceneComponent([&downloadPopup](Engine::ContainerBuilder& b) { b.RegisterInstance(downloadPopup).AsSelf(); });
+    builder.Scope().AddSceneComponent(
+        [&downloadPopup](Engine::ContainerBuilder& b) { b.RegisterInstance(downloadPopup).AsSelf(); });
     auto& root = builder.CreateRoot("Levels");
     auto& screen = root.CreateChild("LevelLoadingScreen").AddComponent<LevelLoadingScreen>();
     // The cover draws as a canvas of its own under every screen: the world is hidden while it is
@@ -203,9 +203,8 @@ void LevelsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& con
             .As<ILoadingOverlay, IMusicTrackSwitch>();
         // clang-format on
     });
-    builder.Scope().AddSceneComponent([&events](Engine::ContainerBuilder& b) {
-        b.RegisterInstance(events).AsSelf().As<ITimeLimitedEventLevelsManager>();
-    });
+    builder.Scope().AddSceneComponent(
+        [&events](Engine::ContainerBuilder& b) { b.RegisterInstance(events).AsSelf().As<ITimeLimitedEventLevelsManager>(); });
     // The run plays the levels: these replace its built-in hills, their bests and its attempt count.
     builder.Scope().AddSceneComponent([](Engine::ContainerBuilder& b) {
         b.Register<LevelsManagerRunLevel>(Engine::Lifetime::Single).As<IRunLevel>();

@@ -29,10 +29,9 @@ void LevelsInstaller::Install(Engine::ContainerBuilder& builder) {
         .As<Downloading::ILevelDownloadService, Engine::IInitializable>()
         .Needs<Downloading::LevelDownloadPopup>();
     builder
-        .Register<AttemptTracker>(Lifetime::Single,
-                                  [](Engine::Container& c) {
-                                      return std::make_unique<AttemptTracker>(c.Resolve<ILevelsProgressionTracker>());
-                                  })
+        .Register<AttemptTracker>(
+            Lifetime::Single,
+            [](Engine::Container& c) { return std::make_unique<AttemptTracker>(c.Resolve<ILevelsProgressionTracker>()); })
         .AsSelf()
         .As<IAttemptTracker, Engine::IStartable, Engine::IDisposable>();
     builder.Register<CoreRunCounterLocalStorage>(Lifetime::Single).As<ICoreRunCounterStorage>();
@@ -57,8 +56,8 @@ void LevelsInstaller::Install(Engine::ContainerBuilder& builder) {
                                                 if (!rider) return std::nullopt;
                                                 return rider->GetTransform().Position().z;
                                             };
-                                            return std::make_unique<LevelProgressService>(std::move(riderZ),
-                                                                                          c.Resolve<ITimeLimitedEventLevelsManager>());
+                                            return std::make_unique<LevelProgressService>(
+                                                std::move(riderZ), c.Resolve<ITimeLimitedEventLevelsManager>());
                                         })
         .AsSelf()
         .As<ILevelProgressService, Engine::IInitializable, Engine::ITickable, Engine::IDisposable>()

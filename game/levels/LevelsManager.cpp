@@ -133,10 +133,8 @@ void LevelsManager::DeserializeLevelsQueue() {
         return;
     }
     if (!(*running > *saved)) return;
-    if (_levelLoopIndex != 0)
-        LevelsQueueUtility::InjectNewLevels(_levelsQueue, *saved, *running, levels);
-    else
-        LevelsQueueUtility::PushBack(_levelsQueue, *saved, *running, levels);
+    if (_levelLoopIndex != 0) LevelsQueueUtility::InjectNewLevels(_levelsQueue, *saved, *running, levels);
+    else LevelsQueueUtility::PushBack(_levelsQueue, *saved, *running, levels);
 }
 
 void LevelsManager::SaveCurrentInfo() {
@@ -168,8 +166,7 @@ void LevelsManager::SetPreviousLevel() {
     const int i = CurrentLevelInfo().Index;
     _levelsQueue.clear();
     if (i != 0) {
-        for (std::size_t k = static_cast<std::size_t>(i - 1); k < levels.size(); ++k)
-            _levelsQueue.push_back(levels[k].SceneName);
+        for (std::size_t k = static_cast<std::size_t>(i - 1); k < levels.size(); ++k) _levelsQueue.push_back(levels[k].SceneName);
     } else {
         _levelLoopIndex = std::max(_levelLoopIndex - 1, 0);
         _levelsQueue.push_back(levels.back().SceneName);
@@ -191,8 +188,7 @@ void LevelsManager::LoadLevel(std::string_view sceneName) {
         _debugLevelInfo.reset();
         _overallLevelIndex = levels[static_cast<std::size_t>(i)].Index;
         _levelLoopIndex = 0;
-        for (std::size_t k = static_cast<std::size_t>(i); k < levels.size(); ++k)
-            _levelsQueue.push_back(levels[k].SceneName);
+        for (std::size_t k = static_cast<std::size_t>(i); k < levels.size(); ++k) _levelsQueue.push_back(levels[k].SceneName);
         SaveCurrentInfo();
     }
     LoadLevel();

@@ -18,10 +18,8 @@ LevelsQueue LevelsQueueUtility::ParseSavedQueue(std::string_view text, const Lev
     while (true) {
         const std::size_t comma = text.find(',', start);
         const std::string_view piece = text.substr(start, comma == text.npos ? text.npos : comma - start);
-        if (HasLevel(piece, levels))
-            queue.emplace_back(piece);
-        else
-            Engine::Log::Warning("[LevelsQueueUtility] Level {} not found in current config.", piece);
+        if (HasLevel(piece, levels)) queue.emplace_back(piece);
+        else Engine::Log::Warning("[LevelsQueueUtility] Level {} not found in current config.", piece);
         if (comma == text.npos) break;
         start = comma + 1;
     }
@@ -34,8 +32,7 @@ LevelsQueue LevelsQueueUtility::BuildDefaultQueue(const LevelsList& levels) {
     return queue;
 }
 
-void LevelsQueueUtility::PushBack(LevelsQueue& queue, const Version& saved, const Version& running,
-                                  const LevelsList& levels) {
+void LevelsQueueUtility::PushBack(LevelsQueue& queue, const Version& saved, const Version& running, const LevelsList& levels) {
     if (!(running > saved) || queue.empty()) return;
     std::set<std::string, std::less<>> present(queue.begin(), queue.end());
     for (const auto& level : levels) {
@@ -59,10 +56,8 @@ void LevelsQueueUtility::InjectNewLevels(LevelsQueue& queue, const Version& save
         seen.insert(level.SceneName);
     }
     for (std::size_t i = 1; i < previous.size(); ++i) {
-        if (seen.insert(previous[i]).second)
-            queue.push_back(previous[i]);
-        else
-            Engine::Log::Warning("[LevelsQueueUtility] Prevented duplicate level '{}' in queue.", previous[i]);
+        if (seen.insert(previous[i]).second) queue.push_back(previous[i]);
+        else Engine::Log::Warning("[LevelsQueueUtility] Prevented duplicate level '{}' in queue.", previous[i]);
     }
 }
 

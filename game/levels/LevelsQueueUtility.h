@@ -20,8 +20,7 @@ public:
     // First loop: new levels go to the end of the queue.
     static void PushBack(LevelsQueue& queue, const Version& saved, const Version& running, const LevelsList& levels);
     // Later loops: new levels come right after the current one, without repeats.
-    static void InjectNewLevels(LevelsQueue& queue, const Version& saved, const Version& running,
-                                const LevelsList& levels);
+    static void InjectNewLevels(LevelsQueue& queue, const Version& saved, const Version& running, const LevelsList& levels);
     static bool HasLevel(std::string_view sceneName, const LevelsList& levels);
     static std::string Serialize(const LevelsQueue& queue);
 };

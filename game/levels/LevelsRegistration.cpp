@@ -67,21 +67,21 @@ void RegisterLevelComponents(Engine::ComponentRegistry& registry) {
         "MiniMissionCheckpointGizmo",
         [](MiniMissionCheckpointGizmo& g, const json& j, SceneReadContext&) { g.SetLabel(Fields::String(j, "label")); });
     registry.Register<LevelCoinsRewardConfigurator>("LevelCoinsRewardConfigurator");
-    registry.Register<Themes::ThemeController>("ThemeController", [](Themes::ThemeController& t, const json& j, SceneReadContext&) {
-        if (!j.contains("variants") || !j["variants"].is_array()) return;
-        for (const auto& v : j["variants"])
-            if (v.is_object()) t._variants.push_back({Fields::String(v, "name"), Fields::String(v, "scenery")});
-    });
-    registry.Register<LevelCollectablesService>(
-        "LevelCollectablesService", [](LevelCollectablesService& s, const json& j, SceneReadContext& c) {
-            s._scope = Fields::String(j, "scope", "Level") == "Event" ? LevelCollectablesScope::Event
-                                                                     : LevelCollectablesScope::Level;
-            if (!j.contains("collectables") || !j["collectables"].is_array()) return;
-            s._collectables.resize(j["collectables"].size());
-            for (std::size_t i = 0; i < j["collectables"].size(); ++i)
-                if (j["collectables"][i].is_string())
-                    ComponentRef<Collectable>(j["collectables"][i].get<std::string>(), c, s._collectables[i]);
+    registry.Register<Themes::ThemeController>(
+        "ThemeController", [](Themes::ThemeController& t, const json& j, SceneReadContext&) {
+            if (!j.contains("variants") || !j["variants"].is_array()) return;
+            for (const auto& v : j["variants"])
+                if (v.is_object()) t._variants.push_back({Fields::String(v, "name"), Fields::String(v, "scenery")});
         });
+    registry.Register<LevelCollectablesService>("LevelCollectablesService", [](LevelCollectablesService& s, const json& j,
+                                                                               SceneReadContext& c) {
+        s._scope = Fields::String(j, "scope", "Level") == "Event" ? LevelCollectablesScope::Event : LevelCollectablesScope::Level;
+        if (!j.contains("collectables") || !j["collectables"].is_array()) return;
+        s._collectables.resize(j["collectables"].size());
+        for (std::size_t i = 0; i < j["collectables"].size(); ++i)
+            if (j["collectables"][i].is_string())
+                ComponentRef<Collectable>(j["collectables"][i].get<std::string>(), c, s._collectables[i]);
+    });
     registry.Register<Collectable>("Collectable", [](Collectable& p, const json& j, SceneReadContext&) {
         if (auto id = SerializableGuid::Parse(Fields::String(j, "id"))) p.id = *id;
         p.kind = Fields::String(j, "kind", p.kind);

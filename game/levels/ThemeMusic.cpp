@@ -21,9 +21,7 @@ void ThemeMusic::Start() {
     _subscription = DatabaseController::SubscribeInitialized([this] { Apply(); });
 }
 
-void ThemeMusic::OnDestroy() {
-    _subscription.Release();
-}
+void ThemeMusic::OnDestroy() { _subscription.Release(); }
 
 void ThemeMusic::Apply() {
     const std::string name = ThemeController::GetActiveThemeName();

@@ -13,8 +13,8 @@ void TimeLimitedEventLevelsManager::Inject(Engine::Container& container) {
               container.TryResolve<ILoadingOverlay>(), container.TryResolve<IUpgradesSwitch>());
 }
 
-void TimeLimitedEventLevelsManager::Construct(ILevelsManager& levelsManager, IMusicTrackSwitch* music,
-                                              ILoadingOverlay* overlay, IUpgradesSwitch* upgrades) {
+void TimeLimitedEventLevelsManager::Construct(ILevelsManager& levelsManager, IMusicTrackSwitch* music, ILoadingOverlay* overlay,
+                                              IUpgradesSwitch* upgrades) {
     _levelsManager = &levelsManager;
     _musicManager = music;
     _overlay = overlay;
@@ -39,10 +39,8 @@ void TimeLimitedEventLevelsManager::AfterFadeIn(std::function<void()> then) {
         _switchLoading = true;
         then();
     };
-    if (_overlay)
-        _overlay->FadeIn(std::move(then));
-    else
-        then();
+    if (_overlay) _overlay->FadeIn(std::move(then));
+    else then();
 }
 
 void TimeLimitedEventLevelsManager::LoadEventLevel(const std::string& eventRunKey,

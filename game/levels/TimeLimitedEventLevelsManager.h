@@ -22,8 +22,7 @@ public:
     std::string _eventSceneName;
 
     void Inject(Engine::Container& container) override;
-    void Construct(ILevelsManager& levelsManager, IMusicTrackSwitch* music, ILoadingOverlay* overlay,
-                   IUpgradesSwitch* upgrades);
+    void Construct(ILevelsManager& levelsManager, IMusicTrackSwitch* music, ILoadingOverlay* overlay, IUpgradesSwitch* upgrades);
 
     const std::string& CurrentEventRunKey() const override { return _currentEventRunKey; }
     void LoadEventLevel(const std::string& eventRunKey, const std::vector<UpgradePrefsInt*>& eventUpgrades,

@@ -134,7 +134,8 @@ struct OfferProducts {
         f.type = Store::ProductKind::Consumable;
         f.titleName = f.name = title;
         f.listPrice = {fmt::format("€{:.2f}", price), price, "EUR"};
-        return catalog.Add(std::make_unique<Store::OfferProductData>(std::move(f), Store::OfferProductData::Offer::ScheduledOffer));
+        return catalog.Add(
+            std::make_unique<Store::OfferProductData>(std::move(f), Store::OfferProductData::Offer::ScheduledOffer));
     }
 };
 
@@ -232,9 +233,8 @@ public:
                     config._originalPriceProduct = &products.christmasReference;
                     return std::make_unique<ChristmasOfferController>(
                         config, c.Resolve<IOfferClock>(), c.Resolve<ChristmasViews>().views,
-                        c.Resolve<Rewards::RewardGranterController>(), c.Resolve<ILevelsProgressionTracker>(),
-                        GameClock(c), c.Resolve<IAttemptTracker>(), c.Resolve<ITimerService>(),
-                        c.Resolve<Analytics::IGameAnalytics>());
+                        c.Resolve<Rewards::RewardGranterController>(), c.Resolve<ILevelsProgressionTracker>(), GameClock(c),
+                        c.Resolve<IAttemptTracker>(), c.Resolve<ITimerService>(), c.Resolve<Analytics::IGameAnalytics>());
                 })
             .AsSelf()
             .As<IScheduledOffer, Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
@@ -260,8 +260,9 @@ void LiveOpsFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& co
     builder.Scope().SetInstaller(FeatureInstaller::DailyLoginReward, std::make_unique<DailyLoginRewardInstaller>(k.daily));
 
     const auto& screens = builder.Shared<Frostmere::UI::GameScreens>();
-    const LiveOpsViews views = BuildLiveOpsScreens(builder.Shared<Frostmere::UI::ScreenKit>(), screens.popupManager->GetGameObject(),
-                                                   *screens.menu->OffersArea(), builder.Shared<Store::ShopBlockKit>(), k.daily);
+    const LiveOpsViews views = BuildLiveOpsScreens(builder.Shared<Frostmere::UI::ScreenKit>(),
+                                                   screens.popupManager->GetGameObject(), *screens.menu->OffersArea(),
+                                                   builder.Shared<Store::ShopBlockKit>(), k.daily);
     builder.Scope().AddSceneComponent([hasTimeServer, views](Engine::ContainerBuilder& b) {
         // clang-format off
         b.Register<OfferClock>(Lifetime::Single, [hasTimeServer](Engine::Container& c) {

@@ -59,8 +59,8 @@ struct Look {
 
 // A row of three reward slots, the shown ones centred however many there are: a pill each with
 // the reward's icon, its amount and a tap that shows what a chest holds.
-ScheduledOfferRewardSlots& RewardRow(ScreenKit& kit, Engine::GameObject& parent, const Frostmere::UI::Placement& at, float spacing,
-                                     Vector2 slotSize, float iconSize, float fontSize, Vector2 amountSize) {
+ScheduledOfferRewardSlots& RewardRow(ScreenKit& kit, Engine::GameObject& parent, const Frostmere::UI::Placement& at,
+                                     float spacing, Vector2 slotSize, float iconSize, float fontSize, Vector2 amountSize) {
     auto& row = kit.Rect(parent, "Rewards");
     ScreenKit::Place(row, at);
     auto& line = row.AddComponent<Engine::HorizontalLayoutGroup>();
@@ -77,8 +77,11 @@ ScheduledOfferRewardSlots& RewardRow(ScreenKit& kit, Engine::GameObject& parent,
         auto& amount = kit.LabelAt(slot, "Amount", "", fontSize, {Bottom, {0, 10}, amountSize, {0.5f, 0}}, Palette::Gold);
         auto& tap = slot.AddComponent<Engine::Button>();
         tap.SetTransition(Engine::Selectable::Transition::None);
-        slotParts.push_back({Engine::Ref<Engine::GameObject>(&slot), Engine::Ref<Engine::Image>(&icon),
-                             Engine::Ref<Engine::Text>(&amount), Engine::Ref<Engine::Button>(&tap), {}});
+        slotParts.push_back({Engine::Ref<Engine::GameObject>(&slot),
+                             Engine::Ref<Engine::Image>(&icon),
+                             Engine::Ref<Engine::Text>(&amount),
+                             Engine::Ref<Engine::Button>(&tap),
+                             {}});
     }
     slots.SetSlots(std::move(slotParts), kit.Sprites());
     return slots;
@@ -87,45 +90,47 @@ ScheduledOfferRewardSlots& RewardRow(ScreenKit& kit, Engine::GameObject& parent,
 ScheduledOfferPopup& BuildPopup(ScreenKit& kit, Engine::GameObject& layer, const std::string& id, const Look& look,
                                 bool withCooldown) {
     ScheduledOfferPopup::Parts parts;
-    auto built = kit.Popup<ScheduledOfferPopup>(layer, {id, {660, 560}, look.title, look.band}, [&](Engine::GameObject& panel, auto&) {
-        auto& timeText = kit.LabelAt(panel, "Countdown", "", 32, {Top, {0, -104}, {600, 44}, {0.5f, 1}}, Palette::Ink, true, false);
-        auto& countdown = Countdown(timeText, "ENDS IN {0}", Utility::TimerFormat::TopTwoUnitsDHM);
+    auto built = kit.Popup<ScheduledOfferPopup>(
+        layer, {id, {660, 560}, look.title, look.band}, [&](Engine::GameObject& panel, auto&) {
+            auto& timeText = kit.LabelAt(panel, "Countdown", "", 32, {Top, {0, -104}, {600, 44}, {0.5f, 1}}, Palette::Ink, true,
+                                         false);
+            auto& countdown = Countdown(timeText, "ENDS IN {0}", Utility::TimerFormat::TopTwoUnitsDHM);
 
         // Three slots side by side.
-        auto& slots = RewardRow(kit, panel, {Center, {0, 30}, {600, 180}}, 15, {180, 180}, 100, 34, {170, 48});
+            auto& slots = RewardRow(kit, panel, {Center, {0, 30}, {600, 180}}, 15, {180, 180}, 100, 34, {170, 48});
         // What a chest holds, over the chest when it is tapped.
-        auto& tip = kit.PillAt(panel, "ChestTooltip", {Center, {0, 150}, {520, 70}});
-        auto& tipText = kit.Label(tip, "Text", "", 28);
-        tipText.GetRectTransform()->Stretch({12, 12, 6, 6});
-        auto& tooltip = tip.AddComponent<RewardPreviewTooltip>();
-        tooltip.SetLabel(&tipText);
-        tip.SetActive(false);
-        slots.SetTooltip(&tooltip);
+            auto& tip = kit.PillAt(panel, "ChestTooltip", {Center, {0, 150}, {520, 70}});
+            auto& tipText = kit.Label(tip, "Text", "", 28);
+            tipText.GetRectTransform()->Stretch({12, 12, 6, 6});
+            auto& tooltip = tip.AddComponent<RewardPreviewTooltip>();
+            tooltip.SetLabel(&tipText);
+            tip.SetActive(false);
+            slots.SetTooltip(&tooltip);
 
-        auto& buy = kit.ButtonAt(panel, "Buy", "$", look.face, look.shade, {Bottom, {0, 34}, {300, 104}, {0.5f, 0}}, 46);
-        parts.analyticsName = id;
-        parts.countdown = &countdown;
-        parts.rewardSlots = &slots;
-        parts.purchaseButton = &buy;
-        parts.priceLabel = buy.Label();
+            auto& buy = kit.ButtonAt(panel, "Buy", "$", look.face, look.shade, {Bottom, {0, 34}, {300, 104}, {0.5f, 0}}, 46);
+            parts.analyticsName = id;
+            parts.countdown = &countdown;
+            parts.rewardSlots = &slots;
+            parts.purchaseButton = &buy;
+            parts.priceLabel = buy.Label();
 
         // The reference price, crossed out, beside the buy button.
-        auto& original =
-            kit.LabelAt(panel, "OriginalPrice", "", 34, {Bottom, {-240, 70}, {150, 50}, {0.5f, 0}}, Palette::RedShade, true, false);
-        auto& strike = kit.IconAt(original.GetGameObject(), "Strike", "white", {Center, {0, 0}, {130, 5}}, Palette::RedShade);
-        strike.SetPreserveAspect(false);
-        parts.priceArea._originalPriceLabel = Engine::Ref<Engine::Text>(&original);
+            auto& original = kit.LabelAt(panel, "OriginalPrice", "", 34, {Bottom, {-240, 70}, {150, 50}, {0.5f, 0}},
+                                         Palette::RedShade, true, false);
+            auto& strike = kit.IconAt(original.GetGameObject(), "Strike", "white", {Center, {0, 0}, {130, 5}}, Palette::RedShade);
+            strike.SetPreserveAspect(false);
+            parts.priceArea._originalPriceLabel = Engine::Ref<Engine::Text>(&original);
 
-        if (withCooldown) {
-            auto& cooldown = kit.PillAt(panel, "Cooldown", {Bottom, {0, 34}, {420, 104}, {0.5f, 0}});
-            auto& wait = kit.Label(cooldown, "Wait", "", 34);
-            wait.GetRectTransform()->Stretch({16, 16, 8, 8});
-            parts.priceArea._cooldownRoot = Engine::Ref<Engine::GameObject>(&cooldown);
-            parts.priceArea._cooldownTimerLabel = Engine::Ref<Utility::CountdownTimerLabel>(
-                &Countdown(wait, "AGAIN IN {0}", Utility::TimerFormat::HoursMinutesSeconds));
-            cooldown.SetActive(false);
-        }
-    });
+            if (withCooldown) {
+                auto& cooldown = kit.PillAt(panel, "Cooldown", {Bottom, {0, 34}, {420, 104}, {0.5f, 0}});
+                auto& wait = kit.Label(cooldown, "Wait", "", 34);
+                wait.GetRectTransform()->Stretch({16, 16, 8, 8});
+                parts.priceArea._cooldownRoot = Engine::Ref<Engine::GameObject>(&cooldown);
+                parts.priceArea._cooldownTimerLabel = Engine::Ref<Utility::CountdownTimerLabel>(
+                    &Countdown(wait, "AGAIN IN {0}", Utility::TimerFormat::HoursMinutesSeconds));
+                cooldown.SetActive(false);
+            }
+        });
     parts.closeButton = built.close;
     built.popup.SetParts(std::move(parts));
     return built.popup;
@@ -173,8 +178,8 @@ ScheduledOfferShopBlock& BuildShopBlock(ScreenKit& kit, Engine::GameObject& fram
         auto& wait = kit.Label(cooldown.GetGameObject(), "Wait", "", 26, Palette::Ink);
         wait.GetRectTransform()->Stretch({10, 10, 6, 6});
         parts.priceArea._cooldownRoot = Engine::Ref<Engine::GameObject>(&cooldown.GetGameObject());
-        parts.priceArea._cooldownTimerLabel =
-            Engine::Ref<Utility::CountdownTimerLabel>(&Countdown(wait, "AGAIN IN {0}", Utility::TimerFormat::HoursMinutesSeconds));
+        parts.priceArea._cooldownTimerLabel = Engine::Ref<Utility::CountdownTimerLabel>(
+            &Countdown(wait, "AGAIN IN {0}", Utility::TimerFormat::HoursMinutesSeconds));
         parts.additionalButtons.push_back(&cooldown);
         cooldown.GetGameObject().SetActive(false);
     }
@@ -276,7 +281,8 @@ Daily::DailyLoginRewardPopup& BuildDailyLoginPopup(ScreenKit& kit, Engine::GameO
     Daily::DailyLoginRewardPopup::Parts parts;
     const PopupLook look{DailyLoginReward::DailyLoginRewardViews::PopupId, {660, 640}, "DAILY REWARD", Palette::Orange, {0, -40}};
     auto built = kit.Popup<Daily::DailyLoginRewardPopup>(layer, look, [&](Engine::GameObject& panel, auto&) {
-        auto& timeText = kit.LabelAt(panel, "Countdown", "", 24, {Top, {0, -88}, {600, 32}, {0.5f, 1}}, Palette::Ink, true, false);
+        auto& timeText = kit.LabelAt(panel, "Countdown", "", 24, {Top, {0, -88}, {600, 32}, {0.5f, 1}}, Palette::Ink, true,
+                                     false);
         parts.timerLabel = &Countdown(timeText, "NEXT REWARD IN {0}", Utility::TimerFormat::HoursMinutesSeconds);
 
         // Six days in two rows of three, the seventh wide beneath them.
@@ -285,8 +291,9 @@ Daily::DailyLoginRewardPopup& BuildDailyLoginPopup(ScreenKit& kit, Engine::GameO
         auto& tracker = days.AddComponent<Daily::DailyLoginRewardDayTrackerWidget>();
         std::vector<Daily::DailyLoginRewardDaySlotWidget*> slots;
         for (int d = 0; d < 6; ++d)
-                slots.push_back(&BuildDaySlot(
-                kit, days, d, {-205.0f + 205.0f * static_cast<float>(d % 3), 104.0f - 104.0f * static_cast<float>(d / 3)}, {195, 96}));
+            slots.push_back(&BuildDaySlot(
+                kit, days, d, {-205.0f + 205.0f * static_cast<float>(d % 3), 104.0f - 104.0f * static_cast<float>(d / 3)},
+                {195, 96}));
         slots.push_back(&BuildDaySlot(kit, days, 6, {0, -104}, {605, 96}));
         tracker.SetSlots(std::move(slots));
         parts.dayTracker = &tracker;
@@ -311,8 +318,8 @@ Daily::DailyLoginRewardPopup& BuildDailyLoginPopup(ScreenKit& kit, Engine::GameO
         LayOutMilestones(kit, milestones, config.Milestones(), tooltip);
         parts.milestoneTracker = &milestones;
 
-        parts.claimButton =
-            &kit.ButtonAt(panel, "Claim", "CLAIM", Palette::Green, Palette::GreenShade, {Bottom, {0, 18}, {460, 76}, {0.5f, 0}}, 34);
+        parts.claimButton = &kit.ButtonAt(panel, "Claim", "CLAIM", Palette::Green, Palette::GreenShade,
+                                          {Bottom, {0, 18}, {460, 76}, {0.5f, 0}}, 34);
     });
     parts.closeButton = built.close;
     built.popup.SetParts(parts);
@@ -343,8 +350,8 @@ void LayOutMilestones(ScreenKit& kit, Daily::DailyLoginRewardMilestoneTrackerWid
         auto& slot = root.AddComponent<Daily::DailyLoginRewardMilestoneSlotWidget>();
         auto& tap = chest.GetGameObject().AddComponent<Engine::Button>();
         tap.SetTransition(Engine::Selectable::Transition::None);
-        slot.SetParts({&label, &chest.GetGameObject(), &glow.GetGameObject(), &check.GetGameObject(), &tap, chest.GetRectTransform(),
-                       &tooltip});
+        slot.SetParts({&label, &chest.GetGameObject(), &glow.GetGameObject(), &check.GetGameObject(), &tap,
+                       chest.GetRectTransform(), &tooltip});
         slots.push_back(&slot);
     }
     auto* bar = track.GetComponentInChildren<Frostmere::UI::WidthProgressBar>(true);
@@ -372,7 +379,7 @@ LiveOpsViews BuildLiveOpsScreens(ScreenKit& kit, Engine::GameObject& popupLayer,
     auto& coinRushButton = BuildButton<CoinRushMenuButton>(kit, offersArea, "CoinRushButton", coinRush, 10);
     const Look daily{"DAILY REWARD", Palette::Orange, Palette::Green, Palette::GreenShade, "chest", "DAILY"};
     auto& dailyButton = BuildButton<DailyLoginRewardMenuButton>(kit, offersArea, "DailyLoginRewardButton", daily, 30);
-    return {christmasPopup, coinRushPopup, dailyPopup,     christmasBlock, coinRushBlock,
+    return {christmasPopup, coinRushPopup, dailyPopup,      christmasBlock, coinRushBlock,
             christmasEntry, coinRushEntry, christmasButton, coinRushButton, dailyButton};
 }
 

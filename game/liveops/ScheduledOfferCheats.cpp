@@ -27,8 +27,7 @@ std::string Mark(bool ok) { return ok ? "yes" : "NO"; }
 std::string Day(DateTime t) { return t.ToRoundTrip().substr(0, 16); }
 } // namespace
 
-std::vector<std::string> ScheduledOfferCheats::AvailabilityChecks(const ScheduledOfferControllerBase& offer,
-                                                                  bool timeValid) {
+std::vector<std::string> ScheduledOfferCheats::AvailabilityChecks(const ScheduledOfferControllerBase& offer, bool timeValid) {
     return {fmt::format("Enabled: {}", Mark(offer.IsEnabledAtStart())),
             fmt::format("Schedule loaded: {}", Mark(offer.HasSchedule())),
             fmt::format("Time valid: {}", Mark(timeValid)),

@@ -26,9 +26,8 @@ std::string FormatTimeSpan(TimeSpan value) {
 }
 
 std::string NotificationData::ToString() const {
-    return fmt::format("ID: {0};\n Title: {1};\n Body: {2};\n FireTime: {3};\n RepeatInterval: {4};\n ChannelId: {5}", Id,
-                       Title, Body, FormatDateTime(FireTime), RepeatInterval ? FormatTimeSpan(*RepeatInterval) : "",
-                       ChannelId);
+    return fmt::format("ID: {0};\n Title: {1};\n Body: {2};\n FireTime: {3};\n RepeatInterval: {4};\n ChannelId: {5}", Id, Title,
+                       Body, FormatDateTime(FireTime), RepeatInterval ? FormatTimeSpan(*RepeatInterval) : "", ChannelId);
 }
 
 } // namespace Frostmere::Notifications

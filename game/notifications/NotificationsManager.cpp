@@ -27,9 +27,7 @@ std::optional<DateTime> FromUnix(std::int64_t seconds) {
 
 } // namespace
 
-NotificationsManager::~NotificationsManager() {
-    *_alive = false;
-}
+NotificationsManager::~NotificationsManager() { *_alive = false; }
 
 void NotificationsManager::Inject(Engine::Container& container) {
     // Optional: the run's descriptor only adds the level to the permission events' analytics.
@@ -109,8 +107,7 @@ void NotificationsManager::OnApplicationFocus(bool hasFocus) {
         out.largeIcon = data->LargeIcon;
         out.channelId = data->ChannelId;
         out.fireTimeUnix = ToUnix(data->FireTime);
-        if (data->RepeatInterval)
-            out.repeatIntervalSeconds = static_cast<std::int64_t>(data->RepeatInterval->TotalSeconds());
+        if (data->RepeatInterval) out.repeatIntervalSeconds = static_cast<std::int64_t>(data->RepeatInterval->TotalSeconds());
         _service->Send(out);
     }
 }
@@ -159,8 +156,7 @@ Engine::Task<bool> NotificationsManager::RequestPermissionsAsync() {
 void NotificationsManager::CheckIntent() {
     Analytics::MetaAnalytics* meta = _analytics ? _analytics->MetaOrNull() : nullptr;
     if (!meta) return;
-    const std::int32_t missionID =
-        _gameManager ? _gameManager->MissionID(_gameManager->GetRunInfo(0)) : 0;
+    const std::int32_t missionID = _gameManager ? _gameManager->MissionID(_gameManager->GetRunInfo(0)) : 0;
     const DateTime now = DeviceClock::Now();
     if (_service) {
         if (const auto opened = _service->LastOpenedNotification()) {
@@ -182,10 +178,8 @@ void NotificationsManager::CheckIntent() {
             latestMinutes = minutes;
         }
     }
-    if (latest)
-        meta->TrackPushNotificationStatus(false, fmt::format("{}", latest->NotificationId()), latestMinutes, missionID);
-    else
-        meta->TrackPushNotificationStatus(false, "-1", -1, missionID);
+    if (latest) meta->TrackPushNotificationStatus(false, fmt::format("{}", latest->NotificationId()), latestMinutes, missionID);
+    else meta->TrackPushNotificationStatus(false, "-1", -1, missionID);
 }
 
 } // namespace Frostmere::Notifications

@@ -11,8 +11,7 @@ namespace Frostmere::Notifications {
 
 TicketsNotificationsScheduler::TicketsNotificationsScheduler() {
     _id = 1003;
-    _channel = {"brindlehop_tickets_channel", "Brindlehop Notifications",
-                "Get exciting updates and reminders about Brindlehop!"};
+    _channel = {"brindlehop_tickets_channel", "Brindlehop Notifications", "Get exciting updates and reminders about Brindlehop!"};
     _largeIcon = "daily_icon_large";
     _emptyPhrase = "Time to play!";
     _phrases = {"🎟️ All tickets are restored! Time to sled! ⛄", "❄️ Your tickets are fully restored! Let’s sled! 🛷",

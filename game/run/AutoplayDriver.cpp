@@ -163,8 +163,8 @@ void AutoplayDriver::Inject(Engine::Container& container) {
 std::string AutoplayDriver::UpgradeLevels() const {
     if (!_upgrades) return "none";
     IRunUpgrades& u = *_upgrades;
-    return fmt::format("slingshot {} sled {} income {} rocket {}", u.Level(UpgradeType::Slingshot),
-                       u.Level(UpgradeType::Sled), u.Level(UpgradeType::Income), u.Level(UpgradeType::Booster));
+    return fmt::format("slingshot {} sled {} income {} rocket {}", u.Level(UpgradeType::Slingshot), u.Level(UpgradeType::Sled),
+                       u.Level(UpgradeType::Income), u.Level(UpgradeType::Booster));
 }
 
 void AutoplayDriver::CollectRewards() {
@@ -312,16 +312,15 @@ void AutoplayDriver::Update() {
             _phaseStart = now;
             if (++_refusedPulls >= 5) {
                 _input->Scripted().Release(MoveAction);
-                if (_options.print) _options.print(_launchRefused ? "  launch refused five times (out of tickets); stopping"
-                                                                  : "  the slingshot did not launch five times; stopping");
+                if (_options.print)
+                    _options.print(_launchRefused ? "  launch refused five times (out of tickets); stopping"
+                                                  : "  the slingshot did not launch five times; stopping");
                 Finish(1);
             }
         }
         break;
     }
-    case Phase::OutOfTickets:
-        WaitForTickets(now);
-        break;
+    case Phase::OutOfTickets: WaitForTickets(now); break;
     case Phase::Riding:
         WatchRide(now);
         if (_stopped || state == GameState::GameOver) {
@@ -440,8 +439,7 @@ std::uint64_t AutoplayDriver::StateHash() const {
     std::uint64_t hash = 1469598103934665603ull;
     for (std::size_t i = 0; i < _results.size(); ++i) hash = Fnv(hash, _results[i].Line(static_cast<int>(i) + 1));
     if (_wallet)
-        hash = Fnv(hash, fmt::format("{} {} {}", _wallet->Coins().Value(), _wallet->Gems().Value(),
-                                     _wallet->Tickets().Value()));
+        hash = Fnv(hash, fmt::format("{} {} {}", _wallet->Coins().Value(), _wallet->Gems().Value(), _wallet->Tickets().Value()));
     if (LocalStorage::HasStore())
         hash = Fnv(hash, fmt::format("{} {} {}", LocalStorage::GetInt("run_number", 0), LocalStorage::GetInt("o_try", 0),
                                      LocalStorage::GetInt("minimission_index", 0)));

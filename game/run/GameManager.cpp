@@ -150,8 +150,8 @@ void GameManager::OnLevelLoaded(const LevelLoadingEndEvent& e) {
 }
 
 void GameManager::Restart(bool restartLevel, bool fromGame) {
-    Engine::Log::Info("[GameManager] Restart — restartLevel: {0}, fromGame: {1}, justLoaded: {2}", restartLevel,
-                      fromGame, _justLoaded);
+    Engine::Log::Info("[GameManager] Restart — restartLevel: {0}, fromGame: {1}, justLoaded: {2}", restartLevel, fromGame,
+                      _justLoaded);
     // A restart resets and counts in many places; on disk it is one step.
     LocalStorage::Transaction step;
     if (fromGame) {
@@ -276,8 +276,7 @@ void GameManager::OnPlayerStopped(bool finish) {
     if (_gameOverProcessor) {
         // A failing reward step must not keep the stop from the end screens.
         try {
-            _gameOverProcessor->Emit(position, _score, direction, finish,
-                                     _level ? _level->OverallLevelIndex() : 0);
+            _gameOverProcessor->Emit(position, _score, direction, finish, _level ? _level->OverallLevelIndex() : 0);
         } catch (const std::exception& e) {
             Engine::Log::Error("[GameManager] Rewards of the run failed: {}", e.what());
         }
@@ -305,8 +304,7 @@ RunInfo GameManager::GetRunInfo(float distance) const {
     info.Progress = std::nearbyint(_scoreClamped * 100.0f);
     const int overall = _level ? _level->OverallLevelIndex() : 0;
     int mini = RunRecords::GetSavedPrevLevel() == overall ? RunRecords::GetSavedMiniLevel() : 1;
-    if (distance != 0 && _level && _level->HasLoadedLevel())
-        mini = std::max(mini, _level->GetMinimissionIndex(distance));
+    if (distance != 0 && _level && _level->HasLoadedLevel()) mini = std::max(mini, _level->GetMinimissionIndex(distance));
     info.OverallLevelIndex = overall;
     if (_level) info.LevelInfo = _level->CurrentLevelInfo();
     info.StartedType = _levelStartedType;

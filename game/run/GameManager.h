@@ -43,8 +43,8 @@ public:
     // (finish, position, camera forward): the stop as the end screens receive it.
     CallbackList<bool, Engine::Vector3, Engine::Vector3> OnStopped;
 
-    void Construct(IRunLevel& level, IRunUpgrades& upgrades, IRunAnalytics& analytics, IRunOffers& offers,
-                   IHaptics& haptics, IFogDensity& fog);
+    void Construct(IRunLevel& level, IRunUpgrades& upgrades, IRunAnalytics& analytics, IRunOffers& offers, IHaptics& haptics,
+                   IFogDensity& fog);
     void Inject(Engine::Container& container) override;
     void SetScene(GameOverProcessor* processor, SlingshotController* slingshot, PlayerController* player,
                   Engine::Transform* camera);

@@ -59,7 +59,9 @@ void GameOverProcessor::Inject(Engine::Container& c) {
               c.Resolve<ITicketMultiplier>(), c.Resolve<IRunFeedback>());
 }
 
-void GameOverProcessor::OnEnable() { _subscriptions.push_back(EventBus<AirTimeEndedEvent>::Register(this, &GameOverProcessor::OnAirTimeEnded)); }
+void GameOverProcessor::OnEnable() {
+    _subscriptions.push_back(EventBus<AirTimeEndedEvent>::Register(this, &GameOverProcessor::OnAirTimeEnded));
+}
 
 void GameOverProcessor::OnDisable() { _subscriptions.clear(); }
 
@@ -115,7 +117,8 @@ void GameOverProcessor::TrySendReviewRequest(int levelIndex) {
         prompt();
         LocalStorage::SetBool(FIRST_REVIEW_KEY, true);
         LocalStorage::SetInt(FIRST_REVIEW_LEVEL_KEY, levelIndex);
-    } else if (levelIndex != LocalStorage::GetInt(FIRST_REVIEW_LEVEL_KEY, -1) && !LocalStorage::GetBool(SECOND_REVIEW_KEY, false)) {
+    } else if (levelIndex != LocalStorage::GetInt(FIRST_REVIEW_LEVEL_KEY, -1) &&
+               !LocalStorage::GetBool(SECOND_REVIEW_KEY, false)) {
         prompt();
         LocalStorage::SetBool(SECOND_REVIEW_KEY, true);
     }

@@ -14,8 +14,8 @@ namespace Frostmere {
 
 using Engine::Vector3;
 
-bool PhysicsUtility::PredictRaycastHit(const Engine::Rigidbody& body, int steps, int stepStride,
-                                       std::uint32_t layerMask, float, PredictRaycastHitInfo& info) {
+bool PhysicsUtility::PredictRaycastHit(const Engine::Rigidbody& body, int steps, int stepStride, std::uint32_t layerMask, float,
+                                       PredictRaycastHitInfo& info) {
     info = PredictRaycastHitInfo();
     Engine::PhysicsWorld* world = body.GetRuntime().GetSystem<Engine::PhysicsWorld>();
     if (!world || steps <= 0 || stepStride <= 0) return false;
@@ -28,8 +28,7 @@ bool PhysicsUtility::PredictRaycastHit(const Engine::Rigidbody& body, int steps,
         const float d = glm::length(next - p);
         const Vector3 direction = d > 1e-5f ? (next - p) / d : Vector3(0);
         Engine::RaycastHit hit;
-        if (d > 1e-5f &&
-            world->Raycast(p, direction, hit, d, layerMask, Engine::QueryTriggerInteraction::Ignore)) {
+        if (d > 1e-5f && world->Raycast(p, direction, hit, d, layerMask, Engine::QueryTriggerInteraction::Ignore)) {
             info = PredictRaycastHitInfo(hit, s, glm::length(p - hit.point) / d);
             return true;
         }
@@ -54,8 +53,7 @@ Vector3 PhysicsUtility::GetNormalTo(const Engine::Collider& target, const Vector
     if (!world) return Engine::Math::Up;
     // The cast is meant for that collider alone: look through every hit on its layer.
     std::array<Engine::RaycastHit, 8> hits;
-    const int count = world->RaycastAll(origin, dir, hits, 2.0f * distance,
-                                        Engine::Layers::Mask(target.GetGameObject().Layer()),
+    const int count = world->RaycastAll(origin, dir, hits, 2.0f * distance, Engine::Layers::Mask(target.GetGameObject().Layer()),
                                         Engine::QueryTriggerInteraction::Collide);
     for (int i = 0; i < count; ++i)
         if (hits[static_cast<std::size_t>(i)].collider == &target) return hits[static_cast<std::size_t>(i)].normal;

@@ -30,8 +30,7 @@ public:
     static bool PredictRaycastHit(const Engine::Rigidbody& body, int steps, int stepStride, std::uint32_t layerMask,
                                   float debugDuration, PredictRaycastHitInfo& info);
     // The normal of the collider's surface facing `origin`; world up when the ray misses.
-    static Engine::Vector3 GetNormalTo(const Engine::Collider& target, const Engine::Vector3& origin,
-                                       Engine::Vector3& hitPoint);
+    static Engine::Vector3 GetNormalTo(const Engine::Collider& target, const Engine::Vector3& origin, Engine::Vector3& hitPoint);
     // Terrains answer with the point on their surface straight above or below.
     static Engine::Vector3 ClosestPoint(const Engine::Collider& collider, const Engine::Vector3& point);
 };

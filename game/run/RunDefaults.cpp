@@ -55,9 +55,7 @@ StoredRunAttempts::StoredRunAttempts() {
     _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &StoredRunAttempts::OnGameStateChanged));
 }
 
-StoredRunAttempts::~StoredRunAttempts() {
-    _subscriptions.clear();
-}
+StoredRunAttempts::~StoredRunAttempts() { _subscriptions.clear(); }
 
 int StoredRunAttempts::TotalAttempts() const { return LocalStorage::GetInt("o_try", 0); }
 

@@ -44,8 +44,7 @@ public:
     void AddValue(int amount, bool silent) override { _currency.AddValue(amount, silent); }
     void SubValue(int amount) override { _currency.SubValue(amount, false); }
     bool HasFountain() const override { return _currency.HasFountain(); }
-    void EmitAsync(const Engine::Vector3& position, int amount, const Engine::Vector3& up,
-                   std::function<void()> done) override {
+    void EmitAsync(const Engine::Vector3& position, int amount, const Engine::Vector3& up, std::function<void()> done) override {
         _currency.EmitAsync(position, amount, up, std::move(done));
     }
 
@@ -65,8 +64,8 @@ public:
     IRunCurrency* IncomeCurrency() override { return nullptr; }
     void ReportSpend(IRunCurrency& currency, int amount, const RunTransaction& t) override {
         EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(&_currencies.Get(currency.ID()),
-                                                                           TransactionType::spend, amount, t.reason,
-                                                                           t.buttonId, t.buttonName, t.location, t.batched));
+                                                                           TransactionType::spend, amount, t.reason, t.buttonId,
+                                                                           t.buttonName, t.location, t.batched));
     }
 
 private:

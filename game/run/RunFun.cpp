@@ -82,8 +82,8 @@ Engine::MeshPtr PickupMesh(const std::string& kind) {
     Engine::ModelComposer composer;
     const Engine::Quaternion upright = Engine::Math::EulerDegrees({90, 0, 0});
     if (kind == "coin") {
-        composer.Add("Coin", Engine::Primitives::Cylinder(0.35f, 0.08f, 16), {0, 0, 0}, Engine::Color(1, 0.8f, 0.15f),
-                     Vector3(1), upright);
+        composer.Add("Coin", Engine::Primitives::Cylinder(0.35f, 0.08f, 16), {0, 0, 0}, Engine::Color(1, 0.8f, 0.15f), Vector3(1),
+                     upright);
     } else if (kind == "booster") {
         composer.Add("Tube", Engine::Primitives::Cylinder(0.2f, 0.7f, 12), {0, 0, 0}, Engine::Color(0.85f, 0.85f, 0.9f),
                      Vector3(1), upright);
@@ -114,7 +114,9 @@ T& AddPickup(Engine::GameObject& root, const std::string& name, const std::strin
     return pickup;
 }
 
-SerializableGuid HillKey(int overallIndex) { return SerializableGuid(0x52554e48u, static_cast<std::uint32_t>(overallIndex), 0, 1); }
+SerializableGuid HillKey(int overallIndex) {
+    return SerializableGuid(0x52554e48u, static_cast<std::uint32_t>(overallIndex), 0, 1);
+}
 
 SerializableGuid PickupId(int overallIndex, std::uint32_t kind, std::uint32_t n) {
     return SerializableGuid(0x50494b50u, static_cast<std::uint32_t>(overallIndex), kind, n);
@@ -222,7 +224,8 @@ void AddFunToGame(GameSceneBuilder& builder, const RunScene& scene, LaunchContex
     AddRiderScope(scene.player->GetGameObject(), builder.Scope(), builder.CreateRoot("MagnetVignette"));
     if (scene.slingshot) {
         MultiplierParticleEffect* sparkles = &AddTicketSparkles(scene.slingshot->GetGameObject());
-        builder.Scope().AddSceneComponent([sparkles](Engine::ContainerBuilder& c) { c.RegisterInstance(*sparkles).As<IMultiplierEffect>(); });
+        builder.Scope().AddSceneComponent(
+            [sparkles](Engine::ContainerBuilder& c) { c.RegisterInstance(*sparkles).As<IMultiplierEffect>(); });
     }
 
     builder.CreateRoot("Fun").AddComponent<RunHillPickups>();
@@ -262,7 +265,9 @@ void RunHillPickups::Inject(Engine::Container& container) {
     if (!_collectables) Construct(container.TryResolve<Collectables::ICollectablesService>(), container.TryResolve<Currencies>());
 }
 
-void RunHillPickups::OnEnable() { _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &RunHillPickups::OnLevelLoaded)); }
+void RunHillPickups::OnEnable() {
+    _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &RunHillPickups::OnLevelLoaded));
+}
 
 void RunHillPickups::OnDisable() {
     _subscriptions.clear();
@@ -305,21 +310,22 @@ void RunHillPickups::Build(int overallIndex) {
         for (float k : hill.kickers) nearKicker |= z > k - hill.kickerLength - 2.0f && z < k + 6.0f;
         if (nearKicker || static_cast<int>(z / 40.0f) % 2 == 1) continue;
         ++n;
-        pickups.push_back(&AddPickup<Collectables::CurrencyCollectable>(root, "Coin_" + std::to_string(n), "coin",
-                                                                        at(0, z, 0.8f), PickupId(overallIndex, 1, n)));
+        pickups.push_back(&AddPickup<Collectables::CurrencyCollectable>(root, "Coin_" + std::to_string(n), "coin", at(0, z, 0.8f),
+                                                                        PickupId(overallIndex, 1, n)));
     }
     // Coins in the air beyond each kicker, for a good jump.
     for (std::size_t k = 0; k < hill.kickers.size(); ++k)
         for (int i = 1; i <= 3; ++i) {
             ++n;
             const float z = hill.kickers[k] + 10.0f * static_cast<float>(i);
-            pickups.push_back(&AddPickup<Collectables::CurrencyCollectable>(
-                root, "AirCoin_" + std::to_string(n), "coin", at(0, z, 2.5f + static_cast<float>(i)), PickupId(overallIndex, 1, n)));
+            pickups.push_back(&AddPickup<Collectables::CurrencyCollectable>(root, "AirCoin_" + std::to_string(n), "coin",
+                                                                            at(0, z, 2.5f + static_cast<float>(i)),
+                                                                            PickupId(overallIndex, 1, n)));
         }
     pickups.push_back(&AddPickup<Runtime::Features::Magnet::MagnetCollectable>(root, "Magnet", "magnet", at(0, 60, 0.9f),
                                                                                PickupId(overallIndex, 2, 1)));
-    pickups.push_back(&AddPickup<Collectables::BoosterCollectable>(root, "Booster", "booster", at(0, 170, 0.9f),
-                                                                   PickupId(overallIndex, 3, 1)));
+    pickups.push_back(
+        &AddPickup<Collectables::BoosterCollectable>(root, "Booster", "booster", at(0, 170, 0.9f), PickupId(overallIndex, 3, 1)));
     auto& gift = AddPickup<Collectables::GiftCurrencyCollectable>(root, "Gift", "gift", at(0, 260, 0.6f),
                                                                   PickupId(overallIndex, 4, 1));
     gift._amount = 25;

@@ -15,7 +15,7 @@
 namespace Engine {
 class GameObject;
 class LifetimeScope;
-}
+} // namespace Engine
 
 namespace Frostmere {
 

@@ -41,7 +41,8 @@ float RunHill::HeightAt(const HillDescription& hill, float z) {
     for (float lip : hill.kickers) {
         const float t = (z - (lip - hill.kickerLength)) / hill.kickerLength;
         if (t > 0.0f && t <= 1.0f) h += hill.kickerHeight * t * t;
-        else if (t > 1.0f && t < 1.0f + 4.0f / hill.kickerLength) h += hill.kickerHeight * (1.0f - (t - 1.0f) * hill.kickerLength / 4.0f);
+        else if (t > 1.0f && t < 1.0f + 4.0f / hill.kickerLength)
+            h += hill.kickerHeight * (1.0f - (t - 1.0f) * hill.kickerLength / 4.0f);
     }
     return h;
 }
@@ -62,7 +63,8 @@ Engine::GameObject& RunHill::Build(Engine::Scene& scene, HillDescription& hill) 
         data->SetSize({tile, sizeY, tile});
         std::vector<float> heights(static_cast<std::size_t>(resolution) * resolution);
         for (int zi = 0; zi < resolution; ++zi) {
-            const float h = (HeightAt(hill, z0 + tile * static_cast<float>(zi) / static_cast<float>(resolution - 1)) - bottom) / sizeY;
+            const float h = (HeightAt(hill, z0 + tile * static_cast<float>(zi) / static_cast<float>(resolution - 1)) - bottom) /
+                            sizeY;
             for (int xi = 0; xi < resolution; ++xi) {
                 // Raised banks keep a rider who drifts to the side on the hill.
                 const float x = tile * (static_cast<float>(xi) / static_cast<float>(resolution - 1) - 0.5f);

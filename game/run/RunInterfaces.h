@@ -132,8 +132,8 @@ public:
     virtual void PlaySound(const std::string& id) = 0;
     // A sound at a world position at `volume` (0..1), full up to `minDistance` and silent beyond
     // `maxDistance`; a feedback without positional sound plays it flat.
-    virtual void PlaySoundAt(const std::string& id, const Engine::Vector3& /*position*/, float /*volume*/,
-                             float /*minDistance*/, float /*maxDistance*/) {
+    virtual void PlaySoundAt(const std::string& id, const Engine::Vector3& /*position*/, float /*volume*/, float /*minDistance*/,
+                             float /*maxDistance*/) {
         PlaySound(id);
     }
     virtual void ShowRatingPrompt() = 0;

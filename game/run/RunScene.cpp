@@ -1,6 +1,5 @@
 #include "game/run/RunScene.h"
 
-
 #include "engine/core/Time.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/ParticleSystem.h"
@@ -138,8 +137,7 @@ void RunFlowStandIn::Update() {
     const IRunLevel* level = _manager->Level();
     if (state == GameState::Menu && level && level->HasLoadedLevel() && now - _since > 0.5)
         _manager->SetState(GameState::Slingshot, false);
-    else if (state == GameState::GameOver && now - _since > 2.0)
-        _manager->Restart(false, false);
+    else if (state == GameState::GameOver && now - _since > 2.0) _manager->Restart(false, false);
 }
 
 void RunLevelHost::Inject(Engine::Container& container) {

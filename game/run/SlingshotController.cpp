@@ -66,7 +66,8 @@ void SlingshotController::OnGameStateChanged(const GameStateChangedEvent& e) { B
 void SlingshotController::Bind(bool bind) {
     if (!_input) return;
     if (bind) {
-        if (!_pressConnection.Connected()) _pressConnection = _input->OnStickPressed().Add([this](bool pressed) { Press(pressed); });
+        if (!_pressConnection.Connected())
+            _pressConnection = _input->OnStickPressed().Add([this](bool pressed) { Press(pressed); });
         if (!_moveConnection.Connected()) _moveConnection = _input->OnStickMoved().Add([this](Vector2 move) { Move(move); });
     } else {
         _pressConnection.Release();
@@ -135,7 +136,9 @@ void SlingshotController::ShakePoles() {
         Engine::Ref<Engine::GameObject> ref(pole);
         _poleShakes.push_back(tweens->Punch(
             [ref] { return ref ? Engine::Math::ToEulerDegrees(ref->GetTransform().LocalRotation()) : Engine::Vector3(0); },
-            [ref](const Engine::Vector3& e) { if (ref) ref->GetTransform().SetLocalRotation(Engine::Math::EulerDegrees(e)); },
+            [ref](const Engine::Vector3& e) {
+                if (ref) ref->GetTransform().SetLocalRotation(Engine::Math::EulerDegrees(e));
+            },
             Engine::Vector3(0, 0, degrees), 0.25f, 10, 1.0f));
     };
     for (auto* pole : _polesLeft) punch(pole, 5);
@@ -176,14 +179,12 @@ void SlingshotController::Launch(Vector2 force) {
     if (feature && tickets) {
         if (_level && _level->IsEventActive()) {
             tickets->SubValue(1);
-            _wallet->ReportSpend(*tickets, 1,
-                                          {"run_entry", "farmfest_start_run", "Start Farm Run", "farmfest_main", true});
+            _wallet->ReportSpend(*tickets, 1, {"run_entry", "farmfest_start_run", "Start Farm Run", "farmfest_main", true});
         } else if (_attempts && _attempts->TotalAttempts() > 0) {
             // The very first attempt is free.
             const int amount = _ticketMultiplier ? _ticketMultiplier->RunMultiplier() : 1;
             tickets->SubValue(amount);
-            _wallet->ReportSpend(*tickets, amount,
-                                          {"slingshot_launch", "Game Over Reward", "Game Over Reward", "level", true});
+            _wallet->ReportSpend(*tickets, amount, {"slingshot_launch", "Game Over Reward", "Game Over Reward", "level", true});
         }
     }
     EventBus<SlingshotLaunchedEvent>::Raise(SlingshotLaunchedEvent(true, launchForce));

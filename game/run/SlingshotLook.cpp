@@ -22,9 +22,7 @@ constexpr float Stiffness = 120.0f;      // per second squared, for a rope of un
 constexpr float PullToMetres = 0.0125f;  // the drive's force units to the rope middle's reach
 constexpr float SagPerWeight = 0.012f;   // metres of sag per unit of mid-point weight
 
-Vector3 Top(const Engine::Ref<Engine::GameObject>& pole) {
-    return pole ? pole->GetTransform().Position() : Vector3(0);
-}
+Vector3 Top(const Engine::Ref<Engine::GameObject>& pole) { return pole ? pole->GetTransform().Position() : Vector3(0); }
 
 } // namespace
 

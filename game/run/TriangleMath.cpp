@@ -17,8 +17,7 @@ Vector3 TriangleMath::ClosestPointOnMesh(const Vector3& p, std::span<const Vecto
     Vector3 best = p;
     float bestDistance = std::numeric_limits<float>::infinity();
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-        if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size() || indices[i + 2] >= vertices.size())
-            continue;
+        if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size() || indices[i + 2] >= vertices.size()) continue;
         const Vector3 q = ClosestPointOnTriangle(p, vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]]);
         const Vector3 d = q - p;
         const float distance = glm::dot(d, d);

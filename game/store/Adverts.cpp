@@ -11,8 +11,7 @@
 
 namespace Frostmere::Store {
 
-RewardedVideosManager::RewardedVideosManager(Engine::IAdvertService& adverts, SetMasterVolume volume,
-                                             IStoreAnalytics* analytics)
+RewardedVideosManager::RewardedVideosManager(Engine::IAdvertService& adverts, SetMasterVolume volume, IStoreAnalytics* analytics)
     : _adverts(adverts), _volume(std::move(volume)), _analytics(analytics) {
     _ready = _adverts.OnRewardedReadyChanged([this](bool ready) { OnRVReadyChanged(ready); });
 }
@@ -46,7 +45,8 @@ int Threshold(const char* row, int designed) {
         if (used == text->size() && value >= 0 && value <= 10000) return value;
     } catch (const std::exception&) {
     }
-    Engine::Log::WarningOnce(std::string("inters.") + row, "[InterstitialAdsService] Ignoring {} '{}': keeping {}", row, *text, designed);
+    Engine::Log::WarningOnce(std::string("inters.") + row, "[InterstitialAdsService] Ignoring {} '{}': keeping {}", row, *text,
+                             designed);
     return designed;
 }
 } // namespace

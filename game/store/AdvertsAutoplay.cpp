@@ -23,6 +23,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<IAutoplayMenuStep> MakeAdvertsAutoplay(IAPStoreUI& screen) { return std::make_unique<AutoplayClosesAdverts>(screen); }
+std::unique_ptr<IAutoplayMenuStep> MakeAdvertsAutoplay(IAPStoreUI& screen) {
+    return std::make_unique<AutoplayClosesAdverts>(screen);
+}
 
 } // namespace Frostmere::Store

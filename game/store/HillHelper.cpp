@@ -41,8 +41,7 @@ HillHelperController::HillHelperController(ProductCatalog& catalog, std::vector<
       _isEnabled(enabled), _popup(popup), _showDelay(showDelay) {}
 
 void HillHelperController::Start() {
-    _activation = EventBus<HillHelperOfferTriggerActivation>::Register(
-        this, std::function<void()>([this] { _canShow = true; }));
+    _activation = EventBus<HillHelperOfferTriggerActivation>::Register(this, std::function<void()>([this] { _canShow = true; }));
 }
 
 void HillHelperController::Dispose() { _activation.Release(); }
@@ -60,7 +59,8 @@ void HillHelperController::TryShowPopup(float delay, std::function<void()> callb
     // Without the offer, a product or the popup the stop goes on at once: it never waits for
     // a popup that cannot come.
     if (!_isEnabled || !_productData || !_popup) {
-        if (_isEnabled && !_popup) Engine::Log::WarningOnce("store.hillhelper.popup", "[HillHelper] No popup to show the offer in");
+        if (_isEnabled && !_popup)
+            Engine::Log::WarningOnce("store.hillhelper.popup", "[HillHelper] No popup to show the offer in");
         if (callback) callback();
         return;
     }
@@ -153,9 +153,13 @@ void HillHelperPopUp::Shake() {
     if (!_shaking || !tweens || !_shakeIcon) return;
     const Engine::Ref<Engine::Object> owner(this);
     UI::Tweens::PunchScale(*tweens, *_shakeIcon, {0.1f, 0.1f, 0.1f}, 1.0f);
-    tweens->DelayedCall(1.5f, [this, tweens] {
-               if (_shaking && _shakeIcon) UI::Tweens::PunchRotation(*tweens, *_shakeIcon, 5.0f, 1.0f);
-           }, Engine::TweenClock::Real)
+    tweens
+        ->DelayedCall(
+            1.5f,
+            [this, tweens] {
+                if (_shaking && _shakeIcon) UI::Tweens::PunchRotation(*tweens, *_shakeIcon, 5.0f, 1.0f);
+            },
+            Engine::TweenClock::Real)
         .SetTarget(owner);
     tweens->DelayedCall(4.5f, [this] { Shake(); }, Engine::TweenClock::Real).SetTarget(owner);
 }
@@ -178,15 +182,17 @@ void RegisterHillHelperComponents(Engine::ComponentRegistry& registry) {
             if (auto* o = collider.empty() ? nullptr : ctx.FindObject(collider)) t.trigger = o->GetComponent<Engine::Collider>();
         });
     });
-    registry.Register<HillHelperTriggerZone>("HillHelperTriggerZone", [](HillHelperTriggerZone& z, const nlohmann::json& j, Ctx& ctx) {
-        z.id = std::max(Int(j, "id", z.id), -1);
-        z.activationsForOffer = std::max(Int(j, "activationsForOffer", z.activationsForOffer), 1);
-        const std::string trigger = String(j, "trigger"), marker = String(j, "meshRenderer");
-        ctx.AfterLoad([&z, &ctx, trigger, marker] {
-            if (auto* o = trigger.empty() ? nullptr : ctx.FindObject(trigger)) z.trigger = o->GetComponent<ZorOrodUra::InteractionTrigger>();
-            if (auto* o = marker.empty() ? nullptr : ctx.FindObject(marker)) z.meshRenderer = o;
+    registry.Register<HillHelperTriggerZone>(
+        "HillHelperTriggerZone", [](HillHelperTriggerZone& z, const nlohmann::json& j, Ctx& ctx) {
+            z.id = std::max(Int(j, "id", z.id), -1);
+            z.activationsForOffer = std::max(Int(j, "activationsForOffer", z.activationsForOffer), 1);
+            const std::string trigger = String(j, "trigger"), marker = String(j, "meshRenderer");
+            ctx.AfterLoad([&z, &ctx, trigger, marker] {
+                if (auto* o = trigger.empty() ? nullptr : ctx.FindObject(trigger))
+                    z.trigger = o->GetComponent<ZorOrodUra::InteractionTrigger>();
+                if (auto* o = marker.empty() ? nullptr : ctx.FindObject(marker)) z.meshRenderer = o;
+            });
         });
-    });
 }
 
 void HillHelperTriggerZone::Inject(Engine::Container& container) {
@@ -202,15 +208,16 @@ void HillHelperTriggerZone::Start() {
     AttachTrigger();
     Engine::Log::Info("Level scope: {} start", GetGameObject().Name());
     if (_gameManager)
-        _stopped = _gameManager->OnStopped.Add([this](bool, Engine::Vector3 position, Engine::Vector3) { OnLevelStopped(position); });
+        _stopped = _gameManager->OnStopped.Add(
+            [this](bool, Engine::Vector3 position, Engine::Vector3) { OnLevelStopped(position); });
     if (_level && _level->HasLoadedLevel()) {
         SetMiniMission();
     } else {
-        _levelLoaded = EventBus<LevelLoadingEndEvent>::Register(this, std::function<void(const LevelLoadingEndEvent&)>(
-                                                                          [this](const LevelLoadingEndEvent&) {
-                                                                              _levelLoaded.Release();
-                                                                              SetMiniMission();
-                                                                          }));
+        _levelLoaded = EventBus<LevelLoadingEndEvent>::Register(
+            this, std::function<void(const LevelLoadingEndEvent&)>([this](const LevelLoadingEndEvent&) {
+                _levelLoaded.Release();
+                SetMiniMission();
+            }));
     }
 }
 

@@ -95,8 +95,7 @@ void LeacherOfferController::OnPurchased() {
     };
     if (auto* tweens = Frostmere::UI::Tweens::Of(*this))
         tweens->DelayedCall(_hidePopUpDelay, close).SetTarget(Engine::Ref<Engine::Object>(this));
-    else
-        close();
+    else close();
 }
 
 void LeacherOfferController::OnDestroy() {

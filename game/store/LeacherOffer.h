@@ -60,7 +60,8 @@ public:
     Frostmere::UI::SimplePopup* _popupObject = nullptr; // this offer's popup, registered under PopupId
     Engine::GameObject* _menuButtonObject = nullptr;
 
-    void Construct(Frostmere::UI::PopupManager* popupManager, Frostmere::UI::WindowManager* windowManager, Store::IAPStoreUI* storeUI);
+    void Construct(Frostmere::UI::PopupManager* popupManager, Frostmere::UI::WindowManager* windowManager,
+                   Store::IAPStoreUI* storeUI);
     void Inject(Engine::Container& container) override;
     void Start() override;
     void OnDestroy() override;

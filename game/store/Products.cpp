@@ -49,9 +49,9 @@ void CurrencyGrant::Run(GrantContext& context) const {
     if (!currency || amount <= 0) return;
     auto* target = context.request.target.Get();
     currency->AddValue(amount, target != nullptr);
-    EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(
-        currency, TransactionType::earn, amount, "iap_purchase", target ? target->Name() : "NULL",
-        fmt::format(fmt::runtime(buttonNameFormat), amount, currency->Name()), location, false));
+    EventBus<CurrencyTransactionEvent>::Raise(
+        CurrencyTransactionEvent(currency, TransactionType::earn, amount, "iap_purchase", target ? target->Name() : "NULL",
+                                 fmt::format(fmt::runtime(buttonNameFormat), amount, currency->Name()), location, false));
     if (target) context.effects.EmitCurrencyReceive(*currency, amount, *target);
 }
 
@@ -65,9 +65,7 @@ void CurrencyProductData::GrantReward(GrantContext& context, const std::string& 
     CurrencyGrant{_currency, CurrencyCount(), "{0} {1} for IAP", location}.Run(context);
 }
 
-void CurrencyProductData::OnPurchaseComplete(GrantContext& context) {
-    GrantReward(context, context.request.transactionLocation);
-}
+void CurrencyProductData::OnPurchaseComplete(GrantContext& context) { GrantReward(context, context.request.transactionLocation); }
 
 std::int32_t DiscountedIAPProductData::OriginalCurrencyAmount() const {
     auto* currency = _original ? _original->AsCurrency() : nullptr;

@@ -301,9 +301,7 @@ public:
     virtual IAPProductData* ReferencePriceProduct() const = 0;
 };
 
-class ConsumableBoosterProductData final : public IAPProductData,
-                                           public IPerkDurationProduct,
-                                           public IReferencePriceProduct {
+class ConsumableBoosterProductData final : public IAPProductData, public IPerkDurationProduct, public IReferencePriceProduct {
 public:
     static constexpr ProductClass Kind = ProductClass::ConsumableBooster;
     ProductClass Class() const override { return Kind; }

@@ -58,11 +58,13 @@ std::unique_ptr<ProductCatalog> BuildShippedCatalog(Currencies& currencies) {
     auto& coins = currencies.Coins();
     auto& tickets = currencies.Tickets();
     using K = ProductKind;
-    catalog->Add(std::make_unique<NoAdsProductData>(F("starter_pack", K::NonConsumable, "Starter Pack", 2.99, "Starter Pack: no ads + 250 gems"), &gems, 250));
+    catalog->Add(std::make_unique<NoAdsProductData>(
+        F("starter_pack", K::NonConsumable, "Starter Pack", 2.99, "Starter Pack: no ads + 250 gems"), &gems, 250));
     catalog->Add(std::make_unique<NoAdsProductData>(F("no_ads", K::NonConsumable, "No Ads", 3.99), nullptr, 0));
     catalog->Add(std::make_unique<CurrencyProductData>(F("diamonds_medium", K::Consumable, "{0} Gems", 4.99), gems, 500));
     catalog->Add(std::make_unique<CurrencyProductData>(F("diamonds_small", K::Consumable, "{0} Gems", 0.99), gems, 80));
-    auto& large = catalog->Add(std::make_unique<CurrencyProductData>(F("diamonds_large", K::Consumable, "{0} Gems", 9.99), gems, 1200));
+    auto& large = catalog->Add(
+        std::make_unique<CurrencyProductData>(F("diamonds_large", K::Consumable, "{0} Gems", 9.99), gems, 1200));
     catalog->Add(std::make_unique<CurrencyProductData>(F("diamonds_huge", K::Consumable, "{0} Gems", 19.99), gems, 2500));
     catalog->Add(std::make_unique<CurrencyProductData>(F("coins_small", K::Consumable, "{0} Coins", 1.99), coins, 5000));
     catalog->Add(std::make_unique<CurrencyProductData>(F("coins_large", K::Consumable, "{0} Coins", 7.99), coins, 30000));
@@ -76,21 +78,25 @@ std::unique_ptr<ProductCatalog> BuildShippedCatalog(Currencies& currencies) {
             });
     catalog->Add(std::make_unique<AutoTripleCoinsProductData>(
         F("auto_triple_coins", K::Consumable, "Auto Triple Coins", 4.99), [] { return true; }, [] { return 24; }));
-    auto& leacher = catalog->Add(std::make_unique<DiscountedIAPProductData>(
-        F("leacher_offer", K::Consumable, "Gems Deal", 4.99), &large, 0.5f));
+    auto& leacher = catalog->Add(
+        std::make_unique<DiscountedIAPProductData>(F("leacher_offer", K::Consumable, "Gems Deal", 4.99), &large, 0.5f));
     leacher.SetOfferBound(true);
     catalog->Add(std::make_unique<LimitedTimeOfferProductData>(
         F("hill_helper_pack", K::Consumable, "Hill Helper Pack", 2.99),
         std::vector<LimitedTimeOfferProductData::CurrencyData>{{&coins, 15000}, {&tickets, 5}}));
     // The double rocket booster: for good, by the hour, and by the hour with automatic triple coins.
-    auto& legacy = catalog->Add(std::make_unique<IAPProductData>(F("double_rocket_booster", K::NonConsumable, "Double Booster", 5.99)));
+    auto& legacy = catalog->Add(
+        std::make_unique<IAPProductData>(F("double_rocket_booster", K::NonConsumable, "Double Booster", 5.99)));
     catalog->Add(std::make_unique<ConsumableBoosterProductData>(
         F("double_rocket_booster_consumable", K::Consumable, "Double Booster", 1.99), &legacy,
-        OverridableLiveOpsReward{{}, {}, {PerkHours(RewardType::DoubleRocketBoosterConsumableTime, 12, "BoosterDurationHours")}}));
+        OverridableLiveOpsReward{
+            {}, {}, {PerkHours(RewardType::DoubleRocketBoosterConsumableTime, 12, "BoosterDurationHours")}}));
     catalog->Add(std::make_unique<ConsumableBoosterProductData>(
         F("double_rocket_booster_bundle", K::Consumable, "Booster Bundle", 3.99), &legacy,
-        OverridableLiveOpsReward{{}, {}, {PerkHours(RewardType::DoubleRocketBoosterConsumableTime, 12, "BundleBoosterDurationHours"),
-                                          PerkHours(RewardType::AutoTripleRewards, 12, "BundleAuto3xDurationHours")}}));
+        OverridableLiveOpsReward{{},
+                                 {},
+                                 {PerkHours(RewardType::DoubleRocketBoosterConsumableTime, 12, "BundleBoosterDurationHours"),
+                                  PerkHours(RewardType::AutoTripleRewards, 12, "BundleAuto3xDurationHours")}}));
     // The farm festival's ticket bundle, sold from the store while the festival's pass runs.
     {
         Runtime::Features::Rewards::LiveOpsReward bundle;

@@ -9,7 +9,7 @@
 namespace Engine {
 class LocalTestStore;
 class OverlayAdvertService;
-}
+} // namespace Engine
 
 namespace Frostmere::Store {
 

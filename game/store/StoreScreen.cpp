@@ -91,7 +91,8 @@ void AdvertOverlayUI::Play(Engine::AdvertKind kind, const std::string& location,
 void AdvertOverlayUI::Update() {
     if (!_onEnd) return;
     if (_left > 0) _left = std::max(0.0f, _left - GetTime().UnscaledDeltaTime());
-    if (_countdown) _countdown->SetText(_left > 0 ? fmt::format("{}", static_cast<int>(std::ceil(_left))) : "Thanks for watching");
+    if (_countdown)
+        _countdown->SetText(_left > 0 ? fmt::format("{}", static_cast<int>(std::ceil(_left))) : "Thanks for watching");
     if (_left <= 0) {
         if (_skip) _skip->SetActive(false);
         if (_close) _close->SetActive(true);
@@ -247,12 +248,9 @@ void IAPStoreUI::ApplyRowConfiguration() {
     if (auto* parent = _reviewBlock ? _reviewBlock->Parent() : nullptr)
         for (auto& child : parent->Children()) {
             // The offers' blocks keep what their offers said, outside review mode.
-            if (!_reviewShown && (std::any_of(_rows.begin(), _rows.end(), [&](const Row& r) {
-                                      return r.offerBlock && r.object == child.get();
-                                  }) ||
-                                  std::any_of(_blocks.begin(), _blocks.end(), [&](IShopBlock* b) {
-                                      return &b->Object() == child.get();
-                                  })))
+            if (!_reviewShown &&
+                (std::any_of(_rows.begin(), _rows.end(), [&](const Row& r) { return r.offerBlock && r.object == child.get(); }) ||
+                 std::any_of(_blocks.begin(), _blocks.end(), [&](IShopBlock* b) { return &b->Object() == child.get(); })))
                 continue;
             child->SetActive(_reviewShown ? child.get() == _reviewBlock : child.get() != _reviewBlock);
         }
@@ -407,10 +405,12 @@ void IAPStoreUI::Update() {
     StepScroll(dt);
     StepDecorations(dt);
     for (auto& tile : _tiles)
-        if (tile.limit && tile.countdown && tile.limit->Value() <= 0) tile.countdown->SetText(FormatCountdown(tile.limit->TimerRemaining()));
+        if (tile.limit && tile.countdown && tile.limit->Value() <= 0)
+            tile.countdown->SetText(FormatCountdown(tile.limit->TimerRemaining()));
     // A tile whose countdown has run out comes back.
     for (auto& tile : _tiles)
-        if (tile.limit && tile.button && tile.limit->Value() > 0 && tile.countdown && tile.countdown->GetGameObject().ActiveSelf()) {
+        if (tile.limit && tile.button && tile.limit->Value() > 0 && tile.countdown &&
+            tile.countdown->GetGameObject().ActiveSelf()) {
             Refresh();
             break;
         }
@@ -520,9 +520,9 @@ void IAPStoreUI::GrantVideoReward(VideoTile& tile) {
             limit, TransactionType::spend, 1, "rv_watched", button, fmt::format("1 {} for RV", limit->Name()), where, false));
     }
     currency->AddValue(count, true);
-    EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(
-        currency, TransactionType::earn, count, "rv_watched", button, fmt::format("{} {} for RV", count, currency->Name()),
-        where, false));
+    EventBus<CurrencyTransactionEvent>::Raise(
+        CurrencyTransactionEvent(currency, TransactionType::earn, count, "rv_watched", button,
+                                 fmt::format("{} {} for RV", count, currency->Name()), where, false));
     step.Commit();
     // The paid amount flies from the tile, after the tile's delay when it has one; the bar
     // counts up as it lands.
@@ -611,8 +611,7 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
         ScreenKit::Place(best.GetGameObject(), {0, 1}, {24, -4}, {200, 26}, {0, 1});
         popular.GetGameObject().SetActive(false);
         best.GetGameObject().SetActive(false);
-        IAPStoreUI::Row r{product, &row, &buy, &name, &previous, &popular.GetGameObject(), &best.GetGameObject(),
-                          &highlight};
+        IAPStoreUI::Row r{product, &row, &buy, &name, &previous, &popular.GetGameObject(), &best.GetGameObject(), &highlight};
         store.AddRow(r);
         int where = Specials;
         if (currency) where = currency->GetCurrency().ID() == Currencies::GemsId ? Gems : CoinsAndTickets;
@@ -646,7 +645,8 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
 
     for (auto& tile : tiles) {
         auto& panel = kit.Panel(contentObject, "Video_" + tile.currency->Name(), RowSize);
-        auto& label = kit.Label(panel, "Amount", fmt::format("x{} {}", tile.count, tile.currency->Name()), 34, Palette::Ink, true, false);
+        auto& label = kit.Label(panel, "Amount", fmt::format("x{} {}", tile.count, tile.currency->Name()), 34, Palette::Ink, true,
+                                false);
         ScreenKit::Place(label.GetGameObject(), {0, 0.5f}, {24, 0}, {260, 56}, {0, 0.5f});
         auto& watch = kit.Button(panel, "Watch", "...", Palette::Orange, Palette::OrangeShade, {180, 70}, 28);
         ScreenKit::Place(watch.GetGameObject(), {1, 0.5f}, {-16, 0}, {180, 70}, {1, 0.5f});
@@ -671,9 +671,8 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
     for (std::size_t i = 0; i < store.Tiles().size(); ++i) {
         OnClick(*store.Tiles()[i].button, [&store, i] { store.WatchVideo(store.Tiles()[i]); });
         auto& purchase = *store.Tiles()[i].purchase;
-        purchase.OnPurchaseSucceed.AddPersistentListener([&store, i](UniversalPurchaseButton::PurchaseType) {
-            store.GrantVideoReward(store.Tiles()[i]);
-        });
+        purchase.OnPurchaseSucceed.AddPersistentListener(
+            [&store, i](UniversalPurchaseButton::PurchaseType) { store.GrantVideoReward(store.Tiles()[i]); });
         purchase.OnPurchaseFailed.AddPersistentListener([&store](UniversalPurchaseButton::PurchaseType) { store.Refresh(); });
     }
 
@@ -716,7 +715,8 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
             for (auto& row : store.Rows()) {
                 if (!row.review) continue;
                 const float x = (k % 2 == 0) ? -Column : Column;
-                Engine::RectTransform::Of(*row.object)->Place({0.5f, 1}, {0.5f, 1}, {x, -(y + static_cast<float>(k / 2) * (RowSize.y + Gap))}, RowSize);
+                Engine::RectTransform::Of(*row.object)
+                    ->Place({0.5f, 1}, {0.5f, 1}, {x, -(y + static_cast<float>(k / 2) * (RowSize.y + Gap))}, RowSize);
                 ++k;
             }
             const float height = y + static_cast<float>((k + 1) / 2) * (RowSize.y + Gap);
@@ -726,7 +726,8 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
         }
         // The offers' blocks by rank; those ranked below zero head their section.
         std::vector<IShopBlock*> blocks = store.Blocks();
-        std::stable_sort(blocks.begin(), blocks.end(), [](IShopBlock* a, IShopBlock* b) { return a->Place().rank < b->Place().rank; });
+        std::stable_sort(blocks.begin(), blocks.end(),
+                         [](IShopBlock* a, IShopBlock* b) { return a->Place().rank < b->Place().rank; });
         for (std::size_t index = 0; index < sections->size(); ++index) {
             auto& s = (*sections)[index];
             // A wide entry takes a line of its own; the others go two to a line.
@@ -794,7 +795,8 @@ IAPStoreUI& BuildStoreScreen(Engine::GameObject& root, ScreenKit& kit, ProductCa
     auto& overlay = advert.AddComponent<AdvertOverlayUI>();
     auto& kindLabel = kit.Label(advert, "Title", "ADVERT", 60, Palette::Gold);
     ScreenKit::Place(kindLabel.GetGameObject(), {0.5f, 0.5f}, {0, 120}, {900, 100}, {0.5f, 0.5f});
-    auto& note = kit.Label(advert, "Note", "An advert would play here. This build has no advert network.", 30, Palette::Paper, false);
+    auto& note = kit.Label(advert, "Note", "An advert would play here. This build has no advert network.", 30, Palette::Paper,
+                           false);
     ScreenKit::Place(note.GetGameObject(), {0.5f, 0.5f}, {0, 40}, {1100, 60}, {0.5f, 0.5f});
     auto& countdown = kit.Label(advert, "Countdown", "", 72, Palette::Paper);
     ScreenKit::Place(countdown.GetGameObject(), {0.5f, 0.5f}, {0, -70}, {700, 110}, {0.5f, 0.5f});

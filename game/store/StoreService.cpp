@@ -59,8 +59,8 @@ void StoreService::Handle(IAPProductData& product, const PurchaseRequest& reques
         _store.FinishTransaction(result.transactionId);
 }
 
-bool StoreService::ProcessTransaction(IAPProductData& product, const std::string& transactionId,
-                                      const PurchaseRequest& request, bool restored) {
+bool StoreService::ProcessTransaction(IAPProductData& product, const std::string& transactionId, const PurchaseRequest& request,
+                                      bool restored) {
     if (!Engine::IsValidTransactionId(transactionId)) {
         Engine::Log::Error("[Store] A transaction of {} came without a usable id; nothing granted", product.ID());
         return false;
@@ -131,8 +131,8 @@ void StoreService::ProcessUnfinished() {
     for (const auto& result : _store.UnfinishedTransactions()) {
         auto* product = _catalog.FindById(result.productId);
         if (!product) {
-            Engine::Log::WarningOnce("store.unknown." + result.productId, "[Store] The store holds {} that this build does not sell",
-                                     result.productId);
+            Engine::Log::WarningOnce("store.unknown." + result.productId,
+                                     "[Store] The store holds {} that this build does not sell", result.productId);
             continue;
         }
         Handle(*product, PurchaseRequest{}, result);

@@ -84,9 +84,8 @@ std::optional<DailyTasksRemoteData> DailyTasksRemoteData::FromJson(const Json& d
         DailyTaskDefinitionData task;
         if (!row.is_object()) return r.Fail("a task that is not an object"), std::nullopt;
         if (!r.Text(row, "Id", task.Id, true) || !r.Text(row, "Description", task.Description) ||
-            !r.Text(row, "TaskType", task.TaskType, true) ||
-            !r.Int(row, "SatisfyValue", task.SatisfyValue, 0, MaxTaskTarget) || !r.Text(row, "RewardId", task.RewardId) ||
-            !r.Counts(row, task))
+            !r.Text(row, "TaskType", task.TaskType, true) || !r.Int(row, "SatisfyValue", task.SatisfyValue, 0, MaxTaskTarget) ||
+            !r.Text(row, "RewardId", task.RewardId) || !r.Counts(row, task))
             return std::nullopt;
         data.Tasks.push_back(std::move(task));
     }
@@ -160,7 +159,8 @@ std::optional<WeeklyTasksRemoteData> WeeklyTasksRemoteData::FromJson(const Json&
                         !r.Int(entryJson, "CurrencyReward", entry.CurrencyReward, 0, MaxTaskReward) ||
                         !r.Text(entryJson, "Condition", entry.Condition))
                         return std::nullopt;
-                    if (!ids.insert(entry.Id).second) return r.Fail("two weekly tasks with the id '" + entry.Id + "'"), std::nullopt;
+                    if (!ids.insert(entry.Id).second)
+                        return r.Fail("two weekly tasks with the id '" + entry.Id + "'"), std::nullopt;
                     day.Tasks->push_back(std::move(entry));
                 }
             }

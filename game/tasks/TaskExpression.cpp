@@ -26,7 +26,26 @@ struct Expression::Node {
 
 namespace {
 
-enum class Tok : std::uint8_t { End, Number, Name, LParen, RParen, Plus, Minus, Star, Slash, Lt, Le, Gt, Ge, Eq, Ne, And, Or, Not };
+enum class Tok : std::uint8_t {
+    End,
+    Number,
+    Name,
+    LParen,
+    RParen,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    Eq,
+    Ne,
+    And,
+    Or,
+    Not
+};
 
 struct Token {
     Tok kind = Tok::End;
@@ -71,8 +90,7 @@ private:
             while (end < _text.size() && ((_text[end] >= '0' && _text[end] <= '9') || _text[end] == '.')) ++end;
             const std::string_view digits = _text.substr(_at, end - _at);
             double value = 0;
-            const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                                   std::chars_format::fixed);
+            const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
             if (ec != std::errc() || ptr != digits.data() + digits.size() || !std::isfinite(value)) {
                 Fail("bad number '" + std::string(digits) + "'");
                 return;

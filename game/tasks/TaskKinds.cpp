@@ -38,7 +38,9 @@ private:
 };
 
 template <typename E>
-float One(const E&, const TaskProgress&) { return 1; }
+float One(const E&, const TaskProgress&) {
+    return 1;
+}
 
 float AdsDiamonds(const CurrencyTransactionEvent& e, const TaskProgress&) {
     return e.currency && e.currency->Name() == "Diamonds" && e.transactionType == TransactionType::earn &&

@@ -138,8 +138,7 @@ std::string TaskDefinition::DescriptionFormatted() const {
     if (at == std::string::npos) return description;
     std::string text = description;
     const std::string value = std::to_string(satisfyValue);
-    for (auto pos = at; pos != std::string::npos; pos = text.find("{0}", pos + value.size()))
-        text.replace(pos, 3, value);
+    for (auto pos = at; pos != std::string::npos; pos = text.find("{0}", pos + value.size())) text.replace(pos, 3, value);
     return text;
 }
 

@@ -106,8 +106,8 @@ bool TaskRecordStore::LoadInto(const char* logTag, const std::function<void(Engi
         return found;
     } catch (const Engine::BinaryReadError& e) {
         TypedRead::current = nullptr;
-        Engine::Log::Error("{} The record \"{}\" does not read ({}); starting afresh and keeping it as \"{}.bad\"", logTag,
-                           _key, e.what(), _key);
+        Engine::Log::Error("{} The record \"{}\" does not read ({}); starting afresh and keeping it as \"{}.bad\"", logTag, _key,
+                           e.what(), _key);
         std::error_code ignored;
         std::filesystem::copy_file(Binary::PathOf(_key), Binary::PathOf(_key).replace_extension(".bad"),
                                    std::filesystem::copy_options::overwrite_existing, ignored);

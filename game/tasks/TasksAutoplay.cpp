@@ -33,13 +33,14 @@ public:
             _daily.RefreshPass();
             _weekly.CheckWeek();
             _weekly.Service().CheckInLoginTasks();
-            lines.push_back(fmt::format("tasks: a day passes, daily day {} round {}, weekly day {} of week {}", _daily.DayIndex() + 1,
-                                        _daily.DayRoundIndex() + 1, _weekly.GetCurrentDayIndex() + 1,
+            lines.push_back(fmt::format("tasks: a day passes, daily day {} round {}, weekly day {} of week {}",
+                                        _daily.DayIndex() + 1, _daily.DayRoundIndex() + 1, _weekly.GetCurrentDayIndex() + 1,
                                         _weekly.Service().WeekCycleNumber()));
         }
         Progress("daily", _daily.CurrentTasks(), lines);
         if (_weekly.IsEnabled() && _weekly.Service().WeekStartTicks() != 0)
-            for (int day = 0; day <= _weekly.GetCurrentDayIndex(); ++day) Progress("weekly", _weekly.Service().GetTasksForDay(day), lines);
+            for (int day = 0; day <= _weekly.GetCurrentDayIndex(); ++day)
+                Progress("weekly", _weekly.Service().GetTasksForDay(day), lines);
         for (Task* task : std::vector<Task*>(_daily.CurrentTasks()))
             if (task->progress.State() == TaskState::Completed && _daily.ClaimTask(*task))
                 lines.push_back("tasks: daily \"" + task->definition.DescriptionFormatted() + "\" claimed for " + Paid(*task));
@@ -58,8 +59,8 @@ public:
             for (Task* task : weekly.GetUnclaimedCompletedTasks()) {
                 const int day = std::stoi(task->definition.id.substr(0, task->definition.id.find('_')));
                 if (weekly.TryClaimTask(task, today, day))
-                    lines.push_back(fmt::format("tasks: weekly \"{}\" claimed for {}, {} points", task->definition.DescriptionFormatted(),
-                                                Paid(*task), weekly.WeeklyPoints()));
+                    lines.push_back(fmt::format("tasks: weekly \"{}\" claimed for {}, {} points",
+                                                task->definition.DescriptionFormatted(), Paid(*task), weekly.WeeklyPoints()));
             }
             const Rewards::RewardTransactionInfo transaction("weekly_tasks_milestone", "weekly_tasks", "milestone", "Milestone");
             bool any = false;
@@ -106,7 +107,8 @@ private:
 } // namespace
 
 std::unique_ptr<IAutoplayMenuStep> MakeTasksAutoplay(TasksManager& daily, WeeklyTasksController& weekly,
-                                                     IMilestoneRewardQueue& milestones, int dayEvery, std::function<void()> nextDay) {
+                                                     IMilestoneRewardQueue& milestones, int dayEvery,
+                                                     std::function<void()> nextDay) {
     return std::make_unique<AutoplayTasks>(daily, weekly, milestones, dayEvery, std::move(nextDay));
 }
 

@@ -100,9 +100,7 @@ public:
             if (!skin->IsPurchased()) return false;
         return true;
     }
-    void AfterGameSeconds(float seconds, std::function<void()> then) override {
-        _delays.push_back({seconds, std::move(then)});
-    }
+    void AfterGameSeconds(float seconds, std::function<void()> then) override { _delays.push_back({seconds, std::move(then)}); }
     void Tick() override {
         if (_delays.empty()) return;
         const float dt = _time.DeltaTime();
@@ -270,7 +268,8 @@ void TasksFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
     root.AddComponent<TasksApplicationEvents>();
     root.AddComponent<UI::TasksScreensRoot>();
     builder.SetInstaller(std::make_unique<QuestsInstaller>());
-    builder.Scope().AddDefault([](Engine::ContainerBuilder& c) { c.Register<NoDiamondSpending>(Lifetime::Single).As<IDiamondSpending>(); });
+    builder.Scope().AddDefault(
+        [](Engine::ContainerBuilder& c) { c.Register<NoDiamondSpending>(Lifetime::Single).As<IDiamondSpending>(); });
     if (_autoplayDayEvery <= 0) return;
     // A simulated week: a fixed Monday morning plus the game's own time and the days passed, so
     // the same seed plays the same week.

@@ -56,13 +56,13 @@ bool TasksFilterConfig::ShouldInclude(const std::string& taskType) {
     return it->second->Condition && it->second->Condition();
 }
 
-TasksManager::TasksManager(ILevelsProgressionTracker& levelsTracker, IDailyResetClock& dailyResetClock,
-                           DailyTasksConfig& config, const Currencies& currencies, TaskFactory& factory,
-                           ITaskCurrencyGrant& grant, ITaskChestOpening& chestOpeningService, const Engine::Time* time,
-                           TasksManagerHooks hooks, std::unique_ptr<TasksFilterConfig> filter)
-    : _levelsTracker(levelsTracker), _dailyResetClock(dailyResetClock), _dailyTasksConfig(config),
-      _currencies(currencies), _factory(factory), _grant(grant), _chestOpeningService(chestOpeningService), _time(time),
-      _hooks(std::move(hooks)), _filterConfig(std::move(filter)) {}
+TasksManager::TasksManager(ILevelsProgressionTracker& levelsTracker, IDailyResetClock& dailyResetClock, DailyTasksConfig& config,
+                           const Currencies& currencies, TaskFactory& factory, ITaskCurrencyGrant& grant,
+                           ITaskChestOpening& chestOpeningService, const Engine::Time* time, TasksManagerHooks hooks,
+                           std::unique_ptr<TasksFilterConfig> filter)
+    : _levelsTracker(levelsTracker), _dailyResetClock(dailyResetClock), _dailyTasksConfig(config), _currencies(currencies),
+      _factory(factory), _grant(grant), _chestOpeningService(chestOpeningService), _time(time), _hooks(std::move(hooks)),
+      _filterConfig(std::move(filter)) {}
 
 TasksManager::~TasksManager() {
     for (auto& live : _live) live.task->Dispose();
@@ -133,7 +133,8 @@ void TasksManager::OnApplicationFocus(bool hasFocus) {
 }
 
 std::shared_ptr<TaskRewardDefinition> TasksManager::RewardOf(const DailyTaskDefinitionData& row) {
-    if (row.RewardId == "chest") return std::make_shared<TaskRewardDefinitionChest>(DAILY_TASK_CHEST_LABEL, &_chestOpeningService);
+    if (row.RewardId == "chest")
+        return std::make_shared<TaskRewardDefinitionChest>(DAILY_TASK_CHEST_LABEL, &_chestOpeningService);
     const char* id = CurrencyIdOf(row.RewardId);
     if (!id) throw std::invalid_argument("Unknown reward id: " + row.RewardId);
     std::string error;
@@ -236,8 +237,8 @@ bool TasksManager::LoadTaskData(const nlohmann::json& document, std::string& pro
                     Engine::Log::WarningOnce(fmt::format("tasks.round-bound:{}:{}", row.Day, row.RoundRewardId),
                                              "{} The round reward {} {} of day {} is beyond sense (the shipped rounds pay at "
                                              "most {}); refused, it pays {}",
-                                             Tag, row.RoundRewardCount, row.RoundRewardId, row.Day, RemoteRewardBound(shippedLargest),
-                                             shippedLargest);
+                                             Tag, row.RoundRewardCount, row.RoundRewardId, row.Day,
+                                             RemoteRewardBound(shippedLargest), shippedLargest);
                     round.rewardAmount = shippedLargest;
                 }
             }
@@ -340,7 +341,8 @@ void TasksManager::BuildTaskSet() {
             EventBus<TaskCompletedEvent>::Raise(MakeTaskCompletedEvent(*raw, SetData(), true));
             OnTaskCompleted(*raw);
         }));
-        live.connections.push_back(record->OnMilestoneReached.Add([this, raw](float ratio) { OnTaskMilestoneReached(*raw, ratio); }));
+        live.connections.push_back(
+            record->OnMilestoneReached.Add([this, raw](float ratio) { OnTaskMilestoneReached(*raw, ratio); }));
         live.connections.push_back(record->OnCollected.Add([this, raw] {
             if (!_claiming) Save();
             EventBus<TaskClaimedEvent>::Raise(MakeTaskClaimedEvent(*raw, SetData()));

@@ -13,8 +13,8 @@ namespace Frostmere::Runtime::Features::Quests {
 
 void TasksScreensFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext&) {
     const auto& screens = builder.Shared<Frostmere::UI::GameScreens>();
-    const UI::TasksViews views =
-        UI::BuildTasksScreens(builder.Shared<Frostmere::UI::ScreenKit>(), screens.popupManager->GetGameObject(), *screens.menu);
+    const UI::TasksViews views = UI::BuildTasksScreens(builder.Shared<Frostmere::UI::ScreenKit>(),
+                                                       screens.popupManager->GetGameObject(), *screens.menu);
     builder.Scope().AddSceneComponent([views](Engine::ContainerBuilder& b) {
         b.RegisterInstance(std::make_unique<UI::TasksViews>(views)).AsSelf();
         b.RegisterInstance(views.reset).As<LiveOps::WeeklyTasks::IWeeklyTasksResetScreen>();

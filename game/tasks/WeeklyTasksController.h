@@ -24,8 +24,8 @@ class IWeeklyTasksResetScreen {
 public:
     static constexpr const char* PopupId = "WeeklyTasksReset";
     virtual ~IWeeklyTasksResetScreen() = default;
-    virtual void Show(WeeklyTasksService& service, const std::vector<WeeklyMilestoneReward>& milestones,
-                      Currency* weeklyCurrency, std::function<void()> onAcknowledged) = 0;
+    virtual void Show(WeeklyTasksService& service, const std::vector<WeeklyMilestoneReward>& milestones, Currency* weeklyCurrency,
+                      std::function<void()> onAcknowledged) = 0;
 };
 
 // Everything claimable of the week claimed without a screen, milestones through the queue.
@@ -34,8 +34,8 @@ void ClaimWeekSilently(WeeklyTasksService& service, IMilestoneRewardQueue& queue
 class WeeklyTasksController final : public Engine::IInitializable, public Engine::IStartable, public Engine::IDisposable {
 public:
     WeeklyTasksController(WeeklyTasksConfig& config, WeeklyTasksService& service, IMilestoneRewardQueue& granter,
-                          IWeeklyTasksResetScreen* resetScreen, ILevelsProgressionTracker& levelsTracker,
-                          ITimeProvider& time, std::function<GameState()> gameState);
+                          IWeeklyTasksResetScreen* resetScreen, ILevelsProgressionTracker& levelsTracker, ITimeProvider& time,
+                          std::function<GameState()> gameState);
     ~WeeklyTasksController() override;
 
     void Initialize() override;

@@ -57,7 +57,9 @@ const WeeklyTasksRemoteData& WeeklyTasksConfig::RemoteData() const {
     std::optional<WeeklyTasksRemoteData> parsed;
     if (document) parsed = WeeklyTasksRemoteData::FromJson(*document, problem);
     if (!parsed) {
-        if (document) Engine::Log::Error("[WeeklyTasksController] The weekly task data does not read ({}); using the shipped data", problem);
+        if (document)
+            Engine::Log::Error("[WeeklyTasksController] The weekly task data does not read ({}); using the shipped data",
+                               problem);
         const nlohmann::json* shipped = _shipped ? _shipped() : nullptr;
         problem.clear();
         if (shipped && shipped != document) parsed = WeeklyTasksRemoteData::FromJson(*shipped, problem);
@@ -145,8 +147,8 @@ void WeeklyTasksService::RebuildTasks() {
             }
             auto reward = std::make_shared<Quests::TaskRewardDefinitionCurrency>(_config.WeeklyCurrency(), entry.CurrencyReward,
                                                                                  SOURCE_TAG, &_grant);
-            Quests::TaskDefinition definition{key, entry.Type, entry.Description, entry.Type, entry.SatisfyValue, reward,
-                                              CompileCondition(entry.Condition)};
+            Quests::TaskDefinition definition{
+                key, entry.Type, entry.Description, entry.Type, entry.SatisfyValue, reward, CompileCondition(entry.Condition)};
             // A condition that reads false keeps the task off the board (a broken one reads false).
             if (definition.conditionPredicate && !definition.conditionPredicate()) continue;
             std::unique_ptr<Task> task;
@@ -179,7 +181,8 @@ void WeeklyTasksService::RebuildTasks() {
 
 void WeeklyTasksService::ResetForNewWeek(std::int64_t weekStartTicks, std::int64_t weekEndTicks) {
     for (const auto& [day, tasks] : _tasksByDay)
-        for (const Task* task : tasks) EventBus<TaskResultsEvent>::Raise(Quests::MakeTaskResultsEvent(*task, BuildAnalyticsData(day)));
+        for (const Task* task : tasks)
+            EventBus<TaskResultsEvent>::Raise(Quests::MakeTaskResultsEvent(*task, BuildAnalyticsData(day)));
     const std::int32_t cycle = _state ? _state->WeekCycleNumber + 1 : 1;
     DisposeTasks();
     _state = WeeklyTasksState{};

@@ -114,9 +114,7 @@ public:
     const WeeklyTasksState& State() const { return *_state; }
     int CurrentDayIndex() const;
     static int IsoDayIndex(DateTime time) { return (time.DayOfWeek() + 6) % 7; }
-    static std::string BuildTaskKey(int dayIndex, const std::string& taskId) {
-        return std::to_string(dayIndex) + "_" + taskId;
-    }
+    static std::string BuildTaskKey(int dayIndex, const std::string& taskId) { return std::to_string(dayIndex) + "_" + taskId; }
     int CurrentTierIndex() const { return CalculateTierIndex(WeeklyPoints()); }
     float ProgressFraction() const { return CalculateProgressFraction(WeeklyPoints()); }
     void MarkReviewed();
@@ -133,9 +131,7 @@ public:
     // Coins of a currency reward fly from `emitRect` when one is given.
     bool ClaimTask(Task* task, const Engine::RectTransform* emitRect = nullptr);
     bool ForceClaimTask(Task* task) { return ClaimTask(task); }
-    bool TryClaimTask(Task* task, int currentDayIndex, int dayIndex) {
-        return currentDayIndex >= dayIndex && ClaimTask(task);
-    }
+    bool TryClaimTask(Task* task, int currentDayIndex, int dayIndex) { return currentDayIndex >= dayIndex && ClaimTask(task); }
 
     void AddMilestonePoints(std::int32_t amount);
     int CalculateTierIndex(std::int32_t points) const;

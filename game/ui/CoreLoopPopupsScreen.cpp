@@ -45,7 +45,8 @@ void BuildCoreLoopPopups(ScreenKit& kit, Engine::GameObject& popups, const GameS
     balance.GetRectTransform()->Stretch();
     auto& balanceLabel = balance.GetGameObject().AddComponent<PrefsIntLabel>();
     balanceLabel.Setup(&balance, currency.tickets);
-    auto& message = kit.LabelAt(panel, "Message", "OUT OF TICKETS!", 40, {Center, {0, -60}, {500, 60}}, Palette::Ink, true, false);
+    auto& message = kit.LabelAt(panel, "Message", "OUT OF TICKETS!", 40, {Center, {0, -60}, {500, 60}}, Palette::Ink, true,
+                                false);
     auto& ok = kit.ButtonAt(panel, "Ok", "OK", Palette::Green, Palette::GreenShade, {Bottom, {0, 28}, {260, 96}}, 44);
     auto& view = panel.AddComponent<OutOfTicketsUI>();
     view.SetParts(&icon, &message, nullptr, nullptr);

@@ -70,8 +70,9 @@ void CurrencyLabel::SetText(int value, bool immediately) {
     Show(old);
     _counterTween.Kill();
     const float duration = value < old ? _counterTextDuration * 0.25f : _counterTextDuration;
-    _counterTween = Tweens::Count(*tweens, static_cast<float>(old), static_cast<float>(value), duration,
-                                  [this](float v) { Show(Tweens::RoundHalfEven(v)); }, this)
+    _counterTween = Tweens::Count(
+                        *tweens, static_cast<float>(old), static_cast<float>(value), duration,
+                        [this](float v) { Show(Tweens::RoundHalfEven(v)); }, this)
                         .SetEase(Engine::Ease::InOutSine)
                         .SetClock(Engine::TweenClock::Game);
     Punch(_punchScale, _punchDuration, false);

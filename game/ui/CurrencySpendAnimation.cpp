@@ -20,7 +20,8 @@ void CurrencySpendAnimation::Setup(Currency* currency, Engine::GameObject* canva
     _currency = currency;
     _canvas = canvas;
     if (_currency)
-        _decreased = _currency->OnDecreased.Add([this](std::int32_t value, bool immediately) { OnDecreased(value, immediately); });
+        _decreased = _currency->OnDecreased.Add(
+            [this](std::int32_t value, bool immediately) { OnDecreased(value, immediately); });
 }
 
 void CurrencySpendAnimation::OnDestroy() {
@@ -75,8 +76,10 @@ void CurrencySpendAnimation::OnDecreased(int newValue, bool) {
     auto* tweens = UI::Tweens::Of(*this);
     for (int i = 0; i < count; ++i) {
         if (i == 0 || !tweens) Drop(i, count);
-        else tweens->DelayedCall(static_cast<float>(i) * 0.07f, [this, i, count] { Drop(i, count); }, Engine::TweenClock::Real)
-            .SetTarget(Engine::Ref<Engine::Object>(this));
+        else
+            tweens->DelayedCall(
+                      static_cast<float>(i) * 0.07f, [this, i, count] { Drop(i, count); }, Engine::TweenClock::Real)
+                .SetTarget(Engine::Ref<Engine::Object>(this));
     }
 }
 
@@ -108,27 +111,35 @@ void CurrencySpendAnimation::Drop(int index, int count) {
     Engine::Ref<Engine::Image> img(image);
     const Engine::Vector3 start = icon->GetTransform().Position();
     const float angle = UI::Tweens::AngleZ(*icon);
-    tweens->To<Engine::Vector3>([ref] { return ref ? ref->GetTransform().Position() : Engine::Vector3(0); },
-                                [ref](const Engine::Vector3& p) { if (ref) ref->GetTransform().SetPosition(p); },
-                                start - up * 64.0f, 1.0f)
+    tweens
+        ->To<Engine::Vector3>([ref] { return ref ? ref->GetTransform().Position() : Engine::Vector3(0); },
+                              [ref](const Engine::Vector3& p) {
+                                  if (ref) ref->GetTransform().SetPosition(p);
+                              },
+                              start - up * 64.0f, 1.0f)
         .SetClock(Engine::TweenClock::Real)
         .SetTarget(Engine::Ref<Engine::Object>(icon))
         .OnComplete([ref] {
             if (auto* poolable = ref ? ref->GetComponent<ImagePoolable>() : nullptr) poolable->Pool();
         });
-    tweens->To<float>([angle] { return angle; }, [ref](const float& a) { if (ref) UI::Tweens::SetAngleZ(*ref.Get(), a); },
-                      angle - 45.0f, 1.0f)
+    tweens
+        ->To<float>([angle] { return angle; },
+                    [ref](const float& a) {
+                        if (ref) UI::Tweens::SetAngleZ(*ref.Get(), a);
+                    },
+                    angle - 45.0f, 1.0f)
         .SetClock(Engine::TweenClock::Real)
         .SetTarget(Engine::Ref<Engine::Object>(icon));
     image->SetColor(source->GetColor());
-    tweens->To<float>([img] { return img ? img->GetColor().a : 0.0f; },
-                      [img](const float& a) {
-                          if (!img) return;
-                          auto c = img->GetColor();
-                          c.a = a;
-                          img->SetColor(c);
-                      },
-                      0.0f, 0.5f)
+    tweens
+        ->To<float>([img] { return img ? img->GetColor().a : 0.0f; },
+                    [img](const float& a) {
+                        if (!img) return;
+                        auto c = img->GetColor();
+                        c.a = a;
+                        img->SetColor(c);
+                    },
+                    0.0f, 0.5f)
         .SetDelay(0.5f)
         .SetClock(Engine::TweenClock::Real)
         .SetTarget(Engine::Ref<Engine::Object>(icon));

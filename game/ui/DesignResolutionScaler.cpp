@@ -120,8 +120,8 @@ bool DesignResolutionScaler::GetCanvasInfo(CanvasInfo& info, std::string& error)
             return false;
         }
         info.AvailableResolution = available;
-        info.CompositionScale =
-            CalculateAspectShrinkScale(available.x / available.y, _shrinkStartAspect, _shrinkEndAspect, _minScale);
+        info.CompositionScale = CalculateAspectShrinkScale(available.x / available.y, _shrinkStartAspect, _shrinkEndAspect,
+                                                           _minScale);
         return true;
     }
     const Engine::Vector2 design(_designTargetResolution);

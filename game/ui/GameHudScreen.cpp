@@ -68,7 +68,8 @@ void BuildRunHud(ScreenKit& kit, Engine::GameObject& screens, const GameScreenCu
         captionEdge.SetEffectDistance({2, -2});
         boost.GetGameObject().SetActive(false);
 
-        auto& restart = kit.ButtonAt(h, "Restart", "RETRY", Palette::Blue, Palette::BlueShade, {TopRight, {-32, -32}, {170, 84}}, 34);
+        auto& restart = kit.ButtonAt(h, "Restart", "RETRY", Palette::Blue, Palette::BlueShade, {TopRight, {-32, -32}, {170, 84}},
+                                     34);
 
         // The flight's coins, under the distance while in the air, between arrows that slide in.
         auto& airRoot = kit.Rect(h, "AirTime");

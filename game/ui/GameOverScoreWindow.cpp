@@ -32,8 +32,7 @@ namespace {
 void SetShown(Engine::GameObject* object, bool shown) {
     if (object) object->SetActive(shown);
 }
-void Earn(Currency* currency, int amount, const std::string& reason, const std::string& buttonId,
-          const std::string& buttonName) {
+void Earn(Currency* currency, int amount, const std::string& reason, const std::string& buttonId, const std::string& buttonName) {
     EventBus<CurrencyTransactionEvent>::Raise(
         CurrencyTransactionEvent(currency, TransactionType::earn, amount, reason, buttonId, buttonName, "level", true));
 }
@@ -44,7 +43,8 @@ void After(const Engine::Component& owner, float seconds, std::function<void()> 
         callback();
         return;
     }
-    tweens->DelayedCall(seconds, std::move(callback)).SetTarget(Engine::Ref<Engine::Object>(const_cast<Engine::Component*>(&owner)));
+    tweens->DelayedCall(seconds, std::move(callback))
+        .SetTarget(Engine::Ref<Engine::Object>(const_cast<Engine::Component*>(&owner)));
 }
 } // namespace
 
@@ -106,8 +106,8 @@ void GameOverScoreWindow::OnCoinsThrow(std::shared_ptr<GameOverRewards> info) {
     _rewarded = _animationComplete = _throwComplete = _continueRequested = false;
     if (!_initialized) {
         _initialized = true;
-        _animationContext = {_parts.finalScore, _parts.bonus, _parts.finalGems, _parts.rvText, nullptr,
-                             GetGameObject().GetComponent<Engine::RectTransform>()};
+        _animationContext = {_parts.finalScore, _parts.bonus, _parts.finalGems,
+                             _parts.rvText,     nullptr,      GetGameObject().GetComponent<Engine::RectTransform>()};
     }
     _gameOverInfo = std::move(info);
     if (!_gameOverInfo) _gameOverInfo = std::make_shared<GameOverRewards>();
@@ -203,10 +203,9 @@ void GameOverScoreWindow::OnTripleResult(bool success) {
     if (_animationStrategy)
         _animationStrategy->AnimateTripleReward(
             _animationContext, info, m, a >= 2 ? m : 1, [this](float v) { SetCoinsText(v); },
-            [this](float v) { SetBonusText(v); }, [this](float v) { SetGemsText(v); },
-            [this](int v) { SetRvMultiplierText(v); }, [this] { OnAnimationComplete(); });
-    else
-        OnAnimationComplete();
+            [this](float v) { SetBonusText(v); }, [this](float v) { SetGemsText(v); }, [this](int v) { SetRvMultiplierText(v); },
+            [this] { OnAnimationComplete(); });
+    else OnAnimationComplete();
 
     const int generation = ++_tripleGeneration;
     _tripleSpawn = generation;
@@ -218,16 +217,12 @@ void GameOverScoreWindow::OnTripleResult(bool success) {
         _gameOverInfo->AddCoins(extraCoins);
         if (extraGems > 0) _gameOverInfo->AddGems(extraGems);
         _throwComplete = true;
-        if (_continueRequested)
-            Collect();
-        else
-            TryEnableContinue();
+        if (_continueRequested) Collect();
+        else TryEnableContinue();
     };
     _pendingTriple = finished;
-    if (Currency* income = IncomeCurrency())
-        income->EmitAsync(info.SpawnPoint, extraCoins, up, finished);
-    else
-        finished();
+    if (Currency* income = IncomeCurrency()) income->EmitAsync(info.SpawnPoint, extraCoins, up, finished);
+    else finished();
 }
 
 void GameOverScoreWindow::OnAnimationComplete() {
@@ -272,7 +267,8 @@ void GameOverScoreWindow::Collect() {
     // The run's coins, air-time coins and gems reach the disk together.
     LocalStorage::RunInTransaction([&] {
         Earn(income, info.CoinsCount, reason, "Game Over Reward", "Game Over Reward");
-        if (info.AirTimeReward > 0) Earn(income, Tweens::RoundHalfEven(info.AirTimeReward), reason, "Game Over Reward", "Game Over Reward");
+        if (info.AirTimeReward > 0)
+            Earn(income, Tweens::RoundHalfEven(info.AirTimeReward), reason, "Game Over Reward", "Game Over Reward");
         if (info.GemsCount > 0) Earn(gems, info.GemsCount, EVENT_KEY, "Game Over Reward", "Game Over Reward");
     });
     if (_analyticsBatcher) _analyticsBatcher->FlushBatch();
@@ -327,9 +323,8 @@ void GameOverResetWindow::Grant() {
         if (_parts.diamonds) _parts.diamonds->AddValue(_gemsAmount, true);
     });
     _granted = true;
-    EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(_parts.diamonds, TransactionType::earn, _gemsAmount,
-                                                                       "level_complete", "btn_continue", "Level Complete",
-                                                                       "level", true));
+    EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(
+        _parts.diamonds, TransactionType::earn, _gemsAmount, "level_complete", "btn_continue", "Level Complete", "level", true));
     if (_analyticsBatcher) _analyticsBatcher->FlushBatch();
 }
 
@@ -341,13 +336,11 @@ void GameOverResetWindow::Animate() {
         if (!self) return;
         if (_parts.scoreWindow) _parts.scoreWindow->SetActive(true);
         if (_parts.scoreText)
-            _parts.scoreText->SetText(fmt::format(fmt::runtime(_gemsFormat.empty() ? "{}" : _gemsFormat),
-                                                  Extensions::FormatIdleNumber(_gemsAmount)));
+            _parts.scoreText->SetText(
+                fmt::format(fmt::runtime(_gemsFormat.empty() ? "{}" : _gemsFormat), Extensions::FormatIdleNumber(_gemsAmount)));
     };
-    if (_parts.diamonds)
-        _parts.diamonds->EmitAsync(_position, std::clamp(_gemsAmount, 1, 200), Engine::Vector3(0, 1, 0), shown);
-    else
-        shown();
+    if (_parts.diamonds) _parts.diamonds->EmitAsync(_position, std::clamp(_gemsAmount, 1, 200), Engine::Vector3(0, 1, 0), shown);
+    else shown();
 }
 
 void GameOverResetWindow::UpdateUI() {

@@ -103,8 +103,7 @@ private:
     Currencies* _currencies = nullptr;
     const IIncomeCurrencySource* _incomeSource = nullptr;
     Runtime::UI::GameOver::GameOverScoreWindowContext _animationContext;
-    bool _initialized = false, _rewarded = false, _animationComplete = false, _throwComplete = false,
-         _continueRequested = false;
+    bool _initialized = false, _rewarded = false, _animationComplete = false, _throwComplete = false, _continueRequested = false;
     // The running triple fountain: its generation, 0 when none runs.
     int _tripleSpawn = 0;
     int _tripleGeneration = 0;

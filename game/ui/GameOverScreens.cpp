@@ -22,8 +22,7 @@ namespace {
 
 using Runtime::UI::GameOver::GameOverRewardWidget;
 
-GameOverRewardWidget& RewardLine(ScreenKit& kit, Engine::GameObject& parent, const char* name, std::string_view sprite,
-                                 float y) {
+GameOverRewardWidget& RewardLine(ScreenKit& kit, Engine::GameObject& parent, const char* name, std::string_view sprite, float y) {
     auto& line = kit.Rect(parent, name);
     ScreenKit::Place(line, Top, {0, y}, {460, 68}, {0.5f, 1});
     auto& icon = kit.IconAt(line, "Icon", sprite, {Left, {0, 0}, {64, 64}});
@@ -64,14 +63,18 @@ void BuildLevelEndScreens(ScreenKit& kit, Engine::GameObject& screens, const Gam
         parts.finalGems = &RewardLine(kit, lines, "Gems", "gem", 0);
         auto& rvText = kit.LabelAt(scorePanel, "Multiplier", "x3", 96, {Center, {180, 60}, {200, 120}}, Palette::Gold);
         parts.rvText = &rvText;
-        auto& triple = kit.ButtonAt(scorePanel, "Triple", "x3 COINS", Palette::Orange, Palette::OrangeShade, {Bottom, {0, 130}, {300, 100}}, 40);
+        auto& triple = kit.ButtonAt(scorePanel, "Triple", "x3 COINS", Palette::Orange, Palette::OrangeShade,
+                                    {Bottom, {0, 130}, {300, 100}}, 40);
         parts.rvButton = &triple.GetGameObject();
-        auto& tripleBonus = kit.ButtonAt(scorePanel, "TripleBonus", "x6 ALL", Palette::Orange, Palette::OrangeShade, {Bottom, {0, 130}, {300, 100}}, 40);
+        auto& tripleBonus = kit.ButtonAt(scorePanel, "TripleBonus", "x6 ALL", Palette::Orange, Palette::OrangeShade,
+                                         {Bottom, {0, 130}, {300, 100}}, 40);
         parts.rvBonusButton = &tripleBonus.GetGameObject();
-        auto& noThanks = kit.ButtonAt(scorePanel, "NoThanks", "NO THANKS", Palette::Blue, Palette::BlueShade, {Bottom, {0, 28}, {300, 90}}, 34);
+        auto& noThanks = kit.ButtonAt(scorePanel, "NoThanks", "NO THANKS", Palette::Blue, Palette::BlueShade,
+                                      {Bottom, {0, 28}, {300, 90}}, 34);
         parts.rvContinueButton = &noThanks.GetGameObject();
         noThanks.SetFocusFirst(true); // Enter goes on, never into an advert
-        auto& cont = kit.ButtonAt(scorePanel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade, {Bottom, {0, 40}, {340, 110}}, 44);
+        auto& cont = kit.ButtonAt(scorePanel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade,
+                                  {Bottom, {0, 40}, {340, 110}}, 44);
         parts.continueButton = &cont.GetGameObject();
         // The auto-triple perk's time left, counting down while the window shows.
         auto& perkTimer = kit.PillAt(scorePanel, "AutoTriple", {Bottom, {0, 140}, {300, 52}});
@@ -90,14 +93,16 @@ void BuildLevelEndScreens(ScreenKit& kit, Engine::GameObject& screens, const Gam
         auto& completeRoot = kit.Stretch(g, "LevelComplete");
         completeRoot.SetActive(false);
         auto& reset = completeRoot.AddComponent<GameOverResetWindow>();
-        auto& completed = kit.LabelAt(completeRoot, "Title", "LEVEL {0} COMPLETE!", 72, {Top, {0, -110}, {1100, 110}}, Palette::Gold);
+        auto& completed = kit.LabelAt(completeRoot, "Title", "LEVEL {0} COMPLETE!", 72, {Top, {0, -110}, {1100, 110}},
+                                      Palette::Gold);
         auto& gemsPanel = kit.Panel(completeRoot, "GemsPanel", {480, 400}, "REWARD", Palette::Green);
         ScreenKit::Place(gemsPanel, Center, {0, -60}, {480, 400});
         gemsPanel.SetActive(false);
         auto& gemsWindow = gemsPanel.AddComponent<TweenWindow>();
         kit.IconAt(gemsPanel, "Gem", "gem", {Center, {-80, 10}, {110, 110}});
         auto& gemsText = kit.LabelAt(gemsPanel, "Value", "+{0}", 64, {Center, {70, 10}, {200, 90}}, Palette::Ink, true, false);
-        auto& collect = kit.ButtonAt(gemsPanel, "Collect", "COLLECT", Palette::Green, Palette::GreenShade, {Bottom, {0, 28}, {300, 100}}, 42);
+        auto& collect = kit.ButtonAt(gemsPanel, "Collect", "COLLECT", Palette::Green, Palette::GreenShade,
+                                     {Bottom, {0, 28}, {300, 100}}, 42);
         auto& sledPanel = kit.Panel(completeRoot, "SledPanel", {480, 400}, "NEW SLED!", Palette::Orange);
         ScreenKit::Place(sledPanel, Center, {0, -60}, {480, 400});
         sledPanel.SetActive(false);
@@ -109,7 +114,8 @@ void BuildLevelEndScreens(ScreenKit& kit, Engine::GameObject& screens, const Gam
         auto& sledImage = sledPicture.AddComponent<Engine::RawImage>();
         sledImage.SetFlipVertical(true);
         sledImage.SetRaycastTarget(false);
-        auto& next = kit.ButtonAt(sledPanel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade, {Bottom, {0, 28}, {300, 100}}, 42);
+        auto& next = kit.ButtonAt(sledPanel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade,
+                                  {Bottom, {0, 28}, {300, 100}}, 42);
         GameOverResetWindow::Parts resetParts;
         resetParts.coins = currency.coins;
         resetParts.diamonds = currency.gems;
@@ -160,11 +166,15 @@ void BuildLevelEndScreens(ScreenKit& kit, Engine::GameObject& screens, const Gam
                 line->Text()->SetColor(Palette::Paper); // light on the dark row
             }
             p.airBonus = &RewardLine(kit, bonusRow, "AirBonus", "coin", -170);
-            auto& tmTriple = kit.ButtonAt(panel, "Triple", "x3 WATCH", Palette::Orange, Palette::OrangeShade, {Bottom, {-160, 32}, {300, 96}}, 38);
+            auto& tmTriple = kit.ButtonAt(panel, "Triple", "x3 WATCH", Palette::Orange, Palette::OrangeShade,
+                                          {Bottom, {-160, 32}, {300, 96}}, 38);
             p.tripleItRv = &tmTriple.GetGameObject();
-            auto& tmTripleBonus = kit.ButtonAt(panel, "TripleBonus", "", Palette::Orange, Palette::OrangeShade, {Bottom, {-160, 32}, {300, 96}}, 38);
-            auto& bonusLabel = kit.LabelAt(tmTripleBonus.GetGameObject(), "Bonus", "x2", 30, {Left, {50, 0}, {90, 60}}, Palette::Gold);
-            auto& totalLabel = kit.LabelAt(tmTripleBonus.GetGameObject(), "Total", "x6", 42, {Center, {40, 0}, {180, 70}}, Palette::Paper);
+            auto& tmTripleBonus = kit.ButtonAt(panel, "TripleBonus", "", Palette::Orange, Palette::OrangeShade,
+                                               {Bottom, {-160, 32}, {300, 96}}, 38);
+            auto& bonusLabel = kit.LabelAt(tmTripleBonus.GetGameObject(), "Bonus", "x2", 30, {Left, {50, 0}, {90, 60}},
+                                           Palette::Gold);
+            auto& totalLabel = kit.LabelAt(tmTripleBonus.GetGameObject(), "Total", "x6", 42, {Center, {40, 0}, {180, 70}},
+                                           Palette::Paper);
             p.tripleItRvLeachers = &tmTripleBonus.GetGameObject();
             p.tripleItBonusLabel = &bonusLabel;
             p.tripleItTotalLabel = &totalLabel;
@@ -175,7 +185,8 @@ void BuildLevelEndScreens(ScreenKit& kit, Engine::GameObject& screens, const Gam
             p.autoTripleCountdown = &perkText;
             auto& result = kit.LabelAt(panel, "Result", "", 90, {Center, {190, 70}, {200, 120}}, Palette::Gold);
             p.tripleItResultLabel = &result;
-            auto& tmContinue = kit.ButtonAt(panel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade, {Bottom, {160, 32}, {260, 96}}, 38);
+            auto& tmContinue = kit.ButtonAt(panel, "Continue", "CONTINUE", Palette::Green, Palette::GreenShade,
+                                            {Bottom, {160, 32}, {260, 96}}, 38);
             tmContinue.SetFocusFirst(true); // Enter goes on, never into an advert
             p.continueButton = &tmContinue.GetGameObject();
             auto& total = kit.Rect(panel, "Total");
@@ -208,8 +219,8 @@ void BuildLevelEndScreens(ScreenKit& kit, Engine::GameObject& screens, const Gam
         const Engine::Color pieces[] = {Palette::Gold, Palette::Red, Palette::Blue, Palette::Green};
         for (int i = 0; i < 16; ++i) {
             auto& piece = kit.Icon(confetti, "Piece", i % 2 ? "star" : "snowflake", {28, 28}, pieces[i % 4]);
-            ScreenKit::Place(piece.GetGameObject(), {(static_cast<float>(i) + 0.5f) / 16.0f, 1}, {0, -40.0f - 37.0f * static_cast<float>(i % 5)},
-                             {28, 28});
+            ScreenKit::Place(piece.GetGameObject(), {(static_cast<float>(i) + 0.5f) / 16.0f, 1},
+                             {0, -40.0f - 37.0f * static_cast<float>(i % 5)}, {28, 28});
             piece.SetRaycastTarget(false);
         }
         confetti.SetActive(false);

@@ -46,8 +46,7 @@ void StandardGameOverAnimation::AnimateTripleReward(GameOverScoreWindowContext& 
         Tweens::PunchScale(*tweens, context.WindowRectTransform->GetGameObject(), Vector3(0.25f), 0.3f, 5);
         auto count = [&](float from, float to, float delay, SetText set, GameOverRewardWidget* widget, bool punch) {
             Tweens::Count(*tweens, from, to, 1.0f, std::move(set), widget).SetDelay(delay).SetEase(Engine::Ease::OutQuad);
-            if (punch && widget)
-                Tweens::PunchScale(*tweens, widget->GetGameObject(), Vector3(0.2f), 1.0f, 5).SetDelay(0.85f);
+            if (punch && widget) Tweens::PunchScale(*tweens, widget->GetGameObject(), Vector3(0.2f), 1.0f, 5).SetDelay(0.85f);
         };
         count(static_cast<float>(info.CoinsCount), static_cast<float>(m) * static_cast<float>(info.CoinsCount), 0.85f,
               setCoinsText, context.FinalScoreWidget, true);

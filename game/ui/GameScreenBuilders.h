@@ -24,7 +24,9 @@ W& ScreenWindow(ScreenKit& kit, Engine::GameObject& layer, const char* name, Gam
     return window;
 }
 
-inline void OnClick(TweenButton& button, std::function<void()> action) { button._onClick.AddPersistentListener(std::move(action)); }
+inline void OnClick(TweenButton& button, std::function<void()> action) {
+    button._onClick.AddPersistentListener(std::move(action));
+}
 
 // Each builds its screen under the screens layer and hands its parts to `s`.
 void BuildMainMenu(ScreenKit& kit, Engine::GameObject& screens, const GameScreenCurrencies& currency, GameScreens& s);

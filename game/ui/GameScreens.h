@@ -21,7 +21,7 @@ class SpeedometerUI;
 namespace Frostmere::Runtime::UI::GameOver {
 class VictoryTallyWindow;
 class TicketMultiplierGameOverWindow;
-}
+} // namespace Frostmere::Runtime::UI::GameOver
 
 namespace Frostmere::UI {
 

@@ -55,9 +55,7 @@ void GameUI::OnEnable() {
     _subscriptions.push_back(EventBus<ScoreChangedEvent>::Register(this, &GameUI::OnScoreUpdate));
 }
 
-void GameUI::OnDisable() {
-    _subscriptions.clear();
-}
+void GameUI::OnDisable() { _subscriptions.clear(); }
 
 void GameUI::UpdateCountryCode() {
     const bool imperial = Utility::MetricSystemUtility::IsImperial();
@@ -167,9 +165,9 @@ void OnScreenStick::SetAlpha(float alpha, float duration) {
     group->SetBlocksRaycasts(true);
     auto* tweens = Tweens::Of(*this);
     if (duration > 0 && tweens)
-        _alphaTween = Tweens::Alpha(*tweens, *group, alpha, duration).SetEase(Engine::Ease::OutQuad).SetClock(Engine::TweenClock::Real);
-    else
-        group->SetAlpha(alpha);
+        _alphaTween =
+            Tweens::Alpha(*tweens, *group, alpha, duration).SetEase(Engine::Ease::OutQuad).SetClock(Engine::TweenClock::Real);
+    else group->SetAlpha(alpha);
 }
 
 } // namespace Frostmere::UI

@@ -35,10 +35,8 @@ void HapticButton::OnPointerDown(Engine::PointerEventData& data) {
 
 void HapticButton::OnPointerUp(Engine::PointerEventData& data) {
     Button::OnPointerUp(data);
-    if (IsInteractable())
-        OnClicked.Invoke(data);
-    else
-        PlayErrorAnimation();
+    if (IsInteractable()) OnClicked.Invoke(data);
+    else PlayErrorAnimation();
     // The press shrank it to 0.9: anything smaller is an entry animation and is left alone.
     if (_useScale && GetGameObject().GetTransform().LocalScale().x >= 0.9f - 1e-4f) ScaleTo(1.0f, 0.35f);
 }

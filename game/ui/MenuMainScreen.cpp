@@ -52,7 +52,8 @@ void BuildMainMenu(ScreenKit& kit, Engine::GameObject& screens, const GameScreen
         // The left column under the settings gear, clear of the booster card sliding in below it.
         auto& store = kit.ButtonAt(m, "Store", "STORE", Palette::Blue, Palette::BlueShade, {TopLeft, {24, -240}, {190, 86}}, 36);
         OnClick(store, [&menu] { menu.OnClickIAPStore(); });
-        auto& shop = kit.ButtonAt(m, "Skins", "SKINS", Palette::Orange, Palette::OrangeShade, {TopLeft, {24, -336}, {190, 86}}, 36);
+        auto& shop = kit.ButtonAt(m, "Skins", "SKINS", Palette::Orange, Palette::OrangeShade, {TopLeft, {24, -336}, {190, 86}},
+                                  36);
         OnClick(shop, [&menu] { menu.onOpenSkinShop(); });
         // The skins shop's badge: something new can be bought.
         auto& shopDot = kit.IconAt(shop.GetGameObject(), "Notification", "circle", {TopRight, {-6, -2}, {34, 34}}, Palette::Red);
@@ -93,7 +94,8 @@ void BuildLevelUpScreen(ScreenKit& kit, Engine::GameObject& screens, const GameS
         text.GetGameObject().AddComponent<BounceUI>();
         levelUp.SetLabel(&text);
         // The subtitle rises in under the name, the older way.
-        auto& subtitle = kit.LabelAt(levelUp.GetGameObject(), "Subtitle", "NEW LOOK!", 44, {Top, {0, -262}, {600, 60}}, Palette::Paper);
+        auto& subtitle = kit.LabelAt(levelUp.GetGameObject(), "Subtitle", "NEW LOOK!", 44, {Top, {0, -262}, {600, 60}},
+                                     Palette::Paper);
         subtitle.GetGameObject().AddComponent<Engine::CanvasGroup>();
         auto& rise = subtitle.GetGameObject().AddComponent<Frostmere::Window>();
         rise.m_closeOnBackPressed = false;

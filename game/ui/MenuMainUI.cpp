@@ -35,8 +35,8 @@ void MenuMainUI::Construct(IGameFlow* gameManager, WindowManager* windowManager,
 
 void MenuMainUI::Inject(Engine::Container& container) {
     WindowBase::Inject(container);
-    Construct(&container.Resolve<IGameFlow>(), &container.Resolve<WindowManager>(),
-              &container.Resolve<IAttemptTracker>(), &container.Resolve<ILevelsProgressionTracker>());
+    Construct(&container.Resolve<IGameFlow>(), &container.Resolve<WindowManager>(), &container.Resolve<IAttemptTracker>(),
+              &container.Resolve<ILevelsProgressionTracker>());
     auto& events = container.Resolve<Runtime::Features::Levels::ITimeLimitedEventLevelsManager>();
     SetEventLevelActive([&events] { return events.IsEventActive(); });
 }
@@ -77,8 +77,7 @@ void MenuMainUI::SetBoosterController(IMenuBoosterController* controller) {
 
 void MenuMainUI::ShowHolder(bool shown) {
     if (!_actualBoosterController) return;
-    if (auto* holder = _actualBoosterController->UpgradesHolder(); holder && holder->Parent())
-        holder->Parent()->SetActive(shown);
+    if (auto* holder = _actualBoosterController->UpgradesHolder(); holder && holder->Parent()) holder->Parent()->SetActive(shown);
 }
 
 void MenuMainUI::SetUpUpgradeCards() {
@@ -165,10 +164,8 @@ void MenuMainUI::OnLevelLoadingEnd(const LevelLoadingEndEvent& e) {
 
 void MenuMainUI::UpdateShopNotification() {
     if (!_shopNotification) return;
-    if (_shopHasNotification && _shopHasNotification())
-        _shopNotification->Play();
-    else
-        _shopNotification->Stop();
+    if (_shopHasNotification && _shopHasNotification()) _shopNotification->Play();
+    else _shopNotification->Stop();
 }
 
 void MenuMainUI::onClickPlay() {
@@ -221,8 +218,8 @@ void MenuMainUI::LateUpdate() {
 }
 
 void MenuMainUI::Arrange() {
-    int count = static_cast<int>(std::count_if(_rightPanelButtons.begin(), _rightPanelButtons.end(),
-                                               [](auto* b) { return b->IsVisible(); }));
+    int count = static_cast<int>(
+        std::count_if(_rightPanelButtons.begin(), _rightPanelButtons.end(), [](auto* b) { return b->IsVisible(); }));
     for (auto* button : _rightPanelButtons) {
         if (!button->RequestHide()) continue;
         button->SetRequestHide(false);

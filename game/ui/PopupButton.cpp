@@ -17,10 +17,8 @@ void PopupButton::OpenPopup() {
     }
     auto* manager = static_cast<PopupManager*>(_popupManager.Get());
     if (!manager) return;
-    if (_mode == PopupOpenMode::ShowOnTop)
-        manager->ShowOnTop(_popupId, false);
-    else
-        manager->Enqueue(_popupId, "");
+    if (_mode == PopupOpenMode::ShowOnTop) manager->ShowOnTop(_popupId, false);
+    else manager->Enqueue(_popupId, "");
 }
 
 } // namespace Frostmere::UI

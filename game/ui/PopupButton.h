@@ -11,7 +11,6 @@ namespace Frostmere::UI {
 
 class PopupManager;
 
-
 class PopupButton final : public Engine::Component, public Engine::IInjectable {
 public:
     const char* TypeName() const override { return "PopupButton"; }

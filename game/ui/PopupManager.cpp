@@ -100,10 +100,8 @@ PopupBase* PopupManager::Find(const PopupId& id, bool error) {
     auto it = _idRegistry.find(id);
     PopupBase* popup = it == _idRegistry.end() ? nullptr : it->second.Get();
     if (!popup) {
-        if (error)
-            Engine::Log::Error("[PopupManager] No popup registered with id {}.", id.ToString());
-        else
-            Engine::Log::Warning("[PopupManager] No popup registered with id {}.", id.ToString());
+        if (error) Engine::Log::Error("[PopupManager] No popup registered with id {}.", id.ToString());
+        else Engine::Log::Warning("[PopupManager] No popup registered with id {}.", id.ToString());
     }
     return popup;
 }
@@ -196,10 +194,8 @@ void PopupManager::EnqueueInstance(PopupBase& popup) {
 
 void PopupManager::Admit(PopupBase& popup) {
     if (_current.Get() == &popup || Queued(popup)) return;
-    if (!_current)
-        ShowImmediate(popup);
-    else
-        _queue.emplace_back(&popup);
+    if (!_current) ShowImmediate(popup);
+    else _queue.emplace_back(&popup);
 }
 
 void PopupManager::ShowOnTopInstance(PopupBase& popup, bool keepUnderlyingPopupVisible) {

@@ -29,17 +29,16 @@ void PrefsIntLabel::OnEnable() {
     _subscription = _prefsInt->OnUpdated.Add([this](int value, bool immediately) { SetText(value, immediately); });
 }
 
-void PrefsIntLabel::OnDisable() {
-    _subscription.Release();
-}
+void PrefsIntLabel::OnDisable() { _subscription.Release(); }
 
 void PrefsIntLabel::SetText(int value, bool immedietly) {
     Show(value);
     auto* tweens = Tweens::Of(*this);
     if (_duration > 0 && !immedietly && tweens) {
         // A new count does not stop a running one: the later one writes last.
-        Tweens::Count(*tweens, static_cast<float>(_value), static_cast<float>(value), _duration,
-                      [this](float v) { Show(Tweens::RoundHalfEven(v)); }, this)
+        Tweens::Count(
+            *tweens, static_cast<float>(_value), static_cast<float>(value), _duration,
+            [this](float v) { Show(Tweens::RoundHalfEven(v)); }, this)
             .SetEase(Engine::Ease::InOutSine);
         if (auto* label = _label.Get()) {
             label->GetGameObject().GetTransform().SetLocalScale(Engine::Vector3(1));
@@ -61,8 +60,6 @@ void ImageToggle::SetActive(bool value) {
     }
     _shown = true;
 }
-
-
 
 void BestScoreProgressBar::Setup(Engine::RectTransform* fill, Engine::RectTransform* header, Engine::RectTransform* bestScore,
                                  Engine::Vector2 basePosition, Engine::Vector2 filledPosition, float bestScoreOffset) {

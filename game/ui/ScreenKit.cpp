@@ -123,7 +123,8 @@ TweenButton& ScreenKit::RoundButton(Engine::GameObject& parent, std::string name
     }
     Engine::Text* label = nullptr;
     if (!caption.empty()) {
-        label = &Label(faceImage.GetGameObject(), "Label", std::move(caption), caption.size() <= 2 ? diameter * 0.5f : diameter * 0.26f);
+        label = &Label(faceImage.GetGameObject(), "Label", std::move(caption),
+                       caption.size() <= 2 ? diameter * 0.5f : diameter * 0.26f);
         label->GetRectTransform()->Stretch({6, 6, 4, 8});
     }
     auto& button = root.AddComponent<TweenButton>();
@@ -134,8 +135,8 @@ TweenButton& ScreenKit::RoundButton(Engine::GameObject& parent, std::string name
     return button;
 }
 
-Engine::Text& ScreenKit::LabelAt(Engine::GameObject& parent, std::string name, std::string text, float fontSize, const Placement& at,
-                                 Engine::Color color, bool bold, bool shadow) {
+Engine::Text& ScreenKit::LabelAt(Engine::GameObject& parent, std::string name, std::string text, float fontSize,
+                                 const Placement& at, Engine::Color color, bool bold, bool shadow) {
     auto& label = Label(parent, std::move(name), std::move(text), fontSize, color, bold, shadow);
     Place(label.GetGameObject(), at);
     return label;

@@ -107,8 +107,8 @@ public:
     Engine::Image& IconAt(Engine::GameObject& parent, std::string name, std::string_view sprite, const Placement& at,
                           Engine::Color color = {1, 1, 1, 1});
     Engine::GameObject& PillAt(Engine::GameObject& parent, std::string name, const Placement& at);
-    TweenButton& ButtonAt(Engine::GameObject& parent, std::string name, std::string caption, Engine::Color face, Engine::Color shade,
-                          const Placement& at, float fontSize = 44);
+    TweenButton& ButtonAt(Engine::GameObject& parent, std::string name, std::string caption, Engine::Color face,
+                          Engine::Color shade, const Placement& at, float fontSize = 44);
     // The popups' close button: red, round, over the panel's top-right corner.
     TweenButton& CloseButton(Engine::GameObject& panel);
 

@@ -156,7 +156,9 @@ void TicketMultiplierWidget::OnPunched(int multiplier) {
     Engine::Ref<Engine::RectTransform> ref(rect);
     _shakeTween = tweens
                       ->Shake([ref] { return ref ? Engine::Vector3(ref->AnchoredPosition(), 0) : Engine::Vector3(0); },
-                              [ref](const Engine::Vector3& v) { if (ref) ref->SetAnchoredPosition({v.x, v.y}); },
+                              [ref](const Engine::Vector3& v) {
+                                  if (ref) ref->SetAnchoredPosition({v.x, v.y});
+                              },
                               duration, Engine::Vector3(strength, 0.7f * strength, 0),
                               static_cast<int>(std::lround(_shakeFrequency)))
                       .SetClock(Engine::TweenClock::Real);
@@ -235,18 +237,14 @@ void TicketMultiplierWidget::Bounce() {
 
 void TicketMultiplierWidget::OnForceChanged(const SlingshotLaunchForceChangedEvent& e) {
     if (_launched) return;
-    if (glm::length(e.launchForce) > 0)
-        HideNow();
-    else
-        FadeIn();
+    if (glm::length(e.launchForce) > 0) HideNow();
+    else FadeIn();
 }
 
 void TicketMultiplierWidget::OnLaunched(const SlingshotLaunchedEvent& e) {
     _launched = e.isSuccess;
-    if (e.isSuccess)
-        HideNow();
-    else
-        FadeIn();
+    if (e.isSuccess) HideNow();
+    else FadeIn();
 }
 
 void SlingshotUI::Construct(IGameFlow* gameManager, const TicketsFeatureConfig* ticketsFeatureConfig,
@@ -262,9 +260,8 @@ void SlingshotUI::Construct(IGameFlow* gameManager, const TicketsFeatureConfig* 
 void SlingshotUI::Inject(Engine::Container& container) {
     // The economy's tickets switch, or the interface's default that keeps tickets off. Optional: the
     // multiplier is the economy's; without it the launch has none.
-    Construct(&container.Resolve<IGameFlow>(), &container.Resolve<TicketsFeatureConfig>(),
-              &container.Resolve<IAttemptTracker>(), &container.Resolve<ILevelsProgressionTracker>(),
-              container.TryResolve<ITicketMultiplierService>());
+    Construct(&container.Resolve<IGameFlow>(), &container.Resolve<TicketsFeatureConfig>(), &container.Resolve<IAttemptTracker>(),
+              &container.Resolve<ILevelsProgressionTracker>(), container.TryResolve<ITicketMultiplierService>());
 }
 
 void SlingshotUI::Setup(Engine::GameObject* ticketsBlock, TicketMultiplierWidget* widget, SpeedometerUI* speedometer) {

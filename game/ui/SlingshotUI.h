@@ -56,8 +56,8 @@ public:
     const char* TypeName() const override { return "TicketMultiplierWidget"; }
     // The scene's own multiplier effect, where the world has one, takes the place of the widget's.
     void Inject(Engine::Container& container) override;
-    void Setup(TweenButton* plus, TweenButton* minus, std::vector<Engine::GameObject*> states,
-               Engine::Text* ticketCount, Engine::Text* multiplierLabel);
+    void Setup(TweenButton* plus, TweenButton* minus, std::vector<Engine::GameObject*> states, Engine::Text* ticketCount,
+               Engine::Text* multiplierLabel);
     // The animated ticket stack; without it the state objects show the value.
     void SetCurrencyAnimation(TicketMultiplierCurrencyAnimation* animation);
     float _fadeInDuration = 0.25f;

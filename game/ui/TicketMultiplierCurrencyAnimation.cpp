@@ -23,7 +23,9 @@ float ShortestTurn(float from, float to) {
     return d;
 }
 
-Engine::Vector3 ClampEach(const Engine::Vector3& v, float limit) { return glm::clamp(v, Engine::Vector3(-limit), Engine::Vector3(limit)); }
+Engine::Vector3 ClampEach(const Engine::Vector3& v, float limit) {
+    return glm::clamp(v, Engine::Vector3(-limit), Engine::Vector3(limit));
+}
 } // namespace
 
 TicketMultiplierCurrencyAnimation::Pose TicketMultiplierCurrencyAnimation::Pose::Read(const Engine::RectTransform& rect) {

@@ -23,7 +23,8 @@ void SetShown(Engine::GameObject* object, bool shown) {
     if (object) object->SetActive(shown);
 }
 std::int32_t Saturated(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 } // namespace
 
@@ -54,9 +55,10 @@ void GameOverTotalPanel::PlayOpenBounce() {
     Group().SetAlpha(1);
     GetGameObject().GetTransform().SetLocalScale({OpenStartScale, OpenStartScale, 1});
     if (auto* tweens = T::Of(*this))
-        T::Scale(*tweens, GetGameObject(), {1, 1, 1}, OpenBounceDuration).SetEase(Engine::Ease::OutBack).SetClock(Engine::TweenClock::Real);
-    else
-        GetGameObject().GetTransform().SetLocalScale({1, 1, 1});
+        T::Scale(*tweens, GetGameObject(), {1, 1, 1}, OpenBounceDuration)
+            .SetEase(Engine::Ease::OutBack)
+            .SetClock(Engine::TweenClock::Real);
+    else GetGameObject().GetTransform().SetLocalScale({1, 1, 1});
 }
 
 void GameOverTotalPanel::CountUp() {
@@ -70,11 +72,12 @@ void GameOverTotalPanel::CountUp() {
             continue;
         }
         Engine::Ref<GameOverRewardWidget> ref(widget);
-        T::Count(*tweens, static_cast<float>(reward.StartAmount), static_cast<float>(reward.Amount), CountDuration,
-                 [ref, reward](float v) {
-                     if (auto* w = ref.Get()) w->Setup("", v, reward.Currency);
-                 },
-                 widget)
+        T::Count(
+            *tweens, static_cast<float>(reward.StartAmount), static_cast<float>(reward.Amount), CountDuration,
+            [ref, reward](float v) {
+                if (auto* w = ref.Get()) w->Setup("", v, reward.Currency);
+            },
+            widget)
             .SetClock(Engine::TweenClock::Real);
     }
 }
@@ -105,14 +108,13 @@ Engine::Task<void> FlyOneToHud(IVictoryTallyFlights& flights, Currency* currency
                                std::int32_t amount, int dots, std::shared_ptr<HudFlights> state) {
     // Started before the co_await: GCC 12 destroys the temporaries of a co_await's operand
     // twice, and the callback holds the shared state.
-    auto flight = flights.LaunchFlight(
-        *currency, from, dots, -1, 1,
-        [currency, amount, dots, state](int k) {
-            currency->NotifyIconLanded(VictoryTallyPresenter::FlightShare(k, amount, dots) -
-                                       VictoryTallyPresenter::FlightShare(k - 1, amount, dots));
-            state->Land();
-        },
-        {});
+    auto flight = flights.LaunchFlight(*currency, from, dots, -1, 1,
+                                       [currency, amount, dots, state](int k) {
+                                           currency->NotifyIconLanded(VictoryTallyPresenter::FlightShare(k, amount, dots) -
+                                                                      VictoryTallyPresenter::FlightShare(k - 1, amount, dots));
+                                           state->Land();
+                                       },
+                                       {});
     co_await flight;
     // The bar settles on the stored balance.
     currency->Update();
@@ -137,7 +139,8 @@ void GameOverTotalPanel::FlyToHud(IVictoryTallyFlights* flights, const std::vect
             continue;
         }
         ++state->pending;
-        FlyOneToHud(*flights, reward.Currency, from, reward.Amount, std::max(1, reward.Currency->GetCountToSpawn(reward.Amount)), state)
+        FlyOneToHud(*flights, reward.Currency, from, reward.Amount, std::max(1, reward.Currency->GetCountToSpawn(reward.Amount)),
+                    state)
             .Forget();
     }
     state->done = std::move(done);
@@ -153,26 +156,31 @@ void GameOverTotalPanel::Play(std::function<void()> done) {
         auto* panel = self.Get();
         if (!panel) return;
         std::vector<const Engine::RectTransform*> sources;
-        for (auto& widget : panel->_widgets) sources.push_back(widget ? Engine::RectTransform::Of(widget->GetGameObject()) : nullptr);
-        FlyToHud(panel->_flights, sources, panel->_rewards, [self] {
-            if (auto* p = self.Get()) p->FadeOut();
-        }, [self, done] {
-            if (self.Get() && done) done();
-        });
+        for (auto& widget : panel->_widgets)
+            sources.push_back(widget ? Engine::RectTransform::Of(widget->GetGameObject()) : nullptr);
+        FlyToHud(
+            panel->_flights, sources, panel->_rewards,
+            [self] {
+                if (auto* p = self.Get()) p->FadeOut();
+            },
+            [self, done] {
+                if (self.Get() && done) done();
+            });
     };
     if (!tweens) {
         fly();
         return;
     }
-    tweens->DelayedCall(CountDuration + HoldAfterCount, fly, Engine::TweenClock::Real).SetTarget(Engine::Ref<Engine::Object>(this));
+    tweens->DelayedCall(CountDuration + HoldAfterCount, fly, Engine::TweenClock::Real)
+        .SetTarget(Engine::Ref<Engine::Object>(this));
 }
 
 // ---- window ----
 
 void TicketMultiplierGameOverWindow::Construct(Analytics::GameplayVirtualCurrencyAnalyticsBatcher* analyticsBatcher,
                                                ITripleItProvider& tripleItProvider, Currencies& currencies,
-                                               Frostmere::UI::IIncomeCurrencySource* incomeSource, IRewardedOfferAnalytics* offers,
-                                               IVictoryTallyFlights* flights) {
+                                               Frostmere::UI::IIncomeCurrencySource* incomeSource,
+                                               IRewardedOfferAnalytics* offers, IVictoryTallyFlights* flights) {
     _flights = flights;
     if (_p.totalPanel) _p.totalPanel->SetFlights(flights);
     _analyticsBatcher = analyticsBatcher;
@@ -228,9 +236,13 @@ void TicketMultiplierGameOverWindow::Count(GameOverRewardWidget* widget, const s
         return;
     }
     Engine::Ref<GameOverRewardWidget> ref(widget);
-    T::Count(*tweens, from, to, duration, [ref, prefix, currency](float v) {
-        if (auto* w = ref.Get()) w->Setup(prefix, v, currency);
-    }, widget).SetDelay(delay);
+    T::Count(
+        *tweens, from, to, duration,
+        [ref, prefix, currency](float v) {
+            if (auto* w = ref.Get()) w->Setup(prefix, v, currency);
+        },
+        widget)
+        .SetDelay(delay);
 }
 
 void TicketMultiplierGameOverWindow::OnCoinsThrow(const Frostmere::UI::GameOverRewards& info) {
@@ -256,9 +268,11 @@ void TicketMultiplierGameOverWindow::OnCoinsThrow(const Frostmere::UI::GameOverR
         Count(_p.multiplierGems, "+", 0, static_cast<float>(_bonusGems), BonusCountDuration, 1, gems);
     }
     SetShown(_p.airBonus ? &_p.airBonus->GetGameObject() : nullptr, info.AirTimeReward > 0);
-    if (info.AirTimeReward > 0) Count(_p.airBonus, "+", 0, info.AirTimeReward, BonusCountDuration, multiplied ? 1.5f : 1.0f, income);
+    if (info.AirTimeReward > 0)
+        Count(_p.airBonus, "+", 0, info.AirTimeReward, BonusCountDuration, multiplied ? 1.5f : 1.0f, income);
 
-    const auto availability = _tripleItProvider ? _tripleItProvider->GetAvailability() : Frostmere::Runtime::Core::UI::GameOver::TripleCoinsAvailability::None;
+    const auto availability = _tripleItProvider ? _tripleItProvider->GetAvailability()
+                                                : Frostmere::Runtime::Core::UI::GameOver::TripleCoinsAvailability::None;
     using Availability = Frostmere::Runtime::Core::UI::GameOver::TripleCoinsAvailability;
     const int a = _tripleItProvider ? _tripleItProvider->AdditionalEndLevelMultiplier() : 1;
     if (availability == Availability::RewardedVideo && _offers && income) {
@@ -271,7 +285,8 @@ void TicketMultiplierGameOverWindow::OnCoinsThrow(const Frostmere::UI::GameOverR
     SetShown(_p.tripleItRv, video && a < 2);
     SetShown(_p.tripleItRvLeachers, video && a > 1);
     if (_p.tripleItBonusLabel) _p.tripleItBonusLabel->SetText("x" + std::to_string(a));
-    if (_p.tripleItTotalLabel && _tripleItProvider) _p.tripleItTotalLabel->SetText("x" + std::to_string(_tripleItProvider->Multiplier() * a));
+    if (_p.tripleItTotalLabel && _tripleItProvider)
+        _p.tripleItTotalLabel->SetText("x" + std::to_string(_tripleItProvider->Multiplier() * a));
     SetShown(_p.continueButton, true);
     SetShown(_p.tripleItResultLabel ? &_p.tripleItResultLabel->GetGameObject() : nullptr, false);
     const bool autoTriple = availability == Availability::AutoTriple;
@@ -378,8 +393,8 @@ void TicketMultiplierGameOverWindow::CollectCoins() {
     ReportEarnings();
     Currency* income = IncomeCurrency();
     Currency* gems = _currencies ? &_currencies->Gems() : nullptr;
-    const std::int32_t totalCoins = Saturated(static_cast<std::int64_t>(_info.CoinsCount) +
-                                              _bonusCoins + RoundedAir(_info.AirTimeReward));
+    const std::int32_t totalCoins = Saturated(static_cast<std::int64_t>(_info.CoinsCount) + _bonusCoins +
+                                              RoundedAir(_info.AirTimeReward));
     const std::int32_t totalGems = Saturated(static_cast<std::int64_t>(_info.GemsCount) + _bonusGems);
     std::vector<GameOverTotalReward> rewards{{income, totalCoins, _info.CoinsCount}, {gems, totalGems, _info.GemsCount}};
     Engine::Ref<TicketMultiplierGameOverWindow> self(this);
@@ -392,16 +407,21 @@ void TicketMultiplierGameOverWindow::CollectCoins() {
         });
         return;
     }
-    auto rectOf = [](GameOverRewardWidget* w) -> const Engine::RectTransform* { return w ? Engine::RectTransform::Of(w->GetGameObject()) : nullptr; };
-    GameOverTotalPanel::FlyToHud(_flights, {rectOf(_p.coins), rectOf(_p.gems)}, rewards, [self] {
-        auto* w = self.Get();
-        auto* group = w ? w->_summaryGroup.Get() : nullptr;
-        if (!group) return;
-        if (auto* tweens = T::Of(*w)) T::Alpha(*tweens, *group, 0, SummaryFadeOutDuration).SetClock(Engine::TweenClock::Real);
-        else group->SetAlpha(0);
-    }, [self] {
-        if (auto* w = self.Get()) w->FinishCollection();
-    });
+    auto rectOf = [](GameOverRewardWidget* w) -> const Engine::RectTransform* {
+        return w ? Engine::RectTransform::Of(w->GetGameObject()) : nullptr;
+    };
+    GameOverTotalPanel::FlyToHud(
+        _flights, {rectOf(_p.coins), rectOf(_p.gems)}, rewards,
+        [self] {
+            auto* w = self.Get();
+            auto* group = w ? w->_summaryGroup.Get() : nullptr;
+            if (!group) return;
+            if (auto* tweens = T::Of(*w)) T::Alpha(*tweens, *group, 0, SummaryFadeOutDuration).SetClock(Engine::TweenClock::Real);
+            else group->SetAlpha(0);
+        },
+        [self] {
+            if (auto* w = self.Get()) w->FinishCollection();
+        });
 }
 
 void TicketMultiplierGameOverWindow::FinishCollection() {

@@ -8,8 +8,8 @@
 
 namespace Frostmere::Runtime::UI::GameOver {
 
-TripleItProvider::TripleItProvider(const IAutoTriplePerk* perk, IRewardedVideos* videos, TripleItConfig config,
-                                   Currency* coins, Currency* gems, std::function<Currency*()> incomeCurrency)
+TripleItProvider::TripleItProvider(const IAutoTriplePerk* perk, IRewardedVideos* videos, TripleItConfig config, Currency* coins,
+                                   Currency* gems, std::function<Currency*()> incomeCurrency)
     : _perk(perk), _videos(videos), _config(std::move(config)), _coins(coins), _gems(gems),
       _incomeCurrency(std::move(incomeCurrency)) {}
 

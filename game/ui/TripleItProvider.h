@@ -63,8 +63,8 @@ public:
     static constexpr int DEFAULT_MULTIPLIER = 3;
     static constexpr const char* RV_LOCATION = "RV_TripleCoins";
 
-    TripleItProvider(const IAutoTriplePerk* perk, IRewardedVideos* videos, TripleItConfig config, Currency* coins,
-                     Currency* gems, std::function<Currency*()> incomeCurrency = {});
+    TripleItProvider(const IAutoTriplePerk* perk, IRewardedVideos* videos, TripleItConfig config, Currency* coins, Currency* gems,
+                     std::function<Currency*()> incomeCurrency = {});
 
     TripleCoinsAvailability GetAvailability() const override;
     void Apply(int coinsCount, int gemsCount, std::function<void(bool)> callback) override;

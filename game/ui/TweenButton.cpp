@@ -52,7 +52,8 @@ void TweenButton::DoStateTransition(State state, bool instant) {
     if (!face || !_inited) return;
     const bool normal = IsNormal(state);
     const Engine::Ease ease = normal ? _transitionOutEase : _transitionInEase;
-    const Engine::Color color = state == State::Disabled ? _colors.disabled : (state == State::Pressed ? _colors.pressed : _colors.normal);
+    const Engine::Color color = state == State::Disabled ? _colors.disabled
+                                                         : (state == State::Pressed ? _colors.pressed : _colors.normal);
     const Vector2 offsetMin = normal ? _defaultOffsetMin : _pressedOffsetMin;
     const Vector2 offsetMax = normal ? _defaultOffsetMax : _fullrect;
     const float shadowAlpha = normal ? 1.0f : 0.0f;
@@ -69,23 +70,35 @@ void TweenButton::DoStateTransition(State state, bool instant) {
     Engine::Ref<Engine::Image> f(face);
     _transitionSequence = tweens->MakeSequence();
     _transitionSequence.SetClock(Engine::TweenClock::Real).SetTarget(Engine::Ref<Engine::Object>(this));
-    _transitionSequence.Append(tweens->To<Vector2>([r] { return r ? r->OffsetMin() : Vector2(0); },
-                                                   [r](const Vector2& v) { if (r) r->SetOffsetMin(v); }, offsetMin,
-                                                   _transitionDuration)
+    _transitionSequence.Append(tweens
+                                   ->To<Vector2>([r] { return r ? r->OffsetMin() : Vector2(0); },
+                                                 [r](const Vector2& v) {
+                                                     if (r) r->SetOffsetMin(v);
+                                                 },
+                                                 offsetMin, _transitionDuration)
                                    .SetEase(ease));
-    _transitionSequence.Join(tweens->To<Vector2>([r] { return r ? r->OffsetMax() : Vector2(0); },
-                                                 [r](const Vector2& v) { if (r) r->SetOffsetMax(v); }, offsetMax,
-                                                 _transitionDuration)
+    _transitionSequence.Join(tweens
+                                 ->To<Vector2>([r] { return r ? r->OffsetMax() : Vector2(0); },
+                                               [r](const Vector2& v) {
+                                                   if (r) r->SetOffsetMax(v);
+                                               },
+                                               offsetMax, _transitionDuration)
                                  .SetEase(ease));
-    _transitionSequence.Join(tweens->To<Engine::Color>([f] { return f ? f->GetColor() : Engine::Color(1, 1, 1, 1); },
-                                                       [f](const Engine::Color& c) { if (f) f->SetColor(c); }, color,
-                                                       _transitionDuration)
+    _transitionSequence.Join(tweens
+                                 ->To<Engine::Color>([f] { return f ? f->GetColor() : Engine::Color(1, 1, 1, 1); },
+                                                     [f](const Engine::Color& c) {
+                                                         if (f) f->SetColor(c);
+                                                     },
+                                                     color, _transitionDuration)
                                  .SetEase(ease));
     if (auto* shadow = _shadow.Get()) {
         Engine::Ref<Engine::Image> s(shadow);
-        _transitionSequence.Join(tweens->To<float>([s] { return s ? s->Tint().a : 0.0f; },
-                                                   [s](const float& a) { if (s) s->SetTint(Engine::WithAlpha(s->Tint(), a)); },
-                                                   shadowAlpha, _transitionDuration)
+        _transitionSequence.Join(tweens
+                                     ->To<float>([s] { return s ? s->Tint().a : 0.0f; },
+                                                 [s](const float& a) {
+                                                     if (s) s->SetTint(Engine::WithAlpha(s->Tint(), a));
+                                                 },
+                                                 shadowAlpha, _transitionDuration)
                                      .SetEase(ease));
     }
 }

@@ -39,8 +39,7 @@ public:
     };
     const char* TypeName() const override { return "TweenButton"; }
 
-    void Setup(Engine::Image* face, Engine::Image* shadow, Engine::Text* label, SelectableColor colors,
-               Engine::Vector2 fullRect);
+    void Setup(Engine::Image* face, Engine::Image* shadow, Engine::Text* label, SelectableColor colors, Engine::Vector2 fullRect);
     void SetSounds(AudioClipAsset* sound, AudioClipAsset* soundInactive) {
         _sound = sound;
         _soundInactive = soundInactive;
@@ -61,7 +60,9 @@ public:
     Engine::Image* Icon() const { return _icon.Get(); }
     void SetIcon(Engine::Image* icon) { _icon = Engine::Ref<Engine::Image>(icon); }
     void SetActive(bool value);
-    static bool IsNormal(State state) { return state == State::Normal || state == State::Highlighted || state == State::Selected; }
+    static bool IsNormal(State state) {
+        return state == State::Normal || state == State::Highlighted || state == State::Selected;
+    }
 
     void OnPointerClick(Engine::PointerEventData& data) override;
     void OnSubmit() override { Press(); }

@@ -41,8 +41,6 @@ void TweenTranslate::SetActive(bool value, float delay, bool immediately) {
     _sequence.Append(Tweens::Anchored(*tweens, *rect, destination, _duration).SetEase(_ease));
 }
 
-
-
 void ScaleInTween::Play() {
     if (!_targetScaleCached) {
         _targetScale = GetGameObject().GetTransform().LocalScale();
@@ -57,7 +55,6 @@ void ScaleInTween::Play() {
     }
     _tween = Tweens::Scale(*tweens, GetGameObject(), _targetScale, _duration).SetEase(_ease).SetDelay(std::max(0.0f, _delay));
 }
-
 
 void IdleWiggleTween::Capture() {
     if (_startValuesCached) return;
@@ -82,7 +79,9 @@ void IdleWiggleTween::Play() {
     if (glm::dot(_positionOffset, _positionOffset) >= 1e-10f) {
         _positionTween = tweens
                              ->To<Vector3>([self] { return self ? self->GetTransform().LocalPosition() : Vector3(0); },
-                                           [self](const Vector3& p) { if (self) self->GetTransform().SetLocalPosition(p); },
+                                           [self](const Vector3& p) {
+                                               if (self) self->GetTransform().SetLocalPosition(p);
+                                           },
                                            _startLocalPosition + Vector3(_positionOffset, 0), _positionDuration)
                              .SetEase(Engine::Ease::InOutSine)
                              .SetLoops(-1, Engine::LoopType::Yoyo)
@@ -128,7 +127,8 @@ void BounceUI::PlayBounce() {
     _sequence = tweens->MakeSequence();
     _sequence.SetTarget(Engine::Ref<Engine::Object>(this));
     _sequence.AppendInterval(_delay);
-    _sequence.Append(Tweens::Scale(*tweens, GetGameObject(), Vector3(_peakScale), 0.6f * _duration).SetEase(Engine::Ease::OutBack));
+    _sequence.Append(
+        Tweens::Scale(*tweens, GetGameObject(), Vector3(_peakScale), 0.6f * _duration).SetEase(Engine::Ease::OutBack));
     _sequence.Append(Tweens::Scale(*tweens, GetGameObject(), Vector3(1), 0.4f * _duration).SetEase(Engine::Ease::InQuad));
 }
 

@@ -56,7 +56,6 @@ private:
     bool _targetScaleCached = false;
 };
 
-
 class IdleWiggleTween final : public Engine::Component {
 public:
     const char* TypeName() const override { return "IdleWiggleTween"; }

@@ -63,8 +63,7 @@ void UIManager::Awake() {
     if (parents.empty()) parents.push_back(&GetGameObject());
     for (auto* parent : parents)
         for (auto& child : parent->Children())
-            if (auto* window = child->GetComponent<WindowBase>(); window && !window->IsIndependent())
-                _windows.push_back(window);
+            if (auto* window = child->GetComponent<WindowBase>(); window && !window->IsIndependent()) _windows.push_back(window);
 }
 
 void UIManager::OnEnable() {
@@ -76,7 +75,8 @@ void UIManager::OnEnable() {
     _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &UIManager::OnGameStateChanged));
     _subscriptions.push_back(EventBus<SlingshotLaunchedEvent>::Register(this, &UIManager::OnSlingshotLaunched));
     _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &UIManager::OnLevelLoadingEnd));
-    if (auto* cancel = CancelAction(*this)) _cancelBinding = cancel->OnStarted([this](const Engine::InputCallbackContext&) { Back(); });
+    if (auto* cancel = CancelAction(*this))
+        _cancelBinding = cancel->OnStarted([this](const Engine::InputCallbackContext&) { Back(); });
 }
 
 void UIManager::OnDisable() {
@@ -203,22 +203,20 @@ void UIManager::OpenIAPStore(float delay, std::string source) {
         if (_activateStore) _activateStore(source);
     };
     auto* tweens = Tweens::Of(*this);
-    if (delay > 0 && tweens)
-        tweens->DelayedCall(delay, open).SetTarget(Engine::Ref<Engine::Object>(this));
-    else
-        open();
+    if (delay > 0 && tweens) tweens->DelayedCall(delay, open).SetTarget(Engine::Ref<Engine::Object>(this));
+    else open();
 }
 
 void UIManager::OnGameStateChanged(const GameStateChangedEvent& e) {
     if (e.previousState != e.state) _previousState = e.previousState;
     SetState(e.state);
     // Screens of features not in this build yet: nothing to show, so no dead end either.
-    const bool menuSide = e.state == GameState::Shop || e.state == GameState::IAPStore ||
-                          e.state == GameState::ChestOpening || e.state == GameState::LevelUp;
+    const bool menuSide = e.state == GameState::Shop || e.state == GameState::IAPStore || e.state == GameState::ChestOpening ||
+                          e.state == GameState::LevelUp;
     const bool storeOwnsState = e.state == GameState::IAPStore && _activateStore;
     if (menuSide && !HasWindowFor(e.state) && !storeOwnsState) {
-        Engine::Log::WarningOnce(std::string("ui.nowindow.") + ToString(e.state), "[UIManager] No screen for {} yet; back to the menu",
-                                 ToString(e.state));
+        Engine::Log::WarningOnce(std::string("ui.nowindow.") + ToString(e.state),
+                                 "[UIManager] No screen for {} yet; back to the menu", ToString(e.state));
         _backToMenu = true;
     }
     if (e.state == GameState::Menu && _outOfTicketsPending) {
@@ -242,10 +240,8 @@ void UIManager::OnSlingshotLaunched(const SlingshotLaunchedEvent& e) {
     auto enqueue = [this, reason] {
         if (_popupManager) _popupManager->Enqueue(PopupId("OutOfTickets"), reason);
     };
-    if (auto* tweens = Tweens::Of(*this))
-        tweens->DelayedCall(1.0f, enqueue).SetTarget(Engine::Ref<Engine::Object>(this));
-    else
-        enqueue();
+    if (auto* tweens = Tweens::Of(*this)) tweens->DelayedCall(1.0f, enqueue).SetTarget(Engine::Ref<Engine::Object>(this));
+    else enqueue();
 }
 
 void UIManager::OnLevelLoadingEnd(const LevelLoadingEndEvent&) { TransitionManager::FadeOut(1); }

@@ -17,7 +17,7 @@
 namespace Engine {
 class GameObject;
 class UiSystem;
-}
+} // namespace Engine
 
 namespace Frostmere {
 class Currency;

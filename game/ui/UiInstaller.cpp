@@ -110,8 +110,8 @@ int AdditionalEndLevelMultiplier() {
     if (end == cell->c_str() || *end != '\0' || value < 1 || value > 10) {
         static bool said = false;
         if (!std::exchange(said, true))
-            Engine::Log::Warning("[TripleItConfig] additional_end_level_multiplier \"{}\" is not a whole number from 1 to 10; 1 is used",
-                                 *cell);
+            Engine::Log::Warning(
+                "[TripleItConfig] additional_end_level_multiplier \"{}\" is not a whole number from 1 to 10; 1 is used", *cell);
         return 1;
     }
     return static_cast<int>(value);
@@ -186,7 +186,9 @@ void UiFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& context
         auto& bar = screens.progressBar->AddComponent<Runtime::Core::UI::LevelProgressBar>();
         bar.Setup(Engine::RectTransform::Of(*screens.progressBar), screens.progressFill, screens.progressBest,
                   screens.progressMarkers, assets.sprites.get(),
-                  {{"Coins", "coin"}, {"Gems", "gem"}, {"Diamonds", "diamond"},
+                  {{"Coins", "coin"},
+                   {"Gems", "gem"},
+                   {"Diamonds", "diamond"},
                    {Runtime::Core::UI::LevelProgressBar::RocketBoosterIconKey, "arrow_up"}});
         bar.SetLabel(screens.progressLabel);
     }

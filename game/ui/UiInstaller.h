@@ -17,4 +17,3 @@ private:
 };
 
 } // namespace Frostmere::Runtime::UI::GameOver
-

@@ -16,23 +16,27 @@ namespace Frostmere::UI::Tweens {
 using Engine::Ref;
 using Engine::Vector3;
 
-Engine::TweenManager* Of(const Engine::Component& component) {
-    return component.GetRuntime().GetSystem<Engine::TweenManager>();
-}
+Engine::TweenManager* Of(const Engine::Component& component) { return component.GetRuntime().GetSystem<Engine::TweenManager>(); }
 
 Engine::Tween Scale(Engine::TweenManager& tweens, Engine::GameObject& object, Vector3 to, float duration) {
     Ref<Engine::GameObject> ref(&object);
     return tweens
         .To<Vector3>([ref] { return ref ? ref->GetTransform().LocalScale() : Vector3(1); },
-                     [ref](const Vector3& v) { if (ref) ref->GetTransform().SetLocalScale(v); }, to, duration)
+                     [ref](const Vector3& v) {
+                         if (ref) ref->GetTransform().SetLocalScale(v);
+                     },
+                     to, duration)
         .SetTarget(Ref<Engine::Object>(&object));
 }
 
 Engine::Tween Alpha(Engine::TweenManager& tweens, Engine::CanvasGroup& group, float to, float duration) {
     Ref<Engine::CanvasGroup> ref(&group);
     return tweens
-        .To<float>([ref] { return ref ? ref->Alpha() : 0.0f; }, [ref](const float& a) { if (ref) ref->SetAlpha(a); }, to,
-                   duration)
+        .To<float>([ref] { return ref ? ref->Alpha() : 0.0f; },
+                   [ref](const float& a) {
+                       if (ref) ref->SetAlpha(a);
+                   },
+                   to, duration)
         .SetTarget(Ref<Engine::Object>(&group));
 }
 
@@ -54,16 +58,21 @@ Engine::Tween Anchored(Engine::TweenManager& tweens, Engine::RectTransform& rect
     Ref<Engine::RectTransform> ref(&rect);
     return tweens
         .To<Engine::Vector2>([ref] { return ref ? ref->AnchoredPosition() : Engine::Vector2(0); },
-                             [ref](const Engine::Vector2& v) { if (ref) ref->SetAnchoredPosition(v); }, to, duration)
+                             [ref](const Engine::Vector2& v) {
+                                 if (ref) ref->SetAnchoredPosition(v);
+                             },
+                             to, duration)
         .SetTarget(Ref<Engine::Object>(&rect));
 }
 
-Engine::Tween PunchScale(Engine::TweenManager& tweens, Engine::GameObject& object, Vector3 punch, float duration,
-                         int vibrato) {
+Engine::Tween PunchScale(Engine::TweenManager& tweens, Engine::GameObject& object, Vector3 punch, float duration, int vibrato) {
     Ref<Engine::GameObject> ref(&object);
     return tweens
         .Punch([ref] { return ref ? ref->GetTransform().LocalScale() : Vector3(1); },
-               [ref](const Vector3& v) { if (ref) ref->GetTransform().SetLocalScale(v); }, punch, duration, vibrato, 1.0f)
+               [ref](const Vector3& v) {
+                   if (ref) ref->GetTransform().SetLocalScale(v);
+               },
+               punch, duration, vibrato, 1.0f)
         .SetTarget(Ref<Engine::Object>(&object));
 }
 
@@ -72,7 +81,10 @@ Engine::Tween PunchRotation(Engine::TweenManager& tweens, Engine::GameObject& ob
     Ref<Engine::GameObject> ref(&object);
     return tweens
         .Punch([ref] { return Vector3(0, 0, ref ? AngleZ(*ref) : 0.0f); },
-               [ref](const Vector3& v) { if (ref) SetAngleZ(*ref, v.z); }, Vector3(0, 0, degrees), duration, vibrato, 1.0f)
+               [ref](const Vector3& v) {
+                   if (ref) SetAngleZ(*ref, v.z);
+               },
+               Vector3(0, 0, degrees), duration, vibrato, 1.0f)
         .SetTarget(Ref<Engine::Object>(&object));
 }
 

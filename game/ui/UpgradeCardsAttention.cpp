@@ -11,9 +11,7 @@ UpgradeCardsAttention::UpgradeCardsAttention(std::vector<IUpgradeCard*> cards, E
     for (IUpgradeCard* card : _upgradeCards) _subscriptions.push_back(card->OnUpgraded().Add([this] { _hasUpgrades = false; }));
 }
 
-UpgradeCardsAttention::~UpgradeCardsAttention() {
-    StopTween();
-}
+UpgradeCardsAttention::~UpgradeCardsAttention() { StopTween(); }
 
 void UpgradeCardsAttention::StopTween() { ++_generation; }
 

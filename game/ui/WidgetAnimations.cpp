@@ -82,7 +82,10 @@ void WiggleTween::Play() {
     Engine::Ref<Engine::GameObject> ref(&GetGameObject());
     const auto turn = [&](float from, float to, float length, Engine::Ease ease) {
         return tweens
-            ->To<float>([from] { return from; }, [ref](const float& a) { if (ref) Tweens::SetAngleZ(*ref.Get(), a); },
+            ->To<float>([from] { return from; },
+                        [ref](const float& a) {
+                            if (ref) Tweens::SetAngleZ(*ref.Get(), a);
+                        },
                         to, length)
             .SetEase(ease);
     };
@@ -177,7 +180,9 @@ void UIEnableMoveAnimation::AnimateEnable() {
     Engine::Ref<Engine::GameObject> ref(&Pivot());
     _moveTween = tweens
                      ->To<Engine::Vector3>([ref] { return ref ? ref->GetTransform().LocalPosition() : Engine::Vector3(0); },
-                                           [ref](const Engine::Vector3& p) { if (ref) ref->GetTransform().SetLocalPosition(p); },
+                                           [ref](const Engine::Vector3& p) {
+                                               if (ref) ref->GetTransform().SetLocalPosition(p);
+                                           },
                                            _initialPosition, moveDuration)
                      .SetEase(moveEase)
                      .SetDelay(moveDelay)

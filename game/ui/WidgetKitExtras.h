@@ -11,7 +11,6 @@
 #include "engine/ui/PointerHandlers.h"
 #include "engine/ui/UiEvent.h"
 
-
 namespace Frostmere {
 
 class PrefsInt;

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-
 namespace Frostmere {
 
 class Booster : public Engine::Component {

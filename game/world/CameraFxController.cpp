@@ -96,9 +96,9 @@ void CameraFxController::LateUpdate() {
         wind->main.simulationSpeed = e * 8.0f;
         const float blend = std::clamp(_windCurve ? _windCurve(c) : c, 0.0f, 1.0f);
         wind->main.startColor = Engine::Color(Engine::Math::Lerp(_windClearColor.r, _windColor.r, blend),
-                                             Engine::Math::Lerp(_windClearColor.g, _windColor.g, blend),
-                                             Engine::Math::Lerp(_windClearColor.b, _windColor.b, blend),
-                                             Engine::Math::Lerp(_windClearColor.a, _windColor.a, blend));
+                                              Engine::Math::Lerp(_windClearColor.g, _windColor.g, blend),
+                                              Engine::Math::Lerp(_windClearColor.b, _windColor.b, blend),
+                                              Engine::Math::Lerp(_windClearColor.a, _windColor.a, blend));
     }
 
     Vector3 s = v / 10.0f;
@@ -132,7 +132,8 @@ void CameraFxController::LateUpdate() {
     if (glm::length(d) > 1e-5f) {
         const Engine::Quaternion look = Engine::Math::LookRotation(glm::normalize(d));
         const float t = std::min(dt * 10.0f, 1.0f);
-        transform.SetRotation(glm::normalize(glm::lerp(transform.Rotation(), glm::dot(transform.Rotation(), look) < 0 ? -look : look, t)));
+        transform.SetRotation(
+            glm::normalize(glm::lerp(transform.Rotation(), glm::dot(transform.Rotation(), look) < 0 ? -look : look, t)));
     }
 
     const float height = std::clamp(-0.5f * v.y, 3.0f, 6.0f);

@@ -16,9 +16,7 @@ void CameraParticleController::OnEnable() {
     _subscriptions.push_back(EventBus<EnvironmentChangedEvent>::Register(this, &CameraParticleController::OnEnvironmentChanged));
 }
 
-void CameraParticleController::OnDisable() {
-    _subscriptions.clear();
-}
+void CameraParticleController::OnDisable() { _subscriptions.clear(); }
 
 void CameraParticleController::OnEnvironmentChanged(const EnvironmentChangedEvent& e) { SetEnvironment(e.environment); }
 

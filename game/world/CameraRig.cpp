@@ -41,7 +41,9 @@ class RiderViewTargets final : public Engine::Component {
 public:
     Engine::Ref<Engine::VirtualCamera> menu, slingshot, slingshotCut, gameOver, action;
     Engine::Ref<InteractionAreaCamera> interactionArea;
-    void OnEnable() override { _subscriptions.push_back(EventBus<PhysicsBodyChangedEvent>::Register(this, &RiderViewTargets::OnBody)); }
+    void OnEnable() override {
+        _subscriptions.push_back(EventBus<PhysicsBodyChangedEvent>::Register(this, &RiderViewTargets::OnBody));
+    }
     void OnDisable() override { _subscriptions.clear(); }
     const char* TypeName() const override { return "RiderViewTargets"; }
 
@@ -77,8 +79,7 @@ private:
     std::vector<Engine::Connection> _subscriptions; // last: released first
 };
 
-Engine::VirtualCamera& AddView(Engine::GameObject& root, const char* name, float fov, const Vector3& offset,
-                               float damping) {
+Engine::VirtualCamera& AddView(Engine::GameObject& root, const char* name, float fov, const Vector3& offset, float damping) {
     auto& object = root.CreateChild(name);
     auto& camera = object.AddComponent<Engine::VirtualCamera>();
     camera.lens.fieldOfView = fov;

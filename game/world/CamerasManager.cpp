@@ -24,9 +24,7 @@ void CamerasManager::OnEnable() {
     _subscriptions.push_back(EventBus<PhysicsBodyChangedEvent>::Register(this, &CamerasManager::OnPhysicsBodyChanged));
 }
 
-void CamerasManager::OnDisable() {
-    _subscriptions.clear();
-}
+void CamerasManager::OnDisable() { _subscriptions.clear(); }
 
 void CamerasManager::OnGameStateChanged(const GameStateChangedEvent& e) { ApplyState(e); }
 
@@ -52,8 +50,7 @@ void CamerasManager::SetFarClipPlaneOverride(float value) {
     const auto cameras = VirtualCameras();
     if (!_originalFarClipPlanes) {
         std::array<float, 4> record{};
-        for (std::size_t i = 0; i < cameras.size(); ++i)
-            record[i] = cameras[i] ? cameras[i]->lens.farClipPlane : value;
+        for (std::size_t i = 0; i < cameras.size(); ++i) record[i] = cameras[i] ? cameras[i]->lens.farClipPlane : value;
         _originalFarClipPlanes = record;
     }
     for (auto* camera : cameras)

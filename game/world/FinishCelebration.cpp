@@ -11,8 +11,8 @@
 namespace Frostmere {
 namespace {
 
-Engine::ParticleSystem& Burst(Engine::GameObject& object, const Engine::MinMaxColor& colors, float speed, float size,
-                              int count, float gravity) {
+Engine::ParticleSystem& Burst(Engine::GameObject& object, const Engine::MinMaxColor& colors, float speed, float size, int count,
+                              float gravity) {
     auto& system = object.AddComponent<Engine::ParticleSystem>();
     system.main.playOnAwake = false;
     system.Stop(true);

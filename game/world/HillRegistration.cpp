@@ -57,10 +57,8 @@ void Link(SceneReadContext& ctx, const json& j, const char* key, Engine::Ref<T>&
     if (path.empty()) return;
     ctx.AfterLoad([&ctx, &out, path] {
         if (auto* o = ctx.FindObject(path)) {
-            if constexpr (std::is_same_v<T, Engine::GameObject>)
-                out = o;
-            else
-                out = o->template GetComponent<T>();
+            if constexpr (std::is_same_v<T, Engine::GameObject>) out = o;
+            else out = o->template GetComponent<T>();
         }
     });
 }
@@ -72,10 +70,8 @@ void LinkAll(SceneReadContext& ctx, const json& j, const char* key, std::vector<
     ctx.AfterLoad([&ctx, &out, paths] {
         for (const auto& path : paths)
             if (auto* o = ctx.FindObject(path)) {
-                if constexpr (std::is_same_v<T, Engine::GameObject>)
-                    out.emplace_back(o);
-                else if (auto* c = o->template GetComponent<T>())
-                    out.emplace_back(c);
+                if constexpr (std::is_same_v<T, Engine::GameObject>) out.emplace_back(o);
+                else if (auto* c = o->template GetComponent<T>()) out.emplace_back(c);
             }
     });
 }
@@ -104,10 +100,11 @@ void RegisterTrains(Engine::ComponentRegistry& r) {
             Link(ctx, j, "barrier", s._barrierTransform);
             Link(ctx, j, "audioSource", s._audioSource);
         });
-    r.Register<Train::RailCrossController>("RailCrossController", [](Train::RailCrossController& c, const json& j, SceneReadContext& ctx) {
-        Link(ctx, j, "train", c._trainController);
-        LinkAll(ctx, j, "signals", c._signalControllers);
-    });
+    r.Register<Train::RailCrossController>("RailCrossController",
+                                           [](Train::RailCrossController& c, const json& j, SceneReadContext& ctx) {
+                                               Link(ctx, j, "train", c._trainController);
+                                               LinkAll(ctx, j, "signals", c._signalControllers);
+                                           });
     r.Register<HazardTrigger>("HazardTrigger", [](HazardTrigger& t, const json& j, SceneReadContext& ctx) {
         t._riderLayers = Mask(j, "riderLayers", t._riderLayers);
         t._once = Bool(j, "once", t._once);
@@ -127,25 +124,27 @@ void RegisterTrains(Engine::ComponentRegistry& r) {
 }
 
 void RegisterSnowballs(Engine::ComponentRegistry& r) {
-    r.Register<Snow::SnowballController>("SnowballController", [](Snow::SnowballController& s, const json& j, SceneReadContext& ctx) {
-        s._destructionSoundClip = String(j, "destructionSound");
-        s._rollingSoundMaxSpeed = std::max(0.001f, Float(j, "rollingSoundMaxSpeed", s._rollingSoundMaxSpeed));
-        s._burstLayers = Mask(j, "burstLayers", s._burstLayers);
-        Link(ctx, j, "fractured", s._fracturedSnowballGo);
-        LinkAll(ctx, j, "trails", s._trailCleaners);
-        Link(ctx, j, "rollingSound", s._rollingSound);
-    });
+    r.Register<Snow::SnowballController>(
+        "SnowballController", [](Snow::SnowballController& s, const json& j, SceneReadContext& ctx) {
+            s._destructionSoundClip = String(j, "destructionSound");
+            s._rollingSoundMaxSpeed = std::max(0.001f, Float(j, "rollingSoundMaxSpeed", s._rollingSoundMaxSpeed));
+            s._burstLayers = Mask(j, "burstLayers", s._burstLayers);
+            Link(ctx, j, "fractured", s._fracturedSnowballGo);
+            LinkAll(ctx, j, "trails", s._trailCleaners);
+            Link(ctx, j, "rollingSound", s._rollingSound);
+        });
     r.Register<Snow::SnowballsController>("SnowballsController");
     r.Register<Fx::CarCollisionFx>("CarCollisionFx", [](Fx::CarCollisionFx& c, const json& j, SceneReadContext& ctx) {
         c.hitCarSoundClip = String(j, "hitSound");
         Link(ctx, j, "light1", c.light1);
         Link(ctx, j, "light2", c.light2);
     });
-    r.Register<Fx::PoliceCarCollisionFx>("PoliceCarCollisionFx", [](Fx::PoliceCarCollisionFx& c, const json& j, SceneReadContext& ctx) {
-        c.hitCarSoundClip = String(j, "hitSound");
-        Link(ctx, j, "light1", c.light1);
-        Link(ctx, j, "light2", c.light2);
-    });
+    r.Register<Fx::PoliceCarCollisionFx>("PoliceCarCollisionFx",
+                                         [](Fx::PoliceCarCollisionFx& c, const json& j, SceneReadContext& ctx) {
+                                             c.hitCarSoundClip = String(j, "hitSound");
+                                             Link(ctx, j, "light1", c.light1);
+                                             Link(ctx, j, "light2", c.light2);
+                                         });
     r.Register<Fx::GongCollisionFx>("GongCollisionFx", [](Fx::GongCollisionFx& g, const json& j, SceneReadContext& ctx) {
         g._gongSoundClip = String(j, "sound");
         Link(ctx, j, "gong", g._gongTransform);
@@ -189,16 +188,18 @@ void RegisterAnimals(Engine::ComponentRegistry& r) {
         w._walkRotationSpeed = std::max(0.0f, Float(j, "walkRotationSpeed", w._walkRotationSpeed));
         w._waitTimeMin = std::max(0.0f, Float(j, "waitTimeMin", w._waitTimeMin));
         w._waitTimeMax = std::max(w._waitTimeMin, Float(j, "waitTimeMax", w._waitTimeMax));
-        w._pathType = String(j, "pathType", "Loop") == "PingPong" ? Animals::AnimalPathType::PingPong : Animals::AnimalPathType::Loop;
+        w._pathType = String(j, "pathType", "Loop") == "PingPong" ? Animals::AnimalPathType::PingPong
+                                                                  : Animals::AnimalPathType::Loop;
         w._groundLayer = Mask(j, "groundLayers", w._groundLayer);
         LinkAll(ctx, j, "waypoints", w._waypoints);
         Link(ctx, j, "animator", w._animator);
     });
-    r.Register<Animals::AnimalsController>("AnimalsController", [](Animals::AnimalsController& a, const json& j, SceneReadContext&) {
-        a._visibilityDistance = std::max(0.0f, Float(j, "visibilityDistance", a._visibilityDistance));
-        a._simulationDistance = std::max(0.0f, Float(j, "simulationDistance", a._simulationDistance));
-        a._deactivationMargin = Float(j, "deactivationMargin", a._deactivationMargin);
-    });
+    r.Register<Animals::AnimalsController>(
+        "AnimalsController", [](Animals::AnimalsController& a, const json& j, SceneReadContext&) {
+            a._visibilityDistance = std::max(0.0f, Float(j, "visibilityDistance", a._visibilityDistance));
+            a._simulationDistance = std::max(0.0f, Float(j, "simulationDistance", a._simulationDistance));
+            a._deactivationMargin = Float(j, "deactivationMargin", a._deactivationMargin);
+        });
 }
 
 void RegisterMovers(Engine::ComponentRegistry& r) {
@@ -220,7 +221,8 @@ void RegisterMovers(Engine::ComponentRegistry& r) {
     });
     r.Register<Env::MoveBySpline>("MoveBySpline", [](Env::MoveBySpline& m, const json& j, SceneReadContext& ctx) {
         m.speed = Float(j, "speed", m.speed);
-        m.rotationMode = String(j, "rotationMode", "LookForward") == "None" ? Env::RotationMode::None : Env::RotationMode::LookForward;
+        m.rotationMode = String(j, "rotationMode", "LookForward") == "None" ? Env::RotationMode::None
+                                                                            : Env::RotationMode::LookForward;
         Link(ctx, j, "path", m.path);
     });
     r.Register<Env::PlaneMoveBySpline>("PlaneMoveBySpline", [](Env::PlaneMoveBySpline& m, const json& j, SceneReadContext& ctx) {
@@ -233,44 +235,49 @@ void RegisterMovers(Engine::ComponentRegistry& r) {
     });
     r.Register<Utils::FakeRolling>("FakeRolling", [](Utils::FakeRolling& f, const json& j, SceneReadContext& ctx) {
         const std::string method = String(j, "updateMethod", "Update");
-        f._updateMethod = method == "FixedUpdate" ? Engine::SplineUpdateMethod::FixedUpdate
+        f._updateMethod = method == "FixedUpdate"  ? Engine::SplineUpdateMethod::FixedUpdate
                           : method == "LateUpdate" ? Engine::SplineUpdateMethod::LateUpdate
                                                    : Engine::SplineUpdateMethod::Update;
         Link(ctx, j, "rigidbody", f._rigidbody);
         f._radius = std::max(0.01f, Float(j, "radius", f._radius));
     });
-    r.Register<Vehicles::WheelsController>("WheelsController", [](Vehicles::WheelsController& w, const json& j, SceneReadContext& ctx) {
-        w._rotationAxis = Vec3(j, "axis", w._rotationAxis);
-        if (glm::length(w._rotationAxis) < 1e-4f) w._rotationAxis = {1, 0, 0};
-        const float radius = std::max(0.01f, Float(j, "radius", 0.35f));
-        const auto paths = Paths(j, "wheels");
-        w._wheels.resize(paths.size());
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            w._wheels[i].SetRadius(radius);
-            ctx.AfterLoad([&w, &ctx, i, path = paths[i]] {
-                if (i < w._wheels.size()) w._wheels[i].SetTransform(ctx.FindObject(path));
-            });
-        }
-    });
-    r.Register<Utils::AdaptiveSplineBaker>("AdaptiveSplineBaker", [](Utils::AdaptiveSplineBaker& b, const json& j, SceneReadContext& ctx) {
-        b._heightTolerance = std::max(0.01f, Float(j, "heightTolerance", b._heightTolerance));
-        b._maxSubdivisions = std::clamp(Int(j, "maxSubdivisions", b._maxSubdivisions), 0, 10);
-        LinkAll(ctx, j, "waypoints", b._waypoints);
-        Link(ctx, j, "target", b._targetSpline);
-    });
-    r.Register<MeshToBoxColliderGenerator>("MeshToBoxColliderGenerator", [](MeshToBoxColliderGenerator& g, const json& j, SceneReadContext&) {
-        g._stableId = String(j, "id");
-        g._padding = std::max(0.0f, Float(j, "padding", g._padding));
-        g._minBoxExtent = std::max(0.0f, Float(j, "minBoxExtent", g._minBoxExtent));
-        g._normalDotThreshold = std::clamp(Float(j, "normalDotThreshold", g._normalDotThreshold), 0.0f, 1.0f);
-        g._faceThickness = std::max(0.0f, Float(j, "faceThickness", g._faceThickness));
-        g._fitTop = Bool(j, "fitTop", g._fitTop);
-        g._fitLeft = Bool(j, "fitLeft", g._fitLeft);
-        g._fitRight = Bool(j, "fitRight", g._fitRight);
-        if (auto it = j.find("overrides"); it != j.end() && it->is_array())
-            for (const auto& o : *it)
-                if (o.is_object()) g._boxOverrides.push_back({Vec3(o, "center", {0, 0, 0}), Vec3(o, "euler", {0, 0, 0}), Vec3(o, "size", {1, 1, 1})});
-    });
+    r.Register<Vehicles::WheelsController>("WheelsController",
+                                           [](Vehicles::WheelsController& w, const json& j, SceneReadContext& ctx) {
+                                               w._rotationAxis = Vec3(j, "axis", w._rotationAxis);
+                                               if (glm::length(w._rotationAxis) < 1e-4f) w._rotationAxis = {1, 0, 0};
+                                               const float radius = std::max(0.01f, Float(j, "radius", 0.35f));
+                                               const auto paths = Paths(j, "wheels");
+                                               w._wheels.resize(paths.size());
+                                               for (std::size_t i = 0; i < paths.size(); ++i) {
+                                                   w._wheels[i].SetRadius(radius);
+                                                   ctx.AfterLoad([&w, &ctx, i, path = paths[i]] {
+                                                       if (i < w._wheels.size()) w._wheels[i].SetTransform(ctx.FindObject(path));
+                                                   });
+                                               }
+                                           });
+    r.Register<Utils::AdaptiveSplineBaker>(
+        "AdaptiveSplineBaker", [](Utils::AdaptiveSplineBaker& b, const json& j, SceneReadContext& ctx) {
+            b._heightTolerance = std::max(0.01f, Float(j, "heightTolerance", b._heightTolerance));
+            b._maxSubdivisions = std::clamp(Int(j, "maxSubdivisions", b._maxSubdivisions), 0, 10);
+            LinkAll(ctx, j, "waypoints", b._waypoints);
+            Link(ctx, j, "target", b._targetSpline);
+        });
+    r.Register<MeshToBoxColliderGenerator>(
+        "MeshToBoxColliderGenerator", [](MeshToBoxColliderGenerator& g, const json& j, SceneReadContext&) {
+            g._stableId = String(j, "id");
+            g._padding = std::max(0.0f, Float(j, "padding", g._padding));
+            g._minBoxExtent = std::max(0.0f, Float(j, "minBoxExtent", g._minBoxExtent));
+            g._normalDotThreshold = std::clamp(Float(j, "normalDotThreshold", g._normalDotThreshold), 0.0f, 1.0f);
+            g._faceThickness = std::max(0.0f, Float(j, "faceThickness", g._faceThickness));
+            g._fitTop = Bool(j, "fitTop", g._fitTop);
+            g._fitLeft = Bool(j, "fitLeft", g._fitLeft);
+            g._fitRight = Bool(j, "fitRight", g._fitRight);
+            if (auto it = j.find("overrides"); it != j.end() && it->is_array())
+                for (const auto& o : *it)
+                    if (o.is_object())
+                        g._boxOverrides.push_back(
+                            {Vec3(o, "center", {0, 0, 0}), Vec3(o, "euler", {0, 0, 0}), Vec3(o, "size", {1, 1, 1})});
+        });
 }
 
 } // namespace

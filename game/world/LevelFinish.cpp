@@ -18,9 +18,7 @@ LevelFinish::LevelFinish() {
     _restart = EventBus<RestartEvent>::Register(this, std::function<void()>([this] { _playedThisRun = false; }));
 }
 
-LevelFinish::~LevelFinish() {
-    _finishFade.Kill();
-}
+LevelFinish::~LevelFinish() { _finishFade.Kill(); }
 
 float LevelFinish::Position() const {
     auto* line = _finishline.Get();
@@ -30,8 +28,7 @@ float LevelFinish::Position() const {
 Engine::Material* LevelFinish::FinishMaterial() {
     if (!_finishMaterial)
         if (auto* line = _finishline.Get())
-            if (auto* renderer = line->GetComponentInChildren<Engine::MeshRenderer>(true))
-                return &renderer->GetMaterial();
+            if (auto* renderer = line->GetComponentInChildren<Engine::MeshRenderer>(true)) return &renderer->GetMaterial();
     return _finishMaterial.get();
 }
 

@@ -87,15 +87,14 @@ void MultiplierParticleEffect::ApplyIntensity(std::optional<int> preview) {
         if (!authoredStates.contains(system))
             authoredStates.emplace(system, std::pair{Engine::Ref<Engine::ParticleSystem>(system),
                                                      ParticleState{system->main.startSize, system->main.startSpeed,
-                                                                   system->emission.rateOverTime,
-                                                                   system->main.startColor}});
+                                                                   system->emission.rateOverTime, system->main.startColor}});
         if (state.Size.Override) {
             const float lo = std::max(state.Size.Min, 0.0f);
             system->main.startSize = Engine::MinMaxFloat(random.Range(lo, std::max(state.Size.Max, lo)));
         }
         if (state.Speed.Override)
-            system->main.startSpeed =
-                Engine::MinMaxFloat(random.Range(state.Speed.Min, std::max(state.Speed.Max, state.Speed.Min)));
+            system->main.startSpeed = Engine::MinMaxFloat(
+                random.Range(state.Speed.Min, std::max(state.Speed.Max, state.Speed.Min)));
         if (state.StartColor.Override) system->main.startColor = Engine::MinMaxColor(state.StartColor.Value);
         if (state.Emission.Override) system->emission.rateOverTime = std::max(state.Emission.Rate, 0.0f);
     }
@@ -116,9 +115,7 @@ void MultiplierParticleEffect::SetMultiplier(int value, bool animate) {
     if (old < multiplier && animate) TriggerUpgrade();
 }
 
-void MultiplierParticleEffect::SetFromSlider(float value) {
-    SetMultiplier(static_cast<int>(std::nearbyint(value)), true);
-}
+void MultiplierParticleEffect::SetFromSlider(float value) { SetMultiplier(static_cast<int>(std::nearbyint(value)), true); }
 
 void MultiplierParticleEffect::RefreshSettings() {
     if (IsActiveAndEnabled()) ApplyIntensity(std::nullopt);

@@ -111,8 +111,7 @@ void PlayerParticlesController::LateUpdate() {
     const Engine::Vector3 v = body->Velocity();
     const float s = glm::length(v);
     const Engine::Vector3 d = s > 0.00001f ? v / s : Engine::Vector3(0);
-    if (glm::length(d) >= 0.1f && (s >= 1.0f || body->IsKinematic()))
-        GetTransform().SetRotation(Engine::Math::LookRotation(d));
+    if (glm::length(d) >= 0.1f && (s >= 1.0f || body->IsKinematic())) GetTransform().SetRotation(Engine::Math::LookRotation(d));
 }
 
 } // namespace Frostmere

@@ -53,8 +53,7 @@ Engine::GameObject& Spray(Engine::GameObject& parent, const char* name, const Sp
 }
 
 Engine::GameObject& SnowSpray(Engine::GameObject& parent) {
-    return Spray(parent, "SnowSpray",
-                 {Engine::Color(0.95f, 0.97f, 1, 0.85f), {0.12f, 0.3f}, {2, 5}, 160, 0.6f},
+    return Spray(parent, "SnowSpray", {Engine::Color(0.95f, 0.97f, 1, 0.85f), {0.12f, 0.3f}, {2, 5}, 160, 0.6f},
                  {Engine::Color(0.9f, 0.95f, 1, 0.5f), {0.06f, 0.14f}, {0.5f, 1.5f}, 40, 0.2f});
 }
 
@@ -82,9 +81,10 @@ Engine::ParticleSystem& AddInteractionTrail(Engine::GameObject& parent) {
 }
 
 Engine::GameObject& GrassSpray(Engine::GameObject& parent) {
-    auto& copy = Spray(parent, "GrassSpray",
-                       {Engine::MinMaxColor({0.35f, 0.55f, 0.2f, 0.9f}, {0.5f, 0.4f, 0.25f, 0.9f}), {0.06f, 0.16f}, {2, 4}, 90, 1.0f},
-                       {Engine::Color(0.55f, 0.7f, 0.35f, 0.5f), {0.04f, 0.1f}, {0.5f, 1.2f}, 25, 0.6f});
+    auto& copy = Spray(
+        parent, "GrassSpray",
+        {Engine::MinMaxColor({0.35f, 0.55f, 0.2f, 0.9f}, {0.5f, 0.4f, 0.25f, 0.9f}), {0.06f, 0.16f}, {2, 4}, 90, 1.0f},
+        {Engine::Color(0.55f, 0.7f, 0.35f, 0.5f), {0.04f, 0.1f}, {0.5f, 1.2f}, 25, 0.6f});
     auto& trail = AddInteractionTrail(copy);
     // It marks while the sled grinds through the grass, not while it glides over slick ground.
     copy.GetComponent<PlayerParticlesView>()->_frictionParticles.emplace_back(&trail);

@@ -4,7 +4,6 @@
 #include "engine/core/Component.h"
 #include "engine/physics/PhysicsWorld.h"
 
-
 namespace Frostmere {
 
 class IceFactorModifier final : public Engine::Component {

@@ -87,7 +87,9 @@ public:
 // fireworks (code-built ones when the level placed none) and the finish cheer.
 class LevelFinishLink final : public Engine::Component {
 public:
-    void OnEnable() override { _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &LevelFinishLink::OnLevelLoaded)); }
+    void OnEnable() override {
+        _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &LevelFinishLink::OnLevelLoaded));
+    }
     void OnDisable() override { _subscriptions.clear(); }
     const char* TypeName() const override { return "LevelFinishLink"; }
 

@@ -8,7 +8,6 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 
-
 namespace Frostmere {
 
 class ConstantRotation final : public Engine::Component {

@@ -128,7 +128,8 @@ void RegisterPropComponents(Engine::ComponentRegistry& registry) {
         const std::string renderer = String(j, "rampRenderer");
         // "chevrons": frames of arrows running up the board, drawn here in two colours.
         if (const int frames = std::clamp(Int(j, "chevrons", 0), 0, 16); frames > 0)
-            t._textures = ChevronFrames(frames, ColorValue(j, "color", {1, 0.55f, 0.1f, 1}), ColorValue(j, "background", {0.1f, 0.1f, 0.12f, 1}));
+            t._textures = ChevronFrames(frames, ColorValue(j, "color", {1, 0.55f, 0.1f, 1}),
+                                        ColorValue(j, "background", {0.1f, 0.1f, 0.12f, 1}));
         t._useOwnRenderer = renderer == ".";
         if (t._useOwnRenderer) return;
         ctx.AfterLoad([&t, &ctx, renderer] {
@@ -166,17 +167,14 @@ void RegisterPropComponents(Engine::ComponentRegistry& registry) {
 } // namespace
 
 void RegisterWorldComponents(Engine::ComponentRegistry& registry) {
-    registry.Register<FinishFX>("FinishFX", [](FinishFX& fx, const nlohmann::json& j, Engine::SceneReadContext&) {
-        ReadFinishFX(fx, j);
-    });
-    registry.Register<FinishFirework>("FinishFirework",
-                                      [](FinishFirework& fx, const nlohmann::json& j, Engine::SceneReadContext&) {
-                                          ReadFinishFX(fx, j);
-                                          fx._explosionDelay =
-                                              std::max(Engine::Fields::Float(j, "explosionDelay", fx._explosionDelay), 0.0f);
-                                          fx._explosionSoundClip =
-                                              Engine::Fields::String(j, "explosionSound", fx._explosionSoundClip);
-                                      });
+    registry.Register<FinishFX>("FinishFX",
+                                [](FinishFX& fx, const nlohmann::json& j, Engine::SceneReadContext&) { ReadFinishFX(fx, j); });
+    registry.Register<FinishFirework>(
+        "FinishFirework", [](FinishFirework& fx, const nlohmann::json& j, Engine::SceneReadContext&) {
+            ReadFinishFX(fx, j);
+            fx._explosionDelay = std::max(Engine::Fields::Float(j, "explosionDelay", fx._explosionDelay), 0.0f);
+            fx._explosionSoundClip = Engine::Fields::String(j, "explosionSound", fx._explosionSoundClip);
+        });
     registry.Register<TrailCleaner>("TrailCleaner");
     RegisterGrassComponents(registry);
     RegisterPropComponents(registry);
@@ -190,13 +188,12 @@ void RegisterWorldComponents(Engine::ComponentRegistry& registry) {
                                                   p._referenceCamera = o->GetComponent<Engine::Camera>();
                                           });
                                       });
-    registry.Register<ActionCamera>("ActionCamera",
-                                    [](ActionCamera& a, const nlohmann::json& j, Engine::SceneReadContext& ctx) {
-                                        const std::string camera = Engine::Fields::String(j, "camera");
-                                        ctx.AfterLoad([&a, &ctx, camera] {
-                                            if (!camera.empty()) a._camera = ctx.FindObject(camera);
-                                        });
-                                    });
+    registry.Register<ActionCamera>("ActionCamera", [](ActionCamera& a, const nlohmann::json& j, Engine::SceneReadContext& ctx) {
+        const std::string camera = Engine::Fields::String(j, "camera");
+        ctx.AfterLoad([&a, &ctx, camera] {
+            if (!camera.empty()) a._camera = ctx.FindObject(camera);
+        });
+    });
 }
 
 } // namespace Frostmere

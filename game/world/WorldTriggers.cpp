@@ -83,7 +83,8 @@ void FlagAnimation::OnEnable() {
     }
     Engine::Ref<Engine::Object> object(&GetGameObject());
     Engine::Ref<FlagAnimation> self(this);
-    auto pop = tweens->To<Engine::Quaternion>([&t] { return t.Rotation(); }, [&t](const Engine::Quaternion& q) { t.SetRotation(q); },
+    auto pop = tweens->To<Engine::Quaternion>([&t] { return t.Rotation(); },
+                                              [&t](const Engine::Quaternion& q) { t.SetRotation(q); },
                                               Engine::Quaternion(1, 0, 0, 0), _duration);
     pop.SetEase(Engine::Ease::OutBack);
     _sequence = tweens->MakeSequence();

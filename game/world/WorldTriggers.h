@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-
 namespace Frostmere {
 
 // What a collision relay hands its contacts to (a snowball bursting on what it hits): a component

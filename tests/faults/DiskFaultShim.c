@@ -121,18 +121,18 @@ int ftruncate(int fd, off_t length) {
 static int ReadOnly(const char* path) { return Fault() == EROFS && Inside(path); }
 static int Writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0; }
 
-#define OPEN_BODY(next, ...)                                                                                         \
-    mode_t mode = 0;                                                                                                 \
-    if (flags & (O_CREAT | O_TMPFILE)) {                                                                             \
-        va_list args;                                                                                                \
-        va_start(args, flags);                                                                                       \
-        mode = va_arg(args, mode_t);                                                                                 \
-        va_end(args);                                                                                                \
-    }                                                                                                                \
-    if (Writes(flags) && ReadOnly(path)) {                                                                           \
-        errno = EROFS;                                                                                               \
-        return -1;                                                                                                   \
-    }                                                                                                                \
+#define OPEN_BODY(next, ...)                                                                                                     \
+    mode_t mode = 0;                                                                                                             \
+    if (flags & (O_CREAT | O_TMPFILE)) {                                                                                         \
+        va_list args;                                                                                                            \
+        va_start(args, flags);                                                                                                   \
+        mode = va_arg(args, mode_t);                                                                                             \
+        va_end(args);                                                                                                            \
+    }                                                                                                                            \
+    if (Writes(flags) && ReadOnly(path)) {                                                                                       \
+        errno = EROFS;                                                                                                           \
+        return -1;                                                                                                               \
+    }                                                                                                                            \
     return next(__VA_ARGS__, flags, mode);
 
 int open(const char* path, int flags, ...) { OPEN_BODY(NEXT(open), path) }

@@ -47,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config._dailyRewards._entries.resize(static_cast<std::size_t>(bits % 9));
     config._milestones._entries = {{2, {}}, {5, {}}};
     FixedClock clock;
-    clock.now = DateTime(static_cast<std::int64_t>((bits >> 8) % static_cast<std::uint64_t>(DateTime::MaxTicks - TimeSpan::TicksPerDay)),
-                         DateTimeKind::Utc);
+    clock.now = DateTime(
+        static_cast<std::int64_t>((bits >> 8) % static_cast<std::uint64_t>(DateTime::MaxTicks - TimeSpan::TicksPerDay)),
+        DateTimeKind::Utc);
     Memory memory;
     memory.state = parsed;
     DailyLoginRewardService service(config, clock, memory);

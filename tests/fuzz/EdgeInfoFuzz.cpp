@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (int i = 0; i < map.size(); ++i) {
         const btTriangleInfo& info = *map.getAtIndex(i);
-        if (!std::isfinite(info.m_edgeV0V1Angle) || !std::isfinite(info.m_edgeV1V2Angle) ||
-            !std::isfinite(info.m_edgeV2V0Angle))
+        if (!std::isfinite(info.m_edgeV0V1Angle) || !std::isfinite(info.m_edgeV1V2Angle) || !std::isfinite(info.m_edgeV2V0Angle))
             std::abort();
     }
     // What was read writes back to the same bytes.

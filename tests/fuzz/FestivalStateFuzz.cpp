@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (t < 0 || t >= EventPassLocalStorage::MaxTiers) std::abort();
         if (EventPassLocalStorage::Parse(EventPassLocalStorage::ToJson(*pass)) != pass) std::abort();
         EventPassRemoteData remote;
-        for (int i = 0; i < static_cast<int>(bits % 6); ++i) remote.Milestones.push_back({50 * i, {}, {}, static_cast<int>(bits >> (8 + i)) % 3});
+        for (int i = 0; i < static_cast<int>(bits % 6); ++i)
+            remote.Milestones.push_back({50 * i, {}, {}, static_cast<int>(bits >> (8 + i)) % 3});
         EventPassConfig config;
         config._instanceId = "fuzz";
         config._remoteSource = [&remote] { return &remote; };
@@ -76,8 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         memory.state = gate;
         DailyResetClock clock;
         FarmFestV2Service service(settings, memory, clock);
-        const DateTime now(static_cast<std::int64_t>((bits >> 4) % static_cast<std::uint64_t>(DateTime::MaxTicks - 8 * TimeSpan::TicksPerDay)),
-                           DateTimeKind::Local);
+        const DateTime now(
+            static_cast<std::int64_t>((bits >> 4) % static_cast<std::uint64_t>(DateTime::MaxTicks - 8 * TimeSpan::TicksPerDay)),
+            DateTimeKind::Local);
         const int runs = static_cast<int>(bits % 1000);
         (void)service.Evaluate(now, 5, runs, runs);
         (void)service.TryApplySkip(now, 5, runs, runs);

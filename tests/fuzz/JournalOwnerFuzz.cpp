@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::error_code ec;
     fs::remove_all(target.parent_path(), ec);
     fs::create_directories(target.parent_path(), ec);
-    for (const char* suffix : {"", "-wal"}) fs::copy_file(live.folder / "live" / ("prefs.db" + std::string(suffix)), target.string() + suffix, ec);
+    for (const char* suffix : {"", "-wal"})
+        fs::copy_file(live.folder / "live" / ("prefs.db" + std::string(suffix)), target.string() + suffix, ec);
     // The first bytes, when there are enough, overwrite the journal's salts; the rest is the owner record.
     std::size_t used = 0;
     if (size >= 8) {

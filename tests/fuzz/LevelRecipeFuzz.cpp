@@ -4,8 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const json recipes = json::parse(data, data + size, nullptr, false);
-    if (recipes.is_discarded() || !recipes.is_object() || !recipes.contains("levels") || !recipes["levels"].is_array())
-        return 0;
+    if (recipes.is_discarded() || !recipes.is_object() || !recipes.contains("levels") || !recipes["levels"].is_array()) return 0;
     int built = 0;
     for (const auto& entry : recipes["levels"]) {
         if (++built > 2) break;

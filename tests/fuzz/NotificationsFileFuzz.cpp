@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::create_directories(folder);
     const auto file = folder / Engine::DesktopNotificationService::FileName;
     std::filesystem::remove(file.string() + ".bak");
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     Engine::DesktopNotificationService service(folder, std::make_shared<SilentPresenter>(), [] { return std::int64_t{0}; });
     for (const auto& n : service.Pending())
         if (n.repeatIntervalSeconds && *n.repeatIntervalSeconds <= 0) __builtin_trap();

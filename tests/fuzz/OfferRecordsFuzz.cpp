@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!json.is_discarded())
         if (const auto remote = ConsumableBoosterRemoteData::FromJson(json)) {
             if (remote->PopupFrequency < 0) std::abort();
-            for (float hours : {remote->BoosterDurationHours, remote->BundleBoosterDurationHours, remote->BundleAuto3xDurationHours})
+            for (float hours :
+                 {remote->BoosterDurationHours, remote->BundleBoosterDurationHours, remote->BundleAuto3xDurationHours})
                 if (!(hours >= 0 && hours <= 24.0f * 365)) std::abort();
         }
     if (const auto offer = Frostmere::DiscountOfferData::Parse(text)) {

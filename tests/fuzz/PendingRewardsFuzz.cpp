@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (chest < 0 || chest > 6 || presentation < 0 || presentation > 1) std::abort();
         for (const auto& entry : group.Rewards) {
             const auto entryChest = static_cast<std::int32_t>(entry.ChestType);
-            if (!IsKnownRewardType(static_cast<std::int32_t>(entry.Type)) || entryChest < 0 || entryChest > 6)
-                std::abort();
+            if (!IsKnownRewardType(static_cast<std::int32_t>(entry.Type)) || entryChest < 0 || entryChest > 6) std::abort();
         }
     }
     const auto again = PendingRewardsStorage::Parse(PendingRewardsStorage::ToJson(state));

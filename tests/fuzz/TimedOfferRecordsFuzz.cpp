@@ -62,7 +62,8 @@ void Piggy(const std::string& text, DateTime now) {
     service.Initialize();
     auto check = [&service] {
         if (service.CurrentLevelIndex() < 0 || service.CurrentLevelIndex() >= 2) std::abort();
-        if (service.TicketsFilled() < 0 || service.TicketsFilled() > std::max(0, service.CurrentLevel().MaxTicketAmount)) std::abort();
+        if (service.TicketsFilled() < 0 || service.TicketsFilled() > std::max(0, service.CurrentLevel().MaxTicketAmount))
+            std::abort();
         if (std::isnan(service.FillPercent()) || service.TimeRemainingSeconds() < 0) std::abort();
     };
     check();
@@ -87,7 +88,8 @@ void BlackFridayRecords(const std::string& text, DateTime now) {
     storage.state = parsed;
     BlackFriday::BlackFridayService service(storage, 3, 3);
     service.Initialize();
-    if (service.State().PurchaseCounts.size() != 3 || service.RemainingPurchases() < 0 || service.RemainingPurchases() > 3) std::abort();
+    if (service.State().PurchaseCounts.size() != 3 || service.RemainingPurchases() < 0 || service.RemainingPurchases() > 3)
+        std::abort();
     const int before = service.TotalPurchases();
     const bool taken = service.TryRecordPurchase(1) || service.TryRecordBuyAll();
     if (taken && before >= 3) std::abort(); // never past the cap

@@ -53,16 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config._documentSource = [&record](const std::string&) { return &record; };
     for (int d = 1; d <= 7; ++d) config._rewardTrack._rewards.emplace_back(d, std::vector<LiveOpsReward>{});
     FixedServer server;
-    server.now = DateTime(static_cast<std::int64_t>((bits >> 8) % static_cast<std::uint64_t>(DateTime::MaxTicks - 30 * TimeSpan::TicksPerDay)),
-                          DateTimeKind::Utc);
+    server.now = DateTime(
+        static_cast<std::int64_t>((bits >> 8) % static_cast<std::uint64_t>(DateTime::MaxTicks - 30 * TimeSpan::TicksPerDay)),
+        DateTimeKind::Utc);
     Memory memory;
     memory.state = parsed;
     WelcomeBackGiftService service(config, server, memory);
     service.Initialize();
     if (service.ClaimedDays().size() != 7 || service.CurrentDayIndex() < 0 || service.CurrentDayIndex() > 6) std::abort();
     for (int step = 0; step < 4; ++step) {
-        const std::optional<DateTime> previous =
-            bits & (1u << step) ? std::optional<DateTime>(server.now - TimeSpan::FromDays(static_cast<std::int64_t>(step) * 3)) : std::nullopt;
+        const std::optional<DateTime> previous = bits & (1u << step)
+                                                     ? std::optional<DateTime>(
+                                                           server.now - TimeSpan::FromDays(static_cast<std::int64_t>(step) * 3))
+                                                     : std::nullopt;
         (void)service.CheckAndTryTriggerCycle(previous);
         if (service.IsRewardClaimableToday()) {
             service.ClaimCurrentDayReward();

@@ -25,8 +25,8 @@ struct Memory final : IWinterGiftTrailStorage {
 bool InRange(const WinterGiftTrailState& s) {
     for (auto d : s.Days)
         if (static_cast<int>(d) < 0 || static_cast<int>(d) > 3) return false;
-    return s.Days.size() <= 24 && s.LastDayIndex >= 0 && s.LastAutoOpenedDay >= 0 &&
-           static_cast<int>(s.CloseReason) >= 0 && static_cast<int>(s.CloseReason) <= 2;
+    return s.Days.size() <= 24 && s.LastDayIndex >= 0 && s.LastAutoOpenedDay >= 0 && static_cast<int>(s.CloseReason) >= 0 &&
+           static_cast<int>(s.CloseReason) <= 2;
 }
 
 } // namespace

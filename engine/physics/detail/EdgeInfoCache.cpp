@@ -26,8 +26,8 @@ constexpr std::size_t Tolerances = 6;
 constexpr std::size_t HeaderSize = 4 + 4 + 8 + Tolerances * 4 + 4;
 constexpr std::size_t EntrySize = 4 + 4 + 3 * 4;
 constexpr std::uint32_t MaxEntries = 1u << 24;
-constexpr int KnownFlags = TRI_INFO_V0V1_CONVEX | TRI_INFO_V1V2_CONVEX | TRI_INFO_V2V0_CONVEX |
-                           TRI_INFO_V0V1_SWAP_NORMALB | TRI_INFO_V1V2_SWAP_NORMALB | TRI_INFO_V2V0_SWAP_NORMALB;
+constexpr int KnownFlags = TRI_INFO_V0V1_CONVEX | TRI_INFO_V1V2_CONVEX | TRI_INFO_V2V0_CONVEX | TRI_INFO_V0V1_SWAP_NORMALB |
+                           TRI_INFO_V1V2_SWAP_NORMALB | TRI_INFO_V2V0_SWAP_NORMALB;
 
 template <class T> void Put(std::string& out, T value) {
     char raw[sizeof(T)];
@@ -57,17 +57,14 @@ void TolerancesOf(const btTriangleInfoMap& map, float (&t)[Tolerances]) {
 
 // What Bullet's generator does besides filling the map: the shape points at it.
 void Attach(btCollisionShape& shape, btTriangleInfoMap& map) {
-    if (shape.getShapeType() == TERRAIN_SHAPE_PROXYTYPE)
-        static_cast<btHeightfieldTerrainShape&>(shape).setTriangleInfoMap(&map);
-    else
-        static_cast<btBvhTriangleMeshShape&>(shape).setTriangleInfoMap(&map);
+    if (shape.getShapeType() == TERRAIN_SHAPE_PROXYTYPE) static_cast<btHeightfieldTerrainShape&>(shape).setTriangleInfoMap(&map);
+    else static_cast<btBvhTriangleMeshShape&>(shape).setTriangleInfoMap(&map);
 }
 
 void Compute(btCollisionShape& shape, btTriangleInfoMap& map) {
     if (shape.getShapeType() == TERRAIN_SHAPE_PROXYTYPE)
         btGenerateInternalEdgeInfo(static_cast<btHeightfieldTerrainShape*>(&shape), &map);
-    else
-        btGenerateInternalEdgeInfo(static_cast<btBvhTriangleMeshShape*>(&shape), &map);
+    else btGenerateInternalEdgeInfo(static_cast<btBvhTriangleMeshShape*>(&shape), &map);
 }
 
 } // namespace

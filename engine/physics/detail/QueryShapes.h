@@ -27,7 +27,9 @@ public:
         }
         _inner.processAllTriangles(&gate, aabbMin, aabbMax);
     }
-    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override { _inner.getAabb(t, aabbMin, aabbMax); }
+    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override {
+        _inner.getAabb(t, aabbMin, aabbMax);
+    }
     void getBoundingSphere(btVector3& center, btScalar& radius) const override { _inner.getBoundingSphere(center, radius); }
     btScalar getAngularMotionDisc() const override { return _inner.getAngularMotionDisc(); }
     btScalar getContactBreakingThreshold(btScalar factor) const override { return _inner.getContactBreakingThreshold(factor); }
@@ -73,7 +75,8 @@ inline btScalar SweepReach(const btConvexShape& shape, const btTransform& from, 
 
 // Sweeps a shape against a heightfield through the gate, as the world's sweep would have.
 inline void SweepHeightfield(const btConvexShape& shape, const btTransform& from, const btTransform& to,
-                             btCollisionObject& object, btCollisionWorld::ConvexResultCallback& result, btScalar allowedPenetration) {
+                             btCollisionObject& object, btCollisionWorld::ConvexResultCallback& result,
+                             btScalar allowedPenetration) {
     TriangleGate gate(*static_cast<const btConcaveShape*>(object.getCollisionShape()));
     gate.reach = SweepReach(shape, from, to, gate.getMargin());
     btCollisionWorld::objectQuerySingle(&shape, from, to, &object, &gate, object.getWorldTransform(), result, allowedPenetration);

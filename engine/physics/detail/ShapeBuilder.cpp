@@ -79,8 +79,7 @@ void BuildShape(const Collider& collider, ColliderNative& n, const Vector3& scal
         btVector3 lo, hi;
         hull->getAabb(btTransform::getIdentity(), lo, hi);
         const btVector3 extent = hi - lo;
-        if (extent.x() < 1e-4f || extent.y() < 1e-4f || extent.z() < 1e-4f)
-            return Reject(collider, "its hull is flat");
+        if (extent.x() < 1e-4f || extent.y() < 1e-4f || extent.z() < 1e-4f) return Reject(collider, "its hull is flat");
         n.mesh = d.mesh;
         n.shape = std::move(hull);
         break;
@@ -105,8 +104,8 @@ void BuildShape(const Collider& collider, ColliderNative& n, const Vector3& scal
         trimesh->setLocalScaling(ToBt(scale));
         n.triangleInfo = std::make_unique<btTriangleInfoMap>();
         if (part.m_numTriangles >= CachedTriangles) {
-            std::uint64_t key = Mix(Mix(HashBytes(d.mesh->vertices.data(), d.mesh->vertices.size() * sizeof(Vector3)),
-                                        BT_BULLET_VERSION), scale);
+            std::uint64_t key = Mix(
+                Mix(HashBytes(d.mesh->vertices.data(), d.mesh->vertices.size() * sizeof(Vector3)), BT_BULLET_VERSION), scale);
             key = HashBytes(n.meshIndices.data(), n.meshIndices.size() * sizeof(int), Mix(key, 'M'));
             if (deferred) deferred->push_back({trimesh.get(), n.triangleInfo.get(), key});
             else GenerateEdgeInfo(*trimesh, *n.triangleInfo, key, settings.edgeDataFolders, settings.edgeCacheFolder);
@@ -130,15 +129,15 @@ void BuildShape(const Collider& collider, ColliderNative& n, const Vector3& scal
             hi = std::max(hi, h);
         }
         n.heights = d.heights;
-        auto field = std::make_unique<btHeightfieldTerrainShape>(res, res, n.heights->data(), 1.0f, lo, hi, 1,
-                                                                 PHY_FLOAT, false);
-        field->setLocalScaling(btVector3(size.x / static_cast<float>(res - 1), std::max(size.y, 1e-6f),
-                                         size.z / static_cast<float>(res - 1)));
+        auto field = std::make_unique<btHeightfieldTerrainShape>(res, res, n.heights->data(), 1.0f, lo, hi, 1, PHY_FLOAT, false);
+        field->setLocalScaling(
+            btVector3(size.x / static_cast<float>(res - 1), std::max(size.y, 1e-6f), size.z / static_cast<float>(res - 1)));
         field->buildAccelerator();
         n.triangleInfo = std::make_unique<btTriangleInfoMap>();
         if (2 * (res - 1) * (res - 1) >= CachedTriangles) {
-            const std::uint64_t key = Mix(Mix(Mix(Mix(HashBytes(n.heights->data(), n.heights->size() * sizeof(float)),
-                                                      BT_BULLET_VERSION), res), size), 'H');
+            const std::uint64_t key = Mix(
+                Mix(Mix(Mix(HashBytes(n.heights->data(), n.heights->size() * sizeof(float)), BT_BULLET_VERSION), res), size),
+                'H');
             if (deferred) deferred->push_back({field.get(), n.triangleInfo.get(), key});
             else GenerateEdgeInfo(*field, *n.triangleInfo, key, settings.edgeDataFolders, settings.edgeCacheFolder);
         } else {

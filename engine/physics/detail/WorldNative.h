@@ -96,8 +96,7 @@ struct WorldNative {
     static void ForEachCollider(const Proxy& p, F&& f) {
         if (p.kind == ProxyKind::Body)
             for (Collider* c : p.body->_native->children) f(c);
-        else if (p.collider)
-            f(p.collider);
+        else if (p.collider) f(p.collider);
     }
 
     bool IsIgnored(const Collider& a, const Collider& b) const {

@@ -35,7 +35,8 @@ void PoseLookup::Begin(const IPoseSource* source, float interpolation) {
         Vector3 p;
         Quaternion q;
         const bool known = std::any_of(_poses.begin(), _poses.end(), [o](const Posed& e) { return e.object == o; });
-        if (!known && source->InterpolatedPose(*o, interpolation, p, q)) _poses.push_back({o, PoseMatrix(*o, p, q), Matrix4(1), false});
+        if (!known && source->InterpolatedPose(*o, interpolation, p, q))
+            _poses.push_back({o, PoseMatrix(*o, p, q), Matrix4(1), false});
     }
 }
 
@@ -222,10 +223,8 @@ int Frame::AddPass(Camera& camera, const FrameSources& sources, float interpolat
              r->LocalBounds().Transformed(model));
     }
     for (const auto& draw : immediate) {
-        if (!draw.mesh || !draw.material || !draw.buffer || draw.buffer->Count() == 0 || !camera.Renders(draw.layer))
-            continue;
-        push(DrawKind::Instanced, draw.material.get(), draw.mesh.get(), draw.buffer.get(), draw.args, Matrix4(1),
-             draw.bounds);
+        if (!draw.mesh || !draw.material || !draw.buffer || draw.buffer->Count() == 0 || !camera.Renders(draw.layer)) continue;
+        push(DrawKind::Instanced, draw.material.get(), draw.mesh.get(), draw.buffer.get(), draw.args, Matrix4(1), draw.bounds);
     }
     // Opaque by shader, then material, then mesh, to change state as little as possible; the
     // terrain after what stands on it and nearest first, so that the depth test turns its hidden
@@ -266,10 +265,8 @@ int Frame::AddPass(Camera& camera, const FrameSources& sources, float interpolat
         }
         const std::size_t count = billboards.size() / BillboardFloats - first;
         // Systems sharing a material draw together.
-        if (!pass.billboards.empty() && pass.billboards.back().material == material)
-            pass.billboards.back().count += count;
-        else
-            pass.billboards.push_back({material, first, count});
+        if (!pass.billboards.empty() && pass.billboards.back().material == material) pass.billboards.back().count += count;
+        else pass.billboards.push_back({material, first, count});
     }
     return culled;
 }

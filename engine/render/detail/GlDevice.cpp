@@ -185,9 +185,11 @@ bool GlDevice::EnsureLayer(int width, int height) {
             glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &depthType);
             // Asking a missing attachment its size is an error: ask whether it is there first.
             GLint stencilType = GL_NONE;
-            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &stencilType);
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                                  &stencilType);
             if (stencilType != GL_NONE)
-                glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+                glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                                      &stencilBits);
         }
         const bool unknown = DrainErrors();
         depthFormat = 0;
@@ -195,10 +197,12 @@ bool GlDevice::EnsureLayer(int width, int height) {
         else if (stencilBits == 8 && depthBits == 32 && depthType == GL_FLOAT) depthFormat = GL_DEPTH32F_STENCIL8;
         else if (stencilBits == 0 && depthBits == 24) depthFormat = GL_DEPTH_COMPONENT24;
         else if (stencilBits == 0 && depthBits == 16) depthFormat = GL_DEPTH_COMPONENT16;
-        else if (stencilBits == 0 && depthBits == 32) depthFormat = depthType == GL_FLOAT ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT32;
+        else if (stencilBits == 0 && depthBits == 32)
+            depthFormat = depthType == GL_FLOAT ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT32;
         if (unknown || samples > 0 || depthFormat == 0 || (gles && depthFormat == GL_DEPTH_COMPONENT32)) {
-            Log::Info("[Render] Every frame is drawn whole: the window's depth buffer ({} bits, stencil {}, {} samples) cannot take a copy",
-                      depthBits, stencilBits, samples);
+            Log::Info(
+                "[Render] Every frame is drawn whole: the window's depth buffer ({} bits, stencil {}, {} samples) cannot take a copy",
+                depthBits, stencilBits, samples);
             layerOn = false;
             return false;
         }
@@ -329,7 +333,8 @@ GlDevice::Program* GlDevice::GetProgram(const Material& material) {
     if (!textured) header += "#define NO_MAIN_TEX 1\n";
     for (const auto& k : material.Keywords()) {
         // Keywords become preprocessor names; anything else would break the source.
-        if (!k.empty() && std::all_of(k.begin(), k.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
+        if (!k.empty() &&
+            std::all_of(k.begin(), k.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
             header += "#define " + k + " 1\n";
     }
     Program program;
@@ -494,8 +499,8 @@ GlDevice::GpuTexture* GlDevice::GetTexture(const TexturePtr& texture) {
         const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
         for (int i = 0; i < 4; ++i) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swizzle[i]);
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, coverage ? GL_R8 : GL_RGBA8, texture->Width(), texture->Height(), 0, format,
-                 GL_UNSIGNED_BYTE, filled ? texture->Pixels().data() : nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, coverage ? GL_R8 : GL_RGBA8, texture->Width(), texture->Height(), 0, format, GL_UNSIGNED_BYTE,
+                 filled ? texture->Pixels().data() : nullptr);
     if (mips && filled && !coverage && PowerOfTwo(texture->Width()) && PowerOfTwo(texture->Height())) {
         // Halved here rather than by the driver, which on a software rasteriser first compiles
         // a blit shader for it: the texels come out the same.
@@ -541,8 +546,7 @@ GlDevice::GpuTexture* GlDevice::GetTexture(const TexturePtr& texture) {
 }
 
 // The vertex array of a mesh drawn from an instance buffer, uploading what is stale.
-GLuint GlDevice::GetInstancedVao(const InstanceBuffer& buffer, const GpuMesh& mesh, const Mesh& cpuMesh,
-                                 const Frame& frame) {
+GLuint GlDevice::GetInstancedVao(const InstanceBuffer& buffer, const GpuMesh& mesh, const Mesh& cpuMesh, const Frame& frame) {
     auto& gpuBuffer = instanceBuffers[buffer.Id()];
     if (!gpuBuffer.vbo) glGenBuffers(1, &gpuBuffer.vbo);
     if (gpuBuffer.version != buffer.Version()) {
@@ -718,7 +722,8 @@ void GlDevice::Submit(const Frame& f, const ShaderValues& globals, RenderStats& 
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    stats.targets = static_cast<int>(std::count_if(textures.begin(), textures.end(), [](const auto& t) { return t.second.fbo != 0; }));
+    stats.targets = static_cast<int>(
+        std::count_if(textures.begin(), textures.end(), [](const auto& t) { return t.second.fbo != 0; }));
 }
 
 void GlDevice::DrawPass(const Pass& pass, std::size_t index, PassPart part, GLuint fbo, int stamp, const Frame& f,
@@ -832,8 +837,8 @@ void GlDevice::DrawPass(const Pass& pass, std::size_t index, PassPart part, GLui
         if (instances == 0 || indexCount <= 0) return;
         PointInstances(first, GpuInstanceFloats(buffer));
         const std::size_t indexSize = mesh->indexType == GL_UNSIGNED_SHORT ? 2 : 4;
-        glDrawElementsInstanced(GL_TRIANGLES, indexCount, mesh->indexType,
-                                reinterpret_cast<void*>(firstIndex * indexSize), static_cast<GLsizei>(instances));
+        glDrawElementsInstanced(GL_TRIANGLES, indexCount, mesh->indexType, reinterpret_cast<void*>(firstIndex * indexSize),
+                                static_cast<GLsizei>(instances));
         ++stats.drawCalls;
         stats.instances += instances;
         stats.triangles += static_cast<std::size_t>(indexCount / 3) * instances;
@@ -881,14 +886,14 @@ void GlDevice::DrawUi(const Frame& f, const ShaderValues& globals, RenderStats& 
                 const auto& u = batch.vertices[i];
                 // A triangle clear at all three corners blends to exactly what is under it:
                 // its pixels are not worth shading (faded panels, hidden widgets).
-                if (i % 3 == 0 && i + 2 < batch.vertices.size() && u.color.a <= 0 &&
-                    batch.vertices[i + 1].color.a <= 0 && batch.vertices[i + 2].color.a <= 0) {
+                if (i % 3 == 0 && i + 2 < batch.vertices.size() && u.color.a <= 0 && batch.vertices[i + 1].color.a <= 0 &&
+                    batch.vertices[i + 2].color.a <= 0) {
                     i += 2;
                     continue;
                 }
                 const Vector2 c = occluded && i < batch.occluderCoords.size() ? batch.occluderCoords[i] : Vector2(-1, -1);
-                const float x[UiFloats] = {u.position.x, u.position.y, 0,         u.uv.x,    u.uv.y, u.color.r,
-                                           u.color.g,    u.color.b,    u.color.a, c.x,       c.y};
+                const float x[UiFloats] = {u.position.x, u.position.y, 0,         u.uv.x, u.uv.y, u.color.r,
+                                           u.color.g,    u.color.b,    u.color.a, c.x,    c.y};
                 v.insert(v.end(), x, x + UiFloats);
             }
             uiRuns.emplace_back(first, v.size() / UiFloats - first);

@@ -92,9 +92,8 @@ private:
     struct Program {
         GLuint id = 0;
         std::vector<Uniform> materialUniforms;  // names not starting with u_
-        GLint model = -1, viewProjection = -1, cameraPosition = -1, lightDirection = -1, lightColor = -1,
-              ambient = -1, bones = -1, fogColor = -1, fogParams = -1, screenSize = -1,
-              occluderTex = -1, occluderUv = -1;
+        GLint model = -1, viewProjection = -1, cameraPosition = -1, lightDirection = -1, lightColor = -1, ambient = -1,
+              bones = -1, fogColor = -1, fogParams = -1, screenSize = -1, occluderTex = -1, occluderUv = -1;
         int passStamp = -1;
     };
 

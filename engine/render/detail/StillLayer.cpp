@@ -21,12 +21,8 @@ struct Hash {
         std::memcpy(&bits, &f, sizeof bits);
         Add(static_cast<std::uint64_t>(bits));
     }
-    void Add(const Vector3& v) {
-        Add(v.x), Add(v.y), Add(v.z);
-    }
-    void Add(const Color& c) {
-        Add(c.r), Add(c.g), Add(c.b), Add(c.a);
-    }
+    void Add(const Vector3& v) { Add(v.x), Add(v.y), Add(v.z); }
+    void Add(const Color& c) { Add(c.r), Add(c.g), Add(c.b), Add(c.a); }
     void Add(const Matrix4& m) {
         for (int c = 0; c < 4; ++c)
             for (int r = 0; r < 4; ++r) Add(m[c][r]);
@@ -71,8 +67,7 @@ bool ItemKey(const DrawItem& item, std::size_t passOrdinal, const std::function<
 
 } // namespace
 
-StillLayer::Use StillLayer::Plan(const Frame& f, const ShaderValues& globals,
-                                 const std::function<bool(const Material&)>& live) {
+StillLayer::Use StillLayer::Plan(const Frame& f, const ShaderValues& globals, const std::function<bool(const Material&)>& live) {
     _keys.clear();
     _held.clear();
     _firstKey.assign(f.passes.size(), NotScreen);

@@ -32,8 +32,8 @@ float UpgradesBasedSoftStrategy::Multiplier() const {
     // A chest multiplier out of range would pay far beyond the economy (or nothing): keep ours.
     if (error != std::errc{} || ptr != end || !std::isfinite(value) || value <= 0 || value > 100) {
         Engine::Log::WarningOnce("Economy.chestMultiplier",
-                                 "[Chests] \"chestMultiplier\" is \"{}\", not a number above 0 and at most 100; using {}",
-                                 *cell, _defaultMultiplier);
+                                 "[Chests] \"chestMultiplier\" is \"{}\", not a number above 0 and at most 100; using {}", *cell,
+                                 _defaultMultiplier);
         return _defaultMultiplier;
     }
     return value;

@@ -139,8 +139,9 @@ void ChestAnimations::SetTopRotation(float angle, bool instant) {
     }
     Engine::Transform* lid = _top;
     tweens->KillTarget(Owner(_top));
-    tweens->To<Engine::Quaternion>([lid] { return lid->LocalRotation(); },
-                                   [lid](const Engine::Quaternion& q) { lid->SetLocalRotation(q); }, target, _openDuration)
+    tweens
+        ->To<Engine::Quaternion>([lid] { return lid->LocalRotation(); },
+                                 [lid](const Engine::Quaternion& q) { lid->SetLocalRotation(q); }, target, _openDuration)
         .SetEase(Ease::OutBounce)
         .SetTarget(Owner(_top));
 }
@@ -281,8 +282,8 @@ std::vector<RewardItem> ChestOpeningService::CalculateRewarded(const std::vector
     return extra;
 }
 
-Engine::Task<> ChestOpeningService::GrantRewarded(std::vector<RewardItem> reward, std::string buttonID,
-                                                  std::string buttonName, std::string reason) {
+Engine::Task<> ChestOpeningService::GrantRewarded(std::vector<RewardItem> reward, std::string buttonID, std::string buttonName,
+                                                  std::string reason) {
     if (!_currentChest) {
         // The stage went first: still credit what was earned, without a fountain.
         CreditChestItems(reward, buttonID, buttonName, reason, false);

@@ -76,8 +76,7 @@ public:
     void Awake() override;
     Engine::Task<ChestResult> GetReward(const ChestConfig& config, std::string buttonID, std::string buttonName,
                                         std::string reason);
-    Engine::Task<> GrantReward(std::vector<RewardItem> items, std::string buttonID, std::string buttonName,
-                               std::string reason);
+    Engine::Task<> GrantReward(std::vector<RewardItem> items, std::string buttonID, std::string buttonName, std::string reason);
     Engine::Task<> Emit(std::vector<RewardItem> rewardItems);
     ChestAnimations* Animations() const { return _animations; }
 

@@ -99,7 +99,6 @@ private:
 
 } // namespace
 
-
 void FreeChestInstaller::Install(Engine::ContainerBuilder& builder) {
     // clang-format off
     builder.Register<FreeChestAnalytics>(Lifetime::Single, [](Engine::Container& c) {

@@ -112,29 +112,37 @@ Engine::GameObject& BuildChestWorld(Engine::GameObject& root, Engine::Transform*
     Engine::GameObject& world = root.CreateChild("RegularChestWorld");
     world.SetLayer(ChestWorldLayer);
     world.GetTransform().SetPosition(ChestWorldPosition);
-    Engine::GameObject& floor = Part(world, "Floor", Engine::Primitives::Box({30, 1, 30}), {0.90f, 0.94f, 1.0f, 1}, {0, -0.5f, 0});
+    Engine::GameObject& floor = Part(world, "Floor", Engine::Primitives::Box({30, 1, 30}), {0.90f, 0.94f, 1.0f, 1},
+                                     {0, -0.5f, 0});
     floor.AddComponent<Engine::BoxCollider>().SetSize({30, 1, 30});
     // A snowy clearing rather than a wall and a floor: drifts and pines round the back, a soft
     // shadow under the chest.
     const Engine::Color snow{0.95f, 0.97f, 1.0f, 1}, shade{0.80f, 0.86f, 0.95f, 1};
     const Engine::Color pine{0.16f, 0.42f, 0.32f, 1}, bark{0.40f, 0.26f, 0.16f, 1};
-    struct Drift { Vector3 at; Vector3 scale; };
+    struct Drift {
+        Vector3 at;
+        Vector3 scale;
+    };
     for (const Drift& d : {Drift{{-6, 0, 9}, {9, 3.2f, 5}}, Drift{{5, 0, 11}, {11, 4.4f, 6}}, Drift{{0, 0, 15}, {16, 6, 6}},
                            Drift{{-10, 0, 4}, {6, 2.4f, 6}}, Drift{{10, 0, 5}, {6, 2.8f, 6}}})
         Part(world, "Drift", Engine::Primitives::Sphere(0.5f, 20, 12), snow, d.at, d.scale);
-    struct Tree { Vector3 at; float height; };
+    struct Tree {
+        Vector3 at;
+        float height;
+    };
     for (const Tree& t : {Tree{{-4.5f, 0, 6}, 3.2f}, Tree{{-2.6f, 0, 8.5f}, 4.0f}, Tree{{3.4f, 0, 7}, 3.6f},
                           Tree{{6.2f, 0, 9.5f}, 4.6f}, Tree{{-7.5f, 0, 10}, 4.2f}, Tree{{8.5f, 0, 6.5f}, 3.0f}}) {
         Part(world, "Trunk", Engine::Primitives::Cylinder(0.14f, 0.6f), bark, t.at + Vector3(0, 0.3f, 0));
-        Part(world, "Pine", Engine::Primitives::Cone(0.45f * t.height / 3, t.height), pine, t.at + Vector3(0, 0.5f + t.height * 0.5f, 0));
+        Part(world, "Pine", Engine::Primitives::Cone(0.45f * t.height / 3, t.height), pine,
+             t.at + Vector3(0, 0.5f + t.height * 0.5f, 0));
         Part(world, "Cap", Engine::Primitives::Cone(0.2f * t.height / 3, t.height * 0.3f), snow,
              t.at + Vector3(0, 0.5f + t.height * 0.85f, 0));
     }
     Part(world, "Shadow", Engine::Primitives::Cylinder(1.3f, 0.02f), shade, {0, 0.011f, 0});
     Engine::GameObject& eye = world.CreateChild("ChestCamera");
     eye.GetTransform().SetLocalPosition({0, 4.2f, -7.5f});
-    eye.GetTransform().SetLocalRotation(glm::quatLookAt(glm::normalize(Vector3(0, 1.2f, 0) - Vector3(0, 4.2f, -7.5f)) * -1.0f,
-                                                        Vector3(0, 1, 0)));
+    eye.GetTransform().SetLocalRotation(
+        glm::quatLookAt(glm::normalize(Vector3(0, 1.2f, 0) - Vector3(0, 4.2f, -7.5f)) * -1.0f, Vector3(0, 1, 0)));
     auto& camera = eye.AddComponent<Engine::Camera>();
     camera.depth = 10;
     camera.fieldOfView = 45;
@@ -160,9 +168,9 @@ public:
     std::unique_ptr<RestorableCurrency> refreshAllowance;
 
     void Inject(Engine::Container& container) override {
-        refreshAllowance = std::make_unique<RestorableCurrency>(container.Resolve<TimersManager>(), "chest_refresh_allowance",
-                                                                "Chest refresh", 3, [] { return 3; }, [] { return 3600; },
-                                                                [] { return 1; });
+        refreshAllowance = std::make_unique<RestorableCurrency>(
+            container.Resolve<TimersManager>(), "chest_refresh_allowance", "Chest refresh", 3, [] { return 3; },
+            [] { return 3600; }, [] { return 1; });
         _haptics = &container.Resolve<IHaptics>(); // the shell's; it does nothing without a device
         auto& currencies = container.Resolve<Currencies>();
         auto& upgrades = container.Resolve<UpgradesManager>();
@@ -362,7 +370,8 @@ private:
     }
 
     RegularRewardNotificationsWindow& BuildNotificationsPopup(ScreenKit& kit) {
-        Engine::GameObject& box = kit.Panel(_popups->GetGameObject(), "EnableNotifications", {700, 380}, "DON'T MISS A CHEST", Palette::Blue);
+        Engine::GameObject& box = kit.Panel(_popups->GetGameObject(), "EnableNotifications", {700, 380}, "DON'T MISS A CHEST",
+                                            Palette::Blue);
         auto& popup = box.AddComponent<Frostmere::UI::EnableNotificationsPopup>();
         popup.SetPopupId(Frostmere::UI::PopupId(Frostmere::UI::EnableNotificationsPopup::Id));
         popup.SetHiddenScale({0.7f, 0.7f});
@@ -516,7 +525,6 @@ private:
     double _lastAction = -1e9;
 };
 
-
 ChestsScene AddChestsScene(Engine::GameObject& root, std::filesystem::path content) {
     auto& service = root.AddComponent<ChestOpeningService>();
     auto& chests = root.AddComponent<ChestsContent>();
@@ -532,7 +540,8 @@ const ChestConfig* FreeChestOf(Engine::GameObject& root, bool noVideo) {
     return content ? (noVideo ? &content->regularChestNoVideo : &content->regularChest) : nullptr;
 }
 
-std::unique_ptr<IAutoplayMenuStep> MakeChestAutoplay(ChestOpeningService& service, ChestScreensBuilder& screens, const Engine::Time& time) {
+std::unique_ptr<IAutoplayMenuStep> MakeChestAutoplay(ChestOpeningService& service, ChestScreensBuilder& screens,
+                                                     const Engine::Time& time) {
     return std::make_unique<ChestAutoplay>(service, screens, time);
 }
 

@@ -31,6 +31,7 @@ ChestsScene AddChestsScene(Engine::GameObject& root, std::filesystem::path conte
 // The free chest's chest on the stage at root (the one without a video where videos are not offered).
 const ChestConfig* FreeChestOf(Engine::GameObject& root, bool noVideo);
 // The bot's hand on a chest that came on the stage.
-std::unique_ptr<IAutoplayMenuStep> MakeChestAutoplay(ChestOpeningService& service, ChestScreensBuilder& screens, const Engine::Time& time);
+std::unique_ptr<IAutoplayMenuStep> MakeChestAutoplay(ChestOpeningService& service, ChestScreensBuilder& screens,
+                                                     const Engine::Time& time);
 
 } // namespace Frostmere::Runtime::Features::Chests

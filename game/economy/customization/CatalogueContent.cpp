@@ -117,8 +117,7 @@ std::vector<std::unique_ptr<SkinData>> ShippedSkins(const Currencies& currencies
 
 std::vector<std::unique_ptr<SledData>> ShippedSleds(const Currencies& currencies) {
     std::vector<std::unique_ptr<SledData>> items;
-    for (const auto& row : Sleds())
-        items.push_back(std::make_unique<SledData>(CommonFields(row, currencies)));
+    for (const auto& row : Sleds()) items.push_back(std::make_unique<SledData>(CommonFields(row, currencies)));
     return items;
 }
 

@@ -22,8 +22,7 @@ bool ItemData::Purchase(const std::string& buttonID, const std::string& buttonNa
     LocalStorage::Transaction step;
     currency.SubValue(_f.Price, false);
     EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(&currency, TransactionType::spend, _f.Price,
-                                                                       "skin_purchase", buttonID, buttonName, location,
-                                                                       false));
+                                                                       "skin_purchase", buttonID, buttonName, location, false));
     OnPurchase();
     if (step.Commit()) return true;
     Engine::Log::Error("[Customization] The purchase of {} could not be saved; nothing was spent", _f.Name);
@@ -62,8 +61,7 @@ void SledData::Select() {
 }
 
 template <typename Item>
-Catalogue<Item>::Catalogue(std::vector<std::unique_ptr<Item>> items, ITemplateLoader<Look>* loader)
-    : _items(std::move(items)) {
+Catalogue<Item>::Catalogue(std::vector<std::unique_ptr<Item>> items, ITemplateLoader<Look>* loader) : _items(std::move(items)) {
     std::vector<Item*> ordered;
     for (auto& item : _items)
         if (item) ordered.push_back(item.get());
@@ -89,8 +87,7 @@ std::int32_t Catalogue<Item>::GetSelected() const {
 
 template <typename Item>
 void Catalogue<Item>::GetCurrent(std::function<void(const Look&)> callback) {
-    if (Item* item = Selected())
-        item->GetTemplate(std::move(callback));
+    if (Item* item = Selected()) item->GetTemplate(std::move(callback));
     else
         Engine::Log::ErrorOnce("Customization.noselection", "[Customization] The catalogue holds neither the selection nor id 0");
 }

@@ -129,10 +129,8 @@ public:
 
 protected:
     void SelectModel() {
-        if (_model)
-            OnSelected(*_model);
-        else
-            GetTemplate([this](const T& model) { OnSelected(model); });
+        if (_model) OnSelected(*_model);
+        else GetTemplate([this](const T& model) { OnSelected(model); });
     }
 
 private:

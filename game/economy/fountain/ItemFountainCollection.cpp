@@ -67,10 +67,10 @@ Engine::JobHandle ItemFountainCollectionController::ScheduleCollection(float dt,
     const int count = _memory.ActiveItemCount;
     if (count == 0) return dependency;
     _timer += dt;
-    const CollectToUIJob fly{_memory.Collections, _memory.Matrices, targetPos, targetRot, meshRotationOffset,
-                             _timer, duration, itemScale, arcHeight};
-    auto handle = _jobs.ScheduleParallelFor(count, ItemFountainPhysicsController::ItemsPerBatch,
-                                            [fly](int i) { fly.Execute(i); }, dependency);
+    const CollectToUIJob fly{_memory.Collections, _memory.Matrices, targetPos, targetRot, meshRotationOffset, _timer, duration,
+                             itemScale,           arcHeight};
+    auto handle = _jobs.ScheduleParallelFor(
+        count, ItemFountainPhysicsController::ItemsPerBatch, [fly](int i) { fly.Execute(i); }, dependency);
     const CountCollectedJob countJob{_memory.Collections, count, &_memory.TotalCollectedCount};
     return _jobs.Schedule([countJob] { countJob.Execute(); }, handle);
 }

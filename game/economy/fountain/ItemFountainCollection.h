@@ -41,8 +41,8 @@ public:
     ItemFountainCollectionController(ItemFountainMemoryContext& memory, Engine::JobSystem& jobs) : _memory(memory), _jobs(jobs) {}
     void PrepareForCollection(float maxStartDelay, std::uint32_t randomSeed);
     Engine::JobHandle ScheduleCollection(float dt, const Vector3& targetPos, const Quaternion& targetRot,
-                                         const Quaternion& meshRotationOffset, float duration, float itemScale,
-                                         float arcHeight, const Engine::JobHandle& dependency = {});
+                                         const Quaternion& meshRotationOffset, float duration, float itemScale, float arcHeight,
+                                         const Engine::JobHandle& dependency = {});
     float Timer() const { return _timer; }
 
 private:

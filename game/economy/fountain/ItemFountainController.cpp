@@ -214,7 +214,8 @@ void ItemFountainController::Clear() {
 
 void ItemFountainController::Debug_EmitStream(int amount) {
     const Engine::Transform& t = GetGameObject().GetTransform();
-    EmitStreamAsync(amount, t.Position(), t.Up(), Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(&GetGameObject())))
+    EmitStreamAsync(amount, t.Position(), t.Up(),
+                    Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(&GetGameObject())))
         .Forget();
 }
 

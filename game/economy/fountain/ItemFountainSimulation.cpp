@@ -14,8 +14,7 @@ constexpr float NoGround = -100000.0f;
 
 Quaternion EulerRotation(const Vector3& degrees) {
     const Vector3 r = degrees * Engine::Math::Deg2Rad;
-    return glm::angleAxis(r.y, Vector3(0, 1, 0)) * glm::angleAxis(r.x, Vector3(1, 0, 0)) *
-           glm::angleAxis(r.z, Vector3(0, 0, 1));
+    return glm::angleAxis(r.y, Vector3(0, 1, 0)) * glm::angleAxis(r.x, Vector3(1, 0, 0)) * glm::angleAxis(r.z, Vector3(0, 0, 1));
 }
 
 Matrix4 ItemMatrix(const Vector3& position, const Quaternion& rotation, const Quaternion& correction, float scale) {
@@ -34,8 +33,9 @@ Quaternion SlerpShort(const Quaternion& a, const Quaternion& b, float t) {
         to = -b;
         cosine = -cosine;
     }
-    if (cosine > 0.9995f) return glm::normalize(Quaternion(glm::mix(a.w, to.w, t), glm::mix(a.x, to.x, t),
-                                                           glm::mix(a.y, to.y, t), glm::mix(a.z, to.z, t)));
+    if (cosine > 0.9995f)
+        return glm::normalize(
+            Quaternion(glm::mix(a.w, to.w, t), glm::mix(a.x, to.x, t), glm::mix(a.y, to.y, t), glm::mix(a.z, to.z, t)));
     const float angle = std::acos(cosine);
     const float s = std::sin(angle);
     const float wa = std::sin((1 - t) * angle) / s;
@@ -44,14 +44,9 @@ Quaternion SlerpShort(const Quaternion& a, const Quaternion& b, float t) {
 }
 
 ItemFountainMemoryContext::ItemFountainMemoryContext(int capacity)
-    : Transforms(static_cast<std::size_t>(std::max(capacity, 1))),
-      Settles(Transforms.size()),
-      Collections(Transforms.size()),
-      Matrices(Transforms.size(), Matrix4(0.0f)),
-      GridStacks(std::max(capacity, 1)),
-      RaycastCommands(Transforms.size()),
-      RaycastHits(Transforms.size()),
-      _capacity(std::max(capacity, 1)) {}
+    : Transforms(static_cast<std::size_t>(std::max(capacity, 1))), Settles(Transforms.size()), Collections(Transforms.size()),
+      Matrices(Transforms.size(), Matrix4(0.0f)), GridStacks(std::max(capacity, 1)), RaycastCommands(Transforms.size()),
+      RaycastHits(Transforms.size()), _capacity(std::max(capacity, 1)) {}
 
 void ItemFountainMemoryContext::Clear() {
     ActiveItemCount = 0;
@@ -114,7 +109,8 @@ GridCell SimulatorJob::FindLowestNeighbor(GridCell c) const {
     for (int round = 0; round < 20; ++round) {
         GridCell best = c;
         std::int32_t min = GridStacks->Count(c);
-        for (const GridCell n : {GridCell{c.x, c.y + 1}, GridCell{c.x, c.y - 1}, GridCell{c.x - 1, c.y}, GridCell{c.x + 1, c.y}}) {
+        for (const GridCell n :
+             {GridCell{c.x, c.y + 1}, GridCell{c.x, c.y - 1}, GridCell{c.x - 1, c.y}, GridCell{c.x + 1, c.y}}) {
             const std::int32_t count = GridStacks->Count(n);
             if (count < min - 1) {
                 best = n;
@@ -127,7 +123,9 @@ GridCell SimulatorJob::FindLowestNeighbor(GridCell c) const {
     return c;
 }
 
-void SimulatorJob::RegisterItemToGrid(const Vector3& position) const { GridStacks->Increment(FindLowestNeighbor(CellOf(position))); }
+void SimulatorJob::RegisterItemToGrid(const Vector3& position) const {
+    GridStacks->Increment(FindLowestNeighbor(CellOf(position)));
+}
 
 void SimulatorJob::CalculateTargetRotation(const FountainTransformData& t, FountainSettleData& s, Vector3 normal) {
     const Vector3 up = t.Rotation * Vector3(0, 1, 0);
@@ -222,8 +220,12 @@ ItemFountainPhysicsController::ItemFountainPhysicsController(ItemFountainMemoryC
     : _memory(memory), _jobs(jobs), _physics(physics) {}
 
 PrepareRaycastsJob ItemFountainPhysicsController::Prepare(const ItemFountainConfig& config) const {
-    return {_memory.Transforms, _memory.Settles, _memory.RaycastCommands, config.GroundLayerMask,
-            std::max(config.ItemDiameter, config.ItemThickness), 100.0f};
+    return {_memory.Transforms,
+            _memory.Settles,
+            _memory.RaycastCommands,
+            config.GroundLayerMask,
+            std::max(config.ItemDiameter, config.ItemThickness),
+            100.0f};
 }
 
 SimulatorJob ItemFountainPhysicsController::Simulator(float dt, const ItemFountainConfig& config) const {

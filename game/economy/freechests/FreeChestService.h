@@ -12,7 +12,7 @@
 namespace Frostmere {
 class Timer;
 class TimersManager;
-}
+} // namespace Frostmere
 
 namespace Frostmere::Runtime::Features::Chests {
 class ChestOpeningService;

@@ -21,9 +21,7 @@ PerkManager::PerkManager(ITimerService& timers) : _timers(timers) {}
 
 PerkManager::~PerkManager() { Dispose(); }
 
-std::string PerkManager::GrantedUntilKey(const std::string& perkId) {
-    return TimerKeyPrefix + perkId + GrantedUntilSuffix;
-}
+std::string PerkManager::GrantedUntilKey(const std::string& perkId) { return TimerKeyPrefix + perkId + GrantedUntilSuffix; }
 
 namespace {
 
@@ -52,8 +50,8 @@ void PerkManager::Grant(const std::string& perkId, Seconds duration) {
     const double asked = duration.count() / 3600.0;
     const double hours = ClampDurationHours(asked);
     if (hours != asked && !(std::isnan(asked) && hours == 0))
-        Engine::Log::WarningOnce("Perks.duration:" + perkId, "[Perks] A grant of {} hours of {} was held to {} hours",
-                                 asked, perkId, hours);
+        Engine::Log::WarningOnce("Perks.duration:" + perkId, "[Perks] A grant of {} hours of {} was held to {} hours", asked,
+                                 perkId, hours);
     const auto seconds = static_cast<float>(hours * 3600.0);
     const DateTime now = GameTime::Now();
     float remaining = 0;
@@ -68,8 +66,7 @@ void PerkManager::Grant(const std::string& perkId, Seconds duration) {
     if (LocalStorage::HasStore()) {
         const DateTime until = now.AddSeconds(static_cast<double>(running ? remaining + added : seconds));
         LocalStorage::SetLong(GrantedUntilKey(perkId), until.Ticks());
-        _unsaved.push_back({perkId, until.Ticks(),
-                            running ? std::optional<double>(remaining) : std::nullopt, now.Ticks()});
+        _unsaved.push_back({perkId, until.Ticks(), running ? std::optional<double>(remaining) : std::nullopt, now.Ticks()});
     } else {
         _timers.Save();
     }

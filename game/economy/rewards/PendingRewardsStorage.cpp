@@ -23,8 +23,7 @@ std::optional<std::int32_t> IntField(const Json& object, const char* name) {
         return static_cast<std::int32_t>(value);
     }
     const auto value = it->get<std::int64_t>();
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
     return static_cast<std::int32_t>(value);
 }
 
@@ -87,8 +86,7 @@ PendingRewardsStorage::Parsed PendingRewardsStorage::Parse(std::string_view text
             }
             // A group that had entries and kept none has nothing left to show.
             const auto entries = (*rewards)[i].find("Rewards");
-            if (reward->Rewards.empty() && entries != (*rewards)[i].end() && entries->is_array() && !entries->empty())
-                continue;
+            if (reward->Rewards.empty() && entries != (*rewards)[i].end() && entries->is_array() && !entries->empty()) continue;
             state.Rewards.push_back(std::move(*reward));
             RewardTransactionInfo transaction;
             if (transactions && i < transactions->size() && (*transactions)[i].is_object()) {
@@ -151,9 +149,7 @@ std::optional<PendingRewardsState> PendingRewardsStorage::Load() const {
     return parsed.state;
 }
 
-void PendingRewardsStorage::Save(const PendingRewardsState& state) const {
-    LocalStorage::SetString(STATE_KEY, ToJson(state));
-}
+void PendingRewardsStorage::Save(const PendingRewardsState& state) const { LocalStorage::SetString(STATE_KEY, ToJson(state)); }
 
 void PendingRewardsStorage::Clear() const { LocalStorage::DeleteKey(STATE_KEY); }
 

@@ -13,9 +13,9 @@
 namespace Frostmere::Runtime::Features::Rewards {
 
 void RaiseEarnTransaction(Currency& currency, std::int32_t amount, const RewardTransactionInfo* t) {
-    EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(
-        &currency, TransactionType::earn, amount, t ? t->Reason : "", t ? t->ButtonId : "", t ? t->ButtonName : "",
-        t ? t->Location : "", false));
+    EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(&currency, TransactionType::earn, amount,
+                                                                       t ? t->Reason : "", t ? t->ButtonId : "",
+                                                                       t ? t->ButtonName : "", t ? t->Location : "", false));
 }
 
 namespace Applicators {
@@ -29,8 +29,8 @@ void AddAndReport(Currency& currency, std::int32_t amount, const RewardTransacti
 void GrantPerk(const RewardEntry& reward) {
     std::string featureId;
     PerkRewards::TryGetFeatureId(reward.Type, featureId);
-    EventBus<Perks::Base::PerkGrantedEvent>::Raise(Perks::Base::
-        PerkGrantedEvent(featureId, std::chrono::duration_cast<Perks::Base::Seconds>(reward.Duration())));
+    EventBus<Perks::Base::PerkGrantedEvent>::Raise(
+        Perks::Base::PerkGrantedEvent(featureId, std::chrono::duration_cast<Perks::Base::Seconds>(reward.Duration())));
 }
 } // namespace
 
@@ -66,9 +66,7 @@ void TicketRewardApplicator::Apply(const RewardEntry& reward, const RewardTransa
 
 void AutoTripleRewardApplicator::Apply(const RewardEntry& reward, const RewardTransactionInfo*) { GrantPerk(reward); }
 
-void ConsumableBoosterRewardApplicator::Apply(const RewardEntry& reward, const RewardTransactionInfo*) {
-    GrantPerk(reward);
-}
+void ConsumableBoosterRewardApplicator::Apply(const RewardEntry& reward, const RewardTransactionInfo*) { GrantPerk(reward); }
 
 Customization::SkinData* SkinRewardApplicator::Unlockable(std::int32_t id) const {
     // An exclusive skin has no price: it is only ever given, by its reward.

@@ -55,9 +55,8 @@ void RewardGranterController::GrantAndShow(const LiveOpsReward& reward, const Re
     GrantAndShow(std::vector<LiveOpsReward>{reward}, transaction, std::move(onClosed), std::move(onGrantedAnimationFinished));
 }
 
-void RewardGranterController::GrantAndShow(const std::vector<LiveOpsReward>& rewards,
-                                           const RewardTransactionInfo* transaction, Callback onClosed,
-                                           Callback onGrantedAnimationFinished) {
+void RewardGranterController::GrantAndShow(const std::vector<LiveOpsReward>& rewards, const RewardTransactionInfo* transaction,
+                                           Callback onClosed, Callback onGrantedAnimationFinished) {
     SavePendingRewards(rewards, transaction);
     CheckPendingRewards(std::move(onClosed), std::move(onGrantedAnimationFinished), false, false);
 }
@@ -79,12 +78,11 @@ bool RewardGranterController::HasPendingRewards() const {
     return state && !state->Rewards.empty();
 }
 
-void RewardGranterController::CheckPendingRewards(Callback onClosed, Callback onGrantedAnimationFinished,
-                                                  bool showOnTop, bool keepUnderlyingPopupVisible) {
+void RewardGranterController::CheckPendingRewards(Callback onClosed, Callback onGrantedAnimationFinished, bool showOnTop,
+                                                  bool keepUnderlyingPopupVisible) {
     const auto state = _service.LoadPendingRewards();
     if (!state || state->Rewards.empty()) return;
-    if (onClosed || onGrantedAnimationFinished)
-        _callers.push_back({std::move(onClosed), std::move(onGrantedAnimationFinished)});
+    if (onClosed || onGrantedAnimationFinished) _callers.push_back({std::move(onClosed), std::move(onGrantedAnimationFinished)});
     // The screen already shows the head: this caller's groups follow it in the queue.
     if (_showing) return;
     ShowHead(*state, showOnTop, keepUnderlyingPopupVisible);
@@ -152,8 +150,8 @@ void RewardGranterController::OnClosed(bool showOnTop, bool keepUnderlyingPopupV
 }
 
 bool RewardGranterController::CanFlyUpFade(RewardType type) {
-    return PerkRewards::IsPerk(type) || type == RewardType::Coins || type == RewardType::Gems ||
-           type == RewardType::Diamonds || type == RewardType::Tickets || type == RewardType::EventCurrency;
+    return PerkRewards::IsPerk(type) || type == RewardType::Coins || type == RewardType::Gems || type == RewardType::Diamonds ||
+           type == RewardType::Tickets || type == RewardType::EventCurrency;
 }
 
 std::vector<RewardEntry> RewardGranterController::Flyable(const LiveOpsReward& reward) const {
@@ -191,7 +189,9 @@ void RewardGranterController::GrantWithFlyUpFade(const LiveOpsReward& reward, co
     ClaimPendingWithFlyUpFade(std::move(request), std::move(onDone));
 }
 
-void RewardGranterController::ClaimPendingWithFlyUpFade(Callback onDone) { ClaimPendingWithFlyUpFade(FlyUpRequest{}, std::move(onDone)); }
+void RewardGranterController::ClaimPendingWithFlyUpFade(Callback onDone) {
+    ClaimPendingWithFlyUpFade(FlyUpRequest{}, std::move(onDone));
+}
 
 void RewardGranterController::ClaimPendingWithFlyUpFade(FlyUpRequest request, Callback onDone) {
     const auto state = _service.LoadPendingRewards();

@@ -78,10 +78,10 @@ public:
 
     void GrantAndShow(const LiveOpsReward& reward, const RewardTransactionInfo* transaction, Callback onClosed = {},
                       Callback onGrantedAnimationFinished = {});
-    void GrantAndShow(const std::vector<LiveOpsReward>& rewards, const RewardTransactionInfo* transaction,
-                      Callback onClosed = {}, Callback onGrantedAnimationFinished = {});
-    void GrantAndShowOnTop(const std::vector<LiveOpsReward>& rewards, const RewardTransactionInfo* transaction,
-                           Callback onClosed, Callback onGrantedAnimationFinished, bool keepUnderlyingPopupVisible);
+    void GrantAndShow(const std::vector<LiveOpsReward>& rewards, const RewardTransactionInfo* transaction, Callback onClosed = {},
+                      Callback onGrantedAnimationFinished = {});
+    void GrantAndShowOnTop(const std::vector<LiveOpsReward>& rewards, const RewardTransactionInfo* transaction, Callback onClosed,
+                           Callback onGrantedAnimationFinished, bool keepUnderlyingPopupVisible);
     void GrantAndShowOnTop(const LiveOpsReward& reward, const RewardTransactionInfo* transaction, Callback onClosed,
                            Callback onGrantedAnimationFinished, bool keepUnderlyingPopupVisible) {
         GrantAndShowOnTop(std::vector<LiveOpsReward>{reward}, transaction, std::move(onClosed),
@@ -100,8 +100,8 @@ public:
     // The popup-free grant. With other groups waiting, their head belongs to another grant: this
     // group is granted at once and only flies. Otherwise it is queued and claimed after its flight.
     void GrantWithFlyUpFade(const LiveOpsReward& reward, const RewardTransactionInfo* transaction, Callback onDone = {});
-    void GrantWithFlyUpFade(const LiveOpsReward& reward, const RewardTransactionInfo* transaction, const Engine::RectTransform& source,
-                            int maxIcons, Callback onDone = {});
+    void GrantWithFlyUpFade(const LiveOpsReward& reward, const RewardTransactionInfo* transaction,
+                            const Engine::RectTransform& source, int maxIcons, Callback onDone = {});
     void GrantWithFlyUpFade(const LiveOpsReward& reward, const RewardTransactionInfo* transaction, FlyUpRequest request,
                             Callback onDone = {});
     // Throws std::logic_error when nothing waits.

@@ -23,8 +23,8 @@ void RewardGranterService::Grant(const RewardEntry& reward, const RewardTransact
         applicator->Apply(reward, transaction);
         return;
     }
-    Engine::Log::Info("[RewardGranterService] No grant handling for reward type {} (reason {}).",
-                      RewardTypeName(reward.Type), transaction ? transaction->Reason : "");
+    Engine::Log::Info("[RewardGranterService] No grant handling for reward type {} (reason {}).", RewardTypeName(reward.Type),
+                      transaction ? transaction->Reason : "");
 }
 
 RewardEntry RewardGranterService::ResolveForPlayer(const RewardEntry& reward) const {
@@ -66,8 +66,7 @@ void RewardGranterService::SavePendingRewards(const std::vector<LiveOpsReward>& 
     PendingRewardsState state;
     if (hasExisting) state.Rewards = existing->Rewards;
     state.Rewards.insert(state.Rewards.end(), split.begin(), split.end());
-    state.Transactions =
-        MergeTransactions(existing ? &existing->Transactions : nullptr, hasExisting, split.size(), transaction);
+    state.Transactions = MergeTransactions(existing ? &existing->Transactions : nullptr, hasExisting, split.size(), transaction);
     _pendingRewardsStorage.Save(state);
     step.Commit();
 }
@@ -91,9 +90,9 @@ std::vector<LiveOpsReward> RewardGranterService::SplitSkinsIntoOwnRewards(const 
     return result;
 }
 
-std::vector<RewardTransactionInfo> RewardGranterService::MergeTransactions(
-    const std::vector<RewardTransactionInfo>* existing, bool hasExisting, std::size_t addedCount,
-    const RewardTransactionInfo* transaction) {
+std::vector<RewardTransactionInfo> RewardGranterService::MergeTransactions(const std::vector<RewardTransactionInfo>* existing,
+                                                                           bool hasExisting, std::size_t addedCount,
+                                                                           const RewardTransactionInfo* transaction) {
     std::vector<RewardTransactionInfo> merged;
     if (hasExisting && existing) merged = *existing;
     for (std::size_t i = 0; i < addedCount; ++i) merged.push_back(transaction ? *transaction : RewardTransactionInfo{});
@@ -118,8 +117,8 @@ std::optional<RewardGranterService::Claim> RewardGranterService::ClaimHead() {
     LocalStorage::Transaction step;
     auto state = _pendingRewardsStorage.Load();
     if (!state || state->Rewards.empty()) return std::nullopt;
-    Claim claim{state->Rewards.front(),
-                state->Transactions.empty() ? RewardTransactionInfo{} : state->Transactions.front(), std::nullopt};
+    Claim claim{state->Rewards.front(), state->Transactions.empty() ? RewardTransactionInfo{} : state->Transactions.front(),
+                std::nullopt};
     Grant(claim.reward, &claim.transaction);
     claim.remaining = RemoveClaimedFromPendingRewards();
     // False only while the disk refuses writes: the claim is held with the rest and saved later.

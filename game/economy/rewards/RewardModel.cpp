@@ -73,10 +73,8 @@ RewardEntry OverridableRewardEntry::Resolve() const {
     RewardEntry copy = Entry;
     const auto value = Override ? Override() : std::nullopt;
     if (!value || !(*value > 0)) return copy;
-    if (StoresPercentage(copy.Type))
-        copy.Percentage = *value;
-    else
-        copy.Amount = RoundHalfEven(*value);
+    if (StoresPercentage(copy.Type)) copy.Percentage = *value;
+    else copy.Amount = RoundHalfEven(*value);
     return copy;
 }
 

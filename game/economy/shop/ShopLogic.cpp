@@ -7,7 +7,8 @@ namespace Frostmere::UI::Shop {
 
 std::vector<Customization::ItemData*> OrderForShop(const std::vector<Customization::ItemData*>& items) {
     std::vector<Customization::ItemData*> ordered = items;
-    std::stable_partition(ordered.begin(), ordered.end(), [](const Customization::ItemData* item) { return !item->IsLockedExclusive(); });
+    std::stable_partition(ordered.begin(), ordered.end(),
+                          [](const Customization::ItemData* item) { return !item->IsLockedExclusive(); });
     return ordered;
 }
 

@@ -207,7 +207,8 @@ void SkinsShopUI::SetTab(int index, bool instant) {
     ShopTabUI* tab = Tab(_currentTabIndex);
     if (!tab) return;
     tab->GetGameObject().SetActive(true);
-    const std::int32_t selected = _currentTabIndex == 0 ? (_skins ? _skins->GetSelected() : 0) : (_sleds ? _sleds->GetSelected() : 0);
+    const std::int32_t selected = _currentTabIndex == 0 ? (_skins ? _skins->GetSelected() : 0)
+                                                        : (_sleds ? _sleds->GetSelected() : 0);
     ShopItemUI* cell = nullptr;
     if (tab->TrySetSelected(selected, cell)) Preview(*cell, false);
 }
@@ -219,7 +220,8 @@ void SkinsShopUI::OnEnable() {
     if (_p.purchasedWindow) _p.purchasedWindow->SetActive(false, true);
     _buildStep = 0;
     for (auto* camera : _iconCameras) camera->SetEnabled(true);
-    if (_diamonds && LocalStorage::GetInt(MaxCurrencyKey, 0) < _diamonds->Value()) LocalStorage::SetInt(MaxCurrencyKey, _diamonds->Value());
+    if (_diamonds && LocalStorage::GetInt(MaxCurrencyKey, 0) < _diamonds->Value())
+        LocalStorage::SetInt(MaxCurrencyKey, _diamonds->Value());
 }
 
 void SkinsShopUI::OnDisable() {
@@ -371,7 +373,8 @@ void SkinsShopUI::MakeIcon(ShopItemUI& cell, ItemData& data) {
     auto& cameraObject = spot.CreateChild("Camera");
     const bool sled = data.Kind() == Customization::ItemKind::Sled;
     cameraObject.GetTransform().SetLocalPosition(sled ? Engine::Vector3(0, 1.0f, 2.6f) : Engine::Vector3(0, 0.85f, 2.0f));
-    cameraObject.GetTransform().SetLocalRotation(Engine::Math::LookRotation(sled ? Engine::Vector3(0, -0.35f, -1) : Engine::Vector3(0, -0.1f, -1)));
+    cameraObject.GetTransform().SetLocalRotation(
+        Engine::Math::LookRotation(sled ? Engine::Vector3(0, -0.35f, -1) : Engine::Vector3(0, -0.1f, -1)));
     auto& camera = cameraObject.AddComponent<Engine::Camera>();
     camera.targetTexture = target;
     camera.cullingMask = 1u << _p.previewLayer;
@@ -441,7 +444,8 @@ void SkinsShopUI::OnClickPurchase() {
         if (_p.purchaseSound) AudioExtension::Play(_p.purchaseSound);
         if (_p.mainWindow) _p.mainWindow->SetActive(false);
         if (_p.purchasedWindow) _p.purchasedWindow->SetActive(true);
-        if (auto* economy = _analytics ? _analytics->EconomyOrNull() : nullptr) economy->CharacterBuy(data->ID(), data->Name(), data->Price());
+        if (auto* economy = _analytics ? _analytics->EconomyOrNull() : nullptr)
+            economy->CharacterBuy(data->ID(), data->Name(), data->Price());
         if (auto* skin = data->AsSkin())
             EventBus<Customization::SkinPurchasedEvent>::Raise(Customization::SkinPurchasedEvent(*skin));
         if (_previewItem) _previewItem->Pick();
@@ -456,7 +460,8 @@ void SkinsShopUI::OnClickUnaffordable() {
     _notEnoughLeft = NotEnoughSeconds;
     if (_p.notEnoughLabel) {
         std::string name = data->GetCurrency() ? data->GetCurrency()->Name() : std::string("gems");
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         _p.notEnoughLabel->SetText("NOT ENOUGH " + name);
         _p.notEnoughLabel->GetGameObject().SetActive(true);
     }
@@ -467,15 +472,19 @@ void SkinsShopUI::OnClickUnaffordable() {
     tweens->KillTarget(static_cast<const void*>(rect)); // a running shake puts the button home first
     Engine::Ref<Engine::RectTransform> r(rect);
     const Vector2 home = rect->AnchoredPosition();
-    tweens->Punch([r, home] { return r ? Engine::Vector3(r->AnchoredPosition().x - home.x, 0, 0) : Engine::Vector3(0); },
-                  [r, home](const Engine::Vector3& v) { if (r) r->SetAnchoredPosition({home.x + v.x, home.y}); }, {18, 0, 0}, 0.35f, 8, 0.5f)
+    tweens
+        ->Punch([r, home] { return r ? Engine::Vector3(r->AnchoredPosition().x - home.x, 0, 0) : Engine::Vector3(0); },
+                [r, home](const Engine::Vector3& v) {
+                    if (r) r->SetAnchoredPosition({home.x + v.x, home.y});
+                },
+                {18, 0, 0}, 0.35f, 8, 0.5f)
         .SetTarget(static_cast<const void*>(rect))
-        .OnKill([r, home] { if (r) r->SetAnchoredPosition(home); });
+        .OnKill([r, home] {
+            if (r) r->SetAnchoredPosition(home);
+        });
 }
 
-bool SkinsShopUI::ShowsNotEnough() const {
-    return _p.notEnoughLabel && _p.notEnoughLabel->GetGameObject().ActiveSelf();
-}
+bool SkinsShopUI::ShowsNotEnough() const { return _p.notEnoughLabel && _p.notEnoughLabel->GetGameObject().ActiveSelf(); }
 
 void SkinsShopUI::OnClickSelect() {
     ItemData* data = _previewItemUI ? _previewItemUI->Data() : nullptr;

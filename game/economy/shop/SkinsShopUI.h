@@ -21,14 +21,14 @@ class SpriteAtlas;
 class ScrollRect;
 class Text;
 class UiTexture;
-}
+} // namespace Engine
 
 namespace Frostmere {
 class AudioClipAsset;
 class Currency;
 class IShopItem;
 class TweenWindow;
-}
+} // namespace Frostmere
 
 namespace Frostmere::UI {
 class TweenButton;
@@ -46,8 +46,8 @@ void SetLayerBelow(Engine::GameObject& o, int layer);
 
 class ShopItemUI final : public Engine::Component {
 public:
-    void Configure(Engine::Image* bg, Engine::Image* icon, Engine::Image* iconInner, Engine::Text* name, TweenWindow* popIn = nullptr,
-                   Engine::RawImage* picture = nullptr) {
+    void Configure(Engine::Image* bg, Engine::Image* icon, Engine::Image* iconInner, Engine::Text* name,
+                   TweenWindow* popIn = nullptr, Engine::RawImage* picture = nullptr) {
         _picture = picture;
         _tweenWindow = popIn;
         _bg = bg;
@@ -80,7 +80,8 @@ private:
 
 class ShopTabUI final : public Engine::Component {
 public:
-    void Configure(Engine::GameObject& holder, Engine::GameObject& selection, Engine::ScrollRect& scroll, Engine::RectTransform& viewport) {
+    void Configure(Engine::GameObject& holder, Engine::GameObject& selection, Engine::ScrollRect& scroll,
+                   Engine::RectTransform& viewport) {
         _viewport = &viewport;
         _holder = &holder;
         _selection = &selection;
@@ -139,8 +140,8 @@ public:
     };
     void Configure(Parts parts) { _p = std::move(parts); }
     // Opening, closing and purchases go to `analytics` when given.
-    void Construct(UIManager* uiManager, Customization::SkinsDatabase& skins, Customization::SledsDatabase& sleds, Currency& diamonds,
-                   Analytics::IGameAnalytics* analytics = nullptr);
+    void Construct(UIManager* uiManager, Customization::SkinsDatabase& skins, Customization::SledsDatabase& sleds,
+                   Currency& diamonds, Analytics::IGameAnalytics* analytics = nullptr);
     const char* TypeName() const override { return "SkinsShopUI"; }
 
     // The menu's badge.

@@ -31,8 +31,8 @@ void IncomeLabelUpdater::OnEnable() {
     _subscriptions.push_back(_manager->OnUpgradeUpdated.Add([this](UpgradeType type, std::int32_t level, bool) {
         if (type == UpgradeType::Income && !_cycleCompleteHandle) UpdateIncome(level);
     }));
-    _subscriptions.push_back(_manager->OnUpgradeCycleComplete.Add(
-        [this](UpgradeType type, std::shared_ptr<Upgrades::CycleCompleteHandle> handle) {
+    _subscriptions.push_back(
+        _manager->OnUpgradeCycleComplete.Add([this](UpgradeType type, std::shared_ptr<Upgrades::CycleCompleteHandle> handle) {
             if (type == UpgradeType::Income && handle) OnCycleComplete(std::move(handle));
         }));
     UpdateIncome(IncomeLevel());

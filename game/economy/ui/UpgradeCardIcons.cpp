@@ -27,8 +27,8 @@ void UpgradeCardIcons::OnEnable() {
     _subscriptions.push_back(_manager->OnUpgradeUpdated.Add([this](UpgradeType type, std::int32_t, bool) {
         if (type == upgradeType) Refresh();
     }));
-    _subscriptions.push_back(_manager->OnUpgradeCycleComplete.Add(
-        [this](UpgradeType type, std::shared_ptr<Upgrades::CycleCompleteHandle> handle) {
+    _subscriptions.push_back(
+        _manager->OnUpgradeCycleComplete.Add([this](UpgradeType type, std::shared_ptr<Upgrades::CycleCompleteHandle> handle) {
             // Taken before the level changes, so the card waits for the new icon.
             if (type == upgradeType && handle) _cycleLease = handle->Acquire();
         }));

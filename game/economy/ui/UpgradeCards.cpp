@@ -113,10 +113,10 @@ void UpgradeCard::Initialise() {
     _subscriptions.push_back(_manager->OnUpgradeUpdated.Add([this, mine](UpgradeType t, std::int32_t v, bool now) {
         if (mine(t)) OnLevelUpdated(v, now);
     }));
-    _subscriptions.push_back(_manager->OnUpgradeCycleComplete.Add(
-                                           [this, mine](UpgradeType t, std::shared_ptr<Upgrades::CycleCompleteHandle> h) {
-                                               if (mine(t)) OnCycle(std::move(h));
-                                           }));
+    _subscriptions.push_back(
+        _manager->OnUpgradeCycleComplete.Add([this, mine](UpgradeType t, std::shared_ptr<Upgrades::CycleCompleteHandle> h) {
+            if (mine(t)) OnCycle(std::move(h));
+        }));
     auto refresh = [this, mine](UpgradeType t) {
         if (mine(t)) UpdateState();
     };
@@ -184,7 +184,9 @@ void UpgradeCard::SetPoints(std::int32_t level, bool immediate) {
         return;
     }
     last.GetTransform().SetLocalScale(Engine::Vector3(0));
-    Tweens::Scale(*tweens, last, Engine::Vector3(1), 0.25f).SetEase(Engine::Ease::OutBack).SetTarget(Engine::Ref<Engine::Object>(&last));
+    Tweens::Scale(*tweens, last, Engine::Vector3(1), 0.25f)
+        .SetEase(Engine::Ease::OutBack)
+        .SetTarget(Engine::Ref<Engine::Object>(&last));
 }
 
 std::string UpgradeCard::FormatHardButtonText(const std::string& format) const {
@@ -214,7 +216,8 @@ void UpgradeCard::UpdateState() {
         // A level without a price cannot be bought: the button says so instead of "0".
         auto price = upgrade->SoftPriceOf(upgrade->Value());
         Currency* soft = upgrade->SoftCurrency();
-        if (_parts.purchaseButton) _parts.purchaseButton->SetInteractable(soft && price && soft->Value() >= *price && !upgrade->IsMaxLevel());
+        if (_parts.purchaseButton)
+            _parts.purchaseButton->SetInteractable(soft && price && soft->Value() >= *price && !upgrade->IsMaxLevel());
         SetText(_parts.priceText, upgrade->IsMaxLevel() ? "MAX" : price ? Extensions::FormatIdleNumber(*price) : "-");
         if (_parts.softCurrencyIcon && soft && _sprites)
             if (const auto* sprite = _sprites->Find(soft->Icon())) _parts.softCurrencyIcon->SetSprite(sprite);
@@ -317,8 +320,8 @@ MenuBoosterController::MenuBoosterController(UpgradesManager& manager, Engine::G
 
 MenuBoosterController::~MenuBoosterController() { Disable(); }
 
-bool MenuBoosterController::ShouldShowCard(int levelIndex, std::int32_t sledLevel, std::int32_t boosterLevel,
-                                           bool isFirstLaunch, bool boosterIsMaxLevel, std::int32_t sledThreshold) {
+bool MenuBoosterController::ShouldShowCard(int levelIndex, std::int32_t sledLevel, std::int32_t boosterLevel, bool isFirstLaunch,
+                                           bool boosterIsMaxLevel, std::int32_t sledThreshold) {
     if (isFirstLaunch || boosterIsMaxLevel) return false;
     return !(levelIndex == 0 && boosterLevel <= 0 && sledLevel < sledThreshold);
 }
@@ -375,7 +378,8 @@ std::vector<UpgradeCardIcons::Icon> CardIcons(UpgradeType type) {
     case UpgradeType::Income: sprite = "coin"; break;
     case UpgradeType::Booster: sprite = "rocket"; break;
     }
-    const Engine::Color tints[] = {{0.72f, 0.52f, 0.32f, 1}, {0.92f, 0.3f, 0.26f, 1}, {0.3f, 0.52f, 0.95f, 1}, {1.0f, 0.8f, 0.2f, 1}};
+    const Engine::Color tints[] = {
+        {0.72f, 0.52f, 0.32f, 1}, {0.92f, 0.3f, 0.26f, 1}, {0.3f, 0.52f, 0.95f, 1}, {1.0f, 0.8f, 0.2f, 1}};
     std::vector<UpgradeCardIcons::Icon> icons;
     // Pictures in their own colours keep them and brighten a little with each look.
     const bool coloured = type == UpgradeType::Income || type == UpgradeType::Booster || type == UpgradeType::Sled;
@@ -420,7 +424,8 @@ UpgradeCard& BuildCard(ScreenKit& kit, Engine::GameObject& parent, UpgradesManag
     const float row = 5 * pointSize + 4 * gap;
     for (int i = 0; i < 5; ++i) {
         auto& back = kit.Icon(panel, fmt::format("PointSlot{}", i), "circle", {pointSize, pointSize}, Palette::PaperShade);
-        ScreenKit::Place(back.GetGameObject(), {0.5f, 1}, {-row / 2 + pointSize / 2 + i * (pointSize + gap), withPicture ? -114.0f : -70.0f},
+        ScreenKit::Place(back.GetGameObject(), {0.5f, 1},
+                         {-row / 2 + pointSize / 2 + i * (pointSize + gap), withPicture ? -114.0f : -70.0f},
                          {pointSize, pointSize}, {0.5f, 0.5f});
         auto& point = kit.Icon(back.GetGameObject(), "Point", "circle", {pointSize, pointSize}, Palette::Orange);
         point.GetRectTransform()->Stretch();

@@ -51,9 +51,7 @@ UpgradePrefsInt::UpgradePrefsInt(Settings settings, UpgradeGroupState& shared, c
         throw std::invalid_argument("upgrade " + _s.name + ": a soft-priced upgrade needs its soft currency");
 }
 
-UpgradePrefsInt::~UpgradePrefsInt() {
-    Shutdown();
-}
+UpgradePrefsInt::~UpgradePrefsInt() { Shutdown(); }
 
 std::int32_t UpgradePrefsInt::IndexInCycleOf(std::int32_t level, std::int32_t cycleSize) {
     if (level == 0) return 0;
@@ -64,9 +62,7 @@ std::int32_t UpgradePrefsInt::VisualLevelOf(std::int32_t level, std::int32_t cyc
     return level <= 0 ? 0 : (level - 1) / cycleSize;
 }
 
-bool UpgradePrefsInt::CompletesCycle(std::int32_t level, std::int32_t cycleSize) {
-    return level > 0 && level % cycleSize == 0;
-}
+bool UpgradePrefsInt::CompletesCycle(std::int32_t level, std::int32_t cycleSize) { return level > 0 && level % cycleSize == 0; }
 
 std::int32_t UpgradePrefsInt::IndexInCycle() { return IndexInCycleOf(Value(), _s.cycleSize); }
 
@@ -163,16 +159,16 @@ void UpgradePrefsInt::RefreshActiveUpgradePurchasingCurrency() {
 }
 
 // Spend and level are one committed step: a crash leaves either both or neither.
-bool UpgradePrefsInt::PurchaseWith(Currency& currency, std::int32_t price, CurrencyType type,
-                                   const std::string& buttonID, const std::string& location) {
+bool UpgradePrefsInt::PurchaseWith(Currency& currency, std::int32_t price, CurrencyType type, const std::string& buttonID,
+                                   const std::string& location) {
     if (currency.Value() < price) return false;
     LocalStorage::Transaction step;
     const std::int32_t before = currency.Value();
     if (type == CurrencyType::Soft) _shared.lastUpgraded = nullptr;
     currency.SubValue(price, false);
-    EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(
-        &currency, TransactionType::spend, price, Lower(_s.name) + "_upgrade", buttonID,
-        fmt::format("{} upgrade for {} {}", Lower(_s.name), price, currency.Name()), location, false));
+    EventBus<CurrencyTransactionEvent>::Raise(
+        CurrencyTransactionEvent(&currency, TransactionType::spend, price, Lower(_s.name) + "_upgrade", buttonID,
+                                 fmt::format("{} upgrade for {} {}", Lower(_s.name), price, currency.Name()), location, false));
     if (type == CurrencyType::Hard) {
         if (price > 0) ++_hardPriceMultiplier;
         if (_s.maxHardPriceMultiplier > 0) _hardPriceMultiplier = std::clamp(_hardPriceMultiplier, 1, _s.maxHardPriceMultiplier);
@@ -207,10 +203,8 @@ bool UpgradePrefsInt::Purchase(CurrencyType currencyType, PurchaseCallback callb
         std::weak_ptr<bool> alive = _alive;
         return _videos->Show("RV" + Upper(ID()), [this, alive, callback](bool success) {
             if (alive.expired()) return;
-            if (success)
-                Upgrade();
-            else
-                RefreshActiveUpgradePurchasingCurrency();
+            if (success) Upgrade();
+            else RefreshActiveUpgradePurchasingCurrency();
             if (callback) callback(success, CurrencyType::Ads);
         });
     }

@@ -30,8 +30,7 @@ class IUpgradePriceTables {
 public:
     virtual ~IUpgradePriceTables() = default;
     virtual int RowCount(const std::string& file) const = 0;
-    virtual std::optional<std::string> Cell(const std::string& file, const std::string& row,
-                                            const std::string& column) const = 0;
+    virtual std::optional<std::string> Cell(const std::string& file, const std::string& row, const std::string& column) const = 0;
 };
 
 class DatabasePriceTables final : public IUpgradePriceTables {
@@ -109,8 +108,7 @@ public:
     bool HasSoftPrice() { return SoftPriceOf(Value()).has_value(); }
 
     void Init();
-    bool Purchase(CurrencyType currencyType, PurchaseCallback callback, const std::string& buttonID,
-                  const std::string& location);
+    bool Purchase(CurrencyType currencyType, PurchaseCallback callback, const std::string& buttonID, const std::string& location);
     void Upgrade();
     bool CanUpgradeInGroup() const;
     void RefreshActiveUpgradePurchasingCurrency();

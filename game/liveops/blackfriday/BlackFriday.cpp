@@ -28,10 +28,12 @@ std::optional<BlackFridayRemoteData> FromJsonValue(const nlohmann::json& json, s
         else note("IsEnabled is not true or false");
     }
     if (auto it = json.find("MinLevel"); it != json.end()) {
-        if (it->is_number_integer() && !it->is_number_unsigned() && it->get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+        if (it->is_number_integer() && !it->is_number_unsigned() &&
+            it->get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
             it->get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max())
             data.MinLevel = static_cast<std::int32_t>(it->get<std::int64_t>());
-        else if (it->is_number_unsigned() && it->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        else if (it->is_number_unsigned() &&
+                 it->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
             data.MinLevel = static_cast<std::int32_t>(it->get<std::uint64_t>());
         else note("MinLevel is not a level number");
     }
@@ -60,9 +62,12 @@ std::optional<BlackFridayRemoteData> BlackFridayConfig::RemoteData() const {
     if (!typed) return std::nullopt;
     std::string problem;
     auto data = FromJsonValue(typed->ParsedData().Value, &problem);
-    if (!data) Engine::Log::WarningOnce("BlackFriday.remote", "[BlackFriday] Data set \"{}\" is not an object: the offer is off", _remoteDataId);
+    if (!data)
+        Engine::Log::WarningOnce("BlackFriday.remote", "[BlackFriday] Data set \"{}\" is not an object: the offer is off",
+                                 _remoteDataId);
     else if (!problem.empty())
-        Engine::Log::WarningOnce("BlackFriday.remote.field", "[BlackFriday] Data set \"{}\": {} (its default is used)", _remoteDataId, problem);
+        Engine::Log::WarningOnce("BlackFriday.remote.field", "[BlackFriday] Data set \"{}\": {} (its default is used)",
+                                 _remoteDataId, problem);
     return data;
 }
 
@@ -88,11 +93,12 @@ std::vector<LiveOpsReward> BlackFridayConfig::GetBuyAllRewards() const {
 // starts the counts afresh.
 const RecordCodec<BlackFridayState>& BlackFridayLocalStorage::Codec() {
     using S = BlackFridayState;
-    static const RecordCodec<S> codec = std::move(RecordCodec<S>(1, RecordCodec<S>::Reading::Strict)
-                                                      .Ticks("WindowStartTicks", &S::WindowStartTicks)
-                                                      .Flag("PopupShown", &S::PopupShown)
-                                                      .Int("TotalPurchases", &S::TotalPurchases)
-                                                      .Counts("PurchaseCounts", &S::PurchaseCounts, 0, RecordCodec<S>::IntMax, MaxCards));
+    static const RecordCodec<S> codec = std::move(
+        RecordCodec<S>(1, RecordCodec<S>::Reading::Strict)
+            .Ticks("WindowStartTicks", &S::WindowStartTicks)
+            .Flag("PopupShown", &S::PopupShown)
+            .Int("TotalPurchases", &S::TotalPurchases)
+            .Counts("PurchaseCounts", &S::PurchaseCounts, 0, RecordCodec<S>::IntMax, MaxCards));
     return codec;
 }
 
@@ -107,7 +113,8 @@ std::optional<BlackFridayState> BlackFridayLocalStorage::Load() {
     if (text.empty()) return std::nullopt;
     std::string error;
     auto state = Parse(text, &error);
-    if (!state) Engine::Log::WarningOnce(STATE_KEY, "[BlackFriday] \"{}\" could not be read ({}); starting afresh", STATE_KEY, error);
+    if (!state)
+        Engine::Log::WarningOnce(STATE_KEY, "[BlackFriday] \"{}\" could not be read ({}); starting afresh", STATE_KEY, error);
     return state;
 }
 
@@ -116,7 +123,8 @@ void BlackFridayLocalStorage::Clear() { LocalStorage::DeleteKey(STATE_KEY); }
 
 // ---- Window ----
 
-BlackFridayWindow BlackFridayScheduleEvaluator::Evaluate(const std::optional<BlackFridayRemoteData>& remoteData, DateTime utcNow) {
+BlackFridayWindow BlackFridayScheduleEvaluator::Evaluate(const std::optional<BlackFridayRemoteData>& remoteData,
+                                                         DateTime utcNow) {
     if (!remoteData) return BlackFridayWindow::Inactive();
     RecurringSchedules::FixedWindowSchedule schedule;
     if (!RecurringSchedules::FixedWindowSchedule::TryCreate(remoteData->ScheduleStart, remoteData->ScheduleEnd, schedule))

@@ -17,8 +17,7 @@
 namespace Frostmere::Runtime::Features::BlackFriday {
 
 BlackFridayController::BlackFridayController(const BlackFridayConfig& config, const ScheduledOffers::IOfferClock& clock,
-                                             BlackFridayViews views,
-                                             Rewards::RewardGranterController& rewardGranterController,
+                                             BlackFridayViews views, Rewards::RewardGranterController& rewardGranterController,
                                              const ILevelsProgressionTracker& levelsTracker,
                                              const IAttemptTracker& attemptTracker, const Engine::Time* time)
     : _config(config), _clock(clock), _views(views), _rewardGranterController(rewardGranterController),
@@ -55,8 +54,8 @@ void BlackFridayController::Start() {
     if (!_isEnabled) return;
     _started = true;
     _popup = &_views.popup;
-    _connections.push_back(
-        _popup->OfferPurchaseClicked().Add([this](int index, Engine::RectTransform* source) { RequestOfferPurchase(index, source); }));
+    _connections.push_back(_popup->OfferPurchaseClicked().Add(
+        [this](int index, Engine::RectTransform* source) { RequestOfferPurchase(index, source); }));
     _connections.push_back(_popup->BuyAllClicked().Add([this](Engine::RectTransform* source) { RequestBuyAllPurchase(source); }));
     _menuButton = &_views.menuButton;
     _connections.push_back(_menuButton->OnClick().Add([this] { OnMenuButtonClick(); }));
@@ -202,7 +201,9 @@ bool BlackFridayController::MaySell() {
 
 void BlackFridayController::RequestOfferPurchase(int offerIndex, Engine::RectTransform* source) {
     const auto& offers = _config.Offers();
-    if (offerIndex < 0 || offerIndex >= static_cast<int>(offers.size()) || !offers[static_cast<std::size_t>(offerIndex)].Product()) return;
+    if (offerIndex < 0 || offerIndex >= static_cast<int>(offers.size()) ||
+        !offers[static_cast<std::size_t>(offerIndex)].Product())
+        return;
     if (!MaySell()) return;
     StartPurchase(*offers[static_cast<std::size_t>(offerIndex)].Product(), source);
 }
@@ -227,7 +228,9 @@ void BlackFridayController::OnOfferPurchased(int index) {
     // store's whole grant. A purchase that completed past the cap (two under way at once) is
     // paid all the same; it is not counted again.
     const bool counts = _service.RemainingPurchases() > 0;
-    if (!counts) Engine::Log::Warning("[BlackFridayController] Card {} was paid for past the offer's cap: granted, not counted", index + 1);
+    if (!counts)
+        Engine::Log::Warning("[BlackFridayController] Card {} was paid for past the offer's cap: granted, not counted",
+                             index + 1);
     {
         // The take counts against the cap and queues its rewards in one step, or neither.
         LocalStorage::Transaction step;
@@ -242,7 +245,8 @@ void BlackFridayController::OnBuyAllPurchased() {
     const std::string& id = _config.OfferId();
     const Rewards::RewardTransactionInfo info(id, id, id + "_all", _config.OfferName());
     const bool counts = _service.RemainingPurchases() > 0;
-    if (!counts) Engine::Log::Warning("[BlackFridayController] The buy-all was paid for past the offer's cap: granted, not counted");
+    if (!counts)
+        Engine::Log::Warning("[BlackFridayController] The buy-all was paid for past the offer's cap: granted, not counted");
     {
         LocalStorage::Transaction step;
         if (counts) _service.TryRecordBuyAll();

@@ -30,7 +30,8 @@ std::optional<ChainOfferState> ChainOfferLocalStorage::Load() {
     if (text.empty()) return std::nullopt;
     std::string error;
     auto state = Parse(text, &error);
-    if (!state) Engine::Log::WarningOnce(STATE_KEY, "[ChainOffer] \"{}\" could not be read ({}); starting afresh", STATE_KEY, error);
+    if (!state)
+        Engine::Log::WarningOnce(STATE_KEY, "[ChainOffer] \"{}\" could not be read ({}); starting afresh", STATE_KEY, error);
     return state;
 }
 
@@ -40,7 +41,8 @@ void ChainOfferLocalStorage::Clear() { LocalStorage::DeleteKey(STATE_KEY); }
 void ChainOfferService::Initialize() {
     _state = _storage.Load().value_or(ChainOfferState{});
     if (_state.CurrentStepIndex > _stepCount) {
-        Engine::Log::WarningOnce("ChainOffer.index", "[ChainOffer] Stored step {} is past the chain's {} steps; the chain reads as complete",
+        Engine::Log::WarningOnce("ChainOffer.index",
+                                 "[ChainOffer] Stored step {} is past the chain's {} steps; the chain reads as complete",
                                  _state.CurrentStepIndex, _stepCount);
         _state.CurrentStepIndex = _stepCount;
     }
@@ -98,7 +100,8 @@ std::optional<DateTime> ChainOfferWindowStartStore::Load() {
     if (text.empty()) return std::nullopt;
     auto start = Parse(text);
     if (!start)
-        Engine::Log::WarningOnce(LAST_WINDOW_START_KEY, "[ChainOffer] \"{}\" holds no round-trip date; the open window counts as new",
+        Engine::Log::WarningOnce(LAST_WINDOW_START_KEY,
+                                 "[ChainOffer] \"{}\" holds no round-trip date; the open window counts as new",
                                  LAST_WINDOW_START_KEY);
     return start;
 }

@@ -26,9 +26,8 @@ using Rewards::RewardPresentation;
 ChainOfferController::ChainOfferController(const ChainOfferConfig& config, ChainOfferService& service,
                                            const ScheduledOffers::IOfferClock& clock, ChainOfferViews views,
                                            Rewards::RewardGranterController& rewardGranterController,
-                                           const ILevelsProgressionTracker& levelsTracker,
-                                           const IAttemptTracker& attemptTracker, const Engine::Time* time,
-                                           Analytics::IGameAnalytics& analytics)
+                                           const ILevelsProgressionTracker& levelsTracker, const IAttemptTracker& attemptTracker,
+                                           const Engine::Time* time, Analytics::IGameAnalytics& analytics)
     : _config(config), _service(service), _clock(clock), _views(views), _rewardGranterController(rewardGranterController),
       _levelsTracker(levelsTracker), _attemptTracker(attemptTracker), _time(time), _analytics(analytics) {}
 
@@ -43,8 +42,9 @@ void ChainOfferController::Initialize() {
     // The saved step counts positions in the main list: a shorter or longer variant would pay the
     // wrong steps, so the chain stays off until the two lists agree.
     if (!lesser.empty() && lesser.size() != _config.Entries().size()) {
-        Engine::Log::Warning("[ChainOfferController] The lesser-diamonds list has {} steps and the main list {}: the chain offer stays off",
-                             lesser.size(), _config.Entries().size());
+        Engine::Log::Warning(
+            "[ChainOfferController] The lesser-diamonds list has {} steps and the main list {}: the chain offer stays off",
+            lesser.size(), _config.Entries().size());
         _isEnabled = false;
         return;
     }
@@ -57,7 +57,8 @@ void ChainOfferController::Initialize() {
     _service.Initialize();
     _hasSchedule = RecurringSchedules::WeeklyPhaseSchedule::TryLoadFromDatabase(SCHEDULE_DATASET_ID, _schedule, "schedule");
     if (!_hasSchedule)
-        Engine::Log::Warning("[ChainOfferController] No valid schedule in \"{}\": the chain is never on sale", SCHEDULE_DATASET_ID);
+        Engine::Log::Warning("[ChainOfferController] No valid schedule in \"{}\": the chain is never on sale",
+                             SCHEDULE_DATASET_ID);
     _connections.push_back(_service.OnStepCompleted().Add([this](int index) { OnStepCompleted(index); }));
     _connections.push_back(_service.OnStateChanged().Add([this] { RefreshUI(); }));
     // One handler a product: two steps sold by the same product advance once a purchase.
@@ -108,9 +109,7 @@ void ChainOfferController::Dispose() {
     _menuButton = nullptr;
 }
 
-bool ChainOfferController::IsLevelGateMet() const {
-    return _levelsTracker.OverallLevelNumber() >= _config.MinFeatureLevel();
-}
+bool ChainOfferController::IsLevelGateMet() const { return _levelsTracker.OverallLevelNumber() >= _config.MinFeatureLevel(); }
 
 bool ChainOfferController::IsFirstRunFinished() const { return _attemptTracker.TotalAttempts() > 0; }
 
@@ -138,8 +137,7 @@ ChainOfferDisplayData ChainOfferController::BuildDisplayData() const {
 void ChainOfferController::EvaluateSchedule() {
     if (!_isEnabled || !_hasSchedule || !_clock.IsTimeValid()) return;
     const DateTime now = _clock.UtcNow();
-    const auto evaluation =
-        ChainOfferScheduleEvaluator::Evaluate(true, _schedule, true, now, ChainOfferWindowStartStore::Load());
+    const auto evaluation = ChainOfferScheduleEvaluator::Evaluate(true, _schedule, true, now, ChainOfferWindowStartStore::Load());
     const bool reset = evaluation.ShouldResetProgress;
     if (reset) {
         // The fresh chain and the window it belongs to are one step.
@@ -147,7 +145,8 @@ void ChainOfferController::EvaluateSchedule() {
         _service.ResetProgress();
         ChainOfferWindowStartStore::Save(*evaluation.NewWindowStart);
         step.Commit();
-        Engine::Log::Info("[ChainOfferController] A new window began at {}: the chain starts again", evaluation.NewWindowStart->ToRoundTrip());
+        Engine::Log::Info("[ChainOfferController] A new window began at {}: the chain starts again",
+                          evaluation.NewWindowStart->ToRoundTrip());
     }
     const bool wasActive = _isScheduleActive;
     _isScheduleActive = evaluation.IsActive;
@@ -225,7 +224,8 @@ void ChainOfferController::OnStepButtonClicked(int index, Engine::RectTransform*
 
 void ChainOfferController::OnGateProductPurchased(IOfferProduct& product) {
     const int index = _service.CurrentStepIndex();
-    const bool current = index < static_cast<int>(_entries.size()) && _entries[static_cast<std::size_t>(index)].IapProduct() == &product;
+    const bool current = index < static_cast<int>(_entries.size()) &&
+                         _entries[static_cast<std::size_t>(index)].IapProduct() == &product;
     // A completed purchase is always paid. The current step's gate moves the chain on, whatever
     // the clock says by the time the store confirms it.
     if (current && _service.CanAdvance(index)) {
@@ -249,8 +249,9 @@ void ChainOfferController::PayGateElsewhere(IOfferProduct& product) {
         Engine::Log::Error("[ChainOfferController] {} was paid for but no step of the chain sells it", product.ID());
         return;
     }
-    Engine::Log::Warning("[ChainOfferController] {} was paid for while step {} is not the current one: its rewards are granted, the chain stays",
-                         product.ID(), step + 1);
+    Engine::Log::Warning(
+        "[ChainOfferController] {} was paid for while step {} is not the current one: its rewards are granted, the chain stays",
+        product.ID(), step + 1);
     const Rewards::RewardTransactionInfo context(SHOP_ID, SHOP_ID, fmt::format("{}_step_{}", SHOP_ID, step + 1), "");
     std::vector<LiveOpsReward> groups;
     for (const auto& group : _entries[static_cast<std::size_t>(step)].Rewards())
@@ -266,7 +267,8 @@ void ChainOfferController::Claim(int index) {
         // The advance and the step's queued rewards are one committed step.
         LocalStorage::Transaction step;
         _service.AdvanceStep(index);
-        if (!step.Commit()) Engine::Log::Warning("[ChainOfferController] Step {} is held in memory until the disk takes it", index + 1);
+        if (!step.Commit())
+            Engine::Log::Warning("[ChainOfferController] Step {} is held in memory until the disk takes it", index + 1);
     }
     if (_claimedIndex != index) return;
     _animationDone = _popup == nullptr;
@@ -336,7 +338,9 @@ void ChainOfferController::PresentGroup(std::size_t group) {
         return;
     }
     Rewards::FlyUpRequest request;
-    request.sourceFor = [card = _claimSource](Rewards::RewardType) { return static_cast<const Engine::RectTransform*>(card.Get()); };
+    request.sourceFor = [card = _claimSource](Rewards::RewardType) {
+        return static_cast<const Engine::RectTransform*>(card.Get());
+    };
     if (_popup) request.maxIcons = _popup->MaxFlightIcons();
     _rewardGranterController.ClaimPendingWithFlyUpFade(std::move(request), [this, alive, group] {
         if (!alive.expired()) PresentGroup(group + 1);

@@ -25,13 +25,12 @@ std::int32_t ChristmasOfferConfig::CooldownHours() const {
     return hours > 0 ? hours : DefaultCooldownHours;
 }
 
-ChristmasOfferController::ChristmasOfferController(const ChristmasOfferConfig& config,
-                                                   const ScheduledOffers::IOfferClock& clock,
+ChristmasOfferController::ChristmasOfferController(const ChristmasOfferConfig& config, const ScheduledOffers::IOfferClock& clock,
                                                    ScheduledOffers::ScheduledOfferViews views,
                                                    Rewards::RewardGranterController& rewardGranterController,
-                                                   const ILevelsProgressionTracker& levelsTracker,
-                                                   const Engine::Time* time, const IAttemptTracker& attemptTracker,
-                                                   ITimerService& timers, Analytics::IGameAnalytics& analytics)
+                                                   const ILevelsProgressionTracker& levelsTracker, const Engine::Time* time,
+                                                   const IAttemptTracker& attemptTracker, ITimerService& timers,
+                                                   Analytics::IGameAnalytics& analytics)
     : ScheduledOfferControllerBase(config, clock, views, rewardGranterController, levelsTracker, time, analytics),
       _christmas(config), _attemptTracker(attemptTracker), _timers(timers) {}
 
@@ -55,9 +54,7 @@ bool ChristmasOfferController::IsPurchaseBlocked() const {
     return Remaining(PurchaseTimerKey) > 0;
 }
 
-TimeSpan ChristmasOfferController::TimeUntilPurchasable() const {
-    return TimeSpan::FromSeconds(Remaining(PurchaseTimerKey));
-}
+TimeSpan ChristmasOfferController::TimeUntilPurchasable() const { return TimeSpan::FromSeconds(Remaining(PurchaseTimerKey)); }
 
 void ChristmasOfferController::OnPurchaseCompleted() {
     const DateTime end = GameTime::UtcNow() + TimeSpan::FromSeconds(_purchaseCooldownSeconds);

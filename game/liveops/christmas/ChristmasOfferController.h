@@ -34,8 +34,7 @@ public:
                              ScheduledOffers::ScheduledOfferViews views,
                              Rewards::RewardGranterController& rewardGranterController,
                              const ILevelsProgressionTracker& levelsTracker, const Engine::Time* time,
-                             const IAttemptTracker& attemptTracker, ITimerService& timers,
-                             Analytics::IGameAnalytics& analytics);
+                             const IAttemptTracker& attemptTracker, ITimerService& timers, Analytics::IGameAnalytics& analytics);
 
     float PurchaseCooldownSeconds() const { return _purchaseCooldownSeconds; }
 

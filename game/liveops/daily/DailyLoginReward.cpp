@@ -46,13 +46,14 @@ std::optional<DateTime> DailyLoginRewardService::ParseDate(std::string_view text
 
 const RecordCodec<DailyLoginRewardState>& DailyLoginRewardLocalStorage::Codec() {
     using S = DailyLoginRewardState;
-    static const RecordCodec<S> codec = std::move(RecordCodec<S>()
-                                                      .Number("CurrentDayIndex", &S::CurrentDayIndex, 0, DailyLoginRewardService::CycleLengthDays - 1, 0)
-                                                      .Text("LastClaimTimestamp", &S::LastClaimTimestamp, IsMoment)
-                                                      .Text("FirstSessionTimestamp", &S::FirstSessionTimestamp, IsMoment)
-                                                      .Text("LastPopupShownDate", &S::LastPopupShownDate, IsDate)
-                                                      .Number("MilestoneProgress", &S::MilestoneProgress, 0, MaxProgress, 0)
-                                                      .Flags("MilestonesCollected", &S::MilestonesCollected, MaxFlags));
+    static const RecordCodec<S> codec = std::move(
+        RecordCodec<S>()
+            .Number("CurrentDayIndex", &S::CurrentDayIndex, 0, DailyLoginRewardService::CycleLengthDays - 1, 0)
+            .Text("LastClaimTimestamp", &S::LastClaimTimestamp, IsMoment)
+            .Text("FirstSessionTimestamp", &S::FirstSessionTimestamp, IsMoment)
+            .Text("LastPopupShownDate", &S::LastPopupShownDate, IsDate)
+            .Number("MilestoneProgress", &S::MilestoneProgress, 0, MaxProgress, 0)
+            .Flags("MilestonesCollected", &S::MilestonesCollected, MaxFlags));
     return codec;
 }
 
@@ -88,7 +89,8 @@ void DailyLoginRewardService::Initialize() {
     if (!_state->MilestonesCollected || _state->MilestonesCollected->size() != count) {
         std::vector<bool> flags(count, false);
         if (_state->MilestonesCollected)
-            std::copy_n(_state->MilestonesCollected->begin(), std::min(count, _state->MilestonesCollected->size()), flags.begin());
+            std::copy_n(_state->MilestonesCollected->begin(), std::min(count, _state->MilestonesCollected->size()),
+                        flags.begin());
         _state->MilestonesCollected = std::move(flags);
         Save();
     }
@@ -155,7 +157,8 @@ void DailyLoginRewardService::ResetDailyStreak() {
 
 bool DailyLoginRewardService::ClaimMilestoneReward(int index) {
     const auto& milestones = _config.Milestones();
-    if (index < 0 || static_cast<std::size_t>(index) >= milestones.size() || !_state || !_state->MilestonesCollected) return false;
+    if (index < 0 || static_cast<std::size_t>(index) >= milestones.size() || !_state || !_state->MilestonesCollected)
+        return false;
     auto& flags = *_state->MilestonesCollected;
     const auto i = static_cast<std::size_t>(index);
     if (i >= flags.size() || flags[i] || _state->MilestoneProgress < milestones[i].DayThreshold()) return false;

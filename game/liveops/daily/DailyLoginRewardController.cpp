@@ -26,12 +26,11 @@ void SendAnalytics(Analytics::IGameAnalytics& analytics, int dayNumber, int week
 } // namespace
 
 DailyLoginRewardController::DailyLoginRewardController(const DailyLoginRewardConfig& config, DailyLoginRewardService& service,
-                                                       DailyLoginRewardViews views,
-                                                       Rewards::RewardGranterService& granterService,
+                                                       DailyLoginRewardViews views, Rewards::RewardGranterService& granterService,
                                                        Rewards::RewardGranterController& granterController,
                                                        const Engine::Time* time, Analytics::IGameAnalytics& analytics)
-    : _config(config), _service(service), _views(views), _granterService(granterService),
-      _granterController(granterController), _time(time), _analytics(analytics) {}
+    : _config(config), _service(service), _views(views), _granterService(granterService), _granterController(granterController),
+      _time(time), _analytics(analytics) {}
 
 DailyLoginRewardController::~DailyLoginRewardController() = default;
 

@@ -25,9 +25,11 @@ constexpr std::int32_t IntMax = std::numeric_limits<std::int32_t>::max();
 std::optional<std::int64_t> Integer(const Json& j, const char* name) {
     const auto it = j.find(name);
     if (it == j.end()) return std::nullopt;
-    if (it->is_number_integer()) return it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                                            ? std::numeric_limits<std::int64_t>::max()
-                                            : it->get<std::int64_t>();
+    if (it->is_number_integer())
+        return it->is_number_unsigned() &&
+                       it->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                   ? std::numeric_limits<std::int64_t>::max()
+                   : it->get<std::int64_t>();
     return std::nullopt;
 }
 
@@ -44,7 +46,8 @@ std::string Text(const Json& j, const char* name) {
 std::optional<RewardEntry> ReadEntry(const Json& j) {
     if (!j.is_object()) return std::nullopt;
     const auto type = Integer(j, "Type");
-    if (!type || !Rewards::IsKnownRewardType(static_cast<std::int32_t>(std::clamp<std::int64_t>(*type, -1, 100)))) return std::nullopt;
+    if (!type || !Rewards::IsKnownRewardType(static_cast<std::int32_t>(std::clamp<std::int64_t>(*type, -1, 100))))
+        return std::nullopt;
     RewardEntry entry;
     entry.Type = static_cast<RewardType>(*type);
     entry.Amount = ClampedInt(j, "Amount", 0, IntMax);
@@ -137,23 +140,23 @@ namespace {
 const RecordCodec<EventPassState>& StateCodec() {
     using S = EventPassState;
     constexpr auto Tiers = EventPassLocalStorage::MaxTiers;
-    static const RecordCodec<S> codec = std::move(RecordCodec<S>()
-                                                      .Text("InstanceId", &S::InstanceId)
-                                                      .Int("Points", &S::Points)
-                                                      .Flag("PremiumUnlocked", &S::PremiumUnlocked)
-                                                      .Indices("ClaimedFreeTierIndices", &S::ClaimedFreeTierIndices, Tiers, Tiers)
-                                                      .Indices("ClaimedPremiumTierIndices", &S::ClaimedPremiumTierIndices, Tiers, Tiers)
-                                                      .Counts("PremiumRvWatched", &S::PremiumRvWatched, 0,
-                                                              EventPassLocalStorage::MaxVideosPerTier, Tiers)
-                                                      .Indices("SkinGrantedPremiumTierIndices", &S::SkinGrantedPremiumTierIndices, Tiers, Tiers)
-                                                      .Ticks("EventStartTimestamp", &S::EventStartTimestamp)
-                                                      .Ticks("EventEndTimestamp", &S::EventEndTimestamp)
-                                                      .Int("EventCycleNumber", &S::EventCycleNumber)
-                                                      .Flag("FinishAcknowledged", &S::FinishAcknowledged)
-                                                      .Flag("HasSeenIntroPopup", &S::HasSeenIntroPopup)
-                                                      .Flag("HasShownCompletionPopup", &S::HasShownCompletionPopup)
-                                                      .Int("RunsStarted", &S::RunsStarted)
-                                                      .Flag("EndedEventSent", &S::EndedEventSent));
+    static const RecordCodec<S> codec = std::move(
+        RecordCodec<S>()
+            .Text("InstanceId", &S::InstanceId)
+            .Int("Points", &S::Points)
+            .Flag("PremiumUnlocked", &S::PremiumUnlocked)
+            .Indices("ClaimedFreeTierIndices", &S::ClaimedFreeTierIndices, Tiers, Tiers)
+            .Indices("ClaimedPremiumTierIndices", &S::ClaimedPremiumTierIndices, Tiers, Tiers)
+            .Counts("PremiumRvWatched", &S::PremiumRvWatched, 0, EventPassLocalStorage::MaxVideosPerTier, Tiers)
+            .Indices("SkinGrantedPremiumTierIndices", &S::SkinGrantedPremiumTierIndices, Tiers, Tiers)
+            .Ticks("EventStartTimestamp", &S::EventStartTimestamp)
+            .Ticks("EventEndTimestamp", &S::EventEndTimestamp)
+            .Int("EventCycleNumber", &S::EventCycleNumber)
+            .Flag("FinishAcknowledged", &S::FinishAcknowledged)
+            .Flag("HasSeenIntroPopup", &S::HasSeenIntroPopup)
+            .Flag("HasShownCompletionPopup", &S::HasShownCompletionPopup)
+            .Int("RunsStarted", &S::RunsStarted)
+            .Flag("EndedEventSent", &S::EndedEventSent));
     return codec;
 }
 } // namespace
@@ -336,7 +339,8 @@ bool EventPassService::IsPremiumSkinGranted(int tierIndex) const {
 }
 
 std::int32_t EventPassService::GetPremiumRvTarget(int tierIndex) const {
-    return IsValidTier(tierIndex) ? std::max<std::int32_t>(0, Milestones()[static_cast<std::size_t>(tierIndex)].PremiumRvTarget) : 0;
+    return IsValidTier(tierIndex) ? std::max<std::int32_t>(0, Milestones()[static_cast<std::size_t>(tierIndex)].PremiumRvTarget)
+                                  : 0;
 }
 
 std::int32_t EventPassService::GetPremiumRvWatched(int tierIndex) const {
@@ -350,8 +354,8 @@ bool EventPassService::IsPremiumTierUnlocked(int tierIndex) const {
 int EventPassService::NextRvPremiumTier() const {
     std::vector<std::int32_t> targets;
     for (int i = 0; i < static_cast<int>(Milestones().size()); ++i) targets.push_back(GetPremiumRvTarget(i));
-    return PremiumRvPath::NextTier(_state.PremiumUnlocked, targets, _state.PremiumRvWatched,
-                                   _state.ClaimedPremiumTierIndices, CurrentTierIndex());
+    return PremiumRvPath::NextTier(_state.PremiumUnlocked, targets, _state.PremiumRvWatched, _state.ClaimedPremiumTierIndices,
+                                   CurrentTierIndex());
 }
 
 bool EventPassService::AddPremiumRv(int tierIndex) {
@@ -364,7 +368,7 @@ bool EventPassService::AddPremiumRv(int tierIndex) {
     return true;
 }
 
-void EventPassService::SetFlag(bool EventPassState::*flag) {
+void EventPassService::SetFlag(bool EventPassState::* flag) {
     if (_state.*flag) return;
     _state.*flag = true;
     Save();

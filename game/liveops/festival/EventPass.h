@@ -176,7 +176,9 @@ public:
     virtual bool IsPremiumTierUnlocked(int tierIndex) const = 0;
     virtual int NextRvPremiumTier() const = 0;
     bool CanWatchPremiumRv(int tierIndex) const { return tierIndex >= 0 && tierIndex == NextRvPremiumTier(); }
-    bool IsFullyCompleted() const { return !Milestones().empty() && CurrentTierIndex() >= static_cast<int>(Milestones().size()) - 1; }
+    bool IsFullyCompleted() const {
+        return !Milestones().empty() && CurrentTierIndex() >= static_cast<int>(Milestones().size()) - 1;
+    }
 };
 
 class EventPassService final : public IEventPassService {
@@ -235,7 +237,7 @@ private:
     bool IsClaimableIn(const std::vector<std::int32_t>& list, int tierIndex) const;
     EventPassState Fresh() const;
     void Save();
-    void SetFlag(bool EventPassState::*flag);
+    void SetFlag(bool EventPassState::* flag);
 
     const EventPassConfig& _config;
     IEventPassStorage& _storage;

@@ -40,12 +40,14 @@ EventPassController::EventPassController(std::vector<EventPassConfig*> configs, 
                                          Rewards::RewardGranterController& granter, const Currencies& currencies,
                                          EventPassViews views, Runtime::UI::GameOver::IRewardedVideos* videos,
                                          Analytics::IGameAnalytics& analytics)
-    : _eventConfigs(std::move(configs)), _storage(storage), _granter(granter), _currencies(currencies),
-      _views(std::move(views)), _videos(videos), _analytics(analytics) {
+    : _eventConfigs(std::move(configs)), _storage(storage), _granter(granter), _currencies(currencies), _views(std::move(views)),
+      _videos(videos), _analytics(analytics) {
     // Listened for from the start: purchases left unfinished by the last session are granted when
     // the store starts, which may be before this controller does.
-    _connections.push_back(EventBus<Store::EventPassPremiumPurchasedEvent>::Register(this, &EventPassController::OnPremiumPurchased));
-    _connections.push_back(EventBus<Store::FarmFestBundleOfferPurchasedEvent>::Register(this, &EventPassController::OnBundlePurchased));
+    _connections.push_back(
+        EventBus<Store::EventPassPremiumPurchasedEvent>::Register(this, &EventPassController::OnPremiumPurchased));
+    _connections.push_back(
+        EventBus<Store::FarmFestBundleOfferPurchasedEvent>::Register(this, &EventPassController::OnBundlePurchased));
 }
 
 EventPassController::~EventPassController() { _connections.clear(); }
@@ -57,7 +59,8 @@ std::string EventPassController::RunKey(const std::string& instanceId, std::int3
 void EventPassController::Start() {
     _connections.push_back(EventBus<CurrencyTransactionEvent>::Register(this, &EventPassController::OnCurrencyTransaction));
     _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, &EventPassController::OnGameStateChanged));
-    _connections.push_back(EventBus<TimeLimitedEventLevelStartedEvent>::Register(this, &EventPassController::OnEventLevelStarted));
+    _connections.push_back(
+        EventBus<TimeLimitedEventLevelStartedEvent>::Register(this, &EventPassController::OnEventLevelStarted));
     for (auto* config : _eventConfigs) CheckEvents(config);
 }
 
@@ -229,16 +232,13 @@ bool EventPassController::HasPremiumLeftToBuy(const std::string& instanceId) con
     return false;
 }
 
-bool EventPassController::CanBuyPremium(const std::string& instanceId) const {
-    return HasPremiumLeftToBuy(instanceId);
-}
+bool EventPassController::CanBuyPremium(const std::string& instanceId) const { return HasPremiumLeftToBuy(instanceId); }
 
 void EventPassController::QueueTier(RunningInstance& instance, int tierIndex, bool premium) {
     const auto& tier = instance.Config->Milestones()[static_cast<std::size_t>(tierIndex)];
-    const RewardTransactionInfo info(Analytics::AnalyticsConstants::FarmFest::MilestoneReason(tierIndex, premium),
-                                     "farmfest_rewards_lane",
-                                     Analytics::AnalyticsConstants::FarmFest::ClaimMilestoneButtonId(tierIndex),
-                                     premium ? "paid_chest" : "free_chest");
+    const RewardTransactionInfo info(
+        Analytics::AnalyticsConstants::FarmFest::MilestoneReason(tierIndex, premium), "farmfest_rewards_lane",
+        Analytics::AnalyticsConstants::FarmFest::ClaimMilestoneButtonId(tierIndex), premium ? "paid_chest" : "free_chest");
     _granter.SavePendingRewards(premium ? tier.PremiumRewards : tier.FreeRewards, &info);
 }
 
@@ -249,7 +249,8 @@ bool EventPassController::Claim(const std::string& instanceId, int tierIndex, bo
     {
         // The tier's mark and its queued reward land together or not at all.
         LocalStorage::Transaction step;
-        const bool claimed = premium ? instance.Service->TryClaimPremium(tierIndex, instance.Config->PremiumGrantsUnownedSkin(tierIndex))
+        const bool claimed = premium ? instance.Service->TryClaimPremium(tierIndex,
+                                                                         instance.Config->PremiumGrantsUnownedSkin(tierIndex))
                                      : instance.Service->TryClaimFree(tierIndex);
         if (!claimed) return false;
         QueueTier(instance, tierIndex, premium);
@@ -418,8 +419,8 @@ void EventPassController::SendEndAnalytics(RunningInstance& instance, const std:
     if (service.EndedEventSent()) return;
     if (auto* meta = _analytics.MetaOrNull()) {
         auto* eventCurrency = instance.Config->EventCurrency();
-        meta->FarmFestEnded(result, _currencies.EventIncomeCurrency().Value(), eventCurrency ? eventCurrency->Value() : 0, service.PremiumUnlocked(),
-                            service.CurrentTierIndexPlusOne(), service.EventCycleNumber());
+        meta->FarmFestEnded(result, _currencies.EventIncomeCurrency().Value(), eventCurrency ? eventCurrency->Value() : 0,
+                            service.PremiumUnlocked(), service.CurrentTierIndexPlusOne(), service.EventCycleNumber());
     }
     service.MarkEndedEventSent();
 }
@@ -436,8 +437,7 @@ bool EventPassController::TryTakeOverEarlyFinish(const std::string& instanceId) 
     auto it = _running.find(instanceId);
     if (it == _running.end()) return false;
     auto& s = *it->second.Service;
-    if (s.FinishAcknowledged() || s.EndedEventSent() || Ended(s) || !ReadyToFinishEarly(s) || AllPremiumClaimed(s))
-        return false;
+    if (s.FinishAcknowledged() || s.EndedEventSent() || Ended(s) || !ReadyToFinishEarly(s) || AllPremiumClaimed(s)) return false;
     SendEndAnalytics(it->second, s.IsFullyCompleted() ? "completed" : "expired");
     return true;
 }

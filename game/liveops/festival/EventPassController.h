@@ -66,9 +66,8 @@ class EventPassController final : public Engine::IStartable,
                                   public Analytics::IEventPassAnalyticsSource {
 public:
     EventPassController(std::vector<EventPassConfig*> configs, Core::IEventPassStorage& storage,
-                        Rewards::RewardGranterController& granter, const Currencies& currencies,
-                        EventPassViews views, Runtime::UI::GameOver::IRewardedVideos* videos,
-                        Analytics::IGameAnalytics& analytics);
+                        Rewards::RewardGranterController& granter, const Currencies& currencies, EventPassViews views,
+                        Runtime::UI::GameOver::IRewardedVideos* videos, Analytics::IGameAnalytics& analytics);
     ~EventPassController() override;
 
     void Start() override;

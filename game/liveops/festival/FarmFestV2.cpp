@@ -55,8 +55,8 @@ void ReadInt(const Json& j, const char* name, std::int32_t& value, std::int32_t 
             return;
         }
     }
-    problem += std::string(problem.empty() ? "" : ", ") + name + " is not a whole number from " + std::to_string(low) +
-               " to " + std::to_string(high);
+    problem += std::string(problem.empty() ? "" : ", ") + name + " is not a whole number from " + std::to_string(low) + " to " +
+               std::to_string(high);
 }
 
 void ReadBool(const Json& j, const char* name, bool& value) {
@@ -211,7 +211,8 @@ FarmFestV2Service::FarmFestV2Service(const FarmFestV2Settings& settings, IFarmFe
 }
 
 std::int32_t FarmFestV2Service::GateProgress() const {
-    const std::int64_t progress = std::max<std::int64_t>(0, static_cast<std::int64_t>(_lastCoreRuns) - _state.RunBaseline) + _state.SkipCredit;
+    const std::int64_t progress = std::max<std::int64_t>(0, static_cast<std::int64_t>(_lastCoreRuns) - _state.RunBaseline) +
+                                  _state.SkipCredit;
     return static_cast<std::int32_t>(std::min<std::int64_t>(progress, IntMax));
 }
 
@@ -332,8 +333,8 @@ FarmFestV2Controller::FarmFestV2Controller(const FarmFestV2Settings& settings, C
                                            Levels::ITimeLimitedEventLevelsManager& eventLevels,
                                            Runtime::UI::GameOver::IRewardedVideos* videos,
                                            std::function<double()> unscaledDeltaTime)
-    : _settings(settings), _clock(clock), _coreRuns(coreRuns), _attempts(attempts), _levels(levels),
-      _eventPass(eventPass), _eventLevels(eventLevels), _videos(videos), _unscaledDeltaTime(std::move(unscaledDeltaTime)),
+    : _settings(settings), _clock(clock), _coreRuns(coreRuns), _attempts(attempts), _levels(levels), _eventPass(eventPass),
+      _eventLevels(eventLevels), _videos(videos), _unscaledDeltaTime(std::move(unscaledDeltaTime)),
       _service(_settings, storage, clock) {
     for (auto* config : eventConfigs)
         if (config && config->EventId() == FARM_FEST_EVENT_ID) {

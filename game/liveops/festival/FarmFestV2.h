@@ -63,7 +63,15 @@ struct FarmFestV2Settings {
     static FarmFestV2Settings FromRemote(const FarmFestV2RemoteData* record);
 };
 
-enum class FarmFestV2Phase : std::int32_t { Disabled = 0, Hidden = 1, LockedPreview = 2, Counting = 3, Open = 4, WeekOver = 5, Completed = 6 };
+enum class FarmFestV2Phase : std::int32_t {
+    Disabled = 0,
+    Hidden = 1,
+    LockedPreview = 2,
+    Counting = 3,
+    Open = 4,
+    WeekOver = 5,
+    Completed = 6
+};
 const char* ToString(FarmFestV2Phase phase);
 
 namespace Core {

@@ -21,7 +21,8 @@ namespace {
 // each with a line, so a seeded week prints the same lines every time.
 class FestivalAutoplay final : public IAutoplayMenuStep {
 public:
-    FestivalAutoplay(FarmFestV2Controller& gate, EventPassController& pass, const Levels::ITimeLimitedEventLevelsManager& eventLevels)
+    FestivalAutoplay(FarmFestV2Controller& gate, EventPassController& pass,
+                     const Levels::ITimeLimitedEventLevelsManager& eventLevels)
         : _gate(gate), _pass(pass), _eventLevels(eventLevels) {}
     std::vector<std::string> BetweenRuns(int) override {
         std::vector<std::string> lines;
@@ -30,7 +31,8 @@ public:
         // Said from the first opening on, so the runs before it read as they always did.
         if (phase != _lastPhase && (_opened || phase == FarmFestV2::FarmFestV2Phase::Open)) {
             _opened = true;
-            lines.push_back(fmt::format("festival: {}, {}/{} runs", FarmFestV2::ToString(phase), _gate.GateProgress(), _gate.GateTarget()));
+            lines.push_back(
+                fmt::format("festival: {}, {}/{} runs", FarmFestV2::ToString(phase), _gate.GateProgress(), _gate.GateTarget()));
         }
         _lastPhase = phase;
         const std::string id = FarmFestV2Controller::FARM_FEST_EVENT_ID;

@@ -17,7 +17,8 @@ class FarmFestV2Controller;
 
 namespace Frostmere::Runtime::Features::LiveOps {
 
-std::unique_ptr<IAutoplayMenuStep> MakeFestivalAutoplay(FarmFestV2::FarmFestV2Controller& gate, EventPass::EventPassController& pass,
+std::unique_ptr<IAutoplayMenuStep> MakeFestivalAutoplay(FarmFestV2::FarmFestV2Controller& gate,
+                                                        EventPass::EventPassController& pass,
                                                         const Levels::ITimeLimitedEventLevelsManager& eventLevels);
 
 } // namespace Frostmere::Runtime::Features::LiveOps

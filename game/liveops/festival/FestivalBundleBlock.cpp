@@ -66,7 +66,8 @@ void FarmFestBundleOfferBlock::Construct(const Rewards::RewardGranterService& gr
     _granterService = &granterService;
     _store = &store;
     _product = product;
-    if (!_product) Engine::Log::Warning("[FarmFestBundleOfferBlock] The catalogue sells no festival bundle; its store block stays hidden.");
+    if (!_product)
+        Engine::Log::Warning("[FarmFestBundleOfferBlock] The catalogue sells no festival bundle; its store block stays hidden.");
 }
 
 std::string FarmFestBundleOfferBlock::InstanceId() const { return _product ? _product->InstanceId() : std::string(); }
@@ -80,7 +81,8 @@ void FarmFestBundleOfferBlock::RefreshContent() {
 }
 
 void FarmFestPremiumIapBlock::Inject(Engine::Container& container) {
-    Construct(container.Resolve<EventPassConfig>(), container.Resolve<Store::StoreService>(), container.Resolve<PremiumLane>().Product());
+    Construct(container.Resolve<EventPassConfig>(), container.Resolve<Store::StoreService>(),
+              container.Resolve<PremiumLane>().Product());
 }
 
 void FarmFestPremiumIapBlock::Construct(const EventPassConfig& config, Store::StoreService& store,
@@ -134,8 +136,8 @@ namespace {
 // the store has no price yet; under the title the caption, or with none the reward list.
 template <typename Block>
 Block& BuildBlock(Store::ShopBlockKit& blocks, const char* title, const char* caption, int rank) {
-    const Store::ShopBlockParts parts =
-        blocks.OfferBlockParts(std::string(Block::SHOP_ID), Frostmere::UI::Palette::Green, {Store::ShopSection::Specials, rank});
+    const Store::ShopBlockParts parts = blocks.OfferBlockParts(std::string(Block::SHOP_ID), Frostmere::UI::Palette::Green,
+                                                               {Store::ShopSection::Specials, rank});
     ScreenKit& kit = blocks.Kit();
     Engine::GameObject& row = parts.entry.Object();
     parts.title.SetText(title);

@@ -114,8 +114,8 @@ private:
 // each of the blocks' purchases. Keeps the bundle from being sold outside its pass's window.
 class FarmFestShopOffersController final : public Engine::IStartable, public Engine::IDisposable {
 public:
-    FarmFestShopOffersController(Store::IAPStoreUI& storeUI, EventPassController& eventPass, FarmFestBundleOfferBlock& bundleBlock,
-                                 FarmFestPremiumIapBlock& premiumBlock)
+    FarmFestShopOffersController(Store::IAPStoreUI& storeUI, EventPassController& eventPass,
+                                 FarmFestBundleOfferBlock& bundleBlock, FarmFestPremiumIapBlock& premiumBlock)
         : _storeUI(storeUI), _eventPass(eventPass), _bundleBlock(bundleBlock), _premiumBlock(premiumBlock) {}
     ~FarmFestShopOffersController() override { Dispose(); }
     void Start() override;

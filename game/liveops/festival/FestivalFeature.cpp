@@ -112,19 +112,17 @@ public:
         builder.RegisterInstance(k.config).AsSelf();
         builder.Register<EventPass::Core::EventPassLocalStorage>(Lifetime::Single).As<EventPass::Core::IEventPassStorage>();
         builder
-            .Register<EventPassController>(Lifetime::Single,
-                                           [&k](Engine::Container& c) {
-                                               auto& currencies = c.Resolve<Currencies>();
-                                               k.MakeEventUpgrades(c.Resolve<UpgradesManager>(), currencies);
-                                               k.config._skins = &c.Resolve<Customization::SkinsDatabase>();
-                                               return std::make_unique<EventPassController>(
-                                                   std::vector<EventPassConfig*>{&k.config},
-                                                   c.Resolve<EventPass::Core::IEventPassStorage>(),
-                                                   c.Resolve<Rewards::RewardGranterController>(), currencies,
-                                                   c.Resolve<EventPass::EventPassViews>(),
-                                                   &c.Resolve<Runtime::UI::GameOver::IRewardedVideos>(),
-                                                   c.Resolve<Analytics::IGameAnalytics>());
-                                           })
+            .Register<EventPassController>(
+                Lifetime::Single,
+                [&k](Engine::Container& c) {
+                    auto& currencies = c.Resolve<Currencies>();
+                    k.MakeEventUpgrades(c.Resolve<UpgradesManager>(), currencies);
+                    k.config._skins = &c.Resolve<Customization::SkinsDatabase>();
+                    return std::make_unique<EventPassController>(
+                        std::vector<EventPassConfig*>{&k.config}, c.Resolve<EventPass::Core::IEventPassStorage>(),
+                        c.Resolve<Rewards::RewardGranterController>(), currencies, c.Resolve<EventPass::EventPassViews>(),
+                        &c.Resolve<Runtime::UI::GameOver::IRewardedVideos>(), c.Resolve<Analytics::IGameAnalytics>());
+                })
             .AsSelf()
             .As<Analytics::IEventPassAnalyticsSource, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
             .Needs<EventPass::EventPassViews>();
@@ -209,10 +207,12 @@ void FestivalFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext& c
     builder.SetInstaller(std::make_unique<EventPassInstaller>(k, points));
     builder.Scope().SetInstaller(FeatureInstaller::FarmFestV2, std::make_unique<FarmFestV2Installer>(k));
     const auto& screens = builder.Shared<Frostmere::UI::GameScreens>();
-    const FestivalViews views = BuildFestivalScreens(builder.Shared<ScreenKit>(), screens.popupManager->GetGameObject(), *screens.menu);
+    const FestivalViews views = BuildFestivalScreens(builder.Shared<ScreenKit>(), screens.popupManager->GetGameObject(),
+                                                     *screens.menu);
     const auto blocks = EventPass::BuildFestivalShopBlocks(builder.Shared<Store::ShopBlockKit>());
     builder.Scope().AddSceneComponent([blocks](Engine::ContainerBuilder& b) {
-        for (Engine::Component* block : {static_cast<Engine::Component*>(&blocks.bundle), static_cast<Engine::Component*>(&blocks.premium)})
+        for (Engine::Component* block :
+             {static_cast<Engine::Component*>(&blocks.bundle), static_cast<Engine::Component*>(&blocks.premium)})
             b.RegisterInstance(*block->GetGameObject().GetComponent<Store::ShopBlockEntry>()).As<Store::IShopBlock>();
         b.RegisterInstance(blocks.bundle).AsSelf();
         b.RegisterInstance(blocks.premium).AsSelf();

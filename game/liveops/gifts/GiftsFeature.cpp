@@ -47,17 +47,22 @@ struct GiftsKeepings {
     GiftsKeepings() {
         welcomeBack._remoteDataId = "WelcomeBackGift";
         auto one = [](RewardType type, std::int32_t amount, float percentage = 0) {
-            return LiveOpsReward{RewardPresentation::Normal, ChestType::None, {RewardEntry{type, amount, percentage, ChestType::None}}};
+            return LiveOpsReward{
+                RewardPresentation::Normal, ChestType::None, {RewardEntry{type, amount, percentage, ChestType::None}}};
         };
         auto chest = [](ChestType type, std::int32_t gems, float coins) {
-            return LiveOpsReward{RewardPresentation::Chest, type,
+            return LiveOpsReward{RewardPresentation::Chest,
+                                 type,
                                  {RewardEntry{RewardType::Coins, 0, coins, ChestType::None},
                                   RewardEntry{RewardType::Gems, gems, 0, ChestType::None}}};
         };
         // A week that starts generous, so coming back feels worth it, and ends on a big chest.
         welcomeBack._rewardTrack._rewards = {
-            {1, {LiveOpsReward{RewardPresentation::Normal, ChestType::None,
-                               {RewardEntry{RewardType::Coins, 0, 3, ChestType::None}, RewardEntry{RewardType::Gems, 20, 0, ChestType::None}}}}},
+            {1,
+             {LiveOpsReward{RewardPresentation::Normal,
+                            ChestType::None,
+                            {RewardEntry{RewardType::Coins, 0, 3, ChestType::None},
+                             RewardEntry{RewardType::Gems, 20, 0, ChestType::None}}}}},
             {2, {one(RewardType::Tickets, 5)}},
             {3, {one(RewardType::AutoTripleRewards, 0, 1)}},
             {4, {one(RewardType::Gems, 40), chest(ChestType::Chest1, 20, 2)}},

@@ -169,7 +169,8 @@ Winter::WinterGiftTrailDayCellWidget& BuildDayCell(ScreenKit& kit, Engine::GameO
 
 Winter::WinterGiftTrailCalendarPopup& CalendarPopup(ScreenKit& kit, Engine::GameObject& layer) {
     const Vector2 size{1120, 600};
-    auto& panel = PopupPanel(kit, layer, WinterGiftTrail::WinterGiftTrailViews::CalendarPopupId, size, "WINTER GIFT TRAIL", Frost);
+    auto& panel = PopupPanel(kit, layer, WinterGiftTrail::WinterGiftTrailViews::CalendarPopupId, size, "WINTER GIFT TRAIL",
+                             Frost);
     auto& popup = panel.AddComponent<Winter::WinterGiftTrailCalendarPopup>();
     popup.SetPopupId(WinterGiftTrail::WinterGiftTrailViews::CalendarPopupId);
     popup.SetHiddenScale({0.8f, 0.8f});
@@ -240,10 +241,11 @@ Winter::WinterGiftTrailIntroPopup& BuildIntroPopup(ScreenKit& kit, Engine::GameO
     popup.SetHiddenScale({0.7f, 0.7f});
     auto& gift = kit.Icon(panel, "Gift", "chest", {140, 140});
     ScreenKit::Place(gift.GetGameObject(), Top, {0, -110}, {140, 140}, {0.5f, 1});
-    auto& text = kit.Label(panel, "Text",
-                           "24 doors, one for each day until Christmas.\nOpen all 24 to unwrap the big gift of <color=#FFD200>Day 25</color>!\n"
-                           "Missed a day? Watch a video or use gems to catch up.",
-                           26, Palette::Ink, true, false);
+    auto& text = kit.Label(
+        panel, "Text",
+        "24 doors, one for each day until Christmas.\nOpen all 24 to unwrap the big gift of <color=#FFD200>Day 25</color>!\n"
+        "Missed a day? Watch a video or use gems to catch up.",
+        26, Palette::Ink, true, false);
     ScreenKit::Place(text.GetGameObject(), Center, {0, -40}, {660, 160});
     auto& go = kit.Button(panel, "LetsGo", "LET'S GO!", Palette::Green, Palette::GreenShade, {320, 96}, 42);
     ScreenKit::Place(go.GetGameObject(), Bottom, {0, 28}, {320, 96}, {0.5f, 0});
@@ -418,11 +420,15 @@ Wbg::WelcomeBackGiftPopup& WelcomeBackPopup(ScreenKit& kit, Engine::GameObject& 
 
 } // namespace
 
-Winter::WinterGiftTrailCalendarPopup& BuildCalendarPopup(ScreenKit& kit, Engine::GameObject& layer) { return CalendarPopup(kit, layer); }
+Winter::WinterGiftTrailCalendarPopup& BuildCalendarPopup(ScreenKit& kit, Engine::GameObject& layer) {
+    return CalendarPopup(kit, layer);
+}
 Winter::WinterGiftTrailMissedDaysPopup& BuildMissedDaysPopup(ScreenKit& kit, Engine::GameObject& layer) {
     return MissedDaysPopup(kit, layer);
 }
-Wbg::WelcomeBackGiftPopup& BuildWelcomeBackPopup(ScreenKit& kit, Engine::GameObject& layer) { return WelcomeBackPopup(kit, layer); }
+Wbg::WelcomeBackGiftPopup& BuildWelcomeBackPopup(ScreenKit& kit, Engine::GameObject& layer) {
+    return WelcomeBackPopup(kit, layer);
+}
 
 GiftsViews BuildGiftsScreens(ScreenKit& kit, Engine::GameObject& popupLayer, Engine::GameObject& offersArea) {
     auto& intro = BuildIntroPopup(kit, popupLayer);

@@ -21,7 +21,8 @@ namespace Frostmere::Runtime::Features::Gifts {
 
 // The popups, built under the popup manager's layer (the screens' tests build them alone).
 WinterGiftTrail::UI::WinterGiftTrailCalendarPopup& BuildCalendarPopup(Frostmere::UI::ScreenKit& kit, Engine::GameObject& layer);
-WinterGiftTrail::UI::WinterGiftTrailMissedDaysPopup& BuildMissedDaysPopup(Frostmere::UI::ScreenKit& kit, Engine::GameObject& layer);
+WinterGiftTrail::UI::WinterGiftTrailMissedDaysPopup& BuildMissedDaysPopup(Frostmere::UI::ScreenKit& kit,
+                                                                          Engine::GameObject& layer);
 WelcomeBackGift::UI::WelcomeBackGiftPopup& BuildWelcomeBackPopup(Frostmere::UI::ScreenKit& kit, Engine::GameObject& layer);
 
 struct GiftsViews {

@@ -62,7 +62,8 @@ void ScheduledOfferControllerBase::Start() {
     _connections.push_back(_popup->PurchaseClicked().Add([this](Engine::RectTransform* r) { OnPopupPurchaseClicked(r); }));
     _menuButton = &_views.menuButton;
     _connections.push_back(_menuButton->OnClick().Add([this] { OnMenuButtonClick(); }));
-    _connections.push_back(EventBus<PreloadingCompleteEvent>::Register(this, &ScheduledOfferControllerBase::OnPreloadingComplete));
+    _connections.push_back(
+        EventBus<PreloadingCompleteEvent>::Register(this, &ScheduledOfferControllerBase::OnPreloadingComplete));
     _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, &ScheduledOfferControllerBase::OnGameStateChanged));
     _connections.push_back(EventBus<TimeOffsetChangedEvent>::Register(this, &ScheduledOfferControllerBase::OnTimeOffsetChanged));
     auto* product = _config.IapProduct();
@@ -248,8 +249,7 @@ void ScheduledOfferControllerBase::OnPurchased() {
         LocalStorage::Transaction step;
         _rewardGranterController.SavePendingRewards(_rewards, &context);
         OnPurchaseCompleted();
-        if (!step.Commit())
-            Engine::Log::Warning("[{}] The purchase is held in memory until the disk takes it", id);
+        if (!step.Commit()) Engine::Log::Warning("[{}] The purchase is held in memory until the disk takes it", id);
     }
     if (auto* meta = _analytics.MetaOrNull())
         meta->OfferReward(1, id, _config.IapProduct() ? _config.IapProduct()->ID() : std::string());

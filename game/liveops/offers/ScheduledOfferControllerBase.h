@@ -40,8 +40,8 @@ public:
     static constexpr float REEVALUATE_INTERVAL_SECONDS = 1.0f;
 
     // time: the game clock whose scaled seconds pace the re-evaluation (none: only Advance does).
-    ScheduledOfferControllerBase(const ScheduledOfferConfig& config, const IOfferClock& clock,
-                                 ScheduledOfferViews views, Rewards::RewardGranterController& rewardGranterController,
+    ScheduledOfferControllerBase(const ScheduledOfferConfig& config, const IOfferClock& clock, ScheduledOfferViews views,
+                                 Rewards::RewardGranterController& rewardGranterController,
                                  const ILevelsProgressionTracker& levelsTracker, const Engine::Time* time,
                                  Analytics::IGameAnalytics& analytics);
     ~ScheduledOfferControllerBase() override;

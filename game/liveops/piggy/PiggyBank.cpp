@@ -37,7 +37,8 @@ std::optional<PiggyBankState> PiggyBankLocalStorage::Load() {
     if (text.empty()) return std::nullopt;
     std::string error;
     auto state = Parse(text, &error);
-    if (!state) Engine::Log::WarningOnce(STATE_KEY, "[PiggyBank] \"{}\" could not be read ({}); starting afresh", STATE_KEY, error);
+    if (!state)
+        Engine::Log::WarningOnce(STATE_KEY, "[PiggyBank] \"{}\" could not be read ({}); starting afresh", STATE_KEY, error);
     return state;
 }
 
@@ -77,7 +78,8 @@ void PiggyBankService::Initialize() {
     const int count = static_cast<int>(_levels.size());
     bool repaired = false;
     if (_state->CurrentLevelIndex >= count) {
-        Engine::Log::WarningOnce("PiggyBank.level", "[PiggyBankService] Stored level {} is past the {} levels; the last level holds the bank",
+        Engine::Log::WarningOnce("PiggyBank.level",
+                                 "[PiggyBankService] Stored level {} is past the {} levels; the last level holds the bank",
                                  _state->CurrentLevelIndex + 1, count);
         _state->CurrentLevelIndex = count - 1;
         repaired = true;

@@ -25,7 +25,8 @@ using Analytics::PiggyBankEventType;
 
 namespace {
 
-void Report(Analytics::IGameAnalytics& analytics, PiggyBankEventType type, std::int32_t level, float fill, std::int32_t filled, std::int32_t threshold, std::int32_t max) {
+void Report(Analytics::IGameAnalytics& analytics, PiggyBankEventType type, std::int32_t level, float fill, std::int32_t filled,
+            std::int32_t threshold, std::int32_t max) {
     if (auto* meta = analytics.MetaOrNull()) meta->PiggyBank(type, level, fill, filled, threshold, max);
 }
 
@@ -80,9 +81,8 @@ void PiggyBankRewardScreenController::RunSequence() {
 PiggyBankController::PiggyBankController(const PiggyBankConfig& config, PiggyBankService& service, const ITimeProvider& time,
                                          PiggyBankViews views, const Currencies& currencies,
                                          PiggyBankRewardScreenController& rewardScreen,
-                                         const ILevelsProgressionTracker& levelsTracker,
-                                         IPiggyBankRunGateStorage& runGateStorage, const Engine::Time* gameTime,
-                                         Analytics::IGameAnalytics& analytics)
+                                         const ILevelsProgressionTracker& levelsTracker, IPiggyBankRunGateStorage& runGateStorage,
+                                         const Engine::Time* gameTime, Analytics::IGameAnalytics& analytics)
     : _config(config), _service(service), _time(time), _views(views), _currencies(currencies), _rewardScreen(rewardScreen),
       _levelsTracker(levelsTracker), _runGateStorage(runGateStorage), _gameTime(gameTime), _analytics(analytics) {
     _expiry = _service.OnLevelExpired().Add([this](const PiggyBankExpiredEventArgs& e) { OnLevelExpired(e); });
@@ -166,16 +166,14 @@ bool PiggyBankController::AreTicketsUnlocked() const {
     return _levelsTracker.OverallLevelNumber() >= 2 && (!_runGate || _runGate->IsOpen());
 }
 
-bool PiggyBankController::IsNewWindow() const {
-    return _service.EventStartTimestamp() != _schedule.WindowStartAt(Now()).Ticks();
-}
+bool PiggyBankController::IsNewWindow() const { return _service.EventStartTimestamp() != _schedule.WindowStartAt(Now()).Ticks(); }
 
 void PiggyBankController::ReEvaluateSchedule() {
     if (!_isPiggyBankEnabled || !_hasSchedule) return;
     const bool open = _schedule.IsActiveAt(Now());
     if (_isActive && !open) {
-        Report(_analytics, PiggyBankEventType::expired_calendar, _service.CurrentLevelIndex(), _service.FillPercent(), _service.TicketsFilled(),
-               _service.CurrentLevel().UnlockThreshold, _service.CurrentLevel().MaxTicketAmount);
+        Report(_analytics, PiggyBankEventType::expired_calendar, _service.CurrentLevelIndex(), _service.FillPercent(),
+               _service.TicketsFilled(), _service.CurrentLevel().UnlockThreshold, _service.CurrentLevel().MaxTicketAmount);
         Deactivate();
         _service.Reset();
     } else if (!_isActive && open) {
@@ -322,12 +320,12 @@ void PiggyBankController::OnProductPurchased(IOfferProduct& product) {
         // payment and the grant): the tickets it held when it was bought are given back.
         const std::int32_t amount = TakeUnderWay(product);
         LocalStorage::DeleteKey(TAKE_UNDER_WAY_KEY);
-        Engine::Log::Warning("[PiggyBankController] {} was paid for while its bank is not open: {} tickets given back", product.ID(),
-                             amount);
+        Engine::Log::Warning("[PiggyBankController] {} was paid for while its bank is not open: {} tickets given back",
+                             product.ID(), amount);
         if (amount <= 0) return;
         tickets.AddValue(amount, false);
-        EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(&tickets, TransactionType::earn, amount, "piggy_bank_purchase",
-                                                                           BUTTON_NAME, SHOP_NAME, GAME_LOCATION, false));
+        EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(
+            &tickets, TransactionType::earn, amount, "piggy_bank_purchase", BUTTON_NAME, SHOP_NAME, GAME_LOCATION, false));
         return;
     }
     const PiggyBankLevelData before = _service.CurrentLevel();
@@ -340,14 +338,15 @@ void PiggyBankController::OnProductPurchased(IOfferProduct& product) {
         // refuses (its level ran out as it was bought) still gives back what it held.
         LocalStorage::Transaction step;
         if (!_service.TryPurchase())
-            Engine::Log::Warning("[PiggyBankController] The bank's level ran out as it was bought: its {} tickets are given back", amount);
+            Engine::Log::Warning("[PiggyBankController] The bank's level ran out as it was bought: its {} tickets are given back",
+                                 amount);
         tickets.AddValue(amount, true);
         LocalStorage::DeleteKey(TAKE_UNDER_WAY_KEY);
         if (!step.Commit()) Engine::Log::Warning("[PiggyBankController] The bank's purchase waits for the disk");
     }
     Report(_analytics, PiggyBankEventType::purchased, level, fill, amount, before.UnlockThreshold, before.MaxTicketAmount);
-    EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(&tickets, TransactionType::earn, amount, "piggy_bank_purchase",
-                                                                       BUTTON_NAME, SHOP_NAME, GAME_LOCATION, false));
+    EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(
+        &tickets, TransactionType::earn, amount, "piggy_bank_purchase", BUTTON_NAME, SHOP_NAME, GAME_LOCATION, false));
     const bool completed = _service.IsEventCompleted();
     if (_popup) _popup->Close();
     _rewardScreen.Show(amount, before.Icon, !completed, completed ? std::string() : _service.CurrentLevel().Icon,
@@ -374,7 +373,8 @@ void PiggyBankController::OnDismissed() {
 }
 
 void PiggyBankController::OnLevelExpired(const PiggyBankExpiredEventArgs& e) {
-    Report(_analytics, PiggyBankEventType::expired, e.LevelIndex, e.FillPercent, e.TicketsFilled, e.UnlockThreshold, e.MaxTicketAmount);
+    Report(_analytics, PiggyBankEventType::expired, e.LevelIndex, e.FillPercent, e.TicketsFilled, e.UnlockThreshold,
+           e.MaxTicketAmount);
 }
 
 } // namespace Frostmere::Runtime::Features::Piggybank

@@ -68,11 +68,10 @@ public:
     // granted or refused: what a purchase pays when the bank it bought is gone by its grant.
     static constexpr const char* TAKE_UNDER_WAY_KEY = "PiggyBank_TakeUnderWay";
 
-    PiggyBankController(const PiggyBankConfig& config, PiggyBankService& service, const ITimeProvider& time,
-                        PiggyBankViews views, const Currencies& currencies,
-                        PiggyBankRewardScreenController& rewardScreen, const ILevelsProgressionTracker& levelsTracker,
-                        IPiggyBankRunGateStorage& runGateStorage, const Engine::Time* gameTime,
-                        Analytics::IGameAnalytics& analytics);
+    PiggyBankController(const PiggyBankConfig& config, PiggyBankService& service, const ITimeProvider& time, PiggyBankViews views,
+                        const Currencies& currencies, PiggyBankRewardScreenController& rewardScreen,
+                        const ILevelsProgressionTracker& levelsTracker, IPiggyBankRunGateStorage& runGateStorage,
+                        const Engine::Time* gameTime, Analytics::IGameAnalytics& analytics);
     ~PiggyBankController() override;
     PiggyBankController(const PiggyBankController&) = delete;
     PiggyBankController& operator=(const PiggyBankController&) = delete;

@@ -125,8 +125,7 @@ bool RecurringSchedule::TryParseTimestamp(std::string_view text, DateTime& date)
     text = Trim(text);
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
     int year = 0, month = 0, day = 0;
-    if (!Digits(text.substr(0, 4), year) || !Digits(text.substr(5, 2), month) || !Digits(text.substr(8, 2), day))
-        return false;
+    if (!Digits(text.substr(0, 4), year) || !Digits(text.substr(5, 2), month) || !Digits(text.substr(8, 2), day)) return false;
     auto parsed = DateTime::TryFromParts(year, month, day, 0, 0, 0, 0, DateTimeKind::Utc);
     if (!parsed) return false;
     date = *parsed;

@@ -34,7 +34,7 @@ void FadeAll(AnimationData& animation, std::initializer_list<std::pair<float, fl
 
 std::shared_ptr<const SkeletonData> BuildLock() {
     auto data = std::make_shared<SkeletonData>();
-    data->bones = {{"root", -1, 0, 0, 0, 1, 1},    {"left", Root, -6, 18, 0, 1, 1}, {"right", Root, 6, 18, 0, 1, 1},
+    data->bones = {{"root", -1, 0, 0, 0, 1, 1},     {"left", Root, -6, 18, 0, 1, 1},   {"right", Root, 6, 18, 0, 1, 1},
                    {"lock", Root, 0, -14, 0, 1, 1}, {"shackle", Lock, 0, 18, 0, 1, 1}, {"body", Lock, 0, -6, 0, 1, 1}};
     const Color white{1, 1, 1, 1};
     data->slots = {{"leftOuter", LeftRun, "link", white},   {"leftInner", LeftRun, "link", white},
@@ -60,7 +60,9 @@ std::shared_ptr<const SkeletonData> BuildLock() {
     // A shake, the shackle springs, the pieces fall away and stay gone: the next lock comes with
     // the next card, not before the claimed one has left.
     progress.timelines.push_back(
-        {TimelineKind::Rotate, Lock, {K(0, 0), K(0.06f, 12), K(0.12f, -12), K(0.18f, 10), K(0.24f, -8), K(0.3f, 0), K(0.5f, 0), K(0.9f, 40)}});
+        {TimelineKind::Rotate,
+         Lock,
+         {K(0, 0), K(0.06f, 12), K(0.12f, -12), K(0.18f, 10), K(0.24f, -8), K(0.3f, 0), K(0.5f, 0), K(0.9f, 40)}});
     progress.timelines.push_back({TimelineKind::Translate, Shackle, {K(0.3f, 0, 0), K(0.4f, 0, 26)}});
     progress.timelines.push_back({TimelineKind::Translate, Lock, {K(0.4f, 0, 0), K(0.9f, 0, -150)}});
     progress.timelines.push_back({TimelineKind::Rotate, LeftRun, {K(0.4f, 0), K(0.8f, 38)}});

@@ -31,13 +31,15 @@ TimedProducts::TimedProducts(Store::ProductCatalog& catalog, Store::StoreService
     };
     const double gatePrices[GateCount] = {0.99, 2.99};
     for (int i = 0; i < GateCount; ++i)
-        gates.push_back(make(fmt::format("com.brindlehop.chain_gate_{}", i + 1), "Chain Offer", gatePrices[i], Offer::ChainOffer));
+        gates.push_back(
+            make(fmt::format("com.brindlehop.chain_gate_{}", i + 1), "Chain Offer", gatePrices[i], Offer::ChainOffer));
     const double piggyPrices[PiggyLevels] = {1.99, 3.99, 6.99};
     for (int i = 0; i < PiggyLevels; ++i)
         piggy.push_back(make(fmt::format("com.brindlehop.piggy_bank_{}", i + 1), "Piggy Bank", piggyPrices[i], Offer::PiggyBank));
     const double cardPrices[BlackFridayCards] = {1.99, 3.99, 4.99};
     for (int i = 0; i < BlackFridayCards; ++i)
-        cards.push_back(make(fmt::format("com.brindlehop.black_friday_{}", i + 1), "Black Friday", cardPrices[i], Offer::BlackFriday));
+        cards.push_back(
+            make(fmt::format("com.brindlehop.black_friday_{}", i + 1), "Black Friday", cardPrices[i], Offer::BlackFriday));
     buyAll = make("com.brindlehop.black_friday_all", "Black Friday", 7.99, Offer::BlackFriday);
     // Never sold: only its price is shown, crossed out, beside the buy-all's.
     buyAllOriginal = make("com.brindlehop.black_friday_original", "Black Friday", 10.97, Offer::BlackFriday);

@@ -98,8 +98,11 @@ ScheduledOfferRewardSlots& Slots(ScreenKit& kit, Engine::GameObject& parent, int
         ScreenKit::Place(amount.GetGameObject(), Bottom, {0, 2}, {size * 1.3f, size * 0.34f}, {0.5f, 0});
         auto& tap = slot.AddComponent<Engine::Button>();
         tap.SetTransition(Engine::Selectable::Transition::None);
-        parts.push_back({Engine::Ref<Engine::GameObject>(&slot), Engine::Ref<Engine::Image>(&icon), Engine::Ref<Engine::Text>(&amount),
-                         Engine::Ref<Engine::Button>(&tap), {}});
+        parts.push_back({Engine::Ref<Engine::GameObject>(&slot),
+                         Engine::Ref<Engine::Image>(&icon),
+                         Engine::Ref<Engine::Text>(&amount),
+                         Engine::Ref<Engine::Button>(&tap),
+                         {}});
     }
     slots.SetSlots(std::move(parts), kit.Sprites());
     slots.SetTooltip(&tooltip);
@@ -150,8 +153,9 @@ ChainUI::ChainOfferPopup& BuildChainPopup(ScreenKit& kit, Engine::GameObject& la
         auto& lockLabel = kit.Label(locked.GetGameObject(), "Label", "LOCKED", 30, Palette::PaperShade);
         ScreenKit::Place(lockLabel.GetGameObject(), Center, {0, 20}, {200, 40});
         auto& widget = card.AddComponent<ChainUI::ChainOfferStepWidget>();
-        widget.SetParts({&locked.GetGameObject(), &slots, &button, button.GetGameObject().GetComponentInChildren<Engine::Text>(true),
-                         &group, &rim, &upper, &lower, &highlight});
+        widget.SetParts({&locked.GetGameObject(), &slots, &button,
+                         button.GetGameObject().GetComponentInChildren<Engine::Text>(true), &group, &rim, &upper, &lower,
+                         &highlight});
         parts.stepWidgets.push_back(&widget);
     }
     // The lock over the seam between the current card and the next.
@@ -161,7 +165,7 @@ ChainUI::ChainOfferPopup& BuildChainPopup(ScreenKit& kit, Engine::GameObject& la
     skeleton.SetSkeletonData(ChainUI::ChainArt::BuildLock(), kit.Sprites());
     auto& claimAnimator = lock.AddComponent<ChainUI::ChainOfferClaimAnimator>();
     claimAnimator.SetParts({&skeleton, ChainUI::ChainArt::IdleAnimation, ChainUI::ChainArt::ProgressAnimation,
-                           ChainUI::ChainArt::ArriveAnimation, &backdropAnimator});
+                            ChainUI::ChainArt::ArriveAnimation, &backdropAnimator});
     parts.claimAnimator = &claimAnimator;
     parts.tooltip = &tooltip;
     parts.closeButton = &kit.CloseButton(panel);
@@ -244,7 +248,8 @@ void ExplanationSections(ScreenKit& kit, Engine::GameObject& parent, PiggyUI::In
         ScreenKit::Place(arrow, Top, {0, y - 92}, {20, 36}, {0.5f, 1});
         for (int dot = 0; dot < 3; ++dot) {
             auto& d = kit.Icon(arrow, "Dot", "circle", {10, 10}, Palette::Gold);
-            ScreenKit::Place(d.GetGameObject(), Top, {0, -12.0f * static_cast<float>(dot)}, {10 - 2.0f * dot, 10 - 2.0f * dot}, {0.5f, 1});
+            ScreenKit::Place(d.GetGameObject(), Top, {0, -12.0f * static_cast<float>(dot)}, {10 - 2.0f * dot, 10 - 2.0f * dot},
+                             {0.5f, 1});
         }
         animation.arrows.push_back(&arrow.AddComponent<Engine::CanvasGroup>());
     }
@@ -377,7 +382,8 @@ PiggyUI::PiggyBankRewardScreen& BuildPiggyReward(ScreenKit& kit, Engine::GameObj
     vfx.onScreenVisible = {sparkles("OpenSparkles", "star", 18, 10, {Palette::Gold, Palette::Paper})};
     vfx.onCollect = {sparkles("CollectBurst", "ticket", 40, 0, {{1, 1, 1, 1}})};
     vfx.onNextLevel = {sparkles("NextLevelStars", "star", 30, 0, {Palette::Gold, Palette::Orange})};
-    for (auto* effect : {vfx.onScreenVisible.front(), vfx.onCollect.front(), vfx.onNextLevel.front()}) effect->settings.size = {40, 64};
+    for (auto* effect : {vfx.onScreenVisible.front(), vfx.onCollect.front(), vfx.onNextLevel.front()})
+        effect->settings.size = {40, 64};
     vfx.onCollect.front()->settings.speed = {300, 600};
     panel.AddComponent<PiggyUI::PiggyBankVFXController>().SetParts(std::move(vfx));
     return screen;
@@ -439,11 +445,14 @@ BFUI::BlackFridayPopup& BuildBlackFridayPopup(ScreenKit& kit, Engine::GameObject
 
 PiggyUI::PiggyBankMenuButton& BuildPiggyButton(ScreenKit& kit, Engine::GameObject& panel) {
     Engine::GameObject* box = nullptr;
-    auto& button = BuildButton<PiggyUI::PiggyBankMenuButton>(kit, panel, "PiggyBankButton", {"chest", "PIGGY", Palette::Orange, Palette::OrangeShade}, 25, &box);
+    auto& button = BuildButton<PiggyUI::PiggyBankMenuButton>(kit, panel, "PiggyBankButton",
+                                                             {"chest", "PIGGY", Palette::Orange, Palette::OrangeShade}, 25, &box);
     auto& root = button.GetGameObject();
     PiggyUI::PiggyBankMenuButton::Parts parts;
     parts.sprites = kit.Sprites();
-    parts.icon = box->GetComponentInChildren<Frostmere::UI::TweenButton>(true)->GetGameObject().GetComponentInChildren<Engine::Image>(true);
+    parts.icon =
+        box->GetComponentInChildren<Frostmere::UI::TweenButton>(true)->GetGameObject().GetComponentInChildren<Engine::Image>(
+            true);
     parts.timerContainer = box->FindChild("Time");
     parts.progressBar = &FillBar(kit, *box, {0, -10}, {130, 16}, false);
     auto& dot = kit.Icon(*box, "Notification", "circle", {34, 34}, Palette::Red);
@@ -491,8 +500,8 @@ TimedOfferScreenViews BuildTimedOfferScreens(ScreenKit& kit, Engine::GameObject&
     // The bank's explanation window opens over its popup.
     infoWindow.GetGameObject().SetAsLastSibling();
     auto& panel = *menu.OffersArea();
-    auto& chainButton =
-        BuildButton<ChainUI::ChainOfferMenuButton>(kit, panel, "ChainOfferButton", {"star", "CHAIN", Palette::Blue, Palette::BlueShade}, 15);
+    auto& chainButton = BuildButton<ChainUI::ChainOfferMenuButton>(kit, panel, "ChainOfferButton",
+                                                                   {"star", "CHAIN", Palette::Blue, Palette::BlueShade}, 15);
     auto& piggyButton = BuildPiggyButton(kit, panel);
     // Spent tickets dropping into the bank, shown at the menu's left edge.
     auto& ticket = kit.Pill(menu.GetGameObject(), "PiggyBankTicket", {190, 70});
@@ -502,8 +511,8 @@ TimedOfferScreenViews BuildTimedOfferScreens(ScreenKit& kit, Engine::GameObject&
     auto& caption = kit.Label(ticket, "Caption", "+ BANK", 26, Palette::Gold);
     ScreenKit::Place(caption.GetGameObject(), {1, 0.5f}, {-10, 0}, {110, 40}, {1, 0.5f});
     ticket.AddComponent<PiggyUI::PiggyBankTicketAnimation>();
-    auto& blackFridayButton =
-        BuildButton<BFUI::BlackFridayMenuButton>(kit, panel, "BlackFridayButton", {"diamond", "BLACK FRIDAY", Night, Palette::Ink}, 35);
+    auto& blackFridayButton = BuildButton<BFUI::BlackFridayMenuButton>(kit, panel, "BlackFridayButton",
+                                                                       {"diamond", "BLACK FRIDAY", Night, Palette::Ink}, 35);
     return {{chainPopup, chainButton}, {piggyPopup, piggyButton, piggyReward}, {blackFridayPopup, blackFridayButton}};
 }
 

@@ -33,8 +33,8 @@ struct TimedOfferScreenViews {
     BlackFriday::BlackFridayViews blackFriday;
 };
 
-TimedOfferScreenViews BuildTimedOfferScreens(Frostmere::UI::ScreenKit& kit, Engine::GameObject& popupLayer, Frostmere::UI::MenuMainUI& menu,
-                                             Frostmere::UI::UIManager& ui, Currency& tickets);
+TimedOfferScreenViews BuildTimedOfferScreens(Frostmere::UI::ScreenKit& kit, Engine::GameObject& popupLayer,
+                                             Frostmere::UI::MenuMainUI& menu, Frostmere::UI::UIManager& ui, Currency& tickets);
 // Black Friday's block among the store's offers, after the scheduled offers'.
 BlackFriday::UI::BlackFridayShopBlock& BuildBlackFridayShopBlock(Store::ShopBlockKit& blocks);
 

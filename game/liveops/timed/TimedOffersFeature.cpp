@@ -56,7 +56,8 @@ LiveOpsReward One(RewardType type, std::int32_t amount, float percentage = 0) {
     return {RewardPresentation::Normal, ChestType::None, {RewardEntry{type, amount, percentage, ChestType::None}}};
 }
 LiveOpsReward Chest(ChestType chest, std::int32_t gems, float coins) {
-    return {RewardPresentation::Chest, chest,
+    return {RewardPresentation::Chest,
+            chest,
             {RewardEntry{RewardType::Coins, 0, coins, ChestType::None}, RewardEntry{RewardType::Gems, gems, 0, ChestType::None}}};
 }
 
@@ -95,9 +96,10 @@ struct TimedOffersKeepings {
         auto bank = [](std::int32_t scale) {
             Piggy::PiggyBankConfig config;
             config._minRunsToUnlock = Utils::Database::OverrideInfoInt{false, 3, {}};
-            config._levels = {Piggy::PiggyBankLevelData{nullptr, 40 * scale, 30 * scale, 3 * 86400.0f, "A bigger bank is open!", "chest"},
-                              Piggy::PiggyBankLevelData{nullptr, 80 * scale, 60 * scale, 3 * 86400.0f, "The golden bank is open!", "star"},
-                              Piggy::PiggyBankLevelData{nullptr, 150 * scale, 110 * scale, 4 * 86400.0f, "", "badge"}};
+            config._levels = {
+                Piggy::PiggyBankLevelData{nullptr, 40 * scale, 30 * scale, 3 * 86400.0f, "A bigger bank is open!", "chest"},
+                Piggy::PiggyBankLevelData{nullptr, 80 * scale, 60 * scale, 3 * 86400.0f, "The golden bank is open!", "star"},
+                Piggy::PiggyBankLevelData{nullptr, 150 * scale, 110 * scale, 4 * 86400.0f, "", "badge"}};
             return config;
         };
         piggy = bank(1);
@@ -128,8 +130,10 @@ struct TimedOffersKeepings {
     const Piggy::PiggyBankConfig& ChoosePiggyBank() const {
         using Runtime::Database::DatabaseController;
         const std::pair<const char*, const Piggy::PiggyBankConfig*> variants[] = {
-            {"review_mode", &piggyReview}, {"economy_segmented", &piggyBase},
-            {"economy_segmented_lean", &piggyLean}, {"economy_segmented_high_prices", &piggyHigherPrices}};
+            {"review_mode", &piggyReview},
+            {"economy_segmented", &piggyBase},
+            {"economy_segmented_lean", &piggyLean},
+            {"economy_segmented_high_prices", &piggyHigherPrices}};
         for (const auto& [flag, config] : variants)
             if (DatabaseController::GetBool("PiggyBank", flag, "value")) return *config;
         return piggy;
@@ -150,7 +154,8 @@ public:
             .Register<Chain::ChainOfferService>(Lifetime::Single,
                                                 [&k](Engine::Container& c) {
                                                     return std::make_unique<Chain::ChainOfferService>(
-                                                        static_cast<int>(k.chain.Entries().size()), c.Resolve<Chain::IChainOfferStorage>());
+                                                        static_cast<int>(k.chain.Entries().size()),
+                                                        c.Resolve<Chain::IChainOfferStorage>());
                                                 })
             .AsSelf()
             .As<Chain::IChainOfferService>();
@@ -159,10 +164,11 @@ public:
                                                    [&k](Engine::Container& c) {
                                                        k.Bind(c.Resolve<TimedProducts>());
                                                        return std::make_unique<Chain::ChainOfferController>(
-                                                           k.chain, c.Resolve<Chain::ChainOfferService>(), c.Resolve<IOfferClock>(),
-                                                           c.Resolve<Chain::ChainOfferViews>(), c.Resolve<Rewards::RewardGranterController>(),
-                                                           c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IAttemptTracker>(), GameClock(c),
-                                                           c.Resolve<Analytics::IGameAnalytics>());
+                                                           k.chain, c.Resolve<Chain::ChainOfferService>(),
+                                                           c.Resolve<IOfferClock>(), c.Resolve<Chain::ChainOfferViews>(),
+                                                           c.Resolve<Rewards::RewardGranterController>(),
+                                                           c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IAttemptTracker>(),
+                                                           GameClock(c), c.Resolve<Analytics::IGameAnalytics>());
                                                    })
             .AsSelf()
             .As<Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
@@ -187,7 +193,8 @@ public:
                                                [&k, &config](Engine::Container& c) {
                                                    k.Bind(c.Resolve<TimedProducts>());
                                                    return std::make_unique<Piggy::PiggyBankService>(
-                                                       config.Levels(), c.Resolve<ITimeProvider>(), c.Resolve<Piggy::IPiggyBankStorage>());
+                                                       config.Levels(), c.Resolve<ITimeProvider>(),
+                                                       c.Resolve<Piggy::IPiggyBankStorage>());
                                                })
             .AsSelf()
             .As<Piggy::IPiggyBankService>();
@@ -201,16 +208,15 @@ public:
             .As<Engine::IStartable, Engine::IDisposable>()
             .Needs<Piggy::PiggyBankViews>();
         builder
-            .Register<Piggy::PiggyBankController>(Lifetime::Single,
-                                                  [&config](Engine::Container& c) {
-                                                      return std::make_unique<Piggy::PiggyBankController>(
-                                                          config, c.Resolve<Piggy::PiggyBankService>(), c.Resolve<ITimeProvider>(),
-                                                          c.Resolve<Piggy::PiggyBankViews>(), c.Resolve<Currencies>(),
-                                                          c.Resolve<Piggy::PiggyBankRewardScreenController>(),
-                                                          c.Resolve<ILevelsProgressionTracker>(),
-                                                          c.Resolve<Piggy::IPiggyBankRunGateStorage>(), GameClock(c),
-                                                          c.Resolve<Analytics::IGameAnalytics>());
-                                                  })
+            .Register<Piggy::PiggyBankController>(
+                Lifetime::Single,
+                [&config](Engine::Container& c) {
+                    return std::make_unique<Piggy::PiggyBankController>(
+                        config, c.Resolve<Piggy::PiggyBankService>(), c.Resolve<ITimeProvider>(),
+                        c.Resolve<Piggy::PiggyBankViews>(), c.Resolve<Currencies>(),
+                        c.Resolve<Piggy::PiggyBankRewardScreenController>(), c.Resolve<ILevelsProgressionTracker>(),
+                        c.Resolve<Piggy::IPiggyBankRunGateStorage>(), GameClock(c), c.Resolve<Analytics::IGameAnalytics>());
+                })
             .AsSelf()
             .As<Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>();
     }
@@ -226,25 +232,27 @@ public:
         TimedOffersKeepings& k = _k;
         builder.RegisterInstance(k.blackFriday).AsSelf();
         builder
-            .Register<BF::BlackFridayController>(Lifetime::Single,
-                                                 [&k](Engine::Container& c) {
-                                                     k.Bind(c.Resolve<TimedProducts>());
-                                                     return std::make_unique<BF::BlackFridayController>(
-                                                         k.blackFriday, c.Resolve<IOfferClock>(), c.Resolve<BF::BlackFridayViews>(),
-                                                         c.Resolve<Rewards::RewardGranterController>(),
-                                                         c.Resolve<ILevelsProgressionTracker>(), c.Resolve<IAttemptTracker>(), GameClock(c));
-                                                 })
+            .Register<BF::BlackFridayController>(
+                Lifetime::Single,
+                [&k](Engine::Container& c) {
+                    k.Bind(c.Resolve<TimedProducts>());
+                    return std::make_unique<BF::BlackFridayController>(
+                        k.blackFriday, c.Resolve<IOfferClock>(), c.Resolve<BF::BlackFridayViews>(),
+                        c.Resolve<Rewards::RewardGranterController>(), c.Resolve<ILevelsProgressionTracker>(),
+                        c.Resolve<IAttemptTracker>(), GameClock(c));
+                })
             .AsSelf()
             .As<BF::IBlackFridayOffer, Engine::IInitializable, Engine::IStartable, Engine::ITickable, Engine::IDisposable>()
             .Needs<BF::BlackFridayViews>();
         // Its block in the store: the time and the takes left; a tap opens the cards.
         builder
-            .Register<LiveOps::BlackFridayShopOfferController>(Lifetime::Single,
-                                                               [](Engine::Container& c) {
-                                                                   return std::make_unique<LiveOps::BlackFridayShopOfferController>(
-                                                                       c.Resolve<Store::IAPStoreUI>(), c.Resolve<BF::IBlackFridayOffer>(),
-                                                                       c.Resolve<BF::UI::BlackFridayShopBlock>());
-                                                               })
+            .Register<LiveOps::BlackFridayShopOfferController>(
+                Lifetime::Single,
+                [](Engine::Container& c) {
+                    return std::make_unique<LiveOps::BlackFridayShopOfferController>(c.Resolve<Store::IAPStoreUI>(),
+                                                                                     c.Resolve<BF::IBlackFridayOffer>(),
+                                                                                     c.Resolve<BF::UI::BlackFridayShopBlock>());
+                })
             .As<Engine::IStartable, Engine::IDisposable>()
             .Needs<Store::IAPStoreUI, BF::IBlackFridayOffer, BF::UI::BlackFridayShopBlock>();
     }
@@ -264,9 +272,9 @@ void TimedOffersFeature::AddToGameScene(GameSceneBuilder& builder, LaunchContext
     builder.Scope().SetInstaller(FeatureInstaller::PiggyBank, std::make_unique<PiggyBankInstaller>(k));
     builder.Scope().SetInstaller(FeatureInstaller::BlackFriday, std::make_unique<BlackFridayInstaller>(k));
     const auto& screens = builder.Shared<Frostmere::UI::GameScreens>();
-    const TimedOfferScreenViews views =
-        BuildTimedOfferScreens(builder.Shared<Frostmere::UI::ScreenKit>(), screens.popupManager->GetGameObject(), *screens.menu,
-                               *screens.uiManager, context.currencies->Lookup().Tickets());
+    const TimedOfferScreenViews views = BuildTimedOfferScreens(builder.Shared<Frostmere::UI::ScreenKit>(),
+                                                               screens.popupManager->GetGameObject(), *screens.menu,
+                                                               *screens.uiManager, context.currencies->Lookup().Tickets());
     auto& blackFridayBlock = BuildBlackFridayShopBlock(builder.Shared<Store::ShopBlockKit>());
     builder.Scope().AddSceneComponent([views, &blackFridayBlock](Engine::ContainerBuilder& b) {
         b.RegisterInstance(*blackFridayBlock.GetGameObject().GetComponent<Store::ShopBlockEntry>()).As<Store::IShopBlock>();

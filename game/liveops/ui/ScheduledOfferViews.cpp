@@ -204,7 +204,8 @@ std::size_t ScheduledOfferRewardSlots::Setup(const std::vector<LiveOpsReward>* g
             }
             // An entry that is itself a chest shows as one and opens the whole group.
             for (const RewardEntry& entry : group.Rewards)
-                items.push_back({entry, entry.ChestType != Rewards::ChestType::None, entry.ChestType != Rewards::ChestType::None ? &group : nullptr});
+                items.push_back({entry, entry.ChestType != Rewards::ChestType::None,
+                                 entry.ChestType != Rewards::ChestType::None ? &group : nullptr});
         }
     if (logOverflow && items.size() > _slots.size())
         Engine::Log::Error("[{}] '{}' has {} slots but the offer shows {} rewards - the extra ones are not shown.",
@@ -316,7 +317,8 @@ void ScheduledOfferShopBlock::SetParts(Parts parts) {
 void ScheduledOfferShopBlock::BindButtons() {
     _buttons.clear();
     auto raise = [this] {
-        _purchaseClicked(_parts.purchaseButton ? _parts.purchaseButton->GetGameObject().GetComponent<Engine::RectTransform>() : nullptr);
+        _purchaseClicked(_parts.purchaseButton ? _parts.purchaseButton->GetGameObject().GetComponent<Engine::RectTransform>()
+                                               : nullptr);
     };
     if (_parts.purchaseButton) _buttons.push_back(_parts.purchaseButton->_onClick.AddListener(raise));
     for (auto* button : _parts.additionalButtons)

@@ -41,9 +41,10 @@ std::optional<WelcomeBackGiftRemoteData> WelcomeBackGiftRemoteData::FromJson(con
     WelcomeBackGiftRemoteData data;
     if (const auto it = document.find("IsEnabled"); it != document.end() && it->is_boolean()) data.IsEnabled = it->get<bool>();
     if (const auto it = document.find("InactivityThresholdDays"); it != document.end() && it->is_number_integer()) {
-        const auto days = it->is_number_unsigned() ? std::numeric_limits<std::int32_t>::max()
-                                                   : std::clamp<std::int64_t>(it->get<std::int64_t>(), std::numeric_limits<std::int32_t>::min(),
-                                                                              std::numeric_limits<std::int32_t>::max());
+        const auto days = it->is_number_unsigned()
+                              ? std::numeric_limits<std::int32_t>::max()
+                              : std::clamp<std::int64_t>(it->get<std::int64_t>(), std::numeric_limits<std::int32_t>::min(),
+                                                         std::numeric_limits<std::int32_t>::max());
         data.InactivityThresholdDays = static_cast<std::int32_t>(days);
     }
     return data;
@@ -52,8 +53,9 @@ std::optional<WelcomeBackGiftRemoteData> WelcomeBackGiftRemoteData::FromJson(con
 WelcomeBackGiftRemoteData WelcomeBackGiftConfig::Record() const {
     const Json* document = nullptr;
     if (_documentSource) document = _documentSource(_remoteDataId);
-    else if (const auto* typed = Runtime::Database::DatabaseController::TryGetData<
-                 Runtime::Database::DataJson<Runtime::Database::JsonDocument>>(_remoteDataId))
+    else if (const auto* typed =
+                 Runtime::Database::DatabaseController::TryGetData<Runtime::Database::DataJson<Runtime::Database::JsonDocument>>(
+                     _remoteDataId))
         document = &typed->ParsedData().Value;
     if (!document) {
         Engine::Log::WarningOnce("WBG.missing:" + _remoteDataId, "[WBG] No data set \"{}\"; the gift is off", _remoteDataId);
@@ -223,8 +225,8 @@ TimeSpan WelcomeBackGiftService::GetTimeUntilNextDayUnlock() const {
 const WelcomeBackGiftDayReward& WelcomeBackGiftService::GetRewardForDay(int dayIndex) const {
     const auto& track = _config.RewardTrack().Rewards();
     if (dayIndex < 0 || static_cast<std::size_t>(dayIndex) >= track.size())
-        throw std::out_of_range(fmt::format("[WBG] dayIndex {} is out of range [0, {}].", dayIndex,
-                                            static_cast<int>(track.size()) - 1));
+        throw std::out_of_range(
+            fmt::format("[WBG] dayIndex {} is out of range [0, {}].", dayIndex, static_cast<int>(track.size()) - 1));
     return track[static_cast<std::size_t>(dayIndex)];
 }
 
@@ -278,11 +280,13 @@ std::vector<LiveOpsReward> WelcomeBackGiftClaimRewards::ToPendingQueue(const std
                 folded.push_back(e);
             }
         }
-        folded[first] = RewardEntry{RewardType::AutoTripleRewards, 0, static_cast<float>(minutes) / 60.0f, Rewards::ChestType::None};
+        folded[first] = RewardEntry{RewardType::AutoTripleRewards, 0, static_cast<float>(minutes) / 60.0f,
+                                    Rewards::ChestType::None};
         combined = std::move(folded);
     }
     std::vector<LiveOpsReward> result;
-    if (!combined.empty()) result.push_back(LiveOpsReward{RewardPresentation::Normal, Rewards::ChestType::None, std::move(combined)});
+    if (!combined.empty())
+        result.push_back(LiveOpsReward{RewardPresentation::Normal, Rewards::ChestType::None, std::move(combined)});
     result.insert(result.end(), chests.begin(), chests.end());
     return result;
 }
@@ -309,7 +313,8 @@ void WelcomeBackGiftController::Start() {
     _popup = &_views.popup;
     _connections.push_back(_popup->OnClaimPressed().Add([this] { HandleClaimPressed(); }));
     if (!_serverTimeProvider.IsServerTimeValid())
-        _serverTimeValid = _serverTimeProvider.OnServerTimeValidChanged().Add([this](bool valid) { HandleServerTimeValidChanged(valid); });
+        _serverTimeValid = _serverTimeProvider.OnServerTimeValidChanged().Add(
+            [this](bool valid) { HandleServerTimeValidChanged(valid); });
     _connections.push_back(_service.OnStateChanged().Add([this] { HandleServiceStateChanged(); }));
     _connections.push_back(EventBus<PreloadingCompleteEvent>::Register(this, &WelcomeBackGiftController::OnPreloadingComplete));
     _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, &WelcomeBackGiftController::OnGameStateChanged));

@@ -31,7 +31,8 @@ constexpr std::int32_t MinZoneMinutes = -12 * 60, MaxZoneMinutes = 14 * 60;
 std::optional<std::int64_t> Integer(const Json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_number_integer()) return std::nullopt;
-    if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    if (it->is_number_unsigned() &&
+        it->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
         return std::numeric_limits<std::int64_t>::max();
     return it->get<std::int64_t>();
 }
@@ -80,7 +81,8 @@ std::optional<WinterGiftTrailRemoteData> WinterGiftTrailRemoteData::FromJson(con
         }
         data.MinLevel = static_cast<std::int32_t>(*level);
     }
-    if (const auto it = document.find("StartDate"); it != document.end() && it->is_string()) data.StartDate = it->get<std::string>();
+    if (const auto it = document.find("StartDate"); it != document.end() && it->is_string())
+        data.StartDate = it->get<std::string>();
     if (document.contains("ExtraDays")) {
         const auto extra = Integer(document, "ExtraDays");
         if (!extra || *extra < 0 || *extra > 365) {
@@ -118,7 +120,8 @@ std::optional<WinterGiftTrailRemoteData> WinterGiftTrailRemoteData::FromJson(con
         }
         data.SpecialDays.clear();
         for (const Json& day : *it)
-            if (day.is_number_integer() && day.get<std::int64_t>() >= 1 && day.get<std::int64_t>() <= WinterGiftTrailCalendar::DoorCount)
+            if (day.is_number_integer() && day.get<std::int64_t>() >= 1 &&
+                day.get<std::int64_t>() <= WinterGiftTrailCalendar::DoorCount)
                 data.SpecialDays.push_back(day.get<std::int32_t>());
     }
     const auto day25 = document.find("Day25Reward");
@@ -214,7 +217,8 @@ const RecordCodec<WinterGiftTrailState>& WinterGiftTrailLocalStorage::Codec() {
             .Flag("IntroSeen", &S::IntroSeen)
             .Flag("Day25Claimed", &S::Day25Claimed)
             .Custom(
-                "CloseReason", [](const S& r, Codec::OrderedJson& j, const char* n) { j[n] = static_cast<std::int32_t>(r.CloseReason); },
+                "CloseReason",
+                [](const S& r, Codec::OrderedJson& j, const char* n) { j[n] = static_cast<std::int32_t>(r.CloseReason); },
                 [](S& r, const Json* v, bool) -> const char* {
                     // An unknown reason still closes: a closed season never opens again.
                     const auto reason = Codec::Integer(v);
@@ -242,8 +246,10 @@ std::optional<WinterGiftTrailState> WinterGiftTrailLocalStorage::Load() {
     auto state = Parse(text);
     if (!state) {
         LocalStorage::SetString(BACKUP_KEY, text);
-        Engine::Log::WarningOnce("WinterGiftTrail.badState", "[WinterGiftTrail] The stored state does not parse: kept under \"{}\", "
-                                                             "starting the season afresh", BACKUP_KEY);
+        Engine::Log::WarningOnce("WinterGiftTrail.badState",
+                                 "[WinterGiftTrail] The stored state does not parse: kept under \"{}\", "
+                                 "starting the season afresh",
+                                 BACKUP_KEY);
     }
     return state;
 }
@@ -385,8 +391,8 @@ void WinterGiftTrailRewardSummary::Add(std::vector<RewardEntry>& merged, const R
     }
     // Saturating: a summary of tampered amounts never wraps.
     it->Amount = static_cast<std::int32_t>(std::clamp<std::int64_t>(static_cast<std::int64_t>(it->Amount) + entry.Amount,
-                                                                     std::numeric_limits<std::int32_t>::min(),
-                                                                     std::numeric_limits<std::int32_t>::max()));
+                                                                    std::numeric_limits<std::int32_t>::min(),
+                                                                    std::numeric_limits<std::int32_t>::max()));
     it->Percentage += entry.Percentage;
 }
 
@@ -395,11 +401,12 @@ std::vector<RewardEntry> WinterGiftTrailRewardSummary::Build(const std::vector<L
     std::vector<RewardEntry> merged, chests;
     for (const auto& group : rewards) {
         if (group.Presentation == RewardPresentation::Chest) {
-            auto it = std::find_if(chests.begin(), chests.end(), [&](const RewardEntry& e) { return e.ChestType == group.ChestType; });
+            auto it = std::find_if(chests.begin(), chests.end(),
+                                   [&](const RewardEntry& e) { return e.ChestType == group.ChestType; });
             if (it != chests.end()) ++it->Amount;
             else
-                chests.push_back(RewardEntry{group.Rewards.empty() ? RewardType::Coins : group.Rewards.front().Type, 1, 0,
-                                             group.ChestType});
+                chests.push_back(
+                    RewardEntry{group.Rewards.empty() ? RewardType::Coins : group.Rewards.front().Type, 1, 0, group.ChestType});
             continue;
         }
         for (const auto& entry : group.Rewards) Add(merged, rewardGranterService.ResolveForPlayer(entry));

@@ -29,12 +29,13 @@ void CommitOrWarn(LocalStorage::Transaction& step) {
 
 } // namespace
 
-WinterGiftTrailController::WinterGiftTrailController(
-    const WinterGiftTrailConfig& config, const IWinterGiftTrailClock& clock, WinterGiftTrailService& service,
-    const Runtime::Core::Services::IGameStateTracker& gameState, const ILevelsProgressionTracker& levels,
-    WinterGiftTrailViews views, Rewards::RewardGranterController& granterController,
-    Rewards::RewardGranterService& granterService, Currencies& currencies, Runtime::UI::GameOver::IRewardedVideos& videos,
-    const Engine::Time* time)
+WinterGiftTrailController::WinterGiftTrailController(const WinterGiftTrailConfig& config, const IWinterGiftTrailClock& clock,
+                                                     WinterGiftTrailService& service,
+                                                     const Runtime::Core::Services::IGameStateTracker& gameState,
+                                                     const ILevelsProgressionTracker& levels, WinterGiftTrailViews views,
+                                                     Rewards::RewardGranterController& granterController,
+                                                     Rewards::RewardGranterService& granterService, Currencies& currencies,
+                                                     Runtime::UI::GameOver::IRewardedVideos& videos, const Engine::Time* time)
     : _config(config), _clock(clock), _service(service), _gameState(gameState), _levels(levels), _views(std::move(views)),
       _granterController(granterController), _granterService(granterService), _currencies(currencies), _videos(videos),
       _time(time) {}
@@ -146,9 +147,7 @@ void WinterGiftTrailController::ExpireNow(const WinterGiftTrailRemoteData& data)
 
 // --- views ---------------------------------------------------------------------------------
 
-bool WinterGiftTrailController::IsInMenu() const {
-    return _isPreloadingComplete && _gameState.GetGameState() == GameState::Menu;
-}
+bool WinterGiftTrailController::IsInMenu() const { return _isPreloadingComplete && _gameState.GetGameState() == GameState::Menu; }
 
 bool WinterGiftTrailController::IsLevelGateMet(const WinterGiftTrailRemoteData& data) const {
     return _levels.OverallLevelNumber() >= data.MinLevel;
@@ -177,9 +176,7 @@ bool WinterGiftTrailController::HasNotification() const {
            (_today >= WinterGiftTrailCalendar::GiftDay && _service.MissedCount() > 0);
 }
 
-bool WinterGiftTrailController::ShouldShowIntro() const {
-    return IsTrailActive() && !_service.IntroSeen() && !_introQueued;
-}
+bool WinterGiftTrailController::ShouldShowIntro() const { return IsTrailActive() && !_service.IntroSeen() && !_introQueued; }
 
 bool WinterGiftTrailController::ShouldAutoOpenCalendar() const {
     return IsTrailActive() && _service.IntroSeen() && _service.LastAutoOpenedDay() < _today;

@@ -115,9 +115,8 @@ public:
     WinterGiftTrailController(const WinterGiftTrailConfig& config, const IWinterGiftTrailClock& clock,
                               WinterGiftTrailService& service, const Runtime::Core::Services::IGameStateTracker& gameState,
                               const ILevelsProgressionTracker& levels, WinterGiftTrailViews views,
-                              Rewards::RewardGranterController& granterController,
-                              Rewards::RewardGranterService& granterService, Currencies& currencies,
-                              Runtime::UI::GameOver::IRewardedVideos& videos, const Engine::Time* time);
+                              Rewards::RewardGranterController& granterController, Rewards::RewardGranterService& granterService,
+                              Currencies& currencies, Runtime::UI::GameOver::IRewardedVideos& videos, const Engine::Time* time);
     ~WinterGiftTrailController() override;
     WinterGiftTrailController(const WinterGiftTrailController&) = delete;
     WinterGiftTrailController& operator=(const WinterGiftTrailController&) = delete;

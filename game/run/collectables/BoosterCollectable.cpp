@@ -5,9 +5,7 @@
 
 namespace Frostmere::Runtime::Features::Collectables {
 
-void BoosterCollectable::OnCollect(bool) {
-    EventBus<BoosterCollectableEvent>::Raise(BoosterCollectableEvent(ID(), _level));
-}
+void BoosterCollectable::OnCollect(bool) { EventBus<BoosterCollectableEvent>::Raise(BoosterCollectableEvent(ID(), _level)); }
 
 void BoosterCollectable::OnCollect(IPlayerEntity&) { _visuals.PlayCollectedAtPosition(Position()); }
 

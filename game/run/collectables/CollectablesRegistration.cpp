@@ -45,24 +45,20 @@ void ReadCurrency(CurrencyCollectable& pickup, const json& j) {
 } // namespace
 
 void RegisterCollectables(Engine::ComponentRegistry& registry) {
-    registry.Register<CurrencyCollectable>("CurrencyCollectable",
-                                           [](CurrencyCollectable& p, const json& j, Engine::SceneReadContext&) {
-                                               ReadCurrency(p, j);
-                                           });
-    registry.Register<GiftCurrencyCollectable>(
-        "GiftCurrencyCollectable", [](GiftCurrencyCollectable& p, const json& j, Engine::SceneReadContext&) {
-            ReadCurrency(p, j);
-            p._giftType = String(j, "giftType", "Standard") == "Event" ? GiftCollectableType::Event
-                                                                      : GiftCollectableType::Standard;
-        });
+    registry.Register<CurrencyCollectable>(
+        "CurrencyCollectable", [](CurrencyCollectable& p, const json& j, Engine::SceneReadContext&) { ReadCurrency(p, j); });
+    registry.Register<GiftCurrencyCollectable>("GiftCurrencyCollectable", [](GiftCurrencyCollectable& p, const json& j,
+                                                                             Engine::SceneReadContext&) {
+        ReadCurrency(p, j);
+        p._giftType = String(j, "giftType", "Standard") == "Event" ? GiftCollectableType::Event : GiftCollectableType::Standard;
+    });
     registry.Register<BoosterCollectable>("BoosterCollectable",
                                           [](BoosterCollectable& p, const json& j, Engine::SceneReadContext&) {
                                               ReadBase(p, j);
                                               p._level = std::clamp(Int(j, "level", p._level), 0, 100);
                                           });
     registry.Register<Magnet::MagnetCollectable>(
-        "MagnetCollectable",
-        [](Magnet::MagnetCollectable& p, const json& j, Engine::SceneReadContext&) { ReadBase(p, j); });
+        "MagnetCollectable", [](Magnet::MagnetCollectable& p, const json& j, Engine::SceneReadContext&) { ReadBase(p, j); });
 }
 
 } // namespace Frostmere::Runtime::Features::Collectables

@@ -45,9 +45,9 @@ void CurrencyCollectable::OnCollect(bool alt) {
     const int amount = _amount;
     if (_currency) {
         _currency->AddValue(amount, false);
-        EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(
-            _currency, TransactionType::earn, amount, CurrencyNameToPickupName(), "Game Over Reward",
-            "Game Over Reward", "level", true));
+        EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(_currency, TransactionType::earn, amount,
+                                                                           CurrencyNameToPickupName(), "Game Over Reward",
+                                                                           "Game Over Reward", "level", true));
     }
     EventBus<CurrencyCollectableCollectedEvent>::Raise(
         CurrencyCollectableCollectedEvent(_currency, amount, alt, &_collectAudioSettings));

@@ -17,9 +17,7 @@ void CurrencyCollectableComboService::Initialize() {
     _subscriptions.push_back(EventBus<CurrencyCollectableCollectedEvent>::Register(this, &CurrencyCollectableComboService::Play));
 }
 
-void CurrencyCollectableComboService::Dispose() {
-    _subscriptions.clear();
-}
+void CurrencyCollectableComboService::Dispose() { _subscriptions.clear(); }
 
 void CurrencyCollectableComboService::OnRestart() {
     _currencyCollectedTime.clear();
@@ -43,8 +41,7 @@ void CurrencyCollectableComboService::Play(const CurrencyCollectableCollectedEve
     } else {
         _currencyCollectedPitch[key] = 0;
     }
-    AudioClipAsset* clip =
-        event.useAltAudio && settings._altAudioAsset ? settings._altAudioAsset : settings._audioAsset;
+    AudioClipAsset* clip = event.useAltAudio && settings._altAudioAsset ? settings._altAudioAsset : settings._audioAsset;
     if (clip) _player(clip, pitch);
 }
 

@@ -25,8 +25,7 @@ LevelCollectablesState Load(const char* stateKey, const char* idKey, const std::
     if (auto state = LevelCollectablesState::FromJson(LocalStorage::GetString(stateKey, ""))) return *state;
     // A damaged record must not block the level: its pickups simply count as not taken.
     Engine::Log::WarningOnce(std::string("pickups_unreadable_") + stateKey,
-                             "[Collectables] The saved pickups under \"{}\" do not read; nothing counts as collected",
-                             stateKey);
+                             "[Collectables] The saved pickups under \"{}\" do not read; nothing counts as collected", stateKey);
     return {};
 }
 
@@ -43,8 +42,7 @@ LevelCollectablesState LevelCollectablesPersistenceService::LoadState(const Seri
     return Load(StateKey, IdKey, levelKey.ToString());
 }
 
-void LevelCollectablesPersistenceService::SaveState(const SerializableGuid& levelKey,
-                                                    const LevelCollectablesState& state) {
+void LevelCollectablesPersistenceService::SaveState(const SerializableGuid& levelKey, const LevelCollectablesState& state) {
     Save(StateKey, IdKey, levelKey.ToString(), state);
 }
 

@@ -20,8 +20,8 @@ namespace Frostmere::Runtime::Features::Player::Mechanics {
 class PlayerCollectableCollectorSystem final : public PlayerSubsystem, public Engine::IFixedTickable {
 public:
     using Inject = Engine::Deps<Core::Services::IGameStateTracker&, Collectables::ICollectablesService&, IPlayerEntity&>;
-    PlayerCollectableCollectorSystem(Core::Services::IGameStateTracker& tracker,
-                                     Collectables::ICollectablesService& collectables, IPlayerEntity& player);
+    PlayerCollectableCollectorSystem(Core::Services::IGameStateTracker& tracker, Collectables::ICollectablesService& collectables,
+                                     IPlayerEntity& player);
 
     // After each pickup's own collection.
     CallbackList<Collectables::ICollectable&> OnCollected;

@@ -14,8 +14,7 @@ namespace Frostmere::Runtime::Features::Player::Mechanics {
 
 PlayerMagnetSystem::PlayerMagnetSystem(Core::Services::IGameStateTracker& tracker,
                                        Collectables::ICollectablesService& collectables,
-                                       PlayerCollectableCollectorSystem& collector, IPlayerEntity& player,
-                                       Engine::Time& time)
+                                       PlayerCollectableCollectorSystem& collector, IPlayerEntity& player, Engine::Time& time)
     : PlayerSubsystem(tracker), _collectablesService(&collectables), _collectableCollectorSystem(&collector),
       _playerProvider(&player), _time(&time) {}
 

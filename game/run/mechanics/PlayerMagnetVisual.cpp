@@ -28,12 +28,11 @@ void PlayerMagnetVisual::Construct(PlayerMagnetSystem* magnetSystem) {
 }
 
 void PlayerMagnetVisual::Subscribe() {
-    if (_magnetSystem && !_stateConnection.Connected()) _stateConnection = _magnetSystem->OnStateChanged.Add([this](bool on) { SetActive(on); });
+    if (_magnetSystem && !_stateConnection.Connected())
+        _stateConnection = _magnetSystem->OnStateChanged.Add([this](bool on) { SetActive(on); });
 }
 
-void PlayerMagnetVisual::Unsubscribe() {
-    _stateConnection.Release();
-}
+void PlayerMagnetVisual::Unsubscribe() { _stateConnection.Release(); }
 
 void PlayerMagnetVisual::OnEnable() { Subscribe(); }
 
@@ -94,8 +93,7 @@ void PlayerMagnetVisual::SetActive(bool isActive) {
 
 void PlayerMagnetVisual::SetVignette(float value) {
     _vignetteIntensity = std::clamp(value, 0.0f, 1.0f);
-    if (auto* visual = _visual.Get())
-        visual->GetTransform().SetLocalScale(Engine::Vector3(0.4f + 0.6f * _vignetteIntensity));
+    if (auto* visual = _visual.Get()) visual->GetTransform().SetLocalScale(Engine::Vector3(0.4f + 0.6f * _vignetteIntensity));
     if (auto* group = _vignetteIntensityController.Get()) group->SetAlpha(VignetteAlpha());
     if (auto* canvas = _vignetteCanvas.Get()) {
         const bool shown = _vignetteIntensity > 0;

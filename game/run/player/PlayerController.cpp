@@ -53,7 +53,8 @@ void PlayerController::Awake() {
     _rigidbody = GetGameObject().GetComponent<Engine::Rigidbody>();
     _physicsBody = GetGameObject().GetComponent<PlayerPhysicsBody>();
     if (_groundChecker) {
-        _enteredConnection = _groundChecker->OnEntered.Add([this](Engine::Collider* c, bool silent) { OnGroundEnter(c, silent); });
+        _enteredConnection = _groundChecker->OnEntered.Add(
+            [this](Engine::Collider* c, bool silent) { OnGroundEnter(c, silent); });
         _leftConnection = _groundChecker->OnLeft.Add([this](bool silent) { OnGroundLeave(silent); });
     }
     GetGameObject().GetComponentsInChildren(_modules, true);
@@ -61,12 +62,11 @@ void PlayerController::Awake() {
 }
 
 void PlayerController::OnEnable() {
-    if (_input && !_moveConnection.Connected()) _moveConnection = _input->OnStickMoved().Add([this](Engine::Vector2 v) { Move(v); });
+    if (_input && !_moveConnection.Connected())
+        _moveConnection = _input->OnStickMoved().Add([this](Engine::Vector2 v) { Move(v); });
 }
 
-void PlayerController::OnDisable() {
-    _moveConnection.Release();
-}
+void PlayerController::OnDisable() { _moveConnection.Release(); }
 
 void PlayerController::OnDestroy() {
     if (_groundChecker) {

@@ -13,9 +13,7 @@ void PlayerPhysicsBody::Awake() {
 
 Engine::Vector3 PlayerPhysicsBody::Velocity() const { return _rigidbody ? _rigidbody->Velocity() : Engine::Vector3(0); }
 
-Engine::Vector3 PlayerPhysicsBody::Position() const {
-    return _rigidbody ? _rigidbody->Position() : GetTransform().Position();
-}
+Engine::Vector3 PlayerPhysicsBody::Position() const { return _rigidbody ? _rigidbody->Position() : GetTransform().Position(); }
 
 bool PlayerPhysicsBody::IsGrounded() const { return _groundChecker && _groundChecker->IsOnGround(); }
 

@@ -9,9 +9,7 @@ namespace Frostmere {
 CallbackList<std::string> TutorialManagerLegacy::OnShowed;
 bool TutorialManagerLegacy::_iceTutor = true;
 
-void TutorialManagerLegacy::Init() {
-    _iceTutor = LocalStorage::HasStore() ? LocalStorage::GetBool("ice_tutor", true) : true;
-}
+void TutorialManagerLegacy::Init() { _iceTutor = LocalStorage::HasStore() ? LocalStorage::GetBool("ice_tutor", true) : true; }
 
 void TutorialManagerLegacy::ShowIceTutorial() {
     if (_iceTutor) return;

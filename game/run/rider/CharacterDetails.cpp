@@ -26,7 +26,8 @@ void BlinkProcessor::Update() {
     if (_left > 0) return;
     SetClosed(!_closed);
     _left = _closed ? blinkDuration
-                    : std::uniform_real_distribution<float>(blinkInterval.min, std::max(blinkInterval.min, blinkInterval.max))(_random);
+                    : std::uniform_real_distribution<float>(blinkInterval.min,
+                                                            std::max(blinkInterval.min, blinkInterval.max))(_random);
 }
 
 void BoneSway::Awake() {
@@ -58,7 +59,8 @@ void BoneSway::LateUpdate() {
     Engine::Vector3 axis = glm::cross(parentSpaceAxis, Engine::Vector3(0, 1, 0));
     if (glm::dot(axis, axis) < 0.000001f) axis = glm::cross(parentSpaceAxis, Engine::Vector3(1, 0, 0));
     const float degrees = sideAngle * std::sin(sideFrequency * static_cast<float>(GetTime().GameSeconds()));
-    b->GetTransform().SetLocalRotation(glm::angleAxis(glm::radians(degrees), glm::normalize(axis)) * b->GetTransform().LocalRotation());
+    b->GetTransform().SetLocalRotation(glm::angleAxis(glm::radians(degrees), glm::normalize(axis)) *
+                                       b->GetTransform().LocalRotation());
 }
 
 } // namespace Frostmere

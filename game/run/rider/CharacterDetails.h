@@ -12,7 +12,7 @@ namespace Engine {
 class Animator;
 class MeshRenderer;
 class Material;
-}
+} // namespace Engine
 
 namespace Frostmere {
 

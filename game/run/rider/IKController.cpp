@@ -49,8 +49,7 @@ void IKController::Solve() {
         // A limb without a sled point is left where the animation put it.
         if (const Engine::GameObject* point = _sledPoints[i].Get())
             target->GetTransform().SetPositionAndRotation(point->GetTransform().Position(), point->GetTransform().Rotation());
-        else
-            continue;
+        else continue;
         const float weight = i < 2 ? _handsWeight : _legsWeight;
         const LimbChain& chain = _chains[i];
         Engine::GameObject *upper = chain.upper.Get(), *lower = chain.lower.Get(), *end = chain.end.Get();

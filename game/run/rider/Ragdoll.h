@@ -15,7 +15,7 @@ namespace Engine {
 class Animator;
 class Collider;
 class Rigidbody;
-}
+} // namespace Engine
 
 namespace Frostmere {
 

@@ -39,9 +39,8 @@ using Customization::SledLook;
 
 namespace RiderBones {
 const char* Name(Bone bone) {
-    static const char* const names[] = {"Hips",      "Spine",    "Chest", "Head",  "UpperArmL", "ForearmL",
-                                        "HandL",     "UpperArmR", "ForearmR", "HandR", "ThighL", "ShinL",
-                                        "FootL",     "ThighR",   "ShinR", "FootR"};
+    static const char* const names[] = {"Hips",     "Spine", "Chest",  "Head",  "UpperArmL", "ForearmL", "HandL", "UpperArmR",
+                                        "ForearmR", "HandR", "ThighL", "ShinL", "FootL",     "ThighR",   "ShinR", "FootR"};
     return bone < Count ? names[bone] : "";
 }
 } // namespace RiderBones
@@ -54,10 +53,10 @@ struct BoneDef {
 };
 // The standing bind pose, in metres: a child-sized rider about 1.2 m tall.
 const BoneDef BoneDefs[Count] = {
-    {Count, {0, 0.5f, 0}},        {Hips, {0, 0.12f, 0}},       {Spine, {0, 0.16f, 0}},     {Chest, {0, 0.17f, 0}},
-    {Chest, {-0.16f, 0.1f, 0}},   {UpperArmL, {0, -0.2f, 0}},  {ForearmL, {0, -0.18f, 0}}, {Chest, {0.16f, 0.1f, 0}},
-    {UpperArmR, {0, -0.2f, 0}},   {ForearmR, {0, -0.18f, 0}},  {Hips, {-0.08f, -0.03f, 0}}, {ThighL, {0, -0.22f, 0}},
-    {ShinL, {0, -0.22f, 0}},      {Hips, {0.08f, -0.03f, 0}},  {ThighR, {0, -0.22f, 0}},   {ShinR, {0, -0.22f, 0}},
+    {Count, {0, 0.5f, 0}},      {Hips, {0, 0.12f, 0}},      {Spine, {0, 0.16f, 0}},      {Chest, {0, 0.17f, 0}},
+    {Chest, {-0.16f, 0.1f, 0}}, {UpperArmL, {0, -0.2f, 0}}, {ForearmL, {0, -0.18f, 0}},  {Chest, {0.16f, 0.1f, 0}},
+    {UpperArmR, {0, -0.2f, 0}}, {ForearmR, {0, -0.18f, 0}}, {Hips, {-0.08f, -0.03f, 0}}, {ThighL, {0, -0.22f, 0}},
+    {ShinL, {0, -0.22f, 0}},    {Hips, {0.08f, -0.03f, 0}}, {ThighR, {0, -0.22f, 0}},    {ShinR, {0, -0.22f, 0}},
 };
 
 std::string BonePath(Bone bone) {
@@ -88,11 +87,14 @@ public:
         const float length = glm::length(d);
         auto part = Engine::Primitives::Capsule(radius, length + 2 * radius, 12, 4);
         const Matrix4 m = glm::translate(Matrix4(1), (from + to) * 0.5f) * glm::mat4_cast(FromTo({0, 1, 0}, d));
-        Add(*part, m, colour, [&](const Vector3& p) {
-            const float t = glm::dot(p - from, d) / (length * length);
-            const float blend = blendWith == Count ? 0.0f : 0.5f * (1 - glm::smoothstep(0.0f, 0.3f, t));
-            return std::pair<float, Bone>(blend, blendWith);
-        }, bone);
+        Add(
+            *part, m, colour,
+            [&](const Vector3& p) {
+                const float t = glm::dot(p - from, d) / (length * length);
+                const float blend = blendWith == Count ? 0.0f : 0.5f * (1 - glm::smoothstep(0.0f, 0.3f, t));
+                return std::pair<float, Bone>(blend, blendWith);
+            },
+            bone);
     }
     void Rigid(Bone bone, const Engine::Mesh& part, const Matrix4& m, const Color& colour) {
         Add(part, m, colour, [](const Vector3&) { return std::pair<float, Bone>(0.0f, Count); }, bone);
@@ -120,7 +122,8 @@ void AddHat(SkinBuilder& b, const SkinLook& look, const Vector3& head, Bone tipB
     (void)tipBone;
     const Color hat = ToColor(look.hat), trim = ToColor(look.trim);
     auto at = [&](const Vector3& p, const Vector3& s = Vector3(1), const Vector3& euler = Vector3(0)) {
-        return glm::translate(Matrix4(1), head + p) * glm::mat4_cast(Engine::Math::EulerDegrees(euler)) * glm::scale(Matrix4(1), s);
+        return glm::translate(Matrix4(1), head + p) * glm::mat4_cast(Engine::Math::EulerDegrees(euler)) *
+               glm::scale(Matrix4(1), s);
     };
     switch (look.hatShape) {
     case HatShape::Beanie:
@@ -149,7 +152,8 @@ void AddHat(SkinBuilder& b, const SkinLook& look, const Vector3& head, Bone tipB
         b.Rigid(Head, *Engine::Primitives::Cylinder(0.12f, 0.08f, 16), at({0, 0.14f, 0}), hat);
         for (int i = 0; i < 5; ++i) {
             const float a = float(i) * 72 * Engine::Math::Deg2Rad;
-            b.Rigid(Head, *Engine::Primitives::Cone(0.03f, 0.08f, 6), at({0.11f * std::sin(a), 0.22f, 0.11f * std::cos(a)}), hat);  // a cone's origin is its middle
+            b.Rigid(Head, *Engine::Primitives::Cone(0.03f, 0.08f, 6), at({0.11f * std::sin(a), 0.22f, 0.11f * std::cos(a)}),
+                    hat);  // a cone's origin is its middle
         }
         break;
     case HatShape::Ears:
@@ -177,7 +181,8 @@ void AddAccessory(SkinBuilder& b, const SkinLook& look, const std::array<Vector3
         b.Rigid(Head, *Engine::Primitives::Box({0.22f, 0.06f, 0.05f}), m(at[Head] + Vector3(0, 0.16f, 0.12f)), trim);
         break;
     case Accessory::Cape:
-        b.Rigid(Chest, *Engine::Primitives::Box({0.3f, 0.45f, 0.02f}), m(at[Chest] + Vector3(0, -0.05f, -0.16f), {-8, 0, 0}), trim);
+        b.Rigid(Chest, *Engine::Primitives::Box({0.3f, 0.45f, 0.02f}), m(at[Chest] + Vector3(0, -0.05f, -0.16f), {-8, 0, 0}),
+                trim);
         break;
     case Accessory::Backpack:
         b.Rigid(Chest, *Engine::Primitives::Box({0.22f, 0.26f, 0.12f}), m(at[Chest] + Vector3(0, 0.02f, -0.19f)), trim);
@@ -192,8 +197,10 @@ void AddAccessory(SkinBuilder& b, const SkinLook& look, const std::array<Vector3
         b.Rigid(Head, *Engine::Primitives::Cone(0.025f, 0.2f, 6), m(at[Head] + Vector3(0.08f, 0.26f, 0), {0, 0, -25}), trim);
         break;
     case Accessory::Wings:
-        b.Rigid(Chest, *Engine::Primitives::Box({0.35f, 0.2f, 0.02f}), m(at[Chest] + Vector3(-0.2f, 0.08f, -0.17f), {0, 20, 20}), trim);
-        b.Rigid(Chest, *Engine::Primitives::Box({0.35f, 0.2f, 0.02f}), m(at[Chest] + Vector3(0.2f, 0.08f, -0.17f), {0, -20, -20}), trim);
+        b.Rigid(Chest, *Engine::Primitives::Box({0.35f, 0.2f, 0.02f}), m(at[Chest] + Vector3(-0.2f, 0.08f, -0.17f), {0, 20, 20}),
+                trim);
+        b.Rigid(Chest, *Engine::Primitives::Box({0.35f, 0.2f, 0.02f}), m(at[Chest] + Vector3(0.2f, 0.08f, -0.17f), {0, -20, -20}),
+                trim);
         break;
     }
 }
@@ -229,16 +236,17 @@ Engine::AnimationClipPtr MakeClip(const std::string& name, float length, Engine:
     return clip;
 }
 
-const Pose Ride = {{Spine, {12, 0, 0}},     {Head, {-10, 0, 0}},     {ThighL, {-95, 0, -4}}, {ThighR, {-95, 0, 4}},
-                   {ShinL, {75, 0, 0}},      {ShinR, {75, 0, 0}},     {UpperArmL, {-60, 0, -10}},
-                   {UpperArmR, {-60, 0, 10}}, {ForearmL, {-25, 0, 0}}, {ForearmR, {-25, 0, 0}}};
+const Pose Ride = {{Spine, {12, 0, 0}},     {Head, {-10, 0, 0}},    {ThighL, {-95, 0, -4}},     {ThighR, {-95, 0, 4}},
+                   {ShinL, {75, 0, 0}},     {ShinR, {75, 0, 0}},    {UpperArmL, {-60, 0, -10}}, {UpperArmR, {-60, 0, 10}},
+                   {ForearmL, {-25, 0, 0}}, {ForearmR, {-25, 0, 0}}};
 const Pose Stand = {{UpperArmL, {0, 0, -8}}, {UpperArmR, {0, 0, 8}}};
-const Pose SitUp = {{ThighL, {-80, 0, -10}}, {ThighR, {-80, 0, 10}}, {ShinL, {90, 0, 0}}, {ShinR, {90, 0, 0}},
-                    {Spine, {25, 0, 0}},    {UpperArmL, {-30, 0, -20}}, {UpperArmR, {-30, 0, 20}}};
-const Pose Kneel = {{ThighL, {-30, 0, 0}}, {ThighR, {-30, 0, 0}}, {ShinL, {110, 0, 0}}, {ShinR, {110, 0, 0}},
+const Pose SitUp = {{ThighL, {-80, 0, -10}}, {ThighR, {-80, 0, 10}},     {ShinL, {90, 0, 0}},      {ShinR, {90, 0, 0}},
+                    {Spine, {25, 0, 0}},     {UpperArmL, {-30, 0, -20}}, {UpperArmR, {-30, 0, 20}}};
+const Pose Kneel = {{ThighL, {-30, 0, 0}}, {ThighR, {-30, 0, 0}},    {ShinL, {110, 0, 0}},    {ShinR, {110, 0, 0}},
                     {Spine, {45, 0, 0}},   {UpperArmL, {-50, 0, 0}}, {UpperArmR, {-50, 0, 0}}};
 const Pose Cheer = {{UpperArmL, {0, 0, -160}}, {UpperArmR, {0, 0, 160}}, {Head, {-15, 0, 0}}};
-const Pose Shrug = {{UpperArmL, {0, 0, -35}}, {UpperArmR, {0, 0, 35}}, {ForearmL, {-80, 0, 0}}, {ForearmR, {-80, 0, 0}}, {Head, {0, 0, 10}}};
+const Pose Shrug = {
+    {UpperArmL, {0, 0, -35}}, {UpperArmR, {0, 0, 35}}, {ForearmL, {-80, 0, 0}}, {ForearmR, {-80, 0, 0}}, {Head, {0, 0, 10}}};
 const Pose WaveUp = {{UpperArmR, {0, 0, 150}}, {ForearmR, {0, 0, 20}}, {UpperArmL, {0, 0, -8}}};
 const Pose WaveDown = {{UpperArmR, {0, 0, 150}}, {ForearmR, {0, 0, -20}}, {UpperArmL, {0, 0, -8}}};
 const Pose LookL = {{Head, {0, 45, 0}}, {UpperArmL, {0, 0, -8}}, {UpperArmR, {0, 0, 8}}};
@@ -255,7 +263,8 @@ std::shared_ptr<const Engine::AnimatorController> RiderController() {
             {"Idle", MakeClip("Idle", 2.4f, WrapMode::Loop, {{0, Stand}, {1.2f, Breathe}, {2.4f, Stand}})},
             {"Ride", MakeClip("Ride", 1, WrapMode::Loop, {{0, Ride}, {1, Ride}})},
             {"Reset", MakeClip("Reset", 0.5f, WrapMode::Once, {{0, Stand}, {0.5f, Stand}})},
-            {"Pick", MakeClip("Pick", 1.2f, WrapMode::Once, {{0, Stand}, {0.3f, WaveUp}, {0.6f, WaveDown}, {0.9f, WaveUp}, {1.2f, Stand}})},
+            {"Pick", MakeClip("Pick", 1.2f, WrapMode::Once,
+                              {{0, Stand}, {0.3f, WaveUp}, {0.6f, WaveDown}, {0.9f, WaveUp}, {1.2f, Stand}})},
             {"Select", MakeClip("Select", 0.9f, WrapMode::Once, {{0, Stand}, {0.3f, Cheer}, {0.6f, Cheer}, {0.9f, Stand}},
                                 {{0, 0.5f}, {0.3f, 0.62f}, {0.6f, 0.5f}})},
             {"StandUpBack", MakeClip("StandUpBack", 1, WrapMode::Once, {{0, SitUp}, {1, Stand}}, {{0, 0.17f}, {1, 0.5f}})},
@@ -263,7 +272,8 @@ std::shared_ptr<const Engine::AnimatorController> RiderController() {
             {"Cheer", MakeClip("Cheer", 1, WrapMode::Once, {{0, Stand}, {0.3f, Cheer}, {0.7f, Cheer}, {1, Stand}})},
             {"Shrug", MakeClip("Shrug", 1, WrapMode::Once, {{0, Stand}, {0.3f, Shrug}, {0.7f, Shrug}, {1, Stand}})},
             {"LookAround", MakeClip("LookAround", 2, WrapMode::Once, {{0, Stand}, {0.6f, LookL}, {1.3f, LookR}, {2, Stand}})},
-            {"Wave", MakeClip("Wave", 1.2f, WrapMode::Once, {{0, Stand}, {0.3f, WaveUp}, {0.6f, WaveDown}, {0.9f, WaveUp}, {1.2f, Stand}})},
+            {"Wave", MakeClip("Wave", 1.2f, WrapMode::Once,
+                              {{0, Stand}, {0.3f, WaveUp}, {0.6f, WaveDown}, {0.9f, WaveUp}, {1.2f, Stand}})},
         };
         c->defaultState = "Idle";
         auto on = [&](const char* trigger, const char* to, float duration) {
@@ -277,7 +287,8 @@ std::shared_ptr<const Engine::AnimatorController> RiderController() {
         on("Pick", "Pick", 0.15f);
         on("Select", "Select", 0.15f);
         on("Reset", "Reset", 0.15f);
-        for (const char* from : {"Pick", "Select", "Reset", "StandUpBack", "StandUpBelly", "Cheer", "Shrug", "LookAround", "Wave"}) {
+        for (const char* from :
+             {"Pick", "Select", "Reset", "StandUpBack", "StandUpBelly", "Cheer", "Shrug", "LookAround", "Wave"}) {
             Engine::AnimatorTransition t;
             t.from = from;
             t.to = "Idle";
@@ -343,21 +354,25 @@ RiderModel BuildRider(GameObject& parent, const SkinLook& look, int ragdollLayer
     // The body mesh, in the root's space at bind pose, scaled for a stockier or slimmer rider.
     const float girth = std::clamp(look.bodyScale, 0.7f, 1.4f);
     SkinBuilder b(at);
-    const Color coat = ToColor(look.coat), trim = ToColor(look.trim), face = ToColor(look.face), boots = ToColor(look.trim, 0.55f);
+    const Color coat = ToColor(look.coat), trim = ToColor(look.trim), face = ToColor(look.face),
+                boots = ToColor(look.trim, 0.55f);
     b.Limb(Hips, Count, at[Hips] - Vector3(0, 0.04f, 0), at[Spine], 0.13f * girth, trim);
     b.Limb(Spine, Hips, at[Spine], at[Chest], 0.145f * girth, coat);
     b.Limb(Chest, Spine, at[Chest], at[Chest] + Vector3(0, 0.12f, 0), 0.15f * girth, coat);
     b.Rigid(Head, *Engine::Primitives::Sphere(0.13f, 18, 12), glm::translate(Matrix4(1), at[Head] + Vector3(0, 0.1f, 0)), face);
-    b.Rigid(Head, *Engine::Primitives::Sphere(0.025f, 8, 6), glm::translate(Matrix4(1), at[Head] + Vector3(0, 0.08f, 0.13f)), ToColor(look.face, 0.85f));
+    b.Rigid(Head, *Engine::Primitives::Sphere(0.025f, 8, 6), glm::translate(Matrix4(1), at[Head] + Vector3(0, 0.08f, 0.13f)),
+            ToColor(look.face, 0.85f));
     for (const auto& [upper, fore, hand] : {std::tuple{UpperArmL, ForearmL, HandL}, std::tuple{UpperArmR, ForearmR, HandR}}) {
         b.Limb(upper, Chest, at[upper], at[fore], 0.055f * girth, coat);
         b.Limb(fore, upper, at[fore], at[hand], 0.05f * girth, coat);
-        b.Rigid(hand, *Engine::Primitives::Sphere(0.05f, 10, 6), glm::translate(Matrix4(1), at[hand] - Vector3(0, 0.03f, 0)), trim);
+        b.Rigid(hand, *Engine::Primitives::Sphere(0.05f, 10, 6), glm::translate(Matrix4(1), at[hand] - Vector3(0, 0.03f, 0)),
+                trim);
     }
     for (const auto& [thigh, shin, foot] : {std::tuple{ThighL, ShinL, FootL}, std::tuple{ThighR, ShinR, FootR}}) {
         b.Limb(thigh, Hips, at[thigh], at[shin], 0.065f * girth, trim);
         b.Limb(shin, thigh, at[shin], at[foot], 0.055f * girth, trim);
-        b.Rigid(foot, *Engine::Primitives::Box({0.1f, 0.07f, 0.17f}), glm::translate(Matrix4(1), at[foot] + Vector3(0, 0.0f, 0.04f)), boots);
+        b.Rigid(foot, *Engine::Primitives::Box({0.1f, 0.07f, 0.17f}),
+                glm::translate(Matrix4(1), at[foot] + Vector3(0, 0.0f, 0.04f)), boots);
     }
     AddHat(b, look, at[Head], Head);
     AddAccessory(b, look, at);
@@ -511,19 +526,18 @@ Sled& BuildSled(GameObject& parent, const SledLook& look) {
             c.Add("Nose", Engine::Primitives::Cone(width * 0.25f, 0.3f, 12), {0, 0.24f, length * 0.55f}, accent, Vector3(1),
                   Engine::Math::EulerDegrees({90, 0, 0}));
             break;
-        default:
-            c.Add("Deck", Engine::Primitives::Box({width, 0.08f, length}), {0, 0.22f, 0}, deck);
-            break;
+        default: c.Add("Deck", Engine::Primitives::Box({width, 0.08f, length}), {0, 0.22f, 0}, deck); break;
         }
         if (look.shape != SledShape::Saucer) {
             c.Add("RunnerL", Engine::Primitives::Box({0.06f, 0.06f, length * 1.1f}), {-width * 0.44f, 0.05f, 0}, runners);
             c.Add("RunnerR", Engine::Primitives::Box({0.06f, 0.06f, length * 1.1f}), {width * 0.44f, 0.05f, 0}, runners);
             if (look.curledFront)
-                c.Add("Curl", Engine::Primitives::Cylinder(0.1f, width * 0.95f, 12), {0, 0.16f, length * 0.55f}, runners, Vector3(1),
-                      Engine::Math::EulerDegrees({0, 0, 90}));
+                c.Add("Curl", Engine::Primitives::Cylinder(0.1f, width * 0.95f, 12), {0, 0.16f, length * 0.55f}, runners,
+                      Vector3(1), Engine::Math::EulerDegrees({0, 0, 90}));
         }
         for (int s = 0; s < std::clamp(look.stripes, 0, 4); ++s)
-            c.Add("Stripe", Engine::Primitives::Box({width * 1.01f, 0.085f, 0.06f}), {0, 0.225f, -length * 0.3f + 0.15f * float(s)}, accent);
+            c.Add("Stripe", Engine::Primitives::Box({width * 1.01f, 0.085f, 0.06f}),
+                  {0, 0.225f, -length * 0.3f + 0.15f * float(s)}, accent);
         if (level >= 1) {
             c.Add("Rail", Engine::Primitives::Box({0.04f, 0.1f, length * 0.7f}), {-width * 0.5f, 0.3f, 0}, accent);
             c.Add("Rail", Engine::Primitives::Box({0.04f, 0.1f, length * 0.7f}), {width * 0.5f, 0.3f, 0}, accent);
@@ -531,7 +545,8 @@ Sled& BuildSled(GameObject& parent, const SledLook& look) {
         if (level >= 2) c.Add("Fin", Engine::Primitives::Box({0.04f, 0.25f, 0.3f}), {0, 0.38f, -length * 0.45f}, accent);
         if (level >= 3)
             for (float side : {-1.0f, 1.0f})
-                c.Add("Lamp", Engine::Primitives::Sphere(0.05f, 10, 6), {side * width * 0.4f, 0.3f, length * 0.5f}, Color(1, 0.9f, 0.4f, 1));
+                c.Add("Lamp", Engine::Primitives::Sphere(0.05f, 10, 6), {side * width * 0.4f, 0.3f, length * 0.5f},
+                      Color(1, 0.9f, 0.4f, 1));
         GameObject& levelObject = levelsHolder.CreateChild("Level" + std::to_string(level));
         auto& info = levelObject.AddComponent<UpgradeInfo>();
         info.Name = "SLED LEVEL " + std::to_string(level + 1);

@@ -14,9 +14,27 @@ class Skin;
 class Sled;
 
 namespace RiderBones {
-enum Bone { Hips, Spine, Chest, Head, UpperArmL, ForearmL, HandL, UpperArmR, ForearmR, HandR, ThighL, ShinL, FootL, ThighR, ShinR, FootR, Count };
+enum Bone {
+    Hips,
+    Spine,
+    Chest,
+    Head,
+    UpperArmL,
+    ForearmL,
+    HandL,
+    UpperArmR,
+    ForearmR,
+    HandR,
+    ThighL,
+    ShinL,
+    FootL,
+    ThighR,
+    ShinR,
+    FootR,
+    Count
+};
 const char* Name(Bone bone);
-}
+} // namespace RiderBones
 
 struct RiderModel {
     Skin* skin = nullptr;

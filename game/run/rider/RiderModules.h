@@ -24,7 +24,7 @@ class IRiderWardrobe;
 class Ragdoll;
 class Skin;
 class Sled;
-}
+} // namespace Frostmere
 
 namespace Frostmere::Player::Modules {
 

@@ -99,7 +99,8 @@ void Skin::PlayRandomAfterStandUp() {
 void Skin::PlayRandomIdle(std::function<void()> callback) {
     if (_setup.idleClips.empty()) return;
     std::uniform_int_distribution<std::size_t> pick(0, _setup.idleClips.size() - 1);
-    PlayAnimation(_setup.idleClips[pick(_random)], callback ? std::move(callback) : std::function<void()>([this] { CrossFadeToIdle(); }));
+    PlayAnimation(_setup.idleClips[pick(_random)],
+                  callback ? std::move(callback) : std::function<void()>([this] { CrossFadeToIdle(); }));
 }
 
 void Skin::PlayAnimation(const std::string& state, std::function<void()> onComplete) {

@@ -16,7 +16,7 @@ namespace Engine {
 class Animator;
 class Collider;
 class MeshRenderer;
-}
+} // namespace Engine
 
 namespace Frostmere {
 

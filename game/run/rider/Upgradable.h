@@ -39,7 +39,6 @@ protected:
 
 private:
     Engine::Ref<Engine::Component> _prev; // an UpgradeInfo
-
 };
 
 // A virtual camera under a level object that frames it from offset (local), asleep until a showcase.

@@ -63,7 +63,8 @@ void SleddingSounds::Awake() {
     _rigidbody = GetGameObject().GetComponentInParent<Engine::Rigidbody>();
     _playerController = GetGameObject().GetComponentInParent<PlayerController>();
     if (_groundChecker)
-        _groundEnter = _groundChecker->OnEntered.Add([this](Engine::Collider* collider, bool silent) { OnGroundEnter(collider, silent); });
+        _groundEnter = _groundChecker->OnEntered.Add(
+            [this](Engine::Collider* collider, bool silent) { OnGroundEnter(collider, silent); });
 }
 
 void SleddingSounds::OnEnable() {

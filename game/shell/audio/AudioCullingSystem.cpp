@@ -120,7 +120,6 @@ void AudioCullingSystem::Tick() {
                 const float at = _random->Value() * source.Clip()->Length();
                 source.Play();
                 source.SetTime(at); // playing starts at the beginning; move after it
-
             }
             source.SetPriority(InRangePriority);
         } else {

@@ -26,8 +26,8 @@ public:
                                      float minDistance = -1, float volume = -1, float pitch = -1);
 
     // A clip other than the previous one when there are two or more.
-    static std::shared_ptr<Engine::AudioClip> Random(const std::vector<std::shared_ptr<Engine::AudioClip>>& clips,
-                                                     int& index, int previousIndex, Engine::Random& random);
+    static std::shared_ptr<Engine::AudioClip> Random(const std::vector<std::shared_ptr<Engine::AudioClip>>& clips, int& index,
+                                                     int previousIndex, Engine::Random& random);
 };
 
 } // namespace Frostmere

@@ -26,28 +26,23 @@ bool Flag(const Json& j, const char* key, bool fallback) {
 // [min, max] within the limits the asset field allows.
 RangeLimited RangeOf(const Json& j, const char* key, RangeLimited fallback) {
     auto it = j.find(key);
-    if (it == j.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
-        return fallback;
+    if (it == j.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) return fallback;
     return {(*it)[0].get<float>(), (*it)[1].get<float>(), fallback.limitMin, fallback.limitMax};
 }
 
 } // namespace
 
 AudioManagerConfig::AudioManagerConfig(Engine::AudioMixer& mixer, Engine::TweenManager* tweens)
-    : _master(&mixer.Master(), mixer.Master().VolumeParameter()),
-      _music(&mixer.Music(), mixer.Music().VolumeParameter()),
-      _sfx(&mixer.Sfx(), mixer.Sfx().VolumeParameter()),
-      _ambient(&mixer.Ambient(), mixer.Ambient().VolumeParameter()) {
+    : _master(&mixer.Master(), mixer.Master().VolumeParameter()), _music(&mixer.Music(), mixer.Music().VolumeParameter()),
+      _sfx(&mixer.Sfx(), mixer.Sfx().VolumeParameter()), _ambient(&mixer.Ambient(), mixer.Ambient().VolumeParameter()) {
     for (MixerGroup* g : {&_master, &_music, &_sfx, &_ambient}) g->Bind(&mixer, tweens);
 }
 
 std::unique_ptr<AudioManagerConfig> AudioManagerConfig::FromJson(const Json& document, Engine::AudioMixer& mixer,
-                                                                 Engine::AudioClipLibrary& clips,
-                                                                 Engine::TweenManager* tweens) {
+                                                                 Engine::AudioClipLibrary& clips, Engine::TweenManager* tweens) {
     auto config = std::make_unique<AudioManagerConfig>(mixer, tweens);
     if (!document.is_object()) {
-        Engine::Log::WarningOnce("audio-config-shape", "[AudioManager] {} is not an object; using the mixer's groups",
-                                 AssetKey);
+        Engine::Log::WarningOnce("audio-config-shape", "[AudioManager] {} is not an object; using the mixer's groups", AssetKey);
         return config;
     }
     if (auto groups = document.find("groups"); groups != document.end() && groups->is_object()) {
@@ -67,8 +62,7 @@ std::unique_ptr<AudioManagerConfig> AudioManagerConfig::FromJson(const Json& doc
             if (auto k = it->find("volumeKey"); k != it->end() && k->is_string()) key = k->get<std::string>();
             *slot = MixerGroup(group, key);
             slot->Bind(&mixer, tweens);
-            if (auto s = it->find("startDecibels"); s != it->end() && s->is_number())
-                mixer.SetFloat(key, s->get<float>());
+            if (auto s = it->find("startDecibels"); s != it->end() && s->is_number()) mixer.SetFloat(key, s->get<float>());
         }
     }
     if (auto sounds = document.find("sounds"); sounds != document.end() && sounds->is_object()) {
@@ -102,8 +96,7 @@ std::unique_ptr<AudioManagerConfig> AudioManagerConfig::FromJson(const Json& doc
 }
 
 std::unique_ptr<AudioManagerConfig> AudioManagerConfig::Load(const std::filesystem::path& file, Engine::AudioMixer& mixer,
-                                                             Engine::AudioClipLibrary& clips,
-                                                             Engine::TweenManager* tweens) {
+                                                             Engine::AudioClipLibrary& clips, Engine::TweenManager* tweens) {
     std::ifstream in(file);
     Json document = in ? Json::parse(in, nullptr, false) : Json();
     if (!in || document.is_discarded()) {

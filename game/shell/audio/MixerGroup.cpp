@@ -21,8 +21,8 @@ void MixerGroup::SetVolume(float volume, float duration, float delay) {
         Apply(volume);
         return;
     }
-    _volumeTween = _tweens->To<float>([this] { return Volume(); }, [this](const float& v) { Apply(v); }, volume, duration)
-                       .SetDelay(delay);
+    _volumeTween =
+        _tweens->To<float>([this] { return Volume(); }, [this](const float& v) { Apply(v); }, volume, duration).SetDelay(delay);
 }
 
 void MixerGroup::Apply(float volume) {

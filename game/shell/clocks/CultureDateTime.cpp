@@ -53,7 +53,10 @@ Tokens Split(std::string_view text) {
             t.after.push_back(i < text.size() ? text[i] : '\0');
             continue;
         }
-        constexpr std::array<std::pair<std::string_view, int>, 10> halves{{{"a.m.", 1}, {"p.m.", 2}, {"am", 1}, {"pm", 2},
+        constexpr std::array<std::pair<std::string_view, int>, 10> halves{{{"a.m.", 1},
+                                                                           {"p.m.", 2},
+                                                                           {"am", 1},
+                                                                           {"pm", 2},
                                                                            {"\xE4\xB8\x8A\xE5\x8D\x88", 1},  // 上午
                                                                            {"\xE4\xB8\x8B\xE5\x8D\x88", 2},  // 下午
                                                                            {"\xE5\x8D\x88\xE5\x89\x8D", 1},  // 午前
@@ -125,9 +128,8 @@ std::optional<DateTime> ParseCultureDateTime(std::string_view text, std::string_
         hour = hour % 12 + (t.half == 2 ? 12 : 0);
     }
     if (month > 12 || day > 31 || hour > 23 || minute > 59 || second > 59) return std::nullopt;
-    return DateTime::TryFromParts(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day),
-                                  static_cast<int>(hour), static_cast<int>(minute), static_cast<int>(second), fraction,
-                                  DateTimeKind::Unspecified);
+    return DateTime::TryFromParts(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day), static_cast<int>(hour),
+                                  static_cast<int>(minute), static_cast<int>(second), fraction, DateTimeKind::Unspecified);
 }
 
 } // namespace Frostmere

@@ -79,19 +79,18 @@ TimeSpan TimeSpan::FromSeconds(double seconds) {
 
 std::optional<DateTime> DateTime::TryFromParts(int year, int month, int day, int hour, int minute, int second,
                                                std::int64_t fractionTicks, DateTimeKind kind) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || fractionTicks < 0 ||
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour < 0 ||
+        hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || fractionTicks < 0 ||
         fractionTicks >= TimeSpan::TicksPerSecond)
         return std::nullopt;
-    const std::int64_t days =
-        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + DaysFromYear1ToEpoch;
+    const std::int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+                              DaysFromYear1ToEpoch;
     return DateTime(days * TimeSpan::TicksPerDay + hour * TimeSpan::TicksPerHour + minute * TimeSpan::TicksPerMinute +
                         second * TimeSpan::TicksPerSecond + fractionTicks,
                     kind);
 }
 
-DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute, int second, int millisecond,
-                             DateTimeKind kind) {
+DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute, int second, int millisecond, DateTimeKind kind) {
     auto value = TryFromParts(year, month, day, hour, minute, second,
                               static_cast<std::int64_t>(millisecond) * TimeSpan::TicksPerMillisecond, kind);
     if (!value) throw std::out_of_range("DateTime: fields outside the calendar");
@@ -137,8 +136,8 @@ DateTime DateTime::ToUniversalTime() const {
 
 std::string DateTime::ToRoundTrip() const {
     const Civil c = CivilOf(_ticks);
-    std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:07}", c.year, c.month, c.day, Hour(),
-                                   Minute(), Second(), _ticks % TimeSpan::TicksPerSecond);
+    std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:07}", c.year, c.month, c.day, Hour(), Minute(),
+                                   Second(), _ticks % TimeSpan::TicksPerSecond);
     if (_kind == DateTimeKind::Utc) {
         text += 'Z';
     } else if (_kind == DateTimeKind::Local) {
@@ -151,13 +150,13 @@ std::string DateTime::ToRoundTrip() const {
 
 std::optional<DateTime> DateTime::ParseRoundTrip(std::string_view text) {
     int year, month, day;
-    if (!Digits(text, 0, 4, year) || text.size() < 10 || text[4] != '-' || !Digits(text, 5, 2, month) ||
-        text[7] != '-' || !Digits(text, 8, 2, day))
+    if (!Digits(text, 0, 4, year) || text.size() < 10 || text[4] != '-' || !Digits(text, 5, 2, month) || text[7] != '-' ||
+        !Digits(text, 8, 2, day))
         return std::nullopt;
     if (text.size() == 10) return TryFromParts(year, month, day, 0, 0, 0, 0, DateTimeKind::Unspecified);
     int hour, minute, second;
-    if (text[10] != 'T' || !Digits(text, 11, 2, hour) || text.size() < 19 || text[13] != ':' ||
-        !Digits(text, 14, 2, minute) || text[16] != ':' || !Digits(text, 17, 2, second))
+    if (text[10] != 'T' || !Digits(text, 11, 2, hour) || text.size() < 19 || text[13] != ':' || !Digits(text, 14, 2, minute) ||
+        text[16] != ':' || !Digits(text, 17, 2, second))
         return std::nullopt;
     std::size_t at = 19;
     std::int64_t fraction = 0;
@@ -178,8 +177,8 @@ std::optional<DateTime> DateTime::ParseRoundTrip(std::string_view text) {
     if (!value) return std::nullopt;
     if (zone == "Z") return value;
     int offsetHours, offsetMinutes;
-    if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || !Digits(zone, 1, 2, offsetHours) ||
-        zone[3] != ':' || !Digits(zone, 4, 2, offsetMinutes) || offsetHours > 14 || offsetMinutes > 59)
+    if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || !Digits(zone, 1, 2, offsetHours) || zone[3] != ':' ||
+        !Digits(zone, 4, 2, offsetMinutes) || offsetHours > 14 || offsetMinutes > 59)
         return std::nullopt;
     const std::int64_t offset = (offsetHours * 60 + offsetMinutes) * TimeSpan::TicksPerMinute;
     const std::int64_t utcTicks = zone[0] == '+' ? value->Ticks() - offset : value->Ticks() + offset;

@@ -34,12 +34,11 @@ public:
     static constexpr std::int64_t UnixEpochTicks = 621'355'968'000'000'000;
 
     constexpr DateTime() = default;
-    constexpr explicit DateTime(std::int64_t ticks, DateTimeKind kind = DateTimeKind::Unspecified)
-        : _ticks(ticks), _kind(kind) {}
+    constexpr explicit DateTime(std::int64_t ticks, DateTimeKind kind = DateTimeKind::Unspecified) : _ticks(ticks), _kind(kind) {}
 
     // Throws std::out_of_range for fields outside the calendar.
-    static DateTime FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                              int millisecond = 0, DateTimeKind kind = DateTimeKind::Unspecified);
+    static DateTime FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int millisecond = 0,
+                              DateTimeKind kind = DateTimeKind::Unspecified);
     static std::optional<DateTime> TryFromParts(int year, int month, int day, int hour, int minute, int second,
                                                 std::int64_t fractionTicks, DateTimeKind kind);
     // nullopt outside years 1 to 9999.

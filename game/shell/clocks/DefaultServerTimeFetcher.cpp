@@ -72,8 +72,7 @@ FetchCancel DefaultServerTimeFetcher::FetchServerEpochAsync(Callback onDone) {
         }
         auto epoch = TryParseEpoch(r.body);
         if (!epoch && verbose)
-            Engine::Log::Warning("[ServerTimeProvider] Failed to parse server response as epoch: {}",
-                                 Printable(Trim(r.body)));
+            Engine::Log::Warning("[ServerTimeProvider] Failed to parse server response as epoch: {}", Printable(Trim(r.body)));
         onDone(epoch);
     });
     Engine::HttpClient* http = &_http;

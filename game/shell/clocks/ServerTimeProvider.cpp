@@ -75,8 +75,7 @@ void ServerTimeProvider::OnResult(std::optional<std::int64_t> epoch) {
 
 DateTime ServerTimeProvider::UtcNow() const {
     if (!_isServerTimeValid)
-        throw std::logic_error(
-            "ServerTimeProvider.UtcNow read while server time is invalid — check IsServerTimeValid first.");
+        throw std::logic_error("ServerTimeProvider.UtcNow read while server time is invalid — check IsServerTimeValid first.");
     const float elapsed = static_cast<float>(_realtime()) - _realtimeSinceStartupAtFetch;
     return DateTime::FromUnixSeconds(_serverEpochAtFetch)->AddSeconds(elapsed) + _offset.Offset();
 }

@@ -86,8 +86,9 @@ void Store(Mark& mark, const char* key, bool force) {
 
 // The candidate, or the mark carried forward by the counter when the candidate is behind it.
 std::int64_t Guard(Mark& mark, std::int64_t candidate, double mono, const char* key) {
-    const std::int64_t floor =
-        mark.ticks == 0 ? 0 : mark.ticks + static_cast<std::int64_t>((mono - mark.mono) * TimeSpan::TicksPerSecond);
+    const std::int64_t floor = mark.ticks == 0
+                                   ? 0
+                                   : mark.ticks + static_cast<std::int64_t>((mono - mark.mono) * TimeSpan::TicksPerSecond);
     if (candidate < floor) return floor;
     mark.ticks = candidate;
     mark.mono = mono;

@@ -26,16 +26,14 @@ void TimeProvidersInstaller::Install(Engine::ContainerBuilder& builder) {
     builder.Register<TimeProviderCheatOffset>(Lifetime::Single).AsSelf();
     // Every consumer gets its own fetcher.
     builder
-        .Register<DefaultServerTimeFetcher>(Lifetime::Transient,
-                                            [this](Engine::Container&) {
-                                                return std::make_unique<DefaultServerTimeFetcher>(_http, _settings);
-                                            })
+        .Register<DefaultServerTimeFetcher>(
+            Lifetime::Transient,
+            [this](Engine::Container&) { return std::make_unique<DefaultServerTimeFetcher>(_http, _settings); })
         .As<IServerTimeFetcher>();
     builder
-        .Register<SystemTimeProvider>(Lifetime::Single,
-                                      [](Engine::Container& c) {
-                                          return std::make_unique<SystemTimeProvider>(c.Resolve<TimeProviderCheatOffset>());
-                                      })
+        .Register<SystemTimeProvider>(
+            Lifetime::Single,
+            [](Engine::Container& c) { return std::make_unique<SystemTimeProvider>(c.Resolve<TimeProviderCheatOffset>()); })
         .As<ITimeProvider>();
     // Not under ITimeProvider, although it is one: that key means the device clock.
     builder

@@ -40,8 +40,7 @@ enum class CoreServiceRow : int {
 
 class TimeProvidersInstaller final : public Engine::IInstaller {
 public:
-    TimeProvidersInstaller(Engine::HttpClient& http, ServerTimeSettings settings)
-        : _http(http), _settings(std::move(settings)) {}
+    TimeProvidersInstaller(Engine::HttpClient& http, ServerTimeSettings settings) : _http(http), _settings(std::move(settings)) {}
     void Install(Engine::ContainerBuilder& builder) override;
     bool HasTimeServer() const { return !_settings.address.empty(); }
 

@@ -12,7 +12,6 @@
 namespace Frostmere {
 namespace {
 
-
 // Every asset label of the static lookup, with the currency that carries it.
 // The icon is the interface's sprite of the currency: pickups, flights and reward lines draw it.
 struct CurrencyEntry {
@@ -58,8 +57,7 @@ CurrencyAssets::CurrencyAssets(TimersManager& timers) {
                                                               EconomyInt("rv_limit_refill_amount", 3));
             if (id == "_rv_tickets") _rewardedTickets = limit.get();
             _owned.push_back(std::move(limit));
-        } else
-            _owned.push_back(std::make_unique<Currency>(id, e.name));
+        } else _owned.push_back(std::make_unique<Currency>(id, e.name));
         _owned.back()->SetIcon(e.icon);
     }
     for (auto& c : _owned) {
@@ -88,9 +86,9 @@ CurrencyAssets::~CurrencyAssets() {
 namespace {
 
 void RaiseRefill(const CurrencyRefillTransaction& t) {
-    EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(
-        t.currency, static_cast<TransactionType>(t.transactionType), t.transactionAmount, t.transactionReason,
-        t.buttonID, t.buttonName, t.location, t.isBatched));
+    EventBus<CurrencyTransactionEvent>::Raise(
+        CurrencyTransactionEvent(t.currency, static_cast<TransactionType>(t.transactionType), t.transactionAmount,
+                                 t.transactionReason, t.buttonID, t.buttonName, t.location, t.isBatched));
 }
 
 Engine::Task<void> RaiseWhenReady(Engine::TaskScheduler& scheduler, std::function<bool()> isReady,

@@ -18,7 +18,7 @@ void AppLifecycleService::Start() {
     if (parsed) {
         // Older versions wrote the device's local time in its culture's form, without a zone.
         _firstLaunchDate = parsed->Kind() == DateTimeKind::Utc ? *parsed
-                                                                : parsed->WithKind(DateTimeKind::Local).ToUniversalTime();
+                                                               : parsed->WithKind(DateTimeKind::Local).ToUniversalTime();
         LocalStorage::SetString(Key, _firstLaunchDate.ToRoundTrip());
         Engine::Log::Info("[UserProfile] Migrated legacy date to UTC.");
         return;

@@ -18,7 +18,9 @@ int AttemptTracker::PerLevelCount() {
     return 0;
 }
 
-void AttemptTracker::Start() { _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &AttemptTracker::OnGameStateChanged)); }
+void AttemptTracker::Start() {
+    _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &AttemptTracker::OnGameStateChanged));
+}
 
 void AttemptTracker::Dispose() { _subscriptions.clear(); }
 

@@ -12,7 +12,9 @@ void CoreRunCounterLocalStorage::Save(int totalCoreRuns) { LocalStorage::SetInt(
 CoreRunCounter::CoreRunCounter(ICoreRunCounterStorage& storage, std::function<bool()> isEventActive)
     : _storage(storage), _isEventActive(std::move(isEventActive)), _total(storage.Load()) {}
 
-void CoreRunCounter::Start() { _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &CoreRunCounter::OnGameStateChanged)); }
+void CoreRunCounter::Start() {
+    _subscriptions.push_back(EventBus<GameStateChangedEvent>::Register(this, &CoreRunCounter::OnGameStateChanged));
+}
 
 void CoreRunCounter::Dispose() { _subscriptions.clear(); }
 

@@ -37,8 +37,7 @@ std::optional<int> ParseCount(std::string_view text) {
 std::string DailyCoreRunsLocalStorage::Load() { return LocalStorage::GetString(Key); }
 void DailyCoreRunsLocalStorage::Save(const std::string& serializedRuns) { LocalStorage::SetString(Key, serializedRuns); }
 
-DailyCoreRunsService::DailyCoreRunsService(ICoreRunCounter& runs, const ITimeProvider& time,
-                                           IDailyCoreRunsStorage& storage)
+DailyCoreRunsService::DailyCoreRunsService(ICoreRunCounter& runs, const ITimeProvider& time, IDailyCoreRunsStorage& storage)
     : _runs(runs), _time(time), _storage(storage), _days(Parse(storage.Load())) {}
 
 DailyCoreRunsService::~DailyCoreRunsService() { Dispose(); }
@@ -47,9 +46,7 @@ void DailyCoreRunsService::Start() {
     if (!_subscription.Connected()) _subscription = _runs.RunRegistered().Add([this] { OnRunRegistered(); });
 }
 
-void DailyCoreRunsService::Dispose() {
-    _subscription.Release();
-}
+void DailyCoreRunsService::Dispose() { _subscription.Release(); }
 
 DailyCoreRunsService::Entries DailyCoreRunsService::Parse(const std::string& text) {
     Entries days;

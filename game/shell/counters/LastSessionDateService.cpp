@@ -25,9 +25,7 @@ void LastSessionDateService::Dispose() {
     StopWaiting();
 }
 
-void LastSessionDateService::StopWaiting() {
-    _validSubscription.Release();
-}
+void LastSessionDateService::StopWaiting() { _validSubscription.Release(); }
 
 void LastSessionDateService::OnGameStateChanged(const GameStateChangedEvent& event) {
     if (event.state == GameState::Play) OnRunStarted();

@@ -14,8 +14,7 @@ Currencies::Currencies(const std::vector<Currency*>& currencies) {
 
 Currency& Currencies::Get(const std::string& id) const {
     auto it = _byId.find(id);
-    if (it == _byId.end())
-        throw std::logic_error("No currency with ID \"" + id + "\" found in SerializedCurrencyReferences.");
+    if (it == _byId.end()) throw std::logic_error("No currency with ID \"" + id + "\" found in SerializedCurrencyReferences.");
     return *it->second;
 }
 

@@ -22,8 +22,7 @@ int Currency::GetCountToSpawn(int count) {
     return std::max(1, static_cast<int>(std::nearbyint(pieces)));
 }
 
-void Currency::EmitAsync(const Engine::Vector3& position, int amount, const Engine::Vector3& up,
-                         std::function<void()> onDone) {
+void Currency::EmitAsync(const Engine::Vector3& position, int amount, const Engine::Vector3& up, std::function<void()> onDone) {
     if (amount <= 0 || (!_presenter && !_worldFountain)) {
         if (onDone) onDone();
         return;

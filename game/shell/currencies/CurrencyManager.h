@@ -13,9 +13,14 @@ namespace Frostmere {
 
 class CurrencyManager {
 public:
-    static constexpr std::array<std::string_view, 8> CurrencyLabels = {
-        "Coins", "Diamonds", "Gems", "Tickets", "EventSoftCurrency", "EventProgress", "RewardedChestKeyLimit",
-        "RewardedTicketsLimit"};
+    static constexpr std::array<std::string_view, 8> CurrencyLabels = {"Coins",
+                                                                       "Diamonds",
+                                                                       "Gems",
+                                                                       "Tickets",
+                                                                       "EventSoftCurrency",
+                                                                       "EventProgress",
+                                                                       "RewardedChestKeyLimit",
+                                                                       "RewardedTicketsLimit"};
 
     using Loader = std::function<std::vector<Currency*>(std::string_view label)>;
     static void SetLoader(Loader loader);

@@ -40,9 +40,7 @@ void RestorableCurrency::SetTransactionSink(ICurrencyTransactionSink* sink) {
     }
 }
 
-bool RestorableCurrency::IsRefillEnabled() const {
-    return RestoreCount() > 0 && RestoreDuration() > 0 && MaxValue() > 0;
-}
+bool RestorableCurrency::IsRefillEnabled() const { return RestoreCount() > 0 && RestoreDuration() > 0 && MaxValue() > 0; }
 
 int RestorableCurrency::GetCountToSpawn(int count) { return MaxValue() == 0 ? 0 : Currency::GetCountToSpawn(count); }
 

@@ -18,8 +18,8 @@ class RestorableCurrency : public Currency {
 public:
     using IntSetting = std::function<int()>;
 
-    RestorableCurrency(TimersManager& timers, std::string id, std::string name, std::int32_t defaultValue,
-                       IntSetting maxCount, IntSetting restoreDuration, IntSetting restoreCount);
+    RestorableCurrency(TimersManager& timers, std::string id, std::string name, std::int32_t defaultValue, IntSetting maxCount,
+                       IntSetting restoreDuration, IntSetting restoreCount);
     ~RestorableCurrency() override;
 
     // Read afresh on every use, so a remote change applies at once.

@@ -12,9 +12,7 @@ public:
           _ticketsFeatureActivationLevel(std::move(ticketsFeatureActivationLevel)) {}
 
     bool IsTicketsFeatureEnabled() const { return _isTicketsFeatureEnabled && _isTicketsFeatureEnabled() != 0; }
-    int TicketsFeatureActivationLevel() const {
-        return _ticketsFeatureActivationLevel ? _ticketsFeatureActivationLevel() : 0;
-    }
+    int TicketsFeatureActivationLevel() const { return _ticketsFeatureActivationLevel ? _ticketsFeatureActivationLevel() : 0; }
     // The rule every feature applies: enabled, and the player has reached the activation level.
     bool IsTicketsFeatureActive(int overallLevelNumber) const {
         return IsTicketsFeatureEnabled() && overallLevelNumber >= TicketsFeatureActivationLevel();

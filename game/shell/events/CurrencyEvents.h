@@ -22,8 +22,8 @@ struct CurrencyTransactionEvent : IEvent {
     bool isBatched = false;
 
     CurrencyTransactionEvent() = default;
-    CurrencyTransactionEvent(Currency* c, TransactionType type, std::int32_t amount, std::string reason,
-                             std::string button, std::string name, std::string where, bool batched)
+    CurrencyTransactionEvent(Currency* c, TransactionType type, std::int32_t amount, std::string reason, std::string button,
+                             std::string name, std::string where, bool batched)
         : currency(c), transactionType(type), transactionAmount(amount), transactionReason(std::move(reason)),
           buttonID(std::move(button)), buttonName(std::move(name)), location(std::move(where)), isBatched(batched) {}
 };

@@ -117,7 +117,8 @@ public:
             if (pool._depth == 0) {
                 _items = &pool._outer;
             } else {
-                if (pool._depth > pool._nested.size()) pool._nested.push_back(std::make_unique<std::vector<EventBinding<A...>>>());
+                if (pool._depth > pool._nested.size())
+                    pool._nested.push_back(std::make_unique<std::vector<EventBinding<A...>>>());
                 _items = pool._nested[pool._depth - 1].get();
             }
             ++pool._depth;
@@ -267,8 +268,7 @@ private:
     static Engine::Connection AddOrRemove(Target* target, M method, bool add) {
         using Traits = Detail::MemberTraits<M>;
         using C = typename Traits::Class;
-        static_assert(std::is_base_of_v<C, Target> || std::is_same_v<C, Target>,
-                      "The method must belong to the target's type");
+        static_assert(std::is_base_of_v<C, Target> || std::is_same_v<C, Target>, "The method must belong to the target's type");
         C* object = target; // the same identity whichever pointer type the caller holds
         if constexpr (Traits::Arity == 1) {
             static_assert(std::is_invocable_v<M, C*, const T&>, "The method must take the event record");

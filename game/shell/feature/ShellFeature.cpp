@@ -50,7 +50,8 @@ void ShellFeature::Prepare(Engine::Runtime& runtime, LaunchContext& context) {
     auto* renderer = runtime.GetSystem<Engine::Renderer>();
     if (renderer) _frameRate = std::make_unique<WindowFrameRateTarget>(renderer->GetWindow(), *_device);
     // Headless runs keep the size they were asked for.
-    if (renderer && !context.headless) _display = std::make_unique<WindowDisplayTarget>(renderer->GetWindow(), context.windowSizeAsked);
+    if (renderer && !context.headless)
+        _display = std::make_unique<WindowDisplayTarget>(renderer->GetWindow(), context.windowSizeAsked);
     RegisterShellComponents(runtime.Components());
     ShellServicesSetup setup;
     setup.runtime = &runtime;
@@ -76,13 +77,14 @@ void ShellFeature::AddStartupSteps(Engine::GameObject& startup, LaunchContext& c
 void ShellFeature::AddToGameScene(GameSceneBuilder& b, LaunchContext&) {
     using Engine::Lifetime;
     Engine::Runtime& runtime = b.Scene().GetRuntime();
-    b.CoreServices().SetRow(CoreServiceRow::AppLifecycleService, [culture = (_device ? *_device : Engine::DeviceInfo()).Culture()](Engine::ContainerBuilder& c) {
+    b.CoreServices().SetRow(CoreServiceRow::AppLifecycleService,
+                            [culture = (_device ? *_device : Engine::DeviceInfo()).Culture()](Engine::ContainerBuilder& c) {
         // clang-format off
         c.Register<AppLifecycleService>(Lifetime::Single,
                                         [culture](Engine::Container&) { return std::make_unique<AppLifecycleService>(culture); })
             .As<IAppLifecycleProvider, Engine::IStartable>();
         // clang-format on
-    });
+                            });
     b.CoreServices().SetRow(CoreServiceRow::AudioCullingSystem, [&runtime](Engine::ContainerBuilder& c) {
         // clang-format off
         c.Register<Runtime::Core::Audio::AudioCullingSystem>(

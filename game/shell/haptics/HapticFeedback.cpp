@@ -25,9 +25,7 @@ Haptic::IContinuousHaptic& HapticFeedback::Continuous() {
     return *_mainModule->ContinuousHaptic();
 }
 
-float HapticFeedback::Now() const {
-    return _environment.unscaledTime ? static_cast<float>(_environment.unscaledTime()) : 0.0f;
-}
+float HapticFeedback::Now() const { return _environment.unscaledTime ? static_cast<float>(_environment.unscaledTime()) : 0.0f; }
 
 bool HapticFeedback::MayTap() {
     if (!Settings::Haptic()) return false;

@@ -14,8 +14,9 @@ namespace {
 
 Engine::InputAction* Find(Engine::PlayerInput& playerInput, std::string_view actionName) {
     Engine::InputAction* action = playerInput.FindAction(actionName);
-    if (!action) Engine::Log::WarningOnce(std::string("input-action:") + std::string(actionName),
-                                          "[PlayerInputExtensions] No input action {}", actionName);
+    if (!action)
+        Engine::Log::WarningOnce(std::string("input-action:") + std::string(actionName),
+                                 "[PlayerInputExtensions] No input action {}", actionName);
     return action;
 }
 
@@ -34,12 +35,13 @@ bool PlayerInputExtensions::IsZero(const Engine::Vector2& v) {
 }
 
 PlayerInputBinding PlayerInputExtensions::Bind(Engine::PlayerInput& playerInput, std::string_view actionName,
-                                 CallbackList<bool>& events) {
+                                               CallbackList<bool>& events) {
     return OnPerformedAndCanceled(playerInput, actionName,
                                   [&events](const Engine::InputCallbackContext& c) { events(c.ReadButton()); });
 }
 
-PlayerInputBinding PlayerInputExtensions::Bind(Engine::PlayerInput& playerInput, std::string_view actionName, ButtonEvents& events) {
+PlayerInputBinding PlayerInputExtensions::Bind(Engine::PlayerInput& playerInput, std::string_view actionName,
+                                               ButtonEvents& events) {
     return OnPerformedAndCanceled(playerInput, actionName, [&events](const Engine::InputCallbackContext& c) {
         const bool pressed = c.ReadButton();
         events.OnUpdated(pressed);
@@ -48,7 +50,8 @@ PlayerInputBinding PlayerInputExtensions::Bind(Engine::PlayerInput& playerInput,
     });
 }
 
-PlayerInputBinding PlayerInputExtensions::Bind(Engine::PlayerInput& playerInput, std::string_view actionName, StickEvents& events) {
+PlayerInputBinding PlayerInputExtensions::Bind(Engine::PlayerInput& playerInput, std::string_view actionName,
+                                               StickEvents& events) {
     return OnPerformedAndCanceled(playerInput, actionName,
                                   [&events](const Engine::InputCallbackContext& c) { events.SetValue(c.ReadVector2()); });
 }

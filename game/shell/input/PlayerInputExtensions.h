@@ -28,9 +28,12 @@ class PlayerInputExtensions {
 public:
     static bool IsZero(const Engine::Vector2& v);
     // Empty (and a warning) when the action does not exist.
-    [[nodiscard]] static PlayerInputBinding Bind(Engine::PlayerInput& playerInput, std::string_view actionName, CallbackList<bool>& events);
-    [[nodiscard]] static PlayerInputBinding Bind(Engine::PlayerInput& playerInput, std::string_view actionName, ButtonEvents& events);
-    [[nodiscard]] static PlayerInputBinding Bind(Engine::PlayerInput& playerInput, std::string_view actionName, StickEvents& events);
+    [[nodiscard]] static PlayerInputBinding Bind(Engine::PlayerInput& playerInput, std::string_view actionName,
+                                                 CallbackList<bool>& events);
+    [[nodiscard]] static PlayerInputBinding Bind(Engine::PlayerInput& playerInput, std::string_view actionName,
+                                                 ButtonEvents& events);
+    [[nodiscard]] static PlayerInputBinding Bind(Engine::PlayerInput& playerInput, std::string_view actionName,
+                                                 StickEvents& events);
     static void Unbind(PlayerInputBinding& binding);
 };
 

@@ -11,13 +11,9 @@
 namespace Frostmere {
 namespace {
 
-Engine::TweenManager* Tweens(Engine::Runtime* runtime) {
-    return runtime ? runtime->GetSystem<Engine::TweenManager>() : nullptr;
-}
+Engine::TweenManager* Tweens(Engine::Runtime* runtime) { return runtime ? runtime->GetSystem<Engine::TweenManager>() : nullptr; }
 
-float UnscaledNow(Engine::Runtime* runtime) {
-    return runtime ? static_cast<float>(runtime->GetTime().UnscaledSeconds()) : 0.0f;
-}
+float UnscaledNow(Engine::Runtime* runtime) { return runtime ? static_cast<float>(runtime->GetTime().UnscaledSeconds()) : 0.0f; }
 
 } // namespace
 
@@ -34,11 +30,11 @@ void LoadingScreenManager::Awake() {
     }
 }
 
-void LoadingScreenManager::OnEnable() { _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &LoadingScreenManager::OnLevelLoaded)); }
-
-void LoadingScreenManager::OnDisable() {
-    _subscriptions.clear();
+void LoadingScreenManager::OnEnable() {
+    _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, &LoadingScreenManager::OnLevelLoaded));
 }
+
+void LoadingScreenManager::OnDisable() { _subscriptions.clear(); }
 
 void LoadingScreenManager::OnDestroy() {
     if (s_owner != this) return;
@@ -62,8 +58,8 @@ void LoadingScreenManager::FadeIn(std::function<void()> callback) {
         return;
     }
     s_canvasGroup->SetActive(true);
-    s_tween = tweens->To<float>([] { return s_canvasGroup->Alpha(); }, [](const float& a) { s_canvasGroup->SetAlpha(a); },
-                                1.0f, s_duration);
+    s_tween = tweens->To<float>([] { return s_canvasGroup->Alpha(); }, [](const float& a) { s_canvasGroup->SetAlpha(a); }, 1.0f,
+                                s_duration);
     if (callback) s_tween.OnComplete(std::move(callback));
 }
 
@@ -85,8 +81,9 @@ void LoadingScreenManager::StartFadeOut() {
         s_canvasGroup->SetActive(false);
         return;
     }
-    s_tween = tweens->To<float>([] { return s_canvasGroup->Alpha(); }, [](const float& a) { s_canvasGroup->SetAlpha(a); },
-                                0.0f, s_duration)
+    s_tween = tweens
+                  ->To<float>([] { return s_canvasGroup->Alpha(); }, [](const float& a) { s_canvasGroup->SetAlpha(a); }, 0.0f,
+                              s_duration)
                   .OnComplete([] {
                       if (s_canvasGroup) s_canvasGroup->SetActive(false);
                   });

@@ -22,9 +22,10 @@ void Squish::Do(float impactForce) {
         return;
     }
     Engine::Ref<Engine::GameObject> ref = target;
-    _tween = tweens->To<Engine::Vector3>([ref] { return ref->GetTransform().LocalScale(); },
-                                         [ref](const Engine::Vector3& scale) { ref->GetTransform().SetLocalScale(scale); },
-                                         _baseScale, restoreTime)
+    _tween = tweens
+                 ->To<Engine::Vector3>([ref] { return ref->GetTransform().LocalScale(); },
+                                       [ref](const Engine::Vector3& scale) { ref->GetTransform().SetLocalScale(scale); },
+                                       _baseScale, restoreTime)
                  .SetEase(restoreEase)
                  .SetTarget(Engine::Ref<Engine::Object>(object));
 }

@@ -14,8 +14,9 @@ void TimeManager::SetTimeScale(float value, float duration, Engine::Ease ease) {
         return;
     }
     Engine::Runtime* runtime = _runtime;
-    _tween = tweens->To<float>([runtime] { return runtime->GetTime().TimeScale(); },
-                               [runtime](const float& s) { runtime->GetTime().SetTimeScale(s); }, value, duration)
+    _tween = tweens
+                 ->To<float>([runtime] { return runtime->GetTime().TimeScale(); },
+                             [runtime](const float& s) { runtime->GetTime().SetTimeScale(s); }, value, duration)
                  .SetEase(ease);
 }
 

@@ -56,15 +56,15 @@ void TransitionManager::Run(float rotation, float duration, float widthStart, st
         return;
     }
     Engine::MaterialPtr wipe = s_material;
-    auto offset = tweens->To<float>([] { return 0.0f; },
-                                    [wipe](const float& v) { wipe->Values().SetFloat("_OffsetX", 1 - 2 * v); }, 1.0f,
-                                    duration)
+    auto offset = tweens
+                      ->To<float>([] { return 0.0f; }, [wipe](const float& v) { wipe->Values().SetFloat("_OffsetX", 1 - 2 * v); },
+                                  1.0f, duration)
                       .SetEase(Engine::Ease::Linear);
-    auto width = tweens->To<float>([] { return 0.0f; },
-                                   [wipe](const float& v) {
-                                       wipe->Values().SetFloat("_Width", std::clamp(1 - 0.99f * v, 0.01f, 1.0f));
-                                   },
-                                   1.0f, duration)
+    auto width = tweens
+                     ->To<float>(
+                         [] { return 0.0f; },
+                         [wipe](const float& v) { wipe->Values().SetFloat("_Width", std::clamp(1 - 0.99f * v, 0.01f, 1.0f)); },
+                         1.0f, duration)
                      .SetEase(Engine::Ease::Linear);
     s_sequence = tweens->MakeSequence();
     s_sequence.Insert(0, offset).Insert(duration * widthStart, width);

@@ -28,8 +28,8 @@ Polygon Clip(const Polygon& in, Engine::Vector2 a, float b) {
 
 } // namespace
 
-std::vector<Engine::UiVertex> WipeQuadGraphic::BuildTriangles(const Engine::Material& material, float width,
-                                                              float height, const Engine::Color& color) {
+std::vector<Engine::UiVertex> WipeQuadGraphic::BuildTriangles(const Engine::Material& material, float width, float height,
+                                                              const Engine::Color& color) {
     std::vector<Engine::UiVertex> triangles;
     if (width <= 0 || height <= 0) return triangles;
     const auto& v = material.Values();

@@ -60,9 +60,8 @@ void DisplaySettings::NextResolution() {
     auto it = std::find(sizes.begin(), sizes.end(), _resolution);
     if (it == sizes.end()) {
         // A size of the command line's: on to the next larger one that is offered.
-        it = std::find_if(sizes.begin(), sizes.end(), [](const DisplayResolution& r) {
-            return r.width * r.height > _resolution.width * _resolution.height;
-        });
+        it = std::find_if(sizes.begin(), sizes.end(),
+                          [](const DisplayResolution& r) { return r.width * r.height > _resolution.width * _resolution.height; });
         SetResolution(it == sizes.end() ? sizes.front() : *it);
         return;
     }

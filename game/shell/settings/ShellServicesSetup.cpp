@@ -17,7 +17,8 @@ void ConfigureShellServices(const ShellServicesSetup& setup) {
     audio.audio = setup.audio;
     audio.tweens = setup.tweens;
     if (setup.audio) {
-        audio.loadConfigs = [system = setup.audio, tweens = setup.tweens, file = setup.content / "config" / "AudioManagerConfig.json"] {
+        audio.loadConfigs = [system = setup.audio, tweens = setup.tweens,
+                             file = setup.content / "config" / "AudioManagerConfig.json"] {
             std::vector<std::unique_ptr<Audio::AudioManagerConfig>> configs;
             configs.push_back(Audio::AudioManagerConfig::Load(file, system->Mixer(), system->Clips(), tweens));
             return configs;
@@ -25,8 +26,7 @@ void ConfigureShellServices(const ShellServicesSetup& setup) {
     }
     AudioManager::SetEnvironment(std::move(audio));
 
-    Settings::SetEnvironment(
-        {setup.frameRate, setup.tweens, setup.subscribeRemoteConfig, setup.setUpPublisher, setup.display});
+    Settings::SetEnvironment({setup.frameRate, setup.tweens, setup.subscribeRemoteConfig, setup.setUpPublisher, setup.display});
     TimeManager::SetRuntime(runtime);
     StartupHooks::AddShellHooks(setup.deviceRegion, setup.requestCountryCode);
 }

@@ -9,9 +9,7 @@
 
 namespace Frostmere {
 
-std::vector<StartupHooks::Entry>& StartupHooks::Group(StartupHookGroup group) {
-    return _groups[static_cast<int>(group)];
-}
+std::vector<StartupHooks::Entry>& StartupHooks::Group(StartupHookGroup group) { return _groups[static_cast<int>(group)]; }
 
 void StartupHooks::Add(StartupHookGroup group, std::string name, Hook hook) {
     if (hook) Group(group).push_back({std::move(name), std::move(hook)});

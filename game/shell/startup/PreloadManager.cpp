@@ -62,8 +62,8 @@ Engine::Task<> PreloadManager::RunPhase(LoadType phase) {
         }
         if (!ref) continue;
         if (timedOut) {
-            Engine::Log::Warning("{}: {} did not get ready within {:.0f}s; carrying on without it.", Name,
-                                 module->ModuleName(), module->TimeoutSeconds);
+            Engine::Log::Warning("{}: {} did not get ready within {:.0f}s; carrying on without it.", Name, module->ModuleName(),
+                                 module->TimeoutSeconds);
             continue;
         }
         Engine::Log::Info("{}: {} {}ing complete.", Name, module->ModuleName(), PhaseName(phase));
@@ -78,7 +78,8 @@ Engine::Task<> PreloadManager::RunStartup() {
     [](PreloadManager* self) -> Engine::Task<> {
         co_await self->RunPhase(LoadType::Postload);
         Engine::Log::Info("{}: Postloading complete.", Name);
-    }(this).Forget();
+    }(this)
+                                    .Forget();
     co_await SceneRoutine();
 }
 

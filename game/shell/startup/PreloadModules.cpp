@@ -95,10 +95,8 @@ Engine::Task<> AssetCatalogPreloadModule::CatalogUpdateRoutine() {
     }
     Engine::Log::Info("{}: Updated {} catalog(s) ({}).", ModuleName(), catalogs.size(), update->status);
     if (CatalogAnalytics) {
-        if (update->succeeded)
-            CatalogAnalytics->TrackCatalogUpdateCompleted();
-        else
-            CatalogAnalytics->TrackCatalogUpdateFailed(update->error);
+        if (update->succeeded) CatalogAnalytics->TrackCatalogUpdateCompleted();
+        else CatalogAnalytics->TrackCatalogUpdateFailed(update->error);
     }
 }
 

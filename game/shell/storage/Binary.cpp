@@ -106,7 +106,7 @@ bool Binary::LoadInto(std::string_view key, const Reader& read) {
         }
         if (legacy)
             Engine::Log::WarningOnce(fmt::format("Binary.legacy:{}", key),
-                                  "[Binary] \"{}\" has no checksum yet; it gets one at its next save", key);
+                                     "[Binary] \"{}\" has no checksum yet; it gets one at its next save", key);
         return true;
     };
     std::string currentWhy, previousWhy;

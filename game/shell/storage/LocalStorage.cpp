@@ -47,10 +47,9 @@ void Write(std::string_view key, F&& write) {
 }
 
 constexpr std::array<std::string_view, 7> DayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                       "Thursday", "Friday", "Saturday"};
-constexpr std::array<std::string_view, 12> MonthNames = {"January", "February", "March",     "April",
-                                                          "May",     "June",     "July",      "August",
-                                                          "September", "October", "November", "December"};
+                                                      "Thursday", "Friday", "Saturday"};
+constexpr std::array<std::string_view, 12> MonthNames = {"January", "February", "March",     "April",   "May",      "June",
+                                                         "July",    "August",   "September", "October", "November", "December"};
 
 std::string TimerKey(std::string_view key) { return std::string(key) + "_timer"; }
 
@@ -92,8 +91,8 @@ std::optional<TimeSpan> ParseTimeSpan(std::string_view text) {
     }
     if (text.size() < 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
     int h, m, s;
-    if (!ParseInt(text.substr(0, 2), h) || !ParseInt(text.substr(3, 2), m) || !ParseInt(text.substr(6, 2), s) ||
-        h > 23 || m > 59 || s > 59 || h < 0 || m < 0 || s < 0)
+    if (!ParseInt(text.substr(0, 2), h) || !ParseInt(text.substr(3, 2), m) || !ParseInt(text.substr(6, 2), s) || h > 23 ||
+        m > 59 || s > 59 || h < 0 || m < 0 || s < 0)
         return std::nullopt;
     std::int64_t fraction = 0;
     if (text.size() > 8) {
@@ -143,8 +142,8 @@ void LocalStorage::ReportSaveFailed(std::string_view what, std::string_view erro
     const bool announced = !IsSaving();
     state.recordsFailing = true;
     if (announced) return;
-    Engine::Log::Error("[LocalStorage] Progress cannot be saved ({}: {}); it is kept in memory and saved again later",
-                       what, error);
+    Engine::Log::Error("[LocalStorage] Progress cannot be saved ({}: {}); it is kept in memory and saved again later", what,
+                       error);
     state.savingChanged(false);
 }
 Engine::Connection LocalStorage::AddOnSavingChanged(std::function<void(bool)> callback) {
@@ -226,16 +225,14 @@ void LocalStorage::SetVector3(std::string_view key, const Engine::Vector3& value
 }
 
 Engine::Vector3 LocalStorage::GetVector3(std::string_view key) {
-    return {GetFloat(std::string(key) + "_x", 0), GetFloat(std::string(key) + "_y", 0),
-            GetFloat(std::string(key) + "_z", 0)};
+    return {GetFloat(std::string(key) + "_x", 0), GetFloat(std::string(key) + "_y", 0), GetFloat(std::string(key) + "_z", 0)};
 }
 
 std::string LocalStorage::FormatDateTime(DateTime value) {
     const TimeSpan time = value.TimeOfDay();
     const std::int64_t fraction = time.ticks % TimeSpan::TicksPerSecond;
-    std::string text = fmt::format("{}, {:02} {} {:04}|{:02}:{:02}:{:02}",
-                                   DayNames[static_cast<std::size_t>(value.DayOfWeek())], value.Day(),
-                                   MonthNames[static_cast<std::size_t>(value.Month() - 1)], value.Year(),
+    std::string text = fmt::format("{}, {:02} {} {:04}|{:02}:{:02}:{:02}", DayNames[static_cast<std::size_t>(value.DayOfWeek())],
+                                   value.Day(), MonthNames[static_cast<std::size_t>(value.Month() - 1)], value.Year(),
                                    value.Hour(), value.Minute(), value.Second());
     if (fraction != 0) text += fmt::format(".{:07}", fraction);
     return text;

@@ -31,7 +31,8 @@ public:
     static constexpr const char* VersionKey = "Version";
 
     enum class Reading { Lenient, Strict };
-    explicit RecordCodec(int version = 1, Reading reading = Reading::Lenient) : _version(version), _strict(reading == Reading::Strict) {}
+    explicit RecordCodec(int version = 1, Reading reading = Reading::Lenient)
+        : _version(version), _strict(reading == Reading::Strict) {}
 
     // clang-format off
     // A whole number within [low, high]: beyond them it reads as the nearest bound; missing or not
@@ -186,7 +187,8 @@ public:
     // whole number.
     static std::optional<std::int64_t> Integer(const Json* v) {
         if (!v || !v->is_number_integer()) return std::nullopt;
-        if (v->is_number_unsigned() && v->template get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        if (v->is_number_unsigned() &&
+            v->template get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
             return std::numeric_limits<std::int64_t>::max();
         return v->template get<std::int64_t>();
     }

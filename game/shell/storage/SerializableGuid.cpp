@@ -11,8 +11,8 @@ namespace Frostmere {
 namespace {
 
 std::uint32_t ReadLe32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
+           static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 void WriteLe32(std::uint8_t* p, std::uint32_t v) {
@@ -66,8 +66,7 @@ std::string SerializableGuid::ToString() const {
     const Bytes b = ToBytes();
     return fmt::format("{:02x}{:02x}{:02x}{:02x}-{:02x}{:02x}-{:02x}{:02x}-{:02x}{:02x}-"
                        "{:02x}{:02x}{:02x}{:02x}{:02x}{:02x}",
-                       b[3], b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
-                       b[15]);
+                       b[3], b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
 }
 
 std::optional<SerializableGuid> SerializableGuid::Parse(std::string_view text) {
@@ -80,8 +79,8 @@ std::optional<SerializableGuid> SerializableGuid::Parse(std::string_view text) {
         hyphens = false;
     } else if (text.size() == 36) {
         body = text;
-    } else if (text.size() == 38 && ((text.front() == '{' && text.back() == '}') ||
-                                     (text.front() == '(' && text.back() == ')'))) {
+    } else if (text.size() == 38 &&
+               ((text.front() == '{' && text.back() == '}') || (text.front() == '(' && text.back() == ')'))) {
         body = text.substr(1, 36);
     } else {
         return std::nullopt;
@@ -100,7 +99,7 @@ std::optional<SerializableGuid> SerializableGuid::Parse(std::string_view text) {
         ++i;
     }
     if (count != 16) return std::nullopt;
-    const Bytes bytes = {digits[3], digits[2], digits[1], digits[0], digits[5],  digits[4],  digits[7],  digits[6],
+    const Bytes bytes = {digits[3], digits[2], digits[1],  digits[0],  digits[5],  digits[4],  digits[7],  digits[6],
                          digits[8], digits[9], digits[10], digits[11], digits[12], digits[13], digits[14], digits[15]};
     return FromBytes(bytes);
 }

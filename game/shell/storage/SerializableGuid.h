@@ -18,8 +18,7 @@ public:
     using Bytes = std::array<std::uint8_t, 16>;
 
     constexpr SerializableGuid() = default;
-    constexpr SerializableGuid(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
-        : _a(a), _b(b), _c(c), _d(d) {}
+    constexpr SerializableGuid(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) : _a(a), _b(b), _c(c), _d(d) {}
 
     static SerializableGuid FromBytes(const Bytes& bytes);
     Bytes ToBytes() const;

@@ -17,8 +17,7 @@ public:
 
     static std::vector<std::uint8_t> Encode(std::span<const TimerRecord> timers);
     // nullopt (and the reason in error, when given) for anything that is not a whole, intact file.
-    static std::optional<std::vector<TimerRecord>> Decode(std::span<const std::uint8_t> bytes,
-                                                          std::string* error = nullptr);
+    static std::optional<std::vector<TimerRecord>> Decode(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 };
 
 } // namespace Frostmere

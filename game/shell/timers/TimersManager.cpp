@@ -39,8 +39,7 @@ void TimersManager::Load() {
         std::shared_ptr<Timer> existing;
         if (TryGetTimer(record.key, existing)) {
             // The timers read so far stay; the rest are dropped and the next save rewrites the file.
-            Engine::Log::Error("[Timers Manager]: An item with the same key has already been added. Key: {}",
-                               record.key);
+            Engine::Log::Error("[Timers Manager]: An item with the same key has already been added. Key: {}", record.key);
             break;
         }
         record.isPaused = false;
@@ -71,8 +70,7 @@ std::shared_ptr<Timer> TimersManager::Start(const std::string& key, float durati
 }
 
 void TimersManager::Remove(const std::string& key) {
-    _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [&](const auto& t) { return t->Key() == key; }),
-                  _timers.end());
+    _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [&](const auto& t) { return t->Key() == key; }), _timers.end());
 }
 
 void TimersManager::SaveNow() {

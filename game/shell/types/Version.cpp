@@ -5,8 +5,7 @@
 namespace Frostmere {
 
 Version::Version(std::int32_t major, std::int32_t minor) : _parts{major, minor, -1, -1}, _count(2) {}
-Version::Version(std::int32_t major, std::int32_t minor, std::int32_t build)
-    : _parts{major, minor, build, -1}, _count(3) {}
+Version::Version(std::int32_t major, std::int32_t minor, std::int32_t build) : _parts{major, minor, build, -1}, _count(3) {}
 Version::Version(std::int32_t major, std::int32_t minor, std::int32_t build, std::int32_t revision)
     : _parts{major, minor, build, revision}, _count(4) {}
 

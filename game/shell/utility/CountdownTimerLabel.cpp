@@ -43,8 +43,7 @@ void CountdownTimerLabel::ShowText() {
     const std::string time = TimeFormatting::Format(timerFormat, std::chrono::duration<double>(_secondsRemaining));
     // A plain replacement: the format comes from content and is never a format string.
     std::string text = format;
-    for (auto at = text.find("{0}"); at != std::string::npos; at = text.find("{0}", at + time.size()))
-        text.replace(at, 3, time);
+    for (auto at = text.find("{0}"); at != std::string::npos; at = text.find("{0}", at + time.size())) text.replace(at, 3, time);
     label->SetText(text);
 }
 

@@ -12,8 +12,7 @@ public:
     static void SetDecimalSeparator(char separator) { _decimalSeparator = separator; }
 
     static float LinearGrowthWithDegradation(int i, float b, float growthRate = 1.0f, float degradationFactor = 0.95f);
-    static float CalculatePartedLinearGrowth(int level, float baseValue = 10.0f, int parts = 5,
-                                             float substepMultiplier = 1.0f);
+    static float CalculatePartedLinearGrowth(int level, float baseValue = 10.0f, int parts = 5, float substepMultiplier = 1.0f);
     static float CalculateCubicGrowth(int level);
 
 private:

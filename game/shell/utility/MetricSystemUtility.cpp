@@ -9,13 +9,10 @@ bool MetricSystemUtility::IsImperialCountry(std::string_view code) {
     static const char* const ImperialCountries[] = {"US", "GB", "LR"};
     std::string upper(code);
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    return std::any_of(std::begin(ImperialCountries), std::end(ImperialCountries),
-                       [&](const char* c) { return upper == c; });
+    return std::any_of(std::begin(ImperialCountries), std::end(ImperialCountries), [&](const char* c) { return upper == c; });
 }
 
-void MetricSystemUtility::InitCountryCode(std::string_view deviceRegion) {
-    _isImperial = IsImperialCountry(deviceRegion);
-}
+void MetricSystemUtility::InitCountryCode(std::string_view deviceRegion) { _isImperial = IsImperialCountry(deviceRegion); }
 
 void MetricSystemUtility::SetCountryCode(std::string_view code) {
     _isImperial = IsImperialCountry(code);

@@ -33,15 +33,15 @@ Engine::Task<> WaitForClip(Engine::Runtime& runtime, Engine::TaskScheduler& sche
 
 } // namespace
 
-void PlayAnimation(Engine::Runtime& runtime, IAnimator& animator, const AnimationClipInfo& clip,
-                   Engine::Ref<Engine::Object> host, float transitionDuration, std::function<void()> onComplete,
-                   std::function<void()> independentCallback) {
+void PlayAnimation(Engine::Runtime& runtime, IAnimator& animator, const AnimationClipInfo& clip, Engine::Ref<Engine::Object> host,
+                   float transitionDuration, std::function<void()> onComplete, std::function<void()> independentCallback) {
     if (transitionDuration > 0) animator.CrossFade(clip.name, transitionDuration);
     else animator.Play(clip.name);
     if (!onComplete && !independentCallback) return;
     auto* scheduler = runtime.GetSystem<Engine::TaskScheduler>();
     if (!host || !scheduler) {
-        Engine::Log::WarningOnce("play-animation-host", "[Extensions] PlayAnimation needs a live host and a task scheduler for its callbacks");
+        Engine::Log::WarningOnce("play-animation-host",
+                                 "[Extensions] PlayAnimation needs a live host and a task scheduler for its callbacks");
         return;
     }
     WaitForClip(runtime, *scheduler, animator, clip, Engine::CancellationToken::ForOwner(host), std::move(onComplete),

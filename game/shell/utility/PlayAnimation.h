@@ -33,8 +33,8 @@ struct AnimationClipInfo {
 };
 
 // host: the object whose life the waiting flow follows (the animator's own object).
-void PlayAnimation(Engine::Runtime& runtime, IAnimator& animator, const AnimationClipInfo& clip,
-                   Engine::Ref<Engine::Object> host, float transitionDuration = 0.15f,
-                   std::function<void()> onComplete = {}, std::function<void()> independentCallback = {});
+void PlayAnimation(Engine::Runtime& runtime, IAnimator& animator, const AnimationClipInfo& clip, Engine::Ref<Engine::Object> host,
+                   float transitionDuration = 0.15f, std::function<void()> onComplete = {},
+                   std::function<void()> independentCallback = {});
 
 } // namespace Frostmere

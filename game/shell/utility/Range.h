@@ -36,10 +36,8 @@ struct RangeLimited {
     RangeLimited() = default;
     // Lower bounds are tested first, as the clamps have always worked.
     RangeLimited(float minimum, float maximum, float limitMinimum, float limitMaximum)
-        : min(ClampLowerFirst(minimum, limitMinimum, limitMaximum)),
-          max(ClampLowerFirst(maximum, minimum, limitMaximum)),
-          limitMin(limitMinimum),
-          limitMax(limitMaximum) {}
+        : min(ClampLowerFirst(minimum, limitMinimum, limitMaximum)), max(ClampLowerFirst(maximum, minimum, limitMaximum)),
+          limitMin(limitMinimum), limitMax(limitMaximum) {}
 
 private:
     static float ClampLowerFirst(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }

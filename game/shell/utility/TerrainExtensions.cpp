@@ -5,8 +5,7 @@
 
 namespace Frostmere {
 
-float TerrainExtensions::GetTextureFactor(const ITerrainSplatSource& terrain, const Engine::Vector3& position,
-                                          int layerIndex) {
+float TerrainExtensions::GetTextureFactor(const ITerrainSplatSource& terrain, const Engine::Vector3& position, int layerIndex) {
     if (layerIndex < 0 || layerIndex > 3) return 0;
     const int width = terrain.AlphamapWidth();
     const int height = terrain.AlphamapHeight();

@@ -14,7 +14,8 @@ int TerrainSplatSource::AlphamapWidth() const {
     if (!t || !t->Data()) return 0;
     const auto& data = *t->Data();
     const int resolution = data.AlphamapResolution();
-    const auto needed = static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution) * Engine::TerrainData::SplatLayers;
+    const auto needed = static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution) *
+                        Engine::TerrainData::SplatLayers;
     return data.Alphamap().size() >= needed ? resolution : 0;
 }
 

@@ -22,7 +22,8 @@ void CopyParticles(const Engine::ParticleSystem& from, Engine::ParticleSystem& t
 void CloneTree(const Engine::GameObject& from, Engine::GameObject& to) {
     to.GetTransform().SetLocalRotation(from.GetTransform().LocalRotation());
     to.GetTransform().SetLocalScale(from.GetTransform().LocalScale());
-    if (auto* system = from.GetComponent<Engine::ParticleSystem>()) CopyParticles(*system, to.AddComponent<Engine::ParticleSystem>());
+    if (auto* system = from.GetComponent<Engine::ParticleSystem>())
+        CopyParticles(*system, to.AddComponent<Engine::ParticleSystem>());
     for (const auto& child : from.Children()) {
         auto& copy = to.CreateChild(child->Name());
         copy.GetTransform().SetLocalPosition(child->GetTransform().LocalPosition());

@@ -35,7 +35,8 @@ ConsumableBoosterRemoteData ConsumableBoosterConfig::RemoteData() const {
     const nlohmann::json* document = nullptr;
     if (_lookUp) {
         document = _lookUp(_remoteDataId);
-    } else if (const auto* data = Database::DatabaseController::TryGetData<Database::DataJson<Database::JsonDocument>>(_remoteDataId)) {
+    } else if (const auto* data = Database::DatabaseController::TryGetData<Database::DataJson<Database::JsonDocument>>(
+                   _remoteDataId)) {
         document = &data->ParsedData().Value;
     }
     if (!document) {
@@ -52,8 +53,8 @@ ConsumableBoosterRemoteData ConsumableBoosterConfig::RemoteData() const {
         return {};
     }
     if (!problem.empty())
-        Engine::Log::WarningOnce("DoubleBooster.problem:" + _remoteDataId + problem, "[DoubleBooster] {}: {}; its default is kept",
-                                 _remoteDataId, problem);
+        Engine::Log::WarningOnce("DoubleBooster.problem:" + _remoteDataId + problem,
+                                 "[DoubleBooster] {}: {}; its default is kept", _remoteDataId, problem);
     return *data;
 }
 
@@ -78,9 +79,7 @@ std::vector<ConsumableBoosterProductData*> ConsumableBoosterConfig::AllConsumabl
     return all;
 }
 
-bool ConsumableBoosterConfig::OwnsLegacyProduct() const {
-    return _legacyBoosterProduct && _legacyBoosterProduct->IsPurchased();
-}
+bool ConsumableBoosterConfig::OwnsLegacyProduct() const { return _legacyBoosterProduct && _legacyBoosterProduct->IsPurchased(); }
 
 bool ConsumableBoosterConfig::HasBoosterUpgrade() const { return _boosterUpgrade && _boosterUpgrade->Value() > 0; }
 
@@ -115,7 +114,8 @@ ConsumableBoosterProductData* ConsumableBoosterController::SoldBooster() const {
 void ConsumableBoosterController::Initialize() {
     if (_initialized) return;
     _initialized = true;
-    _connections.push_back(EventBus<BoosterStateChangedEvent>::Register(this, &ConsumableBoosterController::OnBoosterStateChanged));
+    _connections.push_back(
+        EventBus<BoosterStateChangedEvent>::Register(this, &ConsumableBoosterController::OnBoosterStateChanged));
     _connections.push_back(EventBus<RestartEvent>::Register(this, &ConsumableBoosterController::OnRestart));
     for (auto* product : _config.AllConsumableProducts()) {
         // Sold while the consumable offer is on; the grant is made here.

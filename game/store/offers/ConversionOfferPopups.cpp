@@ -41,7 +41,8 @@ void BoosterOfferPopup::Enqueue(const std::string& reason) { _view->Show(reason)
 bool BoosterOfferPopup::IsCurrent() const { return _view->IsCurrent(); }
 void BoosterOfferPopup::Close() { _view->Close(); }
 void BoosterOfferPopup::Purchase(IAPProductData& product) {
-    if (_store) BuyFromPopup(*_store, product, &_view->GetGameObject(), "double_rocket_booster_consumable", "Double Booster Popup");
+    if (_store)
+        BuyFromPopup(*_store, product, &_view->GetGameObject(), "double_rocket_booster_consumable", "Double Booster Popup");
 }
 CallbackList<>& BoosterOfferPopup::OnPurchaseClicked() { return _view->BuyClicked; }
 CallbackList<>& BoosterOfferPopup::OnCloseClicked() { return _view->CloseClicked; }

@@ -97,8 +97,9 @@ T& BuildButton(UI::ScreenKit& kit, Engine::GameObject& panel, const char* name, 
 
 } // namespace
 
-ConversionOfferViews BuildConversionOfferScreens(UI::ScreenKit& kit, Engine::GameObject& popupLayer, Engine::GameObject& offersArea,
-                                                 const Currencies& currencies, ProductCatalog& catalog) {
+ConversionOfferViews BuildConversionOfferScreens(UI::ScreenKit& kit, Engine::GameObject& popupLayer,
+                                                 Engine::GameObject& offersArea, const Currencies& currencies,
+                                                 ProductCatalog& catalog) {
     OfferPopupView* built[3] = {};
     int next = 0;
     for (const auto& [id, band] : {std::pair{ConversionOfferViews::BoosterPopupId, Palette::Blue},
@@ -108,9 +109,9 @@ ConversionOfferViews BuildConversionOfferScreens(UI::ScreenKit& kit, Engine::Gam
     FillLegacyPopup(*built[1], catalog.FindById(ShippedProductIds::DoubleBooster));
     std::vector<LimitedTimeOfferProductData*> tiers;
     for (const char* id : ShippedProductIds::LimitedOffers) tiers.push_back(catalog.FindAs<LimitedTimeOfferProductData>(id));
-    auto& limited = BuildLimitedOfferPopUp(kit, popupLayer, ConversionOfferViews::LimitedPopupId,
-                                           {{&currencies.Gems(), "gem"}, {&currencies.Coins(), "coin"}, {&currencies.Tickets(), "ticket"}},
-                                           tiers);
+    auto& limited = BuildLimitedOfferPopUp(
+        kit, popupLayer, ConversionOfferViews::LimitedPopupId,
+        {{&currencies.Gems(), "gem"}, {&currencies.Coins(), "coin"}, {&currencies.Tickets(), "ticket"}}, tiers);
 
     auto& limitedButton = BuildButton<LimitedOfferButton>(kit, offersArea, "LimitedOfferButton", "LIMITED", 40);
     limitedButton.textDefaultColor = Palette::Gold;

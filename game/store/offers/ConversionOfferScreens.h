@@ -35,7 +35,8 @@ struct ConversionOfferViews {
     RepurchaseOfferButton& dealButton;
 };
 
-ConversionOfferViews BuildConversionOfferScreens(UI::ScreenKit& kit, Engine::GameObject& popupLayer, Engine::GameObject& offersArea,
-                                                 const Currencies& currencies, ProductCatalog& catalog);
+ConversionOfferViews BuildConversionOfferScreens(UI::ScreenKit& kit, Engine::GameObject& popupLayer,
+                                                 Engine::GameObject& offersArea, const Currencies& currencies,
+                                                 ProductCatalog& catalog);
 
 } // namespace Frostmere::Store

@@ -205,24 +205,26 @@ void ConversionOffersFeature::AddToGameScene(GameSceneBuilder& builder, LaunchCo
     builder.SetInstaller(std::make_unique<ConversionOffersInstaller>(_keepings->booster));
     const auto& screens = builder.Shared<UI::GameScreens>();
     auto& catalog = builder.Shared<ProductCatalog>();
-    const ConversionOfferViews views =
-        BuildConversionOfferScreens(builder.Shared<UI::ScreenKit>(), screens.popupManager->GetGameObject(), *screens.menu->OffersArea(),
-                                    context.currencies->Lookup(), catalog);
+    const ConversionOfferViews views = BuildConversionOfferScreens(
+        builder.Shared<UI::ScreenKit>(), screens.popupManager->GetGameObject(), *screens.menu->OffersArea(),
+        context.currencies->Lookup(), catalog);
     // The store's blocks: the auto-triple perk's and the permanent booster's follow the other offers',
     // the consumable booster's have a section of their own.
     auto& blocks = builder.Shared<ShopBlockKit>();
     builder.Scope().AddSceneComponent(SlotBlockRegistration(
-        blocks.OfferBlock(ShopBlockId(ShopBlockSlot::Perk), UI::Palette::Blue, {ShopSection::Specials, -40}), ShopBlockSlot::Perk));
-    const BoosterShopBlocks booster{blocks.OfferBlock("double_booster_consumable", UI::Palette::Blue, {ShopSection::Boosters, -30}),
-                                    blocks.OfferBlock("double_booster_bundle", UI::Palette::Blue, {ShopSection::Boosters, -20}),
-                                    blocks.OfferBlock(DoubleRocketBoosterOfferController::BlockId, UI::Palette::Blue,
-                                                      {ShopSection::Specials, -10})};
+        blocks.OfferBlock(ShopBlockId(ShopBlockSlot::Perk), UI::Palette::Blue, {ShopSection::Specials, -40}),
+        ShopBlockSlot::Perk));
+    const BoosterShopBlocks booster{
+        blocks.OfferBlock("double_booster_consumable", UI::Palette::Blue, {ShopSection::Boosters, -30}),
+        blocks.OfferBlock("double_booster_bundle", UI::Palette::Blue, {ShopSection::Boosters, -20}),
+        blocks.OfferBlock(DoubleRocketBoosterOfferController::BlockId, UI::Palette::Blue, {ShopSection::Specials, -10})};
     builder.Scope().AddSceneComponent([views, &catalog, booster](Engine::ContainerBuilder& b) {
         for (auto* view : {&booster.consumable, &booster.bundle, &booster.permanent})
             b.RegisterInstance(*view->GetGameObject().GetComponent<ShopBlockEntry>()).As<IShopBlock>();
         b.RegisterInstance(std::make_unique<BoosterShopBlocks>(booster)).AsSelf();
         b.RegisterInstance(views.boosterPopup).As<IConsumableBoosterPopup>();
-        b.RegisterInstance(std::make_unique<LimitedOfferViews>(LimitedOfferViews{views.limitedPopup, views.limitedButton})).AsSelf();
+        b.RegisterInstance(std::make_unique<LimitedOfferViews>(LimitedOfferViews{views.limitedPopup, views.limitedButton}))
+            .AsSelf();
         b.RegisterInstance(std::make_unique<RepurchaseOfferViews>(RepurchaseOfferViews{views.repurchasePopup, views.dealButton}))
             .AsSelf();
         // clang-format off

@@ -78,9 +78,8 @@ void LimitedOfferController::Start() {
         if (!_storeReview) _purchased = _activeOffer->OnPurchased.Add([this] { OnOfferPurchase(); });
     }
     if (_activeOffer)
-        _activeOffer->SetOwnerCheck([this] {
-            return _storeReview || _attached || _timers.Exists(LIMITED_OFFER_TIMER_KEY) || _popup.IsLastChanceOpen();
-        });
+        _activeOffer->SetOwnerCheck(
+            [this] { return _storeReview || _attached || _timers.Exists(LIMITED_OFFER_TIMER_KEY) || _popup.IsLastChanceOpen(); });
     // In review mode every tier can be picked in the popup and bought.
     if (_storeReview && _activeOffer)
         for (auto* tier : {cheapOffer, midOffer, expensiveOffer})
@@ -102,7 +101,8 @@ void LimitedOfferController::Dispose() {
 }
 
 bool LimitedOfferController::CanShowOffer() const {
-    const bool levelGate = _progression.OverallLevelIndex() + 1 >= proposeOnLevel || (_storeReview && _attempts.TotalAttempts() > 0);
+    const bool levelGate = _progression.OverallLevelIndex() + 1 >= proposeOnLevel ||
+                           (_storeReview && _attempts.TotalAttempts() > 0);
     return levelGate && _isOfferEnabled && _activeOffer && !_activeOffer->IsPurchased() &&
            !LocalStorage::GetBool(LIMITED_OFFER_WAS_SHOWN_KEY, false);
 }

@@ -82,8 +82,8 @@ public:
     float hidePopUpDelay = 1;
     Store::LimitedTimeOfferProductData *cheapOffer = nullptr, *midOffer = nullptr, *expensiveOffer = nullptr;
 
-    LimitedOfferController(const ILevelsProgressionTracker& progression, const IAttemptTracker& attempts,
-                           LimitedOfferViews views, ITimerService& timers, const Engine::Time* time);
+    LimitedOfferController(const ILevelsProgressionTracker& progression, const IAttemptTracker& attempts, LimitedOfferViews views,
+                           ITimerService& timers, const Engine::Time* time);
     ~LimitedOfferController() override { Dispose(); }
 
     void LoadRemoteConfigs(const LimitedOfferRemote& remote);

@@ -31,9 +31,10 @@ void UiTransitionEffect::SetTransitionRate(float rate) {
 void LimitedOfferPopUp::Bind() {
     if (_bound) return;
     _bound = true;
-    if (iapItemUI.buy) iapItemUI.buy->_onClick.AddPersistentListener([this] {
-        if (_product) BuyClicked(*_product);
-    });
+    if (iapItemUI.buy)
+        iapItemUI.buy->_onClick.AddPersistentListener([this] {
+            if (_product) BuyClicked(*_product);
+        });
     for (auto* helper : storeReviewHelpers)
         if (helper && helper->button) helper->button->_onClick.AddPersistentListener([helper] { helper->OnOfferClick(); });
     for (auto* icon : shakeIcons) _iconScales.push_back(icon ? icon->GetTransform().LocalScale() : Engine::Vector3(1));
@@ -109,12 +110,13 @@ void LimitedOfferPopUp::SetLastChanceMode(bool animated) {
     // The red look starts hidden under the normal one and takes its place.
     if (normalEffect) normalEffect->SetTransitionRate(0);
     if (lastChanceEffect) lastChanceEffect->SetTransitionRate(1);
-    auto fade = UI::Tweens::Count(*tweens, 0, 1, transitionDuration,
-                                  [this](float v) {
-                                      if (normalEffect) normalEffect->SetTransitionRate(v);
-                                      if (lastChanceEffect) lastChanceEffect->SetTransitionRate(1 - v);
-                                  },
-                                  this);
+    auto fade = UI::Tweens::Count(
+        *tweens, 0, 1, transitionDuration,
+        [this](float v) {
+            if (normalEffect) normalEffect->SetTransitionRate(v);
+            if (lastChanceEffect) lastChanceEffect->SetTransitionRate(1 - v);
+        },
+        this);
     fade.SetEase(Engine::Ease::InOutSine);
     _lastChanceSequence = tweens->MakeSequence();
     _lastChanceSequence.SetClock(Engine::TweenClock::Real).SetTarget(Engine::Ref<Engine::Object>(this));
@@ -134,9 +136,7 @@ void LimitedOfferPopUp::SetPurchased() {
     if (iapItemUI.buy) iapItemUI.buy->SetInteractable(false);
 }
 
-bool LimitedOfferPopUp::ConfirmShown() const {
-    return confirmExitPopUp && confirmExitPopUp->GetGameObject().ActiveSelf();
-}
+bool LimitedOfferPopUp::ConfirmShown() const { return confirmExitPopUp && confirmExitPopUp->GetGameObject().ActiveSelf(); }
 
 void LimitedOfferPopUp::HideConfirm() {
     _confirmButtons.clear();
@@ -153,10 +153,11 @@ void LimitedOfferPopUp::Close() {
     confirmExitPopUp->SetActive(true);
     _confirmButtons.clear();
     if (stayButton) _confirmButtons.push_back(stayButton->_onClick.AddListener([this] { HideConfirm(); }));
-    if (quitButton) _confirmButtons.push_back(quitButton->_onClick.AddListener([this] {
-        HideConfirm();
-        PopupBase::Close();
-    }));
+    if (quitButton)
+        _confirmButtons.push_back(quitButton->_onClick.AddListener([this] {
+            HideConfirm();
+            PopupBase::Close();
+        }));
 }
 
 void LimitedOfferPopUp::OnEnable() {
@@ -183,10 +184,13 @@ void LimitedOfferPopUp::RebuildLayout() {
             blinked.emplace_back(&text->GetGameObject());
         }
     if (blinked.empty()) return;
-    tweens->DelayedCall(0, [blinked] {
-        for (const auto& ref : blinked)
-            if (auto* object = ref.Get()) object->SetActive(true);
-    }, Engine::TweenClock::Real);
+    tweens->DelayedCall(
+        0,
+        [blinked] {
+            for (const auto& ref : blinked)
+                if (auto* object = ref.Get()) object->SetActive(true);
+        },
+        Engine::TweenClock::Real);
 }
 
 void LimitedOfferPopUp::StopShake() {

@@ -29,7 +29,9 @@ using Runtime::Features::DoubleRocketBoosterConsumable::IConsumableBoosterServic
 
 namespace {
 std::string PerkLine(const std::string& perkId, const std::string& duration) {
-    const char* name = perkId == ConsumableBoosterService::PerkId ? "DOUBLE BOOSTER" : perkId == "auto_triple_coins" ? "AUTO 3X COINS" : "PERK";
+    const char* name = perkId == ConsumableBoosterService::PerkId ? "DOUBLE BOOSTER"
+                       : perkId == "auto_triple_coins"            ? "AUTO 3X COINS"
+                                                                  : "PERK";
     return duration.empty() ? name : std::string(name) + " " + duration;
 }
 } // namespace
@@ -213,8 +215,7 @@ void ConsumableOffersShopController::Refresh() {
         state.title = sold->TitleName();
         state.price = sold->Price();
         if (perks)
-            for (const auto& id : perks->PerkIds())
-                state.cards.push_back(PerkLine(id, perks->GetDurationLabel(id)));
+            for (const auto& id : perks->PerkIds()) state.cards.push_back(PerkLine(id, perks->GetDurationLabel(id)));
         if (_service.IsConsumableActive() && state.visible) {
             const auto left = static_cast<float>(_service.TimeLeft().count());
             state.countdown = "ACTIVE " + IAPStoreUI::FormatCountdown(left);
@@ -238,7 +239,8 @@ DoubleRocketBoosterOfferController::DoubleRocketBoosterOfferController(UI::Popup
                                                                        IConsumableBoosterService& service)
     : _popupManager(popupManager), _store(store), _service(service) {
     // Counted from the scene's start, before the store has started.
-    _connections.push_back(EventBus<BoosterStateChangedEvent>::Register(this, &DoubleRocketBoosterOfferController::OnBoosterStateChanged));
+    _connections.push_back(
+        EventBus<BoosterStateChangedEvent>::Register(this, &DoubleRocketBoosterOfferController::OnBoosterStateChanged));
     _connections.push_back(EventBus<RestartEvent>::Register(this, &DoubleRocketBoosterOfferController::OnRestart));
 }
 
@@ -251,7 +253,8 @@ void DoubleRocketBoosterOfferController::Start() {
         }));
     if (auto* view = _shopBlock)
         _connections.push_back(view->Clicked.Add([this](Engine::RectTransform* rect) {
-            if (_doubleBoosterData) _store.BuyProduct(*_doubleBoosterData, rect ? &rect->GetGameObject() : nullptr, "double_rocket_booster");
+            if (_doubleBoosterData)
+                _store.BuyProduct(*_doubleBoosterData, rect ? &rect->GetGameObject() : nullptr, "double_rocket_booster");
         }));
     Refresh();
 }
@@ -285,8 +288,8 @@ void DoubleRocketBoosterOfferController::OnRestart(const RestartEvent& e) {
     EventBus<PopupShownEvent>::Raise(PopupShownEvent("double_rocket_booster", "post_game_offer"));
 }
 
-TicketsStoreOfferBlockController::TicketsStoreOfferBlockController(const ILevelsProgressionTracker& progression, IAPStoreUI& store,
-                                                                   const TicketsFeatureConfig& tickets)
+TicketsStoreOfferBlockController::TicketsStoreOfferBlockController(const ILevelsProgressionTracker& progression,
+                                                                   IAPStoreUI& store, const TicketsFeatureConfig& tickets)
     : _progression(progression), _store(store), _tickets(tickets) {}
 
 void TicketsStoreOfferBlockController::Start() {

@@ -120,8 +120,9 @@ class AutoTripleCoinsOfferController final : public IShopBlockSource, public Eng
 public:
     AutoTripleCoinsOfferController(ShopBlockSlots& slots,
                                    Runtime::Features::DoubleRocketBoosterConsumable::IConsumableBoosterService& doubleBooster,
-                                   Runtime::Features::Rewards::RewardGranterController& rewardGranter, PerkProductData* autoTripleProduct,
-                                   std::function<ShopBlockState()> offerState, std::function<void(Engine::RectTransform*)> open)
+                                   Runtime::Features::Rewards::RewardGranterController& rewardGranter,
+                                   PerkProductData* autoTripleProduct, std::function<ShopBlockState()> offerState,
+                                   std::function<void(Engine::RectTransform*)> open)
         : _slots(slots), _doubleBooster(doubleBooster), _rewardGranter(rewardGranter), autoTriple(autoTripleProduct),
           _offerState(std::move(offerState)), _open(std::move(open)) {}
     ~AutoTripleCoinsOfferController() override { Dispose(); }

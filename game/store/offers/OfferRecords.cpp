@@ -23,8 +23,7 @@ void Note(std::string* problem, std::string text) {
 void ReadHours(const nlohmann::json& document, const char* name, float& value, std::string* problem) {
     const auto it = document.find(name);
     if (it == document.end()) return;
-    if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < 0 ||
-        it->get<double>() > MaxHours)
+    if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < 0 || it->get<double>() > MaxHours)
         return Note(problem, std::string(name) + " is not a number of hours");
     value = it->get<float>();
 }
@@ -32,7 +31,7 @@ void ReadHours(const nlohmann::json& document, const char* name, float& value, s
 } // namespace
 
 std::optional<ConsumableBoosterRemoteData> ConsumableBoosterRemoteData::FromJson(const nlohmann::json& document,
-                                                                               std::string* problem) {
+                                                                                 std::string* problem) {
     if (!document.is_object()) return std::nullopt;
     ConsumableBoosterRemoteData data;
     if (const auto it = document.find("IsEnabled"); it != document.end()) {
@@ -68,8 +67,9 @@ std::optional<DiscountOfferData> DiscountOfferData::Parse(std::string_view text)
     text_("offerProductId", data.offerProductId);
     text_("originalProductId", data.originalProductId);
     if (auto it = json.find("discountPercent"); it != json.end() && it->is_number_integer()) {
-        const auto v = it->is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), 100))
-                                                : it->get<std::int64_t>();
+        const auto v = it->is_number_unsigned()
+                           ? static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), 100))
+                           : it->get<std::int64_t>();
         data.discountPercent = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, 100));
     }
     if (auto it = json.find("hasBeenShown"); it != json.end() && it->is_boolean()) data.hasBeenShown = it->get<bool>();

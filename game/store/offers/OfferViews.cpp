@@ -13,7 +13,8 @@
 
 namespace Frostmere::Store {
 
-void BuyFromPopup(StoreService& store, IAPProductData& product, Engine::GameObject* from, const char* shopId, const char* shopName) {
+void BuyFromPopup(StoreService& store, IAPProductData& product, Engine::GameObject* from, const char* shopId,
+                  const char* shopName) {
     PurchaseRequest request;
     if (from) request.target = Engine::Ref<Engine::GameObject>(from);
     request.shopID = shopId;
@@ -91,7 +92,10 @@ void LimitedOfferButton::HighlightLowTimeLeft(bool on, bool force) {
             Engine::Ref<Engine::Graphic> ref(graphic);
             return tweens
                 ->To<Engine::Color>([ref] { return ref ? ref->GetColor() : Engine::Color{}; },
-                                    [ref](const Engine::Color& c) { if (ref) ref->SetColor(c); }, to, 1.0f)
+                                    [ref](const Engine::Color& c) {
+                                        if (ref) ref->SetColor(c);
+                                    },
+                                    to, 1.0f)
                 .SetTarget(Engine::Ref<Engine::Object>(graphic));
         };
         _textColorTween = colour(_timer, text);
@@ -143,12 +147,14 @@ void OfferMenuButton::Hide() {
         return;
     }
     Engine::Ref<Engine::GameObject> self(&GetGameObject());
-    _pop = UI::Tweens::Scale(*tweens, GetGameObject(), Engine::Vector3(0.6f), 0.15f).SetEase(Engine::Ease::InBack).OnComplete([self] {
-        if (auto* o = self.Get()) {
-            o->SetActive(false);
-            o->GetTransform().SetLocalScale(Engine::Vector3(1));
-        }
-    });
+    _pop = UI::Tweens::Scale(*tweens, GetGameObject(), Engine::Vector3(0.6f), 0.15f)
+               .SetEase(Engine::Ease::InBack)
+               .OnComplete([self] {
+                   if (auto* o = self.Get()) {
+                       o->SetActive(false);
+                       o->GetTransform().SetLocalScale(Engine::Vector3(1));
+                   }
+               });
 }
 
 } // namespace Frostmere::Store

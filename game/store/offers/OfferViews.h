@@ -27,7 +27,8 @@ class IAPProductData;
 class StoreService;
 
 // A popup's buy: the store's purchase of the product, its currency flying from `from`.
-void BuyFromPopup(StoreService& store, IAPProductData& product, Engine::GameObject* from, const char* shopId, const char* shopName);
+void BuyFromPopup(StoreService& store, IAPProductData& product, Engine::GameObject* from, const char* shopId,
+                  const char* shopName);
 
 class OfferPopupView final : public UI::PopupBaseOf<OfferPopupView> {
 public:

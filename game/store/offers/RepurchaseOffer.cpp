@@ -22,7 +22,8 @@ DiscountOfferData DiscountOfferData::Load() {
     if (text.empty()) return {};
     if (auto data = Parse(text)) return *data;
     // An unreadable record must not bring the one-time offer back: it counts as shown.
-    Engine::Log::WarningOnce("RepurchaseOfferData.unreadable", "[RepurchaseOffer] The stored offer is not readable; no new offer starts");
+    Engine::Log::WarningOnce("RepurchaseOfferData.unreadable",
+                             "[RepurchaseOffer] The stored offer is not readable; no new offer starts");
     DiscountOfferData data;
     data.hasBeenShown = true;
     return data;
@@ -116,13 +117,13 @@ void RepurchaseOfferController::Start() {
     if (_fallbackProduct) all.push_back(_fallbackProduct);
     for (auto* p : all) {
         if (!p) continue;
-        p->SetOwnerCheck([this, p] { return _offerData.IsActive() && _offerData.offerProductId == p->ID() && SecondsLeft() > 0; });
+        p->SetOwnerCheck(
+            [this, p] { return _offerData.IsActive() && _offerData.offerProductId == p->ID() && SecondsLeft() > 0; });
         _connections.push_back(p->OnPurchased.Add([this, p] { OnPurchased(*p); }));
         // The trigger remembers the last purchase of a pack that has a discounted version.
         if (auto* original = p->OriginalProduct())
-            _connections.push_back(original->OnPurchased.Add([this, original] {
-                RepurchaseTrigger::RecordPurchase(original->ID(), _utcNow ? _utcNow() : DateTime());
-            }));
+            _connections.push_back(original->OnPurchased.Add(
+                [this, original] { RepurchaseTrigger::RecordPurchase(original->ID(), _utcNow ? _utcNow() : DateTime()); }));
     }
     if (_isFeatureEnabled) TryProposeOffer();
     else _button.SetRequestHide(true);

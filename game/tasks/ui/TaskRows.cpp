@@ -152,8 +152,7 @@ void TaskUI::SetData(Task& task, Claim claim, bool isTicketsFeatureActive) {
     _shownLookKnown = false;
     const auto& reward = task.definition.rewardDefinition;
     const Currency* currency = reward ? reward->GetCurrency() : nullptr;
-    if (currency && currency->ID() == Currencies::TicketsId && !isTicketsFeatureActive)
-        _useReserveReward = true;
+    if (currency && currency->ID() == Currencies::TicketsId && !isTicketsFeatureActive) _useReserveReward = true;
     if (_useReserveReward) ShowReward(_reserveReward, {});
     else ShowTaskReward();
     UpdateProgress();
@@ -242,9 +241,11 @@ void WeeklyTaskUI::OnEnable() {
 void WeeklyTaskUI::RequestClaim() {
     if (!_onClaimRequested) return;
     Engine::RectTransform* source = FlightSourceSnapshot();
-    _onClaimRequested([this, alive = Engine::Ref<Engine::Component>(this), from = Engine::Ref<Engine::RectTransform>(source)] {
-        return alive.Get() ? TryClaimAndGetPointsDelta(from.Get()) : 0;
-    }, source);
+    _onClaimRequested(
+        [this, alive = Engine::Ref<Engine::Component>(this), from = Engine::Ref<Engine::RectTransform>(source)] {
+            return alive.Get() ? TryClaimAndGetPointsDelta(from.Get()) : 0;
+        },
+        source);
 }
 
 // A stand-in for the reward icon that stays where the icon was when the claim was pressed, also
@@ -266,11 +267,13 @@ Engine::RectTransform* WeeklyTaskUI::FlightSourceSnapshot() {
     snapshot.SetParent(holder, true);
     Engine::Ref<Engine::GameObject> ref(&snapshot);
     if (auto* tweens = GetRuntime().GetSystem<Engine::TweenManager>())
-        tweens->DelayedCall(5.0f, [ref] {
-            if (auto* o = ref.Get()) Engine::Destroy(*o);
-        }, Engine::TweenClock::Real);
-    else
-        Engine::Destroy(snapshot);
+        tweens->DelayedCall(
+            5.0f,
+            [ref] {
+                if (auto* o = ref.Get()) Engine::Destroy(*o);
+            },
+            Engine::TweenClock::Real);
+    else Engine::Destroy(snapshot);
     return &rect;
 }
 

@@ -227,7 +227,8 @@ public:
         Sort();
         for (std::size_t i = 0; i < _sorted.size(); ++i) {
             LayoutTweenElement& element = _sorted[i]->row->TweenElement();
-            if (auto* placeholder = element.TargetRectTransform()) placeholder->GetGameObject().SetSiblingIndex(static_cast<int>(i));
+            if (auto* placeholder = element.TargetRectTransform())
+                placeholder->GetGameObject().SetSiblingIndex(static_cast<int>(i));
             // A row on its way is drawn over the others until it arrives.
             if (std::find(_changingState.begin(), _changingState.end(), _sorted[i]->task) != _changingState.end())
                 _sorted[i]->row->GetGameObject().SetAsLastSibling();
@@ -276,7 +277,8 @@ private:
         for (std::size_t i = 0; i < _sorted.size(); ++i) {
             LayoutTweenElement& element = _sorted[i]->row->TweenElement();
             // A row taken again from a pool keeps its placeholder; a new one gets it at its own place.
-            if (auto* placeholder = element.TargetRectTransform()) placeholder->GetGameObject().SetSiblingIndex(static_cast<int>(i));
+            if (auto* placeholder = element.TargetRectTransform())
+                placeholder->GetGameObject().SetSiblingIndex(static_cast<int>(i));
             else _sorted[i]->row->GetGameObject().SetSiblingIndex(static_cast<int>(i));
         }
         for (auto& info : _order) elements.push_back(&info.row->TweenElement());
@@ -294,10 +296,9 @@ private:
                 TRow& row = *_sorted[i]->row;
                 LayoutTweenElement* element = &row.TweenElement();
                 if (auto* placeholder = element->TargetRectTransform())
-                    row.Appear(static_cast<int>(i), *placeholder,
-                               [element = Engine::Ref<LayoutTweenElement>(element)] {
-                                   if (auto* e = element.Get()) e->IsTweenEnabled = true;
-                               });
+                    row.Appear(static_cast<int>(i), *placeholder, [element = Engine::Ref<LayoutTweenElement>(element)] {
+                        if (auto* e = element.Get()) e->IsTweenEnabled = true;
+                    });
             }
         if (onApplied) onApplied();
     }

@@ -17,14 +17,16 @@ void SetShown(Engine::GameObject* object, bool shown) {
 }
 } // namespace
 
-void TasksManagerUI::SetParts(const Parts& parts, RowTemplate taskTemplate, std::vector<TaskTypeTemplateEntry> taskTypeTemplates) {
+void TasksManagerUI::SetParts(const Parts& parts, RowTemplate taskTemplate,
+                              std::vector<TaskTypeTemplateEntry> taskTypeTemplates) {
     _parts = parts;
     _taskTemplate = std::move(taskTemplate);
     _taskTypeTemplates = std::move(taskTypeTemplates);
 }
 
-void TasksManagerUI::Construct(TasksManager& manager, const TicketsFeatureConfig* tickets, const ILevelsProgressionTracker& levels,
-                               TaskUI::Claim claim, std::function<void(Currency&, int, Engine::RectTransform&)> emitCurrency) {
+void TasksManagerUI::Construct(TasksManager& manager, const TicketsFeatureConfig* tickets,
+                               const ILevelsProgressionTracker& levels, TaskUI::Claim claim,
+                               std::function<void(Currency&, int, Engine::RectTransform&)> emitCurrency) {
     _manager = &manager;
     _tickets = tickets;
     _levels = &levels;

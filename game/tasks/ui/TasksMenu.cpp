@@ -110,12 +110,15 @@ void TasksAttentionNotification::OnEnable() {
     _connections.push_back(_dailyManager->OnTaskCompleted.Add([this](Task&) { UpdateNotification(); }));
     _connections.push_back(_dailyManager->OnTaskCollected.Add([this](Task&) { UpdateNotification(); }));
     _connections.push_back(_dailyManager->OnRoundCompleted.Add(update));
-    if (_dailyNotification) _connections.push_back(_dailyNotification->OnStateUpdated.Add([this](bool) { UpdateNotification(); }));
+    if (_dailyNotification)
+        _connections.push_back(_dailyNotification->OnStateUpdated.Add([this](bool) { UpdateNotification(); }));
     if (_dailyNotificationNew)
         _connections.push_back(_dailyNotificationNew->OnStateUpdated.Add([this](bool) { UpdateNotification(); }));
     _connections.push_back(_weeklyTasksController->Service().OnStateChanged.Add(update));
-    _connections.push_back(EventBus<WeeklyTasksUnlockedEvent>::Register(this, [this](const WeeklyTasksUnlockedEvent&) { UpdateNotification(); }));
-    _connections.push_back(EventBus<WeeklyTasksWeekResetEvent>::Register(this, [this](const WeeklyTasksWeekResetEvent&) { UpdateNotification(); }));
+    _connections.push_back(
+        EventBus<WeeklyTasksUnlockedEvent>::Register(this, [this](const WeeklyTasksUnlockedEvent&) { UpdateNotification(); }));
+    _connections.push_back(
+        EventBus<WeeklyTasksWeekResetEvent>::Register(this, [this](const WeeklyTasksWeekResetEvent&) { UpdateNotification(); }));
     UpdateNotification();
 }
 
@@ -198,10 +201,13 @@ void TaskNotificationContent::Show(Task& task, std::function<void()> onHide) {
     GetGameObject().SetActive(true);
     _sequence.Kill();
     _sequence = tweens->MakeSequence();
-    _sequence.Append(Frostmere::UI::Tweens::Anchored(*tweens, *_rectTransform, _targetPosition, a.MoveDuration).SetEase(Engine::Ease::OutBack));
-    _sequence.Insert(a.MoveDuration / 2, Frostmere::UI::Tweens::Scale(*tweens, GetGameObject(), {a.ImpactSquash.x, a.ImpactSquash.y, 1},
-                                                                     a.SquashPhaseRatio * a.MoveDuration / 2));
-    _sequence.Append(Frostmere::UI::Tweens::Scale(*tweens, GetGameObject(), {1, 1, 1}, (1 - a.SquashPhaseRatio) * a.MoveDuration / 2));
+    _sequence.Append(Frostmere::UI::Tweens::Anchored(*tweens, *_rectTransform, _targetPosition, a.MoveDuration)
+                         .SetEase(Engine::Ease::OutBack));
+    _sequence.Insert(a.MoveDuration / 2,
+                     Frostmere::UI::Tweens::Scale(*tweens, GetGameObject(), {a.ImpactSquash.x, a.ImpactSquash.y, 1},
+                                                  a.SquashPhaseRatio * a.MoveDuration / 2));
+    _sequence.Append(
+        Frostmere::UI::Tweens::Scale(*tweens, GetGameObject(), {1, 1, 1}, (1 - a.SquashPhaseRatio) * a.MoveDuration / 2));
     _sequence.AppendInterval(_showDuration);
     _sequence.AppendCallback([this, onHide = std::move(onHide)]() mutable { Hide(std::move(onHide)); });
     _sequence.SetClock(Engine::TweenClock::Real).SetTarget(Engine::Ref<Engine::Object>(&GetGameObject()));
@@ -242,8 +248,8 @@ void CompletionContent::Setup(Task& task) {
     _checkSequence = tweens->MakeSequence();
     _checkSequence.AppendInterval(_animSettings.MoveDuration * 1.5f);
     _checkSequence.Append(Frostmere::UI::Tweens::GraphicAlpha(*tweens, *_checkMark, 1, _fadeDuration));
-    _checkSequence.Join(
-        Frostmere::UI::Tweens::Scale(*tweens, _checkMark->GetGameObject(), {1, 1, 1}, _scaleDuration).SetEase(Engine::Ease::OutBack));
+    _checkSequence.Join(Frostmere::UI::Tweens::Scale(*tweens, _checkMark->GetGameObject(), {1, 1, 1}, _scaleDuration)
+                            .SetEase(Engine::Ease::OutBack));
     _checkSequence.SetTarget(Engine::Ref<Engine::Object>(&_checkMark->GetGameObject()));
 }
 
@@ -268,7 +274,8 @@ void ProgressContent::Setup(Task& task) {
     if (_bottomLabel) {
         std::string text;
         if (style && !style->Phrases.empty()) {
-            const auto& phrase = style->Phrases[std::uniform_int_distribution<std::size_t>(0, style->Phrases.size() - 1)(_random)];
+            const auto& phrase =
+                style->Phrases[std::uniform_int_distribution<std::size_t>(0, style->Phrases.size() - 1)(_random)];
             text = fmt::format("<size={0}%>{1}</size>", style->Size, phrase);
             _bottomLabel->SetColor(style->Color);
         }
@@ -287,7 +294,8 @@ void ProgressContent::Setup(Task& task) {
     const float from = _startValue;
     _fill = tweens->MakeSequence();
     _fill.AppendInterval(_animSettings.MoveDuration * 1.5f);
-    _fill.Append(Frostmere::UI::Tweens::Count(*tweens, from, current, _animationDuration, [bar](float v) { bar->SetValue(v); }, this)
+    _fill.Append(Frostmere::UI::Tweens::Count(
+                     *tweens, from, current, _animationDuration, [bar](float v) { bar->SetValue(v); }, this)
                      .SetEase(Engine::Ease::InSine));
     _fill.SetTarget(Engine::Ref<Engine::Object>(&GetGameObject()));
 }
@@ -311,15 +319,14 @@ void TasksNotificationsManager::Construct(TasksManager& daily, WeeklyTasksContro
     _queue.tooEarlyOnFirstLevel = [this] {
         return _levels->OverallLevelIndex() == 0 && GetRuntime().GetTime().RealSeconds() - _levelLoadedAt < 4.0;
     };
-    _levelLoaded = EventBus<LevelLoadingEndEvent>::Register(this, [this](const LevelLoadingEndEvent&) {
-        _levelLoadedAt = GetRuntime().GetTime().RealSeconds();
-    });
+    _levelLoaded = EventBus<LevelLoadingEndEvent>::Register(
+        this, [this](const LevelLoadingEndEvent&) { _levelLoadedAt = GetRuntime().GetTime().RealSeconds(); });
     _lifetime.push_back(daily.OnTasksSetup.Add([this] { RememberBoards(); }));
     _lifetime.push_back(weekly.Service().OnTasksRebuilt.Add([this] { RememberBoards(); }));
     for (Content::TaskNotificationContent* view : {static_cast<Content::TaskNotificationContent*>(_views.progress),
-                                                    static_cast<Content::TaskNotificationContent*>(_views.weeklyProgress),
-                                                    static_cast<Content::TaskNotificationContent*>(_views.completion),
-                                                    static_cast<Content::TaskNotificationContent*>(_views.weeklyCompletion)})
+                                                   static_cast<Content::TaskNotificationContent*>(_views.weeklyProgress),
+                                                   static_cast<Content::TaskNotificationContent*>(_views.completion),
+                                                   static_cast<Content::TaskNotificationContent*>(_views.weeklyCompletion)})
         if (view) view->Init();
     UpdateOutOfScreenPosition();
     if (GetGameObject().ActiveInHierarchy()) OnEnable();

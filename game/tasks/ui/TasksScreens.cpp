@@ -56,7 +56,9 @@ void TaskManagerRoundRewardsUI::Setup(TasksManager& manager, Engine::RectTransfo
                                       std::function<void(Currency&, int, Engine::RectTransform&)> emitCurrency) {
     _manager = &manager;
     _emitCurrency = std::move(emitCurrency);
-    auto* notifier = chestTransform ? chestTransform->GetGameObject().GetComponent<Game::Runtime::UI::RectTransformChangeNotifier>() : nullptr;
+    auto* notifier = chestTransform
+                         ? chestTransform->GetGameObject().GetComponent<Game::Runtime::UI::RectTransformChangeNotifier>()
+                         : nullptr;
     for (auto* copier : {_parts.chestCopier, _parts.startPointCopier}) {
         if (!copier) continue;
         copier->SetTargetField(notifier);
@@ -106,13 +108,14 @@ bool TaskManagerRoundRewardsUI::PlayRewardReceivingSequence(std::function<void()
     });
     const float flightStart = _sequence.Duration();
     _sequence.InsertCallback(flightStart + 0.1f, [this] { AudioExtension::Play(_wooshSound); });
-    _sequence.Append(tweens->To<float>([] { return 0.0f; },
-                                       [this, chestRect](const float& t) {
-                                           Game::Runtime::UI::SetWorldPosition(*chestRect, GetCatmullRomPoint(t));
-                                           const float scale = _scaleCurve ? _scaleCurve(t) : 1.0f;
-                                           chestRect->GetTransform().SetLocalScale({scale, scale, scale});
-                                       },
-                                       1.0f, _flightDuration)
+    _sequence.Append(tweens
+                         ->To<float>([] { return 0.0f; },
+                                     [this, chestRect](const float& t) {
+                                         Game::Runtime::UI::SetWorldPosition(*chestRect, GetCatmullRomPoint(t));
+                                         const float scale = _scaleCurve ? _scaleCurve(t) : 1.0f;
+                                         chestRect->GetTransform().SetLocalScale({scale, scale, scale});
+                                     },
+                                     1.0f, _flightDuration)
                          .SetEase(Engine::Ease::Linear)
                          .SetTarget(target));
     _sequence.AppendCallback([this, chestRect] {
@@ -270,7 +273,7 @@ void DailyTasksScreen::RefreshTimer() {
     if (_parts.timer) _parts.timer->SetText(DailyCountdownText(left));
     if (_parts.timerPrefix)
         _parts.timerPrefix->SetText(_manager->AreTasksRewardsCollected() && !_manager->HasNextRound() ? "New Tasks in:"
-                                                                                                    : "Ends in:");
+                                                                                                      : "Ends in:");
 }
 
 void DailyTasksScreen::CreateRoundProgressPanel() {
@@ -390,15 +393,16 @@ void WeeklyMilestoneTierWidget::StartCompleteBounceLoop() {
     Engine::GameObject* chest = _parts.chestIcon;
     const float rest = Frostmere::UI::Tweens::AngleZ(*chest);
     _bounce = tweens->MakeSequence();
-    _bounce.Append(tweens->To<float>([] { return 0.0f; },
-                                     [this, chest, rest](const float& t) {
-                                         const float angle = _completeBounceWobbleAngle *
-                                                             std::sin(static_cast<float>(_completeBounceWobbleCount) * t * 2 *
-                                                                      std::numbers::pi_v<float>) *
-                                                             (1 - t);
-                                         Frostmere::UI::Tweens::SetAngleZ(*chest, rest + angle);
-                                     },
-                                     1.0f, _completeBounceDuration)
+    _bounce.Append(tweens
+                       ->To<float>([] { return 0.0f; },
+                                   [this, chest, rest](const float& t) {
+                                       const float angle = _completeBounceWobbleAngle *
+                                                           std::sin(static_cast<float>(_completeBounceWobbleCount) * t * 2 *
+                                                                    std::numbers::pi_v<float>) *
+                                                           (1 - t);
+                                       Frostmere::UI::Tweens::SetAngleZ(*chest, rest + angle);
+                                   },
+                                   1.0f, _completeBounceDuration)
                        .SetEase(Engine::Ease::Linear));
     _bounce.Join(Frostmere::UI::Tweens::PunchScale(*tweens, *chest, {0.3f, 0.3f, 0.3f}, _completeBounceDuration));
     _bounce.AppendInterval(_completeBounceInterval);
@@ -453,8 +457,9 @@ void WeeklyMilestoneTrackWidget::Setup(const std::vector<WeeklyMilestoneReward>&
         const float fraction = static_cast<float>(milestones[i].Threshold) / static_cast<float>(last);
         WeeklyMilestoneTierWidget& tier = final ? *_parts.finalTier : _tiers(*_parts.tiersHolder, static_cast<int>(i), fraction);
         tier.GetGameObject().SetActive(true);
-        tier.Setup(static_cast<int>(i), milestones[i], service, autoClaimMilestones, [this](int t) { RequestTierClaim(t); },
-                   showPreview);
+        tier.Setup(
+            static_cast<int>(i), milestones[i], service, autoClaimMilestones, [this](int t) { RequestTierClaim(t); },
+            showPreview);
         if (final) _finalTierInUse = true;
         else _spawned.push_back(&tier);
     }
@@ -562,15 +567,19 @@ void WeeklyMilestoneTrackWidget::ClaimWithAnimation(const std::function<std::int
     options.callbackPerObject = [this, alive = std::weak_ptr<bool>(_alive), amount, icons, landed] {
         if (!alive.expired()) OnIconLanded(amount, icons, landed);
     };
-    const Engine::Sprite* sprite = _sprites ? _sprites->Find(_weeklyCurrency && !_weeklyCurrency->Icon().empty() ? _weeklyCurrency->Icon() : "star") : nullptr;
+    const Engine::Sprite* sprite = _sprites ? _sprites->Find(_weeklyCurrency && !_weeklyCurrency->Icon().empty()
+                                                                 ? _weeklyCurrency->Icon()
+                                                                 : "star")
+                                            : nullptr;
     [](WeeklyMilestoneTrackWidget* self, std::weak_ptr<bool> alive, Engine::Task<void> flight) -> Engine::Task<void> {
         co_await std::move(flight);
         if (!alive.expired()) self->OnFlightEnded();
     }(this, _alive, _flights->LaunchFlightAsync(sprite, *fromRect, *_parts.currencyIcon, icons, std::move(options)))
-        .Forget();
+                                                                                                      .Forget();
 }
 
-void WeeklyMilestoneTrackWidget::OnIconLanded(std::int32_t amount, int icons, std::shared_ptr<std::pair<int, std::int32_t>> progress) {
+void WeeklyMilestoneTrackWidget::OnIconLanded(std::int32_t amount, int icons,
+                                              std::shared_ptr<std::pair<int, std::int32_t>> progress) {
     progress->first += 1;
     const std::int32_t share = LandedShare(progress->first, amount, icons);
     ShowPoints(_displayedPoints + share - progress->second);
@@ -597,9 +606,12 @@ void WeeklyMilestoneTrackWidget::OnFlightEnded() {
         Settle();
         return;
     }
-    _settle = tweens->DelayedCall(_postFlightDelay, [this, alive = std::weak_ptr<bool>(_alive)] {
-        if (!alive.expired()) Settle();
-    }, Engine::TweenClock::Real);
+    _settle = tweens->DelayedCall(
+        _postFlightDelay,
+        [this, alive = std::weak_ptr<bool>(_alive)] {
+            if (!alive.expired()) Settle();
+        },
+        Engine::TweenClock::Real);
 }
 
 void WeeklyMilestoneTrackWidget::Settle() {
@@ -626,7 +638,8 @@ bool WeeklyMilestoneTrackWidget::RunBatchClaim(const std::vector<int>& tiers) {
             widget->SetPlayingClaim(true);
             widget->StartCompleteBounceLoop();
         }
-    const std::vector<int> claimed = _service && _queue ? _service->TryClaimMilestones(tiers, _queue, &transaction) : std::vector<int>{};
+    const std::vector<int> claimed = _service && _queue ? _service->TryClaimMilestones(tiers, _queue, &transaction)
+                                                        : std::vector<int>{};
     auto settleTiers = [this, tiers] {
         for (int tier : tiers)
             if (auto* w = GetTierWidget(tier)) {
@@ -664,9 +677,10 @@ void WeeklyMilestoneTrackWidget::OnDestroy() {
 
 void WeeklyDayTab::SetParts(const Parts& parts) {
     _parts = parts;
-    if (_parts.button) _click = _parts.button->_onClick.AddListener([this] {
-        if (_onClicked) _onClicked(_dayIndex);
-    });
+    if (_parts.button)
+        _click = _parts.button->_onClick.AddListener([this] {
+            if (_onClicked) _onClicked(_dayIndex);
+        });
 }
 
 void WeeklyDayTab::OnDestroy() { _click.Release(); }
@@ -712,8 +726,8 @@ void WeeklyTasksScreen::Show() {
     if (_parts.milestoneTrack) {
         static const std::vector<WeeklyMilestoneReward> none;
         const auto& milestones = _controller->Config().Milestones();
-        _parts.milestoneTrack->Setup(milestones ? *milestones : none, _controller->Service(), _controller->Config().WeeklyCurrency(),
-                                     false);
+        _parts.milestoneTrack->Setup(milestones ? *milestones : none, _controller->Service(),
+                                     _controller->Config().WeeklyCurrency(), false);
     }
     ShowDay(_hasSelectedDay ? _shownDayIndex : _controller->GetCurrentDayIndex());
 }
@@ -778,15 +792,16 @@ void WeeklyTasksScreen::ShowDay(int dayIndex) {
     TaskRowSortOrder::Sort(tasks);
     for (Task* task : tasks) {
         WeeklyTaskUI& row = TakeRow();
-        row.SetData(*task, _shownDayIndex, service, [c = _controller] { return c->GetCurrentDayIndex(); },
-                    [this, task](WeeklyTaskUI::ClaimFunction claim, Engine::RectTransform* from) {
-                        if (!_parts.milestoneTrack) {
-                            claim();
-                        } else {
-                            _parts.milestoneTrack->ClaimWithAnimation(claim, from);
-                        }
-                        if (_refreshShownBalance) _refreshShownBalance(*task);
-                    });
+        row.SetData(
+            *task, _shownDayIndex, service, [c = _controller] { return c->GetCurrentDayIndex(); },
+            [this, task](WeeklyTaskUI::ClaimFunction claim, Engine::RectTransform* from) {
+                if (!_parts.milestoneTrack) {
+                    claim();
+                } else {
+                    _parts.milestoneTrack->ClaimWithAnimation(claim, from);
+                }
+                if (_refreshShownBalance) _refreshShownBalance(*task);
+            });
         _coordinator->Track(*task, row);
     }
     _coordinator->Apply(true);
@@ -806,8 +821,8 @@ void WeeklyTasksScreen::RefreshDayTabs() {
     for (std::size_t d = 0; d < _parts.dayTabs.size(); ++d) {
         const int day = static_cast<int>(d);
         if (_parts.dayTabs[d])
-            _parts.dayTabs[d]->Refresh(day == _shownDayIndex, GetDayTabState(day, current), service.HasClaimableRewardForDay(day, current),
-                                       service.IsDayFullyClaimed(day));
+            _parts.dayTabs[d]->Refresh(day == _shownDayIndex, GetDayTabState(day, current),
+                                       service.HasClaimableRewardForDay(day, current), service.IsDayFullyClaimed(day));
     }
 }
 
@@ -834,13 +849,16 @@ void WeeklyTasksPopup::Awake() {
             PopupBase::Show();
         }
     }));
-    _connections.push_back(EventBus<WeeklyTasksUnlockedEvent>::Register(this, [this](const WeeklyTasksUnlockedEvent&) { RefreshTabs(); }));
+    _connections.push_back(
+        EventBus<WeeklyTasksUnlockedEvent>::Register(this, [this](const WeeklyTasksUnlockedEvent&) { RefreshTabs(); }));
     if (_parts.daily) _connections.push_back(_parts.daily->OnCollectStateChanged.Add([this] { RefreshNotifications(); }));
     if (_parts.weekly) _connections.push_back(_parts.weekly->OnCollectStateChanged.Add([this] { RefreshNotifications(); }));
-    if (_parts.dailyButton) _connections.push_back(_parts.dailyButton->_onClick.AddListener([this] {
+    if (_parts.dailyButton)
+        _connections.push_back(_parts.dailyButton->_onClick.AddListener([this] {
             if (_currentState != ScreenState::Daily) ShowDaily();
         }));
-    if (_parts.weeklyButton) _connections.push_back(_parts.weeklyButton->_onClick.AddListener([this] {
+    if (_parts.weeklyButton)
+        _connections.push_back(_parts.weeklyButton->_onClick.AddListener([this] {
             if (_currentState != ScreenState::Weekly) ShowWeeklyDay();
         }));
     if (_parts.closeButton) _connections.push_back(_parts.closeButton->_onClick.AddListener([this] { Close(); }));
@@ -851,14 +869,13 @@ void WeeklyTasksPopup::OnDestroy() {
     _connections.clear();
 }
 
-void WeeklyTasksPopup::RefreshTabs() {
-    SetShown(_parts.tabs, _weeklyTasksController && _weeklyTasksController->IsUnlocked());
-}
+void WeeklyTasksPopup::RefreshTabs() { SetShown(_parts.tabs, _weeklyTasksController && _weeklyTasksController->IsUnlocked()); }
 
 void WeeklyTasksPopup::OnShow() {
     PopupBase::OnShow();
     RefreshTabs();
-    if (_weeklyTasksController && _weeklyTasksController->Service().IsInitialized()) _weeklyTasksController->Service().MarkReviewed();
+    if (_weeklyTasksController && _weeklyTasksController->Service().IsInitialized())
+        _weeklyTasksController->Service().MarkReviewed();
     if (_currentState == ScreenState::Weekly) ShowWeeklyDay();
     else ShowDaily();
 }
@@ -986,24 +1003,25 @@ void WeeklyTasksResetScreen::Populate() {
         WeeklyTaskUI& row = _rows(*_parts.holder);
         row.GetGameObject().SetActive(true);
         // Every row counts as reached: the week is over.
-        row.SetData(*task, 0, *_service, [] { return std::numeric_limits<std::int32_t>::max(); },
-                    [this, task](WeeklyTaskUI::ClaimFunction claim, Engine::RectTransform* from) {
-                        _hasClaimedManually = true;
-                        auto checked = [this, task, claim = std::move(claim)]() -> std::int32_t {
-                            const std::int32_t points = claim();
+        row.SetData(
+            *task, 0, *_service, [] { return std::numeric_limits<std::int32_t>::max(); },
+            [this, task](WeeklyTaskUI::ClaimFunction claim, Engine::RectTransform* from) {
+                _hasClaimedManually = true;
+                auto checked = [this, task, claim = std::move(claim)]() -> std::int32_t {
+                    const std::int32_t points = claim();
                             // A completed task that will not claim is left behind, not waited on.
-                            if (task->progress.State() == TaskState::Completed) {
-                                Engine::Log::Warning("[WeeklyTasksResetScreen] Task {} could not be claimed; dropped.",
-                                                     task->definition.id);
-                                task->progress.SetState(TaskState::Collected);
-                            }
-                            if (_refreshShownBalance) _refreshShownBalance(*task);
-                            return points;
-                        };
-                        if (_parts.milestoneTrack) _parts.milestoneTrack->ClaimWithAnimation(checked, from);
-                        else checked();
-                        OnServiceChanged();
-                    });
+                    if (task->progress.State() == TaskState::Completed) {
+                        Engine::Log::Warning("[WeeklyTasksResetScreen] Task {} could not be claimed; dropped.",
+                                             task->definition.id);
+                        task->progress.SetState(TaskState::Collected);
+                    }
+                    if (_refreshShownBalance) _refreshShownBalance(*task);
+                    return points;
+                };
+                if (_parts.milestoneTrack) _parts.milestoneTrack->ClaimWithAnimation(checked, from);
+                else checked();
+                OnServiceChanged();
+            });
         _coordinator->Track(*task, row);
     }
     _coordinator->Apply(true);
@@ -1020,7 +1038,8 @@ bool WeeklyTasksResetScreen::HasUnclaimed() {
 
 void WeeklyTasksResetScreen::UpdateButtons() {
     const bool unclaimed = HasUnclaimed();
-    const bool animating = _parts.milestoneTrack && (_parts.milestoneTrack->IsAnimatingCurrencyGain() || _parts.milestoneTrack->IsClaiming());
+    const bool animating = _parts.milestoneTrack &&
+                           (_parts.milestoneTrack->IsAnimatingCurrencyGain() || _parts.milestoneTrack->IsClaiming());
     _claimAllEnabled = !animating && unclaimed;
     _closeEnabled = !animating && !unclaimed;
     if (_parts.claimAllButton) _parts.claimAllButton->SetInteractable(_claimAllEnabled);
@@ -1029,7 +1048,8 @@ void WeeklyTasksResetScreen::UpdateButtons() {
 
 void WeeklyTasksResetScreen::OnServiceChanged() {
     // A task that completed while the screen shows gets its row, or it could never be claimed.
-    const bool animating = _parts.milestoneTrack && (_parts.milestoneTrack->IsAnimatingCurrencyGain() || _parts.milestoneTrack->IsClaiming());
+    const bool animating = _parts.milestoneTrack &&
+                           (_parts.milestoneTrack->IsAnimatingCurrencyGain() || _parts.milestoneTrack->IsClaiming());
     if (_service && _coordinator && !animating) {
         const auto rows = _coordinator->Rows();
         for (Task* task : _service->GetUnclaimedCompletedTasks()) {

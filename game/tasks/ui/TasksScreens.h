@@ -204,7 +204,8 @@ public:
     enum class Look { Upcoming, Claimable, Claimed };
     void SetParts(const Parts& parts);
     void Setup(int tierIndex, const WeeklyMilestoneReward& milestone, WeeklyTasksService& service, bool autoClaim,
-               std::function<void(int)> claim, std::function<void(const Rewards::LiveOpsReward&, Engine::RectTransform*)> preview);
+               std::function<void(int)> claim,
+               std::function<void(const Rewards::LiveOpsReward&, Engine::RectTransform*)> preview);
     void Refresh();
     void StartCompleteBounceLoop();
     void StopCompleteBounceLoop();
@@ -485,7 +486,9 @@ public:
         Frostmere::UI::TweenButton* closeButton = nullptr;
     };
     void SetParts(const Parts& parts, RowFactory rows);
-    void Construct(std::function<void(const Task&)> refreshShownBalance) { _refreshShownBalance = std::move(refreshShownBalance); }
+    void Construct(std::function<void(const Task&)> refreshShownBalance) {
+        _refreshShownBalance = std::move(refreshShownBalance);
+    }
     void ShowFor(WeeklyTasksService& service, const std::vector<WeeklyMilestoneReward>& milestones, Currency* weeklyCurrency,
                  std::function<void()> onAcknowledged);
     // What the weekly controller asks when a week ends.

@@ -49,8 +49,7 @@ namespace Palette = Frostmere::UI::Palette;
 
 namespace {
 
-constexpr Vector2 Top{0.5f, 1}, Center{0.5f, 0.5f}, Bottom{0.5f, 0}, TopRight{1, 1}, Left{0, 0.5f},
-    Right{1, 0.5f};
+constexpr Vector2 Top{0.5f, 1}, Center{0.5f, 0.5f}, Bottom{0.5f, 0}, TopRight{1, 1}, Left{0, 0.5f}, Right{1, 0.5f};
 constexpr float RowWidth = 720, RowHeight = 70;
 
 // A scrolling list: its content lays out the rows' placeholders, and the rows themselves live
@@ -198,7 +197,8 @@ TaskManagerRoundRewardsUI& BuildRoundRewards(ScreenKit& kit, Engine::GameObject&
     particles.SetRaycastTarget(false);
     particles.GetGameObject().SetActive(false);
     parts.particles = &particles.GetGameObject();
-    auto& chest = kit.Icon(root, "Chest", "chest", amplified ? Vector2{92, 92} : Vector2{76, 76}, amplified ? Palette::Gold : Engine::Color{1, 1, 1, 1});
+    auto& chest = kit.Icon(root, "Chest", "chest", amplified ? Vector2{92, 92} : Vector2{76, 76},
+                           amplified ? Palette::Gold : Engine::Color{1, 1, 1, 1});
     ScreenKit::Place(chest.GetGameObject(), Bottom, {300, 40}, {84, 84});
     auto& follow = chest.GetGameObject().AddComponent<RectTransformCopier>();
     follow.SetCopyMode(RectTransformCopier::CopyMode::World);
@@ -246,7 +246,8 @@ DailyTasksScreen::Parts BuildDailyList(ScreenKit& kit, Engine::GameObject& root)
     placeholder.AddComponent<Frostmere::Game::Runtime::UI::RectTransformChangeNotifier>();
     parts.chestTransformPlaceholder = placeholder.GetComponent<Engine::RectTransform>();
     parts.roundRewardPanel = &panel;
-    auto& completedPanel = kit.Label(root, "RoundsDone", "ALL ROUNDS DONE - COME BACK TOMORROW!", 24, Palette::GreenShade, true, false);
+    auto& completedPanel = kit.Label(root, "RoundsDone", "ALL ROUNDS DONE - COME BACK TOMORROW!", 24, Palette::GreenShade, true,
+                                     false);
     ScreenKit::Place(completedPanel.GetGameObject(), Bottom, {0, 40}, {RowWidth, 40}, {0.5f, 0});
     parts.roundCompletedPanel = &completedPanel.GetGameObject();
     auto& next = kit.Label(root, "NextRound", "MORE TASKS AFTER THIS ROUND!", 20, Palette::BlueShade, true, false);
@@ -501,8 +502,8 @@ Engine::GameObject& ToastPanel(ScreenKit& kit, Engine::GameObject& layer, const 
     return root;
 }
 
-Engine::Text& ToastLabel(ScreenKit& kit, Engine::GameObject& root, const char* name, const char* text, int size, Engine::Color color,
-                         Vector2 at) {
+Engine::Text& ToastLabel(ScreenKit& kit, Engine::GameObject& root, const char* name, const char* text, int size,
+                         Engine::Color color, Vector2 at) {
     auto& label = kit.Label(root, name, text, size, color, true, false);
     label.SetAlignment(Engine::TextAnchor::MiddleLeft);
     ScreenKit::Place(label.GetGameObject(), Left, at, {420, 36}, {0, 0.5f});
@@ -618,7 +619,8 @@ void TasksScreensRoot::Inject(Engine::Container& container) {
 
     // A claim is one committed step; the shown balance follows at once.
     TaskUI::Claim claim = [&daily, &chests](Task& task, bool reserve, Engine::RectTransform* from) {
-        const bool claimed = reserve ? daily.ClaimTask(task, from, [&chests] { return chests.Show(TasksManager::DAILY_TASK_CHEST_LABEL); })
+        const bool claimed = reserve ? daily.ClaimTask(task, from,
+                                                       [&chests] { return chests.Show(TasksManager::DAILY_TASK_CHEST_LABEL); })
                                      : daily.ClaimTask(task, from);
         if (claimed) RefreshShownBalance(task);
         return claimed;

@@ -148,8 +148,7 @@ void AirTimeCounterUI_B::SlideArrow(int arrow, float offset, int index) {
         _sequence.Join(Tweens::Anchored(*tweens, *rect, end, _arrowSlideDuration)
                            .SetEase(Engine::Ease::OutCubic)
                            .SetDelay(_arrowStagger * static_cast<float>(index)));
-    else
-        rect->SetAnchoredPosition(end);
+    else rect->SetAnchoredPosition(end);
 }
 
 void AirTimeCounterUI_B::SoftSlide(int arrow) {
@@ -210,7 +209,8 @@ void AirTimeCounterUI_B::PunchScale(Engine::GameObject* target, float strength, 
     auto* tweens = Tweens::Of(*this);
     if (!target || !tweens || duration <= 0) return;
     auto sequence = tweens->MakeSequence();
-    sequence.Append(Tweens::Scale(*tweens, *target, {1 + strength, 1 + strength, 1}, duration / 2).SetEase(Engine::Ease::OutCubic));
+    sequence.Append(
+        Tweens::Scale(*tweens, *target, {1 + strength, 1 + strength, 1}, duration / 2).SetEase(Engine::Ease::OutCubic));
     sequence.Append(Tweens::Scale(*tweens, *target, {1, 1, 1}, duration / 2).SetEase(Engine::Ease::InCubic));
     sequence.SetTarget(Engine::Ref<Engine::Object>(target));
 }
@@ -223,8 +223,9 @@ void AirTimeCounterUI_B::Shake(Engine::GameObject* target, float degrees, float 
     for (auto& [object, tween] : _shakes)
         if (object.Get() == target) tween.Kill();
     Tweens::SetAngleZ(*target, 0);
-    _shakes.emplace_back(Engine::Ref<Engine::GameObject>(target),
-                         Tweens::PunchRotation(*tweens, *target, degrees, duration, std::max(1, static_cast<int>(10 * duration + 0.5f))));
+    _shakes.emplace_back(
+        Engine::Ref<Engine::GameObject>(target),
+        Tweens::PunchRotation(*tweens, *target, degrees, duration, std::max(1, static_cast<int>(10 * duration + 0.5f))));
 }
 
 void AirTimeCounterUI_B::OnAirTimeEnded(const AirTimeEndedEvent&) {
@@ -256,7 +257,8 @@ void AirTimeCounterUI_B::FadeOut() {
     auto shrink = [&](Engine::Graphic* g) {
         if (!g) return;
         _sequence.Join(Tweens::GraphicAlpha(*tweens, *g, 0, _fadeDuration).SetEase(Engine::Ease::OutQuad));
-        _sequence.Join(Tweens::Scale(*tweens, g->GetGameObject(), {_fadedScale, _fadedScale, 1}, _fadeDuration).SetEase(Engine::Ease::OutQuad));
+        _sequence.Join(Tweens::Scale(*tweens, g->GetGameObject(), {_fadedScale, _fadedScale, 1}, _fadeDuration)
+                           .SetEase(Engine::Ease::OutQuad));
     };
     shrink(_label.Get());
     shrink(_titleLogo.Get());

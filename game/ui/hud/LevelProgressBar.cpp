@@ -43,9 +43,9 @@ void LevelProgressBar::Inject(Engine::Container& container) {
               }));
 }
 
-void LevelProgressBar::Setup(Engine::RectTransform* background, Engine::RectTransform* fill,
-                             Engine::RectTransform* bestScore, Engine::RectTransform* gemsHolder,
-                             const Engine::SpriteAtlas* sprites, std::vector<CollectableIconEntry> icons) {
+void LevelProgressBar::Setup(Engine::RectTransform* background, Engine::RectTransform* fill, Engine::RectTransform* bestScore,
+                             Engine::RectTransform* gemsHolder, const Engine::SpriteAtlas* sprites,
+                             std::vector<CollectableIconEntry> icons) {
     _bgTransform = background;
     _fillTransform = fill;
     _bestScoreTransform = bestScore;
@@ -65,16 +65,18 @@ void LevelProgressBar::OnEnable() {
         SetValue(_levelProgressService->ProgressNormalized());
         SetBestScore(static_cast<float>(_levelProgressService->BestPercentage()) / 100.0f);
     }
-    _subscriptions.push_back(EventBus<BestScoreChangedEvent>::Register(this, [this](const BestScoreChangedEvent& e) { SetValue(e.score01); }));
-    _subscriptions.push_back(EventBus<ScoreChangedEvent>::Register(this, [this](const ScoreChangedEvent& e) { SetValue(e.score01); }));
+    _subscriptions.push_back(
+        EventBus<BestScoreChangedEvent>::Register(this, [this](const BestScoreChangedEvent& e) { SetValue(e.score01); }));
+    _subscriptions.push_back(
+        EventBus<ScoreChangedEvent>::Register(this, [this](const ScoreChangedEvent& e) { SetValue(e.score01); }));
     _subscriptions.push_back(EventBus<LevelLoadingEndEvent>::Register(this, [this](const LevelLoadingEndEvent&) {
         InitializeMarkers();
         if (_levelProgressService) SetBestScore(static_cast<float>(_levelProgressService->BestPercentage()) / 100.0f);
     }));
     _subscriptions.push_back(EventBus<GiftCollectableCollectedEvent>::Register(
         this, [this](const GiftCollectableCollectedEvent& e) { RemoveMarker(e.giftId); }));
-    _subscriptions.push_back(
-        EventBus<BoosterCollectableEvent>::Register(this, [this](const BoosterCollectableEvent& e) { RemoveMarker(e.boosterId); }));
+    _subscriptions.push_back(EventBus<BoosterCollectableEvent>::Register(
+        this, [this](const BoosterCollectableEvent& e) { RemoveMarker(e.boosterId); }));
     InitializeMarkers();
 }
 
@@ -178,11 +180,9 @@ void LevelProgressBar::RemoveMarker(const SerializableGuid& id) {
         return;
     }
     object->GetTransform().SetLocalScale({1, 1, 1});
-    Frostmere::UI::Tweens::Scale(*tweens, *object, {0, 0, 0}, 0.25f)
-        .SetEase(Engine::Ease::InBack)
-        .OnComplete([marker] {
-            if (auto* o = marker.Get()) Engine::Destroy(*o);
-        });
+    Frostmere::UI::Tweens::Scale(*tweens, *object, {0, 0, 0}, 0.25f).SetEase(Engine::Ease::InBack).OnComplete([marker] {
+        if (auto* o = marker.Get()) Engine::Destroy(*o);
+    });
 }
 
 } // namespace Frostmere::Runtime::Core::UI

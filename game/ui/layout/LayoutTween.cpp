@@ -14,12 +14,14 @@
 namespace Frostmere::Game::Runtime::UI {
 
 Engine::RectTransform* LayoutTweenElement::SelfRectTransform() {
-    if (!_cachedRectTransform) _cachedRectTransform = Engine::Ref<Engine::RectTransform>(Engine::RectTransform::Of(GetGameObject()));
+    if (!_cachedRectTransform)
+        _cachedRectTransform = Engine::Ref<Engine::RectTransform>(Engine::RectTransform::Of(GetGameObject()));
     return _cachedRectTransform.Get();
 }
 
 Engine::LayoutElement* LayoutTweenElement::LayoutElement() {
-    if (!_cachedLayoutElement) _cachedLayoutElement = Engine::Ref<Engine::LayoutElement>(GetGameObject().GetComponent<Engine::LayoutElement>());
+    if (!_cachedLayoutElement)
+        _cachedLayoutElement = Engine::Ref<Engine::LayoutElement>(GetGameObject().GetComponent<Engine::LayoutElement>());
     return _cachedLayoutElement.Get();
 }
 
@@ -92,8 +94,8 @@ void LayoutTweenGroup::SetTweenTargetsContainer(Engine::LayoutGroup* container) 
 Engine::RectTransform* LayoutTweenGroup::TweenTargetsContainerRectTransform() {
     if (!_tweenTargetsContainerRectTransform)
         if (auto* container = _tweenTargetsContainer.Get())
-            _tweenTargetsContainerRectTransform =
-                Engine::Ref<Engine::RectTransform>(Engine::RectTransform::Of(container->GetGameObject()));
+            _tweenTargetsContainerRectTransform = Engine::Ref<Engine::RectTransform>(
+                Engine::RectTransform::Of(container->GetGameObject()));
     return _tweenTargetsContainerRectTransform.Get();
 }
 

@@ -32,7 +32,10 @@ public:
     float Progress() const { return _progress; }
     void SetProgress(float progress);
     float Padding() const { return _padding; }
-    void SetPadding(float padding) { _padding = padding < 0 ? 0 : padding; _appliedProgress = -1; }
+    void SetPadding(float padding) {
+        _padding = padding < 0 ? 0 : padding;
+        _appliedProgress = -1;
+    }
 
     // Places the mask, surface and flap for the current progress; nothing when it is up to date.
     void Apply();

@@ -45,10 +45,10 @@ Engine::Vector3 EulerOf(const Engine::Quaternion& q) {
 }
 
 bool SamePlace(const RectTransformData& a, const RectTransformData& b, float threshold) {
-    return glm::distance(a.anchoredPosition, b.anchoredPosition) < threshold && glm::distance(a.anchorMin, b.anchorMin) < threshold &&
-           glm::distance(a.anchorMax, b.anchorMax) < threshold && glm::distance(a.pivot, b.pivot) < threshold &&
-           glm::distance(a.size, b.size) < threshold && glm::distance(a.localScale, b.localScale) < threshold &&
-           glm::dot(a.localRotation, b.localRotation) > 1 - threshold;
+    return glm::distance(a.anchoredPosition, b.anchoredPosition) < threshold &&
+           glm::distance(a.anchorMin, b.anchorMin) < threshold && glm::distance(a.anchorMax, b.anchorMax) < threshold &&
+           glm::distance(a.pivot, b.pivot) < threshold && glm::distance(a.size, b.size) < threshold &&
+           glm::distance(a.localScale, b.localScale) < threshold && glm::dot(a.localRotation, b.localRotation) > 1 - threshold;
 }
 
 } // namespace

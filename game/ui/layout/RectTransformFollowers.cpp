@@ -93,7 +93,8 @@ void RectTransformChangeNotifier::ForceUpdate(bool force) {
 // ---- copier -------------------------------------------------------------------------------
 
 Engine::RectTransform* RectTransformCopier::Own() {
-    if (!_cachedRectTransform) _cachedRectTransform = Engine::Ref<Engine::RectTransform>(Engine::RectTransform::Of(GetGameObject()));
+    if (!_cachedRectTransform)
+        _cachedRectTransform = Engine::Ref<Engine::RectTransform>(Engine::RectTransform::Of(GetGameObject()));
     return _cachedRectTransform.Get();
 }
 
@@ -140,8 +141,8 @@ void RectTransformCopier::Refresh() {
     if (glm::dot(d, d) >= 1e-10f) own->SetPivot(from->Pivot());
     _worldCorners = from->WorldCorners();
     const Engine::Vector2 pivot = from->Pivot();
-    const Engine::Vector2 point =
-        _worldCorners[0] + (_worldCorners[3] - _worldCorners[0]) * pivot.x + (_worldCorners[1] - _worldCorners[0]) * pivot.y;
+    const Engine::Vector2 point = _worldCorners[0] + (_worldCorners[3] - _worldCorners[0]) * pivot.x +
+                                  (_worldCorners[1] - _worldCorners[0]) * pivot.y;
     SetWorldPosition(*own, {point, from->GetTransform().Position().z});
     own->SetSizeWithCurrentAnchors(0, from->Size().x);
     own->SetSizeWithCurrentAnchors(1, from->Size().y);

@@ -50,8 +50,7 @@ void SpanGridLayoutGroup::PlaceChildren() {
         auto* item = _children[static_cast<std::size_t>(index)]->GetGameObject().GetComponent<SpanGridItem>();
         return item ? item->LayoutOrder() : 0;
     };
-    std::stable_sort(_placementOrder.begin(), _placementOrder.end(),
-                     [&](int a, int b) { return orderOf(a) < orderOf(b); });
+    std::stable_sort(_placementOrder.begin(), _placementOrder.end(), [&](int a, int b) { return orderOf(a) < orderOf(b); });
     for (int index : _placementOrder) {
         const GridPlacement placed = PlaceChild(*_children[static_cast<std::size_t>(index)]);
         _placements[static_cast<std::size_t>(index)] = placed;

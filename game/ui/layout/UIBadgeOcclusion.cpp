@@ -52,7 +52,8 @@ void UIBadgeOcclusion::ModifyMesh(Engine::UiMesh& mesh) {
     mesh.EnableExtraChannel();
     auto& extra = mesh.Extra();
     const auto& vertices = mesh.Vertices();
-    for (std::size_t i = 0; i < vertices.size(); ++i) extra[i] = Engine::Vector2(*m * Engine::Vector4(vertices[i].position, 0, 1));
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+        extra[i] = Engine::Vector2(*m * Engine::Vector4(vertices[i].position, 0, 1));
     _imageToBadge = *m;
     _hasMapping = true;
 }

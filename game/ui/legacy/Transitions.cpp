@@ -17,8 +17,7 @@ namespace Frostmere {
 namespace {
 
 bool Approximately(float a, float b) {
-    return std::abs(b - a) < std::max(0.000001f * std::max(std::abs(a), std::abs(b)),
-                                       8 * std::numeric_limits<float>::min());
+    return std::abs(b - a) < std::max(0.000001f * std::max(std::abs(a), std::abs(b)), 8 * std::numeric_limits<float>::min());
 }
 
 double ClockOf(const Engine::Time& time, int mode) {
@@ -108,8 +107,7 @@ void Transition::StartTurn(bool on) {
 
 void Transition::Update() {
     if (!_turning) return;
-    const float progress =
-        m_duration > 0 ? std::clamp(static_cast<float>((Clock() - _start) / m_duration), 0.0f, 1.0f) : 1.0f;
+    const float progress = m_duration > 0 ? std::clamp(static_cast<float>((Clock() - _start) / m_duration), 0.0f, 1.0f) : 1.0f;
     SetTime(_turnCurve, _from + (_to - _from) * progress);
     if (!_turning || !Approximately(_time, _to)) return;
     _turning = false;
@@ -217,7 +215,9 @@ void WindowsManager::CloseLastWindow() {
     if (last->CloseOnBackPressed()) last->TurnOff(false);
 }
 
-void WindowsManagerListener::Awake() { _closeLast = OnEscapePressedEvent.Add([] { WindowsManager::CloseLastWindow(); }); }
+void WindowsManagerListener::Awake() {
+    _closeLast = OnEscapePressedEvent.Add([] { WindowsManager::CloseLastWindow(); });
+}
 
 void WindowsManagerListener::Update() {
     auto* input = GetScene().GetRuntime().GetSystem<Engine::InputSystem>();

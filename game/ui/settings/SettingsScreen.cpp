@@ -81,10 +81,8 @@ SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, E
     parts.sfx = &Switch(kit, panel, "Sound", "SOUND", {40, -120}, [&view] { view.onClickSfx(); });
     parts.music = &Switch(kit, panel, "Music", "MUSIC", {390, -120}, [&view] { view.onClickMusic(); });
     parts.haptic = &Switch(kit, panel, "Haptics", "HAPTICS", {40, -210}, [&view] { view.onClickHaptic(); });
-    parts.batterySaver =
-        &Switch(kit, panel, "BatterySaver", "SAVER", {390, -210}, [&view] { view.onClickBatterySaver(); });
-    parts.fullscreen =
-        &Switch(kit, panel, "Fullscreen", "FULL SCREEN", {40, -300}, [&view] { view.onClickFullscreen(); });
+    parts.batterySaver = &Switch(kit, panel, "BatterySaver", "SAVER", {390, -210}, [&view] { view.onClickBatterySaver(); });
+    parts.fullscreen = &Switch(kit, panel, "Fullscreen", "FULL SCREEN", {40, -300}, [&view] { view.onClickFullscreen(); });
 
     parts.adverts = &Switch(kit, panel, "Adverts", "ADVERTS", {40, -390}, [&view] { view.onClickAdverts(); });
 
@@ -99,10 +97,10 @@ SettingsScreen BuildSettingsScreen(ScreenKit& kit, Engine::GameObject& popups, E
     OnClick(size, [&view] { view.onClickResolution(); });
     parts.resolution = size.GetGameObject().GetComponentInChildren<Engine::Text>();
 
-    auto& privacySettings =
-        LinkButton(kit, panel, "PrivacySettings", "PRIVACY SETTINGS", {40, 108}, [&view] { view.onClickPrivacySettings(); });
-    auto& privacyPolicy =
-        LinkButton(kit, panel, "PrivacyPolicy", "PRIVACY POLICY", {40, 108}, [&view] { view.onClickPrivacyPolicy(); });
+    auto& privacySettings = LinkButton(kit, panel, "PrivacySettings", "PRIVACY SETTINGS", {40, 108},
+                                       [&view] { view.onClickPrivacySettings(); });
+    auto& privacyPolicy = LinkButton(kit, panel, "PrivacyPolicy", "PRIVACY POLICY", {40, 108},
+                                     [&view] { view.onClickPrivacyPolicy(); });
     auto& terms = LinkButton(kit, panel, "Terms", "TERMS OF USE", {420, 108}, [&view] { view.onClickTermsOfUse(); });
     auto& contact = kit.Button(panel, "Contact", "CONTACT US", Palette::Green, Palette::GreenShade, {680, 72}, 30);
     ScreenKit::Place(contact.GetGameObject(), BottomLeft, {40, 26}, {680, 72}, {0, 0});

@@ -197,12 +197,13 @@ void BonusCardView::SetLifted(bool lifted) {
         ApplyLift();
         return;
     }
-    Keep(Frostmere::UI::Tweens::Count(*tweens, _lift, target, LiftDuration,
-                                      [this](float v) {
-                                          _lift = v;
-                                          ApplyLift();
-                                      },
-                                      this)
+    Keep(Frostmere::UI::Tweens::Count(
+             *tweens, _lift, target, LiftDuration,
+             [this](float v) {
+                 _lift = v;
+                 ApplyLift();
+             },
+             this)
              .SetEase(Engine::Ease::OutBack));
 }
 
@@ -223,12 +224,13 @@ void BonusCardView::MarkDone() {
         if (auto* badge = _badgeGroup.Get()) badge->SetAlpha(DoneBadgeAlpha);
         return;
     }
-    Keep(Frostmere::UI::Tweens::Count(*tweens, _lift, 0, DoneDuration,
-                                      [this](float v) {
-                                          _lift = v;
-                                          ApplyLift();
-                                      },
-                                      this)
+    Keep(Frostmere::UI::Tweens::Count(
+             *tweens, _lift, 0, DoneDuration,
+             [this](float v) {
+                 _lift = v;
+                 ApplyLift();
+             },
+             this)
              .SetEase(Engine::Ease::OutQuad));
     if (auto* dim = _dim.Get()) Keep(Frostmere::UI::Tweens::GraphicAlpha(*tweens, *dim, DoneDimAlpha, DoneDuration));
     if (auto* badge = _badgeGroup.Get()) Keep(Frostmere::UI::Tweens::Alpha(*tweens, *badge, DoneBadgeAlpha, DoneDuration));
@@ -280,8 +282,8 @@ void BonusCardView::PlayReveal(float delay, float duration, float slamDuration) 
     SetVisualAlpha(0);
     if (auto* visual = _visual.Get()) visual->GetTransform().SetLocalScale({0, 0, 0});
     const bool zap = _revealStyle == VictoryRevealStyle::Zap;
-    Keep(Frostmere::UI::Tweens::Count(*tweens, 0, 1, duration, [this, zap](float t) { ApplyPose(zap ? ZapFrame(t) : RevealFrame(t)); },
-                                      this)
+    Keep(Frostmere::UI::Tweens::Count(
+             *tweens, 0, 1, duration, [this, zap](float t) { ApplyPose(zap ? ZapFrame(t) : RevealFrame(t)); }, this)
              .SetEase(Engine::Ease::Linear)
              .SetDelay(delay)
              .OnComplete([this] {
@@ -299,7 +301,8 @@ void BonusCardView::PlaySlam(float duration, float delay) {
         return;
     }
     ApplyPose({2.8f, -12, 0});
-    Keep(Frostmere::UI::Tweens::Count(*tweens, 0, 1, duration, [this](float t) { ApplyPose(SlamFrame(t)); }, this)
+    Keep(Frostmere::UI::Tweens::Count(
+             *tweens, 0, 1, duration, [this](float t) { ApplyPose(SlamFrame(t)); }, this)
              .SetEase(Engine::Ease::Linear)
              .SetDelay(delay)
              .OnComplete([this] {

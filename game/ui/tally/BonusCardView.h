@@ -69,7 +69,8 @@ public:
     BonusCardView();
     ~BonusCardView() override;
     const char* TypeName() const override { return "BonusCardView"; }
-    void Bind(const Parts& parts, Templates backgrounds, Templates effects, std::function<const Engine::Sprite*(const std::string&)> sprites);
+    void Bind(const Parts& parts, Templates backgrounds, Templates effects,
+              std::function<const Engine::Sprite*(const std::string&)> sprites);
 
     void Setup(const VictoryBonusConfig& config, const VictoryBonusStep& step, const std::optional<std::string>& labelOverride);
     const std::string& BonusId() const override { return _bonusId; }

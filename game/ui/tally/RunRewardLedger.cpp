@@ -88,8 +88,8 @@ std::optional<PendingRunReward> RunRewardLedger::GrantLeftover(const Currencies&
     }
     auto granted = Grant(*coins, currencies.Gems());
     if (granted)
-        Engine::Log::Info("[VictoryTally] Granted a run reward left by an interrupted tally: {} coins, {} gems.",
-                          granted->Coins, granted->Gems);
+        Engine::Log::Info("[VictoryTally] Granted a run reward left by an interrupted tally: {} coins, {} gems.", granted->Coins,
+                          granted->Gems);
     return granted;
 }
 

@@ -11,8 +11,8 @@
 namespace Frostmere::Runtime::UI::GameOver {
 
 VictoryTripleButtonSlot::VictoryTripleButtonSlot(Engine::LayoutElement* layout, Engine::CanvasGroup& group,
-                                                 Frostmere::UI::TweenButton* normalButton, Frostmere::UI::TweenButton* bonusButton,
-                                                 bool bonusAnimates)
+                                                 Frostmere::UI::TweenButton* normalButton,
+                                                 Frostmere::UI::TweenButton* bonusButton, bool bonusAnimates)
     : _layout(layout), _group(&group), _normal(normalButton), _bonus(bonusButton), _bonusAnimates(bonusAnimates) {
     if (layout) {
         _preferredHeight = layout->PreferredSize(1);
@@ -91,13 +91,14 @@ Engine::Tween VictoryTripleButtonSlot::Collapse(Engine::TweenManager* tweens, fl
         Hide();
         RestoreVisuals();
     };
-    return Frostmere::UI::Tweens::Count(*tweens, 1, 0, duration,
-                                        [this, ref = Engine::Ref<Engine::CanvasGroup>(g)](float v) {
-                                            if (!ref) return;
-                                            SetHeights(v);
-                                            ref->SetAlpha(v);
-                                        },
-                                        g)
+    return Frostmere::UI::Tweens::Count(
+               *tweens, 1, 0, duration,
+               [this, ref = Engine::Ref<Engine::CanvasGroup>(g)](float v) {
+                   if (!ref) return;
+                   SetHeights(v);
+                   ref->SetAlpha(v);
+               },
+               g)
         .SetEase(Engine::Ease::InQuad)
         .SetClock(Engine::TweenClock::Real)
         .OnComplete(finish);

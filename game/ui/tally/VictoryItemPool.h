@@ -12,7 +12,6 @@
 #include <functional>
 #include <vector>
 
-
 namespace Frostmere::Runtime::UI::GameOver {
 
 // Copies are made under the parent and kept there; the pool never destroys one.

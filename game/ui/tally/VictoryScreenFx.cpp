@@ -132,12 +132,13 @@ void VictoryScreenFx::Shake(float magnitude, float duration) {
     Engine::Ref<Engine::RectTransform> ref(target);
     const Engine::Vector2 rest = _shakeRestPosition;
     // The layout owns the transform's position, so the shake moves the anchored position.
-    _shakeTween = tweens->Shake([] { return Engine::Vector3(0); },
-                                [ref, rest](const Engine::Vector3& v) {
-                                    if (auto* r = ref.Get()) r->SetAnchoredPosition(rest + Engine::Vector2(v.x, v.y));
-                                },
-                                duration, {magnitude * unit, 0.6f * magnitude * unit, 0}, static_cast<int>(ShakeFrequency), 90.0f,
-                                true)
+    _shakeTween = tweens
+                      ->Shake([] { return Engine::Vector3(0); },
+                              [ref, rest](const Engine::Vector3& v) {
+                                  if (auto* r = ref.Get()) r->SetAnchoredPosition(rest + Engine::Vector2(v.x, v.y));
+                              },
+                              duration, {magnitude * unit, 0.6f * magnitude * unit, 0}, static_cast<int>(ShakeFrequency), 90.0f,
+                              true)
                       .SetClock(Engine::TweenClock::Real)
                       .SetTarget(Engine::Ref<Engine::Object>(this))
                       .OnComplete([ref, rest] {
@@ -176,7 +177,7 @@ void VictoryScreenFx::PlayBurst(Engine::Vector2 worldPosition, Engine::Color spa
         if (!image) break;
         const float k = _random.Range(0.0f, 0.35f);
         image->SetColor({sparkColor.r + (1 - sparkColor.r) * k, sparkColor.g + (1 - sparkColor.g) * k,
-                        sparkColor.b + (1 - sparkColor.b) * k, sparkColor.a + (1 - sparkColor.a) * k});
+                         sparkColor.b + (1 - sparkColor.b) * k, sparkColor.a + (1 - sparkColor.a) * k});
         const float angle = offset + step * static_cast<float>(i) + step * (_random.Value() - 0.5f) * 0.6f;
         Spark spark;
         spark.Image = image;
@@ -309,8 +310,8 @@ void VictoryFlyingChip::Apply(const Frame& frame) {
     if (auto* g = _group.Get()) g->SetAlpha(frame.Alpha);
 }
 
-Engine::Tween VictoryFlyingChip::Fly(Engine::RectTransform& space, Engine::Vector2 fromWorld, Engine::Vector2 toWorld, float duration,
-                                     std::function<void(float)> onLandingStart) {
+Engine::Tween VictoryFlyingChip::Fly(Engine::RectTransform& space, Engine::Vector2 fromWorld, Engine::Vector2 toWorld,
+                                     float duration, std::function<void(float)> onLandingStart) {
     const Engine::Vector2 from = space.WorldToLocal(fromWorld), to = space.WorldToLocal(toWorld);
     auto* parent = GetGameObject().GetTransform().Parent();
     auto* parentRect = parent ? Engine::RectTransform::Of(parent->GetGameObject()) : nullptr;
@@ -322,23 +323,24 @@ Engine::Tween VictoryFlyingChip::Fly(Engine::RectTransform& space, Engine::Vecto
     if (!tweens) return {};
     Engine::Ref<VictoryFlyingChip> self(this);
     auto landed = std::make_shared<bool>(false);
-    return Progress(*tweens, duration,
-                    [self, from, mid, to, landing, landed, onLandingStart = std::move(onLandingStart)](float t) {
-                        auto* chip = self.Get();
-                        if (!chip) return;
-                        chip->Apply(Evaluate(t, from, mid, to));
-                        if (t >= LandingStart && !*landed) {
-                            *landed = true;
-                            if (onLandingStart) onLandingStart(landing);
-                        }
-                    },
-                    *this);
+    return Progress(
+        *tweens, duration,
+        [self, from, mid, to, landing, landed, onLandingStart = std::move(onLandingStart)](float t) {
+            auto* chip = self.Get();
+            if (!chip) return;
+            chip->Apply(Evaluate(t, from, mid, to));
+            if (t >= LandingStart && !*landed) {
+                *landed = true;
+                if (onLandingStart) onLandingStart(landing);
+            }
+        },
+        *this);
 }
 
 // ---- landing impact ----
 
-VictoryLandingImpact::VictoryLandingImpact(VictoryScreenFx* fx, Box coinBox, Box gemBox, Engine::Color coinTint, Engine::Color gemTint,
-                                           std::function<void()> lightHaptic)
+VictoryLandingImpact::VictoryLandingImpact(VictoryScreenFx* fx, Box coinBox, Box gemBox, Engine::Color coinTint,
+                                           Engine::Color gemTint, std::function<void()> lightHaptic)
     : _fx(fx), _boxes{Engine::Ref<Engine::GameObject>(coinBox.Root), Engine::Ref<Engine::GameObject>(gemBox.Root)},
       _numbers{Engine::Ref<Engine::Text>(coinBox.Number), Engine::Ref<Engine::Text>(gemBox.Number)}, _tints{coinTint, gemTint},
       _haptic(std::move(lightHaptic)) {}
@@ -351,7 +353,8 @@ void VictoryLandingImpact::PlayChip(bool isGem, float landingSeconds) {
         if (auto* box = _boxes[i].Get()) {
             _boxPunch[i].Kill();
             box->GetTransform().SetLocalScale({1, 1, 1});
-            _boxPunch[i] = Frostmere::UI::Tweens::PunchScale(*tweens, *box, BoxPunch, PunchDuration, 7).SetClock(Engine::TweenClock::Real);
+            _boxPunch[i] =
+                Frostmere::UI::Tweens::PunchScale(*tweens, *box, BoxPunch, PunchDuration, 7).SetClock(Engine::TweenClock::Real);
         }
         if (auto* number = _numbers[i].Get()) {
             if (!_hasTextBaseColor[i]) {
@@ -360,16 +363,18 @@ void VictoryLandingImpact::PlayChip(bool isGem, float landingSeconds) {
             }
             _textPunch[i].Kill();
             number->GetTransform().SetLocalScale({1, 1, 1});
-            _textPunch[i] = Frostmere::UI::Tweens::PunchScale(*tweens, number->GetGameObject(), Engine::Vector3(TextPunch), PunchDuration, 6)
+            _textPunch[i] = Frostmere::UI::Tweens::PunchScale(*tweens, number->GetGameObject(), Engine::Vector3(TextPunch),
+                                                              PunchDuration, 6)
                                 .SetClock(Engine::TweenClock::Real);
             _textFlash[i].Kill();
             number->SetColor(_tints[i]);
             Engine::Ref<Engine::Text> ref(number);
-            _textFlash[i] = tweens->To<Engine::Color>([ref] { return ref ? ref->GetColor() : Engine::Color(); },
-                                                      [ref](const Engine::Color& c) {
-                                                          if (auto* n = ref.Get()) n->SetColor(c);
-                                                      },
-                                                      _textBaseColor[i], TextFlashDuration)
+            _textFlash[i] = tweens
+                                ->To<Engine::Color>([ref] { return ref ? ref->GetColor() : Engine::Color(); },
+                                                    [ref](const Engine::Color& c) {
+                                                        if (auto* n = ref.Get()) n->SetColor(c);
+                                                    },
+                                                    _textBaseColor[i], TextFlashDuration)
                                 .SetClock(Engine::TweenClock::Real)
                                 .SetEase(Engine::Ease::OutQuad)
                                 .SetTarget(Engine::Ref<Engine::Object>(number));
@@ -377,24 +382,25 @@ void VictoryLandingImpact::PlayChip(bool isGem, float landingSeconds) {
         Engine::Ref<VictoryScreenFx> fxRef(fx);
         Engine::Ref<Engine::GameObject> boxRef = _boxes[i];
         const Engine::Color tint = _tints[i];
-        tweens->DelayedCall(landingSeconds * BurstDelayPortion,
-                            [fxRef, boxRef, tint] {
-                                VictoryScreenFx* f = fxRef.Get();
-                                if (!f) return;
-                                if (auto* box = boxRef.Get())
-                                    if (auto* rect = Engine::RectTransform::Of(*box))
-                                        f->PlayBurst(VictoryFlyingChip::WorldCenter(*rect), tint, {1, 1, 1, 1}, 1, BurstScale,
-                                                     BurstCountScale);
-                                f->Shake(Shake, ShakeDuration);
-                            },
-                            Engine::TweenClock::Real);
+        tweens->DelayedCall(
+            landingSeconds * BurstDelayPortion,
+            [fxRef, boxRef, tint] {
+                VictoryScreenFx* f = fxRef.Get();
+                if (!f) return;
+                if (auto* box = boxRef.Get())
+                    if (auto* rect = Engine::RectTransform::Of(*box))
+                        f->PlayBurst(VictoryFlyingChip::WorldCenter(*rect), tint, {1, 1, 1, 1}, 1, BurstScale, BurstCountScale);
+                f->Shake(Shake, ShakeDuration);
+            },
+            Engine::TweenClock::Real);
     }
     if (_haptic) _haptic();
 }
 
 void VictoryLandingImpact::PlayHud(const Engine::RectTransform& target, bool isGem) {
     if (auto* fx = _fx.Get())
-        fx->PlayBurst(VictoryFlyingChip::WorldCenter(target), _tints[isGem ? 1 : 0], {1, 1, 1, 1}, 1, HudBurstScale, HudBurstCountScale);
+        fx->PlayBurst(VictoryFlyingChip::WorldCenter(target), _tints[isGem ? 1 : 0], {1, 1, 1, 1}, 1, HudBurstScale,
+                      HudBurstCountScale);
 }
 
 void VictoryLandingImpact::Stop() {

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-
 namespace Frostmere::Runtime::UI::GameOver {
 
 // What one bonus step's impact plays: the flash, the shake and whether a burst and stamp follow.

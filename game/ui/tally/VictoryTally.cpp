@@ -78,9 +78,10 @@ VictoryBonusCatalog VictoryBonusCatalog::Default() {
         return c;
     };
     return VictoryBonusCatalog({
-        entry(VictoryBonusIds::Triple, "TRIPLE", "triple_coins", VictoryRevealStyle::Slam, {1.0f, 0.82f, 0.25f, 1}, "card_gold", "star"),
-        entry(VictoryBonusIds::TripleAuto, "AUTO TRIPLE", "triple_coins", VictoryRevealStyle::Slam, {1.0f, 0.7f, 0.2f, 1}, "card_gold",
+        entry(VictoryBonusIds::Triple, "TRIPLE", "triple_coins", VictoryRevealStyle::Slam, {1.0f, 0.82f, 0.25f, 1}, "card_gold",
               "star"),
+        entry(VictoryBonusIds::TripleAuto, "AUTO TRIPLE", "triple_coins", VictoryRevealStyle::Slam, {1.0f, 0.7f, 0.2f, 1},
+              "card_gold", "star"),
         entry(VictoryBonusIds::Energy, "TICKETS", "ticket", VictoryRevealStyle::Zap, {0.45f, 0.8f, 1.0f, 1}, "card_blue", ""),
         entry(VictoryBonusIds::Air, "AIR TIME", "snowflake", VictoryRevealStyle::Pop, {0.6f, 1.0f, 0.7f, 1}, "card_green", ""),
     });
@@ -89,15 +90,14 @@ VictoryBonusCatalog VictoryBonusCatalog::Default() {
 VictoryTallyResult VictoryTallyCalculator::Calculate(const VictoryTallyInput& input, bool autoTriple) {
     std::vector<VictoryBonusStep> steps;
     steps.reserve(3);
-    AddMultiplierStep(steps, autoTriple ? VictoryBonusIds::TripleAuto : VictoryBonusIds::Triple, input.TripleMultiplier,
-                      input);
+    AddMultiplierStep(steps, autoTriple ? VictoryBonusIds::TripleAuto : VictoryBonusIds::Triple, input.TripleMultiplier, input);
     AddMultiplierStep(steps, VictoryBonusIds::Energy, input.EnergyMultiplier, input);
     if (input.AirTimeCoins > 0) steps.push_back({VictoryBonusIds::Air, input.AirTimeCoins, 0, 0});
     return VictoryTallyResult(input.BaseCoins, input.BaseGems, std::move(steps));
 }
 
-void VictoryTallyCalculator::AddMultiplierStep(std::vector<VictoryBonusStep>& steps, const std::string& bonusId,
-                                               float multiplier, const VictoryTallyInput& input) {
+void VictoryTallyCalculator::AddMultiplierStep(std::vector<VictoryBonusStep>& steps, const std::string& bonusId, float multiplier,
+                                               const VictoryTallyInput& input) {
     if (!(multiplier > 1.0f)) return;
     // Both from the base amounts: the bonuses add up, they do not compound.
     steps.push_back({bonusId, BonusDelta(input.BaseCoins, multiplier), BonusDelta(input.BaseGems, multiplier), multiplier});

@@ -30,8 +30,8 @@ VictoryTallyPresenter::VictoryTallyPresenter(IVictoryTallyView& view, const Vict
                                              const VictoryBonusCatalog& catalog, IVictoryTallyFlights* flights,
                                              Engine::TaskScheduler& scheduler, std::function<double()> realSeconds,
                                              std::function<void(VictoryHaptic)> haptic)
-    : _view(view), _timings(timings), _catalog(catalog), _flights(flights), _scheduler(scheduler),
-      _now(std::move(realSeconds)), _haptic(std::move(haptic)) {}
+    : _view(view), _timings(timings), _catalog(catalog), _flights(flights), _scheduler(scheduler), _now(std::move(realSeconds)),
+      _haptic(std::move(haptic)) {}
 
 VictoryTallyPresenter::~VictoryTallyPresenter() {
     // Waiting flows see the cancelled lifetime before they touch anything of ours.
@@ -42,7 +42,8 @@ VictoryTallyPresenter::~VictoryTallyPresenter() {
 
 std::int32_t VictoryTallyPresenter::FlightShare(int k, std::int32_t amount, int dots) {
     if (k <= 0 || dots <= 0) return 0;
-    return static_cast<std::int32_t>(std::nearbyint(static_cast<float>(k) * static_cast<float>(amount) / static_cast<float>(dots)));
+    return static_cast<std::int32_t>(
+        std::nearbyint(static_cast<float>(k) * static_cast<float>(amount) / static_cast<float>(dots)));
 }
 
 Engine::Task<VictoryTallyOutcome> VictoryTallyPresenter::Show(const VictoryTallyInput& input, const VictoryTallyOffer& offer,
@@ -110,7 +111,8 @@ void VictoryTallyPresenter::RevealCards() {
         if (card->RevealStyle() == VictoryRevealStyle::Slam)
             _impacts.push_back(Impact(start + delay + _timings.TripleSlamImpactAt, config, card, step, _revealCts->Token()));
         else if (card->RevealStyle() == VictoryRevealStyle::Zap)
-            _impacts.push_back(Impact(start + delay + 0.15 * _timings.ZapRevealDuration, config, card, step, _revealCts->Token()));
+            _impacts.push_back(
+                Impact(start + delay + 0.15 * _timings.ZapRevealDuration, config, card, step, _revealCts->Token()));
     }
 }
 
@@ -337,10 +339,10 @@ Engine::Task<void> VictoryTallyPresenter::PlayStepAsync(const VictoryBonusStep& 
     token.ThrowIfCancellationRequested();
 
     const std::int32_t fromCoins = _shownCoins, fromGems = _shownGems;
-    _shownCoins = static_cast<std::int32_t>(std::clamp<std::int64_t>(static_cast<std::int64_t>(_shownCoins) + step.CoinDelta,
-                                                                     INT32_MIN, INT32_MAX));
-    _shownGems = static_cast<std::int32_t>(std::clamp<std::int64_t>(static_cast<std::int64_t>(_shownGems) + step.GemDelta,
-                                                                    INT32_MIN, INT32_MAX));
+    _shownCoins = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(_shownCoins) + step.CoinDelta, INT32_MIN, INT32_MAX));
+    _shownGems = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(_shownGems) + step.GemDelta, INT32_MIN, INT32_MAX));
     co_await CountUp(fromCoins, _shownCoins, fromGems, _shownGems);
     token.ThrowIfCancellationRequested();
     if (card) {
@@ -353,8 +355,7 @@ Engine::Task<void> VictoryTallyPresenter::PlayStepAsync(const VictoryBonusStep& 
 Engine::Task<void> VictoryTallyPresenter::CountUp(std::int32_t fromCoins, std::int32_t toCoins, std::int32_t fromGems,
                                                   std::int32_t toGems) {
     const auto token = _lifetime->Token();
-    const double duration =
-        _timings.CountUp * (VictoryMotion::ReducedMotion ? _timings.ReducedMotionCountFactor : 1.0f);
+    const double duration = _timings.CountUp * (VictoryMotion::ReducedMotion ? _timings.ReducedMotionCountFactor : 1.0f);
     const bool coinsMove = fromCoins != toCoins, gemsMove = fromGems != toGems;
     const double start = _now();
     while ((coinsMove || gemsMove) && !_skipping && duration > 0) {

@@ -49,7 +49,8 @@ public:
 class IVictoryTallyView {
 public:
     virtual ~IVictoryTallyView() = default;
-    virtual void ResetToOffer(Currency* coins, Currency* gems, const VictoryTallyInput& input, const VictoryTallyOffer& offer) = 0;
+    virtual void ResetToOffer(Currency* coins, Currency* gems, const VictoryTallyInput& input,
+                              const VictoryTallyOffer& offer) = 0;
     virtual void SetBonusRowVisible(bool visible) = 0;
     virtual IVictoryBonusCard* AddCard(const VictoryBonusConfig& config, const VictoryBonusStep& step, bool inFront,
                                        const std::optional<std::string>& label) = 0;
@@ -105,8 +106,8 @@ public:
     using GrantCallback = std::function<void(const VictoryTallyResult&)>;
 
     VictoryTallyPresenter(IVictoryTallyView& view, const VictoryTallyTimings& timings, const VictoryBonusCatalog& catalog,
-                          IVictoryTallyFlights* flights, Engine::TaskScheduler& scheduler,
-                          std::function<double()> realSeconds, std::function<void(VictoryHaptic)> haptic = {});
+                          IVictoryTallyFlights* flights, Engine::TaskScheduler& scheduler, std::function<double()> realSeconds,
+                          std::function<void(VictoryHaptic)> haptic = {});
     ~VictoryTallyPresenter();
     VictoryTallyPresenter(const VictoryTallyPresenter&) = delete;
     VictoryTallyPresenter& operator=(const VictoryTallyPresenter&) = delete;

@@ -60,8 +60,8 @@ float VictoryOpeningReveal::Scale(float t) {
 }
 
 float VictoryOpeningReveal::ContinueRevealAt(const VictoryTallyTimings& timings, int cardCount) {
-    return timings.ContinueRevealGap + timings.CardRevealStart + timings.CardRevealStagger * static_cast<float>(std::max(0, cardCount - 1)) +
-           0.5f * timings.CardRevealDuration;
+    return timings.ContinueRevealGap + timings.CardRevealStart +
+           timings.CardRevealStagger * static_cast<float>(std::max(0, cardCount - 1)) + 0.5f * timings.CardRevealDuration;
 }
 
 void VictoryOpeningReveal::Reveal(Engine::GameObject* target, float delay, float duration) {
@@ -70,12 +70,13 @@ void VictoryOpeningReveal::Reveal(Engine::GameObject* target, float delay, float
     if (!target || !tweens) return;
     target->GetTransform().SetLocalScale({0, 0, 0});
     Engine::Ref<Engine::GameObject> ref(target);
-    _tweens.push_back(Real(T::Count(*tweens, 0, 1, duration,
-                                    [ref](float t) {
-                                        const float s = Scale(t);
-                                        if (auto* o = ref.Get()) o->GetTransform().SetLocalScale({s, s, s});
-                                    },
-                                    owner))
+    _tweens.push_back(Real(T::Count(
+                               *tweens, 0, 1, duration,
+                               [ref](float t) {
+                                   const float s = Scale(t);
+                                   if (auto* o = ref.Get()) o->GetTransform().SetLocalScale({s, s, s});
+                               },
+                               owner))
                           .SetEase(Engine::Ease::OutQuad)
                           .SetDelay(delay)
                           .OnComplete([ref] {
@@ -91,18 +92,21 @@ void VictoryOpeningReveal::CountUp(std::function<void(std::int32_t)> setter, std
         setter(amount);
         return;
     }
-    _tweens.push_back(Real(T::Count(*tweens, 0, static_cast<float>(amount), duration,
-                                    [setter](float v) { setter(T::RoundHalfEven(v)); }, owner))
-                          .SetEase(Engine::Ease::OutCubic)
-                          .SetDelay(delay));
+    _tweens.push_back(
+        Real(T::Count(
+                 *tweens, 0, static_cast<float>(amount), duration, [setter](float v) { setter(T::RoundHalfEven(v)); }, owner))
+            .SetEase(Engine::Ease::OutCubic)
+            .SetDelay(delay));
 }
 
-void VictoryOpeningReveal::Play(const VictoryTallyTimings& timings, std::function<void(std::int32_t)> setCoins, std::int32_t baseCoins,
-                                std::function<void(std::int32_t)> setGems, std::int32_t baseGems, bool tripleVisible,
-                                bool bonusRowVisible, int cardCount) {
+void VictoryOpeningReveal::Play(const VictoryTallyTimings& timings, std::function<void(std::int32_t)> setCoins,
+                                std::int32_t baseCoins, std::function<void(std::int32_t)> setGems, std::int32_t baseGems,
+                                bool tripleVisible, bool bonusRowVisible, int cardCount) {
     Complete();
     if (VictoryMotion::ReducedMotion) return;
-    auto target = [this](int i) { return _targets.size() > static_cast<std::size_t>(i) ? _targets[static_cast<std::size_t>(i)].Get() : nullptr; };
+    auto target = [this](int i) {
+        return _targets.size() > static_cast<std::size_t>(i) ? _targets[static_cast<std::size_t>(i)].Get() : nullptr;
+    };
     const float s = timings.RewardBoxRevealStart;
     Reveal(target(0), timings.EarnedRevealStart, timings.EarnedRevealDuration);
     Reveal(target(1), s, timings.RewardBoxRevealDuration);
@@ -192,15 +196,17 @@ VictoryTallyView& VictoryTallyView::Build(ScreenKit& kit, Engine::GameObject& wi
     view._bonusLabel = &bonusLabel;
     // The row sits low enough that a lifted or slamming card keeps clear of the label.
     auto& row = kit.Rect(panel, "BonusRow");
-    ScreenKit::Place(row, Top, {0, -312}, {RowWidth(3, CardWidth, CardSpacing, view._bonusRowPadding, view._bonusRowMinWidth), CardHeight},
-                     {0.5f, 1});
+    ScreenKit::Place(row, Top, {0, -312},
+                     {RowWidth(3, CardWidth, CardSpacing, view._bonusRowPadding, view._bonusRowMinWidth), CardHeight}, {0.5f, 1});
     view._row = &row;
     view._cardsParent = &kit.Rect(row, "Cards");
     view._cardsParent->GetComponent<Engine::RectTransform>()->Stretch();
     view._cardWidth = CardWidth;
     view._cardSpacing = CardSpacing;
     const Engine::SpriteAtlas* sprites = kept->Sprites();
-    auto cardSprites = [sprites](const std::string& key) -> const Engine::Sprite* { return sprites ? sprites->Find(key) : nullptr; };
+    auto cardSprites = [sprites](const std::string& key) -> const Engine::Sprite* {
+        return sprites ? sprites->Find(key) : nullptr;
+    };
     auto backgrounds = [kept](const std::string& key, Engine::GameObject& parent) -> Engine::GameObject* {
         auto& face = kept->Builder().CreateImage(parent, "Face", "panel", CardFace(key));
         face.GetRectTransform()->Stretch();
@@ -311,23 +317,28 @@ VictoryTallyView& VictoryTallyView::Build(ScreenKit& kit, Engine::GameObject& wi
         image.SetRaycastTarget(false);
         return image;
     };
-    fx.Setup(&flash, panel.GetComponent<Engine::RectTransform>(), *stampLayer.GetComponent<Engine::RectTransform>(),
-             [kept](Engine::GameObject& parent) -> Engine::Text& {
-                 auto& text = kept->Label(parent, "Stamp", "", 30, Palette::Gold);
-                 ScreenKit::Place(text.GetGameObject(), Center, {0, 0}, {220, 60});
-                 text.SetRaycastTarget(false);
-                 return text;
-             },
-             [kept, item](Engine::GameObject& parent) -> Engine::Image& {
-                 auto& spark = kept->Icon(parent, "Spark", "star", {VictoryScreenFx::BurstSparkTemplateSize, VictoryScreenFx::BurstSparkTemplateSize});
-                 ScreenKit::Place(spark.GetGameObject(), Center, {0, 0}, {VictoryScreenFx::BurstSparkTemplateSize, VictoryScreenFx::BurstSparkTemplateSize});
-                 return item(spark);
-             },
-             [kept, item](Engine::GameObject& parent) -> Engine::Image& {
-                 auto& ring = kept->Icon(parent, "Ring", "glow", {VictoryScreenFx::BurstRingTemplateSize, VictoryScreenFx::BurstRingTemplateSize});
-                 ScreenKit::Place(ring.GetGameObject(), Center, {0, 0}, {VictoryScreenFx::BurstRingTemplateSize, VictoryScreenFx::BurstRingTemplateSize});
-                 return item(ring);
-             });
+    fx.Setup(
+        &flash, panel.GetComponent<Engine::RectTransform>(), *stampLayer.GetComponent<Engine::RectTransform>(),
+        [kept](Engine::GameObject& parent) -> Engine::Text& {
+            auto& text = kept->Label(parent, "Stamp", "", 30, Palette::Gold);
+            ScreenKit::Place(text.GetGameObject(), Center, {0, 0}, {220, 60});
+            text.SetRaycastTarget(false);
+            return text;
+        },
+        [kept, item](Engine::GameObject& parent) -> Engine::Image& {
+            auto& spark = kept->Icon(parent, "Spark", "star",
+                                     {VictoryScreenFx::BurstSparkTemplateSize, VictoryScreenFx::BurstSparkTemplateSize});
+            ScreenKit::Place(spark.GetGameObject(), Center, {0, 0},
+                             {VictoryScreenFx::BurstSparkTemplateSize, VictoryScreenFx::BurstSparkTemplateSize});
+            return item(spark);
+        },
+        [kept, item](Engine::GameObject& parent) -> Engine::Image& {
+            auto& ring = kept->Icon(parent, "Ring", "glow",
+                                    {VictoryScreenFx::BurstRingTemplateSize, VictoryScreenFx::BurstRingTemplateSize});
+            ScreenKit::Place(ring.GetGameObject(), Center, {0, 0},
+                             {VictoryScreenFx::BurstRingTemplateSize, VictoryScreenFx::BurstRingTemplateSize});
+            return item(ring);
+        });
     view._fx = &fx;
     auto& chipLayer = kept->Rect(fxLayer, "Chips");
     ScreenKit::Place(chipLayer, Center, {0, -24}, {760, 620});
@@ -358,8 +369,8 @@ Engine::TweenManager* VictoryTallyView::Tweens() const { return T::Of(*this); }
 VictoryOpeningReveal& VictoryTallyView::Opening() {
     if (!_opening) {
         _opening = std::make_unique<VictoryOpeningReveal>(
-            std::vector<Engine::GameObject*>{_rewardPanel.Get(), _coinBox.Get(), _gemBox.Get(), _tripleSlotObject.Get(), _row.Get(),
-                                             _continue ? &_continue->GetGameObject() : nullptr},
+            std::vector<Engine::GameObject*>{_rewardPanel.Get(), _coinBox.Get(), _gemBox.Get(), _tripleSlotObject.Get(),
+                                             _row.Get(), _continue ? &_continue->GetGameObject() : nullptr},
             *this);
     }
     return *_opening;
@@ -368,8 +379,8 @@ VictoryOpeningReveal& VictoryTallyView::Opening() {
 VictoryLandingImpact& VictoryTallyView::Landing() {
     if (!_landing)
         _landing = std::make_unique<VictoryLandingImpact>(_fx.Get(), VictoryLandingImpact::Box{_coinBox.Get(), _coinText.Get()},
-                                                          VictoryLandingImpact::Box{_gemBox.Get(), _gemText.Get()}, _coinImpactTint,
-                                                          _gemImpactTint, _lightHaptic);
+                                                          VictoryLandingImpact::Box{_gemBox.Get(), _gemText.Get()},
+                                                          _coinImpactTint, _gemImpactTint, _lightHaptic);
     return *_landing;
 }
 
@@ -405,8 +416,7 @@ void VictoryTallyView::ResetToOffer(Currency*, Currency*, const VictoryTallyInpu
         hint->GetGameObject().SetActive(false);
     }
     ShowContinue();
-    if (offer.TripleOffered)
-        ShowTripleButton(offer.TripleBonusMultiplier, T::RoundHalfEven(input.TripleMultiplier));
+    if (offer.TripleOffered) ShowTripleButton(offer.TripleBonusMultiplier, T::RoundHalfEven(input.TripleMultiplier));
 }
 
 void VictoryTallyView::StopAnimations() {
@@ -513,19 +523,21 @@ std::pair<float, float> VictoryTallyView::NudgeAt(float t) {
 void VictoryTallyView::StartNudge() {
     StopNudge();
     auto* tweens = Tweens();
-    if (VictoryMotion::ReducedMotion || !tweens || !_tripleSlot || !_tripleSlot->IsVisible() || _tripleSlot->AnimatesItself()) return;
+    if (VictoryMotion::ReducedMotion || !tweens || !_tripleSlot || !_tripleSlot->IsVisible() || _tripleSlot->AnimatesItself())
+        return;
     Engine::GameObject* button = _tripleSlot->ActiveTransform();
     if (!button) return;
     Engine::Ref<Engine::GameObject> ref(button);
-    _nudge = Real(T::Count(*tweens, 0, 1, NudgeCycle,
-                           [ref](float t) {
-                               auto* b = ref.Get();
-                               if (!b) return;
-                               const auto [scale, angle] = NudgeAt(t);
-                               b->GetTransform().SetLocalScale({scale, scale, 1});
-                               T::SetAngleZ(*b, angle);
-                           },
-                           this))
+    _nudge = Real(T::Count(
+                      *tweens, 0, 1, NudgeCycle,
+                      [ref](float t) {
+                          auto* b = ref.Get();
+                          if (!b) return;
+                          const auto [scale, angle] = NudgeAt(t);
+                          b->GetTransform().SetLocalScale({scale, scale, 1});
+                          T::SetAngleZ(*b, angle);
+                      },
+                      this))
                  .SetEase(Engine::Ease::OutQuad)
                  .SetLoops(-1);
 }
@@ -540,7 +552,9 @@ void VictoryTallyView::ResizeRewardBackground(bool withOffer, float duration) {
     auto* content = _rewardContent.Get();
     auto* rect = background ? Engine::RectTransform::Of(background->GetGameObject()) : nullptr;
     if (!rect || !content) return;
-    Engine::Vector2 size = _showingTally ? _rewardBackgroundTallySize : withOffer ? _rewardBackgroundOfferSize : _rewardBackgroundIdleSize;
+    Engine::Vector2 size = _showingTally ? _rewardBackgroundTallySize
+                           : withOffer   ? _rewardBackgroundOfferSize
+                                         : _rewardBackgroundIdleSize;
     if (_showingTally && _rewardBackgroundIdleSize.x > 0) size.x = _rewardBackgroundIdleSize.x;
     if (size.x <= 0 || size.y <= 0) return;
     const Engine::Vector2 position = _showingTally ? Engine::Vector2(_rewardTallyOffsetX, 0) : Engine::Vector2(0, 0);
@@ -553,12 +567,14 @@ void VictoryTallyView::ResizeRewardBackground(bool withOffer, float duration) {
     }
     const Engine::Vector2 fromSize = rect->SizeDelta(), fromPosition = content->AnchoredPosition();
     Engine::Ref<Engine::RectTransform> r(rect), c(content);
-    _rewardBackgroundTween = Real(T::Count(*tweens, 0, 1, duration,
-                                           [r, c, fromSize, size, fromPosition, position](float t) {
-                                               if (auto* b = r.Get()) b->SetSizeDelta(fromSize + (size - fromSize) * t);
-                                               if (auto* p = c.Get()) p->SetAnchoredPosition(fromPosition + (position - fromPosition) * t);
-                                           },
-                                           this))
+    _rewardBackgroundTween = Real(T::Count(
+                                      *tweens, 0, 1, duration,
+                                      [r, c, fromSize, size, fromPosition, position](float t) {
+                                          if (auto* b = r.Get()) b->SetSizeDelta(fromSize + (size - fromSize) * t);
+                                          if (auto* p = c.Get())
+                                              p->SetAnchoredPosition(fromPosition + (position - fromPosition) * t);
+                                      },
+                                      this))
                                  .SetEase(Engine::Ease::OutQuad);
 }
 
@@ -614,11 +630,12 @@ void VictoryTallyView::RefreshBonusRow(bool animated) {
         return;
     }
     Engine::Ref<Engine::RectTransform> ref(rect);
-    _bonusRowWidthTween = Real(T::Count(*tweens, rect->SizeDelta().x, width, _bonusRowResizeDuration,
-                                        [ref](float w) {
-                                            if (auto* r = ref.Get()) r->SetSizeDelta({w, r->SizeDelta().y});
-                                        },
-                                        this))
+    _bonusRowWidthTween = Real(T::Count(
+                                   *tweens, rect->SizeDelta().x, width, _bonusRowResizeDuration,
+                                   [ref](float w) {
+                                       if (auto* r = ref.Get()) r->SetSizeDelta({w, r->SizeDelta().y});
+                                   },
+                                   this))
                               .SetEase(Engine::Ease::OutQuad);
 }
 
@@ -630,8 +647,9 @@ IVictoryBonusCard* VictoryTallyView::CardFor(const std::string& bonusId) {
 
 void VictoryTallyView::PlayOpeningReveal(const VictoryTallyTimings& timings, std::int32_t baseCoins, std::int32_t baseGems,
                                          bool tripleVisible, bool bonusRowVisible) {
-    Opening().Play(timings, [this](std::int32_t v) { SetCoinValue(v); }, baseCoins, [this](std::int32_t v) { SetGemValue(v); }, baseGems,
-                   tripleVisible, bonusRowVisible, static_cast<int>(_order.size()));
+    Opening().Play(
+        timings, [this](std::int32_t v) { SetCoinValue(v); }, baseCoins, [this](std::int32_t v) { SetGemValue(v); }, baseGems,
+        tripleVisible, bonusRowVisible, static_cast<int>(_order.size()));
 }
 
 void VictoryTallyView::CompleteOpening() {
@@ -650,7 +668,9 @@ void VictoryTallyView::SetSkipHintVisible(bool visible) {
     hint->SetAlpha(1);
     auto* tweens = Tweens();
     if (VictoryMotion::ReducedMotion || !tweens) return;
-    _skipBlink = Real(T::Alpha(*tweens, *hint, 0.55f, SkipHintBlinkDuration)).SetEase(Engine::Ease::InOutSine).SetLoops(-1, Engine::LoopType::Yoyo);
+    _skipBlink = Real(T::Alpha(*tweens, *hint, 0.55f, SkipHintBlinkDuration))
+                     .SetEase(Engine::Ease::InOutSine)
+                     .SetLoops(-1, Engine::LoopType::Yoyo);
 }
 
 void VictoryTallyView::SetTitle(const std::string& title, float flipOut, float flipIn) {
@@ -675,16 +695,19 @@ void VictoryTallyView::SetTitle(const std::string& title, float flipOut, float f
                           t->SetText(title);
                           auto* tw = view->Tweens();
                           if (!tw) return;
-                          view->_titleTween = Real(T::Count(*tw, 0, 1, flipIn,
-                                                            [ref](float u) {
-                                                                const float y = u < 0.5f ? 1.25f * Clamp01(2 * u)
-                                                                                         : 1.25f - 0.25f * Clamp01(2 * (u - 0.5f));
-                                                                if (auto* x = ref.Get()) x->GetGameObject().GetTransform().SetLocalScale({1, y, 1});
-                                                            },
-                                                            view))
+                          view->_titleTween = Real(T::Count(
+                                                       *tw, 0, 1, flipIn,
+                                                       [ref](float u) {
+                                                           const float y = u < 0.5f ? 1.25f * Clamp01(2 * u)
+                                                                                    : 1.25f - 0.25f * Clamp01(2 * (u - 0.5f));
+                                                           if (auto* x = ref.Get())
+                                                               x->GetGameObject().GetTransform().SetLocalScale({1, y, 1});
+                                                       },
+                                                       view))
                                                   .SetEase(Engine::Ease::OutQuad)
                                                   .OnComplete([ref] {
-                                                      if (auto* x = ref.Get()) x->GetGameObject().GetTransform().SetLocalScale({1, 1, 1});
+                                                      if (auto* x = ref.Get())
+                                                          x->GetGameObject().GetTransform().SetLocalScale({1, 1, 1});
                                                   });
                       });
 }
@@ -703,8 +726,8 @@ bool VictoryTallyView::SpawnChip(IVictoryBonusCard* cardView, bool isGem, std::i
     chip->Setup(_sprites ? _sprites->Find(isGem ? "gem" : "coin") : nullptr, amount);
     Engine::Ref<VictoryTallyView> self(this);
     Engine::Ref<VictoryFlyingChip> chipRef(chip);
-    auto flight = chip->Fly(*layer, VictoryFlyingChip::WorldCenter(*cardView->Rect()), VictoryFlyingChip::WorldCenter(*boxRect), duration,
-                            [self, isGem](float landing) {
+    auto flight = chip->Fly(*layer, VictoryFlyingChip::WorldCenter(*cardView->Rect()), VictoryFlyingChip::WorldCenter(*boxRect),
+                            duration, [self, isGem](float landing) {
                                 if (auto* v = self.Get()) v->Landing().PlayChip(isGem, landing);
                             });
     flight.OnComplete([self, chipRef] {
@@ -739,12 +762,13 @@ void VictoryTallyView::Pop(Engine::GameObject& target, float duration) {
     if (VictoryMotion::ReducedMotion || !tweens) return;
     target.GetTransform().SetLocalScale({1, 1, 1});
     Engine::Ref<Engine::GameObject> ref(&target);
-    Real(T::Count(*tweens, 0, 1, duration,
-                  [ref](float t) {
-                      const float s = 1 + (PopScale - 1) * std::sin(std::numbers::pi_v<float> * t);
-                      if (auto* o = ref.Get()) o->GetTransform().SetLocalScale({s, s, s});
-                  },
-                  this))
+    Real(T::Count(
+             *tweens, 0, 1, duration,
+             [ref](float t) {
+                 const float s = 1 + (PopScale - 1) * std::sin(std::numbers::pi_v<float> * t);
+                 if (auto* o = ref.Get()) o->GetTransform().SetLocalScale({s, s, s});
+             },
+             this))
         .SetEase(Engine::Ease::OutQuad);
 }
 
@@ -763,16 +787,17 @@ float VictoryTallyView::PlayClose(float duration, float slide, float scale) {
     const Engine::Vector2 from = rect->AnchoredPosition(), to = from - Engine::Vector2(0, slide);
     const float startScale = content->GetGameObject().GetTransform().LocalScale().x;
     Engine::Ref<Engine::CanvasGroup> ref(content);
-    Real(T::Count(*tweens, 0, 1, duration,
-                  [ref, from, to, startScale, scale](float t) {
-                      auto* c = ref.Get();
-                      if (!c) return;
-                      if (auto* r = Engine::RectTransform::Of(c->GetGameObject())) r->SetAnchoredPosition(from + (to - from) * t);
-                      const float s = startScale + (startScale * scale - startScale) * t;
-                      c->GetGameObject().GetTransform().SetLocalScale({s, s, s});
-                      c->SetAlpha(1 - t);
-                  },
-                  this))
+    Real(T::Count(
+             *tweens, 0, 1, duration,
+             [ref, from, to, startScale, scale](float t) {
+                 auto* c = ref.Get();
+                 if (!c) return;
+                 if (auto* r = Engine::RectTransform::Of(c->GetGameObject())) r->SetAnchoredPosition(from + (to - from) * t);
+                 const float s = startScale + (startScale * scale - startScale) * t;
+                 c->GetGameObject().GetTransform().SetLocalScale({s, s, s});
+                 c->SetAlpha(1 - t);
+             },
+             this))
         .SetEase(Engine::Ease::InQuad);
     return duration;
 }
@@ -781,7 +806,8 @@ void VictoryTallyView::HideContent() {
     if (auto* c = _content.Get()) c->SetAlpha(0);
 }
 
-void VictoryTallyView::PlayImpact(const VictoryBonusConfig& config, IVictoryBonusCard* card, const VictoryBonusStep& step, bool strong) {
+void VictoryTallyView::PlayImpact(const VictoryBonusConfig& config, IVictoryBonusCard* card, const VictoryBonusStep& step,
+                                  bool strong) {
     if (auto* fx = _fx.Get()) fx->PlayImpact(config, card ? card->Rect() : nullptr, step, strong);
 }
 

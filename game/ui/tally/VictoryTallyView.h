@@ -100,7 +100,8 @@ public:
     void PopRewardPanel(float duration) override;
     float PlayClose(float duration, float slide, float scale) override;
     void HideContent() override;
-    void PlayImpact(const VictoryBonusConfig& config, IVictoryBonusCard* card, const VictoryBonusStep& step, bool strong) override;
+    void PlayImpact(const VictoryBonusConfig& config, IVictoryBonusCard* card, const VictoryBonusStep& step,
+                    bool strong) override;
     void PlayPop(const VictoryBonusConfig& config) override;
     void PlayHudLanding(bool isGem) override;
     const Engine::RectTransform* BoxRect(bool isGem) const override;
@@ -129,7 +130,8 @@ public:
 
     float _bonusRowMinWidth = 560, _bonusRowPadding = 40, _bonusRowResizeDuration = 0.25f;
     Engine::Color _coinImpactTint{1, 0.92f, 0.45f, 1}, _gemImpactTint{1, 0.62f, 0.96f, 1};
-    Engine::Vector2 _rewardBackgroundOfferSize{700, 132}, _rewardBackgroundIdleSize{660, 120}, _rewardBackgroundTallySize{700, 132};
+    Engine::Vector2 _rewardBackgroundOfferSize{700, 132}, _rewardBackgroundIdleSize{660, 120},
+        _rewardBackgroundTallySize{700, 132};
     float _rewardTallyOffsetX = 0;
 
 private:

@@ -58,8 +58,7 @@ void VictoryTallyWindow::Construct(Analytics::GameplayVirtualCurrencyAnalyticsBa
             return icon ? icon->GetRectTransform() : nullptr;
         });
     }
-    if (_debugHub)
-        _debugConnection = _debugHub->PlayRequested.Add([this](const VictoryTallyDebugRequest& r) { PlayDebug(r); });
+    if (_debugHub) _debugConnection = _debugHub->PlayRequested.Add([this](const VictoryTallyDebugRequest& r) { PlayDebug(r); });
     // A tally cut short by a closed game pays at the next start.
     if (auto paid = RunRewardLedger::GrantLeftover(currencies)) {
         Currency* coins = &currencies.Coins();
@@ -76,10 +75,9 @@ void VictoryTallyWindow::Inject(Engine::Container& container) {
     _haptics = &container.Resolve<IHaptics>(); // the shell's; it does nothing without a device
     // Optional: the bar flights come with the reward screens. The income currency is the economy's
     // or the interface's default; the debug hub and the offer's report are the interface's own.
-    Construct(&container.Resolve<Analytics::GameplayVirtualCurrencyAnalyticsBatcher>(),
-              container.Resolve<ITripleItProvider>(), container.Resolve<Currencies>(),
-              &container.Resolve<Frostmere::UI::IIncomeCurrencySource>(), &container.Resolve<VictoryTallyDebugHub>(),
-              container.TryResolve<IVictoryTallyFlights>());
+    Construct(&container.Resolve<Analytics::GameplayVirtualCurrencyAnalyticsBatcher>(), container.Resolve<ITripleItProvider>(),
+              container.Resolve<Currencies>(), &container.Resolve<Frostmere::UI::IIncomeCurrencySource>(),
+              &container.Resolve<VictoryTallyDebugHub>(), container.TryResolve<IVictoryTallyFlights>());
     _offerAnalytics = &container.Resolve<IRewardedOfferAnalytics>();
 }
 
@@ -111,11 +109,13 @@ Currency* VictoryTallyWindow::IncomeCurrency() const {
 Currency* VictoryTallyWindow::GemCurrency() const { return _currencies ? &_currencies->Gems() : nullptr; }
 
 float VictoryTallyWindow::TripleMultiplier() const {
-    return _tripleItProvider ? static_cast<float>(_tripleItProvider->Multiplier() * _tripleItProvider->AdditionalEndLevelMultiplier())
-                             : 0.0f;
+    return _tripleItProvider
+               ? static_cast<float>(_tripleItProvider->Multiplier() * _tripleItProvider->AdditionalEndLevelMultiplier())
+               : 0.0f;
 }
 
-Engine::Task<VictoryTallyOutcome> VictoryTallyWindow::Show(const Frostmere::UI::GameOverRewards& info, Engine::CancellationToken token) {
+Engine::Task<VictoryTallyOutcome> VictoryTallyWindow::Show(const Frostmere::UI::GameOverRewards& info,
+                                                           Engine::CancellationToken token) {
     _dryRun = false;
     VictoryMotion::ReducedMotion = _reducedMotion;
     SetActive(true);
@@ -138,12 +138,11 @@ Engine::Task<VictoryTallyOutcome> VictoryTallyWindow::Play(VictoryTallyInput inp
     _rewarded = false;
     _input = input;
     const VictoryTallyOffer offer(availability == TripleCoinsAvailability::RewardedVideo,
-                                  availability == TripleCoinsAvailability::AutoTriple, autoTripleTimeLeft,
-                                  tripleBonusMultiplier);
+                                  availability == TripleCoinsAvailability::AutoTriple, autoTripleTimeLeft, tripleBonusMultiplier);
     std::optional<Engine::Task<VictoryTallyOutcome>> outcome;
     try {
-        outcome.emplace(_presenter->Show(input, offer, IncomeCurrency(), GemCurrency(),
-                                         [this](const VictoryTallyResult& r) { Grant(r); }));
+        outcome.emplace(
+            _presenter->Show(input, offer, IncomeCurrency(), GemCurrency(), [this](const VictoryTallyResult& r) { Grant(r); }));
     } catch (const std::exception& e) {
         Engine::Log::Error("[VictoryTally] The tally could not start: {}", e.what());
         Grant(VictoryTallyCalculator::Calculate(input.WithTriple(0), false));
@@ -247,7 +246,8 @@ void VictoryTallyWindow::OnRewardedVideoResult(bool success) {
     _rewarded = true;
     // The video is watched: the triple waits with the run's reward from here on.
     const auto tripled = _presenter->TripledResult();
-    if (!_dryRun && RunRewardLedger::Load()) RunRewardLedger::Store({IncomeCurrency()->ID(), tripled.TotalCoins(), tripled.TotalGems()});
+    if (!_dryRun && RunRewardLedger::Load())
+        RunRewardLedger::Store({IncomeCurrency()->ID(), tripled.TotalCoins(), tripled.TotalGems()});
     _presenter->StartWithTriple();
 }
 
@@ -276,7 +276,8 @@ void VictoryTallyWindow::PlayDebug(const VictoryTallyDebugRequest& request) {
     _dryRun = true;
     VictoryMotion::ReducedMotion = request.ReducedMotion;
     SetActive(true);
-    const float triple = request.TripleOffered || request.AutoTriple ? 3.0f * static_cast<float>(request.TripleBonusMultiplier) : 0.0f;
+    const float triple = request.TripleOffered || request.AutoTriple ? 3.0f * static_cast<float>(request.TripleBonusMultiplier)
+                                                                     : 0.0f;
     const VictoryTallyInput input(request.BaseCoins, request.BaseGems, triple, request.EnergyMultiplier, request.AirTimeCoins);
     const auto availability = request.AutoTriple      ? TripleCoinsAvailability::AutoTriple
                               : request.TripleOffered ? TripleCoinsAvailability::RewardedVideo

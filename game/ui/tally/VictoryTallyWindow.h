@@ -29,7 +29,7 @@ class GameplayVirtualCurrencyAnalyticsBatcher;
 namespace Frostmere::UI {
 class IIncomeCurrencySource;
 struct GameOverRewards;
-}
+} // namespace Frostmere::UI
 
 namespace Frostmere::Runtime::UI::GameOver {
 

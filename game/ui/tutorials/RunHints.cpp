@@ -19,8 +19,8 @@ namespace {
 using Engine::Vector2;
 constexpr Vector2 Center{0.5f, 0.5f}, Bottom{0.5f, 0}, BottomRight{1, 0};
 
-Engine::GameObject& HintPill(ScreenKit& kit, Engine::GameObject& parent, const char* name, const char* text,
-                             Vector2 anchor, Vector2 at, Vector2 size) {
+Engine::GameObject& HintPill(ScreenKit& kit, Engine::GameObject& parent, const char* name, const char* text, Vector2 anchor,
+                             Vector2 at, Vector2 size) {
     auto& pill = kit.Pill(parent, name, size);
     ScreenKit::Place(pill, anchor, at, size, {anchor.x, 0});
     auto& label = kit.Label(pill, "Text", text, 38, Palette::Gold);

@@ -119,8 +119,7 @@ void MoveTutorial::Update() {
     // Real time: the hint keeps swinging while the ice hint slows the game.
     _animationTime += GetTime().UnscaledDeltaTime();
     if (auto* hand = _hand.Get())
-        hand->SetAnchoredPosition(
-            {_swing * std::sin(6.2831853f * _animationTime / _period), hand->AnchoredPosition().y});
+        hand->SetAnchoredPosition({_swing * std::sin(6.2831853f * _animationTime / _period), hand->AnchoredPosition().y});
 }
 
 void BoosterTutorial::Inject(Engine::Container& container) { Construct(&container.Resolve<IRunUpgrades>()); }

@@ -57,7 +57,8 @@ void HitableAnimal::Awake() {
 void HitableAnimal::OnDestroy() { _connections.clear(); }
 
 void HitableAnimal::OnCollisionEnter(const Engine::Collision& collision) {
-    if (collision.collider && (_playerLayer & (1u << collision.collider->GetGameObject().Layer()))) PlayReactions(*collision.collider);
+    if (collision.collider && (_playerLayer & (1u << collision.collider->GetGameObject().Layer())))
+        PlayReactions(*collision.collider);
 }
 
 void HitableAnimal::OnTriggerEnter(Engine::Collider& other) {
@@ -72,7 +73,8 @@ void HitableAnimal::OnTriggerEnter(Engine::Collider& other) {
 void HitableAnimal::PlayReactions(Engine::Collider& rider) {
     if (_haptics && _hitHaptic != HapticType::None) {
         // The device offers two strengths: a medium tap is felt as the strong one.
-        if (_hitHaptic == HapticType::Light) _haptics->Light(); else _haptics->Heavy();
+        if (_hitHaptic == HapticType::Light) _haptics->Light();
+        else _haptics->Heavy();
         ++_haptics_played;
     }
     if (soundPlayer && _hitSound) soundPlayer->PlayAt(*_hitSound, GetTransform().Position(), 5.0f);
@@ -101,7 +103,8 @@ Engine::Tween HitableAnimal::TurnTo(const Vector3& direction, float duration) {
     auto* tweens = GetRuntime().GetSystem<Engine::TweenManager>();
     if (!tweens) return {};
     Engine::Ref<Engine::GameObject> self(&GetGameObject());
-    const Engine::Quaternion target = glm::length(direction) > 0 ? Engine::Math::LookRotation(direction) : GetTransform().Rotation();
+    const Engine::Quaternion target = glm::length(direction) > 0 ? Engine::Math::LookRotation(direction)
+                                                                 : GetTransform().Rotation();
     return tweens
         ->To<Engine::Quaternion>([self] { return self ? self->GetTransform().Rotation() : Engine::Quaternion(1, 0, 0, 0); },
                                  [self](const Engine::Quaternion& q) {
@@ -156,7 +159,8 @@ void HitableAnimal::SetPhysicsActive(bool active) {
 void HitableAnimal::Restart() {
     _wasHit = false;
     _hitReactionSequence.Kill();
-    if (auto* tweens = GetRuntime().GetSystem<Engine::TweenManager>()) tweens->KillTarget(Engine::Ref<Engine::Object>(&GetGameObject()));
+    if (auto* tweens = GetRuntime().GetSystem<Engine::TweenManager>())
+        tweens->KillTarget(Engine::Ref<Engine::Object>(&GetGameObject()));
     if (auto* body = _rigidbody.Get(); body && !body->IsKinematic()) {
         body->SetVelocity(Vector3(0));
         body->SetAngularVelocity(Vector3(0));
@@ -244,7 +248,8 @@ void WalkableAnimal::Update() {
     }
     auto& t = GetTransform();
     const Vector3 position = t.Position();
-    const Vector3 target = _waypointPositions[static_cast<std::size_t>(std::clamp(_currentWaypointIndex, 0, static_cast<int>(_waypointPositions.size()) - 1))];
+    const Vector3 target = _waypointPositions[static_cast<std::size_t>(
+        std::clamp(_currentWaypointIndex, 0, static_cast<int>(_waypointPositions.size()) - 1))];
     const Vector3 offset(target.x - position.x, 0, target.z - position.z);
     if (glm::dot(offset, offset) <= _waypointArrivalDistance * _waypointArrivalDistance) {
         _isWaiting = true;

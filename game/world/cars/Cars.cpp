@@ -214,8 +214,8 @@ void CarController::Update() {
     f->SetEnabled(speed > 0);
 
     float required = 0;
-    if (_trafficSensor.IsTrafficBlocked(GetRuntime(), GetTransform().Position(), speed, GetTransform().Forward(),
-                                        _brakeForce, IsFollowing, required)) {
+    if (_trafficSensor.IsTrafficBlocked(GetRuntime(), GetTransform().Position(), speed, GetTransform().Forward(), _brakeForce,
+                                        IsFollowing, required)) {
         if (_baseBrakeForce < 1) _baseBrakeForce = _brakeForce;
         _brakeForce = required;
         Brake();

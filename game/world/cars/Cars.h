@@ -18,7 +18,6 @@
 #include <unordered_map>
 #include <vector>
 
-
 namespace Frostmere::Runtime::Features::LevelsDesign::Cars {
 
 class CarController;
@@ -44,9 +43,8 @@ public:
 
     void Setup(std::uint32_t mask, Engine::GameObject* frontBumperPoint);
     // Casts from the front bumper; needs the runtime for its physics world.
-    bool IsTrafficBlocked(Engine::Runtime& runtime, const Engine::Vector3& origin, float speed,
-                          const Engine::Vector3& direction, float brakeForce, bool isFollowing,
-                          float& requiredBrakeForce) const;
+    bool IsTrafficBlocked(Engine::Runtime& runtime, const Engine::Vector3& origin, float speed, const Engine::Vector3& direction,
+                          float brakeForce, bool isFollowing, float& requiredBrakeForce) const;
     // How far ahead to look: the braking distance plus the safe distance (bounded).
     static float LookAheadDistance(float speed, float brakeForce, float safeDistance);
     // speed² ÷ 2(d − safe): unbounded at or inside the safe distance, 0 for a car without speed.
@@ -80,8 +78,8 @@ public:
     float _speedPitchFactor = 0.025f, _accelerationPitchFactor = 0.05f, _maxPitchAngle = 15;
     float _inputSmoothTime = 0.05f, _outputSmoothTime = 0.25f, _teleportThreshold = 5;
     Engine::Vector3 _lastPosition{0, 0, 0};
-    float _lastSmoothedSpeed = 0, _smoothedSpeed = 0, _speedVelocityRef = 0, _targetPitchAngle = 0,
-          _currentPitchAngle = 0, _pitchVelocityRef = 0;
+    float _lastSmoothedSpeed = 0, _smoothedSpeed = 0, _speedVelocityRef = 0, _targetPitchAngle = 0, _currentPitchAngle = 0,
+          _pitchVelocityRef = 0;
 
     void SetBody(Engine::GameObject* body) { _carVisuals = body; }
     void Initialize(const Engine::Vector3& position) { _lastPosition = position; }

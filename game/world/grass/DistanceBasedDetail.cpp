@@ -170,7 +170,8 @@ float DistanceBasedScale::ScaleAt(float distance, float baseScale, float scalePe
 void DistanceBasedScale::LateUpdate() {
     auto* camera = _camera.Get();
     if (!camera) return;
-    const float s = ScaleAt(glm::length(camera->GetTransform().Position() - GetTransform().Position()), _baseScale, _scalePerUnit);
+    const float s = ScaleAt(glm::length(camera->GetTransform().Position() - GetTransform().Position()), _baseScale,
+                            _scalePerUnit);
     GetTransform().SetLocalScale({s, s, s});
 }
 
@@ -180,7 +181,8 @@ void SpeedBoneChain::Awake() { Capture(); }
 
 void SpeedBoneChain::Capture() {
     _restRotations.clear();
-    for (const auto& bone : _bones) _restRotations.push_back(bone ? bone->GetTransform().LocalRotation() : Engine::Quaternion(1, 0, 0, 0));
+    for (const auto& bone : _bones)
+        _restRotations.push_back(bone ? bone->GetTransform().LocalRotation() : Engine::Quaternion(1, 0, 0, 0));
     _lean.assign(_bones.size(), 0.0f);
     if (!_bones.empty() && _bones[0])
         _restSkinSpaceRotation = glm::inverse(GetTransform().Rotation()) * _bones[0]->GetTransform().Rotation();

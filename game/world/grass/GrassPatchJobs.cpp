@@ -69,7 +69,9 @@ void GrassPatchBuildJob::SampleHeightmap(float u, float v, float& height, float&
     const int x0 = std::clamp(static_cast<int>(std::floor(gx)), 0, r - 2);
     const int z0 = std::clamp(static_cast<int>(std::floor(gz)), 0, r - 2);
     const float fx = Clamp01(gx - static_cast<float>(x0)), fz = Clamp01(gz - static_cast<float>(z0));
-    const auto at = [&](int x, int z) { return H[static_cast<std::size_t>(z) * static_cast<std::size_t>(r) + static_cast<std::size_t>(x)]; };
+    const auto at = [&](int x, int z) {
+        return H[static_cast<std::size_t>(z) * static_cast<std::size_t>(r) + static_cast<std::size_t>(x)];
+    };
     const float h00 = at(x0, z0), h10 = at(x0 + 1, z0), h01 = at(x0, z0 + 1), h11 = at(x0 + 1, z0 + 1);
     height = Lerp(Lerp(h00, h10, fx), Lerp(h01, h11, fx), fz);
     const float sx = ((h10 - h00) + fz * ((h11 - h01) - (h10 - h00))) * HeightToSlopeScale.x;
@@ -97,7 +99,8 @@ void GrassPatchBuildJob::Execute(int index) const {
     const float rx = random.NextFloat(), rz = random.NextFloat();
     const int countZ = std::max(CountZ, 1);
     const int ix = index / countZ, iz = index % countZ;
-    Engine::Vector2 p = ChunkLocalMin + (Engine::Vector2(static_cast<float>(ix), static_cast<float>(iz)) + Engine::Vector2(rx, rz)) * Spacing;
+    Engine::Vector2 p = ChunkLocalMin +
+                        (Engine::Vector2(static_cast<float>(ix), static_cast<float>(iz)) + Engine::Vector2(rx, rz)) * Spacing;
     p.x = std::min(p.x, ChunkLocalMin.x + ChunkLocalSize.x - 0.01f);
     p.y = std::min(p.y, ChunkLocalMin.y + ChunkLocalSize.y - 0.01f);
     const float u = p.x / TerrainSize.x, v = p.y / TerrainSize.z;

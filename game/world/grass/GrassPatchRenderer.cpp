@@ -27,9 +27,7 @@ struct SharedFrame {
 };
 SharedFrame g_shared;
 
-double RealSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double RealSeconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 } // namespace
 
@@ -117,8 +115,8 @@ void GrassPatchRenderer::DrawLiveChunks() {
     _streaming->SelectDraws(g_shared.view, _draws);
     const int layer = GetGameObject().Layer();
     for (const auto& draw : _draws)
-        renderer->DrawMeshInstanced(_quadMesh, draw.interactive ? _interactiveMaterial : _farMaterial,
-                                    draw.chunk->patchBuffer, draw.chunk->bounds, layer, draw.chunk->argsBuffer);
+        renderer->DrawMeshInstanced(_quadMesh, draw.interactive ? _interactiveMaterial : _farMaterial, draw.chunk->patchBuffer,
+                                    draw.chunk->bounds, layer, draw.chunk->argsBuffer);
 }
 
 void GrassPatchRenderer::LogStats() const {

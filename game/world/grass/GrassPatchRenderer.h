@@ -15,7 +15,6 @@
 
 #include <memory>
 
-
 namespace Frostmere {
 
 class GrassPatchRenderer final : public Engine::Component, public GrassPatchSettings {

@@ -10,17 +10,12 @@
 
 namespace Frostmere {
 
-GrassPatchStreaming::GrassPatchStreaming(Engine::JobSystem& jobs, Clock realTime)
-    : _jobs(jobs), _realTime(std::move(realTime)) {}
+GrassPatchStreaming::GrassPatchStreaming(Engine::JobSystem& jobs, Clock realTime) : _jobs(jobs), _realTime(std::move(realTime)) {}
 
 GrassPatchStreaming::~GrassPatchStreaming() { Release(); }
 
-float GrassPatchStreaming::BuildRadius() const {
-    return _settings._maxDrawDistance + std::max(_settings._streamMargin, 0.0f);
-}
-float GrassPatchStreaming::ReleaseRadius() const {
-    return BuildRadius() + std::max(_settings._streamMargin, 1.0f) * 0.5f;
-}
+float GrassPatchStreaming::BuildRadius() const { return _settings._maxDrawDistance + std::max(_settings._streamMargin, 0.0f); }
+float GrassPatchStreaming::ReleaseRadius() const { return BuildRadius() + std::max(_settings._streamMargin, 1.0f) * 0.5f; }
 
 void GrassPatchStreaming::InitializeGrid(const GrassPatchSettings& settings, std::shared_ptr<const Engine::TerrainData> terrain,
                                          const Engine::Vector3& terrainPosition, double gameTime) {
@@ -32,7 +27,7 @@ void GrassPatchStreaming::InitializeGrid(const GrassPatchSettings& settings, std
     _terrainSize = _terrain->Size();
     _buildStartTime = gameTime + settings._buildDelay;
     const Engine::Vector2 wind = glm::length(settings._windDirection) > 1e-6f ? glm::normalize(settings._windDirection)
-                                                                             : Engine::Vector2(0);
+                                                                              : Engine::Vector2(0);
     _windVector = {wind.x, wind.y, settings._windSpeed, settings._windStrength};
     _sqrMaxDrawDistance = settings._maxDrawDistance * settings._maxDrawDistance;
     _maxSlopeSq = settings._minNormalY > 0.0001f ? 1.0f / (settings._minNormalY * settings._minNormalY) - 1.0f
@@ -41,10 +36,13 @@ void GrassPatchStreaming::InitializeGrid(const GrassPatchSettings& settings, std
 
     const float c = std::max(settings._chunkSize, 1.0f);
     // A level from outside may ask for more than memory holds: such a terrain stays bare.
-    const double slotsX = std::ceil(static_cast<double>(_terrainSize.x) / c), slotsZ = std::ceil(static_cast<double>(_terrainSize.z) / c);
-    const double perChunk = std::floor(std::min<double>(c, _terrainSize.x) / _spacing + 1) * std::floor(std::min<double>(c, _terrainSize.z) / _spacing + 1);
+    const double slotsX = std::ceil(static_cast<double>(_terrainSize.x) / c),
+                 slotsZ = std::ceil(static_cast<double>(_terrainSize.z) / c);
+    const double perChunk = std::floor(std::min<double>(c, _terrainSize.x) / _spacing + 1) *
+                            std::floor(std::min<double>(c, _terrainSize.z) / _spacing + 1);
     if (!(slotsX * slotsZ <= MaxSlots) || !(perChunk <= MaxCandidatesPerChunk)) {
-        Engine::Log::WarningOnce("grass-grid", "[GrassPatchRenderer] A terrain of {} x {} m in {} m chunks is too much grass; left bare",
+        Engine::Log::WarningOnce("grass-grid",
+                                 "[GrassPatchRenderer] A terrain of {} x {} m in {} m chunks is too much grass; left bare",
                                  _terrainSize.x, _terrainSize.z, c);
         _terrain.reset();
         return;
@@ -218,8 +216,7 @@ void GrassPatchStreaming::ScheduleChunk(ChunkSlot& slot) {
     job.SizeVariation = _settings._sizeVariation;
     job.MinPatchHeight = _settings._minPatchHeight;
     job.Patches = slot.patches.get();
-    const Engine::JobHandle build =
-        _jobs.ScheduleParallelFor(slot.candidateCount, 128, [job](int i) { job.Execute(i); });
+    const Engine::JobHandle build = _jobs.ScheduleParallelFor(slot.candidateCount, 128, [job](int i) { job.Execute(i); });
     GrassPatchBoundsJob bounds{slot.patches.get(), slot.yRange.get()};
     slot.handle = _jobs.Schedule([bounds] { bounds.Execute(); }, build);
     slot.building = true;
@@ -246,7 +243,8 @@ void GrassPatchStreaming::SelectDraws(const GrassFrameView& view, std::vector<Gr
         const GrassChunk& chunk = *slot.live;
         if (!IsChunkVisible(chunk.bounds, view, _sqrMaxDrawDistance)) continue;
         const bool interactive = view.hasInteractionRt &&
-                                 IntersectsInteractionArea(chunk.bounds, Engine::Vector3(view.interactionPosition), view.interactionRadius);
+                                 IntersectsInteractionArea(chunk.bounds, Engine::Vector3(view.interactionPosition),
+                                                           view.interactionRadius);
         out.push_back({&chunk, interactive});
     }
 }

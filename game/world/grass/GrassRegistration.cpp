@@ -39,7 +39,8 @@ Engine::MaterialPtr ReadGroundMaterial(const json& j) {
     const auto it = j.find("layerColors");
     for (int i = 0; i < 4; ++i) {
         Engine::Color colour{1, 1, 1, 1};
-        if (it != j.end() && it->is_array() && static_cast<int>(it->size()) > i && (*it)[static_cast<std::size_t>(i)].is_array()) {
+        if (it != j.end() && it->is_array() && static_cast<int>(it->size()) > i &&
+            (*it)[static_cast<std::size_t>(i)].is_array()) {
             json holder{{"c", (*it)[static_cast<std::size_t>(i)]}};
             colour = Engine::Fields::ColorValue(holder, "c", colour);
         }
@@ -79,39 +80,42 @@ void ReadPatchSettings(GrassPatchSettings& s, const json& j) {
 } // namespace
 
 void RegisterGrassComponents(Engine::ComponentRegistry& registry) {
-    registry.Register<GrassPatchRenderer>("GrassPatchRenderer", [](GrassPatchRenderer& r, const json& j, Engine::SceneReadContext&) {
-        ReadPatchSettings(r, j);
-        r._grassMaterial = ReadGrassMaterial(j);
-    });
+    registry.Register<GrassPatchRenderer>("GrassPatchRenderer",
+                                          [](GrassPatchRenderer& r, const json& j, Engine::SceneReadContext&) {
+                                              ReadPatchSettings(r, j);
+                                              r._grassMaterial = ReadGrassMaterial(j);
+                                          });
 
-    registry.Register<GrassBladeRenderer>("GrassBladeRenderer", [](GrassBladeRenderer& r, const json& j, Engine::SceneReadContext&) {
-        r._density = std::min(Float(j, "density", r._density), 64.0f);
-        r._maxDrawDistance = Float(j, "maxDrawDistance", r._maxDrawDistance);
-        r._segmentCount = std::clamp(Int(j, "segmentCount", r._segmentCount), 2, 16);
-        r._heightVariation = Float(j, "heightVariation", r._heightVariation);
-        r._bladeHeight = Float(j, "bladeHeight", r._bladeHeight);
-        r._bladeWidth = Float(j, "bladeWidth", r._bladeWidth);
-        r._layer2BladeHeight = Float(j, "layer2BladeHeight", r._layer2BladeHeight);
-        r._layer2BladeWidth = Float(j, "layer2BladeWidth", r._layer2BladeWidth);
-        r._minBladeHeight = Float(j, "minBladeHeight", r._minBladeHeight);
-        r._windDirection = Vec2(j, "windDirection", r._windDirection);
-        r._windSpeed = Float(j, "windSpeed", r._windSpeed);
-        r._windStrength = Float(j, "windStrength", r._windStrength);
-        r._minNormalY = Float(j, "minNormalY", r._minNormalY);
-        r._suppressedLayerIndex = Int(j, "suppressedLayerIndex", r._suppressedLayerIndex);
-        r._layer2FadeStart = Float(j, "layer2FadeStart", r._layer2FadeStart);
-        r._layer2FadeEnd = Float(j, "layer2FadeEnd", r._layer2FadeEnd);
-        r._grassMaterial = ReadGrassMaterial(j);
-    });
-    registry.Register<GrassShellsRenderer>("GrassShellsRenderer", [](GrassShellsRenderer& r, const json& j, Engine::SceneReadContext&) {
-        r._meshResolution = std::clamp(Int(j, "meshResolution", r._meshResolution), 2, 512);
-        r._shellCount = std::clamp(Int(j, "shellCount", r._shellCount), 0, 64);
-        r._shellHeight = Float(j, "shellHeight", r._shellHeight);
-        r._windDirection = Vec2(j, "windDirection", r._windDirection);
-        r._windSpeed = Float(j, "windSpeed", r._windSpeed);
-        r._windStrength = Float(j, "windStrength", r._windStrength);
-        r._grassMaterial = ReadGrassMaterial(j);
-    });
+    registry.Register<GrassBladeRenderer>("GrassBladeRenderer",
+                                          [](GrassBladeRenderer& r, const json& j, Engine::SceneReadContext&) {
+                                              r._density = std::min(Float(j, "density", r._density), 64.0f);
+                                              r._maxDrawDistance = Float(j, "maxDrawDistance", r._maxDrawDistance);
+                                              r._segmentCount = std::clamp(Int(j, "segmentCount", r._segmentCount), 2, 16);
+                                              r._heightVariation = Float(j, "heightVariation", r._heightVariation);
+                                              r._bladeHeight = Float(j, "bladeHeight", r._bladeHeight);
+                                              r._bladeWidth = Float(j, "bladeWidth", r._bladeWidth);
+                                              r._layer2BladeHeight = Float(j, "layer2BladeHeight", r._layer2BladeHeight);
+                                              r._layer2BladeWidth = Float(j, "layer2BladeWidth", r._layer2BladeWidth);
+                                              r._minBladeHeight = Float(j, "minBladeHeight", r._minBladeHeight);
+                                              r._windDirection = Vec2(j, "windDirection", r._windDirection);
+                                              r._windSpeed = Float(j, "windSpeed", r._windSpeed);
+                                              r._windStrength = Float(j, "windStrength", r._windStrength);
+                                              r._minNormalY = Float(j, "minNormalY", r._minNormalY);
+                                              r._suppressedLayerIndex = Int(j, "suppressedLayerIndex", r._suppressedLayerIndex);
+                                              r._layer2FadeStart = Float(j, "layer2FadeStart", r._layer2FadeStart);
+                                              r._layer2FadeEnd = Float(j, "layer2FadeEnd", r._layer2FadeEnd);
+                                              r._grassMaterial = ReadGrassMaterial(j);
+                                          });
+    registry.Register<GrassShellsRenderer>(
+        "GrassShellsRenderer", [](GrassShellsRenderer& r, const json& j, Engine::SceneReadContext&) {
+            r._meshResolution = std::clamp(Int(j, "meshResolution", r._meshResolution), 2, 512);
+            r._shellCount = std::clamp(Int(j, "shellCount", r._shellCount), 0, 64);
+            r._shellHeight = Float(j, "shellHeight", r._shellHeight);
+            r._windDirection = Vec2(j, "windDirection", r._windDirection);
+            r._windSpeed = Float(j, "windSpeed", r._windSpeed);
+            r._windStrength = Float(j, "windStrength", r._windStrength);
+            r._grassMaterial = ReadGrassMaterial(j);
+        });
     registry.Register<GrassFurRenderer>("GrassFurRenderer", [](GrassFurRenderer& r, const json& j, Engine::SceneReadContext&) {
         r._shellCount = std::clamp(Int(j, "shellCount", r._shellCount), 0, 64);
         r._grassMaterial = ReadGrassMaterial(j);
@@ -120,26 +124,28 @@ void RegisterGrassComponents(Engine::ComponentRegistry& registry) {
                                                   [](GrassTerrainSplatmapBinder& b, const json& j, Engine::SceneReadContext&) {
                                                       b._sourceMaterial = ReadGroundMaterial(j);
                                                   });
-    registry.Register<DistanceBasedLOD>("DistanceBasedLOD", [](DistanceBasedLOD& lod, const json& j, Engine::SceneReadContext& ctx) {
-        lod._fallbackExtents = glm::max(Engine::Fields::Vec3(j, "extents", lod._fallbackExtents), Engine::Vector3(0));
-        if (!j.contains("lods") || !j["lods"].is_array()) return;
-        std::vector<std::string> paths;
-        for (const auto& entry : j["lods"]) {
-            if (!entry.is_object()) continue;
-            lod._lods.push_back({nullptr, Float(entry, "fromDistance", 0)});
-            paths.push_back(Engine::Fields::String(entry, "object"));
-        }
-        ctx.AfterLoad([&lod, &ctx, paths] {
-            for (std::size_t i = 0; i < paths.size() && i < lod._lods.size(); ++i)
-                if (auto* o = paths[i].empty() ? nullptr : ctx.FindObject(paths[i])) lod._lods[i].gameObject = o;
+    registry.Register<DistanceBasedLOD>(
+        "DistanceBasedLOD", [](DistanceBasedLOD& lod, const json& j, Engine::SceneReadContext& ctx) {
+            lod._fallbackExtents = glm::max(Engine::Fields::Vec3(j, "extents", lod._fallbackExtents), Engine::Vector3(0));
+            if (!j.contains("lods") || !j["lods"].is_array()) return;
+            std::vector<std::string> paths;
+            for (const auto& entry : j["lods"]) {
+                if (!entry.is_object()) continue;
+                lod._lods.push_back({nullptr, Float(entry, "fromDistance", 0)});
+                paths.push_back(Engine::Fields::String(entry, "object"));
+            }
+            ctx.AfterLoad([&lod, &ctx, paths] {
+                for (std::size_t i = 0; i < paths.size() && i < lod._lods.size(); ++i)
+                    if (auto* o = paths[i].empty() ? nullptr : ctx.FindObject(paths[i])) lod._lods[i].gameObject = o;
+            });
         });
-    });
     registry.Register<Billboard>("Billboard", [](Billboard& b, const json& j, Engine::SceneReadContext&) {
         b._invert = Engine::Fields::Bool(j, "invert", b._invert);
     });
-    registry.Register<DistanceBasedScale>("DistanceBasedScale", [](DistanceBasedScale& d, const json& j, Engine::SceneReadContext&) {
-        d._scalePerUnit = Float(j, "scalePerUnit", d._scalePerUnit);
-    });
+    registry.Register<DistanceBasedScale>("DistanceBasedScale",
+                                          [](DistanceBasedScale& d, const json& j, Engine::SceneReadContext&) {
+                                              d._scalePerUnit = Float(j, "scalePerUnit", d._scalePerUnit);
+                                          });
     registry.Register<SpeedBoneChain>("SpeedBoneChain", [](SpeedBoneChain& c, const json& j, Engine::SceneReadContext& ctx) {
         c._minSpeed = Float(j, "minSpeed", c._minSpeed);
         c._maxSpeed = Float(j, "maxSpeed", c._maxSpeed);

@@ -54,10 +54,14 @@ std::string FormatCount(long long value) {
 float SampleAlphamapBilinear(const std::vector<float>& alphamap, int w, int h, int layer, float nx, float nz) {
     if (w < 1 || h < 1 || alphamap.size() < static_cast<std::size_t>(w) * h * 4) return 0;
     const float gx = static_cast<float>(w - 1) * nx, gz = static_cast<float>(h - 1) * nz;
-    const int x0 = std::clamp(static_cast<int>(std::floor(gx)), 0, w - 1), z0 = std::clamp(static_cast<int>(std::floor(gz)), 0, h - 1);
+    const int x0 = std::clamp(static_cast<int>(std::floor(gx)), 0, w - 1),
+              z0 = std::clamp(static_cast<int>(std::floor(gz)), 0, h - 1);
     const int x1 = std::min(x0 + 1, w - 1), z1 = std::min(z0 + 1, h - 1);
     const float fx = Clamp01(gx - static_cast<float>(x0)), fz = Clamp01(gz - static_cast<float>(z0));
-    const auto at = [&](int x, int z) { return alphamap[(static_cast<std::size_t>(z) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 + static_cast<std::size_t>(layer)]; };
+    const auto at = [&](int x, int z) {
+        return alphamap[(static_cast<std::size_t>(z) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 +
+                        static_cast<std::size_t>(layer)];
+    };
     return Lerp(Lerp(at(x0, z0), at(x1, z0), fx), Lerp(at(x0, z1), at(x1, z1), fx), fz);
 }
 
@@ -88,7 +92,8 @@ Engine::MeshPtr GrassBladeRenderer::BuildBladeMesh(int segmentCount) {
     mesh->uvs.push_back({0.5f, 1});
     mesh->normals.assign(mesh->positions.size(), Engine::Vector3(0, 0, -1));
     const auto s = static_cast<std::uint32_t>(S);
-    for (std::uint32_t k = 0; k + 1 < s; ++k) mesh->indices.insert(mesh->indices.end(), {2 * k, 2 * k + 2, 2 * k + 1, 2 * k + 1, 2 * k + 2, 2 * k + 3});
+    for (std::uint32_t k = 0; k + 1 < s; ++k)
+        mesh->indices.insert(mesh->indices.end(), {2 * k, 2 * k + 2, 2 * k + 1, 2 * k + 1, 2 * k + 2, 2 * k + 3});
     mesh->indices.insert(mesh->indices.end(), {2 * s - 2, 2 * s, 2 * s - 1});
     mesh->Apply();
     return mesh;
@@ -208,7 +213,8 @@ void GrassBladeRenderer::Update() {
     if (!_mainCamera) _mainCamera = renderer->MainCamera();
     if (!BoxVisible(*renderer, _mainCamera.Get(), _terrainBounds, std::max(_sqrMaxDrawDistance, 1e-6f))) return;
     _mpb->Values().SetFloat("_Time", static_cast<float>(GetTime().GameSeconds()));
-    renderer->DrawMeshInstanced(_bladeMesh, _mpb, _mpb->GetBuffer(GrassDataBufferName), _terrainBounds, GetGameObject().Layer(), _argsBuffer);
+    renderer->DrawMeshInstanced(_bladeMesh, _mpb, _mpb->GetBuffer(GrassDataBufferName), _terrainBounds, GetGameObject().Layer(),
+                                _argsBuffer);
 }
 
 // ---- shells --------------------------------------------------------------------------------
@@ -220,7 +226,8 @@ Engine::MeshPtr GrassShellsRenderer::BuildGridMesh(const Engine::TerrainData& da
     mesh->positions.reserve(static_cast<std::size_t>(N) * N);
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j) {
-            const float u = static_cast<float>(j) / static_cast<float>(N - 1), v = static_cast<float>(i) / static_cast<float>(N - 1);
+            const float u = static_cast<float>(j) / static_cast<float>(N - 1),
+                        v = static_cast<float>(i) / static_cast<float>(N - 1);
             mesh->positions.push_back({P.x + u * W.x, P.y + data.GetInterpolatedHeight(u, v), P.z + v * W.z});
             mesh->uvs.push_back({u, v});
             mesh->normals.push_back(data.GetInterpolatedNormal(u, v));
@@ -346,7 +353,8 @@ void GrassTerrainSplatmapBinder::Bind() {
         Engine::Log::Warning("[GrassTerrainSplatmapBinder] No alphamap found on terrain.");
         return;
     }
-    if (!_instance || _instance->Shader() != _sourceMaterial->Shader()) _instance = std::make_shared<Engine::Material>(_sourceMaterial->Shader());
+    if (!_instance || _instance->Shader() != _sourceMaterial->Shader())
+        _instance = std::make_shared<Engine::Material>(_sourceMaterial->Shader());
     // Every property of the source, then the splat map.
     *_instance = *_sourceMaterial;
     _instance->Values().SetTexture("_LayerControl", splat);
@@ -357,7 +365,8 @@ void GrassTerrainSplatmapBinder::Bind() {
 
 void GrassTerrainSplatmapBinder::ReleaseInstance() {
     // The terrain gets back the material it had, not a destroyed copy.
-    if (auto* surface = GetGameObject().GetComponent<Engine::TerrainRenderer>(); surface && _instance && surface->GetMaterial() == _instance)
+    if (auto* surface = GetGameObject().GetComponent<Engine::TerrainRenderer>();
+        surface && _instance && surface->GetMaterial() == _instance)
         surface->SetMaterial(_previous);
     _instance.reset();
     _previous.reset();

@@ -34,7 +34,8 @@ void Gondola::OnDisable() { _onLevelLoaded.Release(); }
 
 Engine::GameObject* Gondola::CreateCabin() {
     if (_gondola.is_null()) return nullptr;
-    nlohmann::json document = _gondola.contains("objects") ? _gondola : nlohmann::json{{"objects", nlohmann::json::array({_gondola})}};
+    nlohmann::json document = _gondola.contains("objects") ? _gondola
+                                                           : nlohmann::json{{"objects", nlohmann::json::array({_gondola})}};
     auto roots = Engine::SceneFile::Instantiate(document, GetGameObject().GetScene(), &GetGameObject());
     if (roots.empty()) return nullptr;
     auto* cabin = roots.front();
@@ -134,7 +135,8 @@ void Gondola::Update() {
             if (_travelling[i].special) {
                 cabin->SetActive(false);
                 auto& list = *_availableSpecific;
-                if (std::find(list.begin(), list.end(), _travelling[i].object) == list.end()) list.push_back(_travelling[i].object);
+                if (std::find(list.begin(), list.end(), _travelling[i].object) == list.end())
+                    list.push_back(_travelling[i].object);
             } else if (_gondolaPool) {
                 _gondolaPool->Return(cabin);
             }
@@ -154,11 +156,13 @@ void GondolaColisionFx::PlayFx(const Engine::Collision&) {
     _isPlaying = true;
     PlaySound(hitGondolaSound, hitGondolaSoundClip);
     Engine::Ref<GondolaColisionFx> self(this);
-    _animationTween = Runtime::Features::LevelsDesign::Misc::Environment::PunchLocalRotation(GetRuntime(), *pivot, {-30, 0, 0}, 4.8f, 2);
+    _animationTween = Runtime::Features::LevelsDesign::Misc::Environment::PunchLocalRotation(GetRuntime(), *pivot, {-30, 0, 0},
+                                                                                             4.8f, 2);
     if (_animationTween.IsActive())
-        _animationTween.OnComplete([self] { if (self) self->_isPlaying = false; });
-    else
-        _isPlaying = false;
+        _animationTween.OnComplete([self] {
+            if (self) self->_isPlaying = false;
+        });
+    else _isPlaying = false;
 }
 
 // --- spline movers ---
@@ -193,8 +197,7 @@ void PlaneMoveBySpline::HandleRotation(const Engine::SplineSample& sample) {
     float target = 0;
     if (glm::dot(pf, pf) > 0.0001f && glm::dot(pa, pa) > 0.0001f) {
         const Vector3 nf = glm::normalize(pf), na = glm::normalize(pa);
-        const float signedAngle =
-            glm::degrees(std::atan2(glm::dot(glm::cross(nf, na), Engine::Math::Up), glm::dot(nf, na)));
+        const float signedAngle = glm::degrees(std::atan2(glm::dot(glm::cross(nf, na), Engine::Math::Up), glm::dot(nf, na)));
         target = std::clamp(-signedAngle * bankingStrength, -maxBankAngle, maxBankAngle);
     }
     const float dt = GetTime().DeltaTime();
@@ -255,10 +258,8 @@ void FakeRolling::Roll() {
         axis = axisLen > 0.00001f ? axis / axisLen : Vector3(0);
         const float angle = len / (2 * Engine::Math::Pi * _radius) * 360.0f;
         if (axisLen > 0.00001f) {
-            if (body)
-                RigidbodyExtensions::Rotate(*body, axis, angle, Space::World);
-            else
-                GetTransform().SetRotation(glm::angleAxis(glm::radians(angle), axis) * GetTransform().Rotation());
+            if (body) RigidbodyExtensions::Rotate(*body, axis, angle, Space::World);
+            else GetTransform().SetRotation(glm::angleAxis(glm::radians(angle), axis) * GetTransform().Rotation());
         }
     }
     _lastPosition = p;
@@ -347,7 +348,8 @@ void AdaptiveSplineBaker::SnapToGround() {
         return;
     }
     std::vector<Vector3> base;
-    for (int i = 0; i < _targetSpline->PointCount(); ++i) base.push_back(_targetSpline->GetPoint(i, Engine::SplineSpace::World).position);
+    for (int i = 0; i < _targetSpline->PointCount(); ++i)
+        base.push_back(_targetSpline->GetPoint(i, Engine::SplineSpace::World).position);
     auto points = BuildPath(base, _snapRayOriginOffset);
     const std::size_t count = points.size();
     Apply(std::move(points), "Snap Spline To Ground");

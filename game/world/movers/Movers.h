@@ -25,7 +25,6 @@
 #include <string>
 #include <vector>
 
-
 namespace Frostmere::Experiments::Enviroment {
 
 class Gondola final : public Engine::Component {
@@ -182,8 +181,8 @@ public:
 
 private:
     Engine::SplinePoint SurfacePoint(const Engine::Vector3& at, float rayHeight) const;
-    void Refine(const Engine::Vector3& a, const Engine::Vector3& b, const Engine::SplinePoint& pa,
-                const Engine::SplinePoint& pb, int depth, float rayHeight, std::vector<Engine::SplinePoint>& out) const;
+    void Refine(const Engine::Vector3& a, const Engine::Vector3& b, const Engine::SplinePoint& pa, const Engine::SplinePoint& pb,
+                int depth, float rayHeight, std::vector<Engine::SplinePoint>& out) const;
     void Apply(std::vector<Engine::SplinePoint> points, const char* operation);
 };
 

@@ -68,8 +68,14 @@ void CarCollisionFx::PlayLightAnimation() {
     Engine::Ref<CarCollisionFx> self(this);
     auto seq = tweens->MakeSequence();
     for (int i = 0; i < 3; ++i) {
-        seq.AppendCallback([self] { if (self) self->SetLights(true, true); }).AppendInterval(0.5f);
-        seq.AppendCallback([self] { if (self) self->SetLights(false, false); }).AppendInterval(0.2f);
+        seq.AppendCallback([self] {
+               if (self) self->SetLights(true, true);
+           })
+            .AppendInterval(0.5f);
+        seq.AppendCallback([self] {
+               if (self) self->SetLights(false, false);
+           })
+            .AppendInterval(0.2f);
     }
     seq.SetTarget(Engine::Ref<Engine::Object>(this));
 }
@@ -81,10 +87,18 @@ void PoliceCarCollisionFx::PlayLightAnimation() {
     Engine::Ref<PoliceCarCollisionFx> self(this);
     auto seq = tweens->MakeSequence();
     for (int i = 0; i < 8; ++i) {
-        seq.AppendCallback([self] { if (self) self->SetLights(true, false); }).AppendInterval(0.2f);
-        seq.AppendCallback([self] { if (self) self->SetLights(false, true); }).AppendInterval(0.2f);
+        seq.AppendCallback([self] {
+               if (self) self->SetLights(true, false);
+           })
+            .AppendInterval(0.2f);
+        seq.AppendCallback([self] {
+               if (self) self->SetLights(false, true);
+           })
+            .AppendInterval(0.2f);
     }
-    seq.AppendCallback([self] { if (self) self->SetLights(false, false); });
+    seq.AppendCallback([self] {
+        if (self) self->SetLights(false, false);
+    });
     seq.SetTarget(Engine::Ref<Engine::Object>(this));
 }
 
@@ -104,9 +118,10 @@ void GongCollisionFx::PlayFx(const Engine::Collision&) {
     Engine::Ref<GongCollisionFx> self(this);
     _animationTween = PunchLocalRotation(GetRuntime(), *pivot, {-30, 0, 0}, 4.8f, 2);
     if (_animationTween.IsActive())
-        _animationTween.OnComplete([self] { if (self) self->_isRinging = false; });
-    else
-        _isRinging = false;
+        _animationTween.OnComplete([self] {
+            if (self) self->_isRinging = false;
+        });
+    else _isRinging = false;
 }
 
 void GongCollisionFx::Restart() {

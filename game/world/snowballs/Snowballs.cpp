@@ -33,7 +33,8 @@ void SnowballController::Init() {
     auto* broken = _fracturedSnowballGo.Get();
     if (!broken) return;
     _isInitialized = true;
-    for (const auto& child : broken->Children()) _fracturedSnowballData.Positions.push_back(child->GetTransform().LocalPosition());
+    for (const auto& child : broken->Children())
+        _fracturedSnowballData.Positions.push_back(child->GetTransform().LocalPosition());
     std::vector<Engine::Rigidbody*> bodies;
     broken->GetComponentsInChildren(bodies, true);
     _fractures = bodies;
@@ -97,8 +98,7 @@ void SnowballController::ResetFractured() {
 
 void SnowballController::Destroy(const Engine::Collision* collision) {
     if (!GetGameObject().ActiveSelf()) return;
-    const Engine::Vector3 at =
-        _splineFollower ? _splineFollower->GetTransform().Position() : GetTransform().Position();
+    const Engine::Vector3 at = _splineFollower ? _splineFollower->GetTransform().Position() : GetTransform().Position();
     if (soundPlayer && _destructionSound) soundPlayer->PlayAt(*_destructionSound, at, 10.0f);
     auto* broken = _fracturedSnowballGo.Get();
     if (broken) {

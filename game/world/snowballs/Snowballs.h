@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-
 namespace Frostmere::Runtime::Features::LevelsDesign::Snowballs {
 
 struct SnowballFracturedData {

@@ -76,10 +76,8 @@ bool TrainController::HasPassed(const Vector3& start, const Vector3& signal, con
 
 void TrainController::Restart() {
     auto& t = GetTransform();
-    if (glm::length(_startPosition) <= 0.1f)
-        _startPosition = t.Position();
-    else
-        t.SetPosition(_startPosition);
+    if (glm::length(_startPosition) <= 0.1f) _startPosition = t.Position();
+    else t.SetPosition(_startPosition);
     _isRunning = _isPassed = _isCloseSignaled = _launchedThisRun = false;
     if (auto* rumble = _audioSource.Get()) rumble->Stop();
     if (auto* body = _rigidbody.Get()) body->SetInterpolation(Engine::RigidbodyInterpolation::None);
@@ -113,10 +111,8 @@ void TrainController::FixedUpdate() {
     if (!_isRunning) return;
     const float step = GetTime().FixedDeltaTime();
     const Vector3 next = GetTransform().Position() + GetTransform().Forward() * _speed * step;
-    if (auto* body = _rigidbody.Get())
-        body->MovePosition(next);
-    else
-        GetTransform().SetPosition(next);
+    if (auto* body = _rigidbody.Get()) body->MovePosition(next);
+    else GetTransform().SetPosition(next);
 }
 
 void TrainController::Update() {
@@ -174,12 +170,13 @@ void RailCrossSignalController::SwingBarrier(const Engine::Vector3& euler, bool 
         return;
     }
     Engine::Ref<Engine::GameObject> ref(barrier);
-    _barrierTween = tweens->To<Engine::Quaternion>(
-                               [ref] { return ref ? ref->GetTransform().LocalRotation() : Engine::Quaternion(1, 0, 0, 0); },
-                               [ref](const Engine::Quaternion& q) {
-                                   if (ref) ref->GetTransform().SetLocalRotation(q);
-                               },
-                               target, _barrierDuration)
+    _barrierTween = tweens
+                        ->To<Engine::Quaternion>(
+                            [ref] { return ref ? ref->GetTransform().LocalRotation() : Engine::Quaternion(1, 0, 0, 0); },
+                            [ref](const Engine::Quaternion& q) {
+                                if (ref) ref->GetTransform().SetLocalRotation(q);
+                            },
+                            target, _barrierDuration)
                         .SetTarget(Engine::Ref<Engine::Object>(barrier));
 }
 

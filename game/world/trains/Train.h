@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-
 namespace Frostmere {
 class IPlayerProvider;
 }

@@ -76,8 +76,8 @@ TEST_F(TwoBoneIKTest, HintPicksTheBendSideAndWeightBlends) {
     const Vector3 start = Hand();
     SolveTwoBoneIK(_shoulder->GetTransform(), _elbow->GetTransform(), _hand->GetTransform(), target, std::nullopt, 0);
     EXPECT_EQ(Hand(), start);
-    SolveTwoBoneIK(_shoulder->GetTransform(), _elbow->GetTransform(), _hand->GetTransform(),
-                   Vector3(std::nanf(""), 0, 0), std::nullopt);
+    SolveTwoBoneIK(_shoulder->GetTransform(), _elbow->GetTransform(), _hand->GetTransform(), Vector3(std::nanf(""), 0, 0),
+                   std::nullopt);
     EXPECT_EQ(Hand(), start) << "a NaN target leaves the limb alone";
 
     auto& ik = _shoulder->AddComponent<TwoBoneIKConstraint>();

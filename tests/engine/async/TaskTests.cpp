@@ -319,9 +319,7 @@ TEST_F(AsyncTest, WhenAllAndWhenAny) {
     CancellationSource cancel;
     cancel.Cancel();
     std::string outcome;
-    Observe(WhenAll(Frames(scheduler, 1, cancel.Token()), FailAfterFrames(scheduler, 2, "second"),
-                    Frames(scheduler, 3)),
-            outcome)
+    Observe(WhenAll(Frames(scheduler, 1, cancel.Token()), FailAfterFrames(scheduler, 2, "second"), Frames(scheduler, 3)), outcome)
         .Forget();
     Run(2);
     EXPECT_EQ(outcome, "");
@@ -347,7 +345,7 @@ TEST_F(AsyncTest, WhenAllAndWhenAny) {
     LogCapture log;
     std::string anyOutcome;
     Observe([](Task<std::size_t> t) -> Task<void> { co_await t; }(
-                WhenAny(FailAfterFrames(scheduler, 1, "first"), FailAfterFrames(scheduler, 2, "loser"))),
+                                        WhenAny(FailAfterFrames(scheduler, 1, "first"), FailAfterFrames(scheduler, 2, "loser"))),
             anyOutcome)
         .Forget();
     Run(3);

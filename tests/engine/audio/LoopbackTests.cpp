@@ -47,7 +47,7 @@ TEST_F(LoopbackTest, LinearRolloffAtMinimumMiddleAndMaximumDistance) {
     struct Case {
         float distance, blend, ratio;
     };
-    const Case cases[] = {{2.0f, 1, 1.0f}, {6.0f, 1, 0.5f}, {8.0f, 1, 0.25f}, {10.0f, 1, 0.0f},
+    const Case cases[] = {{2.0f, 1, 1.0f},  {6.0f, 1, 0.5f},  {8.0f, 1, 0.25f},   {10.0f, 1, 0.0f},
                           {30.0f, 1, 0.0f}, {10.0f, 0, 1.0f}, {6.0f, 0.5f, 0.75f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "distance " << c.distance << " blend " << c.blend);
@@ -64,8 +64,8 @@ TEST_F(LoopbackTest, StereoPanAndPositionPickTheSide) {
         float blend;
         int side; // -1 left louder, 0 even, 1 right louder
     };
-    const Case cases[] = {{-1, {0, 0, 0}, 0, -1}, {1, {0, 0, 0}, 0, 1}, {0, {0, 0, 0}, 0, 0},
-                          {0, {5, 0, 0}, 1, 1},    {0, {-5, 0, 0}, 1, -1}, {0, {0, 0, 5}, 1, 0}};
+    const Case cases[] = {{-1, {0, 0, 0}, 0, -1}, {1, {0, 0, 0}, 0, 1},   {0, {0, 0, 0}, 0, 0},
+                          {0, {5, 0, 0}, 1, 1},   {0, {-5, 0, 0}, 1, -1}, {0, {0, 0, 5}, 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pan " << c.pan << " x " << c.position.x);
         s.SetStereoPan(c.pan);
@@ -74,10 +74,8 @@ TEST_F(LoopbackTest, StereoPanAndPositionPickTheSide) {
         s.GetTransform().SetPosition(c.position);
         world.runtime.Frame(1.0 / 60);
         const Levels l = world.Measure();
-        if (c.side == 0)
-            EXPECT_NEAR(l.left, l.right, 0.02f);
-        else
-            EXPECT_GT(c.side < 0 ? l.left : l.right, 3 * (c.side < 0 ? l.right : l.left));
+        if (c.side == 0) EXPECT_NEAR(l.left, l.right, 0.02f);
+        else EXPECT_GT(c.side < 0 ? l.left : l.right, 3 * (c.side < 0 ? l.right : l.left));
     }
 }
 

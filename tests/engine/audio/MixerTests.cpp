@@ -12,10 +12,11 @@ TEST(AudioMixer, DecibelsFromLinearAndBack) {
         float linear, decibels, back;
     };
     const Case cases[] = {
-        {1.0f, 0.0f, 1.0f},         {0.5f, -6.0206f, 0.5f},   {0.1f, -20.0f, 0.1f},
-        {0.001f, -60.0f, 0.001f},   {0.0001f, -80.0f, 0.0f},  {0.00001f, -80.0f, 0.0f},
-        {0.0f, -80.0f, 0.0f},       {-1.0f, -80.0f, 0.0f},    {2.0f, 0.0f, 1.0f},
-        {std::numeric_limits<float>::quiet_NaN(), -80.0f, 0.0f},
+        {1.0f, 0.0f, 1.0f},      {0.5f, -6.0206f, 0.5f},
+        {0.1f, -20.0f, 0.1f},    {0.001f, -60.0f, 0.001f},
+        {0.0001f, -80.0f, 0.0f}, {0.00001f, -80.0f, 0.0f},
+        {0.0f, -80.0f, 0.0f},    {-1.0f, -80.0f, 0.0f},
+        {2.0f, 0.0f, 1.0f},      {std::numeric_limits<float>::quiet_NaN(), -80.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.linear);

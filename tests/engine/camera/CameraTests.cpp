@@ -14,10 +14,14 @@ TEST(CameraBlend, WeightsOverTime) {
         CameraBlendStyle style;
         float elapsed, expected;
     } cases[] = {
-        {CameraBlendStyle::Linear, 0, 0},       {CameraBlendStyle::Linear, 0.5f, 0.25f},
-        {CameraBlendStyle::Linear, 3, 1},       {CameraBlendStyle::EaseInOut, 1, 0.5f},
-        {CameraBlendStyle::EaseInOut, 0.5f, 0.15625f}, {CameraBlendStyle::EaseIn, 1, 0.25f},
-        {CameraBlendStyle::EaseOut, 1, 0.75f},  {CameraBlendStyle::Cut, 0, 1},
+        {CameraBlendStyle::Linear, 0, 0},
+        {CameraBlendStyle::Linear, 0.5f, 0.25f},
+        {CameraBlendStyle::Linear, 3, 1},
+        {CameraBlendStyle::EaseInOut, 1, 0.5f},
+        {CameraBlendStyle::EaseInOut, 0.5f, 0.15625f},
+        {CameraBlendStyle::EaseIn, 1, 0.25f},
+        {CameraBlendStyle::EaseOut, 1, 0.75f},
+        {CameraBlendStyle::Cut, 0, 1},
     };
     for (const auto& c : cases) {
         const CameraBlendDefinition blend{c.style, 2, {}};

@@ -67,9 +67,9 @@ TEST_F(LifecycleTest, FullOrderOverOneObjectsLife) {
     Frame();
     Destroy(r.GetGameObject());
     Frame();
-    const std::vector<std::string> expected{"a:Awake",       "a:OnEnable",  "a:Start",       "a:FixedUpdate",
-                                            "a:Update",      "a:LateUpdate", "a:FixedUpdate", "a:Update",
-                                            "a:LateUpdate",  "a:OnDisable", "a:OnDestroy"};
+    const std::vector<std::string> expected{"a:Awake",      "a:OnEnable",   "a:Start",       "a:FixedUpdate",
+                                            "a:Update",     "a:LateUpdate", "a:FixedUpdate", "a:Update",
+                                            "a:LateUpdate", "a:OnDisable",  "a:OnDestroy"};
     EXPECT_EQ(g_events, expected);
 }
 
@@ -101,8 +101,8 @@ TEST_F(LifecycleTest, DisabledComponentAwakesButDoesNotEnableOrTick) {
     EXPECT_EQ(g_events, (std::vector<std::string>{"a:Awake"}));
     r.SetEnabled(true);
     Frame();
-    EXPECT_EQ(g_events, (std::vector<std::string>{"a:Awake", "a:OnEnable", "a:Start", "a:FixedUpdate", "a:Update",
-                                                  "a:LateUpdate"}));
+    EXPECT_EQ(g_events,
+              (std::vector<std::string>{"a:Awake", "a:OnEnable", "a:Start", "a:FixedUpdate", "a:Update", "a:LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsAndTicksNextFrame) {
@@ -117,8 +117,8 @@ TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsAndTicksNextFrame) {
     g_events.clear();
     Frame();
     // b woke during a's update last frame; this frame it starts before anything ticks.
-    EXPECT_EQ(g_events, (std::vector<std::string>{"b:Start", "a:FixedUpdate", "b:FixedUpdate", "a:Update",
-                                                  "b:Update", "a:LateUpdate", "b:LateUpdate"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"b:Start", "a:FixedUpdate", "b:FixedUpdate", "a:Update", "b:Update",
+                                                  "a:LateUpdate", "b:LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, DestroyDuringWalkIsDeferredAndKeepsTheWalkSound) {
@@ -149,8 +149,7 @@ TEST_F(LifecycleTest, DisableDuringWalkStopsLaterTicksInTheSameWalk) {
     g_events.clear();
     a.onUpdate = [&](Recorder&) { b.GetGameObject().SetActive(false); };
     Frame();
-    EXPECT_EQ(g_events, (std::vector<std::string>{"a:FixedUpdate", "b:FixedUpdate", "a:Update", "b:OnDisable",
-                                                  "a:LateUpdate"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a:FixedUpdate", "b:FixedUpdate", "a:Update", "b:OnDisable", "a:LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, DeactivatingInAwakeSkipsOnEnable) {

@@ -114,7 +114,8 @@ bool Same(const nlohmann::json& a, const nlohmann::json& b) {
             if (!Same(a[i], b[i])) return false;
         return true;
     }
-    if (a.is_number_float()) return std::bit_cast<std::uint64_t>(a.get<double>()) == std::bit_cast<std::uint64_t>(b.get<double>());
+    if (a.is_number_float())
+        return std::bit_cast<std::uint64_t>(a.get<double>()) == std::bit_cast<std::uint64_t>(b.get<double>());
     return a == b;
 }
 
@@ -169,8 +170,8 @@ TEST_F(SceneFileTest, ATwinIsReadOnlyWhileItBelongsToItsText) {
 
     std::ofstream(file, std::ios::binary) << text;
     const std::string whole = Slurp(twin);
-    for (const std::string& damaged : {whole.substr(0, whole.size() - 3), whole + "x", whole.substr(0, 10),
-                                       std::string(SceneTwin::Header(text)) + "\xc1"}) {
+    for (const std::string& damaged :
+         {whole.substr(0, whole.size() - 3), whole + "x", whole.substr(0, 10), std::string(SceneTwin::Header(text)) + "\xc1"}) {
         std::ofstream(twin, std::ios::binary) << damaged;
         EXPECT_EQ(roots(), 2) << "a damaged twin of " << damaged.size() << " bytes";
     }

@@ -50,8 +50,12 @@ public:
 };
 
 // Logs every entry point and its destruction under its name.
-class Service : public IInitializable, public IStartable, public ITickable, public IFixedTickable,
-                public ILateTickable, public IDisposable {
+class Service : public IInitializable,
+                public IStartable,
+                public ITickable,
+                public IFixedTickable,
+                public ILateTickable,
+                public IDisposable {
 public:
     explicit Service(std::string name) : _name(std::move(name)) {}
     ~Service() override { g_log.push_back(_name + ":~"); }
@@ -147,9 +151,8 @@ TEST_F(ContainerTest, ConstructorAndFactoryInjection) {
     builder.Register<DeviceClock>(Lifetime::Single).As<IClock, IResettable>();
     builder.Register<Fetcher>(Lifetime::Transient);
     builder.Register<Consumer>(Lifetime::Transient);
-    builder.Register<Config>(Lifetime::Single, [](Container& c) {
-        return std::make_unique<Config>(Config{c.Resolve<IClock>().Now() + 41});
-    });
+    builder.Register<Config>(Lifetime::Single,
+                             [](Container& c) { return std::make_unique<Config>(Config{c.Resolve<IClock>().Now() + 41}); });
     auto container = builder.Build();
 
     Consumer& a = container->Resolve<Consumer>();
@@ -238,8 +241,8 @@ TEST_F(ContainerTest, EntryPointsRunInRegistrationOrder) {
     container->FixedTick();
     container->LateTick();
     container->Tick();
-    EXPECT_EQ(g_log, (std::vector<std::string>{"S2:Start", "S3:Start", "S1:Tick", "S2:Tick", "S3:Tick",
-                                                "S2:FixedTick", "S2:LateTick", "S1:Tick", "S2:Tick", "S3:Tick"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"S2:Start", "S3:Start", "S1:Tick", "S2:Tick", "S3:Tick", "S2:FixedTick",
+                                               "S2:LateTick", "S1:Tick", "S2:Tick", "S3:Tick"}));
 
     // Dispose entry points in registration order, then destruction newest first.
     g_log.clear();

@@ -25,8 +25,12 @@ public:
 };
 class Rider {};
 
-class Counter : public IInitializable, public IStartable, public ITickable, public IFixedTickable,
-                public ILateTickable, public IDisposable {
+class Counter : public IInitializable,
+                public IStartable,
+                public ITickable,
+                public IFixedTickable,
+                public ILateTickable,
+                public IDisposable {
 public:
     void Initialize() override { g_log.push_back("Initialize"); }
     void Start() override { g_log.push_back("Start"); }
@@ -89,8 +93,8 @@ TEST_F(LifetimeScopeTest, BuildInjectsTheSceneThenInitialisesAndTicksWithTheLoop
     auto& scope = scopeObject.AddComponent<TestScope>();
     scope.configure = [&](ContainerBuilder& b, TestScope&) {
         b.Register<Score>(Lifetime::Single);
-        b.Register<Counter>(Lifetime::Single).As<IInitializable, IStartable, ITickable, IFixedTickable,
-                                                 ILateTickable, IDisposable>();
+        b.Register<Counter>(Lifetime::Single)
+            .As<IInitializable, IStartable, ITickable, IFixedTickable, ILateTickable, IDisposable>();
         b.RegisterInstance(view); // registered and in the scene: injected once
     };
     scopeObject.SetActive(true);
@@ -144,9 +148,7 @@ TEST_F(LifetimeScopeTest, ScopeInAnotherSceneWithAnExplicitParentEndsWithIt) {
     GameObject& levelObject = level.CreateObject("LevelScope");
     levelObject.SetActive(false);
     auto& levelScope = levelObject.AddComponent<TestScope>();
-    levelScope.configure = [](ContainerBuilder& b, TestScope&) {
-        b.Register<Counter>(Lifetime::Single).As<IDisposable>();
-    };
+    levelScope.configure = [](ContainerBuilder& b, TestScope&) { b.Register<Counter>(Lifetime::Single).As<IDisposable>(); };
     levelScope.SetParent(&gameScope);
     levelObject.SetActive(true);
     ASSERT_EQ(levelScope.GetContainer()->Parent(), gameScope.GetContainer());

@@ -23,10 +23,8 @@ protected:
                 return [this, what](const Engine::InputCallbackContext& c) {
                     const Vector2 v = c.ReadVector2();
                     std::string line = c.action.Name() + " " + what;
-                    if (c.action.Type() == Engine::InputActionType::Button)
-                        line += c.ReadButton() ? " 1" : " 0";
-                    else
-                        line += " " + Round(v.x) + "," + Round(v.y);
+                    if (c.action.Type() == Engine::InputActionType::Button) line += c.ReadButton() ? " 1" : " 0";
+                    else line += " " + Round(v.x) + "," + Round(v.y);
                     log.push_back(line);
                 };
             };
@@ -109,8 +107,10 @@ TEST_F(InputTest, KeyboardBindings) {
         SDL_Scancode key;
         const char* action;
     };
-    const Case cases[] = {{SDL_SCANCODE_SPACE, "Jump"},        {SDL_SCANCODE_LSHIFT, "Boost"},
-                          {SDL_SCANCODE_RSHIFT, "Boost"},      {SDL_SCANCODE_B, "Boost"},
+    const Case cases[] = {{SDL_SCANCODE_SPACE, "Jump"},
+                          {SDL_SCANCODE_LSHIFT, "Boost"},
+                          {SDL_SCANCODE_RSHIFT, "Boost"},
+                          {SDL_SCANCODE_B, "Boost"},
                           {SDL_SCANCODE_C, "ActionCamera"}};
     for (const Case& c : cases) {
         Key(c.key, true);
@@ -206,8 +206,7 @@ TEST_F(InputTest, ADestroyedListenerIsNeverCalled) {
     });
     later = std::make_unique<Engine::Connection>(
         jump->OnPerformed([&](const Engine::InputCallbackContext&) { calls.push_back("later"); }));
-    Engine::Connection last =
-        jump->OnPerformed([&](const Engine::InputCallbackContext&) { calls.push_back("last"); });
+    Engine::Connection last = jump->OnPerformed([&](const Engine::InputCallbackContext&) { calls.push_back("last"); });
     auto& script = input.Scripted();
     for (int press = 0; press < 2; ++press) {
         script.SetButton("Player/Jump", true);

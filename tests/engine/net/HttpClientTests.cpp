@@ -76,8 +76,7 @@ TEST(HttpClient, OnlyHttpsUnlessLoopbackIsExplicitlyAllowed) {
     EXPECT_FALSE(refused->ok);
     EXPECT_EQ(server.Requests(), 0);
 
-    for (const char* url : {"http://example.com/", "http://localhost:1/", "ftp://127.0.0.1/", "file:///etc/passwd",
-                            "not a url"})
+    for (const char* url : {"http://example.com/", "http://localhost:1/", "ftp://127.0.0.1/", "file:///etc/passwd", "not a url"})
         EXPECT_FALSE(HttpClient::IsAllowedUrl(url, true)) << url;
     EXPECT_TRUE(HttpClient::IsAllowedUrl("https://time.example.com/", false));
 

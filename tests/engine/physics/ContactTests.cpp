@@ -30,9 +30,7 @@ public:
     void OnTriggerExit(Collider& other) override { Add("TriggerExit", other.GetGameObject().Name()); }
 
 private:
-    void Add(const char* kind, const std::string& other) {
-        log->push_back(GetGameObject().Name() + ":" + kind + ":" + other);
-    }
+    void Add(const char* kind, const std::string& other) { log->push_back(GetGameObject().Name() + ":" + kind + ":" + other); }
 };
 
 class DestroyOnEnter : public Component {

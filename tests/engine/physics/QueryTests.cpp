@@ -35,19 +35,15 @@ struct QueryCase {
 TEST_F(QueryTests, MasksAndTriggerInteraction) {
     using Q = QueryTriggerInteraction;
     const QueryCase cases[] = {
-        {Layers::Everything, Q::Collide, true, "solid3", 3},
-        {Layers::Everything, Q::Ignore, true, "solid3", 2},
-        {~Layers::Mask(3), Q::Collide, false, "trigger4", 2},
-        {~Layers::Mask(3), Q::Ignore, true, "solid0", 1},
-        {~Layers::Mask(3), Q::UseGlobal, true, "trigger4", 2},
-        {~Layers::Mask(3), Q::UseGlobal, false, "solid0", 1},
-        {Layers::Mask(4), Q::Ignore, true, "none", 0},
-        {Layers::Mask(7), Q::Collide, true, "none", 0},
+        {Layers::Everything, Q::Collide, true, "solid3", 3},   {Layers::Everything, Q::Ignore, true, "solid3", 2},
+        {~Layers::Mask(3), Q::Collide, false, "trigger4", 2},  {~Layers::Mask(3), Q::Ignore, true, "solid0", 1},
+        {~Layers::Mask(3), Q::UseGlobal, true, "trigger4", 2}, {~Layers::Mask(3), Q::UseGlobal, false, "solid0", 1},
+        {Layers::Mask(4), Q::Ignore, true, "none", 0},         {Layers::Mask(7), Q::Collide, true, "none", 0},
     };
     for (const QueryCase& c : cases) {
         world.SetQueriesHitTriggers(c.globalHitsTriggers);
-        SCOPED_TRACE(testing::Message() << "mask " << std::hex << c.mask << " triggers " << int(c.triggers)
-                                        << " global " << c.globalHitsTriggers);
+        SCOPED_TRACE(testing::Message() << "mask " << std::hex << c.mask << " triggers " << int(c.triggers) << " global "
+                                        << c.globalHitsTriggers);
         RaycastHit hit;
         const bool rayHit = world.Raycast({0, 0, 0}, {1, 0, 0}, hit, 100, c.mask, c.triggers);
         EXPECT_EQ(rayHit ? NameOf(hit) : "none", c.firstHit);

@@ -59,14 +59,13 @@ TEST_P(SlopeSlide, SpeedMatchesTheAnalyticValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     MaterialsAndCombineModes, SlopeSlide,
-    ::testing::Values(
-        SlideCase{"frictionless", 0, 0, PhysicMaterialCombine::Average, PhysicMaterialCombine::Average, 0},
-        SlideCase{"average", 0.4f, 0.1f, PhysicMaterialCombine::Average, PhysicMaterialCombine::Average, 0.25f},
-        SlideCase{"minimum", 0.4f, 0.1f, PhysicMaterialCombine::Minimum, PhysicMaterialCombine::Average, 0.1f},
-        SlideCase{"multiply", 0.4f, 0.5f, PhysicMaterialCombine::Average, PhysicMaterialCombine::Multiply, 0.2f},
-        SlideCase{"maximum", 0.4f, 0.1f, PhysicMaterialCombine::Maximum, PhysicMaterialCombine::Minimum, 0.4f},
-        SlideCase{"static friction holds", 0.1f, 0.9f, PhysicMaterialCombine::Maximum, PhysicMaterialCombine::Average,
-                  1.0f, 0.9f}),
+    ::testing::Values(SlideCase{"frictionless", 0, 0, PhysicMaterialCombine::Average, PhysicMaterialCombine::Average, 0},
+                      SlideCase{"average", 0.4f, 0.1f, PhysicMaterialCombine::Average, PhysicMaterialCombine::Average, 0.25f},
+                      SlideCase{"minimum", 0.4f, 0.1f, PhysicMaterialCombine::Minimum, PhysicMaterialCombine::Average, 0.1f},
+                      SlideCase{"multiply", 0.4f, 0.5f, PhysicMaterialCombine::Average, PhysicMaterialCombine::Multiply, 0.2f},
+                      SlideCase{"maximum", 0.4f, 0.1f, PhysicMaterialCombine::Maximum, PhysicMaterialCombine::Minimum, 0.4f},
+                      SlideCase{"static friction holds", 0.1f, 0.9f, PhysicMaterialCombine::Maximum,
+                                PhysicMaterialCombine::Average, 1.0f, 0.9f}),
     [](const ::testing::TestParamInfo<SlideCase>& param) {
         std::string name = param.param.name;
         for (char& ch : name)
@@ -79,8 +78,9 @@ using RigidbodyTests = PhysicsFixture;
 // Friction can be changed while the box slides: the next steps use the new value.
 TEST_F(RigidbodyTests, MaterialChangesApplyWhileSliding) {
     const Quaternion tilt = glm::angleAxis(Slope, Vector3(0, 0, 1));
-    Box("slope", {0, 0, 0}, {200, 1, 20}, tilt).GetComponent<Collider>()->SetSharedMaterial(
-        Material(0, PhysicMaterialCombine::Maximum));
+    Box("slope", {0, 0, 0}, {200, 1, 20}, tilt)
+        .GetComponent<Collider>()
+        ->SetSharedMaterial(Material(0, PhysicMaterialCombine::Maximum));
     auto material = Material(0, PhysicMaterialCombine::Maximum);
     GameObject& box = Box("box", tilt * Vector3(0, 1, 0), {1, 1, 1}, tilt);
     box.GetComponent<Collider>()->SetSharedMaterial(material);
@@ -115,8 +115,10 @@ TEST_F(RigidbodyTests, ForceModesChangeVelocityAsDocumented) {
     struct Case {
         ForceMode mode;
         float expected; // velocity after one 0.02 s step of (10, 0, 0) on a 2 kg body
-    } cases[] = {{ForceMode::Force, 10 * 0.02f / 2}, {ForceMode::Acceleration, 10 * 0.02f},
-                 {ForceMode::Impulse, 10.0f / 2}, {ForceMode::VelocityChange, 10}};
+    } cases[] = {{ForceMode::Force, 10 * 0.02f / 2},
+                 {ForceMode::Acceleration, 10 * 0.02f},
+                 {ForceMode::Impulse, 10.0f / 2},
+                 {ForceMode::VelocityChange, 10}};
     float x = 0;
     for (const Case& c : cases) {
         GameObject& o = Sphere("s", {x += 10, 0, 0}, 0.5f);

@@ -13,8 +13,8 @@ constexpr Clock::duration Period = 16667us;
 
 // Runs frames whose work takes `work` each and whose swap returns after `swap`; returns the
 // gaps between the frames' starts after the first `settle` frames.
-std::vector<Clock::duration> Gaps(FramePacer& pacer, bool vsync, Clock::duration work, Clock::duration swap,
-                                  int frames, int settle = 20) {
+std::vector<Clock::duration> Gaps(FramePacer& pacer, bool vsync, Clock::duration work, Clock::duration swap, int frames,
+                                  int settle = 20) {
     Clock::time_point now{};
     Clock::time_point previous{};
     std::vector<Clock::duration> gaps;

@@ -78,8 +78,7 @@ TEST(ModelComposer, MergesPartsWithPosesColoursAndParents) {
                       c = mesh->positions[mesh->indices[t + 2]];
         EXPECT_GT(glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f - Vector3(5, 0, 0)), 0.0f);
     }
-    EXPECT_THROW(model.Add("Orphan", Primitives::Box(), {}, {}, Vector3(1), Quaternion(1, 0, 0, 0), 9),
-                 std::invalid_argument);
+    EXPECT_THROW(model.Add("Orphan", Primitives::Box(), {}, {}, Vector3(1), Quaternion(1, 0, 0, 0), 9), std::invalid_argument);
 }
 
 TEST(TerrainMesh, FollowsHeightsAndSurvivesShortData) {

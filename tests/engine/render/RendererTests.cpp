@@ -290,8 +290,8 @@ TEST_F(RendererTest, ACameraCallbackWhoseListenerIsGoneIsNeverCalled) {
 TEST_F(RendererTest, IndirectArgsPickARunOfInstances) {
     auto& camera = _scene.CreateObject("Camera").AddComponent<Camera>();
     (void)camera;
-    auto& field = _scene.CreateObject("Field").AddComponent<InstancedRenderer>(
-        Primitives::Box(), std::make_shared<Material>(ShaderKind::Instanced));
+    auto& field = _scene.CreateObject("Field").AddComponent<InstancedRenderer>(Primitives::Box(),
+                                                                               std::make_shared<Material>(ShaderKind::Instanced));
     std::vector<Matrix4> matrices;
     for (int i = 0; i < 100; ++i) matrices.push_back(glm::translate(Matrix4(1), Vector3(i % 10 - 5, i / 10 - 5, 20)));
     field.SetInstances(matrices);
@@ -368,8 +368,12 @@ TEST_F(RendererTest, PoseSourceGlobalsMaterialCopiesAndUi) {
 
     // UI over everything.
     const Color white{1, 1, 1, 1};
-    _renderer->SubmitUi({{{0, 0}, {0, 0}, white}, {{Width, 0}, {1, 0}, white}, {{Width, Height}, {1, 1}, white},
-                         {{0, 0}, {0, 0}, white}, {{Width, Height}, {1, 1}, white}, {{0, Height}, {0, 1}, white}});
+    _renderer->SubmitUi({{{0, 0}, {0, 0}, white},
+                         {{Width, 0}, {1, 0}, white},
+                         {{Width, Height}, {1, 1}, white},
+                         {{0, 0}, {0, 0}, white},
+                         {{Width, Height}, {1, 1}, white},
+                         {{0, Height}, {0, 1}, white}});
     _runtime.Frame(1.0 / 60);
     EXPECT_EQ(Centre(*_renderer), (std::array<int, 3>{255, 255, 255}));
     _runtime.Frame(1.0 / 60);
@@ -436,8 +440,8 @@ TEST_F(RendererTest, PlainTerrainAndClearUiTrianglesDrawWhatTheFullPathDraws) {
     const float w = Width, h = Height;
     // A clear triangle first, then an opaque one over the left half: the skip must not take
     // its neighbour with it.
-    const std::vector<UiVertex> ui = {{{0, 0}, {0, 0}, clear},  {{w, 0}, {1, 0}, clear},  {{w, h}, {1, 1}, clear},
-                                      {{0, 0}, {0, 0}, red},    {{w / 2, 0}, {0, 0}, red}, {{0, h}, {0, 0}, red}};
+    const std::vector<UiVertex> ui = {{{0, 0}, {0, 0}, clear}, {{w, 0}, {1, 0}, clear},   {{w, h}, {1, 1}, clear},
+                                      {{0, 0}, {0, 0}, red},   {{w / 2, 0}, {0, 0}, red}, {{0, h}, {0, 0}, red}};
     // Frames that take no time, so that the particles hold still between the two.
     _runtime.Frame(1.0 / 60);
     auto frame = [&](std::vector<std::uint8_t>& rgba) {
@@ -493,14 +497,17 @@ TEST_F(RendererTest, ProgramsFollowTheFogModeAndWhetherTheMaterialHasATexture) {
         const float want[3] = {surface.r * tint, surface.g * tint, surface.b * tint};
         const float under[3] = {fog.color.r, fog.color.g, fog.color.b};
         for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(centre[static_cast<std::size_t>(i)], (under[i] + (want[i] - under[i]) * k) * 255, 3) << what << ", channel " << i;
+            EXPECT_NEAR(centre[static_cast<std::size_t>(i)], (under[i] + (want[i] - under[i]) * k) * 255, 3)
+                << what << ", channel " << i;
     };
     const struct {
         bool enabled;
         FogMode mode;
         const char* name;
-    } fogs[] = {{false, FogMode::Linear, "no fog"},          {true, FogMode::Linear, "linear"},
-                {true, FogMode::Exponential, "exp"},        {true, FogMode::ExponentialSquared, "exp2"},
+    } fogs[] = {{false, FogMode::Linear, "no fog"},
+                {true, FogMode::Linear, "linear"},
+                {true, FogMode::Exponential, "exp"},
+                {true, FogMode::ExponentialSquared, "exp2"},
                 {true, FogMode::Linear, "linear again"}};
     for (const auto& f : fogs) {
         fog.enabled = f.enabled;
@@ -536,7 +543,8 @@ TEST_F(RendererTest, AStillLayerDrawsWhatTheWholeFrameDraws) {
     ridge.GetTransform().SetPosition(main.GetTransform().Position() + Vector3(0, 4, 60));
     ridge.AddComponent<MeshRenderer>(Primitives::Cone(20, 12, 12), std::make_shared<Material>(ShaderKind::Unlit));
     auto& mover = _scene.CreateObject("Mover");
-    auto& moverRenderer = mover.AddComponent<MeshRenderer>(Primitives::Box({1.5f, 1.5f, 1.5f}), std::make_shared<Material>(ShaderKind::Lit));
+    auto& moverRenderer = mover.AddComponent<MeshRenderer>(Primitives::Box({1.5f, 1.5f, 1.5f}),
+                                                           std::make_shared<Material>(ShaderKind::Lit));
     moverRenderer.GetMaterial().SetColor({0.9f, 0.2f, 0.9f, 1});
     std::vector<MeshRenderer*> props;
     _scene.FindComponents<MeshRenderer>(props);
@@ -567,7 +575,8 @@ TEST_F(RendererTest, AStillLayerDrawsWhatTheWholeFrameDraws) {
     auto& subject = _scene.CreateObject("Subject");
     subject.SetLayer(6);
     subject.GetTransform().SetPosition({0, 0, 5});
-    auto& subjectRenderer = subject.AddComponent<MeshRenderer>(Primitives::Box({20, 20, 1}), std::make_shared<Material>(ShaderKind::Unlit));
+    auto& subjectRenderer = subject.AddComponent<MeshRenderer>(Primitives::Box({20, 20, 1}),
+                                                               std::make_shared<Material>(ShaderKind::Unlit));
     auto board = std::make_shared<Material>(ShaderKind::Unlit);
     board->SetMainTexture(preview.targetTexture);
     board->EnableKeyword("NO_FOG");

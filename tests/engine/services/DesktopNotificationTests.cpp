@@ -34,8 +34,8 @@ private:
 };
 
 LocalNotification Notification(int id, std::int64_t fire, std::optional<std::int64_t> repeat = std::nullopt) {
-    return {id, "Brindlehop!", "body " + std::to_string(id), "icon_small", "daily_icon_large", "brindlehop_channel", fire,
-            repeat};
+    return {id,   "Brindlehop!", "body " + std::to_string(id), "icon_small", "daily_icon_large", "brindlehop_channel",
+            fire, repeat};
 }
 
 struct Fixture {

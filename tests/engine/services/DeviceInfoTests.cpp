@@ -14,10 +14,18 @@ TEST(DeviceInfo, CultureAndRegionFromTheLocale) {
         const char* region;
     };
     const Case cases[] = {
-        {"en_US.UTF-8", "en-US", "US"}, {"de_DE.UTF-8@euro", "de-DE", "DE"}, {"pt_br", "pt-BR", "BR"},
-        {"fr", "fr", ""},                {"es_419.UTF-8", "es", ""},           {"C", "", ""},
-        {"POSIX", "", ""},              {"C.UTF-8", "", ""},                  {"", "", ""},
-        {"e_US", "", ""},               {"en_U1", "en", ""},                  {"../../etc", "", ""},
+        {"en_US.UTF-8", "en-US", "US"},
+        {"de_DE.UTF-8@euro", "de-DE", "DE"},
+        {"pt_br", "pt-BR", "BR"},
+        {"fr", "fr", ""},
+        {"es_419.UTF-8", "es", ""},
+        {"C", "", ""},
+        {"POSIX", "", ""},
+        {"C.UTF-8", "", ""},
+        {"", "", ""},
+        {"e_US", "", ""},
+        {"en_U1", "en", ""},
+        {"../../etc", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);

@@ -114,8 +114,7 @@ TEST(KeyValueStore, DamagedFilesRestoreTheBackupOrSayTheyStartFresh) {
         {"truncated to 0", false, [](const fs::path& f) { fs::resize_file(f, 0); }},
         {"truncated to half", false, [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
         {"damaged journal", true, [](const fs::path& f) { FlipByte(f.string() + "-wal", 32 + 24 + 100); }},
-        {"a folder in its place",
-         false,
+        {"a folder in its place", false,
          [](const fs::path& f) {
              fs::remove(f);
              fs::create_directories(f / "inside");
@@ -173,9 +172,14 @@ TEST(KeyValueStore, AMissingOlderOrEmptierDatabaseNeverReplacesItsBackupInSilenc
     };
     const std::vector<Case> cases = {
         {"deleted", false, [](const fs::path& f) { fs::remove(f); }, {}, "is missing; restored its backup", false},
-        {"deleted, its journal left behind", true, [](const fs::path& f) { fs::remove(f); }, {}, "is missing; restored its backup",
+        {"deleted, its journal left behind",
+         true,
+         [](const fs::path& f) { fs::remove(f); },
+         {},
+         "is missing; restored its backup",
          false},
-        {"replaced by a fresh database", false,
+        {"replaced by a fresh database",
+         false,
          [](const fs::path& f) {
              fs::remove(f);
              fs::remove(f.string() + "-wal");
@@ -183,8 +187,11 @@ TEST(KeyValueStore, AMissingOlderOrEmptierDatabaseNeverReplacesItsBackupInSilenc
              fresh.SetString("tag", "fresh");
              fs::copy_file(f.parent_path() / "fresh.db", f);
          },
-         {}, "is older than it (generation 0 against 1)", true},
-        {"an older copy put back", false,
+         {},
+         "is older than it (generation 0 against 1)",
+         true},
+        {"an older copy put back",
+         false,
          [](const fs::path& f) {
              const auto old = f.parent_path() / "old.db";
              {
@@ -197,8 +204,15 @@ TEST(KeyValueStore, AMissingOlderOrEmptierDatabaseNeverReplacesItsBackupInSilenc
              }
              fs::copy_file(old, f, fs::copy_options::overwrite_existing);
          },
-         {}, "is older than it", true},
-        {"wiped by the player", false, {}, [](KeyValueStore& store) { store.DeleteAll(); }, "replaced by the wiped progress", false},
+         {},
+         "is older than it",
+         true},
+        {"wiped by the player",
+         false,
+         {},
+         [](KeyValueStore& store) { store.DeleteAll(); },
+         "replaced by the wiped progress",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,8 +270,8 @@ TEST(KeyValueStore, AJournalFromAnotherDataFolderIsSetAsideNotApplied) {
             Fill(other, "foreign");
             fs::copy_file(dir.Path() / "other" / "prefs.db-wal", file.string() + "-wal", fs::copy_options::overwrite_existing);
             if (ownerToo)
-                fs::copy_file(KeyValueStore::JournalOwnerPath(dir.Path() / "other" / "prefs.db"), KeyValueStore::JournalOwnerPath(file),
-                              fs::copy_options::overwrite_existing);
+                fs::copy_file(KeyValueStore::JournalOwnerPath(dir.Path() / "other" / "prefs.db"),
+                              KeyValueStore::JournalOwnerPath(file), fs::copy_options::overwrite_existing);
         }
         Engine::LogCapture log;
         {
@@ -321,7 +335,8 @@ TEST(KeyValueStore, AKilledSessionWhoseJournalRestartedKeepsItsCommits) {
     while (salt() == first && writes < 500)
         store.RunInTransaction([&] {
             store.SetInt("count", ++writes);
-            for (int i = 0; i < 40; ++i) store.SetString("page" + std::to_string(i), std::string(4000, static_cast<char>('a' + writes % 26)));
+            for (int i = 0; i < 40; ++i)
+                store.SetString("page" + std::to_string(i), std::string(4000, static_cast<char>('a' + writes % 26)));
         });
     ASSERT_NE(salt(), first) << "the journal never restarted";
     store.SetString("tag", "late");
@@ -358,7 +373,9 @@ TEST(KeyValueStore, ATransactionCommitsAllItsWritesOrNone) {
         {
             KeyValueStore::Transaction outer(store);
             store.SetInt("level", 7);
-            { KeyValueStore::Transaction leftUncommitted(store); }
+            {
+                KeyValueStore::Transaction leftUncommitted(store);
+            }
             EXPECT_FALSE(outer.Commit());
         }
         EXPECT_FALSE(store.InTransaction());
@@ -412,26 +429,67 @@ TEST(KeyValueStore, ReadsFromMemoryAgreeWithTheFileAfterEveryKindOfWrite) {
     };
     const std::vector<std::pair<std::string, std::function<void()>>> steps = {
         {"first reads of absent keys", [] {}},
-        {"plain writes", [&] { store.SetInt("coins", 40); store.SetString("tag", "a"); }},
-        {"a key changes its kind", [&] { store.SetString("coins", "forty"); store.SetInt("coins", 41); }},
-        {"a rolled-back scope", [&] {
+        {"plain writes",
+         [&] {
+             store.SetInt("coins", 40);
+             store.SetString("tag", "a");
+         }},
+        {"a key changes its kind",
+         [&] {
+             store.SetString("coins", "forty");
+             store.SetInt("coins", 41);
+         }},
+        {"a rolled-back scope",
+         [&] {
              KeyValueStore::Transaction t(store);
              store.SetInt("coins", 99);
              store.DeleteKey("tag");
              store.SetInt("gems", 3);
          }},
-        {"a committed scope", [&] { store.RunInTransaction([&] { store.SetInt("gems", 5); store.DeleteKey("tag"); }); }},
-        {"a wipe inside a scope with a write after it", [&] { store.RunInTransaction([&] { store.DeleteAll(); store.SetInt("gems", 6); }); }},
-        {"a rolled-back wipe", [&] { KeyValueStore::Transaction t(store); store.DeleteAll(); }},
-        {"a wipe", [&] { store.SetString("tag", "b"); store.DeleteAll(); }},
+        {"a committed scope",
+         [&] {
+             store.RunInTransaction([&] {
+                 store.SetInt("gems", 5);
+                 store.DeleteKey("tag");
+             });
+         }},
+        {"a wipe inside a scope with a write after it",
+         [&] {
+             store.RunInTransaction([&] {
+                 store.DeleteAll();
+                 store.SetInt("gems", 6);
+             });
+         }},
+        {"a rolled-back wipe",
+         [&] {
+             KeyValueStore::Transaction t(store);
+             store.DeleteAll();
+         }},
+        {"a wipe",
+         [&] {
+             store.SetString("tag", "b");
+             store.DeleteAll();
+         }},
         {"writes after the wipe", [&] { store.SetInt("coins", 7); }},
         // A write of what the file already holds may be skipped, and only that.
-        {"the same values again", [&] { store.SetInt("coins", 7); store.DeleteKey("never"); }},
-        {"a rolled-back scope's value written for real", [&] {
-             { KeyValueStore::Transaction t(store); store.SetInt("coins", 8); }
+        {"the same values again",
+         [&] {
+             store.SetInt("coins", 7);
+             store.DeleteKey("never");
+         }},
+        {"a rolled-back scope's value written for real",
+         [&] {
+             {
+                 KeyValueStore::Transaction t(store);
+                 store.SetInt("coins", 8);
+             }
              store.SetInt("coins", 8);
          }},
-        {"negative zero over zero", [&] { store.SetFloat("ratio", 0.0); store.SetFloat("ratio", -0.0); }},
+        {"negative zero over zero",
+         [&] {
+             store.SetFloat("ratio", 0.0);
+             store.SetFloat("ratio", -0.0);
+         }},
     };
     for (const auto& [name, step] : steps) {
         step();

@@ -85,7 +85,7 @@ TEST(RecordFile, ContentBothCopiesHoldIsNotWrittenAgain) {
     TestSupport::TempDir dir;
     const auto file = dir.Path() / "record.bin";
     const auto inode = [&] {
-        struct stat info {};
+        struct stat info{};
         return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
     };
     RecordFile::Write(file, Bytes("R1"));

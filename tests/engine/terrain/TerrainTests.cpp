@@ -34,8 +34,9 @@ protected:
         std::vector<float> heights(static_cast<std::size_t>(resolution) * resolution);
         for (int z = 0; z < resolution; ++z)
             for (int x = 0; x < resolution; ++x)
-                heights[static_cast<std::size_t>(z) * resolution + x] =
-                    f(size.x * x / (resolution - 1), size.z * z / (resolution - 1)) / size.y;
+                heights[static_cast<std::size_t>(z) * resolution + x] = f(size.x * x / (resolution - 1),
+                                                                          size.z * z / (resolution - 1)) /
+                                                                        size.y;
         EXPECT_TRUE(data->SetHeights(resolution, std::move(heights)));
         GameObject& o = scene.CreateObject("terrain");
         o.GetTransform().SetPosition(position);

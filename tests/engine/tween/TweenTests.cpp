@@ -161,12 +161,13 @@ TEST_F(TweenTest, KillByTargetAndCompleteAndDestroyedTargets) {
     auto& object = runtime.Scenes().CreateScene("S").CreateObject("Sled");
     GameObject* raw = &object;
     int writes = 0, kills = 0, objectCompletes = 0;
-    tweens.To<Vector3>([raw] { return raw->GetTransform().LocalPosition(); },
-                       [raw, &writes](const Vector3& p) {
-                           ++writes;
-                           raw->GetTransform().SetLocalPosition(p);
-                       },
-                       Vector3(0, 5, 0), 2)
+    tweens
+        .To<Vector3>([raw] { return raw->GetTransform().LocalPosition(); },
+                     [raw, &writes](const Vector3& p) {
+                         ++writes;
+                         raw->GetTransform().SetLocalPosition(p);
+                     },
+                     Vector3(0, 5, 0), 2)
         .SetTarget(Ref<Object>(raw))
         .OnKill([&] { ++kills; })
         .OnComplete([&] { ++objectCompletes; });
@@ -204,9 +205,7 @@ TEST_F(TweenTest, RealClockTweensAndCallsRunAtTimeScaleZero) {
 TEST_F(TweenTest, CallbacksMayMakeAndKillTweensDuringTheUpdate) {
     float a = 0, b = 0, c = 0;
     Tween tb;
-    Float(a, 1, 0.5f)
-        .OnUpdate([&] { tb.Kill(); })
-        .OnComplete([&] { Float(c, 1, 0.5f).SetDelay(0.25f); });
+    Float(a, 1, 0.5f).OnUpdate([&] { tb.Kill(); }).OnComplete([&] { Float(c, 1, 0.5f).SetDelay(0.25f); });
     tb = Float(b, 1, 10);
     Run(2); // a completes and starts c in the same pass
     EXPECT_FLOAT_EQ(a, 1.0f);
@@ -238,13 +237,13 @@ TEST_F(TweenTest, PunchAndShakeSwingAroundTheStartAndSettleOnIt) {
     const Vector3 base(1, 2, 3);
     Vector3 punched = base, shaken = base;
     float maxPunch = 0, minPunch = 0, maxShake = 0;
-    tweens.Punch([&] { return punched; }, [&](const Vector3& p) { punched = p; }, Vector3(0, 1, 0), 1, 4, 0.5f)
-        .OnUpdate([&] {
-            maxPunch = std::max(maxPunch, punched.y - base.y);
-            minPunch = std::min(minPunch, punched.y - base.y);
-        });
-    tweens.Shake([&] { return shaken; }, [&](const Vector3& p) { shaken = p; }, 1, Vector3(0.5f, 0.5f, 0), 20)
-        .OnUpdate([&] { maxShake = std::max(maxShake, glm::length(shaken - base)); });
+    tweens.Punch([&] { return punched; }, [&](const Vector3& p) { punched = p; }, Vector3(0, 1, 0), 1, 4, 0.5f).OnUpdate([&] {
+        maxPunch = std::max(maxPunch, punched.y - base.y);
+        minPunch = std::min(minPunch, punched.y - base.y);
+    });
+    tweens.Shake([&] { return shaken; }, [&](const Vector3& p) { shaken = p; }, 1, Vector3(0.5f, 0.5f, 0), 20).OnUpdate([&] {
+        maxShake = std::max(maxShake, glm::length(shaken - base));
+    });
     for (int i = 0; i < 64; ++i) runtime.Frame(1.0 / 64);
     EXPECT_EQ(punched, base);
     EXPECT_EQ(shaken, base);

@@ -96,7 +96,7 @@ TEST_F(UiFixture, GridWrapsCellsAndFitterSizesTheContent) {
     layout.SetSpacing({10, 20});
     layout.SetChildAlignment(TextAnchor::UpperCenter);
     grid.GetGameObject().AddComponent<ContentSizeFitter>().SetFit(ContentSizeFitter::FitMode::Unconstrained,
-                                                                   ContentSizeFitter::FitMode::PreferredSize);
+                                                                  ContentSizeFitter::FitMode::PreferredSize);
     std::vector<RectTransform*> cells;
     for (int i = 0; i < 7; ++i) cells.push_back(&Child(grid.GetGameObject(), "Cell"));
     ui.Refresh();
@@ -117,7 +117,7 @@ TEST_F(UiFixture, FitterFollowsWrappedTextHeight) {
     auto& layout = column.GetGameObject().AddComponent<VerticalLayoutGroup>();
     layout.SetChildForceExpand(true, false);
     column.GetGameObject().AddComponent<ContentSizeFitter>().SetFit(ContentSizeFitter::FitMode::Unconstrained,
-                                                                     ContentSizeFitter::FitMode::PreferredSize);
+                                                                    ContentSizeFitter::FitMode::PreferredSize);
     Text& text = builder.CreateText(column.GetGameObject(), "Body", "short", 30);
     ui.Refresh();
     float oneLine = column.Size().y;

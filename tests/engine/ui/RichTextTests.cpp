@@ -28,11 +28,13 @@ TEST(RichText, NestedTagsGiveStyledRunsAndMalformedTagsStayText) {
           Styled("d", red, true, 10), Styled("e", red, true, 20), Styled("f", std::nullopt, false, 20)}},
         {"<size=32>x<color=#0000FF80>y</size>z</color>",
          {Styled("x", std::nullopt, false, 32), Styled("y", halfBlue, false, 32), Styled("z", halfBlue, false, 20)}},
-        {"x <sprite name=coin> 5", {Styled("x ", std::nullopt, false, 20), Styled("", std::nullopt, false, 20, "coin"),
-                                     Styled(" 5", std::nullopt, false, 20)}},
+        {"x <sprite name=coin> 5",
+         {Styled("x ", std::nullopt, false, 20), Styled("", std::nullopt, false, 20, "coin"),
+          Styled(" 5", std::nullopt, false, 20)}},
         {"<sprite name=\"gem\">", {Styled("", std::nullopt, false, 20, "gem")}},
-        {"UPGRADE\n<sprite=0>250", {Styled("UPGRADE\n", std::nullopt, false, 20), Styled("", std::nullopt, false, 20, "", 0),
-                                      Styled("250", std::nullopt, false, 20)}},
+        {"UPGRADE\n<sprite=0>250",
+         {Styled("UPGRADE\n", std::nullopt, false, 20), Styled("", std::nullopt, false, 20, "", 0),
+          Styled("250", std::nullopt, false, 20)}},
         {"<sprite=ticket>", {Styled("", std::nullopt, false, 20, "ticket")}},
         {"<sprite=-1><sprite=>", {Styled("<sprite=-1><sprite=>", std::nullopt, false, 20)}},
         // Malformed: unknown tag, bad colour, a stray closing tag, an unclosed bracket, an empty size.
@@ -54,8 +56,8 @@ TEST_F(UiFixture, TextWrapsTruncatesAndBestFitFindsTheLargestSize) {
     ASSERT_NE(SharedFont(), nullptr);
     auto builder = Builder();
     auto& canvas = PlainCanvas();
-    Text& text = builder.CreateText(canvas, "Label", "one two three four five six seven eight", 30,
-                                    Color(1, 1, 1, 1), TextAnchor::UpperLeft);
+    Text& text = builder.CreateText(canvas, "Label", "one two three four five six seven eight", 30, Color(1, 1, 1, 1),
+                                    TextAnchor::UpperLeft);
     auto* rect = text.GetGameObject().GetComponent<RectTransform>();
     rect->SetSizeDelta({200, 400});
     ui.Refresh();

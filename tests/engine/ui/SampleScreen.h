@@ -40,14 +40,14 @@ inline void BuildSampleScreen(UiBuilder& b, Scene& scene, int& claims) {
     title.SetBold(true);
     title.GetGameObject().GetComponent<RectTransform>()->Place({0.5f, 1}, {0.5f, 1}, {0, -50}, {800, 100});
 
-    Text& wallet = b.CreateText(p, "Wallet",
-                                 "<sprite name=coin> <b>1,250</b>   <sprite name=gem> <color=#8E2BB8>36</color>", 48, Ink);
+    Text& wallet = b.CreateText(p, "Wallet", "<sprite name=coin> <b>1,250</b>   <sprite name=gem> <color=#8E2BB8>36</color>", 48,
+                                Ink);
     wallet.GetGameObject().GetComponent<RectTransform>()->Place({0.5f, 1}, {0.5f, 1}, {0, -160}, {800, 70});
 
     ScrollRect& list = b.CreateScrollView(p, "List", 16);
     list.GetGameObject().GetComponent<RectTransform>()->Place({0.5f, 1}, {0.5f, 1}, {0, -260}, {800, 760});
     const char* tasks[] = {"Collect 200 coins", "Jump off 3 ramps", "Open a chest", "Finish 5 runs",
-                           "Spin the booster", "Land a flip", "Win a ticket", "Visit the store"};
+                           "Spin the booster",  "Land a flip",      "Win a ticket", "Visit the store"};
     const char* icons[] = {"coin", "arrow_up", "chest", "star", "arrow_right", "badge", "ticket", "diamond"};
     for (int i = 0; i < 8; ++i) {
         Image& row = b.CreateImage(list.Content()->GetGameObject(), "Row" + std::to_string(i), "panel", RowColor);

@@ -19,9 +19,7 @@ namespace {
 
 using namespace SampleScreenColors;
 
-float Distance(const Color& a, const Color& b) {
-    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
+float Distance(const Color& a, const Color& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
 // Counts pixels of a region (y down) that are far from a colour: ink on a background.
 int CountDifferent(const UiSoftwareRasterizer& image, int x, int y, int w, int h, const Color& background) {

@@ -42,7 +42,8 @@ TEST_F(UiFixture, RendererBackendDrawsWhatTheCpuRasteriserDraws) {
     ASSERT_TRUE(renderer.ReadPixels(gl, w, h));
     ASSERT_EQ(w, 540);
     ASSERT_EQ(h, 960);
-    stbi_write_png((std::filesystem::path(BRINDLE_TEST_OUTPUT_DIR) / "ui-sample-screen-gl.png").string().c_str(), w, h, 4, gl.data(), w * 4);
+    stbi_write_png((std::filesystem::path(BRINDLE_TEST_OUTPUT_DIR) / "ui-sample-screen-gl.png").string().c_str(), w, h, 4,
+                   gl.data(), w * 4);
     EXPECT_GE(backend.MirroredTextureCount(), 2u); // icons and glyphs
     // Once on the GPU, the painted icons are held there alone, and the glyphs take one byte a
     // texel; the CPU rasteriser below has the icons painted again and must still agree.
@@ -162,7 +163,7 @@ TEST_F(UiFixture, TurnedMasksAndOccludersCutTheSameOnGlAsOnTheCpu) {
     const struct {
         int x, y;
         bool redShown, greenShown;
-    } points[] = {{100, 200, true, false}, {100, 250, true, false}, {150, 250, false, false}, {60, 160, false, false},
+    } points[] = {{100, 200, true, false}, {100, 250, true, false},  {150, 250, false, false}, {60, 160, false, false},
                   {250, 200, false, true}, {300, 200, false, false}, {345, 200, false, true}};
     for (const auto& p : points) {
         EXPECT_EQ(red(p.x, p.y) > 0.5f, p.redShown) << "gl at " << p.x << "," << p.y;

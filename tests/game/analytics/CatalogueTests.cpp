@@ -51,9 +51,11 @@ TEST(AnalyticsCatalogue, ValuesRoundHalfToEven) {
     for (const auto& [fill, percent] : std::vector<std::pair<float, int>>{{0.125f, 12}, {0.375f, 38}}) {
         game.sink.ClearRecords();
         game.facade->Meta().PiggyBank(PiggyBankEventType::expired, 2, fill, 10, 20, 30);
-        EXPECT_EQ(game.sink.Records().at(0).params.ToJson(),
-                  fmt::format(R"({{"result":"expired","bank_level":3,"fillPercent":{},"reached_value":10,"milestone_value":20,"max_value":30,"balance":120,"sc_balance":7,"hc_balance":3,"sled_ticket_balance":4}})",
-                              percent));
+        EXPECT_EQ(
+            game.sink.Records().at(0).params.ToJson(),
+            fmt::format(
+                R"({{"result":"expired","bank_level":3,"fillPercent":{},"reached_value":10,"milestone_value":20,"max_value":30,"balance":120,"sc_balance":7,"hc_balance":3,"sled_ticket_balance":4}})",
+                percent));
     }
 }
 
@@ -79,8 +81,9 @@ TEST(AnalyticsCatalogue, TaskResultsCarryTheLastEndedRun) {
     results.TaskRewardData = {"coins", 50.5f};
     // Right after installation no run has ended: the current run's mission.
     EventBus<TaskResultsEvent>::Raise(results);
-    EXPECT_EQ(game.sink.Records().at(0).params.ToJson(),
-              R"({"task_id":"collect_coins","task_description":"Collect 100 coins","task_type":"daily","set_id":3,"round_id":2,"quests_total":4,"quests_finished":1,"satisfy_value":100,"reward_id":"coins","reward_value":50.5,"achieved_value":40,"missionID":1,"miniMissionID":1})");
+    EXPECT_EQ(
+        game.sink.Records().at(0).params.ToJson(),
+        R"({"task_id":"collect_coins","task_description":"Collect 100 coins","task_type":"daily","set_id":3,"round_id":2,"quests_total":4,"quests_finished":1,"satisfy_value":100,"reward_id":"coins","reward_value":50.5,"achieved_value":40,"missionID":1,"miniMissionID":1})");
 
     RunInfo ended = game.run.current;
     ended.OverallLevelIndex = 5;

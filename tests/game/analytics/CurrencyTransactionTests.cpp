@@ -19,10 +19,8 @@ using Mapping = VirtualCurrencyTransactionAnalyticsDataMapping;
 
 void Raise(Currency& currency, TransactionType type, int amount, const std::string& reason, bool batched,
            const std::string& button = "Game Over Reward") {
-    if (type == TransactionType::spend)
-        currency.SubValue(amount, true);
-    else
-        currency.AddValue(amount, true);
+    if (type == TransactionType::spend) currency.SubValue(amount, true);
+    else currency.AddValue(amount, true);
     EventBus<CurrencyTransactionEvent>::Raise(
         CurrencyTransactionEvent(&currency, type, amount, reason, button, button, "level", batched));
 }

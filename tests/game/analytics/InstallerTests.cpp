@@ -40,8 +40,9 @@ TEST(AnalyticsInstaller, ComposesTheFeatureAndTearsItDown) {
         EventBus<PopupShownEvent>::Raise(PopupShownEvent("FreeChest", "button_click"));
         EventBus<BoosterActivatedEvent>::Raise(BoosterActivatedEvent("rocket", "free"));
         ASSERT_EQ(sink.Records().size(), 2u);
-        EXPECT_EQ(Engine::AnalyticsSink::ToLine(sink.Records()[0]),
-                  R"({"type":"event","name":"pop_up_shown","params":{"pop_up_name":"FreeChest","pop_up_reason":"button_click"}})");
+        EXPECT_EQ(
+            Engine::AnalyticsSink::ToLine(sink.Records()[0]),
+            R"({"type":"event","name":"pop_up_shown","params":{"pop_up_name":"FreeChest","pop_up_reason":"button_click"}})");
         EXPECT_EQ(Engine::AnalyticsSink::ToLine(sink.Records()[1]),
                   R"({"type":"event","name":"booster_activated","params":{"booster_name":"rocket","booster_reason":"free"}})");
         container->Dispose();

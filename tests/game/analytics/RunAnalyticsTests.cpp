@@ -17,16 +17,18 @@ constexpr const char* Blocks =
     R"("balance":120,"sc_balance":7,"hc_balance":3,"sled_ticket_balance":4,"slingshot_level":2,"sled_level":3,"income_level":1,"rocket_level":4)";
 
 std::string MiniStart(int id, int score) {
-    return fmt::format(R"({{"type":"minilevel_started","id":{0},"params":{{"run_id":"5f0c1d2e-0000-4000-8000-000000000001","run_number":7,"missionID":1,"miniMissionID":{0},"miniMissionName":"{0}","skin":"5",{1},"current_score":{2},"high_score":40,"ticket_multiplier":2}}}})",
-                       id, Blocks, score);
+    return fmt::format(
+        R"({{"type":"minilevel_started","id":{0},"params":{{"run_id":"5f0c1d2e-0000-4000-8000-000000000001","run_number":7,"missionID":1,"miniMissionID":{0},"miniMissionName":"{0}","skin":"5",{1},"current_score":{2},"high_score":40,"ticket_multiplier":2}}}})",
+        id, Blocks, score);
 }
 
 std::string MiniEnd(const char* kind, int id, int startScore, int booster, int turn) {
     // The end carries the map given at the start, with the score set again, "skin" removed and
     // the mini level's counts added.
     (void)startScore;
-    return fmt::format(R"({{"type":"{0}","id":{1},"params":{{"run_id":"5f0c1d2e-0000-4000-8000-000000000001","run_number":7,"missionID":1,"miniMissionID":{1},"miniMissionName":"{1}",{2},"current_score":60,"high_score":40,"ticket_multiplier":2,"rocket_booster_used":{3},"turn_controls_used":{4}}}}})",
-                       kind, id, Blocks, booster, turn);
+    return fmt::format(
+        R"({{"type":"{0}","id":{1},"params":{{"run_id":"5f0c1d2e-0000-4000-8000-000000000001","run_number":7,"missionID":1,"miniMissionID":{1},"miniMissionName":"{1}",{2},"current_score":60,"high_score":40,"ticket_multiplier":2,"rocket_booster_used":{3},"turn_controls_used":{4}}}}})",
+        kind, id, Blocks, booster, turn);
 }
 
 std::string Attribution(const std::string& name) { return R"({"type":"attribution","name":")" + name + R"(","params":{}})"; }
@@ -54,12 +56,14 @@ TEST(RunAnalytics, AScriptedRunReportsItsMissionAndEveryMiniLevelItPassed) {
     game.facade->Level().LevelFail(end);
 
     const std::vector<std::string> expected = {
-        fmt::format(R"({{"type":"mission_started","id":1,"params":{{{0},{1},"current_score":0,"high_score":40,"ticket_multiplier":2}}}})",
-                    Mission, Blocks),
+        fmt::format(
+            R"({{"type":"mission_started","id":1,"params":{{{0},{1},"current_score":0,"high_score":40,"ticket_multiplier":2}}}})",
+            Mission, Blocks),
         MiniStart(2, 0),
         Attribution("finish_level_1_50"),
-        fmt::format(R"({{"type":"mission_failed","params":{{{0},{1},"current_score":60,"high_score":40,"ticket_multiplier":2,"rocket_booster_used":1}}}})",
-                    Mission, Blocks),
+        fmt::format(
+            R"({{"type":"mission_failed","params":{{{0},{1},"current_score":60,"high_score":40,"ticket_multiplier":2,"rocket_booster_used":1}}}})",
+            Mission, Blocks),
         Attribution("reached_minilevel1_2_ltv"),
         MiniEnd("minilevel_completed", 2, 0, 0, 1),
         MiniStart(3, 60),

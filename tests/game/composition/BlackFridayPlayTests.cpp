@@ -29,7 +29,8 @@ TEST_F(BlackFridayPlay, TheStoresBlockOpensTheOffersCards) {
     auto& offer = container->Resolve<Runtime::Features::BlackFriday::BlackFridayController>();
     Seconds(2);
     EXPECT_FALSE(offer.IsAvailable()) << "a new player is below the offer's level: level "
-                                      << container->Resolve<ILevelsProgressionTracker>().OverallLevelNumber() << ", popup " << Showing();
+                                      << container->Resolve<ILevelsProgressionTracker>().OverallLevelNumber() << ", popup "
+                                      << Showing();
     // Two levels on, past the offer's level gate.
     auto& levels = container->Resolve<Runtime::Features::Levels::ILevelsManager>();
     levels.SetNextLevel();

@@ -62,9 +62,7 @@ TEST_F(WholeGameShots, AChestOpensWithItsCoinsInTheAir) {
     ASSERT_TRUE(service.Show(*chest, "menu_chest", {}, {}));
     Frames(30);
     Shot("chest-stage.png");
-    auto* screen = [&]() -> Chests::UI::RegularRewardUI* {
-        return game->FindComponent<Chests::UI::RegularRewardUI>();
-    }();
+    auto* screen = [&]() -> Chests::UI::RegularRewardUI* { return game->FindComponent<Chests::UI::RegularRewardUI>(); }();
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->GetGameObject().ActiveInHierarchy());
     screen->GetReward();

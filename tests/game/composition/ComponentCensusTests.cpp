@@ -244,8 +244,8 @@ TEST(ComponentCensus, EveryComponentTypeOfTheGameIsPlacedSomewhere) {
     bool complete = false;
     Engine::Connection completion = EventBus<PreloadingCompleteEvent>::Register(&complete, [&complete] { complete = true; });
     int loads = 0;
-    Engine::Connection loaded =
-        EventBus<LevelLoadingEndEvent>::Register(&loads, [&loads](const LevelLoadingEndEvent&) { ++loads; });
+    Engine::Connection loaded = EventBus<LevelLoadingEndEvent>::Register(&loads,
+                                                                         [&loads](const LevelLoadingEndEvent&) { ++loads; });
     {
         LaunchContext context;
         Engine::Runtime runtime;
@@ -276,7 +276,8 @@ TEST(ComponentCensus, EveryComponentTypeOfTheGameIsPlacedSomewhere) {
 
         Engine::Scene* game = runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName);
         ASSERT_NE(game, nullptr);
-        auto& levels = game->FindComponent<SceneLifetimeScope>()->GetContainer()->Resolve<Runtime::Features::Levels::ILevelsManager>();
+        auto& levels =
+            game->FindComponent<SceneLifetimeScope>()->GetContainer()->Resolve<Runtime::Features::Levels::ILevelsManager>();
         // A run that stops short after a long flight: the end screen's tally shows the air time's
         // card and, on continue, counts it into the totals with its flying chips.
         {
@@ -392,8 +393,10 @@ TEST(ComponentCensus, EveryComponentTypeOfTheGameIsPlacedSomewhere) {
             using namespace Runtime::Features::Rewards;
             bool closed = false;
             container.Resolve<RewardGranterController>().GrantAndShow(
-                LiveOpsReward{RewardPresentation::Normal, ChestType::None,
-                              {RewardEntry{RewardType::Coins, 50, 0, ChestType::None}, RewardEntry{RewardType::Gems, 5, 0, ChestType::None}}},
+                LiveOpsReward{RewardPresentation::Normal,
+                              ChestType::None,
+                              {RewardEntry{RewardType::Coins, 50, 0, ChestType::None},
+                               RewardEntry{RewardType::Gems, 5, 0, ChestType::None}}},
                 nullptr, [&closed] { closed = true; });
             for (int i = 0; i < 60 && !closed; ++i) frames(10);
             EXPECT_TRUE(closed) << "the reward screen never closed";
@@ -433,8 +436,7 @@ TEST(ComponentCensus, EveryComponentTypeOfTheGameIsPlacedSomewhere) {
     }
     std::vector<std::string> missing;
     for (const auto& name : defined)
-        if (!covered.count(name) && !NotPlaced.count(name) && !PlacedByOtherBranches.count(name) &&
-            !PlacedNowhereYet.count(name))
+        if (!covered.count(name) && !NotPlaced.count(name) && !PlacedByOtherBranches.count(name) && !PlacedNowhereYet.count(name))
             missing.push_back(name);
     std::string list;
     for (const auto& name : missing) list += "\n  " + name;

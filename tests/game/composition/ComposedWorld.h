@@ -82,9 +82,12 @@ protected:
     void LoadLevel(const char* name) {
         auto& levels = container->Resolve<Runtime::Features::Levels::ILevelsManager>();
         levels.LoadLevel(name);
-        ASSERT_TRUE(FramesUntil([&] { return levels.IsLevelLoaded() && levels.CurrentLevelInfo().SceneName == name &&
-                                             manager->GetGameState() == GameState::Menu; },
-                                1200))
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                return levels.IsLevelLoaded() && levels.CurrentLevelInfo().SceneName == name &&
+                       manager->GetGameState() == GameState::Menu;
+            },
+            1200))
             << name;
         Frames(30);
     }

@@ -170,8 +170,8 @@ TEST_F(EconomyJoins, TheCalendarsPrizeSkinIsWonOnTheRewardRoad) {
     using namespace Rewards;
     bool closed = false;
     container->Resolve<RewardGranterController>().GrantAndShow(
-        LiveOpsReward{RewardPresentation::Normal, ChestType::None, {RewardEntry{RewardType::Skin, id, 0, ChestType::None}}}, nullptr,
-        [&closed] { closed = true; });
+        LiveOpsReward{RewardPresentation::Normal, ChestType::None, {RewardEntry{RewardType::Skin, id, 0, ChestType::None}}},
+        nullptr, [&closed] { closed = true; });
     // The reveal waits for the player's tap.
     std::vector<Rewards::SkinRewardReveal*> reveals;
     game->FindComponents(reveals, true);
@@ -285,9 +285,11 @@ TEST_F(EconomyJoins, RemoteDataRaisesTheAdditionalEndLevelMultiplier) {
     auto& triple = container->Resolve<Runtime::UI::GameOver::ITripleItProvider>();
     EXPECT_EQ(triple.AdditionalEndLevelMultiplier(), 1);
     // The cell as a remote field override would set it.
-    auto* economy = const_cast<Runtime::Database::DataCSV*>(Runtime::Database::DatabaseController::TryGetData<Runtime::Database::DataCSV>("Economy"));
+    auto* economy = const_cast<Runtime::Database::DataCSV*>(
+        Runtime::Database::DatabaseController::TryGetData<Runtime::Database::DataCSV>("Economy"));
     ASSERT_NE(economy, nullptr);
-    for (const auto& [text, multiplier] : std::vector<std::pair<std::string, int>>{{"2", 2}, {"0", 1}, {"x", 1}, {"11", 1}, {"1", 1}}) {
+    for (const auto& [text, multiplier] :
+         std::vector<std::pair<std::string, int>>{{"2", 2}, {"0", 1}, {"x", 1}, {"11", 1}, {"1", 1}}) {
         economy->OverrideField("additional_end_level_multiplier", "value", text);
         EXPECT_EQ(triple.AdditionalEndLevelMultiplier(), multiplier) << text;
     }
@@ -338,7 +340,8 @@ TEST_F(EconomyJoins, TheTasksTabsMarkTheShownBoardAndTheWeeklyRowsShowTheStarsTh
     ASSERT_FALSE(rows.empty());
     for (auto* row : rows) {
         if (!row->BoundTask()) continue;
-        const auto* reward = dynamic_cast<const Quests::TaskRewardDefinitionCurrency*>(row->BoundTask()->definition.rewardDefinition.get());
+        const auto* reward = dynamic_cast<const Quests::TaskRewardDefinitionCurrency*>(
+            row->BoundTask()->definition.rewardDefinition.get());
         ASSERT_NE(reward, nullptr);
         EXPECT_EQ(reward->GetCurrency(), weekly.Config().WeeklyCurrency()) << "a weekly claim pays star points";
         EXPECT_EQ(row->ShownRewardSprite(), "star") << row->BoundTask()->definition.type;
@@ -390,7 +393,8 @@ TEST_F(EconomyJoins, TheSkinsShopPricesInGemsSaysWhenTheyFallShortAndOwnsTheSled
     shop->SetTab(0, true);
     Customization::ItemData* priced = nullptr;
     for (auto* cell : shop->Tab(0)->Items())
-        if (!priced && cell->Data() && !cell->Data()->IsPurchased() && !cell->Data()->IsExclusive() && cell->Data()->Price() > 0) {
+        if (!priced && cell->Data() && !cell->Data()->IsPurchased() && !cell->Data()->IsExclusive() &&
+            cell->Data()->Price() > 0) {
             priced = cell->Data();
             shop->Preview(*cell, false);
         }

@@ -59,7 +59,8 @@ protected:
         ui->Refresh();
         std::string names = "; controls:";
         for (const auto& c : ui->Navigation().Candidates())
-            names += " " + PathOf(c.control->GetGameObject()) + (ui->Navigation().VisibleFocus() == &c.control->GetGameObject() ? "*" : "");
+            names += " " + PathOf(c.control->GetGameObject()) +
+                     (ui->Navigation().VisibleFocus() == &c.control->GetGameObject() ? "*" : "");
         return names;
     }
     const Engine::GameObject* MenuControl(const std::string& name) {
@@ -79,7 +80,10 @@ protected:
                 Seconds(1.5);
                 continue;
             }
-            if (!FocusByTab(*play)) { why = "Tab never reaches PLAY" + Controls(); return false; }
+            if (!FocusByTab(*play)) {
+                why = "Tab never reaches PLAY" + Controls();
+                return false;
+            }
             Tap(SDL_SCANCODE_RETURN);
             Seconds(0.5);
             if (flow->CurrentState() == GameState::Slingshot) return true;
@@ -103,12 +107,14 @@ TEST_F(FirstTenRuns, ANewSavesFirstTenRunsArePlayedThroughTheMenuByKeyboard) {
     // The rider is looked at on the frame after each change of state, once every listener of the
     // change has done its part.
     std::optional<GameState> changed;
-    Engine::Connection states = EventBus<GameStateChangedEvent>::Register(this, [&](const GameStateChangedEvent& e) { changed = e.state; });
+    Engine::Connection states = EventBus<GameStateChangedEvent>::Register(
+        this, [&](const GameStateChangedEvent& e) { changed = e.state; });
     everyFrame = [&] {
         WatchPopups();
         if (!changed) return;
         if (auto problem = CompositionTest::RiderProblem(runtime, *game, *container); !problem.empty())
-            riderProblems.push_back(std::string(ToString(*changed)) + " in run " + std::to_string(visits.size()) + ": " + problem);
+            riderProblems.push_back(std::string(ToString(*changed)) + " in run " + std::to_string(visits.size()) + ": " +
+                                    problem);
         changed.reset();
     };
     MeetTheMenu();
@@ -176,7 +182,8 @@ TEST_F(FirstTenRuns, ANewSavesFirstTenRunsArePlayedThroughTheMenuByKeyboard) {
     PressEveryMenuButton(pressed, screens, false);
     ASSERT_FALSE(HasFatalFailure());
     for (const char* button : {"Play", "Settings", "Store", "More"})
-        EXPECT_TRUE(std::any_of(pressed.begin(), pressed.end(), [&](const std::string& p) { return p.ends_with(std::string("/") + button); }))
+        EXPECT_TRUE(std::any_of(pressed.begin(), pressed.end(),
+                                [&](const std::string& p) { return p.ends_with(std::string("/") + button); }))
             << button << " was never pressed; pressed: " << ::testing::PrintToString(pressed);
 }
 

@@ -220,7 +220,8 @@ protected:
             const auto* rect = Engine::RectTransform::Of(text->GetGameObject());
             if (!rect) continue;
             const auto& layout = text->LastLayout();
-            EXPECT_LE(layout.size.x, rect->Size().x + 2) << PathOf(text->GetGameObject()) << ": \"" << text->GetText() << "\" is wider than its box";
+            EXPECT_LE(layout.size.x, rect->Size().x + 2)
+                << PathOf(text->GetGameObject()) << ": \"" << text->GetText() << "\" is wider than its box";
         }
     }
     // A control drawn on the popup in front that takes neither a click nor the focus is a dead
@@ -261,9 +262,12 @@ protected:
         }
         for (std::size_t i = 0; i < drawn.size(); ++i)
             for (std::size_t j = i + 1; j < drawn.size(); ++j) {
-                const auto top = [&contentPath](const std::string& path) { return path.substr(0, path.find('/', contentPath.size() + 1)); };
+                const auto top = [&contentPath](const std::string& path) {
+                    return path.substr(0, path.find('/', contentPath.size() + 1));
+                };
                 if (top(drawn[i].first) == top(drawn[j].first)) continue;
-                EXPECT_FALSE(Shrunk(drawn[i].second).Overlaps(Shrunk(drawn[j].second))) << drawn[i].first << " lies over " << drawn[j].first;
+                EXPECT_FALSE(Shrunk(drawn[i].second).Overlaps(Shrunk(drawn[j].second)))
+                    << drawn[i].first << " lies over " << drawn[j].first;
             }
     }
     // Touching edges and a drop shadow's worth of overlap are not covering.
@@ -317,6 +321,5 @@ protected:
         }
     }
 };
-
 
 } // namespace KeyboardGame

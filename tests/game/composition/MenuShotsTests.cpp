@@ -66,8 +66,8 @@ TEST_F(MenuShots, TheMenuAfterTheFirstRunWithThreeOffersAndTheSettingsPopup) {
     AfterTheFirstRun();
     const std::string m = Menu;
     ExpectApart({m + "SettingsArea/Settings", m + "Store", m + "Skins", m + "UpgradesArea/BoosterPanel", m + "LevelPill",
-                 m + "FreeChest", m + "Play", m + "Chest", m + "Title", m + "UpgradesArea/Upgrades",
-                 "UI/Safe/Currencies/Coins", "UI/Safe/Currencies/Gems"});
+                 m + "FreeChest", m + "Play", m + "Chest", m + "Title", m + "UpgradesArea/Upgrades", "UI/Safe/Currencies/Coins",
+                 "UI/Safe/Currencies/Gems"});
     // The balances stand on screen, full size.
     for (const char* chip : {"UI/Safe/Currencies/Coins", "UI/Safe/Currencies/Gems"}) {
         const auto r = RectOf(chip);
@@ -102,7 +102,8 @@ TEST_F(MenuShots, TheMenuAfterTheFirstRunWithThreeOffersAndTheSettingsPopup) {
         auto* o = Find(std::string("UI/Safe/Currencies/") + chip);
         EXPECT_FALSE(o && o->ActiveInHierarchy()) << "the " << chip << " chip over the settings";
     }
-    ExpectApart({"UI/Safe/Popups/Settings/Info/Version", "UI/Safe/Popups/Settings/Info/UserId", "UI/Safe/Popups/Settings/Info/Build"});
+    ExpectApart(
+        {"UI/Safe/Popups/Settings/Info/Version", "UI/Safe/Popups/Settings/Info/UserId", "UI/Safe/Popups/Settings/Info/Build"});
     const auto panel = RectOf("UI/Safe/Popups/Settings");
     EXPECT_GE(panel.y, 0);
     EXPECT_LE(panel.YMax(), 720);

@@ -306,7 +306,9 @@ TEST_F(ComposedGame, TheClaimedCardLeavesWithoutALockShowingOnIt) {
 TEST_F(ComposedGame, TheChainOpensByItselfOnceAWindowAndAgainInTheNext) {
     DateTime now = At("2026-10-16T10:00:00Z"); // a Friday: the chain is on
     DeviceClock::SetSource([&now] { return now; });
-    const auto chainShows = [](const std::vector<std::string>& seen) { return std::count(seen.begin(), seen.end(), "ChainOffer"); };
+    const auto chainShows = [](const std::vector<std::string>& seen) {
+        return std::count(seen.begin(), seen.end(), "ChainOffer");
+    };
     BeforeStart([] {
         LocalStorage::SetInt("level_index", 0);
         LocalStorage::SetBool("LimitedOfferWasShown", true); // no other offer in the way
@@ -343,7 +345,8 @@ TEST_F(ComposedGame, TheChainOpensByItselfOnceAWindowAndAgainInTheNext) {
     Launch();
     seen = VisitTheMenu(4);
     EXPECT_EQ(chainShows(seen), 1) << "once in the new window: " << ::testing::PrintToString(seen);
-    EXPECT_EQ(Get<Chain::ChainOfferController>().BuildDisplayData().CurrentStepIndex, 0) << "the new window starts the chain again";
+    EXPECT_EQ(Get<Chain::ChainOfferController>().BuildDisplayData().CurrentStepIndex, 0)
+        << "the new window starts the chain again";
 }
 
 // The limited offer's last chance sells its bundle although its countdown is gone.
@@ -386,8 +389,10 @@ TEST_F(ComposedGame, APaymentLeftUngrantedIsPaidAtTheNextStartAfterItsOfferClose
         const char* paid;              // the line that says what the player got
     };
     const Case cases[] = {
-        {"com.brindlehop.coin_rush", [] {}, "[coin_rush] A purchase completed while the offer is not on sale: granted all the same"},
-        {"com.brindlehop.piggy_bank_1", [] { LocalStorage::SetString("PiggyBank_TakeUnderWay", "com.brindlehop.piggy_bank_1 24"); },
+        {"com.brindlehop.coin_rush", [] {},
+         "[coin_rush] A purchase completed while the offer is not on sale: granted all the same"},
+        {"com.brindlehop.piggy_bank_1",
+         [] { LocalStorage::SetString("PiggyBank_TakeUnderWay", "com.brindlehop.piggy_bank_1 24"); },
          "was paid for while its bank is not open: 24 tickets given back"},
     };
     for (const auto& c : cases) {
@@ -398,7 +403,8 @@ TEST_F(ComposedGame, APaymentLeftUngrantedIsPaidAtTheNextStartAfterItsOfferClose
         DeviceClock::SetSource([] { return At("2026-11-28T10:00:00Z"); });
         BeforeStart([&] {
             LocalStorage::SetInt("level_index", 4);
-            LocalStorage::SetString("LocalStore_Receipts", Engine::LocalTestStore::FormatReceipts({{"local-tx1", c.product, false}}));
+            LocalStorage::SetString("LocalStore_Receipts",
+                                    Engine::LocalTestStore::FormatReceipts({{"local-tx1", c.product, false}}));
             c.journal();
         });
         Engine::LogCapture log;

@@ -37,7 +37,8 @@ TEST_F(PlacedParts, TheStoresVideoTilePaysThroughItsPurchaseButton) {
     ASSERT_NE(tile->purchase, nullptr) << "the tile has no purchase button";
     EXPECT_EQ(&tile->purchase->GetGameObject(), &tile->button->GetGameObject());
     std::vector<UniversalPurchaseButton::PurchaseType> succeeded, failed;
-    tile->purchase->OnPurchaseSucceed.AddPersistentListener([&](UniversalPurchaseButton::PurchaseType t) { succeeded.push_back(t); });
+    tile->purchase->OnPurchaseSucceed.AddPersistentListener(
+        [&](UniversalPurchaseButton::PurchaseType t) { succeeded.push_back(t); });
     tile->purchase->OnPurchaseFailed.AddPersistentListener([&](UniversalPurchaseButton::PurchaseType t) { failed.push_back(t); });
 
     container->Resolve<UI::UIManager>().OpenIAPStore(0, "shop");
@@ -79,8 +80,8 @@ TEST_F(PlacedParts, TheMenusBestScoreBarFollowsTheRunsBest) {
     // The level's length, as the game measures shares of it.
     const float length = 100.0f / manager.GetProgress01ForWorldZ(100.0f);
     std::vector<float> raised;
-    Engine::Connection heard =
-        EventBus<BestScoreChangedEvent>::Register(&raised, [&raised](const BestScoreChangedEvent& e) { raised.push_back(e.score01); });
+    Engine::Connection heard = EventBus<BestScoreChangedEvent>::Register(
+        &raised, [&raised](const BestScoreChangedEvent& e) { raised.push_back(e.score01); });
     // A run as the game ends one: launched, the rider stopped at a share of the level, reset to the menu.
     auto ride = [&](float share) {
         flow.SetState(GameState::Play, false);

@@ -68,7 +68,7 @@ TEST_F(RideTaskKinds, EveryRideKindOfTheShippedTaskDataIsCountedByWhatTheRiderDo
     const auto counted = [&current] { return current ? current->Value() : 0.0f; };
     struct Producer {
         const char* level;
-        std::function<void()> act;     // in a launched run
+        std::function<void()> act; // in a launched run
         std::function<void()> prepare = {}; // before the launch
     };
     const std::map<std::string, Producer> producers = {
@@ -158,7 +158,6 @@ TEST_F(RideTaskKinds, EveryRideKindOfTheShippedTaskDataIsCountedByWhatTheRiderDo
         Frames(10);
     }
 }
-
 
 // The daily tasks manager's own rounds of the shipped data, days moved on by the device clock: the
 // third day's crash task and the fourth day's trick task each count a real ride; the tree the

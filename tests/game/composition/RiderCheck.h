@@ -41,7 +41,8 @@ inline std::string RiderProblem(Engine::Runtime& runtime, Engine::Scene& game, E
     const bool ragdoll = found->GetRagdoll() && found->GetRagdoll()->IsActive();
     // After a crash the rider gets up where it fell and stays there until the next run puts it
     // back on the sled.
-    const bool stoodUp = found->GetRagdoll() && !model.Parent() && container.Resolve<UI::IGameFlow>().CurrentState() == GameState::GameOver;
+    const bool stoodUp = found->GetRagdoll() && !model.Parent() &&
+                         container.Resolve<UI::IGameFlow>().CurrentState() == GameState::GameOver;
     if (!ragdoll && !stoodUp && !model.IsChildOf(*rider)) return "the skin is not on the rider";
     int shown = 0;
     for (const auto* renderer : found->Renderers())

@@ -108,9 +108,10 @@ TEST_F(RiderPickups, TheBoosterOnTheHillFiresABoostWithoutSpendingTheRidersCharg
     ASSERT_NE(booster, nullptr);
     EXPECT_EQ(booster->Level(), 3);
     int boosts = 0;
-    Engine::Connection heard = EventBus<BoosterStateChangedEvent>::Register(&boosts, [&boosts](const BoosterStateChangedEvent& e) {
-        if (e.state == BoosterState::Active) ++boosts;
-    });
+    Engine::Connection heard = EventBus<BoosterStateChangedEvent>::Register(&boosts,
+                                                                            [&boosts](const BoosterStateChangedEvent& e) {
+                                                                                if (e.state == BoosterState::Active) ++boosts;
+                                                                            });
     auto* module = GameScene()->FindComponent<Player::Modules::PlayerBoosterModule>(true);
     ASSERT_NE(module, nullptr);
 

@@ -81,7 +81,8 @@ TEST_F(RiderPresence, ANewSavesFirstLevelsKeepTheRiderOnItsSled) {
     int checks = 0;
     // Looked at on the frame after each change of state, once every listener has done its part.
     std::optional<GameState> changed;
-    Engine::Connection states = EventBus<GameStateChangedEvent>::Register(this, [&](const GameStateChangedEvent& e) { changed = e.state; });
+    Engine::Connection states = EventBus<GameStateChangedEvent>::Register(
+        this, [&](const GameStateChangedEvent& e) { changed = e.state; });
     for (int i = 0; i < 60 * 60 * 6 && !runtime.IsQuitRequested(); ++i) {
         runtime.Frame(1.0 / 60.0);
         if (changed) {
@@ -91,7 +92,8 @@ TEST_F(RiderPresence, ANewSavesFirstLevelsKeepTheRiderOnItsSled) {
             changed.reset();
         }
         if (i % 30 == 0)
-            if (auto problem = RiderProblem(); !problem.empty()) problems.push_back("frame " + std::to_string(i) + ": " + problem);
+            if (auto problem = RiderProblem(); !problem.empty())
+                problems.push_back("frame " + std::to_string(i) + ": " + problem);
         if (problems.size() > 5) break;
     }
     EXPECT_TRUE(runtime.IsQuitRequested()) << "the bot did not finish its runs";

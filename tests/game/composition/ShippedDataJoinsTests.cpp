@@ -103,14 +103,16 @@ TEST_F(ShippedData, EveryRewardOfTheShippedDataSetsIsAnItemTheRewardRoadGrants) 
             CollectEntries(Read(file.path().filename().string()), file.path().filename().string(), entries);
     ASSERT_GT(entries.size(), 50u) << "the calendar, the festival and the weekly track alone give more";
     for (const auto& [at, entry] : entries) {
-        const bool applicable = std::any_of(applicators.begin(), applicators.end(), [&](auto* a) { return a->CanApply(entry.Type); });
+        const bool applicable = std::any_of(applicators.begin(), applicators.end(),
+                                            [&](auto* a) { return a->CanApply(entry.Type); });
         EXPECT_TRUE(applicable) << at << ": no applicator for kind " << static_cast<int>(entry.Type);
         if (!applicable) continue;
         const RewardEntry paid = road.ResolveForPlayer(entry);
         if (entry.Type == RewardType::Skin) {
             const auto* skin = skins.Find(entry.Amount);
             EXPECT_NE(skin, nullptr) << at << ": skin " << entry.Amount << " is not in the catalogue";
-            EXPECT_EQ(paid.Type, RewardType::Skin) << at << ": skin " << entry.Amount << " cannot be won, it pays " << paid.Amount;
+            EXPECT_EQ(paid.Type, RewardType::Skin)
+                << at << ": skin " << entry.Amount << " cannot be won, it pays " << paid.Amount;
         } else if (entry.Type == RewardType::AutoTripleRewards || entry.Type == RewardType::DoubleRocketBoosterConsumableTime) {
             EXPECT_TRUE(entry.Amount > 0 || entry.Percentage > 0) << at << ": a perk of no time";
         } else {
@@ -119,7 +121,8 @@ TEST_F(ShippedData, EveryRewardOfTheShippedDataSetsIsAnItemTheRewardRoadGrants) 
     }
 
     // The task data: currency rewards in a currency of the game, chests on the chests' stage.
-    const auto* taskChest = container->Resolve<Chests::ChestOpeningService>().FindChest(Quests::TasksManager::DAILY_TASK_CHEST_LABEL);
+    const auto* taskChest = container->Resolve<Chests::ChestOpeningService>().FindChest(
+        Quests::TasksManager::DAILY_TASK_CHEST_LABEL);
     ASSERT_NE(taskChest, nullptr) << "the daily task chest has no stage";
     EXPECT_FALSE(taskChest->RewardStrategy->GetRewardItems().empty());
     for (const auto& [id, definition] : Daily().Definitions()) {
@@ -144,18 +147,21 @@ TEST_F(ShippedData, EveryStoreProductAndOfferRewardIsAGrantableItem) {
     auto& currencies = container->Resolve<Currencies>();
     const auto known = [&](const Currency* currency, const std::string& at) {
         ASSERT_NE(currency, nullptr) << at;
-        EXPECT_NO_THROW(EXPECT_EQ(&currencies.Get(currency->ID()), currency) << at) << at << ": " << currency->ID() << " is not a currency of the game";
+        EXPECT_NO_THROW(EXPECT_EQ(&currencies.Get(currency->ID()), currency) << at)
+            << at << ": " << currency->ID() << " is not a currency of the game";
     };
     const auto grantable = [&](const Rewards::LiveOpsReward& group, const std::string& at) {
         EXPECT_FALSE(group.Rewards.empty()) << at << ": an empty reward";
         for (const auto& entry : group.Rewards) {
-            const bool applicable = std::any_of(applicators.begin(), applicators.end(), [&](auto* a) { return a->CanApply(entry.Type); });
+            const bool applicable = std::any_of(applicators.begin(), applicators.end(),
+                                                [&](auto* a) { return a->CanApply(entry.Type); });
             EXPECT_TRUE(applicable) << at << ": no applicator for kind " << static_cast<int>(entry.Type);
             const RewardEntry paid = road.ResolveForPlayer(entry);
             if (entry.Type == RewardType::AutoTripleRewards || entry.Type == RewardType::DoubleRocketBoosterConsumableTime)
                 EXPECT_TRUE(entry.Amount > 0 || entry.Percentage > 0) << at << ": a perk of no time";
             else
-                EXPECT_TRUE(paid.Amount > 0 || paid.Percentage > 0) << at << ": kind " << static_cast<int>(entry.Type) << " pays nothing";
+                EXPECT_TRUE(paid.Amount > 0 || paid.Percentage > 0)
+                    << at << ": kind " << static_cast<int>(entry.Type) << " pays nothing";
         }
     };
     auto& catalog = container->Resolve<Store::ProductCatalog>();
@@ -225,15 +231,32 @@ TEST_F(ShippedData, EveryStoreProductAndOfferRewardIsAGrantableItem) {
 // (The reward screen and the chest-refresh offer are held by their controllers, not found by id.)
 TEST_F(ShippedData, EveryPopupIdTheGameOpensIsABuiltPopup) {
     std::vector<std::string> ids = {
-        UI::SettingsPopup::Id, UI::QuitPromptId, Quests::UI::WeeklyTasksPopup::PopupId, Quests::UI::DailyTasksPopup::PopupId,
-        LiveOps::WeeklyTasks::IWeeklyTasksResetScreen::PopupId, "OutOfTickets", ChristmasOffer::ChristmasOfferController::PopupId,
-        CoinRush::CoinRushController::PopupId, BlackFriday::BlackFridayViews::PopupId, Piggybank::PiggyBankViews::PopupId,
-        Piggybank::PiggyBankViews::RewardPopupId, ChainOffer::ChainOfferViews::PopupId,
-        DailyLoginReward::DailyLoginRewardViews::PopupId, WelcomeBackGift::WelcomeBackGiftViews::PopupId,
-        WinterGiftTrail::WinterGiftTrailViews::IntroPopupId, WinterGiftTrail::WinterGiftTrailViews::CalendarPopupId,
-        WinterGiftTrail::WinterGiftTrailViews::MissedDaysPopupId, Store::ConversionOfferViews::BoosterPopupId,
-        Store::HillHelperController::PopupId, Runtime::Features::LeacherSegmentation::LeacherOfferController::PopupId,
-        Store::StarterPackPopup::Id, Store::ConversionOfferViews::LimitedPopupId, Store::ConversionOfferViews::RepurchasePopupId, "FarmFest", "FarmFestIntroWithSkin", "FarmFestIntroRewards",
+        UI::SettingsPopup::Id,
+        UI::QuitPromptId,
+        Quests::UI::WeeklyTasksPopup::PopupId,
+        Quests::UI::DailyTasksPopup::PopupId,
+        LiveOps::WeeklyTasks::IWeeklyTasksResetScreen::PopupId,
+        "OutOfTickets",
+        ChristmasOffer::ChristmasOfferController::PopupId,
+        CoinRush::CoinRushController::PopupId,
+        BlackFriday::BlackFridayViews::PopupId,
+        Piggybank::PiggyBankViews::PopupId,
+        Piggybank::PiggyBankViews::RewardPopupId,
+        ChainOffer::ChainOfferViews::PopupId,
+        DailyLoginReward::DailyLoginRewardViews::PopupId,
+        WelcomeBackGift::WelcomeBackGiftViews::PopupId,
+        WinterGiftTrail::WinterGiftTrailViews::IntroPopupId,
+        WinterGiftTrail::WinterGiftTrailViews::CalendarPopupId,
+        WinterGiftTrail::WinterGiftTrailViews::MissedDaysPopupId,
+        Store::ConversionOfferViews::BoosterPopupId,
+        Store::HillHelperController::PopupId,
+        Runtime::Features::LeacherSegmentation::LeacherOfferController::PopupId,
+        Store::StarterPackPopup::Id,
+        Store::ConversionOfferViews::LimitedPopupId,
+        Store::ConversionOfferViews::RepurchasePopupId,
+        "FarmFest",
+        "FarmFestIntroWithSkin",
+        "FarmFestIntroRewards",
         Store::DoubleRocketBoosterOfferController{nullptr, container->Resolve<Store::IAPStoreUI>(),
                                                   container->Resolve<DoubleRocketBoosterConsumable::IConsumableBoosterService>()}
             ._popupId,
@@ -253,7 +276,9 @@ TEST_F(ShippedData, EveryTaskKindOfTheShippedTaskDataIsCountedByItsProducer) {
     auto& chests = container->Resolve<Chests::ChestOpeningService>();
     currencies.Coins().AddValue(1000000, false);
     currencies.Gems().AddValue(10000, false);
-    const auto buy = [](UpgradePrefsInt* upgrade) { ASSERT_TRUE(upgrade && upgrade->Purchase(CurrencyType::Soft, {}, "check", "check")); };
+    const auto buy = [](UpgradePrefsInt* upgrade) {
+        ASSERT_TRUE(upgrade && upgrade->Purchase(CurrencyType::Soft, {}, "check", "check"));
+    };
     const auto watchTile = [&](Currency& currency) {
         for (auto& tile : store.Tiles())
             if (tile.currency == &currency) {
@@ -309,8 +334,9 @@ TEST_F(ShippedData, EveryTaskKindOfTheShippedTaskDataIsCountedByItsProducer) {
     };
     // The kinds the ride feeds (distance, air, tricks, ramps, rocket, launches, pickups, levels,
     // the best-distance flag) are the run's: RideTaskKindsTests rides them.
-    const std::set<std::string> ridden = {"airtime",   "air_tricks", "collect_coins", "complete_levels", "crash_distance", "ramp_jumps",
-                                          "rocket_use", "sled_distance", "sling_shot", "speed",           "touch_flag"};
+    const std::set<std::string> ridden = {"airtime",        "air_tricks", "collect_coins", "complete_levels",
+                                          "crash_distance", "ramp_jumps", "rocket_use",    "sled_distance",
+                                          "sling_shot",     "speed",      "touch_flag"};
     // Only the winter calendar's doors sell for diamonds, in December; its tests buy them.
     const std::set<std::string> seasonal = {"spend_diamonds"};
     std::set<std::string> used;

@@ -53,7 +53,8 @@ protected:
 TEST_F(StoreJoins, TheChestRefreshOfferFollowsItsRemoteSwitch) {
     auto* offer = game->FindComponent<FreeChests::UI::FreeChestOfferController>();
     ASSERT_NE(offer, nullptr) << "the free chest's card carries the offer";
-    auto* data = const_cast<Runtime::Database::DataCSV*>(Runtime::Database::DatabaseController::TryGetData<Runtime::Database::DataCSV>("RegularChest"));
+    auto* data = const_cast<Runtime::Database::DataCSV*>(
+        Runtime::Database::DatabaseController::TryGetData<Runtime::Database::DataCSV>("RegularChest"));
     ASSERT_NE(data, nullptr);
     auto& popups = container->Resolve<UI::PopupManager>();
     const auto opens = [&](const char* cell) {

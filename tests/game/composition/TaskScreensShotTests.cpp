@@ -124,7 +124,9 @@ protected:
             if (rect->GetGameObject().Name() == name) return &rect->GetGameObject();
         return nullptr;
     }
-    Engine::GameObject* ClaimButton(TaskRowBase& row) { return row.CompletedView() ? Child(*row.CompletedView(), "Claim") : nullptr; }
+    Engine::GameObject* ClaimButton(TaskRowBase& row) {
+        return row.CompletedView() ? Child(*row.CompletedView(), "Claim") : nullptr;
+    }
     void Complete(Task& task) { task.progress.SetValue(task.progress.SatisfyValue()); }
     // The player has launched twice: the tasks button and the toasts are on.
     void TwoLaunches() {
@@ -216,9 +218,11 @@ void TaskScreens::RunTheTour() {
 
     // The rest of the round claimed by taps; the round's chest flies while the player switches tabs.
     int roundGrants = 0;
-    Engine::Connection grants = EventBus<CurrencyTransactionEvent>::Register(&roundGrants, [&roundGrants](const CurrencyTransactionEvent& e) {
-        if (e.transactionReason == "round_reward") ++roundGrants;
-    });
+    Engine::Connection grants = EventBus<CurrencyTransactionEvent>::Register(&roundGrants,
+                                                                             [&roundGrants](const CurrencyTransactionEvent& e) {
+                                                                                 if (e.transactionReason == "round_reward")
+                                                                                     ++roundGrants;
+                                                                             });
     for (Task* task : std::vector<Task*>(daily.CurrentTasks())) {
         if (task->IsCollected()) continue;
         Complete(*task);
@@ -239,7 +243,8 @@ void TaskScreens::RunTheTour() {
         // While the panel fades the chest still sits on its place.
         runtime.GetSystem<Engine::UiSystem>()->Refresh();
         EXPECT_LT(glm::distance(Engine::RectTransform::Of(*chest)->WorldRect().Center(),
-                                Engine::RectTransform::Of(*placeholder)->WorldRect().Center()), 1.0f);
+                                Engine::RectTransform::Of(*placeholder)->WorldRect().Center()),
+                  1.0f);
         Frames(40);
         EXPECT_TRUE(dailyScreen->LiveRoundRewards()->IsFlying());
         runtime.GetSystem<Engine::UiSystem>()->Refresh();
@@ -321,8 +326,7 @@ void TaskScreens::RunTheTour() {
                 rewardScreen->ChestButton())
                 Tap(rewardScreen->ChestButton()->GetGameObject());
             // An offer that opens by itself on the menu meanwhile is waved away, as a player would.
-            if (auto* top = popups.CurrentPopup(); top && top != reset && top != rewardScreen && top->IsActive())
-                top->Close();
+            if (auto* top = popups.CurrentPopup(); top && top != reset && top != rewardScreen && top->IsActive()) top->Close();
             auto* track = reset->GetGameObject().GetComponentInChildren<WeeklyMilestoneTrackWidget>(true);
             if (rewardScreen->CurrentPhase() == Rewards::RewardScreenPopup::Phase::Hidden && !track->IsClaiming() &&
                 !track->IsAnimatingCurrencyGain() && popups.CurrentPopup() == reset && reset->IsActive() && i > 30)

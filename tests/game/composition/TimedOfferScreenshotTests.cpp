@@ -72,7 +72,10 @@ TEST_F(TimedOfferShots, EachOffersPopupOnScreen) {
     CloseAll();
 
     // The bank's reward follows the player's purchase of it.
-    AsPlayer([&] { container->Resolve<Piggybank::PiggyBankRewardScreenController>().Show(40, "chest", true, "star", "The golden bank is open!"); });
+    AsPlayer([&] {
+        container->Resolve<Piggybank::PiggyBankRewardScreenController>().Show(40, "chest", true, "star",
+                                                                              "The golden bank is open!");
+    });
     Frames(40);
     Shot("piggy-bank-reward.png");
     auto& reward = Popup<Piggybank::UI::PiggyBankRewardScreen>("PiggyBankReward");

@@ -46,9 +46,10 @@ TEST_F(UiPartsShots, TheCoverHidesTheWorldWhileALevelLoadsAndFadesAfter) {
     const double before = CoverShare();
     ASSERT_GE(before, 0) << "no pixels read";
     int loads = 0, starts = 0;
-    Engine::Connection loaded = EventBus<LevelLoadingEndEvent>::Register(&loads, [&loads](const LevelLoadingEndEvent&) { ++loads; });
-    Engine::Connection started =
-        EventBus<LevelLoadingStartEvent>::Register(&starts, [&starts](const LevelLoadingStartEvent&) { ++starts; });
+    Engine::Connection loaded = EventBus<LevelLoadingEndEvent>::Register(&loads,
+                                                                         [&loads](const LevelLoadingEndEvent&) { ++loads; });
+    Engine::Connection started = EventBus<LevelLoadingStartEvent>::Register(
+        &starts, [&starts](const LevelLoadingStartEvent&) { ++starts; });
     auto& levels = container->Resolve<Runtime::Features::Levels::ILevelsManager>();
     levels.LoadLevel("level_2");
     for (int i = 0; i < 120 && starts == 0; ++i) Frames(1);
@@ -81,7 +82,8 @@ TEST_F(UiPartsShots, TheLastChanceListsEveryGroupLeftBehind) {
         Frames(40);
         std::vector<Rewards::LiveOpsReward> groups;
         for (int i = 0; i < n; ++i)
-            groups.push_back({Rewards::RewardPresentation::Chest, Rewards::ChestType::Chest2,
+            groups.push_back({Rewards::RewardPresentation::Chest,
+                              Rewards::ChestType::Chest2,
                               {Rewards::RewardEntry{Rewards::RewardType::Gems, 10 + i, 0, Rewards::ChestType::None},
                                Rewards::RewardEntry{Rewards::RewardType::Coins, 500, 1, Rewards::ChestType::None}}});
         AsPlayer([&] { leaving->ShowLastChance(groups, {}); });

@@ -162,7 +162,8 @@ TEST_F(UiParts, APromotedPackMarksTheMenusStoreButton) {
     ASSERT_NE(store->GetComponent<Runtime::UI::PromotionAttentionNotification>(), nullptr);
     auto* marker = store->GetComponentInChildren<UI::AttentionNotification>(true);
     ASSERT_NE(marker, nullptr);
-    auto* iaps = const_cast<Runtime::Database::DataCSV*>(Runtime::Database::DatabaseController::TryGetData<Runtime::Database::DataCSV>("IAPs"));
+    auto* iaps = const_cast<Runtime::Database::DataCSV*>(
+        Runtime::Database::DatabaseController::TryGetData<Runtime::Database::DataCSV>("IAPs"));
     ASSERT_NE(iaps, nullptr);
     auto& ui = container->Resolve<UI::UIManager>();
     const auto visitStore = [&] {
@@ -172,7 +173,8 @@ TEST_F(UiParts, APromotedPackMarksTheMenusStoreButton) {
         Frames(40);
     };
     EXPECT_FALSE(marker->GetGameObject().ActiveSelf()) << "no pack runs a promotion in the shipped data";
-    for (const auto& [count, marked] : std::vector<std::pair<const char*, bool>>{{"400", true}, {"0", false}, {"-5", false}, {"x", false}}) {
+    for (const auto& [count, marked] :
+         std::vector<std::pair<const char*, bool>>{{"400", true}, {"0", false}, {"-5", false}, {"x", false}}) {
         SCOPED_TRACE(count);
         iaps->OverrideField("diamonds_medium", "promoCount", count);
         visitStore();
@@ -213,8 +215,9 @@ TEST_F(UiParts, TheRewardScreenShowsTheEntryAndCountsItsCounterUpAsTheIconsLand)
         // A claim the player pressed for.
         Engine::UiEventSystem::PlayerInputScope press(runtime.GetSystem<Engine::UiSystem>()->Events());
         container->Resolve<RewardGranterController>().GrantAndShow(
-            LiveOpsReward{RewardPresentation::Normal, ChestType::None, {RewardEntry{RewardType::Gems, 12345, 0, ChestType::None}}}, nullptr,
-            [&closed] { closed = true; });
+            LiveOpsReward{
+                RewardPresentation::Normal, ChestType::None, {RewardEntry{RewardType::Gems, 12345, 0, ChestType::None}}},
+            nullptr, [&closed] { closed = true; });
     }
     RewardWidget* icon = nullptr;
     CurrencyWidget* counter = nullptr;
@@ -261,8 +264,8 @@ TEST_F(UiParts, AFlyUpFadeRisesFromTheCallersRectangleWithAtMostItsIcons) {
     const int before = gems.Value();
     bool done = false;
     container->Resolve<RewardGranterController>().GrantWithFlyUpFade(
-        LiveOpsReward{RewardPresentation::Normal, ChestType::None, {RewardEntry{RewardType::Gems, 500, 0, ChestType::None}}}, nullptr,
-        *Engine::RectTransform::Of(*card), 3, [&done] { done = true; });
+        LiveOpsReward{RewardPresentation::Normal, ChestType::None, {RewardEntry{RewardType::Gems, 500, 0, ChestType::None}}},
+        nullptr, *Engine::RectTransform::Of(*card), 3, [&done] { done = true; });
     Frames(2);
     std::vector<Engine::RectTransform*> rects;
     game->FindComponents(rects, false);
@@ -318,8 +321,8 @@ TEST_F(UiParts, TheTiersOneBatchOfWeeklyClaimsCrossesAreClaimedOnOneRewardScreen
     Frames(60);
     {
         Engine::UiEventSystem::PlayerInputScope press(runtime.GetSystem<Engine::UiSystem>()->Events());
-        container->Resolve<LiveOps::WeeklyTasks::IWeeklyTasksResetScreen>().Show(
-            service, *weekly.Config().Milestones(), weekly.Config().WeeklyCurrency(), [] {});
+        container->Resolve<LiveOps::WeeklyTasks::IWeeklyTasksResetScreen>().Show(service, *weekly.Config().Milestones(),
+                                                                                 weekly.Config().WeeklyCurrency(), [] {});
     }
     auto* reset = game->FindComponent<Quests::UI::WeeklyTasksResetScreen>(true);
     ASSERT_NE(reset, nullptr);
@@ -383,7 +386,8 @@ TEST_F(UiParts, AnEventLevelsHudCountsTheFlightOnThePlainCounter) {
     Frames(20);
 
     int loads = 0;
-    Engine::Connection loaded = EventBus<LevelLoadingEndEvent>::Register(&loads, [&loads](const LevelLoadingEndEvent&) { ++loads; });
+    Engine::Connection loaded = EventBus<LevelLoadingEndEvent>::Register(&loads,
+                                                                         [&loads](const LevelLoadingEndEvent&) { ++loads; });
     auto& events = container->Resolve<ITimeLimitedEventLevelsManager>();
     events.LoadEventLevel("test_1", {}, "event_farmfest", "");
     ASSERT_TRUE(FramesUntil([&] { return loads > 0; }, 900)) << "the event level never loaded";

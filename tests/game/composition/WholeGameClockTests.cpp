@@ -73,7 +73,8 @@ public:
         for (int i = 0; i < 900 && !complete; ++i) _runtime.Frame(1.0 / 60.0);
         EXPECT_TRUE(complete) << "start-up never completed";
         for (int i = 0; i < 240; ++i) _runtime.Frame(1.0 / 60.0);
-        _container = _runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName)->FindComponent<SceneLifetimeScope>()->GetContainer();
+        _container =
+            _runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName)->FindComponent<SceneLifetimeScope>()->GetContainer();
     }
     ~Game() { _runtime.DestroyScenes(); }
     Engine::Container& Container() { return *_container; }
@@ -112,13 +113,13 @@ TEST(WholeGameClock, AMovedClockOpensNothingThatWaitingWouldNot) {
              return fmt::format("{} day {}", claimed ? "claimed" : "none", login.CurrentDayIndex());
          }},
         {"weekly board day",
-         [](Engine::Container& c) { return std::to_string(c.Resolve<LiveOps::WeeklyTasks::WeeklyTasksService>().CurrentDayIndex()); }},
+         [](Engine::Container& c) {
+             return std::to_string(c.Resolve<LiveOps::WeeklyTasks::WeeklyTasksService>().CurrentDayIndex());
+         }},
         {"winter calendar day",
          [](Engine::Container& c) { return std::to_string(c.Resolve<WinterGiftTrail::WinterGiftTrailController>().Today()); }},
         {"offers' clock day",
-         [](Engine::Container& c) {
-             return c.Resolve<ScheduledOffers::IOfferClock>().UtcNow().ToRoundTrip().substr(0, 10);
-         }},
+         [](Engine::Container& c) { return c.Resolve<ScheduledOffers::IOfferClock>().UtcNow().ToRoundTrip().substr(0, 10); }},
         {"festival and timers' day", [](Engine::Container&) { return GameTime::Now().ToRoundTrip().substr(0, 10); }},
         {"perk of an hour",
          [](Engine::Container& c) {

@@ -30,7 +30,6 @@ namespace CompositionTest {
 
 using namespace Frostmere;
 
-
 // What the app installs before a headless game starts: physics, null sound, headless input,
 // the scene files' terrain, spline, render and camera components, tasks, tweens, HTTP and a
 // 1280×720 interface. No renderer and no camera brains: nothing is drawn and the views stay put.

@@ -105,7 +105,8 @@ TEST(WholeGame, EveryScopeOfTheGameBuildsWithAllItNeeds) {
             const int before = gems.Value();
             bool closed = false;
             container.Resolve<RewardGranterController>().GrantAndShow(
-                LiveOpsReward{RewardPresentation::Normal, ChestType::None, {RewardEntry{RewardType::Gems, 7, 0, ChestType::None}}},
+                LiveOpsReward{
+                    RewardPresentation::Normal, ChestType::None, {RewardEntry{RewardType::Gems, 7, 0, ChestType::None}}},
                 nullptr, [&closed] { closed = true; });
             // The reward screen reveals the group, reports the grant, then closes by itself.
             for (int i = 0; i < 600 && !closed; ++i) runtime.Frame(1.0 / 60.0);
@@ -138,8 +139,7 @@ TEST(WholeGame, EveryScopeOfTheGameBuildsWithAllItNeeds) {
         runtime.Frame(1.0 / 60.0);
         runtime.DestroyScenes();
     }
-    for (const auto& line : log.Lines())
-        EXPECT_NE(line.level, Engine::LogLevel::Error) << "error: " << line.text;
+    for (const auto& line : log.Lines()) EXPECT_NE(line.level, Engine::LogLevel::Error) << "error: " << line.text;
 }
 
 // A quit while a popup is up and a reward waits behind it: the shutdown order of the app
@@ -154,7 +154,8 @@ TEST(WholeGame, AQuitWithPopupsWaitingOpensNothing) {
         Engine::Runtime runtime;
         InstallEngine(runtime);
         ASSERT_TRUE(StartWholeGame(runtime, context, dir)) << "start-up never completed";
-        auto& container = *runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName)->FindComponent<SceneLifetimeScope>()->GetContainer();
+        auto& container =
+            *runtime.Scenes().GetSceneByName(GameLauncher::GameSceneName)->FindComponent<SceneLifetimeScope>()->GetContainer();
         auto& popups = container.Resolve<UI::PopupManager>();
         for (int i = 0; i < 600 && popups.CurrentPopup(); ++i) runtime.Frame(1.0 / 60.0); // start-up's own popups
         popups.Enqueue(UI::PopupId("OutOfTickets"));
@@ -171,8 +172,7 @@ TEST(WholeGame, AQuitWithPopupsWaitingOpensNothing) {
         runtime.DestroyScenes();
         EXPECT_NE(LocalStorage::GetString("PendingRewards_State", ""), "") << "the reward waits for the next start";
     }
-    for (const auto& line : log.Lines())
-        EXPECT_NE(line.level, Engine::LogLevel::Error) << "error: " << line.text;
+    for (const auto& line : log.Lines()) EXPECT_NE(line.level, Engine::LogLevel::Error) << "error: " << line.text;
 }
 
 // Two games, one after the other in one process, each on its own save and its own haptics: a
@@ -197,7 +197,8 @@ TEST(WholeGame, TwoGamesOneAfterTheOtherEachKeepTheirOwnSaveAndDevice) {
         ASSERT_NE(device, nullptr) << "a headless game records its taps";
         EXPECT_EQ(LocalStorage::GetInt("level_index", 0), 0) << "a new save starts on the first level";
         for (int i = 0; i < 120; ++i) runtime.Frame(1.0 / 60.0);
-        EXPECT_EQ(container.Resolve<UI::PopupManager>().CurrentPopup(), nullptr) << "a new save's first menu opens nothing by itself";
+        EXPECT_EQ(container.Resolve<UI::PopupManager>().CurrentPopup(), nullptr)
+            << "a new save's first menu opens nothing by itself";
         // The settings gear, as a player would press it.
         UI::TweenButton* gear = nullptr;
         std::vector<UI::TweenButton*> buttons;
@@ -268,7 +269,8 @@ TEST(WholeGame, StartUpGivesUpOnServersThatNeverAnswer) {
         runtime.DestroyScenes();
     }
     bool catalogGaveUp = false;
-    for (const auto& line : log.Lines()) catalogGaveUp |= line.text.find("AssetCatalogPreloadModule: asset loader initialisation timed out") != std::string::npos;
+    for (const auto& line : log.Lines())
+        catalogGaveUp |= line.text.find("AssetCatalogPreloadModule: asset loader initialisation timed out") != std::string::npos;
     EXPECT_TRUE(catalogGaveUp) << "the catalog step never waited on the server";
 }
 

@@ -114,7 +114,7 @@ TEST_F(ComposedWorld, TheRiderPassingTheBestScoreFlagCountsATouchTheFlagTaskOnce
     TaskProgress progress("touch_flag", 4);
     std::unique_ptr<Task> task;
     ASSERT_TRUE(container->Resolve<TaskFactory>().Create({"touch_flag", "touch_flag", "", "touch_flag", 4, nullptr, {}},
-                                                        &progress, task));
+                                                         &progress, task));
     task->Start();
     int touches = 0;
     Engine::Connection heard = EventBus<TouchTheFlagEvent>::Register(&touches, [&touches] { ++touches; });

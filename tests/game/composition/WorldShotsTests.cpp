@@ -63,7 +63,8 @@ protected:
         if (with.size() != without.size() || with.empty()) return 0;
         std::size_t changed = 0;
         for (std::size_t i = 0; i + 3 < with.size(); i += 4)
-            if (std::abs(with[i] - without[i]) + std::abs(with[i + 1] - without[i + 1]) + std::abs(with[i + 2] - without[i + 2]) > 24)
+            if (std::abs(with[i] - without[i]) + std::abs(with[i + 1] - without[i + 1]) + std::abs(with[i + 2] - without[i + 2]) >
+                24)
                 ++changed;
         return static_cast<double>(changed) / static_cast<double>(with.size() / 4);
     }
@@ -93,7 +94,8 @@ TEST_F(WorldShots, TheFarRidgesStandBehindTheHillAndBarelyMove) {
 TEST_F(WorldShots, ALevelWithBladeGrassDrawsItsBlades) {
     LoadLevel("level_3");
     std::vector<GrassBladeRenderer*> blades;
-    for (const auto& root : runtime.Scenes().GetSceneByName("level_3")->RootObjects()) root->GetComponentsInChildren(blades, true);
+    for (const auto& root : runtime.Scenes().GetSceneByName("level_3")->RootObjects())
+        root->GetComponentsInChildren(blades, true);
     ASSERT_FALSE(blades.empty()) << "level 3 has no blade grass";
     int count = 0;
     for (auto* b : blades) count += b->BladeCount();
@@ -101,8 +103,8 @@ TEST_F(WorldShots, ALevelWithBladeGrassDrawsItsBlades) {
     MenuView();
     Shot("level-blade-grass.png");
     EXPECT_GT(ShareDrawnBy([&](bool on) {
-        for (auto* b : blades) b->SetEnabled(on);
-    }),
+                  for (auto* b : blades) b->SetEnabled(on);
+              }),
               0.005)
         << "no blade shows";
 }

@@ -71,11 +71,21 @@ TEST(CsvDataSet, ConvertsCellsByTypeRules) {
         bool boolean;
     };
     const Case cases[] = {
-        {" 42 ", 42, 42.0f, false},     {"+7", 7, 7.0f, false},         {"-2147483648", INT32_MIN, -2147483648.0f, false},
-        {"2147483648", 0, 2147483648.0f, false}, {"1,000", 0, 1000.0f, false}, {"1e3", 0, 1000.0f, false},
-        {".5", 0, 0.5f, false},         {"TRUE", 0, 0.0f, true},        {" false ", 0, 0.0f, false},
-        {"1", 1, 1.0f, false},          {"", 0, 0.0f, false},           {"abc", 0, 0.0f, false},
-        {"1e", 0, 0.0f, false},         {",5", 0, 0.0f, false},         {"1e999", 0, 0.0f, false},
+        {" 42 ", 42, 42.0f, false},
+        {"+7", 7, 7.0f, false},
+        {"-2147483648", INT32_MIN, -2147483648.0f, false},
+        {"2147483648", 0, 2147483648.0f, false},
+        {"1,000", 0, 1000.0f, false},
+        {"1e3", 0, 1000.0f, false},
+        {".5", 0, 0.5f, false},
+        {"TRUE", 0, 0.0f, true},
+        {" false ", 0, 0.0f, false},
+        {"1", 1, 1.0f, false},
+        {"", 0, 0.0f, false},
+        {"abc", 0, 0.0f, false},
+        {"1e", 0, 0.0f, false},
+        {",5", 0, 0.0f, false},
+        {"1e999", 0, 0.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
@@ -125,9 +135,15 @@ TEST(CsvDataSet, RemoteValuesBeyondTheShippedBoundsAreRefusedWithOneLine) {
         const char* read; // what the data set answers
     };
     const std::vector<Case> cases = {
-        {"tickets_max", "1000000", "5"},     {"tickets_max", "20", "20"},         {"tickets_max", "-3", "5"},
-        {"tickets_refill_seconds", "1", "600"}, {"tickets_refill_seconds", "300", "300"}, {"tickets_enabled", "0", "0"},
-        {"chestMultiplier", "1e9", "1.5"},   {"chestMultiplier", "3", "3"},      {"rv_limit_refill_amount", "nan", "nan"},
+        {"tickets_max", "1000000", "5"},
+        {"tickets_max", "20", "20"},
+        {"tickets_max", "-3", "5"},
+        {"tickets_refill_seconds", "1", "600"},
+        {"tickets_refill_seconds", "300", "300"},
+        {"tickets_enabled", "0", "0"},
+        {"chestMultiplier", "1e9", "1.5"},
+        {"chestMultiplier", "3", "3"},
+        {"rv_limit_refill_amount", "nan", "nan"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.item) + " = " + c.remote);

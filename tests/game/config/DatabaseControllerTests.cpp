@@ -32,17 +32,15 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Tuning, Coins, Speed, IsEnabled,
 
 std::shared_ptr<DataSetConfigCSV> Csv(std::string id, std::string remoteFile = {}, std::string feature = {},
                                       std::string text = "id,value\ncoins,5\n") {
-    return std::make_shared<DataSetConfigCSV>(std::move(id), std::move(remoteFile), std::move(feature),
-                                              std::move(text), EDataSetSeparatorType::Csv,
-                                              std::vector<std::string>{"value"});
+    return std::make_shared<DataSetConfigCSV>(std::move(id), std::move(remoteFile), std::move(feature), std::move(text),
+                                              EDataSetSeparatorType::Csv, std::vector<std::string>{"value"});
 }
 
 std::shared_ptr<DataSetConfigJson<Tuning>> Json(std::string id, std::string remoteFile = {}, std::string feature = {}) {
     Tuning designer;
     designer.Coins = 20;
     designer.Label = "designer";
-    return std::make_shared<DataSetConfigJson<Tuning>>(std::move(id), std::move(remoteFile), std::move(feature),
-                                                       designer);
+    return std::make_shared<DataSetConfigJson<Tuning>>(std::move(id), std::move(remoteFile), std::move(feature), designer);
 }
 
 } // namespace
@@ -55,7 +53,10 @@ protected:
     DatabaseDataSets dataSets;
     std::unique_ptr<DatabaseController> registry;
 
-    void SetUp() override { remote.downloadFolder = dir.Path() / "downloads"; std::filesystem::create_directories(remote.downloadFolder); }
+    void SetUp() override {
+        remote.downloadFolder = dir.Path() / "downloads";
+        std::filesystem::create_directories(remote.downloadFolder);
+    }
 
     std::filesystem::path WriteDownload(const std::string& name, const std::string& text) {
         const auto path = remote.downloadFolder / name;
@@ -101,8 +102,8 @@ TEST_F(Registry, MissingDataSetsItemsAndPropertiesReadAsNothing) {
         const char* item;
         const char* property;
     };
-    for (const Case c : {Case{"Nope", "coins", "value"}, Case{"Economy", "gems", "value"},
-                         Case{"Economy", "coins", "price"}, Case{"Tuning", "coins", "value"}, Case{"", "", ""}}) {
+    for (const Case c : {Case{"Nope", "coins", "value"}, Case{"Economy", "gems", "value"}, Case{"Economy", "coins", "price"},
+                         Case{"Tuning", "coins", "value"}, Case{"", "", ""}}) {
         SCOPED_TRACE(std::string(c.dataSet) + "/" + c.item + "/" + c.property);
         EXPECT_EQ(DatabaseController::GetInt(c.dataSet, c.item, c.property), 0);
         EXPECT_EQ(DatabaseController::GetFloat(c.dataSet, c.item, c.property), 0.0f);
@@ -154,8 +155,7 @@ TEST_F(Registry, PathsOutsideTheDownloadFolderAreRefused) {
     std::ofstream(dir.Path() / "outside.csv") << "id,value\ncoins,666\n";
     std::filesystem::create_symlink(dir.Path() / "outside.csv", remote.downloadFolder / "link.csv");
     std::filesystem::create_directory_symlink(dir.Path(), remote.downloadFolder / "up");
-    const std::string paths[] = {"../outside.csv", (dir.Path() / "outside.csv").string(), "link.csv",
-                                 "up/outside.csv"};
+    const std::string paths[] = {"../outside.csv", (dir.Path() / "outside.csv").string(), "link.csv", "up/outside.csv"};
     for (const auto& path : paths) {
         SCOPED_TRACE(path);
         log.Clear();
@@ -302,9 +302,7 @@ TEST_F(Registry, ControlGroupDecisions) {
         {"Shipped", true},   // its feature lists nothing
         {"NoFeature", true}, // no remote feature at all
         {"Cheat", false}, // a developer override is never the control group
-        {"LowerCase", false},
-        {"Unknown", true},
-        {"", true},
+        {"LowerCase", false}, {"Unknown", true}, {"", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -316,8 +314,8 @@ TEST(DataSetConfig, CheatOverrideNeedsTheExactSuffix) {
     const struct {
         const char* name;
         bool cheat;
-    } cases[] = {{"Levels Override", true}, {"Levels override", false}, {"LevelsOverride", false}, {"", false},
-                 {" Override", true}};
+    } cases[] = {
+        {"Levels Override", true}, {"Levels override", false}, {"LevelsOverride", false}, {"", false}, {" Override", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Csv("x", c.name)->IsCheatOverride(), c.cheat);

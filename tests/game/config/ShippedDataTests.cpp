@@ -19,10 +19,30 @@ TEST(ShippedData, EveryDataSetBuildsCleanly) {
     for (const auto& line : log.Lines()) ADD_FAILURE() << line.text;
 
     // The ids the game asks for by name, and those its configurations name.
-    for (const char* id : {"Levels", "Theme", "Economy", "Booster", "RegularChest", "Hills", "PiggyBank", "CVR", "RepurchaseOffers",
-                           "IAPs", "ChainOffers", "CoinRush", "ChristmasOffer", "Upgrades", "GLD", "ReviewMode",
-                           "FarmFestV2", "WinterGiftTrail", "WelcomeBackGift", "BlackFriday", "DoubleBooster",
-                           "DailyTasks", "WeeklyTasks", "TicketsMultiplier"}) {
+    for (const char* id : {"Levels",
+                           "Theme",
+                           "Economy",
+                           "Booster",
+                           "RegularChest",
+                           "Hills",
+                           "PiggyBank",
+                           "CVR",
+                           "RepurchaseOffers",
+                           "IAPs",
+                           "ChainOffers",
+                           "CoinRush",
+                           "ChristmasOffer",
+                           "Upgrades",
+                           "GLD",
+                           "ReviewMode",
+                           "FarmFestV2",
+                           "WinterGiftTrail",
+                           "WelcomeBackGift",
+                           "BlackFriday",
+                           "DoubleBooster",
+                           "DailyTasks",
+                           "WeeklyTasks",
+                           "TicketsMultiplier"}) {
         EXPECT_NE(DatabaseController::TryGetDataSet(id), nullptr) << id;
     }
     EXPECT_EQ(DatabaseController::GetAllKeys("Levels").front(), "level_1");

@@ -77,7 +77,9 @@ TEST(RemoteFileReader, ReadsOnlyRegularFilesInsideTheDownloadFolder) {
 }
 
 TEST(RemoteFileReader, ShowsOnlyPrintableTextCutToItsLimit) {
-    EXPECT_EQ(RemoteFileReader::Printable("a\tb\nc\x01\x7f" "d"), "a\tb\nc??d");
+    EXPECT_EQ(RemoteFileReader::Printable("a\tb\nc\x01\x7f"
+                                          "d"),
+              "a\tb\nc??d");
     EXPECT_EQ(RemoteFileReader::Printable("sn\xC3\xB6w \xE2\x9C\x93"), "sn\xC3\xB6w \xE2\x9C\x93");
     EXPECT_EQ(RemoteFileReader::Printable("\xC3(\xED\xA0\x80\xF8"), "?(????");
     EXPECT_EQ(RemoteFileReader::Printable("abcdef", 3), "abc\n… (truncated)");
@@ -113,7 +115,8 @@ TEST(RemoteDataPage, TellsWhichRemoteFilesWereApplied) {
     sources.remoteValue = [](const std::string& name) -> std::string {
         if (name == "fileConfig_economy") return R"({"Economy.csv": "a/Economy.csv"})";
         // The later feature's path wins.
-        if (name == "fileConfig_levels") return R"({"Economy.csv": "b/Economy.csv", "Levels.csv": "gone.csv", "Escape.csv": "../x"})";
+        if (name == "fileConfig_levels")
+            return R"({"Economy.csv": "b/Economy.csv", "Levels.csv": "gone.csv", "Escape.csv": "../x"})";
         return "";
     };
     sources.downloadFolder = dir.Path();

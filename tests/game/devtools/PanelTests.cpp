@@ -69,9 +69,8 @@ TEST_F(Gesture, CornersMatchTheFirstRuleThatApplies) {
         Engine::Vector2 at;
         Corner corner;
     };
-    const Case cases[] = {{{199, 399}, Corner::UpperLeft},   {{801, 399}, Corner::UpperRight},
-                          {{801, 1601}, Corner::LowerRight}, {{199, 1601}, Corner::LowerLeft},
-                          {{200, 100}, Corner::None},        {{500, 1000}, Corner::None},
+    const Case cases[] = {{{199, 399}, Corner::UpperLeft},  {{801, 399}, Corner::UpperRight}, {{801, 1601}, Corner::LowerRight},
+                          {{199, 1601}, Corner::LowerLeft}, {{200, 100}, Corner::None},       {{500, 1000}, Corner::None},
                           {{100, 400}, Corner::None}};
     for (const auto& c : cases) EXPECT_EQ(MenuDebug::GetCorner(c.at, screen), c.corner) << c.at.x << "," << c.at.y;
 }

@@ -52,7 +52,8 @@ std::unique_ptr<Item> MakeItem(int id, int index, int price, Currency* currency,
 class Catalogues : public ::testing::Test {
 protected:
     Catalogues() {
-        subscription = EventBus<CurrencyTransactionEvent>::Register(this, [this](const CurrencyTransactionEvent& e) { spends.push_back(e); });
+        subscription = EventBus<CurrencyTransactionEvent>::Register(
+            this, [this](const CurrencyTransactionEvent& e) { spends.push_back(e); });
     }
     ~Catalogues() override { EventBus<CurrencyTransactionEvent>::Deregister(this); }
     ShellTest::TempStorage storage;

@@ -36,9 +36,8 @@ void OpenStore(const std::filesystem::path& folder) {
     if (write(ackFd, &ready, 1) != 1) _exit(2);
     for (std::int64_t n = 1;; ++n) {
         if (!stage.service->IsOpen()) {
-            const bool shown = stage.service->Show(stage.chest, "kill", [] {
-                LocalStorage::SetInt(ClaimsKey, LocalStorage::GetInt(ClaimsKey, 0) + 1);
-            }, {});
+            const bool shown = stage.service->Show(
+                stage.chest, "kill", [] { LocalStorage::SetInt(ClaimsKey, LocalStorage::GetInt(ClaimsKey, 0) + 1); }, {});
             if (!shown) _exit(3);
         } else {
             stage.service->GetReward("btn_continue", "Regular Chest", "regular_chest").Forget();

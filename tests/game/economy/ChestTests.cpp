@@ -39,8 +39,7 @@ TEST(ChestStrategy, AveragesTruncateAndProductsRoundHalfToEven) {
         {{-10}, 1.5f, 2147483647},           // a negative product counts as an overflow
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UpgradesBasedSoftStrategy::Amount(UpgradesBasedSoftStrategy::AveragePrice(c.prices), c.multiplier),
-                  c.amount)
+        EXPECT_EQ(UpgradesBasedSoftStrategy::Amount(UpgradesBasedSoftStrategy::AveragePrice(c.prices), c.multiplier), c.amount)
             << c.prices.size() << " prices, x" << c.multiplier;
 }
 
@@ -142,7 +141,8 @@ TEST_F(ChestStore, AChestOpenWhenTheGameStoppedIsShownAgainAndPaidOnce) {
 TEST(PendingChestRecord, RoundTripsAndRefusesWhatIsNotARecord) {
     const PendingChestRecord record{"regular_chest", "task_reward"};
     EXPECT_EQ(PendingChest::Parse(PendingChest::Serialize(record)), record);
-    for (const char* bad : {"", "null", "[]", "{\"chest\":\"\",\"reason\":\"x\"}", "{\"chest\":\"a\"}", "{\"chest\":1,\"reason\":\"x\"}"})
+    for (const char* bad :
+         {"", "null", "[]", "{\"chest\":\"\",\"reason\":\"x\"}", "{\"chest\":\"a\"}", "{\"chest\":1,\"reason\":\"x\"}"})
         EXPECT_FALSE(PendingChest::Parse(bad)) << bad;
 }
 

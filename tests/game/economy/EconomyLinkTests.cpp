@@ -191,7 +191,8 @@ TEST_F(Link, ACardBuysItsLevelLightsItsPointsAndSaysWhenItCannot) {
     };
     std::vector<std::string> heard;
     auto upgraded = card.OnUpgraded().Add([&] { heard.push_back("upgraded"); });
-    auto refused = card.OnNotUpgraded().Add([&](CurrencyType type) { heard.push_back("refused " + std::to_string(static_cast<int>(type))); });
+    auto refused = card.OnNotUpgraded().Add(
+        [&](CurrencyType type) { heard.push_back("refused " + std::to_string(static_cast<int>(type))); });
 
     EXPECT_EQ(lit(), 1);
     EXPECT_FALSE(card.EnoughtSoftCurrency());

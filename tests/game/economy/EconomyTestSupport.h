@@ -40,7 +40,7 @@ struct Fixture {
     Frostmere::UpgradeGroupState shared;
 
     Frostmere::UpgradePrefsInt::Settings Soft(const std::string& name, Frostmere::UpgradeType type,
-                                             const std::string& group = {}) {
+                                              const std::string& group = {}) {
         Frostmere::UpgradePrefsInt::Settings s;
         s.id = "upgrade_" + name;
         s.name = name;

@@ -37,8 +37,8 @@ TEST(FreeChestOffer, AWatchedVideoSpendsOneUnitWithTheChestAndNothingWithoutAllo
     {
         Stage stage;
         Frostmere::TimersManager timers;
-        Frostmere::RestorableCurrency allowance(timers, "chest_refresh", "Refresh", 2, [] { return 2; }, [] { return 3600; },
-                                                [] { return 1; });
+        Frostmere::RestorableCurrency allowance(
+            timers, "chest_refresh", "Refresh", 2, [] { return 2; }, [] { return 3600; }, [] { return 1; });
         Videos videos;
         Engine::GameObject& o = stage.scene.CreateObject("Offer");
         auto& popup = o.AddComponent<FreeChestOfferView>();

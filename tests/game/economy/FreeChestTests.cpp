@@ -27,9 +27,7 @@ struct Analytics final : IFreeChestAnalytics {
 
 class FreeChest : public ::testing::Test {
 protected:
-    FreeChest() : clock(DateTime::FromParts(2024, 3, 10, 12, 0, 0)) {
-        GameTime::Reload();
-    }
+    FreeChest() : clock(DateTime::FromParts(2024, 3, 10, 12, 0, 0)) { GameTime::Reload(); }
     ~FreeChest() override {
         service.reset();
         timers.Drop();
@@ -46,8 +44,9 @@ protected:
     }
     void Start() {
         stage = std::make_unique<ChestTest::Stage>();
-        service = std::make_unique<FreeChestService>(FreeChestConfig{900, &stage->chest}, *stage->service,
-                                                     [this](float s) { giftTimes.push_back(s); }, analytics, *timers);
+        service = std::make_unique<FreeChestService>(
+            FreeChestConfig{900, &stage->chest}, *stage->service, [this](float s) { giftTimes.push_back(s); }, analytics,
+            *timers);
         service->Initialize();
     }
     void Pass(double seconds) {

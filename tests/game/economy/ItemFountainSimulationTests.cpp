@@ -63,8 +63,8 @@ protected:
 };
 
 TEST(FountainSubSteps, FrameTimesSplitIntoSteps) {
-    const std::pair<float, int> cases[] = {{1.0f / 60, 1}, {1.0f / 30, 2}, {0.1f, 5}, {0.0001f, 0}, {0.0f, 0},
-                                           {10.0f, 10}, {-1.0f, 0}};
+    const std::pair<float, int> cases[] = {{1.0f / 60, 1}, {1.0f / 30, 2}, {0.1f, 5}, {0.0001f, 0},
+                                           {0.0f, 0},      {10.0f, 10},    {-1.0f, 0}};
     for (auto [dt, steps] : cases) EXPECT_EQ(SimulatorJob::SubSteps(dt), steps) << dt;
 }
 
@@ -206,7 +206,9 @@ TEST_F(FountainSimulation, TheWorkerChainMatchesTheInlineRun) {
     }
     for (int n = 0; n < 40; ++n) {
         EXPECT_NEAR(glm::distance(memory.Transforms[static_cast<std::size_t>(n)].Position,
-                                  other.Transforms[static_cast<std::size_t>(n)].Position), 0, 1e-4f) << n;
+                                  other.Transforms[static_cast<std::size_t>(n)].Position),
+                    0, 1e-4f)
+            << n;
         EXPECT_EQ(memory.Settles[static_cast<std::size_t>(n)].IsResting, other.Settles[static_cast<std::size_t>(n)].IsResting);
     }
     EXPECT_EQ(physics.AreAllItemsResting(), inlinePhysics.AreAllItemsResting());

@@ -35,8 +35,7 @@ KillRoundResult KillRound(std::mt19937& random, int maxSteps, int maxMicrosecond
     if (read(fds[0], &ready, 1) == 1) {
         for (int wait = std::uniform_int_distribution<int>(0, maxSteps)(random); wait > 0; --wait)
             if (read(fds[0], &result.lastStep, sizeof result.lastStep) != static_cast<ssize_t>(sizeof result.lastStep)) break;
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<int>(0, maxMicroseconds)(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, maxMicroseconds)(random)));
     }
     kill(child, SIGKILL);
     int status = 0;

@@ -18,7 +18,8 @@ class Perks : public ::testing::Test {
 protected:
     Perks() : clock(DateTime::FromParts(2024, 3, 10, 12, 0, 0)) {
         GameTime::Reload();
-        subscription = EventBus<PerkChangedEvent>::Register(this, [this](const PerkChangedEvent& e) { changes.push_back(e.PerkId); });
+        subscription = EventBus<PerkChangedEvent>::Register(this,
+                                                            [this](const PerkChangedEvent& e) { changes.push_back(e.PerkId); });
     }
     ~Perks() override {
         EventBus<PerkChangedEvent>::Deregister(this);
@@ -81,7 +82,10 @@ TEST_F(Perks, BadDurationsNeverShortenAndAreHeld) {
     struct Case {
         double in, out;
     };
-    for (const Case& c : std::vector<Case>{{-3, 0}, {0, 0}, {2.5, 2.5}, {1e9, PerkManager::MaxGrantHours},
+    for (const Case& c : std::vector<Case>{{-3, 0},
+                                           {0, 0},
+                                           {2.5, 2.5},
+                                           {1e9, PerkManager::MaxGrantHours},
                                            {std::numeric_limits<double>::infinity(), PerkManager::MaxGrantHours}})
         EXPECT_EQ(PerkManager::ClampDurationHours(c.in), c.out) << c.in;
     EXPECT_EQ(PerkManager::ClampDurationHours(std::nan("")), 0);

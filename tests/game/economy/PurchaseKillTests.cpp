@@ -79,8 +79,7 @@ void OpenStore(const std::filesystem::path& folder) {
     if (write(ackFd, &ready, 1) != 1) _exit(2);
     for (std::int64_t n = 1;; ++n) {
         bool bought = false;
-        if (n % 2 == 0 && shop.sled->Value() < MaxLevel)
-            bought = shop.sled->Purchase(CurrencyType::Soft, {}, "kill", "test");
+        if (n % 2 == 0 && shop.sled->Value() < MaxLevel) bought = shop.sled->Purchase(CurrencyType::Soft, {}, "kill", "test");
         if (!bought) {
             for (auto* skin : shop.skins->Data())
                 if (!skin->IsPurchased()) {

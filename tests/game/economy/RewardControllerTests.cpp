@@ -107,9 +107,9 @@ TEST_F(RewardController, ASecondGrantWhileTheScreenShowsIsQueuedAndBothCallersAr
 
 TEST_F(RewardController, TheShownSkinIsTheGrantedOneAndAnOwnedSkinShowsAsDiamonds) {
     const RewardTransactionInfo wbg{"gift", "wbg_popup", "", ""};
-    controller.GrantAndShow(Group({Entry(RewardType::Coins, 0, 1.0f), Entry(RewardType::Skin, PricedSkin),
-                                   Entry(RewardType::Skin, PricedSkin)}),
-                            &wbg);
+    controller.GrantAndShow(
+        Group({Entry(RewardType::Coins, 0, 1.0f), Entry(RewardType::Skin, PricedSkin), Entry(RewardType::Skin, PricedSkin)}),
+        &wbg);
     ASSERT_EQ(screen.shown.size(), 1u);
     EXPECT_TRUE(screen.shown[0].celebrateAutoTripleRewards);
     EXPECT_EQ(screen.shown[0].remainingCount, 2);
@@ -148,9 +148,9 @@ TEST_F(RewardController, TheStartUpCheckRunsOncePerSceneAndShowsWhatALaunchLeft)
 }
 
 TEST_F(RewardController, TheFlyUpFadeGrantsAfterItsFlightOrAtOnceWhenOthersWait) {
-    controller.GrantWithFlyUpFade(Group({Entry(RewardType::AutoTripleRewards, 2), Entry(RewardType::Gems, 4),
-                                         Entry(RewardType::Skin, PricedSkin)}),
-                                  nullptr, Note("done"));
+    controller.GrantWithFlyUpFade(
+        Group({Entry(RewardType::AutoTripleRewards, 2), Entry(RewardType::Gems, 4), Entry(RewardType::Skin, PricedSkin)}),
+        nullptr, Note("done"));
     ASSERT_EQ(flights.played.size(), 1u);
     EXPECT_EQ(flights.played[0].size(), 2u); // skins never fly; they wait for the screen
     EXPECT_EQ(road.gems.Value(), 0);

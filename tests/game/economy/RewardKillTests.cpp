@@ -56,8 +56,8 @@ void OpenStore(const std::filesystem::path& folder) {
         if (!draining) {
             const int gems = static_cast<int>(n % 7) + 1;
             const bool skin = n % 4 == 0;
-            auto group = Group({Entry(RewardType::Gems, gems), Entry(RewardType::Coins, 0, 0.5f),
-                                Entry(RewardType::Tickets, TicketsPerGroup)});
+            auto group = Group(
+                {Entry(RewardType::Gems, gems), Entry(RewardType::Coins, 0, 0.5f), Entry(RewardType::Tickets, TicketsPerGroup)});
             if (skin) group.Rewards.push_back(Entry(RewardType::Skin, PricedSkin));
             LocalStorage::Transaction step;
             road.service.SavePendingRewards(group, &transaction);
@@ -153,9 +153,8 @@ const DateTime Frozen = DateTime::FromParts(2026, 1, 5, 9, 0, 0);
         }
         if (!draining) {
             LocalStorage::Transaction step;
-            road.service.SavePendingRewards(Group({Entry(RewardType::AutoTripleRewards, 0, PerkHoursPerGroup),
-                                                   Entry(RewardType::Gems, 1)}),
-                                            &transaction);
+            road.service.SavePendingRewards(
+                Group({Entry(RewardType::AutoTripleRewards, 0, PerkHoursPerGroup), Entry(RewardType::Gems, 1)}), &transaction);
             LocalStorage::SetInt(QueuedPerkGroupsKey, LocalStorage::GetInt(QueuedPerkGroupsKey, 0) + 1);
             if (!step.Commit()) _exit(3);
         } else if (!road.service.ClaimHead()) {

@@ -53,7 +53,10 @@ public:
 };
 
 struct NoFlyUp final : Runtime::Features::Rewards::IRewardFlyUpFade {
-    void Play(const std::vector<RewardEntry>&, const Runtime::Features::Rewards::FlyUpRequest&, std::function<void(bool)> onFinished) override { onFinished(true); }
+    void Play(const std::vector<RewardEntry>&, const Runtime::Features::Rewards::FlyUpRequest&,
+              std::function<void(bool)> onFinished) override {
+        onFinished(true);
+    }
 };
 
 struct Haptics final : IHaptics {
@@ -259,8 +262,8 @@ TEST(ChestSkeleton, SkinsAnimationsAndTimelines) {
 
 TEST(RewardWidgetTexts, DurationsAndShortAmounts) {
     using Runtime::Features::Rewards::DurationText;
-    const std::pair<std::int64_t, const char*> cases[] = {{0, "0M"}, {59, "0M"}, {3600, "1H"}, {5400, "1H 30M"},
-                                                          {9000, "2H 30M"}, {-5, "0M"}};
+    const std::pair<std::int64_t, const char*> cases[] = {{0, "0M"},        {59, "0M"},       {3600, "1H"},
+                                                          {5400, "1H 30M"}, {9000, "2H 30M"}, {-5, "0M"}};
     for (auto [seconds, text] : cases) EXPECT_EQ(DurationText(seconds), text) << seconds;
 }
 
@@ -269,8 +272,8 @@ TEST_F(RewardScreen, OneIconLandsAfterPopAndFlightAndEachLandingReports) {
     Runtime::Features::Rewards::FlightOptions options;
     options.callbackPerObject = [&] { ++perIcon; };
     options.finalCallback = [&] { ++final; };
-    auto none = flights->LaunchFlightAsync(nullptr, *Engine::RectTransform::Of(*source),
-                                           *Engine::RectTransform::Of(*target), 0, options);
+    auto none = flights->LaunchFlightAsync(nullptr, *Engine::RectTransform::Of(*source), *Engine::RectTransform::Of(*target), 0,
+                                           options);
     EXPECT_TRUE(none.IsCompleted());
     EXPECT_EQ(final, 1) << "nothing to fly reports at once";
     final = 0;
@@ -318,7 +321,9 @@ TEST_F(RewardScreen, ThreeCoinRewardsRevealInTurnAndCountToTheirAmounts) {
     EXPECT_FALSE(popup->RewardsLeftView()->ActiveSelf());
     // The grid waits 0.75 s, then the icons pop in 0.1 s after the bar and 0.2 s apart.
     Step(0.75 + 0.1 + 0.05, 0.01);
-    auto scale = [&](int i) { return popup->SpawnedRewards()[static_cast<std::size_t>(i)]->GetGameObject().GetTransform().LocalScale().x; };
+    auto scale = [&](int i) {
+        return popup->SpawnedRewards()[static_cast<std::size_t>(i)]->GetGameObject().GetTransform().LocalScale().x;
+    };
     EXPECT_GT(scale(0), 0);
     EXPECT_EQ(scale(1), 0);
     Step(0.2, 0.01);
@@ -477,7 +482,9 @@ TEST_F(RewardScreen, ARewardRowRecordsTheFirstWidgetOfAKindAndShowsClosedChests)
     chest.ChestType = ChestType::Chest2;
     const auto group = Group({Entry(RewardType::Gems, 1), Entry(RewardType::Gems, 2), chest});
     int taps = 0;
-    row.Setup(&group, road.service, false, [&](Engine::RectTransform&, const RewardEntry& e) { taps += e.ChestType == ChestType::Chest2; }, false);
+    row.Setup(
+        &group, road.service, false,
+        [&](Engine::RectTransform&, const RewardEntry& e) { taps += e.ChestType == ChestType::Chest2; }, false);
     ASSERT_EQ(row.ActiveWidgets().size(), 3u);
     Engine::RectTransform* icon = nullptr;
     ASSERT_TRUE(row.TryGetIconRect(RewardType::Gems, icon));

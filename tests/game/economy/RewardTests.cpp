@@ -42,8 +42,8 @@ TEST(RewardEntryRules, PerkDurationsAndTheirLabels) {
         long minutes;
         const char* label;
     };
-    const Case cases[] = {{0, 0.5f, 30, "30M"},  {2, 0, 120, "2H"},   {0, 1.25f, 75, "1H 15M"}, {0, 0.025f, 2, "2M"},
-                          {0, 0.075f, 4, "4M"},  {48, 0, 2880, "48H"}, {5, 0.5f, 30, "30M"}};
+    const Case cases[] = {{0, 0.5f, 30, "30M"}, {2, 0, 120, "2H"},    {0, 1.25f, 75, "1H 15M"}, {0, 0.025f, 2, "2M"},
+                          {0, 0.075f, 4, "4M"}, {48, 0, 2880, "48H"}, {5, 0.5f, 30, "30M"}};
     for (const auto& c : cases) {
         const auto entry = Entry(RewardType::AutoTripleRewards, c.amount, c.percentage);
         EXPECT_EQ(entry.Duration().count(), c.minutes) << c.label;
@@ -84,9 +84,9 @@ protected:
 
 TEST_F(RewardQueue, RoundTripKeepsEveryFieldAndSurvivesARestart) {
     PendingRewardsState state;
-    state.Rewards = {Group({Entry(RewardType::Coins, 0, 1.5f), Entry(RewardType::Skin, 0)}, RewardPresentation::Chest,
-                           ChestType::Chest6),
-                     Group({RewardEntry{RewardType::DoubleRocketBoosterConsumableTime, 2, 0.25f, ChestType::Chest2}})};
+    state.Rewards = {
+        Group({Entry(RewardType::Coins, 0, 1.5f), Entry(RewardType::Skin, 0)}, RewardPresentation::Chest, ChestType::Chest6),
+        Group({RewardEntry{RewardType::DoubleRocketBoosterConsumableTime, 2, 0.25f, ChestType::Chest2}})};
     state.Transactions = {{"r", "wbg_popup", "b", "name"}, {}};
     storage.Save(state);
     store.Reopen();
@@ -118,11 +118,15 @@ TEST_F(RewardQueue, MalformedQueuesDropOnlyWhatIsBad) {
          std::vector<std::size_t>{1, 2}, true, false},
         {"only the removed kind", q(g(e(5) + "," + e(5)), t), std::nullopt, false, false},
         {"unknown kind", q(g(e(9) + "," + e(1)) + "," + g(e(-1)), t), std::vector<std::size_t>{1}, true, false},
-        {"chest type out of range", q(g(e(0, 5, 7)) + "," + g(e(0), 0, 7) + "," + g(e(2), 1, 6), ""),
-         std::vector<std::size_t>{1}, true, false},
+        {"chest type out of range", q(g(e(0, 5, 7)) + "," + g(e(0), 0, 7) + "," + g(e(2), 1, 6), ""), std::vector<std::size_t>{1},
+         true, false},
         {"presentation out of range", q(g(e(0), 2) + "," + g(e(1)), ""), std::vector<std::size_t>{1}, true, false},
         {"amount beyond 32 bits", q(g(e(1, 1LL << 40) + "," + e(2)), ""), std::vector<std::size_t>{1}, true, false},
-        {"wrong types", q(R"({"Presentation":"0","ChestType":0,"Rewards":[]},7,null)" "," + g(e(0)), ""),
+        {"wrong types",
+         q(R"({"Presentation":"0","ChestType":0,"Rewards":[]},7,null)"
+           "," +
+               g(e(0)),
+           ""),
          std::vector<std::size_t>{1}, true, false},
         {"not json", "{\"Rewards\":[", std::nullopt, false, true},
         {"not an object", "[1,2]", std::nullopt, false, true},
@@ -238,9 +242,10 @@ TEST_F(RewardGranting, ASkinIsUnlockedOnceThenPaysDiamonds) {
 }
 
 TEST_F(RewardGranting, PerksAreGrantedAsTheirDurations) {
-    road.service.Grant(Group({Entry(RewardType::AutoTripleRewards, 2), Entry(RewardType::DoubleRocketBoosterConsumableTime, 0, 0.5f),
-                              Entry(RewardType::AutoTripleRewards, 0)}),
-                       &transaction);
+    road.service.Grant(
+        Group({Entry(RewardType::AutoTripleRewards, 2), Entry(RewardType::DoubleRocketBoosterConsumableTime, 0, 0.5f),
+               Entry(RewardType::AutoTripleRewards, 0)}),
+        &transaction);
     ASSERT_EQ(perks.size(), 2u);
     EXPECT_EQ(perks[0].FeatureId, "auto_triple_coins");
     EXPECT_DOUBLE_EQ(perks[0].Duration.count(), 7200.0);
@@ -261,8 +266,7 @@ TEST_F(RewardGranting, SkinsAreQueuedAsScreensOfTheirOwn) {
     const std::vector<LiveOpsReward> expected = {
         Group({Entry(RewardType::Gems, 1)}),
         Group({Entry(RewardType::Coins, 0, 2.0f)}, RewardPresentation::Chest, ChestType::Chest2),
-        Group({Entry(RewardType::Skin, PricedSkin)}),
-        Group({Entry(RewardType::Skin, FreeSkin)}),
+        Group({Entry(RewardType::Skin, PricedSkin)}), Group({Entry(RewardType::Skin, FreeSkin)}),
         Group({Entry(RewardType::Skin, 1), Entry(RewardType::Skin, 2)})};
     EXPECT_EQ(state->Rewards, expected);
     ASSERT_EQ(state->Transactions.size(), 5u);

@@ -30,7 +30,9 @@ namespace {
 
 template <typename T>
 struct ManualLoader final : ITemplateLoader<T> {
-    void Load(const std::string& address, std::function<void(const T*)> done) override { pending.emplace_back(address, std::move(done)); }
+    void Load(const std::string& address, std::function<void(const T*)> done) override {
+        pending.emplace_back(address, std::move(done));
+    }
     void Answer(std::size_t i) {
         T look;
         look.id = pending[i].first;
@@ -54,7 +56,8 @@ std::unique_ptr<SkinData> MakeSkin(int id, int price, Currency* currency, bool e
 class Shop : public ::testing::Test {
 protected:
     ShellTest::TempStorage storage;
-    Currency coins{"_coins", "Coins"}, gems{"_diamonds", "Gems"}, hard{"_hard"}, tickets{"_sledpass"}, event{"_event_income_currency"};
+    Currency coins{"_coins", "Coins"}, gems{"_diamonds", "Gems"}, hard{"_hard"}, tickets{"_sledpass"},
+        event{"_event_income_currency"};
     Currencies currencies{{&coins, &gems, &hard, &tickets, &event}};
 };
 
@@ -119,7 +122,8 @@ TEST(ShopScroll, TargetsStartsAndEase) {
         {{1400, 400, -550, 100, 1.0f}, 0.45f},
     };
     for (const Case& c : cases) EXPECT_NEAR(NormalizedScrollTarget(c.g), c.target, 1e-5f) << c.g.targetY;
-    EXPECT_NEAR(NormalizedScrollTarget({400.5f, 400, -10, 0, 0}, true), 0.0f, 1e-5f) << "a floored divisor keeps tiny scrolls finite";
+    EXPECT_NEAR(NormalizedScrollTarget({400.5f, 400, -10, 0, 0}, true), 0.0f, 1e-5f)
+        << "a floored divisor keeps tiny scrolls finite";
     EXPECT_FLOAT_EQ(ScrollStart(1, 1), 0.9f) << "to the top from the top still moves";
     EXPECT_FLOAT_EQ(ScrollStart(0.5f, 0.55f), 0.5f);
     EXPECT_FLOAT_EQ(ScrollPosition(0.2f, 0.8f, 0, 0.3f), 0.2f);
@@ -216,7 +220,8 @@ TEST_F(Shop, ASkinChosenOnTheSlingshotIsSeatedAtOnceOnTheCurrentSled) {
     skinModule.OnGameStateSwitch(GameState::Slingshot);
     for (int i = 0; i < 40; ++i) runtime.Frame(0.02);
     const SkinLook* announced = nullptr;
-    Engine::Connection heard = EventBus<SkinChangedEvent>::Register(&announced, [&](const SkinChangedEvent& e) { announced = e.skin; });
+    Engine::Connection heard = EventBus<SkinChangedEvent>::Register(&announced,
+                                                                    [&](const SkinChangedEvent& e) { announced = e.skin; });
     SkinData* other = skins.Data().back();
     other->Unlock();
     other->Select();

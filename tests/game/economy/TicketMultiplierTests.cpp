@@ -49,8 +49,8 @@ TEST_F(Multiplier, UnlocksByTiersAndFollowsTheBalance) {
         bool unlocked;
         int reached, max;
     };
-    for (const Step& s : std::vector<Step>{{2, false, 1, 1}, {3, true, 2, 2}, {12, true, 5, 5}, {4, true, 5, 4},
-                                           {1, true, 5, 1}, {0, false, 1, 1}}) {
+    for (const Step& s : std::vector<Step>{
+             {2, false, 1, 1}, {3, true, 2, 2}, {12, true, 5, 5}, {4, true, 5, 4}, {1, true, 5, 1}, {0, false, 1, 1}}) {
         tickets.SetValue(s.balance, false, true);
         EXPECT_EQ(service->IsEligible(), s.unlocked) << s.balance;
         EXPECT_EQ(state.ReachedMultiplier(), s.reached) << s.balance;

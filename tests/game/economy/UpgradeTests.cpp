@@ -16,7 +16,8 @@ namespace {
 
 struct Spends {
     Spends() {
-        subscription = EventBus<CurrencyTransactionEvent>::Register(this, [this](const CurrencyTransactionEvent& e) { seen.push_back(e); });
+        subscription = EventBus<CurrencyTransactionEvent>::Register(
+            this, [this](const CurrencyTransactionEvent& e) { seen.push_back(e); });
     }
     ~Spends() { EventBus<CurrencyTransactionEvent>::Deregister(this); }
     std::vector<CurrencyTransactionEvent> seen;
@@ -80,7 +81,8 @@ TEST_F(Upgrades, SoftPriceByRowAndLevelsWithoutAPriceAreNotForSale) {
     coins.SetValue(1000, true, true);
     Spends spends;
     bool called = false, reported = true;
-    EXPECT_FALSE(income.Purchase(CurrencyType::Soft, [&](bool ok, CurrencyType) { called = true, reported = ok; }, "b", "mainMenu"));
+    EXPECT_FALSE(
+        income.Purchase(CurrencyType::Soft, [&](bool ok, CurrencyType) { called = true, reported = ok; }, "b", "mainMenu"));
     EXPECT_TRUE(called);
     EXPECT_FALSE(reported);
     EXPECT_EQ(coins.Value(), 1000);
@@ -100,7 +102,8 @@ TEST_F(Upgrades, SoftPurchaseSpendsRaisesTheTransactionAndCompletesCyclesBeforeT
         ASSERT_TRUE(h);
         levelAtCycle = slingshot.Value();
     });
-    auto keep3 = slingshot.OnUpgraded.Add([&](int level, int index, int cycle) { upgraded.insert(upgraded.end(), {level, index, cycle}); });
+    auto keep3 = slingshot.OnUpgraded.Add(
+        [&](int level, int index, int cycle) { upgraded.insert(upgraded.end(), {level, index, cycle}); });
 
     EXPECT_TRUE(slingshot.Purchase(CurrencyType::Soft, {}, "buy", "mainMenu"));
     EXPECT_EQ(levelAtCycle, 5);
@@ -228,8 +231,10 @@ TEST_F(Upgrades, ManagerSetsRelaysAndSnapshots) {
     auto keep7 = manager.OnUpgradeUpdated.Add([&](UpgradeType t, int level, bool immediately) {
         seen.push_back(fmt::format("updated {} {} {}", static_cast<int>(t), level, immediately));
     });
-    auto keep8 = manager.OnUpgradeActiveCurrencyChanged.Add([&](UpgradeType t) { seen.push_back(fmt::format("currency {}", static_cast<int>(t))); });
-    auto keep9 = manager.OnUpgradeSoftCurrencyUpdated.Add([&](UpgradeType t) { seen.push_back(fmt::format("soft {}", static_cast<int>(t))); });
+    auto keep8 = manager.OnUpgradeActiveCurrencyChanged.Add(
+        [&](UpgradeType t) { seen.push_back(fmt::format("currency {}", static_cast<int>(t))); });
+    auto keep9 = manager.OnUpgradeSoftCurrencyUpdated.Add(
+        [&](UpgradeType t) { seen.push_back(fmt::format("soft {}", static_cast<int>(t))); });
 
     // An event set without every type is refused and the current set stays.
     manager.SetUpgrades({&slingshot, &sledA, &income});
@@ -242,9 +247,9 @@ TEST_F(Upgrades, ManagerSetsRelaysAndSnapshots) {
     manager.SetUpgrades({&slingshot, &sledA, &income, &booster});
     EXPECT_EQ(manager.Shared().lastUpgraded, nullptr);
     EXPECT_EQ(manager.Shared().instantUpgradesCounter, 0);
-    EXPECT_EQ(seen, (std::vector<std::string>{"updated 0 1 true", "currency 0", "soft 0", "updated 1 7 true", "currency 1",
-                                              "soft 1", "updated 2 1 true", "currency 2", "soft 2", "updated 3 1 true",
-                                              "currency 3"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"updated 0 1 true", "currency 0", "soft 0", "updated 1 7 true", "currency 1", "soft 1",
+                                        "updated 2 1 true", "currency 2", "soft 2", "updated 3 1 true", "currency 3"}));
     // sledA is in both sets: one relay, one report per change.
     seen.clear();
     sledA.SetValue(8, false, false);
@@ -294,7 +299,9 @@ TEST(StorageSteps, AStepThatGivesUpLeavesNothingAndInnerStepsJoinTheOuter) {
     {
         LocalStorage::Transaction outer;
         LocalStorage::SetInt("a", 3);
-        { LocalStorage::Transaction inner; } // gave up: the whole step fails
+        {
+            LocalStorage::Transaction inner;
+        } // gave up: the whole step fails
         EXPECT_FALSE(outer.Commit());
     }
     EXPECT_EQ(LocalStorage::GetInt("a", 0), 1);

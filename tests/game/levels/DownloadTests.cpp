@@ -92,12 +92,13 @@ protected:
             {"version", "1"},
             {"assets",
              {{"remote_level",
-               {{"files", nlohmann::json::array({{{"path", "remote_level/scene.json"}, {"size", sceneText.size()}, {"crc32", Crc(sceneText)}},
-                                                 {{"path", "remote_level/terrain.bin"}, {"size", bigText.size()}, {"crc32", Crc(bigText)}}})},
-                {"labels", {"levels"}}}}}}}.dump();
-        server.Get("/Linux/0.1.0/catalog.json", [catalog](const httplib::Request&, httplib::Response& r) {
-            r.set_content(catalog, "application/json");
-        });
+               {{"files", nlohmann::json::array(
+                              {{{"path", "remote_level/scene.json"}, {"size", sceneText.size()}, {"crc32", Crc(sceneText)}},
+                               {{"path", "remote_level/terrain.bin"}, {"size", bigText.size()}, {"crc32", Crc(bigText)}}})},
+                {"labels",
+                 {"levels"}}}}}}}.dump();
+        server.Get("/Linux/0.1.0/catalog.json",
+                   [catalog](const httplib::Request&, httplib::Response& r) { r.set_content(catalog, "application/json"); });
         server.Get("/Linux/0.1.0/remote_level/scene.json", [this](const httplib::Request& q, httplib::Response& r) {
             Count(q.path);
             r.set_content(sceneText, "application/json");
@@ -151,8 +152,8 @@ protected:
         bool ready = false;
         assets->Initialize([&](bool ok, const std::string&) { ready = ok; });
         ASSERT_TRUE(Frames([&] { return ready; }));
-        service = std::make_unique<LevelDownloadService>(LevelDownloadConfig{}, &analyticsProvider, *assets,
-                                                         fixture->scheduler, LevelDownloadPopup::EnsureInstance(fixture->runtime, assets));
+        service = std::make_unique<LevelDownloadService>(LevelDownloadConfig{}, &analyticsProvider, *assets, fixture->scheduler,
+                                                         LevelDownloadPopup::EnsureInstance(fixture->runtime, assets));
     }
 
     void Count(const std::string& path) {
@@ -249,15 +250,20 @@ TEST_F(DownloadTest, AFailedDownloadShowsARetryButtonAboveTheLoadingScreen) {
     ui.SetScreen({540, 960});
     ui.SetResources(Engine::Font::LoadDefault(Engine::ApplicationPaths::Resolve().content), Engine::ProceduralSprites::Build());
     Engine::UiBuilder ub(ui.DefaultFont(), ui.Icons());
-    auto& overlay = ub.CreateCanvas(*fixture->runtime.Scenes().GetSceneByName("Game"), "LoadingOverlay", {1080, 1920}, 0.5f, 1000);
-    ub.CreateImage(overlay, "Panel", "white", {0.09f, 0.15f, 0.27f, 1}).GetGameObject().GetComponent<Engine::RectTransform>()->Stretch();
+    auto& overlay = ub.CreateCanvas(*fixture->runtime.Scenes().GetSceneByName("Game"), "LoadingOverlay", {1080, 1920}, 0.5f,
+                                    1000);
+    ub.CreateImage(overlay, "Panel", "white", {0.09f, 0.15f, 0.27f, 1})
+        .GetGameObject()
+        .GetComponent<Engine::RectTransform>()
+        ->Stretch();
 
     failuresLeft = 1;
     // The fixture's popup was made before there was a UI to draw it with.
     fixture->runtime.DestroyImmediate(LevelDownloadPopup::EnsureInstance(fixture->runtime, assets).GetGameObject());
     auto& popup = LevelDownloadPopup::EnsureInstance(fixture->runtime, assets);
     ASSERT_NE(popup._progressText.Get(), nullptr) << "the popup has a view";
-    service = std::make_unique<LevelDownloadService>(LevelDownloadConfig{}, &analyticsProvider, *assets, fixture->scheduler, popup);
+    service = std::make_unique<LevelDownloadService>(LevelDownloadConfig{}, &analyticsProvider, *assets, fixture->scheduler,
+                                                     popup);
     popup.Show(*service);
     auto download = service->DownloadAsync("remote_level");
     ASSERT_TRUE(Frames([&] { return service->State().DownloadedBytes > 0; }));
@@ -332,8 +338,12 @@ TEST(LevelDownloadServiceTest, OutOfSpaceIsToldByTheErrorText) {
     const struct {
         const char* error;
         bool outOfSpace;
-    } cases[] = {{"write failed: NO SPACE LEFT on device", true}, {"Not enough space", true}, {"Disk Full", true},
-                 {"insufficient storage", true}, {"HTTP status 503", false}, {"", false}};
+    } cases[] = {{"write failed: NO SPACE LEFT on device", true},
+                 {"Not enough space", true},
+                 {"Disk Full", true},
+                 {"insufficient storage", true},
+                 {"HTTP status 503", false},
+                 {"", false}};
     for (const auto& c : cases) EXPECT_EQ(LevelDownloadService::IsOutOfSpace(c.error), c.outOfSpace) << c.error;
 }
 

@@ -42,7 +42,8 @@ TEST(GameLaunchTest, StartUpEndsOnTheFirstShippedLevel) {
         context.Add<Runtime::Features::Levels::LevelsFeature>();
 
         std::vector<LevelLoadingEndEvent> ends;
-        auto ended = EventBus<LevelLoadingEndEvent>::Register(&ends, [&ends](const LevelLoadingEndEvent& e) { ends.push_back(e); });
+        auto ended = EventBus<LevelLoadingEndEvent>::Register(&ends,
+                                                              [&ends](const LevelLoadingEndEvent& e) { ends.push_back(e); });
         GameLauncher::Launch(runtime, context);
         for (int i = 0; i < 600 && ends.empty(); ++i) runtime.Frame(1.0 / 60.0);
         ended.Release();

@@ -77,30 +77,42 @@ struct FakeDownloads final : Downloading::ILevelDownloadService {
 };
 
 // A level scene as the generator writes them, cut down to what the load flow reads.
-inline nlohmann::json HandMadeLevel(float slingshotZ, float finishZ, const std::string& guid = "0f8fad5b-d9cb-469f-a165-70867728950e") {
+inline nlohmann::json HandMadeLevel(float slingshotZ, float finishZ,
+                                    const std::string& guid = "0f8fad5b-d9cb-469f-a165-70867728950e") {
     using nlohmann::json;
     json missions = json::array();
     const float zs[] = {10, 20, 30, 40};
     const bool active[] = {true, true, false, true};
     for (int i = 0; i < 4; ++i)
         missions.push_back({{"name", "Checkpoint" + std::to_string(i)}, {"active", active[i]}, {"position", {0, 0, zs[i]}}});
-    return json{{"objects",
-                 json::array({
-                     {{"name", "LevelScope"}, {"components", json::array({{{"type", "LevelLifetimeScope"}, {"levelController", "Level"}}})}},
-                     {{"name", "Level"},
-                      {"components", json::array({{{"type", "LevelController"},
-                                                   {"slingshotPosition", "Level/Slingshot"},
-                                                   {"miniMissions", "Level/MiniMissions"},
-                                                   {"levelFinishFX", "Level/Finish"},
-                                                   {"id", guid}}})},
-                      {"children", json::array({{{"name", "Slingshot"}, {"position", {0, 5, slingshotZ}}},
-                                                {{"name", "MiniMissions"}, {"children", missions}},
-                                                {{"name", "Finish"}, {"position", {0, 0, finishZ}}, {"components", json::array({{{"type", "LevelFinish"}}})}}})}},
-                     {{"name", "Pickups"},
-                      {"components", json::array({{{"type", "LevelCollectablesService"}, {"scope", "Level"}, {"collectables", json::array({"Pickups/Coin", "Pickups/Gift"})}}})},
-                      {"children", json::array({{{"name", "Coin"}, {"components", json::array({{{"type", "Collectable"}, {"id", "11111111-2222-3333-4444-555555555555"}, {"kind", "coin"}}})}},
-                                                {{"name", "Gift"}, {"components", json::array({{{"type", "Collectable"}, {"id", "66666666-7777-8888-9999-000000000000"}, {"kind", "gift"}}})}}})}},
-                 })}};
+    return json{
+        {"objects", json::array({
+                        {{"name", "LevelScope"},
+                         {"components", json::array({{{"type", "LevelLifetimeScope"}, {"levelController", "Level"}}})}},
+                        {{"name", "Level"},
+                         {"components", json::array({{{"type", "LevelController"},
+                                                      {"slingshotPosition", "Level/Slingshot"},
+                                                      {"miniMissions", "Level/MiniMissions"},
+                                                      {"levelFinishFX", "Level/Finish"},
+                                                      {"id", guid}}})},
+                         {"children", json::array({{{"name", "Slingshot"}, {"position", {0, 5, slingshotZ}}},
+                                                   {{"name", "MiniMissions"}, {"children", missions}},
+                                                   {{"name", "Finish"},
+                                                    {"position", {0, 0, finishZ}},
+                                                    {"components", json::array({{{"type", "LevelFinish"}}})}}})}},
+                        {{"name", "Pickups"},
+                         {"components", json::array({{{"type", "LevelCollectablesService"},
+                                                      {"scope", "Level"},
+                                                      {"collectables", json::array({"Pickups/Coin", "Pickups/Gift"})}}})},
+                         {"children", json::array({{{"name", "Coin"},
+                                                    {"components", json::array({{{"type", "Collectable"},
+                                                                                 {"id", "11111111-2222-3333-4444-555555555555"},
+                                                                                 {"kind", "coin"}}})}},
+                                                   {{"name", "Gift"},
+                                                    {"components", json::array({{{"type", "Collectable"},
+                                                                                 {"id", "66666666-7777-8888-9999-000000000000"},
+                                                                                 {"kind", "gift"}}})}}})}},
+                    })}};
 }
 
 class LevelsFixture {

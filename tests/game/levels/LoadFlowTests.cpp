@@ -45,9 +45,12 @@ protected:
     void SetUp() override {
         LevelsConfig::SetLevels(NumberedLevels(3));
         for (int i = 1; i <= 3; ++i) fixture.WriteScene("level_" + std::to_string(i), HandMadeLevel(-5.0f, 95.0f * i));
-        heard.push_back(EventBus<LevelChangedEvent>::Register(this, [this](const LevelChangedEvent&) { order.push_back("LevelChanged"); }));
-        heard.push_back(EventBus<LevelLoadingStartEvent>::Register(this, [this](const LevelLoadingStartEvent&) { order.push_back("LoadingStart"); }));
-        heard.push_back(EventBus<LevelLoadingEndEvent>::Register(this, [this](const LevelLoadingEndEvent&) { order.push_back("LoadingEnd"); }));
+        heard.push_back(
+            EventBus<LevelChangedEvent>::Register(this, [this](const LevelChangedEvent&) { order.push_back("LevelChanged"); }));
+        heard.push_back(EventBus<LevelLoadingStartEvent>::Register(
+            this, [this](const LevelLoadingStartEvent&) { order.push_back("LoadingStart"); }));
+        heard.push_back(EventBus<LevelLoadingEndEvent>::Register(
+            this, [this](const LevelLoadingEndEvent&) { order.push_back("LoadingEnd"); }));
         fixture.runtime.Scenes().SceneLoaded.push_back([this](Engine::Scene&) { order.push_back("load"); });
         fixture.runtime.Scenes().SceneUnloading.push_back([this](Engine::Scene&) { order.push_back("unload"); });
     }
@@ -71,8 +74,8 @@ TEST_F(LoadFlowTest, ALevelChangeRunsItsStepsInOrder) {
 
     manager->Initialize();
     ASSERT_TRUE(fixture.RunUntil([&] { return Ended(); }));
-    EXPECT_EQ(order, (std::vector<std::string>{"LevelChanged", "size", "LoadingStart", "load", "changed", "setup",
-                                               "LoadingEnd", "prefetch"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"LevelChanged", "size", "LoadingStart", "load", "changed", "setup", "LoadingEnd",
+                                               "prefetch"}));
     // The first load shows and hides the cover at once.
     EXPECT_EQ(fixture.screen->Alpha(), 0.0f);
     EXPECT_FALSE(fixture.screen->IsFading());
@@ -86,8 +89,8 @@ TEST_F(LoadFlowTest, ALevelChangeRunsItsStepsInOrder) {
     manager->SetNextLevel();
     manager->LoadLevel();
     ASSERT_TRUE(fixture.RunUntil([&] { return Ended(); }));
-    EXPECT_EQ(order, (std::vector<std::string>{"LevelChanged", "unload", "size", "download", "LoadingStart", "load",
-                                               "changed", "setup", "LoadingEnd", "prefetch"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"LevelChanged", "unload", "size", "download", "LoadingStart", "load", "changed",
+                                               "setup", "LoadingEnd", "prefetch"}));
     EXPECT_TRUE(fixture.screen->IsFading()); // later loads fade the cover out
     EXPECT_EQ(fixture.progress.end, 190.0f);
     EXPECT_EQ(fixture.progress.overall, 1);

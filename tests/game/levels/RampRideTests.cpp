@@ -109,8 +109,8 @@ TEST_F(RampRide, ASledDroppedFastOntoTheHillStaysAboveIt) {
         const char* name;
         Vector3 velocity;
     };
-    for (const Case& c : {Case{"straight down", {0, -60, 0}}, Case{"down and along", {0, -42, 42}},
-                          Case{"across the slope", {30, -52, 0}}}) {
+    for (const Case& c :
+         {Case{"straight down", {0, -60, 0}}, Case{"down and along", {0, -42, 42}}, Case{"across the slope", {30, -52, 0}}}) {
         SCOPED_TRACE(c.name);
         const Vector3 at{0, Surface(0, 60) + 50, 60};
         auto& body = Sled(*scene, at);

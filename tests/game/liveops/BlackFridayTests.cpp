@@ -17,7 +17,8 @@ protected:
         road.levels.index = 2;
         attempts.total = 1;
         for (std::size_t i = 0; i < cards.size(); ++i)
-            config._offers.push_back({&cards[i], {RewardTest::Group({RewardTest::Entry(RewardType::Gems, static_cast<int>(i + 1))})}});
+            config._offers.push_back(
+                {&cards[i], {RewardTest::Group({RewardTest::Entry(RewardType::Gems, static_cast<int>(i + 1))})}});
         config._buyAllProduct = &buyAll;
         config._buyAllOriginalPriceProduct = &original;
     }
@@ -52,7 +53,8 @@ protected:
     NoFlights flights;
     Clock clock;
     Attempts attempts;
-    std::array<StandInOfferProduct, 3> cards{StandInOfferProduct{"com.test.bf_1", "$1.99"}, StandInOfferProduct{"com.test.bf_2", "$2.99"},
+    std::array<StandInOfferProduct, 3> cards{StandInOfferProduct{"com.test.bf_1", "$1.99"},
+                                             StandInOfferProduct{"com.test.bf_2", "$2.99"},
                                              StandInOfferProduct{"com.test.bf_3", "$3.99"}};
     StandInOfferProduct buyAll{"com.test.bf_all", "$4.99"}, original{"com.test.bf_original", "$9.99"};
     BF::BlackFridayConfig config;
@@ -149,7 +151,8 @@ TEST_F(BlackFriday, TheDiscountAndAnEmptyBuyAllPrice) {
     for (const Row& row : {Row{4.99, 9.99, 50}, Row{19.99, 9.99, 0}, Row{4.99, 0, 0}, Row{5, 10, 50}, Row{0.5, 1, 50}}) {
         buyAll.priceValue = row.buyAll;
         original.priceValue = row.original;
-        EXPECT_EQ(BlackFridayController::GetDiscountPercent(&buyAll, &original), row.percent) << row.buyAll << " of " << row.original;
+        EXPECT_EQ(BlackFridayController::GetDiscountPercent(&buyAll, &original), row.percent)
+            << row.buyAll << " of " << row.original;
     }
     EXPECT_EQ(BlackFridayController::GetDiscountPercent(&buyAll, nullptr), 0);
     buyAll.SetPrice("");
@@ -175,7 +178,8 @@ TEST(BlackFridayRecord, StoredAndRemoteRecordsAreCheckedOnLoad) {
     EXPECT_EQ(damaged->TotalPurchases, 1);
 
     std::string problem;
-    const auto remote = BF::BlackFridayRemoteData::FromJson(R"({"IsEnabled":true,"MinLevel":"3","ScheduleStart":"2026-11-27"})", &problem);
+    const auto remote = BF::BlackFridayRemoteData::FromJson(R"({"IsEnabled":true,"MinLevel":"3","ScheduleStart":"2026-11-27"})",
+                                                            &problem);
     ASSERT_TRUE(remote);
     EXPECT_TRUE(remote->IsEnabled);
     EXPECT_EQ(remote->MinLevel, 2);

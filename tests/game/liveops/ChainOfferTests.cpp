@@ -37,8 +37,8 @@ protected:
         granter = std::make_unique<Rewards::RewardGranterController>(road.service, rewardScreen, flights, *road.skins);
         service = std::make_unique<Chain::ChainOfferService>(static_cast<int>(config._entries.size()), storage);
         screens = std::make_unique<ChainScreens>();
-        offer = std::make_unique<ChainOfferController>(config, *service, clock, *screens, *granter, road.levels, attempts, nullptr,
-                                                       analytics.facade);
+        offer = std::make_unique<ChainOfferController>(config, *service, clock, *screens, *granter, road.levels, attempts,
+                                                       nullptr, analytics.facade);
         offer->Initialize();
         offer->Start();
         return *offer;
@@ -231,8 +231,9 @@ TEST_F(ChainOffers, AClockSetBackIntoAnEarlierWindowReplaysNothing) {
 TEST_F(ChainOffers, AChestGoesToTheRewardScreenOverThePopupAndTheLastStepClosesItFirst) {
     using Rewards::ChestType;
     using Rewards::RewardPresentation;
-    config._entries[0]._rewards = {RewardTest::Group({RewardTest::Entry(RewardType::Gems, 7)}, RewardPresentation::Chest, ChestType::Chest2),
-                                   RewardTest::Group({RewardTest::Entry(RewardType::Gems, 3)})};
+    config._entries[0]._rewards = {
+        RewardTest::Group({RewardTest::Entry(RewardType::Gems, 7)}, RewardPresentation::Chest, ChestType::Chest2),
+        RewardTest::Group({RewardTest::Entry(RewardType::Gems, 3)})};
     config._entries[4]._rewards = config._entries[0]._rewards;
     auto& chain = Begin();
     RaiseState(GameState::Menu);

@@ -204,7 +204,8 @@ TEST(DailyLoginRewardRecord, ReadsBackCheckedAndClamped) {
         EXPECT_EQ(state->CurrentDayIndex, c.day) << c.text;
         EXPECT_EQ(state->MilestoneProgress, c.progress) << c.text;
         EXPECT_EQ(state->LastClaimTimestamp, c.lastClaim) << c.text;
-        EXPECT_EQ(state->MilestonesCollected ? std::optional(state->MilestonesCollected->size()) : std::nullopt, c.flags) << c.text;
+        EXPECT_EQ(state->MilestonesCollected ? std::optional(state->MilestonesCollected->size()) : std::nullopt, c.flags)
+            << c.text;
         EXPECT_EQ(DailyLoginRewardLocalStorage::Parse(DailyLoginRewardLocalStorage::ToJson(*state)), state) << c.text;
     }
 }

@@ -71,7 +71,9 @@ struct Screens final {
     operator DailyLoginRewardViews() { return {popup, button}; }
 };
 
-inline DailyLoginRewardEntry Day(int gems) { return {0, RewardTest::Group({RewardTest::Entry(Rewards::RewardType::Gems, gems)})}; }
+inline DailyLoginRewardEntry Day(int gems) {
+    return {0, RewardTest::Group({RewardTest::Entry(Rewards::RewardType::Gems, gems)})};
+}
 
 inline DailyLoginRewardConfig ShippedLikeConfig() {
     DailyLoginRewardConfig config;

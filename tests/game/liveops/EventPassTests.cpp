@@ -22,8 +22,8 @@ TEST_F(Core, TiersAndProgressFollowTheThresholds) {
         int points, tier;
         float fraction;
     };
-    for (const Case& c : {Case{0, -1, 0.0f}, Case{100, 0, 1.0f / 3}, Case{175, 0, 0.5f}, Case{499, 1, 2.0f / 3 + 249.0f / 250 / 3},
-                          Case{500, 2, 1.0f}}) {
+    for (const Case& c : {Case{0, -1, 0.0f}, Case{100, 0, 1.0f / 3}, Case{175, 0, 0.5f},
+                          Case{499, 1, 2.0f / 3 + 249.0f / 250 / 3}, Case{500, 2, 1.0f}}) {
         EXPECT_EQ(service.CalculateTierIndex(c.points), c.tier) << c.points;
         EXPECT_NEAR(service.CalculateProgressFraction(c.points), c.fraction, 1e-5) << c.points;
     }
@@ -168,7 +168,8 @@ TEST_F(Pass, OnlyEarningsOfTheEventCurrencyInAnOpenWindowCount) {
     OpenWeek();
     Earn(30);
     Earn(50, &road.coins);
-    EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(&points, TransactionType::spend, 20, "x", "", "", "", false));
+    EventBus<CurrencyTransactionEvent>::Raise(
+        CurrencyTransactionEvent(&points, TransactionType::spend, 20, "x", "", "", "", false));
     EXPECT_EQ(Service().Points(), 30);
     device.Advance(6 * 86400.0);
     Earn(40);
@@ -237,7 +238,6 @@ TEST_F(Pass, AClaimedOutPassClosesEarlyFromTheMenu) {
     EXPECT_TRUE(controller->HasPremiumLeftToBuy(Id));
     controller->Tick();
     EXPECT_EQ(screens.ended.size(), 1u) << "the end is announced once";
-
 }
 
 TEST_F(Pass, WithEveryRewardClaimedThePassClosesWithoutAPopup) {

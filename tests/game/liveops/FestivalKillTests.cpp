@@ -137,7 +137,8 @@ TEST(FestivalKillTest, EveryCompletedBundlePurchaseQueuesItsRewardExactlyOnce) {
             leftUnfinished += static_cast<int>(shop.platform.UnfinishedTransactions().size());
             shop.service.ProcessUnfinished();
             ASSERT_TRUE(shop.platform.UnfinishedTransactions().empty());
-            ASSERT_EQ(shop.QueuedBundles(), static_cast<std::size_t>(LocalStorage::GetInt(CompletedBundlesKey, 0))) << "round " << round;
+            ASSERT_EQ(shop.QueuedBundles(), static_cast<std::size_t>(LocalStorage::GetInt(CompletedBundlesKey, 0)))
+                << "round " << round;
         }
         PrefsInt::EndAllSessions();
         LocalStorage::SetStore(nullptr);
@@ -164,8 +165,10 @@ TEST(FestivalKillTest, EveryClaimedTierQueuesExactlyOneReward) {
             if (queue)
                 for (const auto& t : queue->Transactions) queued.insert(t.Reason);
             if (state) {
-                for (int t : state->ClaimedFreeTierIndices) claimed.insert(Analytics::AnalyticsConstants::FarmFest::MilestoneReason(t, false));
-                for (int t : state->ClaimedPremiumTierIndices) claimed.insert(Analytics::AnalyticsConstants::FarmFest::MilestoneReason(t, true));
+                for (int t : state->ClaimedFreeTierIndices)
+                    claimed.insert(Analytics::AnalyticsConstants::FarmFest::MilestoneReason(t, false));
+                for (int t : state->ClaimedPremiumTierIndices)
+                    claimed.insert(Analytics::AnalyticsConstants::FarmFest::MilestoneReason(t, true));
             }
             ASSERT_EQ(queued, claimed) << "round " << round;
             ASSERT_GE(claimed.size(), lastClaims) << "round " << round;

@@ -24,8 +24,8 @@ struct Flights final : Rewards::IRewardFlights {
         Rewards::FlightOptions options;
     };
     std::vector<Launch> launches;
-    Engine::Task<void> LaunchFlightAsync(const Engine::Sprite*, const Engine::RectTransform&, const Engine::RectTransform&, int icons,
-                                         Rewards::FlightOptions options, Engine::CancellationToken) override {
+    Engine::Task<void> LaunchFlightAsync(const Engine::Sprite*, const Engine::RectTransform&, const Engine::RectTransform&,
+                                         int icons, Rewards::FlightOptions options, Engine::CancellationToken) override {
         launches.push_back({icons, std::move(options)});
         co_return;
     }
@@ -45,7 +45,8 @@ struct EventLevels final : Levels::ITimeLimitedEventLevelsManager {
     std::string key;
     bool active = false;
     const std::string& CurrentEventRunKey() const override { return key; }
-    void LoadEventLevel(const std::string&, const std::vector<UpgradePrefsInt*>&, const std::string&, const std::string&) override {}
+    void LoadEventLevel(const std::string&, const std::vector<UpgradePrefsInt*>&, const std::string&,
+                        const std::string&) override {}
     void BackToNormalGame() override {}
     bool IsEventActive() const override { return active; }
 };
@@ -81,11 +82,10 @@ protected:
         panel = &FarmFestMainWidget::Build(kit, screens.menu->GetGameObject());
         panel->Construct(controller.get(), &config, screens.popupManager, &flights, &eventLevels);
     }
-    ~FestivalPanel() override {
-        controller->Dispose();
-    }
+    ~FestivalPanel() override { controller->Dispose(); }
     void Earn(int amount) {
-        EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(&points, TransactionType::earn, amount, "pickup", "", "", "", false));
+        EventBus<CurrencyTransactionEvent>::Raise(
+            CurrencyTransactionEvent(&points, TransactionType::earn, amount, "pickup", "", "", "", false));
     }
     FarmFestMiniMilestoneWidget::State Marker(std::size_t tier) {
         std::vector<FarmFestMiniMilestoneWidget*> markers;

@@ -26,7 +26,8 @@ using namespace Frostmere::Runtime::Features::LiveOps::EventPass::Core;
 using OfferTest::At;
 
 inline Rewards::LiveOpsReward Gems(int amount) {
-    return {Rewards::RewardPresentation::Normal, Rewards::ChestType::None,
+    return {Rewards::RewardPresentation::Normal,
+            Rewards::ChestType::None,
             {Rewards::RewardEntry{Rewards::RewardType::Gems, amount, 0, Rewards::ChestType::None}}};
 }
 
@@ -109,8 +110,12 @@ struct Videos final : Runtime::UI::GameOver::IRewardedVideos {
     }
 };
 
-inline void EnterMenu() { EventBus<GameStateChangedEvent>::Raise(GameStateChangedEvent(GameState::Menu, GameState::Play, false, false)); }
-inline void EnterPlay() { EventBus<GameStateChangedEvent>::Raise(GameStateChangedEvent(GameState::Play, GameState::Menu, false, false)); }
+inline void EnterMenu() {
+    EventBus<GameStateChangedEvent>::Raise(GameStateChangedEvent(GameState::Menu, GameState::Play, false, false));
+}
+inline void EnterPlay() {
+    EventBus<GameStateChangedEvent>::Raise(GameStateChangedEvent(GameState::Play, GameState::Menu, false, false));
+}
 
 // One pass instance over the store: the test builds a controller per game session.
 class Pass : public ::testing::Test {
@@ -149,9 +154,7 @@ protected:
         controller->Start();
         EnterMenu();
     }
-    void OpenWeek() {
-        controller->StartWindow(Id, At("2026-03-02T00:00:00Z"), At("2026-03-09T00:00:00Z"));
-    }
+    void OpenWeek() { controller->StartWindow(Id, At("2026-03-02T00:00:00Z"), At("2026-03-09T00:00:00Z")); }
     void Earn(int amount, Currency* currency = nullptr) {
         EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(currency ? currency : &points, TransactionType::earn,
                                                                            amount, "pickup", "", "", "event", false));

@@ -32,7 +32,10 @@ struct NoEventLevels final : Levels::ITimeLimitedEventLevelsManager {
     std::string key;
     int backToNormal = 0;
     const std::string& CurrentEventRunKey() const override { return key; }
-    void LoadEventLevel(const std::string& k, const std::vector<UpgradePrefsInt*>&, const std::string&, const std::string&) override { key = k; }
+    void LoadEventLevel(const std::string& k, const std::vector<UpgradePrefsInt*>&, const std::string&,
+                        const std::string&) override {
+        key = k;
+    }
     void BackToNormalGame() override { ++backToNormal; }
     bool IsEventActive() const override { return false; }
 };
@@ -62,9 +65,13 @@ protected:
     struct OwnPopups final : IFestivalPopups {
         FarmFestPopup* main = nullptr;
         FarmFestLeavingPopup* last = nullptr;
-        FarmFestPopup* Festival(const std::string& id) const override { return main && main->GetPopupId() == id ? main : nullptr; }
+        FarmFestPopup* Festival(const std::string& id) const override {
+            return main && main->GetPopupId() == id ? main : nullptr;
+        }
         FarmFestIntroPopup* Intro(const std::string&) const override { return nullptr; }
-        FarmFestLeavingPopup* Leaving(const std::string& id) const override { return last && last->GetPopupId() == id ? last : nullptr; }
+        FarmFestLeavingPopup* Leaving(const std::string& id) const override {
+            return last && last->GetPopupId() == id ? last : nullptr;
+        }
     } own;
     Engine::Text* collectLabel = nullptr;
     Engine::UiParticleSystem* confetti = nullptr;
@@ -137,7 +144,8 @@ protected:
         return widget;
     }
     void Earn(int amount) {
-        EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(&points, TransactionType::earn, amount, "pickup", "", "", "", false));
+        EventBus<CurrencyTransactionEvent>::Raise(
+            CurrencyTransactionEvent(&points, TransactionType::earn, amount, "pickup", "", "", "", false));
     }
     std::size_t Queued() {
         auto q = road.service.LoadPendingRewards();
@@ -171,7 +179,8 @@ TEST_F(FestivalViews, TierCellsShowEachLaneByItsState) {
 }
 
 TEST_F(FestivalViews, APremiumRiderIsASilhouetteUntilItsTierGivesIt) {
-    remote.Milestones[1].PremiumRewards = {Rewards::RewardPresentation::Normal, Rewards::ChestType::None,
+    remote.Milestones[1].PremiumRewards = {Rewards::RewardPresentation::Normal,
+                                           Rewards::ChestType::None,
                                            {Rewards::RewardEntry{Rewards::RewardType::Skin, 999, 0, Rewards::ChestType::None}}};
     config._skins = road.skins.get(); // rider 999 is nobody's yet
     EventBus<Frostmere::Store::EventPassPremiumPurchasedEvent>::Raise([] {
@@ -317,7 +326,8 @@ TEST_F(FestivalViews, TheLastChanceShowsOneGroupAloneAndEveryGroupOfMany) {
     const auto groups = [](int n) {
         std::vector<LiveOpsReward> out;
         for (int i = 0; i < n; ++i)
-            out.push_back(LiveOpsReward{RewardPresentation::Chest, ChestType::Chest2, {RewardEntry{RewardType::Gems, 5 + i, 0, ChestType::None}}});
+            out.push_back(LiveOpsReward{
+                RewardPresentation::Chest, ChestType::Chest2, {RewardEntry{RewardType::Gems, 5 + i, 0, ChestType::None}}});
         return out;
     };
     auto* single = leaving->GetGameObject().FindChild("Single");

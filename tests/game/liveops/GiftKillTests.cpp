@@ -134,7 +134,8 @@ namespace {
     WelcomeBackGiftConfig config;
     config._documentSource = [&record](const std::string&) { return &record; };
     for (int d = 1; d <= 7; ++d)
-        config._rewardTrack._rewards.emplace_back(d, std::vector<LiveOpsReward>{RewardTest::Group({RewardTest::Entry(RewardType::Gems, d)})});
+        config._rewardTrack._rewards.emplace_back(
+            d, std::vector<LiveOpsReward>{RewardTest::Group({RewardTest::Entry(RewardType::Gems, d)})});
     struct Server final : IServerTimeProvider {
         DateTime now;
         CallbackList<bool> changed;

@@ -71,9 +71,10 @@ TEST_F(GiftViews, CalendarCellsAlternateAroundSpecialDaysAndTheTileFollowsTheDay
     auto& popup = Injected(Gifts::BuildCalendarPopup(kit, Layer()));
     popup.Refresh(Calendar(0));
     using Color = WinterGiftTrail::UI::WinterGiftTrailDayCellWidget::Color;
-    const std::vector<Color> expected{Color::GreenColor, Color::RedColor, Color::GreenColor, Color::YellowColor, Color::RedColor,
-                                      Color::GreenColor};
-    for (int day = 1; day <= 6; ++day) EXPECT_EQ(popup.Cell(day)->ShownColor(), expected[static_cast<std::size_t>(day - 1)]) << day;
+    const std::vector<Color> expected{Color::GreenColor,  Color::RedColor, Color::GreenColor,
+                                      Color::YellowColor, Color::RedColor, Color::GreenColor};
+    for (int day = 1; day <= 6; ++day)
+        EXPECT_EQ(popup.Cell(day)->ShownColor(), expected[static_cast<std::size_t>(day - 1)]) << day;
     EXPECT_EQ(popup.Cell(4)->ColumnSpan(), 2);
     EXPECT_EQ(popup.Cell(5)->ColumnSpan(), 1);
     EXPECT_EQ(popup.ProgressText(), "0/24");
@@ -90,7 +91,9 @@ TEST_F(GiftViews, CalendarCellsAlternateAroundSpecialDaysAndTheTileFollowsTheDay
     Step(0.5);
     // Special days span two columns; a row that cannot hold one wraps it whole.
     using Frostmere::Runtime::UI::GridCell;
-    auto cellOf = [&](int day) { return popup.Cell(day)->GetGameObject().GetComponent<Frostmere::Runtime::UI::SpanGridItem>()->Cell(); };
+    auto cellOf = [&](int day) {
+        return popup.Cell(day)->GetGameObject().GetComponent<Frostmere::Runtime::UI::SpanGridItem>()->Cell();
+    };
     EXPECT_EQ(cellOf(3), (GridCell{2, 0}));
     EXPECT_EQ(cellOf(4), (GridCell{3, 0}));
     EXPECT_EQ(cellOf(5), (GridCell{5, 0}));
@@ -167,7 +170,11 @@ TEST_F(GiftViews, WelcomeBackPadsShowTheirDayAndTheAutoTripleBadge) {
         config._rewardTrack._rewards.emplace_back(
             d, d == 2 ? std::vector<LiveOpsReward>{RewardTest::Group({RewardTest::Entry(RewardType::AutoTripleRewards, 2)})}
                       : std::vector<LiveOpsReward>{chest, RewardTest::Group({RewardTest::Entry(RewardType::Coins, 100)})});
-    memory.state = WelcomeBackGiftState{true, 1, "2026-12-12T09:00:00Z", "2026-12-12T09:00:00Z", "",
+    memory.state = WelcomeBackGiftState{true,
+                                        1,
+                                        "2026-12-12T09:00:00Z",
+                                        "2026-12-12T09:00:00Z",
+                                        "",
                                         std::vector<bool>{true, false, false, false, false, false, false}};
     WelcomeBackGiftService service(config, server, memory);
     service.Initialize();

@@ -177,9 +177,14 @@ inline nlohmann::json Group(RewardType type, int amount, float percentage = 0) {
 inline nlohmann::json WinterRecord(const char* startDate = "2026-12-01") {
     nlohmann::json days = nlohmann::json::array();
     for (int d = 1; d <= 24; ++d) days.push_back(Group(RewardType::Gems, d));
-    return {{"IsEnabled", true},      {"MinLevel", 2},         {"StartDate", startDate},
-            {"ExtraDays", 6},         {"MissedDayPrice", 1},   {"DayRewards", days},
-            {"SpecialDays", {4, 10, 17}}, {"Day25Reward", Group(RewardType::Gems, 100)},
+    return {{"IsEnabled", true},
+            {"MinLevel", 2},
+            {"StartDate", startDate},
+            {"ExtraDays", 6},
+            {"MissedDayPrice", 1},
+            {"DayRewards", days},
+            {"SpecialDays", {4, 10, 17}},
+            {"Day25Reward", Group(RewardType::Gems, 100)},
             {"Day25RewardSkin", Group(RewardType::Skin, 3)}};
 }
 

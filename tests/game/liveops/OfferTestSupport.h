@@ -109,7 +109,9 @@ struct RewardScreen final : Rewards::IRewardScreen {
     }
 };
 struct NoFlights final : Rewards::IRewardFlyUpFade {
-    void Play(const std::vector<Rewards::RewardEntry>&, const Rewards::FlyUpRequest&, std::function<void(bool)> done) override { done(true); }
+    void Play(const std::vector<Rewards::RewardEntry>&, const Rewards::FlyUpRequest&, std::function<void(bool)> done) override {
+        done(true);
+    }
 };
 
 // The offers' two data sets, as the registry builds them from a folder.
@@ -122,8 +124,8 @@ public:
             {"id":"ChristmasOffer","kind":"csv","file":"ChristmasOffer.csv","separator":"comma","keys":["value"]}]})";
         std::ofstream(folder / "CoinRush.csv") << "id,value\n" << coinRush;
         std::ofstream(folder / "ChristmasOffer.csv") << "id,value\n" << christmas;
-        _registry = std::make_unique<Runtime::Database::DatabaseController>(
-            Runtime::Database::DatabaseManifest::Load(folder), _remote);
+        _registry = std::make_unique<Runtime::Database::DatabaseController>(Runtime::Database::DatabaseManifest::Load(folder),
+                                                                            _remote);
         _remote.BecomeReady();
         _registry->Tick(0);
     }
@@ -164,7 +166,7 @@ protected:
         End();
         granter = std::make_unique<Rewards::RewardGranterController>(road.service, rewardScreen, flights, *road.skins);
         auto made = std::make_unique<CoinRush::CoinRushController>(coinRushConfig, clock, screens, *granter, road.levels, nullptr,
-                                                                    analytics.facade);
+                                                                   analytics.facade);
         auto& offer = *made;
         controller = std::move(made);
         offer.Initialize();
@@ -174,9 +176,8 @@ protected:
     ChristmasOffer::ChristmasOfferController& StartChristmas() {
         End();
         granter = std::make_unique<Rewards::RewardGranterController>(road.service, rewardScreen, flights, *road.skins);
-        auto made = std::make_unique<ChristmasOffer::ChristmasOfferController>(christmasConfig, clock, screens, *granter,
-                                                                              road.levels, nullptr, attempts, timers.Service(),
-                                                                              analytics.facade);
+        auto made = std::make_unique<ChristmasOffer::ChristmasOfferController>(
+            christmasConfig, clock, screens, *granter, road.levels, nullptr, attempts, timers.Service(), analytics.facade);
         auto& offer = *made;
         controller = std::move(made);
         offer.Initialize();

@@ -62,9 +62,11 @@ TEST_F(OfferViews, AChestTakesOneSlotAndTheOthersShowWhatThePlayerGets) {
     std::vector<RewardSlot> parts;
     for (int i = 0; i < 4; ++i) {
         auto& slot = Rect(&row, "Slot");
-        parts.push_back({Engine::Ref<Engine::GameObject>(&slot), Engine::Ref<Engine::Image>(&Rect(&slot, "Icon").AddComponent<Engine::Image>()),
+        parts.push_back({Engine::Ref<Engine::GameObject>(&slot),
+                         Engine::Ref<Engine::Image>(&Rect(&slot, "Icon").AddComponent<Engine::Image>()),
                          Engine::Ref<Engine::Text>(&Rect(&slot, "Amount").AddComponent<Engine::Text>()),
-                         Engine::Ref<Engine::Button>(&slot.AddComponent<Engine::Button>()), {}});
+                         Engine::Ref<Engine::Button>(&slot.AddComponent<Engine::Button>()),
+                         {}});
     }
     slots.SetSlots(parts, nullptr);
     auto& tip = Rect(nullptr, "Tooltip");
@@ -73,8 +75,8 @@ TEST_F(OfferViews, AChestTakesOneSlotAndTheOthersShowWhatThePlayerGets) {
     tip.SetActive(false);
     slots.SetTooltip(&tooltip);
     const std::vector<Runtime::Features::Rewards::LiveOpsReward> groups{
-        Group({Entry(RewardType::Gems, 5), Entry(RewardType::Coins, 0, 1), Entry(RewardType::Gems, 9)},
-              RewardPresentation::Chest, ChestType::Chest3),
+        Group({Entry(RewardType::Gems, 5), Entry(RewardType::Coins, 0, 1), Entry(RewardType::Gems, 9)}, RewardPresentation::Chest,
+              ChestType::Chest3),
         Group({Entry(RewardType::Coins, 0, 0.5f), Entry(RewardType::Gems, 30)})};
     slots.Setup(&groups, &road.service);
     ASSERT_EQ(slots.ShownEntries().size(), 3u);
@@ -100,7 +102,8 @@ TEST_F(OfferViews, AChestTakesOneSlotAndTheOthersShowWhatThePlayerGets) {
     Engine::LogCapture log;
     slots.SetSlots({parts[0]}, nullptr);
     slots.Setup(&groups, &road.service);
-    EXPECT_TRUE(log.Contains("[ScheduledOfferRewardSlots] 'Row' has 1 slots but the offer shows 3 rewards - the extra ones are not shown."));
+    EXPECT_TRUE(log.Contains(
+        "[ScheduledOfferRewardSlots] 'Row' has 1 slots but the offer shows 3 rewards - the extra ones are not shown."));
     slots.Setup(nullptr, &road.service);
     EXPECT_FALSE(parts[0].root.Get()->ActiveSelf());
 }

@@ -124,7 +124,8 @@ void PiggySession(RewardTest::Road& road, bool buy) {
     Piggy::PiggyBankService service(config.Levels(), time, storage);
     Piggy::PiggyBankRewardScreenController rewards(screens);
     AnalyticsTest::QuietAnalytics analytics;
-    Piggy::PiggyBankController bank(config, service, time, screens, road.currencies, rewards, road.levels, gate, nullptr, analytics.facade);
+    Piggy::PiggyBankController bank(config, service, time, screens, road.currencies, rewards, road.levels, gate, nullptr,
+                                    analytics.facade);
     bank.Initialize();
     rewards.Start();
     bank.Start();
@@ -173,7 +174,8 @@ std::int64_t QueuedGems(RewardTest::Road& road) {
 
 int UnfinishedReceipts() {
     int open = 0;
-    for (const auto& r : Engine::LocalTestStore::ParseReceipts(LocalStorage::GetString(StoreTest::ReceiptsKey, ""))) open += !r.finished;
+    for (const auto& r : Engine::LocalTestStore::ParseReceipts(LocalStorage::GetString(StoreTest::ReceiptsKey, "")))
+        open += !r.finished;
     return open;
 }
 
@@ -190,7 +192,8 @@ struct PaidOffer {
 TEST(PaidOfferKillTest, EveryCompletedPurchaseOfAnOfferIsPaidOnceEvenAfterItsWindowClosed) {
     const PaidOffer offers[] = {
         {"coin rush", false, CoinRushSession, [](RewardTest::Road& road) { return QueuedGems(road) / 40; }},
-        {"piggy bank", true, PiggySession, [](RewardTest::Road& road) -> std::int64_t { return road.tickets.Value() / BankSize; }},
+        {"piggy bank", true, PiggySession,
+         [](RewardTest::Road& road) -> std::int64_t { return road.tickets.Value() / BankSize; }},
     };
     for (const auto& offer : offers) {
         SCOPED_TRACE(offer.name);
@@ -200,7 +203,8 @@ TEST(PaidOfferKillTest, EveryCompletedPurchaseOfAnOfferIsPaidOnceEvenAfterItsWin
         int leftUnfinished = 0;
         const int rounds = Rounds();
         for (int round = 1; round <= rounds; ++round) {
-            const auto killed = EconomyTest::KillRound(random, 2, 30000, [&](int ackFd) { Buyer(dir.Path(), ackFd, offer.session, offer.timed); });
+            const auto killed = EconomyTest::KillRound(random, 2, 30000,
+                                                       [&](int ackFd) { Buyer(dir.Path(), ackFd, offer.session, offer.timed); });
             ASSERT_TRUE(killed.killed) << "the buyer ended by itself in round " << round;
             OpenStore(dir.Path());
             {

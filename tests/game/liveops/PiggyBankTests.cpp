@@ -52,8 +52,8 @@ protected:
         store.Reopen();
     }
     void Spend(int tickets) {
-        EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(&road.tickets, TransactionType::spend, tickets,
-                                                                           "slingshot_launch", "", "", "level", true));
+        EventBus<CurrencyTransactionEvent>::Raise(
+            CurrencyTransactionEvent(&road.tickets, TransactionType::spend, tickets, "slingshot_launch", "", "", "level", true));
     }
     void Launch() { EventBus<SlingshotLaunchedEvent>::Raise(SlingshotLaunchedEvent(true, {0, 0})); }
     void Later(double seconds) {
@@ -101,7 +101,8 @@ TEST_F(PiggyBank, SpentTicketsFillTheBankAndTakingItGivesThemBackAndOpensTheNext
     EXPECT_EQ(screens->popup.closes, 1);
     EXPECT_EQ(screens->reward.steps,
               (std::vector<std::string>{"collect piggy", "reward 100", "next piggy_gold A bigger bank!", "close"}));
-    EXPECT_EQ(screens->enqueued, (std::vector<std::string>{"PiggyBankReward", "PiggyBank"})) << "the bank reopens on its new level";
+    EXPECT_EQ(screens->enqueued, (std::vector<std::string>{"PiggyBankReward", "PiggyBank"}))
+        << "the bank reopens on its new level";
 
     // The last level: completed, the button goes, no next level and no popup after the gift.
     Spend(150);
@@ -224,14 +225,15 @@ TEST(PiggyBankRecord, StoredRecordsAreCheckedOnLoad) {
     Piggy::PiggyBankState state{1, 40, 639000000000000000, 1, false, 638000000000000000, true};
     EXPECT_EQ(PiggyBankLocalStorage::Parse(PiggyBankLocalStorage::ToJson(state)), state);
     EXPECT_EQ(PiggyBankLocalStorage::Parse("{}"), Piggy::PiggyBankState{});
-    for (const char* bad : {"", "null", "[1]", R"({"TicketsFilled":-3})", R"({"CurrentLevelIndex":"2"})",
-                            R"({"BankActivationTimestamp":-1})", R"({"EventStartTimestamp":9999999999999999999})",
-                            R"({"IsEventCompleted":1})"})
+    for (const char* bad :
+         {"", "null", "[1]", R"({"TicketsFilled":-3})", R"({"CurrentLevelIndex":"2"})", R"({"BankActivationTimestamp":-1})",
+          R"({"EventStartTimestamp":9999999999999999999})", R"({"IsEventCompleted":1})"})
         EXPECT_FALSE(PiggyBankLocalStorage::Parse(bad)) << bad;
     // A record as earlier builds stored it reads in full and is written back byte for byte.
-    const std::string stored = R"({"CurrentLevelIndex":1,"TicketsFilled":40,"BankActivationTimestamp":639000000000000000,)"
-                               R"("HighestUnlockedLevelIndex":1,"IsEventCompleted":false,"EventStartTimestamp":638000000000000000,)"
-                               R"("HasSeenInfoScreen":true})";
+    const std::string stored =
+        R"({"CurrentLevelIndex":1,"TicketsFilled":40,"BankActivationTimestamp":639000000000000000,)"
+        R"("HighestUnlockedLevelIndex":1,"IsEventCompleted":false,"EventStartTimestamp":638000000000000000,)"
+        R"("HasSeenInfoScreen":true})";
     EXPECT_EQ(PiggyBankLocalStorage::Parse(stored), state);
     EXPECT_EQ(PiggyBankLocalStorage::ToJson(state), stored);
 }

@@ -62,26 +62,26 @@ TEST_F(Schedules, FixedWindowAcrossTheYearEnd) {
     FixedWindowSchedule schedule;
     ASSERT_TRUE(FixedWindowSchedule::TryCreate(std::string(" 2025-12-29"), std::string("2026-01-02 "), schedule));
     Check(schedule, {
-        {"2025-12-28T23:59:59Z", false, "none", "none", "2025-12-29T00:00:00"},
-        {"2025-12-29T00:00:00Z", true, "2025-12-29T00:00:00", "2026-01-03T00:00:00", "none"},
-        {"2025-12-31T23:30:00Z", true, "2025-12-29T00:00:00", "2026-01-03T00:00:00", "none"},
-        {"2026-01-02T23:59:59Z", true, "2025-12-29T00:00:00", "2026-01-03T00:00:00", "none"},
-        {"2026-01-03T00:00:00Z", false, "none", "none", "none"},
-    });
+                        {"2025-12-28T23:59:59Z", false, "none", "none", "2025-12-29T00:00:00"},
+                        {"2025-12-29T00:00:00Z", true, "2025-12-29T00:00:00", "2026-01-03T00:00:00", "none"},
+                        {"2025-12-31T23:30:00Z", true, "2025-12-29T00:00:00", "2026-01-03T00:00:00", "none"},
+                        {"2026-01-02T23:59:59Z", true, "2025-12-29T00:00:00", "2026-01-03T00:00:00", "none"},
+                        {"2026-01-03T00:00:00Z", false, "none", "none", "none"},
+                    });
     // One day, across Berlin's autumn clock change.
     ASSERT_TRUE(FixedWindowSchedule::TryCreate(std::string("2025-10-26"), std::string("2025-10-26"), schedule));
     Check(schedule, {
-        {"2025-10-25T23:59:59Z", false, "none", "none", "2025-10-26T00:00:00"},
-        {"2025-10-26T01:30:00Z", true, "2025-10-26T00:00:00", "2025-10-27T00:00:00", "none"},
-        {"2025-10-27T00:00:00Z", false, "none", "none", "none"},
-    });
+                        {"2025-10-25T23:59:59Z", false, "none", "none", "2025-10-26T00:00:00"},
+                        {"2025-10-26T01:30:00Z", true, "2025-10-26T00:00:00", "2025-10-27T00:00:00", "none"},
+                        {"2025-10-27T00:00:00Z", false, "none", "none", "none"},
+                    });
 }
 
 TEST_F(Schedules, FixedWindowDates) {
     FixedWindowSchedule schedule;
     const std::pair<const char*, const char*> refused[] = {
-        {"2025-11-28T00:00:00Z", "2025-11-28"}, {"2025-1-5", "2025-01-06"}, {"2025-11-28", "2025-11-27"},
-        {"", "2025-11-28"}, {"2025-02-30", "2025-03-01"}, {"0000-01-01", "0000-01-02"}, {"2025/11/28", "2025-11-29"}};
+        {"2025-11-28T00:00:00Z", "2025-11-28"}, {"2025-1-5", "2025-01-06"},   {"2025-11-28", "2025-11-27"}, {"", "2025-11-28"},
+        {"2025-02-30", "2025-03-01"},           {"0000-01-01", "0000-01-02"}, {"2025/11/28", "2025-11-29"}};
     for (auto [start, end] : refused)
         EXPECT_FALSE(FixedWindowSchedule::TryCreate(std::string(start), std::string(end), schedule)) << start << " " << end;
     EXPECT_FALSE(FixedWindowSchedule::TryCreate(std::nullopt, std::string("2025-11-28"), schedule));
@@ -92,17 +92,17 @@ TEST_F(Schedules, FixedWindowDates) {
 TEST_F(Schedules, RecurringWindowsOverMonthsAndSpringClockChange) {
     const RecurringSchedule schedule(At("2025-01-01"), 3, 4);
     Check(schedule, {
-        {"2024-12-31T23:59:59Z", false, "none", "none", "2025-01-01T00:00:00"},
-        {"2025-01-01T00:00:00Z", true, "2025-01-01T00:00:00", "2025-01-04T00:00:00", "2025-01-08T00:00:00"},
-        {"2025-01-03T23:59:59Z", true, "2025-01-01T00:00:00", "2025-01-04T00:00:00", "2025-01-08T00:00:00"},
-        {"2025-01-04T00:00:00Z", false, "none", "none", "2025-01-08T00:00:00"},
+                        {"2024-12-31T23:59:59Z", false, "none", "none", "2025-01-01T00:00:00"},
+                        {"2025-01-01T00:00:00Z", true, "2025-01-01T00:00:00", "2025-01-04T00:00:00", "2025-01-08T00:00:00"},
+                        {"2025-01-03T23:59:59Z", true, "2025-01-01T00:00:00", "2025-01-04T00:00:00", "2025-01-08T00:00:00"},
+                        {"2025-01-04T00:00:00Z", false, "none", "none", "2025-01-08T00:00:00"},
         // Week 4 runs from January into February.
-        {"2025-01-31T12:00:00Z", true, "2025-01-29T00:00:00", "2025-02-01T00:00:00", "2025-02-05T00:00:00"},
-        {"2025-02-01T00:00:00Z", false, "none", "none", "2025-02-05T00:00:00"},
+                        {"2025-01-31T12:00:00Z", true, "2025-01-29T00:00:00", "2025-02-01T00:00:00", "2025-02-05T00:00:00"},
+                        {"2025-02-01T00:00:00Z", false, "none", "none", "2025-02-05T00:00:00"},
         // 30 March 2025: Berlin skips an hour; the window still opens at 00:00 UTC.
-        {"2025-03-26T00:00:00Z", true, "2025-03-26T00:00:00", "2025-03-29T00:00:00", "2025-04-02T00:00:00"},
-        {"2025-03-30T01:30:00Z", false, "none", "none", "2025-04-02T00:00:00"},
-    });
+                        {"2025-03-26T00:00:00Z", true, "2025-03-26T00:00:00", "2025-03-29T00:00:00", "2025-04-02T00:00:00"},
+                        {"2025-03-30T01:30:00Z", false, "none", "none", "2025-04-02T00:00:00"},
+                    });
     const DateTime jan5 = At("2025-01-05");
     EXPECT_EQ(Show(schedule.WindowStartAt(jan5)), "2025-01-01T00:00:00");
     EXPECT_TRUE(schedule.HasLastWindowAt(jan5));
@@ -129,24 +129,24 @@ TEST_F(Schedules, WeeklyPhasesAcrossTheSundayMondayEdge) {
     ASSERT_TRUE(WeeklyPhaseSchedule::TryCreate(std::string("2025-03-05"), std::string("Sun:1;Mon:2"), schedule));
     Check(schedule, {
         // Week -1 (phase Mon:2): 24-25 February, joined to the Sunday of week -2.
-        {"2025-02-24T10:00:00Z", true, "2025-02-23T00:00:00", "2025-02-26T00:00:00", "2025-03-09T00:00:00"},
-        {"2025-03-01T00:00:00Z", false, "none", "none", "2025-03-09T00:00:00"},
+                        {"2025-02-24T10:00:00Z", true, "2025-02-23T00:00:00", "2025-02-26T00:00:00", "2025-03-09T00:00:00"},
+                        {"2025-03-01T00:00:00Z", false, "none", "none", "2025-03-09T00:00:00"},
         // The Sunday of week 0 runs on into Monday and Tuesday of week 1, across the clock change.
-        {"2025-03-09T00:00:00Z", true, "2025-03-09T00:00:00", "2025-03-12T00:00:00", "2025-03-23T00:00:00"},
-        {"2025-03-10T12:00:00Z", true, "2025-03-09T00:00:00", "2025-03-12T00:00:00", "2025-03-23T00:00:00"},
-        {"2025-03-11T23:59:59Z", true, "2025-03-09T00:00:00", "2025-03-12T00:00:00", "2025-03-23T00:00:00"},
-        {"2025-03-12T00:00:00Z", false, "none", "none", "2025-03-23T00:00:00"},
-        {"2025-03-24T00:00:00Z", true, "2025-03-23T00:00:00", "2025-03-26T00:00:00", "2025-04-06T00:00:00"},
-        {"2025-03-30T01:30:00Z", false, "none", "none", "2025-04-06T00:00:00"},
-    });
+                        {"2025-03-09T00:00:00Z", true, "2025-03-09T00:00:00", "2025-03-12T00:00:00", "2025-03-23T00:00:00"},
+                        {"2025-03-10T12:00:00Z", true, "2025-03-09T00:00:00", "2025-03-12T00:00:00", "2025-03-23T00:00:00"},
+                        {"2025-03-11T23:59:59Z", true, "2025-03-09T00:00:00", "2025-03-12T00:00:00", "2025-03-23T00:00:00"},
+                        {"2025-03-12T00:00:00Z", false, "none", "none", "2025-03-23T00:00:00"},
+                        {"2025-03-24T00:00:00Z", true, "2025-03-23T00:00:00", "2025-03-26T00:00:00", "2025-04-06T00:00:00"},
+                        {"2025-03-30T01:30:00Z", false, "none", "none", "2025-04-06T00:00:00"},
+                    });
 }
 
 TEST_F(Schedules, PhaseTexts) {
     const std::pair<const char*, bool> cases[] = {
-        {"Sat:2", true},  {"mon : 3", true}, {" MON:1", true}, {"Mon:+3", true}, {"Sun:1", true},
-        {"Sun:2", false}, {"Mon:8", false},  {"Mon:0", false}, {"Mon:-1", false}, {"Monday:3", false},
-        {"Mon:3;", false}, {";Mon:3", false}, {"Mon:3;;Tue:1", false}, {"Mon::3", false}, {"Mon3", false},
-        {"Mon:3x", false}, {"Mon:99999999999", false}, {"Xyz:1", false}, {"Thu:2;Mon:7", true},
+        {"Sat:2", true},   {"mon : 3", true},          {" MON:1", true},        {"Mon:+3", true},      {"Sun:1", true},
+        {"Sun:2", false},  {"Mon:8", false},           {"Mon:0", false},        {"Mon:-1", false},     {"Monday:3", false},
+        {"Mon:3;", false}, {";Mon:3", false},          {"Mon:3;;Tue:1", false}, {"Mon::3", false},     {"Mon3", false},
+        {"Mon:3x", false}, {"Mon:99999999999", false}, {"Xyz:1", false},        {"Thu:2;Mon:7", true},
     };
     for (auto [text, ok] : cases) {
         std::vector<WeeklyPhaseSchedule::Phase> phases;
@@ -166,10 +166,10 @@ TEST_F(Schedules, WalksStayBoundedWhenEveryDayIsActive) {
     WeeklyPhaseSchedule one;
     ASSERT_TRUE(WeeklyPhaseSchedule::TryCreate(std::string("2025-03-05"), std::string("Mon:7"), one));
     Check(one, {
-        {"2025-03-05T10:00:00Z", true, "2025-03-03T00:00:00", "2025-03-10T00:00:00", "2025-03-10T00:00:00"},
-        {"2025-03-09T23:59:59Z", true, "2025-03-03T00:00:00", "2025-03-10T00:00:00", "2025-03-10T00:00:00"},
-        {"2025-03-10T00:00:00Z", true, "2025-03-10T00:00:00", "2025-03-17T00:00:00", "2025-03-17T00:00:00"},
-    });
+                   {"2025-03-05T10:00:00Z", true, "2025-03-03T00:00:00", "2025-03-10T00:00:00", "2025-03-10T00:00:00"},
+                   {"2025-03-09T23:59:59Z", true, "2025-03-03T00:00:00", "2025-03-10T00:00:00", "2025-03-10T00:00:00"},
+                   {"2025-03-10T00:00:00Z", true, "2025-03-10T00:00:00", "2025-03-17T00:00:00", "2025-03-17T00:00:00"},
+               });
     WeeklyPhaseSchedule three;
     ASSERT_TRUE(WeeklyPhaseSchedule::TryCreate(std::string("2025-03-05"), std::string("Mon:7;Mon:7;Mon:7"), three));
     Check(three, {{"2025-03-12T10:00:00Z", true, "2025-03-03T00:00:00", "2025-03-24T00:00:00", "2025-03-24T00:00:00"},

@@ -146,7 +146,8 @@ TEST_F(CoinRushOffer, RefusedPurchasesOnlyWarn) {
     coinRushConfig._scheduleDataSetId = "Nothing";
     clock.valid = true;
     StartCoinRush().RequestPurchase(nullptr, "test");
-    EXPECT_EQ(log.Count("[coin_rush] Purchase ignored - offer is not available (check the offer cheat's Availability checks)."), 2);
+    EXPECT_EQ(log.Count("[coin_rush] Purchase ignored - offer is not available (check the offer cheat's Availability checks)."),
+              2);
     EXPECT_EQ(product.takes, 0);
     EXPECT_EQ(screens.button.showRequests + screens.button.hideRequests, 0);
 }
@@ -293,9 +294,7 @@ protected:
     ChristmasWithoutCooldown() : Offers("schedule_start,2026-12-20\nschedule_end,2026-12-26\ncooldown_hours,-3\n") {}
 };
 
-TEST_F(ChristmasWithoutCooldown, ANonPositiveCooldownIsADay) {
-    EXPECT_EQ(StartChristmas().PurchaseCooldownSeconds(), 24 * Hour);
-}
+TEST_F(ChristmasWithoutCooldown, ANonPositiveCooldownIsADay) { EXPECT_EQ(StartChristmas().PurchaseCooldownSeconds(), 24 * Hour); }
 
 class ChristmasBadDates : public Offers {
 protected:

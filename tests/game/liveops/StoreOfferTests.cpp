@@ -20,7 +20,8 @@ protected:
         Store::IAPProductData::Fields f;
         f.assetName = f.id = "com.test.coin_rush";
         f.listPrice = {"€2.99", 2.99, "EUR"};
-        auto& made = catalog->Add(std::make_unique<Store::OfferProductData>(std::move(f), Store::OfferProductData::Offer::ScheduledOffer));
+        auto& made = catalog->Add(
+            std::make_unique<Store::OfferProductData>(std::move(f), Store::OfferProductData::Offer::ScheduledOffer));
         offerProduct = std::make_unique<StoreOfferProduct>(made, service);
         coinRushConfig._iapProduct = offerProduct.get();
     }
@@ -60,7 +61,8 @@ TEST_F(StoreOffer, TheStoreSellsTheProductOnlyWhileTheOfferIsOnSale) {
 
 TEST_F(StoreOffer, ALateConfirmationIsStillPaidFor) {
     std::function<void(bool)> answer;
-    platform.SetConfirm([&](const Engine::LocalTestStore::Product&, std::function<void(bool)> reply) { answer = std::move(reply); });
+    platform.SetConfirm(
+        [&](const Engine::LocalTestStore::Product&, std::function<void(bool)> reply) { answer = std::move(reply); });
     auto& offer = StartCoinRush();
     offer.RequestPurchase(nullptr, "test");
     ASSERT_TRUE(answer);
@@ -82,7 +84,8 @@ TEST_F(StoreOffer, ALateConfirmationIsStillPaidFor) {
 TEST_F(StoreOffer, APurchaseLeftUnfinishedIsPaidAtTheNextStartAfterTheWindowClosed) {
     Engine::LogCapture log;
     // The store took the payment; the game died before the grant.
-    LocalStorage::SetString("LocalStore_Receipts", Engine::LocalTestStore::FormatReceipts({{"tx-1", "com.test.coin_rush", false}}));
+    LocalStorage::SetString("LocalStore_Receipts",
+                            Engine::LocalTestStore::FormatReceipts({{"tx-1", "com.test.coin_rush", false}}));
     device.Advance(3 * 24 * 3600.0); // the window has closed since
     auto& offer = StartCoinRush();
     EXPECT_FALSE(offer.IsAvailable());
@@ -93,7 +96,8 @@ TEST_F(StoreOffer, APurchaseLeftUnfinishedIsPaidAtTheNextStartAfterTheWindowClos
 
     // With no offer there to pay it (switched off, or not in this build) it comes as gems.
     End();
-    LocalStorage::SetString("LocalStore_Receipts", Engine::LocalTestStore::FormatReceipts({{"tx-2", "com.test.coin_rush", false}}));
+    LocalStorage::SetString("LocalStore_Receipts",
+                            Engine::LocalTestStore::FormatReceipts({{"tx-2", "com.test.coin_rush", false}}));
     const int gems = road.gems.Value();
     service.ProcessUnfinished();
     EXPECT_EQ(road.gems.Value(), gems + service.OwnerlessGems(*catalog->FindById("com.test.coin_rush")));

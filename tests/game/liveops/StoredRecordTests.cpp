@@ -28,7 +28,8 @@ TEST(StoredRecords, OldRecordsReadInFullAndAreWrittenBackByteForByte) {
     } records[] = {
         {R"({"WindowStartTicks":639000000000000000,"PopupShown":true,"TotalPurchases":2,"PurchaseCounts":[1,0,1]})",
          Rewritten<BlackFriday::BlackFridayLocalStorage>},
-        {R"({"WindowStartTicks":0,"PopupShown":false,"TotalPurchases":0,"PurchaseCounts":[]})", Rewritten<BlackFriday::BlackFridayLocalStorage>},
+        {R"({"WindowStartTicks":0,"PopupShown":false,"TotalPurchases":0,"PurchaseCounts":[]})",
+         Rewritten<BlackFriday::BlackFridayLocalStorage>},
         {R"({"CurrentDayIndex":3,"LastClaimTimestamp":"2026-03-02T10:00:00Z","FirstSessionTimestamp":"2026-03-01T10:00:00Z",)"
          R"("LastPopupShownDate":"2026-03-02","MilestoneProgress":5,"MilestonesCollected":[true,false]})",
          Rewritten<DailyLoginReward::DailyLoginRewardLocalStorage>},

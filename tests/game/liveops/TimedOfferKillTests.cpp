@@ -72,7 +72,8 @@ void Ready(int fd) {
         Rewards::RewardGranterController granter(road.service, rewardScreen, flights, *road.skins);
         Chain::ChainOfferService service(ChainSteps, storage);
         AnalyticsTest::QuietAnalytics analytics;
-        Chain::ChainOfferController chain(config, service, clock, screens, granter, road.levels, attempts, nullptr, analytics.facade);
+        Chain::ChainOfferController chain(config, service, clock, screens, granter, road.levels, attempts, nullptr,
+                                          analytics.facade);
         chain.Initialize();
         chain.Start();
         chain.OnStepButtonClicked(service.CurrentStepIndex(), nullptr);
@@ -101,13 +102,15 @@ void Ready(int fd) {
         Piggy::PiggyBankService service(config.Levels(), time, storage);
         Piggy::PiggyBankRewardScreenController rewards(screens);
         AnalyticsTest::QuietAnalytics analytics;
-        Piggy::PiggyBankController bank(config, service, time, screens, road.currencies, rewards, road.levels, gate, nullptr, analytics.facade);
+        Piggy::PiggyBankController bank(config, service, time, screens, road.currencies, rewards, road.levels, gate, nullptr,
+                                        analytics.facade);
         bank.Initialize();
         rewards.Start();
         bank.Start();
         if (service.IsPurchaseAvailable()) bank.OnBuyClicked();
-        else EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(&road.tickets, TransactionType::spend, BankSize, "kill", "",
-                                                                                 "", "", true));
+        else
+            EventBus<CurrencyTransactionEvent>::Raise(
+                CurrencyTransactionEvent(&road.tickets, TransactionType::spend, BankSize, "kill", "", "", "", true));
         bank.Dispose();
         rewards.Dispose();
         Ack(ackFd, n);
@@ -170,7 +173,8 @@ TEST(TimedOfferKillTest, EveryClaimedChainStepPaysExactlyOnce) {
     KillAndCheck(4051, ChainClaimer, [](RewardTest::Road& road, int round) -> std::int64_t {
         const auto state = Chain::ChainOfferLocalStorage().Load().value_or(Chain::ChainOfferState{});
         const auto start = Chain::ChainOfferWindowStartStore::Load();
-        const std::int64_t weeks = start ? (start->Ticks() - At("2026-01-05T00:00:00Z").Ticks()) / TimeSpan::FromDays(7).ticks : 0;
+        const std::int64_t weeks = start ? (start->Ticks() - At("2026-01-05T00:00:00Z").Ticks()) / TimeSpan::FromDays(7).ticks
+                                         : 0;
         const std::int64_t claimed = weeks * ChainSteps + state.CurrentStepIndex;
         EXPECT_EQ(road.gems.Value() + QueuedGems(road), claimed) << "round " << round;
         return claimed;

@@ -20,7 +20,8 @@ namespace BF = Frostmere::Runtime::Features::BlackFriday;
 // The three data sets as the registry builds them from a folder.
 class TimedDataSets {
 public:
-    TimedDataSets(const std::filesystem::path& folder, const std::string& chain, const std::string& piggy, const std::string& blackFriday) {
+    TimedDataSets(const std::filesystem::path& folder, const std::string& chain, const std::string& piggy,
+                  const std::string& blackFriday) {
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "manifest.json") << R"({"dataSets":[
             {"id":"ChainOffers","kind":"csv","file":"ChainOffers.csv","separator":"comma","keys":["value"]},
@@ -29,8 +30,8 @@ public:
         std::ofstream(folder / "ChainOffers.csv") << "id,value\n" << chain;
         std::ofstream(folder / "PiggyBank.csv") << "id,value\n" << piggy;
         std::ofstream(folder / "BlackFriday.json") << blackFriday;
-        _registry = std::make_unique<Runtime::Database::DatabaseController>(
-            Runtime::Database::DatabaseManifest::Load(folder), _remote);
+        _registry = std::make_unique<Runtime::Database::DatabaseController>(Runtime::Database::DatabaseManifest::Load(folder),
+                                                                            _remote);
         _remote.BecomeReady();
         _registry->Tick(0);
     }
@@ -43,8 +44,10 @@ private:
 // Mondays to Wednesdays from 5 January 2026 (a Monday).
 inline const char* ShippedChain = "schedule_anchor,2026-01-05\nschedule_phases,Mon:3\n";
 // Five days open, two closed, from Monday 5 January 2026.
-inline const char* ShippedPiggy = "enabled,true\nschedule_anchor,2026-01-05\nschedule_duration_days,5\nschedule_cooldown_days,2\n";
-inline const char* ShippedBlackFriday = R"({"IsEnabled":true,"MinLevel":2,"ScheduleStart":"2026-11-27","ScheduleEnd":"2026-11-30"})";
+inline const char* ShippedPiggy =
+    "enabled,true\nschedule_anchor,2026-01-05\nschedule_duration_days,5\nschedule_cooldown_days,2\n";
+inline const char* ShippedBlackFriday =
+    R"({"IsEnabled":true,"MinLevel":2,"ScheduleStart":"2026-11-27","ScheduleEnd":"2026-11-30"})";
 
 struct DeviceTime final : ITimeProvider {
     DateTime UtcNow() const override { return DeviceClock::UtcNow(); }
@@ -57,7 +60,9 @@ struct ChainPopup final : Chain::UI::IChainOfferPopup {
     bool open = false, interactable = true;
     CallbackList<int, Engine::RectTransform*> clicked;
     CallbackList<int, Engine::RectTransform*>& OnStepButtonClicked() override { return clicked; }
-    void Setup(const std::vector<Chain::OfferEntry>&, const std::vector<std::string>&, int current) override { setups.push_back(current); }
+    void Setup(const std::vector<Chain::OfferEntry>&, const std::vector<std::string>&, int current) override {
+        setups.push_back(current);
+    }
     void Refresh(const Chain::ChainOfferDisplayData&) override {}
     void PlayClaimSequence(const std::vector<Chain::OfferEntry>&, const std::vector<std::string>&, int,
                            std::function<void()> done) override {

@@ -58,10 +58,15 @@ protected:
     static std::vector<ChainOffer::OfferEntry> Steps(int count) {
         std::vector<ChainOffer::OfferEntry> steps;
         for (int i = 0; i < count; ++i)
-            steps.push_back({"step" + std::to_string(i), ChainOffer::ChainOfferStepColor::Yellow, {Group({Entry(RewardType::Coins, 100)})}, nullptr});
+            steps.push_back({"step" + std::to_string(i),
+                             ChainOffer::ChainOfferStepColor::Yellow,
+                             {Group({Entry(RewardType::Coins, 100)})},
+                             nullptr});
         return steps;
     }
-    static float Alpha(ChainOffer::UI::ChainOfferStepWidget* card) { return card->GetGameObject().GetComponent<Engine::CanvasGroup>()->Alpha(); }
+    static float Alpha(ChainOffer::UI::ChainOfferStepWidget* card) {
+        return card->GetGameObject().GetComponent<Engine::CanvasGroup>()->Alpha();
+    }
     static Engine::Vector2 At(ChainOffer::UI::ChainOfferStepWidget* card) {
         return card->GetGameObject().GetComponent<Engine::RectTransform>()->AnchoredPosition();
     }
@@ -148,8 +153,10 @@ TEST_F(TimedOfferViews, TheExplanationRevealsItsBlocksInTurnThenWobbles) {
     auto& overlay = Rect(nullptr, "Overlay");
     overlay.SetActive(false);
     auto& animation = overlay.AddComponent<Piggybank::UI::GenericInfoPopupAnimation>();
-    for (int i = 0; i < 3; ++i) animation.animation.sections.push_back(&Rect(&overlay, "Section").AddComponent<Engine::CanvasGroup>());
-    for (int i = 0; i < 2; ++i) animation.animation.arrows.push_back(&Rect(&overlay, "Arrow").AddComponent<Engine::CanvasGroup>());
+    for (int i = 0; i < 3; ++i)
+        animation.animation.sections.push_back(&Rect(&overlay, "Section").AddComponent<Engine::CanvasGroup>());
+    for (int i = 0; i < 2; ++i)
+        animation.animation.arrows.push_back(&Rect(&overlay, "Arrow").AddComponent<Engine::CanvasGroup>());
     auto& sections = animation.animation.sections;
     overlay.SetActive(true);
     Step(0.9);

@@ -217,8 +217,8 @@ TEST(WelcomeBackGiftTest, StoredRecordsAreRepairedAndSaved) {
 TEST(WelcomeBackGiftTest, ADaysRewardsBecomeOneGroupWithTheAutoTriplesFoldedThenItsChests) {
     const LiveOpsReward chest{Rewards::RewardPresentation::Chest, ChestType::Chest2, {RewardTest::Entry(RewardType::Gems, 5)}};
     const auto queue = WelcomeBackGiftClaimRewards::ToPendingQueue(
-        {RewardTest::Group({RewardTest::Entry(RewardType::AutoTripleRewards, 1), RewardTest::Entry(RewardType::Coins, 100)}), chest,
-         RewardTest::Group({}), RewardTest::Group({RewardTest::Entry(RewardType::AutoTripleRewards, 0, 0.5f)})});
+        {RewardTest::Group({RewardTest::Entry(RewardType::AutoTripleRewards, 1), RewardTest::Entry(RewardType::Coins, 100)}),
+         chest, RewardTest::Group({}), RewardTest::Group({RewardTest::Entry(RewardType::AutoTripleRewards, 0, 0.5f)})});
     ASSERT_EQ(queue.size(), 2u);
     ASSERT_EQ(queue[0].Rewards.size(), 2u);
     EXPECT_EQ(queue[0].Rewards[0].Type, RewardType::AutoTripleRewards);

@@ -55,9 +55,9 @@ TEST(WinterGiftTrailCalendarTest, DayNumbersCloseAndCountdownOnATableOfLocalTime
         int offsetHours;
         int day;
     } cases[] = {
-        {"2026-12-01T00:00:00Z", 0, 1},   {"2026-11-30T23:59:59Z", 0, 0},   {"2026-12-25T12:00:00Z", 0, 25},
-        {"2027-01-01T00:00:00Z", 0, 32},  {"2026-11-30T14:00:00Z", 10, 1},  {"2026-11-30T13:59:59Z", 10, 0},
-        {"2026-12-01T03:00:00Z", -5, 0},  {"2026-12-24T23:30:00Z", 1, 25},
+        {"2026-12-01T00:00:00Z", 0, 1},  {"2026-11-30T23:59:59Z", 0, 0},  {"2026-12-25T12:00:00Z", 0, 25},
+        {"2027-01-01T00:00:00Z", 0, 32}, {"2026-11-30T14:00:00Z", 10, 1}, {"2026-11-30T13:59:59Z", 10, 0},
+        {"2026-12-01T03:00:00Z", -5, 0}, {"2026-12-24T23:30:00Z", 1, 25},
     };
     for (const auto& c : cases) {
         const DateTime local = At(c.utc) + TimeSpan::FromSeconds(c.offsetHours * 3600.0);
@@ -74,7 +74,8 @@ TEST(WinterGiftTrailServiceTest, AdvancingMissesSkippedDoorsAndNeverGoesBack) {
     Memory memory;
     auto s = With(memory, {State::Claimed, State::Claimed, State::Ready}, 3);
     EXPECT_TRUE(s.AdvanceTo(7));
-    EXPECT_EQ(Days(s, 3, 8), (std::vector<State>{State::Missed, State::Missed, State::Missed, State::Missed, State::Ready, State::Future}));
+    EXPECT_EQ(Days(s, 3, 8),
+              (std::vector<State>{State::Missed, State::Missed, State::Missed, State::Missed, State::Ready, State::Future}));
     EXPECT_FALSE(s.AdvanceTo(7));
     EXPECT_FALSE(s.AdvanceTo(2)) << "a clock that went back moves no door";
     EXPECT_EQ(s.GetDayState(7), State::Ready);
@@ -126,7 +127,8 @@ TEST(WinterGiftTrailSummaryTest, MergesByKindCountsChestsAndPutsAutoTripleLast) 
         chest(ChestType::Chest2),
         RewardTest::Group({RewardTest::Entry(RewardType::AutoTripleRewards, 2), RewardTest::Entry(RewardType::Coins, 50)}),
         chest(ChestType::Chest2),
-        RewardTest::Group({RewardTest::Entry(RewardType::Skin, RewardTest::PricedSkin), RewardTest::Entry(RewardType::Skin, RewardTest::PricedSkin)}),
+        RewardTest::Group({RewardTest::Entry(RewardType::Skin, RewardTest::PricedSkin),
+                           RewardTest::Entry(RewardType::Skin, RewardTest::PricedSkin)}),
     };
     const auto summary = WinterGiftTrailRewardSummary::Build(groups, road.service);
     ASSERT_EQ(summary.size(), 6u);

@@ -43,10 +43,8 @@ public:
         tzset();
     }
     ~UtcZone() {
-        if (_had)
-            setenv("TZ", _saved.c_str(), 1);
-        else
-            unsetenv("TZ");
+        if (_had) setenv("TZ", _saved.c_str(), 1);
+        else unsetenv("TZ");
         tzset();
     }
 
@@ -64,7 +62,8 @@ struct Scene {
     Analytics::SdkAnalyticsProvider provider{sink};
     Analytics::GameAnalyticsService facade{Analytics::AnalyticsContext{provider, &sink}};
     ShellTest::TestTimers timers;
-    Analytics::RestorableCurrency tickets{*timers, "_sledpass", "Tickets", 1, [] { return 5; }, [] { return 600; }, [] { return 2; }};
+    Analytics::RestorableCurrency tickets{*timers,          "_sledpass",        "Tickets",       1,
+                                          [] { return 5; }, [] { return 600; }, [] { return 2; }};
     Engine::Runtime runtime;
     NotificationsManager* manager = nullptr;
     DailyNotificationsScheduler* daily = nullptr;
@@ -186,8 +185,7 @@ TEST(Notifications, SourceTimes) {
         {At(2026, 3, 10, 18), At(2026, 3, 11, 18)},
         {At(2026, 3, 10, 23, 30), At(2026, 3, 11, 18)},
     };
-    for (const auto& c : daily)
-        EXPECT_EQ(DailyNotificationsScheduler::NextFireTime(c.now, 18), c.fire) << c.now.ToRoundTrip();
+    for (const auto& c : daily) EXPECT_EQ(DailyNotificationsScheduler::NextFireTime(c.now, 18), c.fire) << c.now.ToRoundTrip();
 
     using T = TicketsNotificationsScheduler;
     EXPECT_EQ(T::SecondsUntilFull(1, 5, 2, 600, 100.0f), 700.0);
@@ -259,15 +257,16 @@ TEST(Notifications, PermissionFlow) {
 TEST(Notifications, TheFirstLevelLoadReportsHowTheGameWasOpened) {
     {
         Scene scene(false);
-        scene.device.SetOpened(Engine::OpenedNotification{
-            1001, scene.clock.Now().UnixSeconds() - static_cast<std::int64_t>(90.7 * 60)});
+        scene.device.SetOpened(
+            Engine::OpenedNotification{1001, scene.clock.Now().UnixSeconds() - static_cast<std::int64_t>(90.7 * 60)});
         scene.runtime.Frame(0.02);
         EXPECT_TRUE(scene.Events().empty()) << "waits for a level load";
         EventBus<LevelLoadingEndEvent>::Raise();
         scene.runtime.Frame(0.02);
-        EXPECT_EQ(scene.Events(),
-                  std::vector<std::string>{
-                      R"(pushNotificationStatus {"notificationClicked":true,"notificationID":"1001","timeSinceLastNotification":90,"missionID":"0"})"});
+        EXPECT_EQ(
+            scene.Events(),
+            std::vector<std::string>{
+                R"(pushNotificationStatus {"notificationClicked":true,"notificationID":"1001","timeSinceLastNotification":90,"missionID":"0"})"});
         EventBus<LevelLoadingEndEvent>::Raise();
         scene.runtime.Frame(0.02);
         EXPECT_EQ(scene.Events().size(), 1u) << "once per game scene";
@@ -280,18 +279,20 @@ TEST(Notifications, TheFirstLevelLoadReportsHowTheGameWasOpened) {
         scene.runtime.Frame(0.02);
         EventBus<LevelLoadingEndEvent>::Raise();
         scene.runtime.Frame(0.02);
-        EXPECT_EQ(scene.Events(),
-                  std::vector<std::string>{
-                      R"(pushNotificationStatus {"notificationClicked":false,"notificationID":"1002","timeSinceLastNotification":10,"missionID":"0"})"});
+        EXPECT_EQ(
+            scene.Events(),
+            std::vector<std::string>{
+                R"(pushNotificationStatus {"notificationClicked":false,"notificationID":"1002","timeSinceLastNotification":10,"missionID":"0"})"});
     }
     {
         Scene scene(false);
         scene.runtime.Frame(0.02);
         EventBus<LevelLoadingEndEvent>::Raise();
         scene.runtime.Frame(0.02);
-        EXPECT_EQ(scene.Events(),
-                  std::vector<std::string>{
-                      R"(pushNotificationStatus {"notificationClicked":false,"notificationID":"-1","timeSinceLastNotification":-1,"missionID":"0"})"});
+        EXPECT_EQ(
+            scene.Events(),
+            std::vector<std::string>{
+                R"(pushNotificationStatus {"notificationClicked":false,"notificationID":"-1","timeSinceLastNotification":-1,"missionID":"0"})"});
     }
 }
 

@@ -64,8 +64,7 @@ TEST(AirTime, RewardTiersOverATableOfFlights) {
         {100, 180, 50, 1, 30, 30},     // beyond the 50 m that earn nothing
         {100, 140, 50, 1, 0, 0},       // a short hop earns nothing
         {0, 62.5f, 50, 1, 12.5f, 12},  // halves round to even
-        {0, 63.5f, 50, 1, 13.5f, 14},
-        {0, 150, 50, 2, 100, 200},     // coins per metre
+        {0, 63.5f, 50, 1, 13.5f, 14}, {0, 150, 50, 2, 100, 200},     // coins per metre
         {200, 150, 50, 1, 0, 0},       // ending behind the start
         {10, 30, 0, 1, 20, 20},
     };
@@ -140,8 +139,7 @@ TEST(Tricks, UniformChoiceAvoidsThePreviousIndexAndRefusesAnEmptyArray) {
         TricksExtensions::GetRandom(std::span<const int>(values), index, 1, random);
         EXPECT_NE(index, 1);
     }
-    EXPECT_THROW(TricksExtensions::GetRandomElementExcept(std::span<const int>(), -1, index, random),
-                 std::invalid_argument);
+    EXPECT_THROW(TricksExtensions::GetRandomElementExcept(std::span<const int>(), -1, index, random), std::invalid_argument);
 }
 
 TEST(Tricks, ASequenceCompletesTrickByTrickAndALandingClearsTheRest) {

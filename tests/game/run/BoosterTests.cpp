@@ -140,8 +140,7 @@ TEST(Booster, LevelZeroIsUnavailableButAPickupStillBoosts) {
     EXPECT_EQ(b.module.State(), BoosterState::Active);
     b.RunOut();
     EXPECT_EQ(b.module.State(), BoosterState::Unavailable);
-    EXPECT_EQ(b.states, (std::vector<BoosterState>{BoosterState::Unavailable, BoosterState::Active,
-                                                   BoosterState::Unavailable}));
+    EXPECT_EQ(b.states, (std::vector<BoosterState>{BoosterState::Unavailable, BoosterState::Active, BoosterState::Unavailable}));
 }
 
 TEST(Booster, InputOutsideARunSpendsNothingAndCountsNoUse) {
@@ -200,8 +199,7 @@ TEST(Booster, TuningComesFromTheDataSetAndABadRowKeepsTheDesignersValue) {
     ConfigTests::FakeRemoteConfig remote;
     DatabaseDataSets dataSets;
     dataSets.Add(std::make_shared<DataSetConfigCSV>(
-        "Booster", "", "",
-        "id,value\nbase_duration,3\nbase_force,twelve\nforce_growth,2\nupgrade_degradation,40\n",
+        "Booster", "", "", "id,value\nbase_duration,3\nbase_force,twelve\nforce_growth,2\nupgrade_degradation,40\n",
         EDataSetSeparatorType::Csv, std::vector<std::string>{"value"}));
     DatabaseController registry(std::move(dataSets), remote);
     remote.BecomeReady();
@@ -234,8 +232,7 @@ TEST(Booster, TheLoopFadesOutAndTheRocketsLeaveWithTheirSound) {
     AudioManager::SetEnvironment({&runtime, &audio, &tweens, [&] {
                                       std::vector<std::unique_ptr<Audio::AudioManagerConfig>> configs;
                                       configs.push_back(Audio::AudioManagerConfig::Load(
-                                          std::filesystem::path(BRINDLE_TEST_CONTENT_DIR) / "config" /
-                                              "AudioManagerConfig.json",
+                                          std::filesystem::path(BRINDLE_TEST_CONTENT_DIR) / "config" / "AudioManagerConfig.json",
                                           audio.Mixer(), audio.Clips(), &tweens));
                                       return configs;
                                   }});

@@ -179,8 +179,8 @@ TEST(Collectables, StoredRecordsThatDoNotReadCountAsNothingCollected) {
     EXPECT_TRUE(log.Contains("do not read"));
     // A null record is simply empty; elements that are GUID text read too; others are the empty id.
     EXPECT_TRUE(LevelCollectablesState::FromJson("null").has_value());
-    auto mixed = LevelCollectablesState::FromJson(
-        "{\"_collectedIds\":[\"" + CoinOne.ToBase64() + "\",\"" + CoinTwo.ToString() + "\",\"junk\"]}");
+    auto mixed = LevelCollectablesState::FromJson("{\"_collectedIds\":[\"" + CoinOne.ToBase64() + "\",\"" + CoinTwo.ToString() +
+                                                  "\",\"junk\"]}");
     ASSERT_TRUE(mixed.has_value());
     EXPECT_EQ(mixed->CollectedIds(), (std::vector<SerializableGuid>{CoinOne, CoinTwo, SerializableGuid()}));
     EXPECT_EQ(LevelCollectablesState({CoinTwo, CoinOne}).ToJson(),
@@ -232,7 +232,8 @@ TEST(Collectables, AnEventGiftStaysTakenForItsEventRun) {
     TempDir folder;
     RunKey runKey;
     int gifts = 0;
-    auto heardGifts = EventBus<GiftCollectableCollectedEvent>::Register(&gifts, [&gifts](const GiftCollectableCollectedEvent&) { ++gifts; });
+    auto heardGifts = EventBus<GiftCollectableCollectedEvent>::Register(
+        &gifts, [&gifts](const GiftCollectableCollectedEvent&) { ++gifts; });
     {
         Game game(folder.Path());
         auto& gift = game.AddCoin<GiftCurrencyCollectable>(CoinOne);
@@ -252,4 +253,3 @@ TEST(Collectables, AnEventGiftStaysTakenForItsEventRun) {
         EXPECT_EQ(gift.IsCollected(), runKey.key == "event_run_1") << key;
     }
 }
-

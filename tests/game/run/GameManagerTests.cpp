@@ -26,9 +26,8 @@ namespace {
 struct Journal {
     std::vector<std::string> entries;
     Journal() {
-        heard.push_back(EventBus<RestartEvent>::Register(this, [this](const RestartEvent& e) {
-            entries.push_back(std::string("restart ") + ToString(e.startType));
-        }));
+        heard.push_back(EventBus<RestartEvent>::Register(
+            this, [this](const RestartEvent& e) { entries.push_back(std::string("restart ") + ToString(e.startType)); }));
         heard.push_back(EventBus<RunEndedEvent>::Register(this, [this](const RunEndedEvent& e) {
             entries.push_back("run_end " + std::to_string(static_cast<int>(e.runInfo.Progress)) +
                               (e.isCompleted ? " completed" : ""));
@@ -36,7 +35,8 @@ struct Journal {
         heard.push_back(EventBus<GameStateChangedEvent>::Register(this, [this](const GameStateChangedEvent& e) {
             entries.push_back("state " + std::to_string(static_cast<int>(e.state)));
         }));
-        heard.push_back(EventBus<LevelCompletedEvent>::Register(this, [this](const LevelCompletedEvent&) { entries.push_back("completed"); }));
+        heard.push_back(EventBus<LevelCompletedEvent>::Register(
+            this, [this](const LevelCompletedEvent&) { entries.push_back("completed"); }));
     }
     std::vector<Engine::Connection> heard;
 };
@@ -131,8 +131,7 @@ TEST_F(GameManagerTest, RestartTypesAndTheirOrder) {
     world.Frames(20);
     journal.entries.clear();
     manager.Restart(true, true); // the run HUD's restart
-    EXPECT_EQ(journal.entries,
-              (std::vector<std::string>{"state 0", "run_end 0", "restart restart"}));
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"state 0", "run_end 0", "restart restart"}));
     EXPECT_EQ(world.defaults->level.restartCount, 1);
 
     journal.entries.clear();

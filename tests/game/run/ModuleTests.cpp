@@ -26,9 +26,16 @@ TEST(RunModules, SledFrictionFallsWithTheSledLevel) {
     struct Case {
         int level;
         float friction;
-    } cases[] = {{0, 0.5f},          {1, 0.5f},          {2, 0.5f - 1 / 300.0f}, {5, 0.5f - 4 / 300.0f},
-                 {6, 0.5f - 1 / 30.0f}, {11, 0.5f - 2 / 30.0f}, {31, 0.3f},          {60, 0.12f},
-                 {61, 0.1f},         {200, 0.1f}};
+    } cases[] = {{0, 0.5f},
+                 {1, 0.5f},
+                 {2, 0.5f - 1 / 300.0f},
+                 {5, 0.5f - 4 / 300.0f},
+                 {6, 0.5f - 1 / 30.0f},
+                 {11, 0.5f - 2 / 30.0f},
+                 {31, 0.3f},
+                 {60, 0.12f},
+                 {61, 0.1f},
+                 {200, 0.1f}};
     for (const Case& c : cases) EXPECT_NEAR(PlayerFrictionModule::FrictionForLevel(s, c.level, 5), c.friction, 1e-5f) << c.level;
 }
 

@@ -164,7 +164,8 @@ TEST_F(PlayerControllerTest, InactiveModulesGetNoHooksButAreFound) {
 TEST_F(PlayerControllerTest, RestartAnnouncesTheStopEvenWhenAlreadyStopped) {
     Build(true);
     std::vector<std::pair<bool, bool>> seen;
-    auto heard = EventBus<StopStateChangedEvent>::Register(this, [&](const StopStateChangedEvent& e) { seen.emplace_back(e.stopped, e.finished); });
+    auto heard = EventBus<StopStateChangedEvent>::Register(
+        this, [&](const StopStateChangedEvent& e) { seen.emplace_back(e.stopped, e.finished); });
     player->Restart();
     heard.Release();
     EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}}));

@@ -20,9 +20,9 @@ TEST(RunRewards, CoinsAndGemsOnATableOfScoresAndIncomeLevels) {
         int coins;
         int gems;
     } cases[] = {
-        {1, 149, 149, 1}, {1, 150, 150, 2}, {1, 250, 250, 2}, {1, 50, 50, 1}, {1, 0, 1, 1},
-        {6, 10.25f, 20, 1}, // 20.5 rounds to the even 20
-        {7, 100, 220, 1},   {11, 1000, 4000, 10},
+        {1, 149, 149, 1}, {1, 150, 150, 2},     {1, 250, 250, 2},
+        {1, 50, 50, 1},   {1, 0, 1, 1},         {6, 10.25f, 20, 1}, // 20.5 rounds to the even 20
+        {7, 100, 220, 1}, {11, 1000, 4000, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.score);

@@ -48,9 +48,7 @@ Customization::SledLook SledLookOf(Customization::SledShape shape, float length)
     return look;
 }
 
-bool Finite(const Engine::Transform& t) {
-    return Engine::Math::IsFinite(t.Position()) && Engine::Math::IsFinite(t.Rotation());
-}
+bool Finite(const Engine::Transform& t) { return Engine::Math::IsFinite(t.Position()) && Engine::Math::IsFinite(t.Rotation()); }
 
 // A rider on a sled in a bare physics world: the same holders the run gives it.
 struct RiderOnSled {
@@ -63,7 +61,8 @@ struct RiderOnSled {
     RiderModel rider;
     Sled* sled = nullptr;
 
-    explicit RiderOnSled(const Customization::SkinLook& look = Look(Customization::HatShape::Bobble, Customization::Accessory::Scarf),
+    explicit RiderOnSled(const Customization::SkinLook& look = Look(Customization::HatShape::Bobble,
+                                                                    Customization::Accessory::Scarf),
                          const Customization::SledLook& sledLook = SledLookOf(Customization::SledShape::Classic, 1.6f)) {
         skinHolder.GetTransform().SetLocalPosition(SkinHolderPosition);
         rider = BuildRider(skinHolder, look, 2);
@@ -110,13 +109,14 @@ TEST_P(LimbIK, HandsAndFeetReachTheSledsHoldsWithinOneCentimetre) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SledPoses, LimbIK,
-    ::testing::Values(SledPose{"Level", {0, 0, 0}, 0, 1.6f}, SledPose{"Downhill", {25, 0, 0}, 0, 1.6f},
-                      SledPose{"Uphill", {-20, 0, 0}, 0, 1.6f}, SledPose{"LeanLeft", {10, 0, 0}, -26, 1.6f},
-                      SledPose{"LeanRight", {10, 30, 0}, 26, 1.6f}, SledPose{"Banked", {15, -60, 20}, 12, 1.6f},
-                      SledPose{"ShortSled", {0, 90, 0}, 0, 1.0f}, SledPose{"LongSled", {30, 180, -10}, -15, 2.4f}),
-    [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(SledPoses, LimbIK,
+                         ::testing::Values(SledPose{"Level", {0, 0, 0}, 0, 1.6f}, SledPose{"Downhill", {25, 0, 0}, 0, 1.6f},
+                                           SledPose{"Uphill", {-20, 0, 0}, 0, 1.6f}, SledPose{"LeanLeft", {10, 0, 0}, -26, 1.6f},
+                                           SledPose{"LeanRight", {10, 30, 0}, 26, 1.6f},
+                                           SledPose{"Banked", {15, -60, 20}, 12, 1.6f},
+                                           SledPose{"ShortSled", {0, 90, 0}, 0, 1.0f},
+                                           SledPose{"LongSled", {30, 180, -10}, -15, 2.4f}),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST(LimbIK, TheWeightsFadeOverHalfASecondAndTwiceTheSameAskStartsOneFade) {
     RiderOnSled r;
@@ -171,7 +171,8 @@ TEST(RagdollTest, ACrashTumblesDownASlopeAndStandsUpAfterwards) {
     EXPECT_GT(hips.z - start.z, 5.0f) << "the body slid down the slope";
     // Joints hold: the head stays by the chest, the feet by the hips.
     using namespace RiderBones;
-    EXPECT_LT(glm::length(r.rider.bones[Head]->GetTransform().Position() - r.rider.bones[Chest]->GetTransform().Position()), 0.3f);
+    EXPECT_LT(glm::length(r.rider.bones[Head]->GetTransform().Position() - r.rider.bones[Chest]->GetTransform().Position()),
+              0.3f);
     EXPECT_LT(glm::length(r.rider.bones[ShinL]->GetTransform().Position() - hips), 0.45f);
 
     bool called = false;
@@ -258,8 +259,10 @@ TEST(RiderModels, EveryRendererIsSkinnedOrRigidAndThePaletteFollowsTheBones) {
     r.rider.bones[RiderBones::ForearmL]->GetTransform().SetLocalRotation(Engine::Math::EulerDegrees({-90, 0, 0}));
     palette.clear();
     body->BonePalette(palette);
-    const Vector3 hand = Vector3(palette[RiderBones::HandL] * Engine::Vector4(body->GetTransform().InverseTransformPoint(
-                                                                  r.rider.bones[RiderBones::HandL]->GetTransform().Position()), 1));
+    const Vector3 hand = Vector3(
+        palette[RiderBones::HandL] *
+        Engine::Vector4(body->GetTransform().InverseTransformPoint(r.rider.bones[RiderBones::HandL]->GetTransform().Position()),
+                        1));
     (void)hand;
     EXPECT_GT(glm::length(Vector3(palette[RiderBones::HandL][3])), 0.1f) << "the hand moved with its forearm";
 }

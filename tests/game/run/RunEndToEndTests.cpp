@@ -19,7 +19,8 @@ namespace {
 struct StateLog {
     std::vector<GameState> states;
     StateLog() {
-        heard = EventBus<GameStateChangedEvent>::Register(this, [this](const GameStateChangedEvent& e) { states.push_back(e.state); });
+        heard = EventBus<GameStateChangedEvent>::Register(this,
+                                                          [this](const GameStateChangedEvent& e) { states.push_back(e.state); });
     }
     Engine::Connection heard;
 };
@@ -77,7 +78,6 @@ TEST(RunEndToEnd, TenScriptedRunsEndInTheSameStateTwice) {
     EXPECT_NE(first.back().find("simulated"), std::string::npos);
 }
 
-
 namespace {
 // One full-pull launch straight down the first hill; the distance and the ride's ground changes.
 struct Ride {
@@ -113,7 +113,8 @@ TEST(RunEndToEnd, StrongerUpgradesReachVisiblyFurtherOnASteadyRide) {
     const Ride first = RideWithUpgrades(1);
     const Ride strong = RideWithUpgrades(11);
     EXPECT_GT(first.distance, 120.0f) << "the first launch reaches the first kicker";
-    std::printf("rides: %.1f m and %.1f m (%d, %d ground changes)\n", first.distance, strong.distance, first.groundChanges, strong.groundChanges);
+    std::printf("rides: %.1f m and %.1f m (%d, %d ground changes)\n", first.distance, strong.distance, first.groundChanges,
+                strong.groundChanges);
     EXPECT_GT(strong.distance, first.distance + 50.0f);
     for (const Ride& ride : {first, strong}) {
         EXPECT_FALSE(ride.crashed);

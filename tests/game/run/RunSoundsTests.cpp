@@ -71,8 +71,8 @@ TEST_F(SlideLoopTest, PitchAndVolumeFollowSpeedThroughTheDevice) {
         float speed, pitch, volume;
     };
     // Pitch from 0.8 at rest to 1.4 at 100 m/s; volume speed / 50 up to 0.5.
-    const Case cases[] = {{0, 0.8f, 0}, {10, 0.86f, 0.2f}, {25, 0.95f, 0.5f}, {50, 1.1f, 0.5f}, {100, 1.4f, 0.5f},
-                          {140, 1.4f, 0.5f}};
+    const Case cases[] = {{0, 0.8f, 0},     {10, 0.86f, 0.2f}, {25, 0.95f, 0.5f},
+                          {50, 1.1f, 0.5f}, {100, 1.4f, 0.5f}, {140, 1.4f, 0.5f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speed);
         sounds->UpdateLoops(true, c.speed, 0, 1.0f / 60);
@@ -209,7 +209,6 @@ TEST_F(AirSoundTest, LongFlightsCheerAfterADelayShortOnesNeverWithinTheCooldown)
     world.Frames(2);
     EXPECT_EQ(air->LastStarted(), before);
     EXPECT_FALSE(air->HasPendingStart());
-
 }
 
 TEST_F(AirSoundTest, ThreeSecondFlightsCheerAboutHalfTheTime) {

@@ -27,8 +27,7 @@ class StoreFolder {
 public:
     StoreFolder() {
         std::random_device rd;
-        _path = std::filesystem::temp_directory_path() /
-                ("brindlehop-run-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+        _path = std::filesystem::temp_directory_path() / ("brindlehop-run-" + std::to_string(rd()) + "-" + std::to_string(rd()));
         std::filesystem::create_directories(_path);
         Frostmere::LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(_path / "prefs.sqlite"));
     }

@@ -26,7 +26,8 @@ protected:
     std::vector<Engine::Connection> heard;
 
     void SetUp() override {
-        heard.push_back(EventBus<SlingshotLaunchedEvent>::Register(this, [this](const SlingshotLaunchedEvent& e) { launches.push_back(e); }));
+        heard.push_back(
+            EventBus<SlingshotLaunchedEvent>::Register(this, [this](const SlingshotLaunchedEvent& e) { launches.push_back(e); }));
         heard.push_back(EventBus<SlingshotLaunchForceChangedEvent>::Register(
             this, [this](const SlingshotLaunchForceChangedEvent& e) { pulls.push_back(e.launchForce); }));
         SlingshotController::Settings settings;
@@ -94,12 +95,9 @@ TEST_F(SlingshotTest, TicketsAreCheckedAndSpentWhileTheFeatureIsActive) {
         bool success;
         int spent;
     } cases[] = {
-        {"feature off", false, false, 3, 0, 1, true, 0},
-        {"multiplier 3 of 5", true, false, 3, 5, 3, true, 3},
-        {"first attempt free", true, false, 0, 1, 1, true, 0},
-        {"event level", true, true, 3, 1, 1, true, 1},
-        {"no tickets", true, false, 3, 0, 1, false, 0},
-        {"no tickets, first attempt", true, false, 0, 0, 1, false, 0},
+        {"feature off", false, false, 3, 0, 1, true, 0},       {"multiplier 3 of 5", true, false, 3, 5, 3, true, 3},
+        {"first attempt free", true, false, 0, 1, 1, true, 0}, {"event level", true, true, 3, 1, 1, true, 1},
+        {"no tickets", true, false, 3, 0, 1, false, 0},        {"no tickets, first attempt", true, false, 0, 0, 1, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

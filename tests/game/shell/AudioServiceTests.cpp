@@ -46,9 +46,7 @@ float Decibels(Engine::AudioMixer& mixer, const char* parameter) {
 
 class AudioServicesTest : public ::testing::Test {
 protected:
-    AudioServicesTest() {
-        scene.GetRuntime().Scenes().SetActiveScene(scene);
-    }
+    AudioServicesTest() { scene.GetRuntime().Scenes().SetActiveScene(scene); }
     void Frames(int count, double dt = 0.05) {
         for (int i = 0; i < count; ++i) runtime.Frame(dt);
     }

@@ -52,14 +52,13 @@ std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
 
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Version 2, count 258, done, ratio -0.5, stamp 2^40 + 1, name "Été".
-const std::vector<std::uint8_t> SampleBytes = {0x02, 0x02, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xBF,
-                                               0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x05, 0xC3,
-                                               0x89, 0x74, 0xC3, 0xA9};
+const std::vector<std::uint8_t> SampleBytes = {0x02, 0x02, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xBF, 0x01, 0x00,
+                                               0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x05, 0xC3, 0x89, 0x74, 0xC3, 0xA9};
 
 } // namespace
 
@@ -201,22 +200,28 @@ TEST(BinaryRecord, DamagedRecordsFallBackToThePreviousCopyThenToDefaultsOnceLogg
     };
     const std::vector<Case> cases = {
         {"three flipped bytes", [](const Path& c, const Path&) { FlipByte(c, 5), FlipByte(c, 9), FlipByte(c, 14); }, 1},
-        {"a state byte set back", [](const Path& c, const Path&) {
+        {"a state byte set back",
+         [](const Path& c, const Path&) {
              auto bytes = FileBytes(c);
              bytes[4 + 1] = 7; // the count's low byte, inside the frame: 2 -> 7
              WriteFileBytes(c, bytes);
-         }, 1},
+         },
+         1},
         {"cut to nothing", [](const Path& c, const Path&) { WriteFileBytes(c, {}); }, 1},
-        {"a folder in its place", [](const Path& c, const Path&) {
+        {"a folder in its place",
+         [](const Path& c, const Path&) {
              std::filesystem::remove(c);
              std::filesystem::create_directories(c / "inner");
-         }, 1},
+         },
+         1},
         {"missing, its previous copy there", [](const Path& c, const Path&) { std::filesystem::remove(c); }, 1},
         {"both copies flipped", [](const Path& c, const Path& p) { FlipByte(c, 6), FlipByte(p, 6); }, 0},
-        {"both copies folders", [](const Path& c, const Path& p) {
+        {"both copies folders",
+         [](const Path& c, const Path& p) {
              std::filesystem::remove(c), std::filesystem::remove(p);
              std::filesystem::create_directories(c), std::filesystem::create_directories(p);
-         }, 0},
+         },
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -54,8 +54,7 @@ TEST(DailyResetClock, WeeksStartOnMondayAtMidnight) {
         {At(2024, 3, 17, 23, 0), At(2024, 3, 11)}, // Sunday
         {At(2024, 3, 11, 0, 0), At(2024, 3, 11)},  // Monday midnight
         {At(2024, 3, 11, 7, 0), At(2024, 3, 11)},  // before the daily reset, same week
-        {At(2024, 3, 10, 23, 59, 59), At(2024, 3, 4)},
-        {At(2025, 1, 1, 12, 0), At(2024, 12, 30)}, // across the new year
+        {At(2024, 3, 10, 23, 59, 59), At(2024, 3, 4)}, {At(2025, 1, 1, 12, 0), At(2024, 12, 30)}, // across the new year
     };
     DailyResetClock clock;
     for (const auto& c : cases) {
@@ -162,8 +161,8 @@ TEST(DateTime, RoundTripTextAndCalendar) {
     EXPECT_EQ(parsed->Kind(), DateTimeKind::Utc);
     EXPECT_EQ(DateTime::ParseRoundTrip("2024-03-10T10:30:00+02:30"), utc);
     EXPECT_EQ(DateTime::ParseRoundTrip("2024-03-10")->Kind(), DateTimeKind::Unspecified);
-    for (const char* bad : {"", "2024-02-30", "2024-03-10T25:00:00Z", "2024-03-10T08:00:00.Z", "garbage",
-                            "2024-03-10T08:00:00+99:00"})
+    for (const char* bad :
+         {"", "2024-02-30", "2024-03-10T25:00:00Z", "2024-03-10T08:00:00.Z", "garbage", "2024-03-10T08:00:00+99:00"})
         EXPECT_FALSE(DateTime::ParseRoundTrip(bad)) << bad;
     EXPECT_EQ(DateTime::FromUnixSeconds(0)->Ticks(), DateTime::UnixEpochTicks);
     EXPECT_FALSE(DateTime::FromUnixSeconds(253402300800));

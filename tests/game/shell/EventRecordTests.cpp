@@ -24,8 +24,8 @@ TEST(EventRecordTest, ScoresAreNeverNegativeAndTheBestShareStaysInRange) {
         float expected01;
     };
     const Case cases[] = {
-        {-3.0f, 100.0f, 0.0f, 0.0f}, {250.0f, 100.0f, 250.0f, 1.0f}, {25.0f, 100.0f, 25.0f, 0.25f},
-        {50.0f, 0.0f, 50.0f, 0.0f}, // a level without length must not divide by zero
+        {-3.0f, 100.0f, 0.0f, 0.0f},   {250.0f, 100.0f, 250.0f, 1.0f},
+        {25.0f, 100.0f, 25.0f, 0.25f}, {50.0f, 0.0f, 50.0f, 0.0f}, // a level without length must not divide by zero
         {50.0f, -10.0f, 50.0f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -65,9 +65,8 @@ TEST(EventRecordTest, LevelInfoReadsItsVersionLeniently) {
         const char* expected;
     };
     const Case cases[] = {
-        {"1.9.3", "1.9.3"}, {" 2.0 ", "2.0"}, {"1.2.3.4", "1.2.3.4"}, {"", "0.0.0.0"},      {"1", "0.0.0.0"},
-        {"1.2.3.4.5", "0.0.0.0"}, {"1.-2", "0.0.0.0"}, {"a.b", "0.0.0.0"}, {"1..2", "0.0.0.0"},
-        {"99999999999.1", "0.0.0.0"},
+        {"1.9.3", "1.9.3"},       {" 2.0 ", "2.0"},    {"1.2.3.4", "1.2.3.4"}, {"", "0.0.0.0"},     {"1", "0.0.0.0"},
+        {"1.2.3.4.5", "0.0.0.0"}, {"1.-2", "0.0.0.0"}, {"a.b", "0.0.0.0"},     {"1..2", "0.0.0.0"}, {"99999999999.1", "0.0.0.0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LevelInfo(0, 7, "Hill", c.text).AddedInVersion.ToString(), c.expected) << '"' << c.text << '"';

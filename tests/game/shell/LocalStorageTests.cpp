@@ -68,8 +68,13 @@ TEST(LocalStorage, UnreadableDateTextsReadAsAbsent) {
     ShellTest::TempStorage storage;
     Engine::Log::ResetOnce();
     Engine::LogCapture log;
-    const char* texts[] = {"", "no bar here", "10/03/2024|08:00:00", "Monday, 10 March 2024|08:00:00",
-                           "Sunday, 10 Mars 2024|08:00:00", "Sunday, 10 March 2024|8:00", "|"};
+    const char* texts[] = {"",
+                           "no bar here",
+                           "10/03/2024|08:00:00",
+                           "Monday, 10 March 2024|08:00:00",
+                           "Sunday, 10 Mars 2024|08:00:00",
+                           "Sunday, 10 March 2024|8:00",
+                           "|"};
     for (const char* text : texts) {
         LocalStorage::SetString("date", text);
         DateTime value = DateTime::FromParts(2000, 1, 1);

@@ -62,8 +62,7 @@ TEST(PrefsInt, SilentGrantThenUpdateCountsFromTheShownValue) {
     EXPECT_TRUE(coins.calls.empty());
 
     coins.SetValue(3, false, true);
-    EXPECT_EQ(coins.calls,
-              (std::vector<std::string>{"OnValueChanged 0", "OnUpdated 3 1", "OnDecrease 3 1", "OnDecreased 3 1"}));
+    EXPECT_EQ(coins.calls, (std::vector<std::string>{"OnValueChanged 0", "OnUpdated 3 1", "OnDecrease 3 1", "OnDecreased 3 1"}));
 }
 
 TEST(PrefsInt, NegativeValuesAreHeldAsTheLargestInt) {

@@ -47,22 +47,10 @@ TEST(DefaultServerTimeFetcher, ParsesTheBodyOrGivesNone) {
         std::optional<std::int64_t> epoch;
     };
     const Case cases[] = {
-        {"1710057600", 1710057600},
-        {"1710057600.9\n", 1710057600},
-        {"  +1.7e9 \r\n", 1700000000},
-        {"0", 0},
-        {"253402300799", 253402300799},
-        {"253402300800", std::nullopt},
-        {"-5", std::nullopt},
-        {"", std::nullopt},
-        {"abc", std::nullopt},
-        {"12abc", std::nullopt},
-        {"inf", std::nullopt},
-        {"nan", std::nullopt},
-        {"1e300", std::nullopt},
-        {"0x10", std::nullopt},
-        {"1,5", std::nullopt},
-        {"++1", std::nullopt},
+        {"1710057600", 1710057600},     {"1710057600.9\n", 1710057600}, {"  +1.7e9 \r\n", 1700000000}, {"0", 0},
+        {"253402300799", 253402300799}, {"253402300800", std::nullopt}, {"-5", std::nullopt},          {"", std::nullopt},
+        {"abc", std::nullopt},          {"12abc", std::nullopt},        {"inf", std::nullopt},         {"nan", std::nullopt},
+        {"1e300", std::nullopt},        {"0x10", std::nullopt},         {"1,5", std::nullopt},         {"++1", std::nullopt},
         {"<html>", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(DefaultServerTimeFetcher::TryParseEpoch(c.body), c.epoch) << c.body;

@@ -159,7 +159,13 @@ TEST(ShellServicesSetupTest, TheHookGroupsBringUpAudioSettingsAndUnits) {
     display.rates = {120.0};
 
     std::function<void(std::string)> answerCountry;
-    ConfigureShellServices({&runtime, &audio, &tweens, &display, BRINDLE_TEST_CONTENT_DIR, {}, {},
+    ConfigureShellServices({&runtime,
+                            &audio,
+                            &tweens,
+                            &display,
+                            BRINDLE_TEST_CONTENT_DIR,
+                            {},
+                            {},
                             [] { return std::string("US"); },
                             [&](std::function<void(std::string)> answer) { answerCountry = std::move(answer); }});
     StartupHooks::Run(StartupHookGroup::SubsystemRegistration);

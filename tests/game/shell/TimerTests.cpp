@@ -22,9 +22,7 @@ namespace {
 
 class Timers : public ::testing::Test {
 protected:
-    Timers() : clock(DateTime::FromParts(2024, 3, 10, 12, 0, 0)) {
-        GameTime::Reload();
-    }
+    Timers() : clock(DateTime::FromParts(2024, 3, 10, 12, 0, 0)) { GameTime::Reload(); }
     ~Timers() override {
         timers.Drop();
         GameTime::Reload();
@@ -238,8 +236,8 @@ TEST(TimersFile, EncodingIsByteExactAndRejectsDamage) {
     t.targetDateTime = DateTime(0x0102, DateTimeKind::Utc);
     t.isCompleted = true;
     const auto bytes = TimersFile::Encode({&t, 1});
-    const std::vector<std::uint8_t> body = {'B', 'H', 'T', 'M', 1, 1, 0, 0, 0, 1, 'k', 1, 0, 0, 0, 0, 0, 0,
-                                            0, 2, 0, 0, 0, 0x40, 0x02, 0x01, 0, 0, 0, 0, 0, 0, 1, 1, 0};
+    const std::vector<std::uint8_t> body = {'B', 'H', 'T', 'M', 1, 1,    0,    0,    0, 1, 'k', 1, 0, 0, 0, 0, 0, 0,
+                                            0,   2,   0,   0,   0, 0x40, 0x02, 0x01, 0, 0, 0,   0, 0, 0, 1, 1, 0};
     ASSERT_EQ(bytes.size(), body.size() + 4);
     EXPECT_TRUE(std::equal(body.begin(), body.end(), bytes.begin()));
 
@@ -249,8 +247,7 @@ TEST(TimersFile, EncodingIsByteExactAndRejectsDamage) {
     EXPECT_EQ((*decoded)[0].targetDateTime.Kind(), DateTimeKind::Utc);
     EXPECT_TRUE((*decoded)[0].isCompleted);
 
-    for (std::size_t cut = 0; cut < bytes.size(); ++cut)
-        EXPECT_FALSE(TimersFile::Decode(std::span(bytes).first(cut))) << cut;
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) EXPECT_FALSE(TimersFile::Decode(std::span(bytes).first(cut))) << cut;
     auto flipped = bytes;
     flipped[20] ^= 0x10;
     EXPECT_FALSE(TimersFile::Decode(flipped));

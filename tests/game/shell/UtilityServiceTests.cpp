@@ -156,8 +156,8 @@ TEST(TerrainExtensionsTest, WeightOfTheTexelUnderAPosition) {
         int layer;
         float weight;
     } cases[] = {
-        {{100, 0, 200}, 0, 0}, {{129.9f, 0, 200}, 0, 2}, {{139.9f, 0, 219.9f}, 1, 1}, {{110, 0, 215}, 3, 0.75f},
-        {{500, 0, 500}, 0, 3},  // off the terrain: the edge texel
+        {{100, 0, 200}, 0, 0},     {{129.9f, 0, 200}, 0, 2}, {{139.9f, 0, 219.9f}, 1, 1},
+        {{110, 0, 215}, 3, 0.75f}, {{500, 0, 500}, 0, 3},  // off the terrain: the edge texel
         {{110, 0, 205}, 4, 0},  // no such layer
     };
     for (const auto& c : cases)
@@ -250,7 +250,8 @@ TEST_F(RuntimeTest, InputManagerTurnsThePlayerActionsIntoEvents) {
     auto onJumpPressed = manager.JumpPressed.Add([&](bool on) { heard.push_back(on ? "jump" : "jump up"); });
     auto onBoostPressed = manager.OnBoostPressed.Add([&](bool on) { heard.push_back(on ? "boost" : "boost up"); });
     auto onStickPressed = manager.OnStickPressed.Add([&](bool on) { heard.push_back(on ? "stick" : "stick up"); });
-    auto onStickMoved = manager.OnStickMoved.Add([&](Engine::Vector2 v) { heard.push_back(v == Engine::Vector2(0) ? "zero" : "moved"); });
+    auto onStickMoved = manager.OnStickMoved.Add(
+        [&](Engine::Vector2 v) { heard.push_back(v == Engine::Vector2(0) ? "zero" : "moved"); });
 
     input.Scripted().SetButton("Player/Jump", true);
     input.Scripted().Set("Player/Move", {1, 0});

@@ -11,21 +11,19 @@ using namespace std::chrono_literals;
 
 TEST(ExtensionsTest, FormatIdleNumber) {
     const std::pair<int, const char*> cases[] = {
-        {-12345, "-12345"}, {0, "0"},         {9999, "9999"},          {10000, "10K"},  {12345, "12.3K"},
-        {12350, "12.4K"},   {999999, "1000K"}, {1500000, "1.5M"},       {2000000000, "2B"},
-        {2147483647, "2.1B"},
+        {-12345, "-12345"}, {0, "0"},          {9999, "9999"},    {10000, "10K"},     {12345, "12.3K"},
+        {12350, "12.4K"},   {999999, "1000K"}, {1500000, "1.5M"}, {2000000000, "2B"}, {2147483647, "2.1B"},
     };
     for (auto [number, text] : cases) EXPECT_EQ(Extensions::FormatIdleNumber(number), text) << number;
 }
 
 TEST(ExtensionsTest, GrowthFormulas) {
-    const std::pair<int, float> cubic[] = {{1, 1.0f}, {2, 1.1f}, {3, 1.2f}, {4, 1.3f}, {5, 1.4f},
-                                           {6, 2.0f}, {7, 2.2f}, {11, 4.0f}};
+    const std::pair<int, float> cubic[] = {{1, 1.0f}, {2, 1.1f}, {3, 1.2f}, {4, 1.3f},
+                                           {5, 1.4f}, {6, 2.0f}, {7, 2.2f}, {11, 4.0f}};
     for (auto [level, value] : cubic) EXPECT_FLOAT_EQ(Extensions::CalculateCubicGrowth(level), value) << level;
 
     const std::pair<int, float> parted[] = {{1, 0.0f}, {2, 2.0f}, {6, 10.0f}, {7, 12.0f}};
-    for (auto [level, value] : parted)
-        EXPECT_FLOAT_EQ(Extensions::CalculatePartedLinearGrowth(level), value) << level;
+    for (auto [level, value] : parted) EXPECT_FLOAT_EQ(Extensions::CalculatePartedLinearGrowth(level), value) << level;
     EXPECT_FLOAT_EQ(Extensions::CalculatePartedLinearGrowth(3, 10, 0), 0.0f); // no cycle, no crash
 
     EXPECT_FLOAT_EQ(Extensions::LinearGrowthWithDegradation(0, 3.0f), 3.0f);

@@ -29,4 +29,3 @@ struct InstantAdverts final : Engine::IAdvertService {
     }
     Engine::Connection OnRewardedReadyChanged(std::function<void(bool)> l) override { return ready.Add(std::move(l)); }
 };
-

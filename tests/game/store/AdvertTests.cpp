@@ -73,7 +73,8 @@ struct Inters {
     int sled = 1;
     bool perk = false, noAds = false;
     bool menuTurnFree = true; // the menu's visit has not had its popup
-    InterstitialAdsService service{adverts, volume.Fn(),
+    InterstitialAdsService service{adverts,
+                                   volume.Fn(),
                                    {[this] { return config; }, [this] { return sled; }, [this] { return perk; },
                                     [this] { return noAds; }, [this] { return menuTurnFree; }}};
     Inters() { service.Initialize(); }
@@ -170,10 +171,13 @@ TEST(Interstitials, SwitchesAndThresholdsReadFromTheEconomyData) {
     const Case cases[] = {
         {"as shipped", {}, shipped, {3, 2, 2, 0, true, false}},
         {"remote overrides",
-         {{"Economy_inters_runs_period_value", "5"}, {"Economy_inters_show_chest_value", "false"}, {"Economy_inters_no_conditions_value", "true"}},
+         {{"Economy_inters_runs_period_value", "5"},
+          {"Economy_inters_show_chest_value", "false"},
+          {"Economy_inters_no_conditions_value", "true"}},
          shipped,
          {5, 2, 2, 0, false, true}},
-        {"broken thresholds keep the designer's", {{"Economy_inters_runs_period_value", "-4"}, {"Economy_inters_level_threshold_value", "lots"}},
+        {"broken thresholds keep the designer's",
+         {{"Economy_inters_runs_period_value", "-4"}, {"Economy_inters_level_threshold_value", "lots"}},
          shipped,
          {3, 2, 2, 0, true, false}},
         {"rows missing", {}, "", {3, 2, 2, 0, false, false}},
@@ -208,7 +212,8 @@ TEST(Interstitials, SwitchesAndThresholdsReadFromTheEconomyData) {
     registry.Tick(0.0);
     InstantAdverts adverts;
     Volume volume;
-    InterstitialAdsService service{adverts, volume.Fn(), {[so = InterstitialAdsConfigSO{}] { return so.ToRuntimeConfig(); }, [] { return 0; }, {}, {}, {}}};
+    InterstitialAdsService service{
+        adverts, volume.Fn(), {[so = InterstitialAdsConfigSO{}] { return so.ToRuntimeConfig(); }, [] { return 0; }, {}, {}, {}}};
     service.Initialize();
     EventBus<RestartEvent>::Raise(RestartEvent(LevelStartType::New));
     service.Show(service.CreateShowRequest("run_finished"));

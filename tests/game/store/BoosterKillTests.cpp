@@ -48,7 +48,10 @@ struct Screen final : Runtime::Features::Rewards::IRewardScreen {
     void Show(Runtime::Features::Rewards::RewardScreenRequest) override {}
 };
 struct NoFlights final : Runtime::Features::Rewards::IRewardFlyUpFade {
-    void Play(const std::vector<Runtime::Features::Rewards::RewardEntry>&, const Runtime::Features::Rewards::FlyUpRequest&, std::function<void(bool)> done) override { done(true); }
+    void Play(const std::vector<Runtime::Features::Rewards::RewardEntry>&, const Runtime::Features::Rewards::FlyUpRequest&,
+              std::function<void(bool)> done) override {
+        done(true);
+    }
 };
 struct NoPopup final : IConsumableBoosterPopup {
     void ShowOffer(IAPProductData&) override {}
@@ -83,7 +86,8 @@ struct BoosterShop : Shop {
         config._doubleBoosterProduct = dynamic_cast<ConsumableBoosterProductData*>(&Product(Booster));
         config._boosterUpgrade = road.upgrade.get();
         boosterService = std::make_unique<ConsumableBoosterService>(perks, config);
-        controller = std::make_unique<ConsumableBoosterController>(config, ConsumableBoosterPriceSet::Authored(), *boosterService, popup, granter);
+        controller = std::make_unique<ConsumableBoosterController>(config, ConsumableBoosterPriceSet::Authored(), *boosterService,
+                                                                   popup, granter);
         controller->Initialize();
         autoTriple = std::make_unique<Store::AutoTripleCoinsOfferController>(
             slots, *boosterService, granter, dynamic_cast<Store::PerkProductData*>(&Product("auto_triple_coins")),

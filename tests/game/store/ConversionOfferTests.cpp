@@ -64,7 +64,10 @@ struct RewardScreen final : Runtime::Features::Rewards::IRewardScreen {
     void Show(Runtime::Features::Rewards::RewardScreenRequest request) override { shown.push_back(std::move(request)); }
 };
 struct NoFlights final : Runtime::Features::Rewards::IRewardFlyUpFade {
-    void Play(const std::vector<Runtime::Features::Rewards::RewardEntry>&, const Runtime::Features::Rewards::FlyUpRequest&, std::function<void(bool)> done) override { done(true); }
+    void Play(const std::vector<Runtime::Features::Rewards::RewardEntry>&, const Runtime::Features::Rewards::FlyUpRequest&,
+              std::function<void(bool)> done) override {
+        done(true);
+    }
 };
 
 struct BoosterPopup final : IConsumableBoosterPopup {
@@ -95,9 +98,12 @@ struct DoubleBoosterOffer : ::testing::Test {
     BoosterPopup popup;
 
     DoubleBoosterOffer() {
-        config._lookUp = [this](const std::string& id) -> const nlohmann::json* { return id == "DoubleBooster" ? &remote : nullptr; };
+        config._lookUp = [this](const std::string& id) -> const nlohmann::json* {
+            return id == "DoubleBooster" ? &remote : nullptr;
+        };
         config._legacyBoosterProduct = &shop.Product("double_rocket_booster");
-        config._doubleBoosterProduct = dynamic_cast<ConsumableBoosterProductData*>(&shop.Product("double_rocket_booster_consumable"));
+        config._doubleBoosterProduct = dynamic_cast<ConsumableBoosterProductData*>(
+            &shop.Product("double_rocket_booster_consumable"));
         config._bundleProduct = dynamic_cast<ConsumableBoosterProductData*>(&shop.Product("double_rocket_booster_bundle"));
         config._boosterUpgrade = shop.road.upgrade.get();
         popup.buy = [this](IAPProductData& p) { shop.service.Purchase(p, {}); };
@@ -201,11 +207,13 @@ TEST_F(DoubleBoosterOffer, WithTheConsumableVariantTheAutoTripleBlockHidesAndIts
     ConsumableBoosterService service(perks, config);
     Store::ShopBlockSlots slots;
     auto& autoTriple = dynamic_cast<Store::PerkProductData&>(shop.Product("auto_triple_coins"));
-    Store::AutoTripleCoinsOfferController offer(slots, service, granter, &autoTriple, [] {
-        Store::ShopBlockState s;
-        s.visible = true;
-        return s;
-    }, {});
+    Store::AutoTripleCoinsOfferController offer(slots, service, granter, &autoTriple,
+                                                [] {
+                                                    Store::ShopBlockState s;
+                                                    s.visible = true;
+                                                    return s;
+                                                },
+                                                {});
     offer.Start();
     ASSERT_EQ(slots.Source(Store::ShopBlockSlot::Perk), &offer);
     auto shown = [&] { return Store::ShopBlockSlots::ShowsBlock(slots.Source(Store::ShopBlockSlot::Perk)); };
@@ -244,10 +252,13 @@ TEST(DoubleBoosterRemoteData, AMissingOrBadRecordKeepsTheBoosterOffWithOneLogLin
     std::vector<std::string> lines;
     auto listen = Engine::Log::AddListener([&](Engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(config.ConsumableVariantEnabled());
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("NoSuchDataSet") != std::string::npos; }), 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("NoSuchDataSet") != std::string::npos; }),
+              1);
     // Members of the wrong kind keep their defaults; a non-object is no record.
     std::string problem;
-    auto data = ConsumableBoosterRemoteData::FromJson(nlohmann::json::parse(R"({"IsEnabled":"yes","PopupFrequency":-4,"BoosterDurationHours":6})"), &problem);
+    auto data = ConsumableBoosterRemoteData::FromJson(
+        nlohmann::json::parse(R"({"IsEnabled":"yes","PopupFrequency":-4,"BoosterDurationHours":6})"), &problem);
     ASSERT_TRUE(data);
     EXPECT_FALSE(data->IsEnabled);
     EXPECT_EQ(data->PopupFrequency, 25);
@@ -262,7 +273,7 @@ TEST(LimitedOffer, TheCountdownShowsHoursFromAnHourOn) {
     struct Case {
         float seconds;
         const char* text;
-    } cases[] = {{0, "00:00"},     {-5, "00:00"},      {0.2f, "00:01"},     {59, "00:59"},        {299.2f, "05:00"},
+    } cases[] = {{0, "00:00"},    {-5, "00:00"},        {0.2f, "00:01"},   {59, "00:59"},       {299.2f, "05:00"},
                  {3599, "59:59"}, {3599.5f, "1:00:00"}, {3600, "1:00:00"}, {86399, "23:59:59"}, {172800, "48:00:00"}};
     for (const auto& c : cases) EXPECT_EQ(FormatOfferCountdown(c.seconds), c.text) << c.seconds;
 }
@@ -629,8 +640,10 @@ TEST(ShopBlocks, EachBlockShowsByItsRule) {
     for (const auto& c : cases) {
         service.variant = c.variant;
         service.ownsPermanent = c.owns;
-        EXPECT_EQ(Store::ShopBlockRules::ShowsConsumableBlock(booster, service, c.replaces), c.booster) << c.variant << c.owns << c.replaces;
-        EXPECT_EQ(Store::ShopBlockRules::ShowsConsumableBlock(autoTriple, service, c.replaces), c.other) << c.variant << c.owns << c.replaces;
+        EXPECT_EQ(Store::ShopBlockRules::ShowsConsumableBlock(booster, service, c.replaces), c.booster)
+            << c.variant << c.owns << c.replaces;
+        EXPECT_EQ(Store::ShopBlockRules::ShowsConsumableBlock(autoTriple, service, c.replaces), c.other)
+            << c.variant << c.owns << c.replaces;
     }
     // The permanent double booster: its offer on, the variant off, not owned.
     service.variant = false;

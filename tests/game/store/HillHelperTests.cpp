@@ -50,7 +50,8 @@ protected:
     ShellTest::TempStorage storage;
     Shop shop;
     FakePopup popup;
-    std::unique_ptr<HillHelperController> Controller(bool enabled, IHillHelperPopup* p, std::vector<std::string> candidates = {"starter_pack"}) {
+    std::unique_ptr<HillHelperController> Controller(bool enabled, IHillHelperPopup* p,
+                                                     std::vector<std::string> candidates = {"starter_pack"}) {
         auto c = std::make_unique<HillHelperController>(*shop.catalog, std::move(candidates), "hill_helper_pack", enabled, p);
         c->Start();
         return c;
@@ -127,8 +128,8 @@ struct Zone {
     DefaultRunLevel level;
     HillHelperTriggerZone* zone = nullptr;
     int fired = 0;
-    Engine::Connection heard = EventBus<HillHelperOfferTriggerActivation>::Register(
-        this, std::function<void()>([this] { ++fired; }));
+    Engine::Connection heard = EventBus<HillHelperOfferTriggerActivation>::Register(this,
+                                                                                    std::function<void()>([this] { ++fired; }));
     explicit Zone(int id, int threshold) {
         level.SetLoaded({{0, 0, 0}, 1000, {100, 200, 300}});
         auto& o = runtime.Scenes().CreateScene("Level").CreateObject("Zone");

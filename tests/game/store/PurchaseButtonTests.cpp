@@ -35,7 +35,8 @@ protected:
     Engine::GameObject* loading = nullptr;
     Engine::GameObject* available = nullptr;
     Engine::Connection heard = EventBus<CurrencyTransactionEvent>::Register(
-        this, std::function<void(const CurrencyTransactionEvent&)>([this](const CurrencyTransactionEvent& e) { spends.push_back(e); }));
+        this,
+        std::function<void(const CurrencyTransactionEvent&)>([this](const CurrencyTransactionEvent& e) { spends.push_back(e); }));
 
     void SetUp() override {
         auto& scene = runtime.Scenes().CreateScene("Game");

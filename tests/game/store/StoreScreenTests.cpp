@@ -412,7 +412,8 @@ TEST(StoreScreen, TheFestivalsBlocksSellTheBundleAndTheLane) {
     auto* list = game.scene->Find((bundleBlock + "/Rewards").c_str());
     ASSERT_NE(list, nullptr);
     std::vector<std::string> shownTexts; // each shown widget's texts, joined
-    const std::function<void(const Engine::GameObject&, std::string&)> texts = [&](const Engine::GameObject& o, std::string& out) {
+    const std::function<void(const Engine::GameObject&, std::string&)> texts = [&](const Engine::GameObject& o,
+                                                                                   std::string& out) {
         if (auto* t = o.GetComponent<Engine::Text>(); t && o.ActiveInHierarchy()) out += t->GetText() + "|";
         for (const auto& child : o.Children()) texts(*child, out);
     };
@@ -438,7 +439,8 @@ TEST(StoreScreen, TheFestivalsBlocksSellTheBundleAndTheLane) {
     // The player takes each screen the purchase brings: the rewards, then the bought item's window.
     const auto takeScreens = [&](const std::function<bool()>& done) {
         for (int i = 0; i < 900 && !done(); ++i) {
-            if (game.Shown("Rewards/Safe/ItemReveal/ItemPurchase/Close") && i % 30 == 29) game.Click("Rewards/Safe/ItemReveal/ItemPurchase/Close");
+            if (game.Shown("Rewards/Safe/ItemReveal/ItemPurchase/Close") && i % 30 == 29)
+                game.Click("Rewards/Safe/ItemReveal/ItemPurchase/Close");
             game.Frames(1);
         }
     };
@@ -523,7 +525,9 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
     blackFridayBlock.Setup(blackFriday);
     container.Resolve<Store::IAPStoreUI>().Relayout();
     game.Frames(2);
-    auto text = [&](const std::string& path) { return game.scene->Find((content + path).c_str())->GetComponent<Engine::Text>()->GetText(); };
+    auto text = [&](const std::string& path) {
+        return game.scene->Find((content + path).c_str())->GetComponent<Engine::Text>()->GetText();
+    };
     EXPECT_EQ(text("Block_black_friday/Cards"), "2/3 left");
     EXPECT_EQ(text("Block_black_friday/Discount"), std::to_string(blackFriday.BuyAllDiscountPercent));
     EXPECT_TRUE(shown("Block_black_friday/Discount"));
@@ -544,7 +548,6 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
     EXPECT_FALSE(shown("Block_perk"));
     attached.clear();
     game.Frames(2);
-
 
     // Without the consumable variant the permanent double booster has the block.
     using Runtime::Features::DoubleRocketBoosterConsumable::ConsumableBoosterConfig;
@@ -569,9 +572,11 @@ TEST(StoreScreen, EveryOffersBlockShowsInStepWithItsOffer) {
 class LateOfferFeature final : public GameFeature {
 public:
     void AddToGameScene(GameSceneBuilder& builder, LaunchContext&) override {
-        auto& view = builder.Shared<Store::ShopBlockKit>().OfferBlock("late_offer", UI::Palette::Gold, {Store::ShopSection::Specials, -75});
+        auto& view = builder.Shared<Store::ShopBlockKit>().OfferBlock("late_offer", UI::Palette::Gold,
+                                                                      {Store::ShopSection::Specials, -75});
         auto* entry = view.GetGameObject().GetComponent<Store::ShopBlockEntry>();
-        builder.Scope().AddSceneComponent([entry](Engine::ContainerBuilder& b) { b.RegisterInstance(*entry).As<Store::IShopBlock>(); });
+        builder.Scope().AddSceneComponent(
+            [entry](Engine::ContainerBuilder& b) { b.RegisterInstance(*entry).As<Store::IShopBlock>(); });
     }
 };
 
@@ -582,9 +587,12 @@ TEST(StoreScreen, AFeaturesBlockJoinsTheListAtItsRank) {
     game.Resolve<UI::UIManager>().OpenIAPStore(0, "shop");
     game.Frames(20);
     const std::string content = "Store/Window/Scroll/Content/";
-    auto at = [&](const char* name) { return Engine::RectTransform::Of(*game.scene->Find((content + name).c_str()))->AnchoredPosition(); };
+    auto at = [&](const char* name) {
+        return Engine::RectTransform::Of(*game.scene->Find((content + name).c_str()))->AnchoredPosition();
+    };
     // The coin rush's wide block, then the new one beside the Black Friday's, then the data set's rows.
-    for (const char* name : {"Block_coin_rush", "Block_late_offer", "Block_black_friday"}) game.scene->Find((content + name).c_str())->SetActive(true);
+    for (const char* name : {"Block_coin_rush", "Block_late_offer", "Block_black_friday"})
+        game.scene->Find((content + name).c_str())->SetActive(true);
     store.Relayout();
     EXPECT_GT(at("Block_coin_rush").y, at("Block_late_offer").y);
     EXPECT_EQ(at("Block_late_offer").y, at("Block_black_friday").y);
@@ -707,7 +715,8 @@ TEST(StoreScreen, TheLimitedOffersLastChanceFadesInOverItsLookAndAsksBeforeItGoe
     game.Frames(30);
     ASSERT_TRUE(game.Click(path + "/StoreReview/Tier2"));
     EXPECT_EQ(popup->Product(), medium);
-    EXPECT_EQ(popup->iapItemUI.buy->GetGameObject().FindChild("Face/Label")->GetComponent<Engine::Text>()->GetText(), medium->Price());
+    EXPECT_EQ(popup->iapItemUI.buy->GetGameObject().FindChild("Face/Label")->GetComponent<Engine::Text>()->GetText(),
+              medium->Price());
     ASSERT_TRUE(game.Click(path + "/Close"));
     game.Frames(30);
     EXPECT_FALSE(game.Shown(path.c_str())) << "the normal look closes at once";
@@ -721,7 +730,8 @@ TEST(StoreScreen, TheLimitedOffersLastChanceFadesInOverItsLookAndAsksBeforeItGoe
     game.Frames(70);
     auto* timer = button->GetGameObject().FindChild("Time/Value")->GetComponent<Engine::Text>();
     auto near = [](const Engine::Color& a, const Engine::Color& b) {
-        return std::abs(a.r - b.r) < 1e-3f && std::abs(a.g - b.g) < 1e-3f && std::abs(a.b - b.b) < 1e-3f && std::abs(a.a - b.a) < 1e-3f;
+        return std::abs(a.r - b.r) < 1e-3f && std::abs(a.g - b.g) < 1e-3f && std::abs(a.b - b.b) < 1e-3f &&
+               std::abs(a.a - b.a) < 1e-3f;
     };
     EXPECT_TRUE(near(timer->GetColor(), button->textDefaultColor));
     button->HighlightLowTimeLeft(true, false);

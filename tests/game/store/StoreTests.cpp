@@ -212,7 +212,7 @@ TEST(ProductRules, DiscountStepsAndPerkLabels) {
         double price, reference;
         int step, expected;
     };
-    const Case cases[] = {{4.99, 9.99, 10, 50}, {5.5, 10, 10, 50}, {10, 10, 10, 0}, {11, 10, 10, 0},
+    const Case cases[] = {{4.99, 9.99, 10, 50}, {5.5, 10, 10, 50}, {10, 10, 10, 0},    {11, 10, 10, 0},
                           {5, 10, 0, 0},        {0, 10, 10, 0},    {1.99, 2.99, 5, 35}};
     for (const auto& c : cases)
         EXPECT_EQ(ReferencePriceDiscount::StepPercent(c.price, c.reference, c.step), c.expected) << c.price << " " << c.reference;

@@ -38,8 +38,8 @@ std::vector<std::uint8_t> Bytes(const T& record) {
 }
 
 json Row(const char* id, const char* kind, int target, const char* reward, const char* count, const char* condition = "") {
-    return {{"Id", id}, {"Description", "Do {0}"}, {"TaskType", kind}, {"SatisfyValue", target},
-            {"RewardId", reward}, {"RewardCount", count}, {"Condition", condition}};
+    return {{"Id", id},           {"Description", "Do {0}"}, {"TaskType", kind},      {"SatisfyValue", target},
+            {"RewardId", reward}, {"RewardCount", count},    {"Condition", condition}};
 }
 
 json Round(int day, std::vector<std::string> ids, const char* reward, int count) {
@@ -48,13 +48,14 @@ json Round(int day, std::vector<std::string> ids, const char* reward, int count)
 
 // Two days: the first with three rounds (the first paying 100 coins), the second with one.
 json Document() {
-    return {{"Tasks",
-             {Row("a_coins", "collect_coins", 50, "coins", "30"), Row("a_jump", "ramp_jumps", 2, "gems", "2"),
-              Row("b_coins", "collect_coins", 100, "coins", "20 + 10 * playerLevel"), Row("b_chest", "open_chest", 1, "chest", "1"),
-              Row("b_late", "ramp_jumps", 1, "coins", "5", "playerLevel >= 10"), Row("c_flag", "touch_flag", 1, "tickets", "1")}},
-            {"Rounds",
-             {Round(1, {"a_coins", "a_jump"}, "coins", 100), Round(1, {"b_coins", "b_chest", "b_late"}, "gems", 0),
-              Round(1, {"a_jump"}, "coins", 0), Round(2, {"c_flag"}, "coins", 10)}}};
+    return {
+        {"Tasks",
+         {Row("a_coins", "collect_coins", 50, "coins", "30"), Row("a_jump", "ramp_jumps", 2, "gems", "2"),
+          Row("b_coins", "collect_coins", 100, "coins", "20 + 10 * playerLevel"), Row("b_chest", "open_chest", 1, "chest", "1"),
+          Row("b_late", "ramp_jumps", 1, "coins", "5", "playerLevel >= 10"), Row("c_flag", "touch_flag", 1, "tickets", "1")}},
+        {"Rounds",
+         {Round(1, {"a_coins", "a_jump"}, "coins", 100), Round(1, {"b_coins", "b_chest", "b_late"}, "gems", 0),
+          Round(1, {"a_jump"}, "coins", 0), Round(2, {"c_flag"}, "coins", 10)}}};
 }
 
 struct Daily : ::testing::Test {
@@ -91,7 +92,8 @@ struct Daily : ::testing::Test {
     }
     void Coins(int n) {
         for (int i = 0; i < n; ++i)
-            EventBus<CurrencyCollectableCollectedEvent>::Raise(CurrencyCollectableCollectedEvent(&wallet.coins, 1, false, nullptr));
+            EventBus<CurrencyCollectableCollectedEvent>::Raise(
+                CurrencyCollectableCollectedEvent(&wallet.coins, 1, false, nullptr));
     }
     std::vector<std::string> Ids() const {
         std::vector<std::string> ids;
@@ -334,8 +336,8 @@ TEST_F(Daily, OlderSavesMigrate) {
     LocalStorage::SetDateTime(LegacyDailyKeys::DAY_INDEX_DATE_KEY, DateTime::FromParts(2026, 3, 10, 8, 30));
     std::filesystem::create_directories(Binary::DefaultPath());
     auto v1 = Golden("daily_v1.bin");
-    std::ofstream(Binary::PathOf("daily"), std::ios::binary).write(reinterpret_cast<const char*>(v1.data()),
-                                                                    static_cast<std::streamsize>(v1.size()));
+    std::ofstream(Binary::PathOf("daily"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(v1.data()), static_cast<std::streamsize>(v1.size()));
     Start();
     EXPECT_EQ(manager->SaveModel().CurrentDayIndex(), 3);
     EXPECT_EQ(manager->DayIndex(), 1); // day 3 of a two-day sequence
@@ -347,8 +349,8 @@ TEST_F(Daily, OlderSavesMigrate) {
     std::filesystem::remove_all(Binary::DefaultPath());
     LocalStorage::DeleteKey(LegacyDailyKeys::DAY_INDEX_DATE_KEY);
     std::filesystem::create_directories(Binary::DefaultPath());
-    std::ofstream(Binary::PathOf("daily"), std::ios::binary).write(reinterpret_cast<const char*>(v1.data()),
-                                                                    static_cast<std::streamsize>(v1.size()));
+    std::ofstream(Binary::PathOf("daily"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(v1.data()), static_cast<std::streamsize>(v1.size()));
     Start();
     EXPECT_EQ(manager->DayIndex(), 0);
     EXPECT_EQ(Find("a_coins").progress.Value(), 0); // a new day drops all progress
@@ -367,7 +369,8 @@ TEST_F(Daily, AnUnreadableRecordStartsAfreshAndIsKept) {
 TEST_F(Daily, ADamagedRecordFallsBackToItsPreviousCopyAndTheTasksGoOn) {
     using Path = std::filesystem::path;
     const std::vector<std::pair<const char*, std::function<void(const Path&)>>> damages = {
-        {"flipped bytes", [](const Path& file) {
+        {"flipped bytes",
+         [](const Path& file) {
              std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
              for (std::streamoff at : {6, 9, 14}) {
                  f.seekg(at);
@@ -376,7 +379,8 @@ TEST_F(Daily, ADamagedRecordFallsBackToItsPreviousCopyAndTheTasksGoOn) {
                  f.put(c);
              }
          }},
-        {"a folder in its place", [](const Path& file) {
+        {"a folder in its place",
+         [](const Path& file) {
              std::filesystem::remove(file);
              std::filesystem::create_directories(file / "inner");
          }},
@@ -423,8 +427,11 @@ TEST_F(Daily, RemoteRewardsBeyondTheShippedBoundsAreRefusedWithOneLine) {
         bool refused;
     };
     const std::vector<Case> cases = {
-        {"a_coins", "2000000000 * playerLevel + 2000000000", 30, true}, {"a_coins", "300", 300, false},
-        {"a_coins", "301", 30, true}, {"a_jump", "20", 20, false}, {"a_jump", "21", 2, true},
+        {"a_coins", "2000000000 * playerLevel + 2000000000", 30, true},
+        {"a_coins", "300", 300, false},
+        {"a_coins", "301", 30, true},
+        {"a_jump", "20", 20, false},
+        {"a_jump", "21", 2, true},
         {"a_coins", "20 * playerLevel", 20, false},
     };
     for (const auto& c : cases) {

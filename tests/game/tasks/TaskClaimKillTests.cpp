@@ -29,8 +29,13 @@ json Document(int roundReward = 0) {
     json tasks = json::array(), rounds = json::array();
     for (int i = 0; i < Rounds; ++i) {
         const std::string id = "t" + std::to_string(i);
-        tasks.push_back({{"Id", id}, {"Description", ""}, {"TaskType", i % 2 ? "ramp_jumps" : "touch_flag"}, {"SatisfyValue", 1},
-                         {"RewardId", "gems"}, {"RewardCount", std::to_string(GemsPerTask)}, {"Condition", ""}});
+        tasks.push_back({{"Id", id},
+                         {"Description", ""},
+                         {"TaskType", i % 2 ? "ramp_jumps" : "touch_flag"},
+                         {"SatisfyValue", 1},
+                         {"RewardId", "gems"},
+                         {"RewardCount", std::to_string(GemsPerTask)},
+                         {"Condition", ""}});
         rounds.push_back({{"Day", 1}, {"TaskIds", {id}}, {"RoundRewardId", "coins"}, {"RoundRewardCount", roundReward}});
     }
     return {{"Tasks", tasks}, {"Rounds", rounds}};
@@ -118,8 +123,8 @@ TEST(TaskClaimKillTest, EveryRoundRewardIsPaidExactlyOnce) {
     std::mt19937 random(2027);
     int progressed = 0, lastRound = 0;
     for (int round = 1; round <= rounds; ++round) {
-        const auto killed =
-            EconomyTest::KillRound(random, 4, 3000, [&](int ackFd) { ClaimerLoop(dir.Path(), ackFd, CoinsPerRound); });
+        const auto killed = EconomyTest::KillRound(random, 4, 3000,
+                                                   [&](int ackFd) { ClaimerLoop(dir.Path(), ackFd, CoinsPerRound); });
         ASSERT_TRUE(killed.killed) << "claimer ended by itself in round " << round;
         if (killed.lastStep > 0) ++progressed;
         Open(dir.Path());
@@ -150,9 +155,15 @@ constexpr int PointsPerTask = 7;
 json WeeklyDocument(int entries = WeeklyEntries) {
     json tasks = json::array();
     for (int i = 0; i < entries; ++i)
-        tasks.push_back({{"Id", "t" + std::to_string(i)}, {"Type", "touch_flag"}, {"Description", ""}, {"SatisfyValue", 1},
-                         {"CurrencyReward", PointsPerTask}, {"Condition", ""}});
-    return {{"Enabled", true}, {"MinLevelToUnlock", 0}, {"Milestones", json::array()},
+        tasks.push_back({{"Id", "t" + std::to_string(i)},
+                         {"Type", "touch_flag"},
+                         {"Description", ""},
+                         {"SatisfyValue", 1},
+                         {"CurrencyReward", PointsPerTask},
+                         {"Condition", ""}});
+    return {{"Enabled", true},
+            {"MinLevelToUnlock", 0},
+            {"Milestones", json::array()},
             {"Days", {{{"DayIndex", 0}, {"Tasks", tasks}}}}};
 }
 
@@ -170,8 +181,8 @@ struct Board {
     Levels levels;
     UtcClock time;
     json document = WeeklyDocument();
-    Frostmere::Runtime::Features::LiveOps::WeeklyTasks::WeeklyTasksConfig config{
-        &points, [this] { return &document; }, [this] { return &document; }};
+    Frostmere::Runtime::Features::LiveOps::WeeklyTasks::WeeklyTasksConfig config{&points, [this] { return &document; },
+                                                                                 [this] { return &document; }};
     Frostmere::Runtime::Features::LiveOps::WeeklyTasks::WeeklyTasksBinaryStorage storage;
     NoQueue queue;
     Frostmere::Runtime::Features::LiveOps::WeeklyTasks::WeeklyTasksService service{config, storage, levels, time, factory, grant};
@@ -301,8 +312,10 @@ json MilestoneBoard() {
     json milestones = json::array();
     for (int i = 1; i <= WeeklyEntries; ++i)
         milestones.push_back({{"Threshold", PointsPerTask * i},
-                              {"Reward", {{"Presentation", 0}, {"ChestType", 0},
-                                          {"Rewards", {{{"Type", 1}, {"Amount", 5}, {"Percentage", 0}, {"ChestType", 0}}}}}}});
+                              {"Reward",
+                               {{"Presentation", 0},
+                                {"ChestType", 0},
+                                {"Rewards", {{{"Type", 1}, {"Amount", 5}, {"Percentage", 0}, {"ChestType", 0}}}}}}});
     document["Milestones"] = milestones;
     return document;
 }
@@ -318,7 +331,7 @@ int ClaimedMilestones(Board& board) {
     Board board(MilestoneBoard());
     CountingQueue queue;
     const Frostmere::Runtime::Features::Rewards::RewardTransactionInfo transaction("weekly_tasks_milestone", "weekly_tasks_popup",
-                                                                                  "milestone_tier_0", "Weekly Tasks Milestone");
+                                                                                   "milestone_tier_0", "Weekly Tasks Milestone");
     const char ready = 'r';
     if (write(ackFd, &ready, 1) != 1) _exit(2);
     for (std::int64_t n = 1;; ++n) {

@@ -105,8 +105,8 @@ TEST(TaskExpressionTest, ResultsThatAreNotFiniteFailClosed) {
 TEST(TaskExpressionTest, RewardCountsRoundHalfToEvenAndClamp) {
     Context c;
     const std::pair<const char*, std::int32_t> cases[] = {
-        {"25", 25}, {"25 / 2", 12}, {"27 / 2", 14}, {"100 + 20 * playerLevel", 200},
-        {"-5", 0}, {"0 - 50", 0}, {"99999999", 1000}, {"playerLevel * 1000", 1000},
+        {"25", 25}, {"25 / 2", 12}, {"27 / 2", 14},     {"100 + 20 * playerLevel", 200},
+        {"-5", 0},  {"0 - 50", 0},  {"99999999", 1000}, {"playerLevel * 1000", 1000},
     };
     for (const auto& [text, expected] : cases) {
         std::string error;

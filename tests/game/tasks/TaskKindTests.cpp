@@ -26,8 +26,10 @@ struct Kinds : ::testing::Test {
     Kinds() {
         UseUtcZone();
         RegisterTaskKinds(factory);
-        feeds.upgrades = {{TaskUpgradeType::Slingshot, &slingshot}, {TaskUpgradeType::Sled, &sled},
-                          {TaskUpgradeType::Income, &income}, {TaskUpgradeType::Booster, &booster}};
+        feeds.upgrades = {{TaskUpgradeType::Slingshot, &slingshot},
+                          {TaskUpgradeType::Sled, &sled},
+                          {TaskUpgradeType::Income, &income},
+                          {TaskUpgradeType::Booster, &booster}};
     }
     ~Kinds() override {
         for (auto& [p, t] : made) t->Dispose();
@@ -69,8 +71,14 @@ TEST_F(Kinds, CountingKindsAddOneForEachEventThatPasses) {
         {"sling_shot", [] { EventBus<SlingshotLaunchedEvent>::Raise(SlingshotLaunchedEvent(true, {})); },
          [] { EventBus<SlingshotLaunchedEvent>::Raise(SlingshotLaunchedEvent(false, {})); }},
         {"collect_coins",
-         [this] { EventBus<CurrencyCollectableCollectedEvent>::Raise(CurrencyCollectableCollectedEvent(&wallet.coins, 10, false, nullptr)); },
-         [this] { EventBus<CurrencyCollectableCollectedEvent>::Raise(CurrencyCollectableCollectedEvent(&wallet.gems, 1, false, nullptr)); }},
+         [this] {
+             EventBus<CurrencyCollectableCollectedEvent>::Raise(
+                 CurrencyCollectableCollectedEvent(&wallet.coins, 10, false, nullptr));
+         },
+         [this] {
+             EventBus<CurrencyCollectableCollectedEvent>::Raise(
+                 CurrencyCollectableCollectedEvent(&wallet.gems, 1, false, nullptr));
+         }},
         {"ads_diamonds", [this] { Spend(wallet.diamonds, 5, TransactionType::earn, "rv_watched", "iaps_shop"); },
          [this] {
              Spend(wallet.diamonds, 5, TransactionType::earn, "rv_watched", "elsewhere");

@@ -45,8 +45,7 @@ TEST(TaskProgressTest, SetValueFollowsTheRules) {
         {10, 9, 12, 1, 1, {}, true},       // completes: no milestone
         {10, 5, 5, 0, 0, {}, false},       // the same value: nothing at all
         {10, 6, 3, 1, 0, {}, false},       // down: stored and announced, no stamp
-        {10, 0, 9.6f, 1, 0, {0.95f}, true},
-        {0, 0, 1, 1, 1, {}, true},         // target 0
+        {10, 0, 9.6f, 1, 0, {0.95f}, true}, {0, 0, 1, 1, 1, {}, true},         // target 0
     };
     for (const auto& c : cases) {
         TaskProgress p("t", c.target);
@@ -86,8 +85,8 @@ TEST(TaskProgressTest, RecordBytesAreExact) {
     UseUtcZone();
     TaskProgress fresh("coins", 50);
     // version 2, "coins", 50.0f, 0.0f, Uncompleted, minimum date as 0
-    const std::vector<std::uint8_t> freshBytes = {0x02, 0x05, 'c', 'o', 'i', 'n', 's', 0x00, 0x00, 0x48, 0x42,
-                                                  0x00, 0x00, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> freshBytes = {0x02, 0x05, 'c',  'o',  'i', 'n', 's', 0x00, 0x00, 0x48, 0x42, 0x00,
+                                                  0x00, 0x00, 0x00, 0x00, 0,   0,   0,   0,    0,    0,    0,    0};
     EXPECT_EQ(Bytes(fresh), freshBytes);
 
     ShellTest::FakeClock clock(Utc(2024, 3, 10, 8));
@@ -150,8 +149,13 @@ TEST(TaskModelTest, DescriptionsRewardsAndEvents) {
     ShellTest::TempStorage storage;
     Wallet wallet;
     FakeGrant grant;
-    TaskDefinition d{"id", "collect_coins", "Collect {0} coins", "collect_coins", 50,
-                     std::make_shared<TaskRewardDefinitionCurrency>(&wallet.coins, 0, "daily_tasks", &grant), {}};
+    TaskDefinition d{"id",
+                     "collect_coins",
+                     "Collect {0} coins",
+                     "collect_coins",
+                     50,
+                     std::make_shared<TaskRewardDefinitionCurrency>(&wallet.coins, 0, "daily_tasks", &grant),
+                     {}};
     EXPECT_EQ(d.DescriptionFormatted(), "Collect 50 coins");
     d.description = "Collect coins";
     EXPECT_EQ(d.DescriptionFormatted(), "Collect coins");

@@ -23,13 +23,10 @@ TEST(TaskCountdowns, DailyAddsItsMinuteAndStopsAtADay) {
     };
     const Case cases[] = {
         {Span(30, 0, 0), "24h 1m", "1d 6h"},      // hours held at 24, the minute still added
-        {Span(2, 30, 10), "2h 31m", "2h 30m"},
-        {Span(0, 0, 59), "0h 1m", "0h 0m"},       // the last seconds never read nothing
-        {Span(0, 0, 30), "0h 1m", "0h 0m"},
-        {Span(23, 59, 30), "24h 0m", "23h 59m"},  // the added minute makes a whole day
-        {Span(23, 58, 0), "23h 59m", "23h 58m"},
-        {Span(150, 10, 0), "24h 11m", "6d 6h"},
-        {TimeSpan{-5}, "0h 0m", "0h 0m"},         // the end has passed
+        {Span(2, 30, 10), "2h 31m", "2h 30m"},   {Span(0, 0, 59), "0h 1m", "0h 0m"}, // the last seconds never read nothing
+        {Span(0, 0, 30), "0h 1m", "0h 0m"},      {Span(23, 59, 30), "24h 0m", "23h 59m"}, // the added minute makes a whole day
+        {Span(23, 58, 0), "23h 59m", "23h 58m"}, {Span(150, 10, 0), "24h 11m", "6d 6h"},
+        {TimeSpan{-5}, "0h 0m", "0h 0m"}, // the end has passed
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DailyCountdownText(c.left), c.daily) << c.left.TotalSeconds();
@@ -54,19 +51,57 @@ TEST(TasksBadgeDecision, FollowsTheTable) {
     const Case cases[] = {
         {"nothing to do", [](TasksBadgeFacts&) {}, TasksBadge::None},
         {"a task to claim", [](TasksBadgeFacts& f) { f.dailyCompleted = 1; }, TasksBadge::Plain},
-        {"new round beats claimable", [](TasksBadgeFacts& f) { f.dailyAreNew = true; f.dailyCompleted = 2; }, TasksBadge::New},
-        {"round reward waiting", [](TasksBadgeFacts& f) { f.dailyAllCollected = true; }, TasksBadge::Plain},
-        {"round reward received", [](TasksBadgeFacts& f) { f.dailyAllCollected = true; f.dailyRoundRewardCollected = true; },
-         TasksBadge::None},
-        {"no round reward", [](TasksBadgeFacts& f) { f.dailyAllCollected = true; f.dailyHasRoundReward = false; }, TasksBadge::None},
-        {"weekly off and not reviewed",
-         [](TasksBadgeFacts& f) { f.weeklyEnabled = false; f.dailyAreReviewed = false; }, TasksBadge::Plain},
-        {"weekly on and not reviewed", [](TasksBadgeFacts& f) { f.dailyAreReviewed = false; }, TasksBadge::None},
-        {"weekly claimable", [](TasksBadgeFacts& f) { f.weeklyActive = true; f.weeklyHasClaimable = true; }, TasksBadge::Plain},
-        {"weekly claimable and new", [](TasksBadgeFacts& f) { f.weeklyActive = true; f.weeklyHasClaimable = true; f.weeklyIsNew = true; },
+        {"new round beats claimable",
+         [](TasksBadgeFacts& f) {
+             f.dailyAreNew = true;
+             f.dailyCompleted = 2;
+         },
          TasksBadge::New},
-        {"weekly new but locked", [](TasksBadgeFacts& f) { f.weeklyIsNew = true; f.weeklyHasClaimable = true; }, TasksBadge::None},
-        {"no daily tasks, new flag ignored", [](TasksBadgeFacts& f) { f.dailyHasTasks = false; f.dailyAreNew = true; f.dailyCompleted = 1; },
+        {"round reward waiting", [](TasksBadgeFacts& f) { f.dailyAllCollected = true; }, TasksBadge::Plain},
+        {"round reward received",
+         [](TasksBadgeFacts& f) {
+             f.dailyAllCollected = true;
+             f.dailyRoundRewardCollected = true;
+         },
+         TasksBadge::None},
+        {"no round reward",
+         [](TasksBadgeFacts& f) {
+             f.dailyAllCollected = true;
+             f.dailyHasRoundReward = false;
+         },
+         TasksBadge::None},
+        {"weekly off and not reviewed",
+         [](TasksBadgeFacts& f) {
+             f.weeklyEnabled = false;
+             f.dailyAreReviewed = false;
+         },
+         TasksBadge::Plain},
+        {"weekly on and not reviewed", [](TasksBadgeFacts& f) { f.dailyAreReviewed = false; }, TasksBadge::None},
+        {"weekly claimable",
+         [](TasksBadgeFacts& f) {
+             f.weeklyActive = true;
+             f.weeklyHasClaimable = true;
+         },
+         TasksBadge::Plain},
+        {"weekly claimable and new",
+         [](TasksBadgeFacts& f) {
+             f.weeklyActive = true;
+             f.weeklyHasClaimable = true;
+             f.weeklyIsNew = true;
+         },
+         TasksBadge::New},
+        {"weekly new but locked",
+         [](TasksBadgeFacts& f) {
+             f.weeklyIsNew = true;
+             f.weeklyHasClaimable = true;
+         },
+         TasksBadge::None},
+        {"no daily tasks, new flag ignored",
+         [](TasksBadgeFacts& f) {
+             f.dailyHasTasks = false;
+             f.dailyAreNew = true;
+             f.dailyCompleted = 1;
+         },
          TasksBadge::None},
     };
     for (const auto& c : cases) {
@@ -83,12 +118,18 @@ TEST(TaskToastPlacement, StatesAreBitSets) {
         bool allowed;
     };
     const Case cases[] = {
-        {"sled_distance", GameState::Menu, true},      {"sled_distance", GameState::GameOver, true},
-        {"sled_distance", GameState::Play, false},     {"sled_distance", GameState::Slingshot, false}, // 3 has bit 1
-        {"open_chest", GameState::ChestOpening, true}, {"open_chest", GameState::GameOver, false},
-        {"triple_it", GameState::GameOver, true},      {"triple_it", GameState::ChestOpening, true},
-        {"triple_it", GameState::IAPStore, false},     {"triple_it", GameState::Shop, false},
-        {"speed", GameState::Menu, true},              {"speed", GameState::GameOver, false},
+        {"sled_distance", GameState::Menu, true},
+        {"sled_distance", GameState::GameOver, true},
+        {"sled_distance", GameState::Play, false},
+        {"sled_distance", GameState::Slingshot, false}, // 3 has bit 1
+        {"open_chest", GameState::ChestOpening, true},
+        {"open_chest", GameState::GameOver, false},
+        {"triple_it", GameState::GameOver, true},
+        {"triple_it", GameState::ChestOpening, true},
+        {"triple_it", GameState::IAPStore, false},
+        {"triple_it", GameState::Shop, false},
+        {"speed", GameState::Menu, true},
+        {"speed", GameState::GameOver, false},
     };
     for (const auto& c : cases) EXPECT_EQ(CanShowProgressToast(c.kind, c.state), c.allowed) << c.kind << " " << int(c.state);
 }
@@ -159,7 +200,7 @@ TEST(TaskToastQueue, ProgressWaitsForItsStateAndCompletionsReplaceIt) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->task, &distance);
     EXPECT_FALSE(queue.Next(GameState::GameOver)); // speed waits for the menu and holds the line
-    EXPECT_TRUE(queue.EnqueueCompletion(coins));   // but a completion shows
+    EXPECT_TRUE(queue.EnqueueCompletion(coins)); // but a completion shows
     EXPECT_EQ(queue.Next(GameState::GameOver)->task, &coins);
     EXPECT_EQ(queue.Next(GameState::Menu)->task, &speed);
 

@@ -30,11 +30,18 @@ std::vector<std::uint8_t> Golden(const char* name) {
 
 json Milestone(int threshold) {
     return {{"Threshold", threshold},
-            {"Reward", {{"Presentation", 0}, {"ChestType", 0}, {"Rewards", {{{"Type", 1}, {"Amount", 5}, {"Percentage", 0}, {"ChestType", 0}}}}}}};
+            {"Reward",
+             {{"Presentation", 0},
+              {"ChestType", 0},
+              {"Rewards", {{{"Type", 1}, {"Amount", 5}, {"Percentage", 0}, {"ChestType", 0}}}}}}};
 }
 
 json Entry(const char* id, const char* type, int target, int reward, const char* condition = "") {
-    return {{"Id", id}, {"Type", type}, {"Description", "Do {0}"}, {"SatisfyValue", target}, {"CurrencyReward", reward},
+    return {{"Id", id},
+            {"Type", type},
+            {"Description", "Do {0}"},
+            {"SatisfyValue", target},
+            {"CurrencyReward", reward},
             {"Condition", condition}};
 }
 
@@ -44,7 +51,8 @@ json Document() {
             {"Milestones", {Milestone(100), Milestone(250), Milestone(500)}},
             {"Days",
              {{{"DayIndex", 0}, {"Tasks", {Entry("jumps", "ramp_jumps", 2, 60), Entry("login", "login", 1, 20)}}},
-              {{"DayIndex", 3}, {"Tasks", {Entry("flag", "touch_flag", 1, 200), Entry("later", "ramp_jumps", 1, 5, "playerLevel >= 50")}}}}}};
+              {{"DayIndex", 3},
+               {"Tasks", {Entry("flag", "touch_flag", 1, 200), Entry("later", "ramp_jumps", 1, 5, "playerLevel >= 50")}}}}}};
 }
 
 int Resets = 0, Unlocks = 0;
@@ -201,7 +209,8 @@ TEST_F(Weekly, ClaimsPayPointsAndMilestonesQueueWithTheirMark) {
     EXPECT_EQ(service->GetUnclaimedMilestoneIndices(), (std::vector<int>{0}));
 
     // Spends and other currencies do not count; the state survives a restart.
-    EventBus<CurrencyTransactionEvent>::Raise(CurrencyTransactionEvent(&points, TransactionType::spend, 50, "", "", "", "", false));
+    EventBus<CurrencyTransactionEvent>::Raise(
+        CurrencyTransactionEvent(&points, TransactionType::spend, 50, "", "", "", "", false));
     Start();
     EXPECT_EQ(service->WeeklyPoints(), 260);
     EXPECT_EQ(Find(0, "jumps").progress.State(), TaskState::Collected);

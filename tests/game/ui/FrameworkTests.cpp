@@ -160,7 +160,8 @@ protected:
         manager->SetDim(dim);
         manager->Construct(flow);
         root.SetActive(true);
-        heard = EventBus<PopupShownEvent>::Register(this, [this](const PopupShownEvent& e) { shown.push_back(e.Name + ":" + e.Reason); });
+        heard = EventBus<PopupShownEvent>::Register(
+            this, [this](const PopupShownEvent& e) { shown.push_back(e.Name + ":" + e.Reason); });
     }
     std::string Current() const { return manager->CurrentPopup() ? manager->CurrentPopup()->GetPopupId().ToString() : "-"; }
 
@@ -391,8 +392,7 @@ TEST_F(CurrencyLabelTest, LandingIconsStepTheNumberAndTheFinalUpdateCountsOnToTh
     EXPECT_EQ(coins.IconRectTransform(), label);
     coins.AddValue(20, true); // a grant credits silently
     EXPECT_EQ(text->GetText(), "100");
-    for (int amount : {5, 5})
-        coins.NotifyIconLanded(amount);
+    for (int amount : {5, 5}) coins.NotifyIconLanded(amount);
     EXPECT_EQ(text->GetText(), "110") << "a landing adds its share at once";
     coins.Update();
     Step(0.5);

@@ -136,11 +136,13 @@ TEST_F(HudScreens, TheFlightsCoinsAndTheLevelsProgressShowOnTheHud) {
     EXPECT_EQ(counter->IncrementPunches(), 2) << "a punch each time the reward grows";
     EXPECT_NEAR(group->Alpha(), 1, 0.01f);
     EXPECT_EQ(Find("UI/Safe/Screens/Hud/AirTime/Value")->GetComponent<Engine::Text>()->GetText(), "+42");
-    EXPECT_EQ(Find("UI/Safe/Screens/Hud/Progress/ValueChip/Value")->GetComponent<Engine::Text>()->GetText(), "41%") << "counted out of 99";
+    EXPECT_EQ(Find("UI/Safe/Screens/Hud/Progress/ValueChip/Value")->GetComponent<Engine::Text>()->GetText(), "41%")
+        << "counted out of 99";
     auto image = Screenshot("screen-hud-air-progress.png");
     (void)image;
 
-    EventBus<Collectables::BoosterCollectableEvent>::Raise(Collectables::BoosterCollectableEvent(SerializableGuid(9, 0, 0, 0), 1));
+    EventBus<Collectables::BoosterCollectableEvent>::Raise(
+        Collectables::BoosterCollectableEvent(SerializableGuid(9, 0, 0, 0), 1));
     Step(0.3);
     EXPECT_EQ(bar->MarkerCount(), 4u) << "a collected booster's marker shrinks away";
     EventBus<AirTimeEndedEvent>::Raise(AirTimeEndedEvent(70, 2.2f, 42));
@@ -153,7 +155,8 @@ TEST_F(HudScreens, TheFlightsCoinsAndTheLevelsProgressShowOnTheHud) {
     game.Ride(600, 20);
     EXPECT_FALSE(bar->BestMarkerShown()) << "passed, the best marker goes";
     game.Ride(1000, 20);
-    EXPECT_EQ(Find("UI/Safe/Screens/Hud/Progress/ValueChip/Value")->GetComponent<Engine::Text>()->GetText(), "99%") << "a full bar reads 99%";
+    EXPECT_EQ(Find("UI/Safe/Screens/Hud/Progress/ValueChip/Value")->GetComponent<Engine::Text>()->GetText(), "99%")
+        << "a full bar reads 99%";
 }
 
 } // namespace

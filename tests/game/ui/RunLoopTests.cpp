@@ -68,7 +68,8 @@ private:
 struct StateLog {
     std::vector<GameState> states;
     StateLog() {
-        heard = EventBus<GameStateChangedEvent>::Register(this, [this](const GameStateChangedEvent& e) { states.push_back(e.state); });
+        heard = EventBus<GameStateChangedEvent>::Register(this,
+                                                          [this](const GameStateChangedEvent& e) { states.push_back(e.state); });
     }
     Engine::Connection heard;
 };
@@ -162,8 +163,8 @@ TEST(RunLoop, TheMenuThePullTheRideAndTheScoreWindowTwiceOver) {
             paid += earned;
         }
         EXPECT_EQ(log.states, (std::vector<GameState>{GameState::Menu, GameState::Slingshot, GameState::Play, GameState::GameOver,
-                                                      GameState::Menu, GameState::Slingshot, GameState::Play,
-                                                      GameState::GameOver, GameState::Menu}));
+                                                      GameState::Menu, GameState::Slingshot, GameState::Play, GameState::GameOver,
+                                                      GameState::Menu}));
         EXPECT_EQ(coins.Value(), paid);
         EXPECT_EQ(screens.popupManager->CurrentPopup(), nullptr) << "no popup on an ordinary loop";
         // The screens, then the run, go before the services they use.

@@ -117,7 +117,8 @@ public:
 class NoEventLevels final : public Runtime::Features::Levels::ITimeLimitedEventLevelsManager {
 public:
     const std::string& CurrentEventRunKey() const override { return key; }
-    void LoadEventLevel(const std::string&, const std::vector<UpgradePrefsInt*>&, const std::string&, const std::string&) override {}
+    void LoadEventLevel(const std::string&, const std::vector<UpgradePrefsInt*>&, const std::string&,
+                        const std::string&) override {}
     void BackToNormalGame() override {}
     bool IsEventActive() const override { return false; }
     std::string key;
@@ -175,8 +176,9 @@ protected:
             opened.push_back(url);
             return true;
         });
-        screens.settings.view->SetSystem(&device, {"help@brindlehop.example", "https://brindlehop.example/privacy",
-                                                   "https://brindlehop.example/terms"}, nullptr);
+        screens.settings.view->SetSystem(
+            &device, {"help@brindlehop.example", "https://brindlehop.example/privacy", "https://brindlehop.example/terms"},
+            nullptr);
         root.SetActive(true);
         Step(0.5);
     }

@@ -122,9 +122,8 @@ TEST_F(Screens, ThePlayerPlaysTheLoopTwiceWithClicksAndTheBarShowsTheNewBalances
             EXPECT_EQ(screens.popupManager->CurrentPopup(), nullptr);
         }
     }
-    EXPECT_EQ(game.states, (std::vector<GameState>{GameState::Slingshot, GameState::Play, GameState::GameOver,
-                                                   GameState::Menu, GameState::Slingshot, GameState::Play,
-                                                   GameState::GameOver, GameState::Menu}));
+    EXPECT_EQ(game.states, (std::vector<GameState>{GameState::Slingshot, GameState::Play, GameState::GameOver, GameState::Menu,
+                                                   GameState::Slingshot, GameState::Play, GameState::GameOver, GameState::Menu}));
     EXPECT_EQ(game.restarts, (std::vector<std::pair<bool, bool>>{{false, false}, {false, false}}));
     EXPECT_EQ(coins.Value(), 250 + 135 + 120);
     EXPECT_EQ(gems.Value(), 12 + 6);
@@ -210,8 +209,8 @@ TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
     EXPECT_FLOAT_EQ(screens.ticketMultiplier->Opacity(), 0.0f) << "a pull hides the multiplier at once";
     {
         auto image = Screenshot("screen-launch-pull.png");
-        ExpectApart({"UI/Safe/Screens/Launch/Hint", Back, "UI/Safe/Screens/Launch/Speedometer",
-                     "UI/Safe/Screens/Launch/Tickets", "UI/Safe/Currencies/Coins", "UI/Safe/Currencies/Tickets"});
+        ExpectApart({"UI/Safe/Screens/Launch/Hint", Back, "UI/Safe/Screens/Launch/Speedometer", "UI/Safe/Screens/Launch/Tickets",
+                     "UI/Safe/Currencies/Coins", "UI/Safe/Currencies/Tickets"});
         ExpectTextsFit("UI/Safe/Screens/Launch");
         EXPECT_FALSE(Shown("UI/Safe/Currencies/Gems")) << "the launch screen shows coins and tickets";
         EXPECT_EQ(Text("UI/Safe/Screens/Launch/Speedometer/Value"), "60");
@@ -235,16 +234,20 @@ TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
     {
         auto image = Screenshot("screen-hud.png");
         ExpectApart({"UI/Safe/Screens/Hud/Distance", "UI/Safe/Screens/Hud/Speed", "UI/Safe/Screens/Hud/Boost",
-                     "UI/Safe/Screens/Hud/Boost/Caption",
-                     "UI/Safe/Screens/Hud/Restart", "UI/Safe/Currencies/Coins"});
+                     "UI/Safe/Screens/Hud/Boost/Caption", "UI/Safe/Screens/Hud/Restart", "UI/Safe/Currencies/Coins"});
         ExpectTextsFit("UI/Safe/Screens/Hud");
         EXPECT_EQ(Text("UI/Safe/Screens/Hud/Distance/Value"), "342m");
         EXPECT_EQ(Text("UI/Safe/Screens/Hud/Speed/Value"), "108"); // 30 m/s in km/h
         const auto fill = ScreenRect(ui, Find("UI/Safe/Screens/Hud/Speed/Fill"));
-        EXPECT_LT(Distance(image.PixelAt(static_cast<int>(fill.x + fill.width * 0.25f), static_cast<int>(fill.y + fill.height / 2)),
-                           Palette::Green), 0.2f) << "the gauge is half full";
-        EXPECT_GT(Distance(image.PixelAt(static_cast<int>(fill.x + fill.width * 0.75f), static_cast<int>(fill.y + fill.height / 2)),
-                           Palette::Green), 0.4f);
+        EXPECT_LT(
+            Distance(image.PixelAt(static_cast<int>(fill.x + fill.width * 0.25f), static_cast<int>(fill.y + fill.height / 2)),
+                     Palette::Green),
+            0.2f)
+            << "the gauge is half full";
+        EXPECT_GT(
+            Distance(image.PixelAt(static_cast<int>(fill.x + fill.width * 0.75f), static_cast<int>(fill.y + fill.height / 2)),
+                     Palette::Green),
+            0.4f);
     }
     driver.Up(touch + Engine::Vector2(2 * screens.stick->_range, 0));
     EXPECT_EQ(sent.back(), Engine::Vector2(0, 0)) << "released, the stick sends zero";
@@ -260,8 +263,9 @@ TEST_F(Screens, EachScreenDrawsLegiblyWithNothingOverlapping) {
         const auto line = ScreenRect(ui, Find("UI/Safe/Screens/GameOver/Score/Lines/Coins/Value"));
         EXPECT_GT(Ink(image, line, Palette::Paper), 300) << "the coins number on the panel";
         const auto panel = ScreenRect(ui, Find("UI/Safe/Screens/GameOver/Score"));
-        EXPECT_LT(Distance(image.PixelAt(static_cast<int>(panel.x + 20), static_cast<int>(panel.y + panel.height / 2)),
-                           Palette::Paper), 0.1f);
+        EXPECT_LT(
+            Distance(image.PixelAt(static_cast<int>(panel.x + 20), static_cast<int>(panel.y + panel.height / 2)), Palette::Paper),
+            0.1f);
     }
 }
 
@@ -283,9 +287,8 @@ TEST_F(Screens, AWatchedVideoTriplesTheCoinsAndTheContinueCollectsThem) {
     Runtime::UI::GameOver::TripleItProvider triple(nullptr, &videos, Runtime::UI::GameOver::TripleItConfig(), &coins, &gems);
     screens.scoreWindow->Construct(nullptr, &triple, &animation, &lookup);
     std::vector<std::pair<std::string, int>> earned;
-    auto heard = EventBus<CurrencyTransactionEvent>::Register(this, [&](const CurrencyTransactionEvent& e) {
-        earned.push_back({e.transactionReason, e.transactionAmount});
-    });
+    auto heard = EventBus<CurrencyTransactionEvent>::Register(
+        this, [&](const CurrencyTransactionEvent& e) { earned.push_back({e.transactionReason, e.transactionAmount}); });
     ASSERT_TRUE(driver.Click(Play));
     game.Launch();
     game.Stop(coins, gems, 100, 2, 0);
@@ -361,7 +364,6 @@ TEST_F(Screens, APortraitPhoneWithANotchKeepsEveryScreenWholeAndTouchable) {
     EXPECT_LE(panel.x + panel.width, 1080);
     ASSERT_TRUE(driver.Click(Continue));
 }
-
 
 TEST_F(Screens, EscapeBacksOutOfEveryScreenAndPopupToTheMenu) {
     // Launch screen: its back arrow.

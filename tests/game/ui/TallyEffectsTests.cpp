@@ -38,10 +38,15 @@ protected:
         root.AddComponent<Engine::Canvas>();
         auto& layer = Sized(root, "Stamps", {layerWidth, 600});
         auto& fx = root.AddComponent<VictoryScreenFx>();
-        auto image = [this](Engine::GameObject& parent) -> Engine::Image& { return Sized(parent, "Item", {40, 40}).AddComponent<Engine::Image>(); };
-        fx.Setup(nullptr, nullptr, *layer.GetComponent<Engine::RectTransform>(),
-                 [this](Engine::GameObject& parent) -> Engine::Text& { return Sized(parent, "Stamp", {100, 40}).AddComponent<Engine::Text>(); },
-                 image, image);
+        auto image = [this](Engine::GameObject& parent) -> Engine::Image& {
+            return Sized(parent, "Item", {40, 40}).AddComponent<Engine::Image>();
+        };
+        fx.Setup(
+            nullptr, nullptr, *layer.GetComponent<Engine::RectTransform>(),
+            [this](Engine::GameObject& parent) -> Engine::Text& {
+                return Sized(parent, "Stamp", {100, 40}).AddComponent<Engine::Text>();
+            },
+            image, image);
         runtime.Frame(1.0 / 30);
         return fx;
     }
@@ -59,17 +64,19 @@ protected:
         auto& badge = Rect(&visual, "Badge");
         parts.BadgeGroup = &badge.AddComponent<Engine::CanvasGroup>();
         parts.BadgeIcon = &badge.AddComponent<Engine::Image>();
-        card.Bind(parts, [this](const std::string&, Engine::GameObject& parent) {
-            ++backgroundsMade;
-            auto& face = Rect(&parent, "Face");
-            face.AddComponent<Engine::Image>();
-            face.AddComponent<Frostmere::Runtime::UI::UIBadgeOcclusion>();
-            auto& hidden = Rect(&face, "Hidden");
-            hidden.AddComponent<Engine::Image>();
-            hidden.AddComponent<Frostmere::Runtime::UI::UIBadgeOcclusion>();
-            hidden.SetActive(false);
-            return &face;
-        }, {}, {});
+        card.Bind(parts,
+                  [this](const std::string&, Engine::GameObject& parent) {
+                      ++backgroundsMade;
+                      auto& face = Rect(&parent, "Face");
+                      face.AddComponent<Engine::Image>();
+                      face.AddComponent<Frostmere::Runtime::UI::UIBadgeOcclusion>();
+                      auto& hidden = Rect(&face, "Hidden");
+                      hidden.AddComponent<Engine::Image>();
+                      hidden.AddComponent<Frostmere::Runtime::UI::UIBadgeOcclusion>();
+                      hidden.SetActive(false);
+                      return &face;
+                  },
+                  {}, {});
         return card;
     }
     static float Scale(const Engine::GameObject& o) { return o.GetTransform().LocalScale().x; }
@@ -131,7 +138,8 @@ TEST_F(TallyEffects, BurstsAndStampsComeFromPoolsAndGoBack) {
 TEST_F(TallyEffects, AChipArcsIntoTheBoxAndStartsItsLandingOnce) {
     using Chip = VictoryFlyingChip;
     const Engine::Vector2 from{0, 0}, mid{0, 34}, to{100, 200};
-    const auto start = Chip::Evaluate(0, from, mid, to), top = Chip::Evaluate(0.28f, from, mid, to), end = Chip::Evaluate(1, from, mid, to);
+    const auto start = Chip::Evaluate(0, from, mid, to), top = Chip::Evaluate(0.28f, from, mid, to),
+               end = Chip::Evaluate(1, from, mid, to);
     EXPECT_EQ(start.Scale, 0.5f);
     EXPECT_EQ(start.Alpha, 0);
     EXPECT_NEAR(top.Scale, 1.12f, 1e-5);
@@ -208,7 +216,8 @@ TEST_F(TallyEffects, ACardLiftsIsDoneOnceAndKeepsItsBackground) {
     card.SetLifted(true);
     Step(0.4);
     EXPECT_EQ(card.Lift(), 0) << "a done card stays down";
-    EXPECT_NEAR(scene.Find("Row/Card/Visual/Dim")->GetComponent<Engine::Image>()->GetColor().a, BonusCardView::DoneDimAlpha, 1e-4);
+    EXPECT_NEAR(scene.Find("Row/Card/Visual/Dim")->GetComponent<Engine::Image>()->GetColor().a, BonusCardView::DoneDimAlpha,
+                1e-4);
     EXPECT_NEAR(Scale(*scene.Find("Row/Card/Visual/Check")), 1, 1e-4);
 }
 
@@ -221,17 +230,20 @@ TEST_F(TallyEffects, UnderReducedMotionACardShowsItsEndStatesAtOnce) {
     EXPECT_EQ(scene.Find("Row/Card/Visual")->GetComponent<Engine::CanvasGroup>()->Alpha(), 1);
     EXPECT_EQ(Scale(*scene.Find("Row/Card/Visual")), 1);
     card.MarkDone();
-    EXPECT_NEAR(scene.Find("Row/Card/Visual/Badge")->GetComponent<Engine::CanvasGroup>()->Alpha(), BonusCardView::DoneBadgeAlpha, 1e-5);
+    EXPECT_NEAR(scene.Find("Row/Card/Visual/Badge")->GetComponent<Engine::CanvasGroup>()->Alpha(), BonusCardView::DoneBadgeAlpha,
+                1e-5);
     EXPECT_EQ(Scale(*scene.Find("Row/Card/Visual/Check")), 1);
 }
 
 TEST_F(TallyEffects, ThePoolHandsBackTheLastReleasedItem) {
     auto& parent = Rect(nullptr, "Pool");
     int made = 0;
-    VictoryItemPool<Engine::Image> pool([&](Engine::GameObject& p) -> Engine::Image& {
-        ++made;
-        return Rect(&p, "Item").AddComponent<Engine::Image>();
-    }, parent);
+    VictoryItemPool<Engine::Image> pool(
+        [&](Engine::GameObject& p) -> Engine::Image& {
+            ++made;
+            return Rect(&p, "Item").AddComponent<Engine::Image>();
+        },
+        parent);
     auto* a = pool.Get();
     auto* b = pool.Get();
     pool.Release(a);
@@ -254,8 +266,10 @@ TEST(VictoryTallyViewMath, TheRowWidthContinueRevealAndNudgeFollowTheirCurves) {
     EXPECT_EQ(VictoryTallyView::RowWidth(2, 120, 20, 40, 560), 560);
     EXPECT_EQ(VictoryTallyView::RowWidth(0, 120, 20, 40, 560), 0);
     VictoryTallyTimings t;
-    EXPECT_NEAR(VictoryOpeningReveal::ContinueRevealAt(t, 0), t.ContinueRevealGap + t.CardRevealStart + 0.5f * t.CardRevealDuration, 1e-6);
-    EXPECT_NEAR(VictoryOpeningReveal::ContinueRevealAt(t, 3) - VictoryOpeningReveal::ContinueRevealAt(t, 1), 2 * t.CardRevealStagger, 1e-6);
+    EXPECT_NEAR(VictoryOpeningReveal::ContinueRevealAt(t, 0),
+                t.ContinueRevealGap + t.CardRevealStart + 0.5f * t.CardRevealDuration, 1e-6);
+    EXPECT_NEAR(VictoryOpeningReveal::ContinueRevealAt(t, 3) - VictoryOpeningReveal::ContinueRevealAt(t, 1),
+                2 * t.CardRevealStagger, 1e-6);
     EXPECT_NEAR(VictoryOpeningReveal::Scale(0.6f), 1.15f, 1e-5);
     EXPECT_NEAR(VictoryOpeningReveal::Scale(1), 1, 1e-5);
     EXPECT_EQ(VictoryTallyView::NudgeAt(0.5f), std::make_pair(1.0f, 0.0f));

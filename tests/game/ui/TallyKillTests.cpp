@@ -27,7 +27,8 @@ constexpr const char* EarnedGemsKey = "kill_earned_gems";
 struct SilentView final : IVictoryTallyView {
     void ResetToOffer(Currency*, Currency*, const VictoryTallyInput&, const VictoryTallyOffer&) override {}
     void SetBonusRowVisible(bool) override {}
-    IVictoryBonusCard* AddCard(const VictoryBonusConfig&, const VictoryBonusStep&, bool, const std::optional<std::string>&) override {
+    IVictoryBonusCard* AddCard(const VictoryBonusConfig&, const VictoryBonusStep&, bool,
+                               const std::optional<std::string>&) override {
         return nullptr;
     }
     void RefreshBonusRow(bool) override {}
@@ -101,8 +102,8 @@ void OpenStore(const std::filesystem::path& folder) {
                     RunRewardLedger::Store({Currencies::CoinsId, tripled.TotalCoins(), tripled.TotalGems()});
                     LocalStorage::SetInt(EarnedCoinsKey, LocalStorage::GetInt(EarnedCoinsKey, 0) + tripled.TotalCoins() -
                                                              offerTotals.TotalCoins());
-                    LocalStorage::SetInt(EarnedGemsKey, LocalStorage::GetInt(EarnedGemsKey, 0) + tripled.TotalGems() -
-                                                            offerTotals.TotalGems());
+                    LocalStorage::SetInt(EarnedGemsKey,
+                                         LocalStorage::GetInt(EarnedGemsKey, 0) + tripled.TotalGems() - offerTotals.TotalGems());
                     if (!step.Commit()) _exit(3);
                     presenter.StartWithTriple();
                 } else {

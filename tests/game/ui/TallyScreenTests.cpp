@@ -95,7 +95,8 @@ TEST_F(TallyScreens, AStopWithTheTripleTalliesIntoTheBarAndRestarts) {
     Step(1.9); // the triple card is lifted, its chip lands and its count-up runs
     auto counting = Screenshot("screen-tally-count.png");
     EXPECT_EQ(Text((std::string(Tally) + "/Panel/Title").c_str()), "TOTAL");
-    const int midCount = std::stoi(Text((std::string(Tally) + "/Panel/RewardBackground/RewardContent/RewardPanel/CoinBox/Value").c_str()));
+    const int midCount = std::stoi(
+        Text((std::string(Tally) + "/Panel/RewardBackground/RewardContent/RewardPanel/CoinBox/Value").c_str()));
     EXPECT_GT(midCount, 100);
     EXPECT_LT(midCount, 300);
     Step(0.8); // the tickets card is lifted
@@ -241,7 +242,7 @@ TEST_F(TicketMultiplierWindow, TheMultipliersRowCountsAndContinuePlaysTheTotals)
     EXPECT_FALSE(Shown(At("Triple").c_str()));
     ASSERT_TRUE(driver.Click(At("Continue")));
     EXPECT_EQ(earned, (std::vector<std::string>{"game_over 100", "game_over 12", "game_over_ticket_multiplier 200", "game_over 4",
-                                               "game_over_ticket_multiplier 8"}));
+                                                "game_over_ticket_multiplier 8"}));
     EXPECT_TRUE(Shown(At("Total").c_str())) << "with bonuses the totals play";
     EXPECT_FALSE(Shown(At("Summary").c_str()));
     Step(0.25);
@@ -314,7 +315,8 @@ TEST(NextSledPreview, TheKeyWrapsOverALoopedLevelList) {
     // (level index, sleds) → the sled the next level selects, always 0 … n − 1.
     const struct {
         int level, sleds, key;
-    } cases[] = {{0, 4, 1}, {2, 4, 3}, {3, 4, 0}, {7, 4, 0}, {10, 4, 3}, {0, 1, 0}, {5, 1, 0}, {-1, 4, 0}, {-3, 4, 2}, {2, 0, -1}};
+    } cases[] = {{0, 4, 1}, {2, 4, 3}, {3, 4, 0},  {7, 4, 0},  {10, 4, 3},
+                 {0, 1, 0}, {5, 1, 0}, {-1, 4, 0}, {-3, 4, 2}, {2, 0, -1}};
     for (const auto& c : cases) EXPECT_EQ(GameOverUI::NextSledKey(c.level, c.sleds), c.key) << c.level << " of " << c.sleds;
 }
 

@@ -35,9 +35,9 @@ protected:
         animation = &stack.AddComponent<TicketMultiplierCurrencyAnimation>();
         animation->_animationRoot = &root;
         animation->_labelTarget = label;
-        auto clips = TicketMultiplierCurrencyAnimation::MakeStackClips(
-            paths, rests, "Label", animation->_increaseBoundaries, animation->_decreaseBoundaries,
-            animation->_increaseImpactTime);
+        auto clips = TicketMultiplierCurrencyAnimation::MakeStackClips(paths, rests, "Label", animation->_increaseBoundaries,
+                                                                       animation->_decreaseBoundaries,
+                                                                       animation->_increaseImpactTime);
         animation->_increase = clips.increase;
         animation->_decrease = clips.decrease;
         connections.push_back(animation->Landed.Add([this](int m) { landed.push_back({m, elapsed}); }));
@@ -86,11 +86,8 @@ TEST_F(TicketStack, TheFirstValueShowsAtOnceAndEachChangePlaysTheSectionEndingAt
         int punchedAt; // -1: no punch
         float strength, punchLength;
     } cases[] = {
-        {2, 0, 0.56f, 23, 23, 0.12f, 0.25f},
-        {3, 0.56f, 0.56f, 23, 15, 0.385f, 0.4f},
-        {4, 1.12f, 0.70f, 23, 15, 0.65f, 0.55f},
-        {3, 0, 0.34f, 10, -1, 0, 0},
-        {2, 0.34f, 0.34f, 10, -1, 0, 0},
+        {2, 0, 0.56f, 23, 23, 0.12f, 0.25f}, {3, 0.56f, 0.56f, 23, 15, 0.385f, 0.4f}, {4, 1.12f, 0.70f, 23, 15, 0.65f, 0.55f},
+        {3, 0, 0.34f, 10, -1, 0, 0},         {2, 0.34f, 0.34f, 10, -1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);

@@ -77,7 +77,7 @@ TEST(VictoryTallyCalculatorTest, DeltasRoundAwayFromZeroAndSaturate) {
 
 TEST(VictoryTallyCalculatorTest, MultiplierTextHasTwoDecimalsAtMostTiesToEven) {
     const std::map<float, std::string> cases{{3.0f, "3"}, {1.5f, "1.5"}, {1.125f, "1.12"}, {2.25f, "2.25"},
-                                             {0.0f, "0"}, {10.0f, "10"}, {1.1f, "1.1"},   {-1.5f, "-1.5"}};
+                                             {0.0f, "0"}, {10.0f, "10"}, {1.1f, "1.1"},    {-1.5f, "-1.5"}};
     for (const auto& [value, text] : cases) EXPECT_EQ(VictoryFormat::Multiplier(value), text) << value;
 }
 
@@ -133,8 +133,9 @@ TEST_F(RunRewardLedgerTest, ALeftoverGoesToItsOwnCurrencyAndBadRecordsAreDropped
     RunRewardLedger::GrantLeftover(currencies);
     EXPECT_EQ(coins.Value(), 5);
 
-    for (const char* bad : {"", "[]", "{\"currency\":1,\"coins\":1,\"gems\":1}", "{\"currency\":\"_coins\",\"coins\":-1,\"gems\":0}",
-                            "{\"currency\":\"_coins\",\"coins\":99999999999,\"gems\":0}", "{\"currency\":\"_coins\",\"coins\":1.5,\"gems\":0}"}) {
+    for (const char* bad :
+         {"", "[]", "{\"currency\":1,\"coins\":1,\"gems\":1}", "{\"currency\":\"_coins\",\"coins\":-1,\"gems\":0}",
+          "{\"currency\":\"_coins\",\"coins\":99999999999,\"gems\":0}", "{\"currency\":\"_coins\",\"coins\":1.5,\"gems\":0}"}) {
         EXPECT_FALSE(RunRewardLedger::Parse(bad)) << bad;
         LocalStorage::SetString(RunRewardLedger::KEY, bad);
         EXPECT_FALSE(RunRewardLedger::GrantLeftover(currencies)) << bad;
@@ -288,15 +289,12 @@ TEST_F(PresenterTest, CommandsAreTakenOnlyInTheirPhases) {
         const char* command;
         Phase from, to;
     } cases[] = {
-        {"BeginAd", Phase::Offer, Phase::Ad},       {"BeginAd", Phase::Ad, Phase::Ad},
-        {"BeginAd", Phase::Tally, Phase::Tally},    {"AbortAd", Phase::Ad, Phase::Offer},
-        {"AbortAd", Phase::Offer, Phase::Offer},    {"AbortAd", Phase::Slam, Phase::Slam},
-        {"Triple", Phase::Offer, Phase::Slam},      {"Triple", Phase::Ad, Phase::Slam},
-        {"Triple", Phase::Slam, Phase::Slam},       {"Triple", Phase::Tally, Phase::Tally},
-        {"Tally", Phase::Offer, Phase::Tally},      {"Tally", Phase::Ad, Phase::Ad},
-        {"Tally", Phase::Slam, Phase::Slam},        {"Tally", Phase::Tally, Phase::Tally},
-        {"Cancel", Phase::Offer, Phase::Closed},    {"Cancel", Phase::Ad, Phase::Closed},
-        {"Cancel", Phase::Slam, Phase::Closed},     {"Cancel", Phase::Tally, Phase::Closed},
+        {"BeginAd", Phase::Offer, Phase::Ad},   {"BeginAd", Phase::Ad, Phase::Ad},       {"BeginAd", Phase::Tally, Phase::Tally},
+        {"AbortAd", Phase::Ad, Phase::Offer},   {"AbortAd", Phase::Offer, Phase::Offer}, {"AbortAd", Phase::Slam, Phase::Slam},
+        {"Triple", Phase::Offer, Phase::Slam},  {"Triple", Phase::Ad, Phase::Slam},      {"Triple", Phase::Slam, Phase::Slam},
+        {"Triple", Phase::Tally, Phase::Tally}, {"Tally", Phase::Offer, Phase::Tally},   {"Tally", Phase::Ad, Phase::Ad},
+        {"Tally", Phase::Slam, Phase::Slam},    {"Tally", Phase::Tally, Phase::Tally},   {"Cancel", Phase::Offer, Phase::Closed},
+        {"Cancel", Phase::Ad, Phase::Closed},   {"Cancel", Phase::Slam, Phase::Closed},  {"Cancel", Phase::Tally, Phase::Closed},
     };
     for (const auto& c : cases) {
         auto outcome = Show();

@@ -35,8 +35,8 @@ TEST_F(Widgets, ProgressBarsCapAtTheMaximumAndStopAtTheirFill) {
     struct Case {
         float maxFill, maxValue, value, storedValue, fill;
     };
-    for (const Case& c : {Case{1, 10, 5, 5, 0.5f}, Case{1, 10, 15, 10, 1}, Case{1, 10, -3, -3, 0},
-                          Case{0.8f, 10, 10, 10, 0.8f}}) {
+    for (const Case& c :
+         {Case{1, 10, 5, 5, 0.5f}, Case{1, 10, 15, 10, 1}, Case{1, 10, -3, -3, 0}, Case{0.8f, 10, 10, 10, 0.8f}}) {
         auto& o = Rect(nullptr, "Bar");
         auto& image = o.AddComponent<Engine::Image>();
         auto& bar = o.AddComponent<FillProgressBar>();
@@ -74,8 +74,8 @@ TEST_F(Widgets, TheBestScoreMarkerHidesOnceTheValuePassesIt) {
     auto& marker = Rect(&o, "Best");
     auto& label = Rect(&o, "Label").AddComponent<Engine::Text>();
     auto& bar = o.AddComponent<BestScoreProgressBar>();
-    bar.Setup(fill.GetComponent<Engine::RectTransform>(), nullptr, marker.GetComponent<Engine::RectTransform>(), {0, 0},
-              {0, 400}, 10);
+    bar.Setup(fill.GetComponent<Engine::RectTransform>(), nullptr, marker.GetComponent<Engine::RectTransform>(), {0, 0}, {0, 400},
+              10);
     bar.SetLabel(&label);
     bar.SetBestScore(0);
     EXPECT_FALSE(bar.MarkerShown());
@@ -159,8 +159,8 @@ TEST(InteractionTriggerTest, LayersCountByTheirBitAndLayer31Never) {
         int layer;
         bool included;
     };
-    const Case cases[] = {{0b100, 2, true}, {0b100, 1, false}, {0xFFFFFFFFu, 30, true}, {0xFFFFFFFFu, 31, false},
-                          {0, 0, false}, {0xFFFFFFFFu, 32, false}, {0xFFFFFFFFu, -1, false}};
+    const Case cases[] = {{0b100, 2, true}, {0b100, 1, false},        {0xFFFFFFFFu, 30, true}, {0xFFFFFFFFu, 31, false},
+                          {0, 0, false},    {0xFFFFFFFFu, 32, false}, {0xFFFFFFFFu, -1, false}};
     for (const auto& c : cases) EXPECT_EQ(::ZorOrodUra::Extensions::Includes(c.mask, c.layer), c.included) << c.layer;
 }
 
@@ -252,9 +252,9 @@ TEST_F(Widgets, TheCurrencyBarCentresItsFullSetOnTheMenuAndLevelEndOnly) {
         Frostmere::GameState state;
         int shown;
         bool centred;
-    } cases[] = {{Frostmere::GameState::Menu, 3, true},      {Frostmere::GameState::GameOver, 3, true},
-                 {Frostmere::GameState::LevelUp, 3, true},   {Frostmere::GameState::Play, 3, false},
-                 {Frostmere::GameState::Menu, 2, false},     {Frostmere::GameState::Slingshot, 2, false}};
+    } cases[] = {{Frostmere::GameState::Menu, 3, true},    {Frostmere::GameState::GameOver, 3, true},
+                 {Frostmere::GameState::LevelUp, 3, true}, {Frostmere::GameState::Play, 3, false},
+                 {Frostmere::GameState::Menu, 2, false},   {Frostmere::GameState::Slingshot, 2, false}};
     for (const Case& c : cases) {
         for (int i = 0; i < 3; ++i) chips[static_cast<std::size_t>(i)]->SetActive(i < c.shown);
         Frostmere::EventBus<Frostmere::GameStateChangedEvent>::Raise(

@@ -140,10 +140,9 @@ TEST_F(CamerasFixture, FieldOfViewFollowsSpeedBoosterAndMagnet) {
         bool booster, magnet;
         float expected;
     } cases[] = {
-        {0, false, false, 50},    {10, false, false, 50},   {60, false, false, 57.5f},
-        {110, false, false, 65},  {300, false, false, 93.5f}, {1000, false, false, 110},
-        {110, true, false, 75},   {110, false, true, 70},    {1000, true, true, 125},
-        {5, true, true, 65},
+        {0, false, false, 50},      {10, false, false, 50},    {60, false, false, 57.5f}, {110, false, false, 65},
+        {300, false, false, 93.5f}, {1000, false, false, 110}, {110, true, false, 75},    {110, false, true, 70},
+        {1000, true, true, 125},    {5, true, true, 65},
     };
     for (const auto& c : cases) {
         EventBus<BoosterStateChangedEvent>::Raise(

@@ -58,8 +58,7 @@ protected:
         auto& level = _world.scene.CreateObject("Level");
         _line = &level.CreateChild("FinishLine");
         _line->GetTransform().SetPosition({0, 0, 500});
-        _line->AddComponent<Engine::MeshRenderer>(Engine::Primitives::Box({20, 0.1f, 2}),
-                                                  std::make_shared<Engine::Material>());
+        _line->AddComponent<Engine::MeshRenderer>(Engine::Primitives::Box({20, 0.1f, 2}), std::make_shared<Engine::Material>());
         for (int i = 0; i < 3; ++i) {
             auto& o = level.CreateChild("Confetti");
             o.GetTransform().SetPosition({-6.0f + 6.0f * static_cast<float>(i), 3, 505});
@@ -114,8 +113,7 @@ TEST_F(FinishFixture, PlaysOncePerRunFromTheContactPoint) {
     EXPECT_FALSE(_player->calls[0].positional);
 
     for (int i = 0; i < 3; ++i)
-        EXPECT_LT(glm::distance(_confetti[i]->Position(), Engine::Vector3(-2.0f + 6.0f * static_cast<float>(i), 0, 505)),
-                  1e-3f)
+        EXPECT_LT(glm::distance(_confetti[i]->Position(), Engine::Vector3(-2.0f + 6.0f * static_cast<float>(i), 0, 505)), 1e-3f)
             << "moved 4 m along x onto the ground";
     for (int i = 0; i < 2; ++i) {
         const auto p = _fireworks[i]->Position();

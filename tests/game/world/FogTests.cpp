@@ -40,8 +40,12 @@ TEST_F(FogFixture, FogThickensTowardsTheFinish) {
     const struct {
         float distance, density;
     } cases[] = {
-        {5000, 0.02f}, {1000, 0.02f}, {999.9f, 2.146f / (100 + (107.3f - 100) * 0.9999f)},
-        {500, 2.146f / (100 + 7.3f * 0.5f)}, {1, 2.146f / (100 + 7.3f * 0.001f)}, {0, 0.02146f},
+        {5000, 0.02f},
+        {1000, 0.02f},
+        {999.9f, 2.146f / (100 + (107.3f - 100) * 0.9999f)},
+        {500, 2.146f / (100 + 7.3f * 0.5f)},
+        {1, 2.146f / (100 + 7.3f * 0.001f)},
+        {0, 0.02146f},
     };
     for (const auto& c : cases) {
         _fog->UpdateDensity(c.distance);

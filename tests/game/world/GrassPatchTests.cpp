@@ -145,8 +145,7 @@ TEST(GrassPatchJobs, CandidatesFollowTheSlopeAndLayerRules) {
         bool emitted;
         float height;        // before the size factor (no variation here)
     } cases[] = {
-        {0, 0, true, 0.5f},
-        {10.0f * 1.0f, 0, true, 0.5f},     // slope 1 (45°): normal y 0.707 keeps grass
+        {0, 0, true, 0.5f},           {10.0f * 1.0f, 0, true, 0.5f},     // slope 1 (45°): normal y 0.707 keeps grass
         {10.0f * 1.05f, 0, false, 0},      // a little steeper than acos(0.7)
         {0, 0.15f, true, 0.25f},           // halfway through the fade halves the height
         {0, 0.3f, false, 0},               // fully faded to the layer-2 height of 0
@@ -301,7 +300,8 @@ TEST_F(GrassStreamingFixture, AGridTooBigForMemoryLeavesTheTerrainBare) {
     const struct {
         float size, chunk, density;
         bool slots;
-    } cases[] = {{100, 32, 10, true}, {100, 0, 10, true}, {60000, 0.5f, 1, false}, {60000, 60000, 64, false}, {2000, 1000, 1, true}};
+    } cases[] = {
+        {100, 32, 10, true}, {100, 0, 10, true}, {60000, 0.5f, 1, false}, {60000, 60000, 64, false}, {2000, 1000, 1, true}};
     for (const auto& c : cases) {
         GrassPatchSettings settings;
         settings._chunkSize = c.chunk;
@@ -321,7 +321,8 @@ TEST(GrassCulling, ChunkBoxesAgainstDistanceAndTheView) {
     GrassFrameView view;
     view.hasCamera = true;
     view.cameraPosition = {0, 2, 0};
-    view.frustum = Engine::Frustum(camera.ProjectionMatrix(16.0f / 9) * Engine::CameraViewMatrix({0, 2, 0}, Engine::Quaternion(1, 0, 0, 0)));
+    view.frustum = Engine::Frustum(camera.ProjectionMatrix(16.0f / 9) *
+                                   Engine::CameraViewMatrix({0, 2, 0}, Engine::Quaternion(1, 0, 0, 0)));
     const float sqrMax = 100 * 100;
     struct Case {
         const char* what;
@@ -340,7 +341,8 @@ TEST(GrassCulling, ChunkBoxesAgainstDistanceAndTheView) {
         EXPECT_EQ(GrassPatchStreaming::IsChunkVisible(Engine::Bounds::FromMinMax(c.min, c.max), view, sqrMax), c.visible)
             << c.what;
     // Without a camera nothing is culled.
-    EXPECT_TRUE(GrassPatchStreaming::IsChunkVisible(Engine::Bounds::FromMinMax({0, 0, -500}, {1, 1, -499}), GrassFrameView{}, sqrMax));
+    EXPECT_TRUE(
+        GrassPatchStreaming::IsChunkVisible(Engine::Bounds::FromMinMax({0, 0, -500}, {1, 1, -499}), GrassFrameView{}, sqrMax));
 
     // The interactive copy goes to chunks that reach into the area's square.
     const auto box = Engine::Bounds::FromCenterExtents({0, 0, 0}, {16, 2, 16});

@@ -247,7 +247,9 @@ TEST(DistanceBasedDetail, EachCameraSwitchesLevelsForItselfBeforeItDraws) {
         cameras[k]->nearClipPlane = 0.5f;
         c.GetTransform().SetPosition({0, 0, k == 0 ? -0.5f : 1000.0f});
     }
-    auto active = [&](int i, const char* child) { return lods[static_cast<std::size_t>(i)]->GetGameObject().FindChild(child)->ActiveSelf(); };
+    auto active = [&](int i, const char* child) {
+        return lods[static_cast<std::size_t>(i)]->GetGameObject().FindChild(child)->ActiveSelf();
+    };
     manager.PreRender(*cameras[0]);  // the near plane's centre sits on prop 0's box
     EXPECT_EQ(lods[0]->CurrentLOD(), 0);
     EXPECT_TRUE(active(0, "Near") && !active(0, "Far"));

@@ -106,7 +106,8 @@ TEST_F(HillShots, BladeGrassOnTheGreenHill) {
     Frames(10);
     const float z = 70;
     const Vector3 eye(20, Ground(20, z) + 1.2f, z);
-    _camera->GetTransform().SetPositionAndRotation(eye, Engine::Math::LookRotation(Vector3(24, Ground(24, z + 20), z + 20) - eye));
+    _camera->GetTransform().SetPositionAndRotation(eye,
+                                                   Engine::Math::LookRotation(Vector3(24, Ground(24, z + 20), z + 20) - eye));
     Shot("hill_blade_grass");
     std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;
@@ -135,7 +136,8 @@ TEST_F(HillShots, GondolaOverhead) {
     ASSERT_TRUE(gondola->IsRunning());
     EXPECT_GE(gondola->TravellingCount(), 4u); // three staggered, one from the station, specials first
     Frames(60);
-    const Vector3 a = Find("Gondola/StationA")->GetTransform().Position(), b = Find("Gondola/StationB")->GetTransform().Position();
+    const Vector3 a = Find("Gondola/StationA")->GetTransform().Position(),
+                  b = Find("Gondola/StationB")->GetTransform().Position();
     const Vector3 mid = (a + b) * 0.5f;
     LookFrom(0, mid.z - 75, mid + Vector3(0, -12, 0));
     Shot("hill_gondola");

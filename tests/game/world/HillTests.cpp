@@ -142,7 +142,8 @@ TEST(TrafficTests, RequiredDecelerationIsNeverNaN) {
         float speed, distance, expected;
     };
     const float inf = std::numeric_limits<float>::infinity();
-    for (const Case& c : {Case{20, 12, 20.0f}, Case{0, 12, 0}, Case{0, 2, 0}, Case{0, 1, 0}, Case{10, 2, inf}, Case{10, 0.5f, inf}}) {
+    for (const Case& c :
+         {Case{20, 12, 20.0f}, Case{0, 12, 0}, Case{0, 2, 0}, Case{0, 1, 0}, Case{10, 2, inf}, Case{10, 0.5f, inf}}) {
         const float d = CarsNs::CarTrafficSensor::RequiredDeceleration(c.speed, c.distance, 2);
         EXPECT_FALSE(std::isnan(d));
         EXPECT_EQ(d, c.expected) << c.speed << " m/s at " << c.distance << " m";
@@ -233,9 +234,9 @@ TEST(AnimalTests, ActivationSwitchesOnInsideItsDistanceAndOffOnlyBeyondTheMargin
         bool visible, simulating;
     };
     // Starts visible and simulating, so the first look uses the switch-off distances.
-    for (const Step& s : {Step{310, true, false}, Step{324, true, false}, Step{326, false, false}, Step{301, false, false},
-                          Step{300, true, false}, Step{151, true, false}, Step{150, true, true}, Step{175, true, true},
-                          Step{176, true, false}}) {
+    for (const Step& s :
+         {Step{310, true, false}, Step{324, true, false}, Step{326, false, false}, Step{301, false, false},
+          Step{300, true, false}, Step{151, true, false}, Step{150, true, true}, Step{175, true, true}, Step{176, true, false}}) {
         animals.Evaluate({0, 0, -s.distance});
         EXPECT_EQ(lod.IsVisible, s.visible) << s.distance;
         EXPECT_EQ(lod.IsSimulating, s.simulating) << s.distance;
@@ -354,7 +355,8 @@ TEST(MeshBoxFitterTests, FitsTopAndSideBoxesToATableOfMeshes) {
         const Vector3 e = Engine::Math::ToEulerDegrees(top.Rotation);
         const float yaw = std::fmod(std::fmod(e.y - c.topYaw, c.symmetry) + c.symmetry, c.symmetry);
         EXPECT_TRUE(yaw < 0.5f || yaw > c.symmetry - 0.5f) << c.name << " yaw " << e.y;
-        for (const auto& box : boxes) EXPECT_TRUE(Engine::Math::IsFinite(box.Center) && Engine::Math::IsFinite(box.Rotation)) << c.name;
+        for (const auto& box : boxes)
+            EXPECT_TRUE(Engine::Math::IsFinite(box.Center) && Engine::Math::IsFinite(box.Rotation)) << c.name;
     }
     // Side boxes of the unit cube: 0.12 deep, 1.02 across.
     std::vector<Vector3> v, n;

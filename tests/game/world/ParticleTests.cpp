@@ -154,21 +154,25 @@ TEST(PlayerParticles, SprayFollowsGroundedAndEmitFlags) {
     ParticleSystem* friction[2] = {};
     ParticleSystem* glide[2] = {};
     for (int type = 0; type < 2; ++type)
-        controller._environments.push_back({static_cast<EnvironmentType>(type), [&, type](Engine::GameObject& parent) -> Engine::GameObject& {
-                                                 auto& copy = parent.CreateChild("Spray");
-                                                 auto& view = copy.AddComponent<PlayerParticlesView>();
-                                                 friction[type] = &MakeSystem(copy, "Friction");
-                                                 glide[type] = &MakeSystem(copy, "Glide");
-                                                 view._frictionParticles.emplace_back(friction[type]);
-                                                 view._noFrictionParticles.emplace_back(glide[type]);
-                                                 return copy;
-                                             }});
+        controller._environments.push_back(
+            {static_cast<EnvironmentType>(type), [&, type](Engine::GameObject& parent) -> Engine::GameObject& {
+                 auto& copy = parent.CreateChild("Spray");
+                 auto& view = copy.AddComponent<PlayerParticlesView>();
+                 friction[type] = &MakeSystem(copy, "Friction");
+                 glide[type] = &MakeSystem(copy, "Glide");
+                 view._frictionParticles.emplace_back(friction[type]);
+                 view._noFrictionParticles.emplace_back(glide[type]);
+                 return copy;
+             }});
     controller.SetEnvironment(EnvironmentType::Grass); // before the sets exist: only remembered
     world.Frames(1);
     const struct {
         bool grounded, emit, friction, glide;
     } cases[] = {
-        {true, false, false, true}, {true, true, true, false}, {false, false, false, false}, {false, true, true, false},
+        {true, false, false, true},
+        {true, true, true, false},
+        {false, false, false, false},
+        {false, true, true, false},
     };
     for (const auto& c : cases) {
         controller.SetGrounded(c.grounded);

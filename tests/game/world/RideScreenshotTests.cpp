@@ -96,8 +96,8 @@ private:
     bool _grounded = true;
 };
 
-Engine::ParticleSystem& Burst(Engine::GameObject& object, const Engine::Color& a, const Engine::Color& b, float speed,
-                              float size, int count, float gravity, Engine::BlendMode blend) {
+Engine::ParticleSystem& Burst(Engine::GameObject& object, const Engine::Color& a, const Engine::Color& b, float speed, float size,
+                              int count, float gravity, Engine::BlendMode blend) {
     auto& system = object.AddComponent<Engine::ParticleSystem>();
     system.main.playOnAwake = false;
     system.Stop(true);
@@ -192,8 +192,7 @@ protected:
     // Where the rider shows on screen, 0…1 from the top-left corner; z < 0 behind the camera.
     Vector3 RiderOnScreen() const {
         const auto& camera = *_rig.main;
-        const Engine::Matrix4 viewProjection =
-            camera.ProjectionMatrix(static_cast<float>(Width) / Height) * camera.ViewMatrix();
+        const Engine::Matrix4 viewProjection = camera.ProjectionMatrix(static_cast<float>(Width) / Height) * camera.ViewMatrix();
         const Engine::Vector4 clip = viewProjection * Engine::Vector4(_rider->Position() + Vector3(0, 0.5f, 0), 1);
         return {clip.x / clip.w * 0.5f + 0.5f, 0.5f - clip.y / clip.w * 0.5f, clip.w};
     }
@@ -246,8 +245,10 @@ TEST_F(RideScreenshots, FollowsTheRiderFromLaunchThroughTheJumpToTheFinish) {
     while (!_finished) Frames(1);
     Frames(50);
     int live = 0;
-    for (const auto& fx : _finish.GroundConfettis()) live += static_cast<int>(fx->GetGameObject().GetComponent<Engine::ParticleSystem>()->ParticleCount());
-    for (const auto& fx : _finish.Fireworks()) live += static_cast<int>(fx->GetGameObject().GetComponent<Engine::ParticleSystem>()->ParticleCount());
+    for (const auto& fx : _finish.GroundConfettis())
+        live += static_cast<int>(fx->GetGameObject().GetComponent<Engine::ParticleSystem>()->ParticleCount());
+    for (const auto& fx : _finish.Fireworks())
+        live += static_cast<int>(fx->GetGameObject().GetComponent<Engine::ParticleSystem>()->ParticleCount());
     EXPECT_GT(live, 300) << "confetti and fireworks are in the air";
     Shoot("ride_4_celebration.png");
     EXPECT_EQ(_finish.PlayCount(), 1);

@@ -149,7 +149,8 @@ void RegularRewardNotificationsWindow::RequestNotifications() {
         std::weak_ptr<bool> alive = _alive;
         IChestNotifications* notifications = _notificationsManager;
         notifications->RequestPermissions([notifications, alive](bool granted) {
-            notifications->Track(granted ? LocalNotificationStatus::InGamePopupAllowed : LocalNotificationStatus::InGamePopupDenied);
+            notifications->Track(granted ? LocalNotificationStatus::InGamePopupAllowed
+                                         : LocalNotificationStatus::InGamePopupDenied);
         });
     }
     onClickContinue();
@@ -211,7 +212,8 @@ void RegularRewardUI::OnEmitted(ChestResult result) {
     _rewardItems = std::move(result.Items);
     const auto availability = _tripleItProvider ? _tripleItProvider->GetAvailability() : TripleCoinsAvailability::None;
     const std::int32_t amount = Rewards::RewardExtensions::Sum(_rewardItems);
-    if (_resultWindow) _resultWindow->Show(amount, result.AllowRewardedVideo && availability != TripleCoinsAvailability::AutoTriple);
+    if (_resultWindow)
+        _resultWindow->Show(amount, result.AllowRewardedVideo && availability != TripleCoinsAvailability::AutoTriple);
     if (availability == TripleCoinsAvailability::AutoTriple) {
         _rewardTripled = true;
         if (_resultWindow) _resultWindow->ShowAutoTripleTimer(_tripleItProvider->GetAutoTripleTimeLeft());
@@ -238,7 +240,8 @@ Engine::Task<> RegularRewardUI::GetRewarded(int multiplier) {
     EventBus<TripleItCollectedEvent>::Raise();
     std::vector<RewardItem> extra = ChestOpeningService::CalculateRewarded(_rewardItems, multiplier);
     const std::int64_t total = std::int64_t{Rewards::RewardExtensions::Sum(_rewardItems)} + Rewards::RewardExtensions::Sum(extra);
-    if (_resultWindow) _resultWindow->OnGrantRewarded(multiplier, static_cast<std::int32_t>(std::min<std::int64_t>(total, 2147483647)));
+    if (_resultWindow)
+        _resultWindow->OnGrantRewarded(multiplier, static_cast<std::int32_t>(std::min<std::int64_t>(total, 2147483647)));
     for (const RewardItem& item : extra) _rewardItems.push_back(item); // collected with the rest
     co_await _chestOpeningService->GrantRewarded(std::move(extra), "btn_continue", "Regular Chest", EVENT_RV_KEY);
     if (_resultWindow) _resultWindow->OnRewardedThrown();
@@ -259,7 +262,8 @@ Engine::Task<> RegularRewardUI::CollectAsync() {
     auto* scheduler = GetRuntime().GetSystem<Engine::TaskScheduler>();
     // Real time: the pieces fly on real time too, so a paused game still gets back to the menu.
     if (scheduler && longest > 0)
-        co_await scheduler->RealSeconds(longest, Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(&GetGameObject())));
+        co_await scheduler->RealSeconds(longest,
+                                        Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(&GetGameObject())));
     OnCollected();
 }
 
@@ -402,9 +406,7 @@ void FreeChestView::Awake() {
     }));
 }
 
-void FreeChestView::RefreshVisibility() {
-    GetGameObject().SetActive(!(_eventLevelActive && _eventLevelActive()));
-}
+void FreeChestView::RefreshVisibility() { GetGameObject().SetActive(!(_eventLevelActive && _eventLevelActive())); }
 
 void FreeChestView::OnEnable() {
     if (!_freeChestsService) return;

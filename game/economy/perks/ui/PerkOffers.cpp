@@ -179,8 +179,8 @@ bool PerkOfferPanel::IsOurs(const std::string& perkId) const {
 
 int PerkOfferPanel::RunningCount() const {
     if (!_perkManager) return 0;
-    return static_cast<int>(std::count_if(_perkIds.begin(), _perkIds.end(),
-                                          [this](const std::string& id) { return _perkManager->HasTimeLeft(id); }));
+    return static_cast<int>(
+        std::count_if(_perkIds.begin(), _perkIds.end(), [this](const std::string& id) { return _perkManager->HasTimeLeft(id); }));
 }
 
 bool PerkOfferPanel::HasActiveWindow() const { return RunningCount() > 0; }

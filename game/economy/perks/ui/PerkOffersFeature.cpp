@@ -29,8 +29,6 @@ namespace Palette = Frostmere::UI::Palette;
 
 namespace {
 
-
-
 constexpr Vector2 Center{0.5f, 0.5f}, Bottom{0.5f, 0}, TopRight{1, 1}, TopLeft{0, 1};
 constexpr const char* PopupId = "auto_triple_coins_offer";
 

@@ -38,9 +38,9 @@ std::shared_ptr<const SkeletonData> Build() {
                    {"lid", Body, 0, 62, 0, 1, 1},
                    {"lock", Body, 0, 50, 0, 1, 1},
                    {"glow", Root, 0, 30, 0, 1, 1}};
-    data->slots = {{"shadow", Root, "shadow", {1, 1, 1, 1}},  {"glow", Glow, "", {1, 1, 1, 1}},
-                   {"body", Body, "body", {1, 1, 1, 1}},      {"inside", Body, "", {1, 1, 1, 1}},
-                   {"lid", Lid, "lid", {1, 1, 1, 1}},         {"band", Body, "band", {1, 1, 1, 1}},
+    data->slots = {{"shadow", Root, "shadow", {1, 1, 1, 1}}, {"glow", Glow, "", {1, 1, 1, 1}},
+                   {"body", Body, "body", {1, 1, 1, 1}},     {"inside", Body, "", {1, 1, 1, 1}},
+                   {"lid", Lid, "lid", {1, 1, 1, 1}},        {"band", Body, "band", {1, 1, 1, 1}},
                    {"lock", Lock, "lock", {1, 1, 1, 1}}};
 
     SkinData common{"default", {}};

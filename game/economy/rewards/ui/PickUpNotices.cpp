@@ -44,10 +44,8 @@ ShadowScreen::ActionDisposable ShadowScreen::Show() {
     if (_showHandlesCount == 0 && _content) {
         _bgTween.Kill();
         _content->GetGameObject().SetActive(true);
-        if (auto* tweens = Tweens::Of(*this))
-            _bgTween = Tweens::Alpha(*tweens, *_content, 0.75f, 0.5f);
-        else
-            _content->SetAlpha(0.75f);
+        if (auto* tweens = Tweens::Of(*this)) _bgTween = Tweens::Alpha(*tweens, *_content, 0.75f, 0.5f);
+        else _content->SetAlpha(0.75f);
     }
     return ActionDisposable(*this);
 }
@@ -146,19 +144,22 @@ void PickUpNotifierManager::Setup(ScreenKit& kit, std::vector<Currency*> watched
     _atlas = atlas;
     _watchedCurrencies = std::move(watched);
     Engine::Ref<PickUpNotifierManager> self(this);
-    _pool = std::make_unique<Engine::UiObjectPool>(GetGameObject(), [this, self](Engine::GameObject& parent) -> Engine::GameObject& {
-        auto& notifier = PickUpNotifier::Build(*_kit, parent);
-        notifier.OnPooled = [self](PickUpNotifier& n) {
-            if (self) self->Returned(n);
-        };
-        return notifier.GetGameObject();
-    });
+    _pool = std::make_unique<Engine::UiObjectPool>(GetGameObject(),
+                                                   [this, self](Engine::GameObject& parent) -> Engine::GameObject& {
+                                                       auto& notifier = PickUpNotifier::Build(*_kit, parent);
+                                                       notifier.OnPooled = [self](PickUpNotifier& n) {
+                                                           if (self) self->Returned(n);
+                                                       };
+                                                       return notifier.GetGameObject();
+                                                   });
     for (Currency* currency : _watchedCurrencies) {
         if (!currency) continue;
         _prevValues[currency] = currency->Value();
-        _connections.push_back(currency->OnIncreased.Add([this, currency](std::int32_t value, bool) { HandlePickup(*currency, value); }));
+        _connections.push_back(
+            currency->OnIncreased.Add([this, currency](std::int32_t value, bool) { HandlePickup(*currency, value); }));
         // A fall moves the mark, so the next rise counts only itself.
-        _connections.push_back(currency->OnDecreased.Add([this, currency](std::int32_t value, bool) { _prevValues[currency] = value; }));
+        _connections.push_back(
+            currency->OnDecreased.Add([this, currency](std::int32_t value, bool) { _prevValues[currency] = value; }));
     }
 }
 
@@ -168,10 +169,8 @@ void PickUpNotifierManager::HandlePickup(Currency& currency, int newValue) {
     const int delta = newValue - _prevValues[&currency];
     _prevValues[&currency] = newValue;
     if (delta <= 0 || !IsActiveAndEnabled()) return;
-    if (_activeCount < _maxConcurrentNotifiers)
-        ShowNotifier(currency, delta);
-    else
-        _pendingPickups.emplace_back(&currency, delta);
+    if (_activeCount < _maxConcurrentNotifiers) ShowNotifier(currency, delta);
+    else _pendingPickups.emplace_back(&currency, delta);
 }
 
 void PickUpNotifierManager::ShowNotifier(Currency& currency, int delta) {
@@ -199,14 +198,15 @@ void PickUpNotifier_B::Setup(ScreenKit& kit, Currency& currency, const Engine::S
     _atlas = atlas;
     _currency = &currency;
     const Engine::Sprite* icon = atlas ? atlas->Find(currency.Icon()) : nullptr;
-    _pool = std::make_unique<Engine::UiObjectPool>(GetGameObject(), [this, icon](Engine::GameObject& parent) -> Engine::GameObject& {
-        auto& notice = _kit->Stretch(parent, "Notice");
-        auto& text = _kit->Label(notice, "Amount", "+0", 40);
-        ScreenKit::Place(text.GetGameObject(), {0.5f, 0.5f}, _baseAnchoredPos, {240, 56});
-        text.SetSpriteSet({icon});
-        notice.SetActive(false);
-        return notice;
-    });
+    _pool = std::make_unique<Engine::UiObjectPool>(
+        GetGameObject(), [this, icon](Engine::GameObject& parent) -> Engine::GameObject& {
+            auto& notice = _kit->Stretch(parent, "Notice");
+            auto& text = _kit->Label(notice, "Amount", "+0", 40);
+            ScreenKit::Place(text.GetGameObject(), {0.5f, 0.5f}, _baseAnchoredPos, {240, 56});
+            text.SetSpriteSet({icon});
+            notice.SetActive(false);
+            return notice;
+        });
     _prevValue = currency.Value();
     _connections.push_back(currency.OnIncreased.Add([this](std::int32_t value, bool) { OnPickUp(value); }));
     _connections.push_back(currency.OnDecreased.Add([this](std::int32_t value, bool) { _prevValue = value; }));
@@ -244,7 +244,8 @@ void PickUpNotifier_B::OnPickUp(int newValue) {
     auto finished = [self, object] {
         if (!self || !object) return;
         object->SetActive(false);
-        if (auto* t = object->GetComponentInChildren<Engine::Text>()) t->GetRectTransform()->SetAnchoredPosition(self->_baseAnchoredPos);
+        if (auto* t = object->GetComponentInChildren<Engine::Text>())
+            t->GetRectTransform()->SetAnchoredPosition(self->_baseAnchoredPos);
         self->_pool->Release(*object);
         self->_verticalOffset = 0;
     };

@@ -57,18 +57,18 @@ void RewardFeedbackManager::Inject(Engine::Container& container) { Construct(&co
 
 Engine::UiObjectPool& RewardFeedbackManager::Pool() {
     if (!_pool)
-        _pool = std::make_unique<Engine::UiObjectPool>(GetGameObject(), [this](Engine::GameObject& parent) -> Engine::GameObject& {
-            auto& icon = parent.CreateChild("FlightIcon");
-            auto& rect = icon.AddComponent<Engine::RectTransform>();
-            rect.SetSizeDelta(_iconSize);
-            icon.AddComponent<Engine::Image>().SetRaycastTarget(false);
-            return icon;
-        });
+        _pool = std::make_unique<Engine::UiObjectPool>(GetGameObject(),
+                                                       [this](Engine::GameObject& parent) -> Engine::GameObject& {
+                                                           auto& icon = parent.CreateChild("FlightIcon");
+                                                           auto& rect = icon.AddComponent<Engine::RectTransform>();
+                                                           rect.SetSizeDelta(_iconSize);
+                                                           icon.AddComponent<Engine::Image>().SetRaycastTarget(false);
+                                                           return icon;
+                                                       });
     return *_pool;
 }
 
-Engine::Task<void> RewardFeedbackManager::LaunchFlightAsync(const Engine::Sprite* sprite,
-                                                            const Engine::RectTransform& fromRect,
+Engine::Task<void> RewardFeedbackManager::LaunchFlightAsync(const Engine::Sprite* sprite, const Engine::RectTransform& fromRect,
                                                             const Engine::RectTransform& toRect, int rewardCount,
                                                             FlightOptions options, Engine::CancellationToken cancellation) {
     const Engine::Vector3 from = options.sourceWorldPosition.value_or(fromRect.GetGameObject().GetTransform().Position());
@@ -78,8 +78,7 @@ Engine::Task<void> RewardFeedbackManager::LaunchFlightAsync(const Engine::Sprite
 
 Engine::Task<void> RewardFeedbackManager::LaunchFlyUpFadeAsync(const Engine::Sprite* sprite,
                                                                const Engine::RectTransform& fromRect, int rewardCount,
-                                                               FlightOptions options,
-                                                               Engine::CancellationToken cancellation) {
+                                                               FlightOptions options, Engine::CancellationToken cancellation) {
     // The fly-up kind has no speed, hold, stagger override or outside source.
     options.speed = 1;
     options.holdDuration = 0;

@@ -45,8 +45,8 @@ public:
     // Ends when every icon has landed; the rectangles' world positions are read at the launch.
     // Cancelling ends the wait only (the icons in the air land and report all the same).
     virtual Engine::Task<void> LaunchFlightAsync(const Engine::Sprite* sprite, const Engine::RectTransform& fromRect,
-                                                 const Engine::RectTransform& toRect, int rewardCount,
-                                                 FlightOptions options, Engine::CancellationToken cancellation = {}) = 0;
+                                                 const Engine::RectTransform& toRect, int rewardCount, FlightOptions options,
+                                                 Engine::CancellationToken cancellation = {}) = 0;
     virtual Engine::Task<void> LaunchFlyUpFadeAsync(const Engine::Sprite* sprite, const Engine::RectTransform& fromRect,
                                                     int rewardCount, FlightOptions options,
                                                     Engine::CancellationToken cancellation = {}) = 0;
@@ -76,9 +76,8 @@ public:
     Engine::Task<void> LaunchFlightAsync(const Engine::Sprite* sprite, const Engine::RectTransform& fromRect,
                                          const Engine::RectTransform& toRect, int rewardCount, FlightOptions options,
                                          Engine::CancellationToken cancellation = {}) override;
-    Engine::Task<void> LaunchFlyUpFadeAsync(const Engine::Sprite* sprite, const Engine::RectTransform& fromRect,
-                                            int rewardCount, FlightOptions options,
-                                            Engine::CancellationToken cancellation = {}) override;
+    Engine::Task<void> LaunchFlyUpFadeAsync(const Engine::Sprite* sprite, const Engine::RectTransform& fromRect, int rewardCount,
+                                            FlightOptions options, Engine::CancellationToken cancellation = {}) override;
 
     std::size_t IconsInFlight() const { return _pool ? _pool->ActiveCount() : 0; }
     std::size_t PooledIcons() const { return _pool ? _pool->PooledCount() : 0; }
@@ -100,15 +99,14 @@ public:
 
 private:
     struct Launch;
-    Engine::Task<void> Run(const Engine::Sprite* sprite, Engine::Vector3 from, std::optional<Engine::Vector3> to,
-                           int rewardCount, FlightOptions options, Engine::CancellationToken cancellation);
+    Engine::Task<void> Run(const Engine::Sprite* sprite, Engine::Vector3 from, std::optional<Engine::Vector3> to, int rewardCount,
+                           FlightOptions options, Engine::CancellationToken cancellation);
     void StartIcon(const std::shared_ptr<Launch>& launch, int index);
     void Land(const std::shared_ptr<Launch>& launch, Engine::GameObject& icon);
     Engine::UiObjectPool& Pool();
 
     IHaptics* _haptics = nullptr;
     std::unique_ptr<Engine::UiObjectPool> _pool;
-
 };
 
 } // namespace Frostmere::Runtime::Features::Rewards

@@ -19,8 +19,8 @@ void RewardFlyUpFade::Inject(Engine::Container& container) {
     _currencies = &container.Resolve<Currencies>();
 }
 
-Engine::Task<void> RewardFlyUpFade::Run(std::vector<RewardEntry> entries, FlyUpRequest request, std::function<void(bool)> onFinished,
-                                        Engine::CancellationToken token) {
+Engine::Task<void> RewardFlyUpFade::Run(std::vector<RewardEntry> entries, FlyUpRequest request,
+                                        std::function<void(bool)> onFinished, Engine::CancellationToken token) {
     bool finished = true;
     try {
         std::vector<Engine::Task<void>> flights;
@@ -36,7 +36,8 @@ Engine::Task<void> RewardFlyUpFade::Run(std::vector<RewardEntry> entries, FlyUpR
             const Engine::RectTransform* from = request.sourceFor ? request.sourceFor(entry.Type) : nullptr;
             if (!from) from = source.Get();
             if (!from) continue;
-            flights.push_back(_flights->LaunchFlyUpFadeAsync(_sprites->GetRewardSprite(entry.Type), *from, count, options, token));
+            flights.push_back(
+                _flights->LaunchFlyUpFadeAsync(_sprites->GetRewardSprite(entry.Type), *from, count, options, token));
         }
         co_await Engine::WhenAll(std::move(flights));
     } catch (const Engine::OperationCancelledException&) {

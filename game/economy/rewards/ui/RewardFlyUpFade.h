@@ -27,8 +27,10 @@ class RewardFlyUpFade final : public Engine::Component, public Engine::IInjectab
 public:
     const char* TypeName() const override { return "RewardFlyUpFade"; }
     void Inject(Engine::Container& container) override;
-    void Play(const std::vector<RewardEntry>& resolved, const FlyUpRequest& request, std::function<void(bool)> onFinished) override {
-        Run(resolved, request, std::move(onFinished), Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(this))).Forget();
+    void Play(const std::vector<RewardEntry>& resolved, const FlyUpRequest& request,
+              std::function<void(bool)> onFinished) override {
+        Run(resolved, request, std::move(onFinished), Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(this)))
+            .Forget();
     }
     Engine::Ref<Engine::RectTransform> source;
 
@@ -39,6 +41,5 @@ private:
     const Game::Scripts::Runtime::Core::UI::SpritesLibrary::SpriteLibraryService* _sprites = nullptr;
     const Currencies* _currencies = nullptr;
 };
-
 
 } // namespace Frostmere::Runtime::Features::Rewards

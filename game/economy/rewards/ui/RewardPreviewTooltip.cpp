@@ -78,9 +78,9 @@ void RewardPreviewTooltipWidget::Show(const Engine::RectTransform& target, const
     _rectTransform->SetAnchoredPosition(AnchoredPositionAt(*_rectTransform, target.GetGameObject().GetTransform().Position()));
     // Chests show what they hold; skins show as black shapes.
     _content->Setup(&reward, granterService, true, {}, true);
-    const bool skinsOnly = !reward.Rewards.empty() && std::all_of(reward.Rewards.begin(), reward.Rewards.end(), [](const RewardEntry& e) {
-        return e.Type == RewardType::Skin;
-    });
+    const bool skinsOnly = !reward.Rewards.empty() &&
+                           std::all_of(reward.Rewards.begin(), reward.Rewards.end(),
+                                       [](const RewardEntry& e) { return e.Type == RewardType::Skin; });
     if (_background) _background->SetEnabled(!skinsOnly);
     if (_arrow) _arrow->SetActive(!skinsOnly);
     LayoutRows(_maxItemsPerRow);

@@ -91,8 +91,8 @@ float RewardProcessingScreen::Stagger(int icons) {
     return std::clamp(icons / 10.0f, 0.05f, 1.0f) / static_cast<float>(icons);
 }
 
-void RewardProcessingScreen::EmitCurrencyReceive(Currency& currency, int count, const Engine::RectTransform& fromRect,
-                                                 float, float, std::function<void()> onComplete, bool updateCurrency) {
+void RewardProcessingScreen::EmitCurrencyReceive(Currency& currency, int count, const Engine::RectTransform& fromRect, float,
+                                                 float, std::function<void()> onComplete, bool updateCurrency) {
     const int icons = currency.GetCountToSpawn(count);
     if (icons <= 0 || !_flights) {
         if (onComplete) onComplete();
@@ -116,8 +116,9 @@ void RewardProcessingScreen::EmitCurrencyReceive(Currency& currency, int count, 
     if (updateCurrency)
         if (auto* tweens = GetRuntime().GetSystem<Engine::TweenManager>())
             tweens->DelayedCall(options.staggerOverride * static_cast<float>(icons - 1) + 1.0f, [shown] { shown->Update(); });
-    _flights->LaunchFlightAsync(_atlas ? _atlas->Find(currency.Icon()) : nullptr, fromRect, *target->GetRectTransform(),
-                                icons, std::move(options))
+    _flights
+        ->LaunchFlightAsync(_atlas ? _atlas->Find(currency.Icon()) : nullptr, fromRect, *target->GetRectTransform(), icons,
+                            std::move(options))
         .Forget();
 }
 

@@ -191,17 +191,19 @@ Engine::CancellationToken RewardScreenPopup::LifeToken() {
 
 void RewardScreenPopup::EnsurePools() {
     if (!_rewardWidgetPool)
-        _rewardWidgetPool = std::make_unique<Engine::UiObjectPool>(*_rewardsHolder, [this](Engine::GameObject& parent) -> Engine::GameObject& {
-            auto& widget = RewardWidget::Build(*_kit, parent, 150, false);
-            widget.Construct(_visuals);
-            return widget.GetGameObject();
-        });
+        _rewardWidgetPool = std::make_unique<Engine::UiObjectPool>(
+            *_rewardsHolder, [this](Engine::GameObject& parent) -> Engine::GameObject& {
+                auto& widget = RewardWidget::Build(*_kit, parent, 150, false);
+                widget.Construct(_visuals);
+                return widget.GetGameObject();
+            });
     if (!_currencyWidgetPool)
-        _currencyWidgetPool = std::make_unique<Engine::UiObjectPool>(_currencyBarHolder->GetGameObject(), [this](Engine::GameObject& parent) -> Engine::GameObject& {
-            auto& widget = CurrencyWidget::Build(*_kit, parent);
-            widget.Construct(_visuals);
-            return widget.GetGameObject();
-        });
+        _currencyWidgetPool = std::make_unique<Engine::UiObjectPool>(_currencyBarHolder->GetGameObject(),
+                                                                     [this](Engine::GameObject& parent) -> Engine::GameObject& {
+                                                                         auto& widget = CurrencyWidget::Build(*_kit, parent);
+                                                                         widget.Construct(_visuals);
+                                                                         return widget.GetGameObject();
+                                                                     });
 }
 
 void RewardScreenPopup::Show(RewardScreenRequest request) {
@@ -274,7 +276,8 @@ void RewardScreenPopup::Begin(RewardScreenRequest request) {
 
     _onShownStartReveal = [this, showing = std::move(showing)]() mutable {
         Engine::Ref<RewardScreenPopup> self(this);
-        auto guarded = [](Engine::Ref<RewardScreenPopup> popup, Showing s, Engine::CancellationToken token) -> Engine::Task<void> {
+        auto guarded = [](Engine::Ref<RewardScreenPopup> popup, Showing s,
+                          Engine::CancellationToken token) -> Engine::Task<void> {
             try {
                 co_await popup->Reveal(std::move(s), token);
             } catch (const Engine::OperationCancelledException&) {
@@ -432,7 +435,9 @@ Engine::Task<bool> RewardScreenPopup::ChestSequence(ChestType chestType, Engine:
         Tweens::Anchored(*tweens, *Engine::RectTransform::Of(*_chestObject), ChestOpenAt, 0.45f)
             .SetEase(Engine::Ease::InOutSine)
             .SetClock(Engine::TweenClock::Real);
-        Tweens::Scale(*tweens, *_chestObject, Vector3(0.7f), 0.45f).SetEase(Engine::Ease::InOutSine).SetClock(Engine::TweenClock::Real);
+        Tweens::Scale(*tweens, *_chestObject, Vector3(0.7f), 0.45f)
+            .SetEase(Engine::Ease::InOutSine)
+            .SetClock(Engine::TweenClock::Real);
     }
     _phase = Phase::Revealing;
     const bool premium = static_cast<int>(chestType) >= static_cast<int>(_premiumChestType) && _premiumChestOpenSound;
@@ -489,8 +494,9 @@ Engine::Task<void> RewardScreenPopup::Flight(const RewardEntry& entry, Currency*
         options.callbackPerObject = [target, seconds] {
             if (target) target->BumpAndIncrement(seconds);
         };
-        const Engine::Sprite* sprite =
-            _visuals.sprites ? Sprites::GetIcon(entry, *_visuals.sprites, _visuals.skins, _visuals.atlas) : nullptr;
+        const Engine::Sprite* sprite = _visuals.sprites
+                                           ? Sprites::GetIcon(entry, *_visuals.sprites, _visuals.skins, _visuals.atlas)
+                                           : nullptr;
         auto flight = _flights->LaunchFlightAsync(sprite, icon.IconRect(), counter.IconRect(), AutoTripleFlightIconCount,
                                                   std::move(options), token);
         co_await flight; // started first: GCC 12 destroys a co_await operand's temporaries twice
@@ -529,7 +535,8 @@ Engine::Task<void> RewardScreenPopup::CoinBurst(RewardWidget& icon, Engine::Canc
     };
     start(*_autoTripleCoinBurst);
     if (auto* front = _autoTripleCoinBurstForeground.Get()) {
-        if (auto* holderParent = _rewardsHolder ? _rewardsHolder->Parent() : nullptr) front->GetGameObject().SetParent(holderParent, false);
+        if (auto* holderParent = _rewardsHolder ? _rewardsHolder->Parent() : nullptr)
+            front->GetGameObject().SetParent(holderParent, false);
         start(*front);
     }
     auto wait = GetRuntime().GetSystem<Engine::TaskScheduler>()->RealSeconds(_autoTripleCoinBurstDuration, token);

@@ -115,8 +115,8 @@ private:
     Engine::Task<void> Reveal(Showing showing, Engine::CancellationToken token);
     Engine::Task<bool> ChestSequence(ChestType chestType, Engine::CancellationToken token);
     Engine::Task<void> GridSequence(const Showing& showing, Engine::CancellationToken token);
-    Engine::Task<void> EntryReveal(const RewardEntry& entry, Currency* currency, RewardWidget& icon,
-                                   CurrencyWidget& counter, Engine::CancellationToken token);
+    Engine::Task<void> EntryReveal(const RewardEntry& entry, Currency* currency, RewardWidget& icon, CurrencyWidget& counter,
+                                   Engine::CancellationToken token);
     Engine::Task<void> Flight(const RewardEntry& entry, Currency* currency, RewardWidget& icon, CurrencyWidget& counter,
                               Engine::CancellationToken token);
     Engine::Task<void> CoinBurst(RewardWidget& icon, Engine::CancellationToken token);

@@ -48,7 +48,8 @@ std::string DurationText(std::int64_t seconds) {
     if (seconds < 0) seconds = 0;
     const std::int64_t hours = seconds / 3600;
     const std::int64_t minutes = (seconds % 3600) / 60;
-    if (hours != 0) return minutes != 0 ? std::to_string(hours) + "H " + std::to_string(minutes) + "M" : std::to_string(hours) + "H";
+    if (hours != 0)
+        return minutes != 0 ? std::to_string(hours) + "H " + std::to_string(minutes) + "M" : std::to_string(hours) + "H";
     return std::to_string(minutes) + "M";
 }
 
@@ -99,12 +100,9 @@ void RewardWidget::Setup(const RewardEntry& entry, bool skinAsSilhouette) {
         _icon->SetSprite(skin ? Sprites::GetIcon(entry, *_visuals.sprites, _visuals.skins, _visuals.atlas)
                               : _visuals.sprites->GetRewardSprite(entry.Type));
     }
-    if (skin)
-        _amountLabel->SetText("");
-    else if (PerkRewards::IsPerk(entry.Type))
-        _amountLabel->SetText(entry.DurationLabel());
-    else
-        _amountLabel->SetText(Extensions::FormatIdleNumber(entry.Amount));
+    if (skin) _amountLabel->SetText("");
+    else if (PerkRewards::IsPerk(entry.Type)) _amountLabel->SetText(entry.DurationLabel());
+    else _amountLabel->SetText(Extensions::FormatIdleNumber(entry.Amount));
     PlaceIcon(skin);
     SetSilhouette(skinAsSilhouette && skin);
     SetTappable({});
@@ -232,11 +230,12 @@ void CurrencyWidget::AnimateTo(std::int32_t targetAmount) {
         return;
     }
     Engine::Ref<CurrencyWidget> self(this);
-    _counterTween = Tweens::Count(*tweens, _currentVisualValue, static_cast<float>(targetAmount), _counterDuration,
-                                  [self](float v) {
-                                      if (self) self->SetAmount(v);
-                                  },
-                                  this);
+    _counterTween = Tweens::Count(
+        *tweens, _currentVisualValue, static_cast<float>(targetAmount), _counterDuration,
+        [self](float v) {
+            if (self) self->SetAmount(v);
+        },
+        this);
     _counterTween.SetEase(Engine::Ease::InOutSine);
 }
 
@@ -254,7 +253,9 @@ void CurrencyWidget::PlayAppear(float duration) {
         GetGameObject().GetTransform().SetLocalScale(Vector3(1));
         return;
     }
-    Tweens::Scale(*tweens, GetGameObject(), Vector3(1), duration).SetEase(Engine::Ease::OutBack).SetClock(Engine::TweenClock::Real);
+    Tweens::Scale(*tweens, GetGameObject(), Vector3(1), duration)
+        .SetEase(Engine::Ease::OutBack)
+        .SetClock(Engine::TweenClock::Real);
 }
 
 // ---- LiveOpsRewardEntryWidget ----
@@ -262,11 +263,12 @@ void CurrencyWidget::PlayAppear(float duration) {
 void LiveOpsRewardEntryWidget::Setup(const LiveOpsReward* reward, const RewardGranterService& granterService,
                                      bool showChestContent, ChestTapped onChestTapped, bool skinAsSilhouette) {
     if (!_pool) {
-        _pool = std::make_unique<Engine::UiObjectPool>(GetGameObject(), [this](Engine::GameObject& parent) -> Engine::GameObject& {
-            auto& widget = RewardWidget::Build(*_kit, parent, _slotSize, true);
-            widget.Construct(_visuals);
-            return widget.GetGameObject();
-        });
+        _pool = std::make_unique<Engine::UiObjectPool>(GetGameObject(),
+                                                       [this](Engine::GameObject& parent) -> Engine::GameObject& {
+                                                           auto& widget = RewardWidget::Build(*_kit, parent, _slotSize, true);
+                                                           widget.Construct(_visuals);
+                                                           return widget.GetGameObject();
+                                                       });
     }
     _pool->ReleaseAll();
     _activeWidgets.clear();

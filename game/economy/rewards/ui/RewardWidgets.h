@@ -30,7 +30,6 @@ namespace Engine {
 class SpriteAtlas;
 } // namespace Engine
 
-
 namespace Frostmere::UI {
 class ScreenKit;
 }

@@ -63,7 +63,8 @@ SkinRewardReveal& SkinRewardReveal::Build(Frostmere::UI::ScreenKit& kit, Engine:
     confetti.settings.endSize = 1;
     confetti.settings.spin = {-400, 400};
     confetti.settings.fadeFrom = 0.75f;
-    confetti.settings.colors = {{1, 0.35f, 0.35f, 1}, {1, 0.85f, 0.2f, 1}, {0.3f, 0.8f, 1, 1}, {0.4f, 0.9f, 0.4f, 1}, {1, 1, 1, 1}};
+    confetti.settings.colors = {
+        {1, 0.35f, 0.35f, 1}, {1, 0.85f, 0.2f, 1}, {0.3f, 0.8f, 1, 1}, {0.4f, 0.9f, 0.4f, 1}, {1, 1, 1, 1}};
     auto& name = kit.Label(root, "Name", "", 44);
     Frostmere::UI::ScreenKit::Place(name.GetGameObject(), {0.5f, 0.5f}, {0, -160}, {700, 60});
 

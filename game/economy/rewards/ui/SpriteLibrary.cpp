@@ -27,8 +27,7 @@ std::string KeyOf(ChestType type) {
     return std::to_string(value);
 }
 
-const Engine::Sprite* SpriteLibraryService::From(const std::shared_ptr<SpriteLibraryConfig>& list,
-                                                 const std::string& key) {
+const Engine::Sprite* SpriteLibraryService::From(const std::shared_ptr<SpriteLibraryConfig>& list, const std::string& key) {
     return list ? list->GetSprite(key) : nullptr;
 }
 
@@ -69,8 +68,7 @@ SpriteLibraryStore ShippedSpriteLibrary(const Engine::SpriteAtlas& atlas) {
         open.push_back({KeyOf(static_cast<ChestType>(i)), atlas.Find("chest_open")});
     }
     return {std::make_shared<SpriteLibraryConfig>(std::move(rewardEntries)),
-            std::make_shared<SpriteLibraryConfig>(std::move(closed)),
-            std::make_shared<SpriteLibraryConfig>(std::move(open))};
+            std::make_shared<SpriteLibraryConfig>(std::move(closed)), std::make_shared<SpriteLibraryConfig>(std::move(open))};
 }
 
 const Engine::Sprite* GetIcon(const Frostmere::Runtime::Features::Rewards::RewardEntry& entry,

@@ -17,7 +17,6 @@ struct Sprite;
 class SpriteAtlas;
 } // namespace Engine
 
-
 namespace Frostmere::Game::Scripts::Runtime::Core::UI::SpritesLibrary {
 
 using Frostmere::Runtime::Features::Rewards::ChestType;

@@ -85,7 +85,8 @@ void BlackFridayPopup::Awake() {
     if (auto* buyAll = _parts.buyAllButton)
         _buttons.push_back(buyAll->_onClick.AddListener([this] { _buyAllClicked(RectOf(_parts.buyAllButton)); }));
     for (auto* card : _parts.offerCards)
-        _buttons.push_back(card->PurchaseClicked().Add([this](int index, Engine::RectTransform* rect) { _offerPurchaseClicked(index, rect); }));
+        _buttons.push_back(
+            card->PurchaseClicked().Add([this](int index, Engine::RectTransform* rect) { _offerPurchaseClicked(index, rect); }));
 }
 
 void BlackFridayPopup::OnDestroy() {
@@ -111,7 +112,8 @@ void BlackFridayShopBlock::Awake() {
 
 void BlackFridayShopBlock::Setup(const BlackFridayDisplayData& data) {
     if (_parts.countdown) _parts.countdown->StartCountdown(Seconds(data.TimeRemaining));
-    if (_parts.remainingPurchasesLabel) _parts.remainingPurchasesLabel->SetText(RemainingText(data.RemainingPurchases, data.MaxPurchases));
+    if (_parts.remainingPurchasesLabel)
+        _parts.remainingPurchasesLabel->SetText(RemainingText(data.RemainingPurchases, data.MaxPurchases));
     if (_parts.discountPercentLabel && data.BuyAllDiscountPercent > 0) {
         _parts.discountPercentLabel->SetText(fmt::format("{}", data.BuyAllDiscountPercent));
         _parts.discountPercentLabel->GetGameObject().SetActive(true);
@@ -133,13 +135,15 @@ void BlackFridayPopup::Setup(const BlackFridayDisplayData& data) {
         buyAll->SetInteractable(data.CanBuyAll && !data.IsOutOfStock);
         buyAll->GetGameObject().SetActive(!data.IsOutOfStock);
     }
-    if (_parts.buyAllPriceLabel) _parts.buyAllPriceLabel->SetText(data.BuyAllPrice.empty() ? _parts.mockBuyAllPrice : data.BuyAllPrice);
+    if (_parts.buyAllPriceLabel)
+        _parts.buyAllPriceLabel->SetText(data.BuyAllPrice.empty() ? _parts.mockBuyAllPrice : data.BuyAllPrice);
     if (_parts.originalPriceLabel && data.BuyAllOriginalPrice && !data.BuyAllOriginalPrice->empty())
         _parts.originalPriceLabel->SetText(*data.BuyAllOriginalPrice);
     if (_parts.discountPercentLabel && data.BuyAllDiscountPercent > 0)
         _parts.discountPercentLabel->SetText(fmt::format("{}", data.BuyAllDiscountPercent));
     if (_parts.soldOutBanner) _parts.soldOutBanner->SetActive(data.IsOutOfStock);
-    if (_parts.remainingPurchasesLabel) _parts.remainingPurchasesLabel->SetText(RemainingText(data.RemainingPurchases, data.IsOutOfStock));
+    if (_parts.remainingPurchasesLabel)
+        _parts.remainingPurchasesLabel->SetText(RemainingText(data.RemainingPurchases, data.IsOutOfStock));
 }
 
 } // namespace Frostmere::Runtime::Features::BlackFriday::UI

@@ -48,9 +48,12 @@ public:
         const Rewards::RewardGranterService* granter = nullptr;
         float fadeDuration = 0.25f;
     };
-    static constexpr BackgroundPalette Yellow{{0.85f, 0.55f, 0.05f, 1}, {1, 0.86f, 0.35f, 1}, {1, 0.75f, 0.2f, 1}, {1, 0.93f, 0.6f, 1}};
-    static constexpr BackgroundPalette Purple{{0.42f, 0.2f, 0.62f, 1}, {0.72f, 0.52f, 0.95f, 1}, {0.58f, 0.38f, 0.86f, 1}, {0.85f, 0.72f, 1, 1}};
-    static constexpr BackgroundPalette Blue{{0.1f, 0.35f, 0.7f, 1}, {0.5f, 0.76f, 1, 1}, {0.3f, 0.6f, 0.95f, 1}, {0.7f, 0.88f, 1, 1}};
+    static constexpr BackgroundPalette Yellow{
+        {0.85f, 0.55f, 0.05f, 1}, {1, 0.86f, 0.35f, 1}, {1, 0.75f, 0.2f, 1}, {1, 0.93f, 0.6f, 1}};
+    static constexpr BackgroundPalette Purple{
+        {0.42f, 0.2f, 0.62f, 1}, {0.72f, 0.52f, 0.95f, 1}, {0.58f, 0.38f, 0.86f, 1}, {0.85f, 0.72f, 1, 1}};
+    static constexpr BackgroundPalette Blue{
+        {0.1f, 0.35f, 0.7f, 1}, {0.5f, 0.76f, 1, 1}, {0.3f, 0.6f, 0.95f, 1}, {0.7f, 0.88f, 1, 1}};
     // Throws std::logic_error for a step without a colour, std::out_of_range for an unknown one.
     static const BackgroundPalette& PaletteFor(ChainOfferStepColor color);
 
@@ -135,7 +138,8 @@ public:
     void SetParts(Parts parts);
 
     CallbackList<int, Engine::RectTransform*>& OnStepButtonClicked() override { return _clicked; }
-    void Setup(const std::vector<OfferEntry>& entries, const std::vector<std::string>& buttonLabels, int currentStepIndex) override;
+    void Setup(const std::vector<OfferEntry>& entries, const std::vector<std::string>& buttonLabels,
+               int currentStepIndex) override;
     void Refresh(const ChainOfferDisplayData& data) override;
     void PlayClaimSequence(const std::vector<OfferEntry>& entries, const std::vector<std::string>& buttonLabels,
                            int newCurrentStepIndex, std::function<void()> done) override;

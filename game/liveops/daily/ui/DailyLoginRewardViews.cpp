@@ -378,8 +378,9 @@ void DailyLoginRewardMilestoneTrackerWidget::Refresh(const std::vector<DailyLogi
         StepFill(static_cast<float>(milestoneProgress));
         return;
     }
-    _fillTween = Tweens::Count(*tweens, static_cast<float>(animateFromProgress), static_cast<float>(milestoneProgress),
-                               _fillDuration, [this](float v) { StepFill(v); }, this)
+    _fillTween = Tweens::Count(
+                     *tweens, static_cast<float>(animateFromProgress), static_cast<float>(milestoneProgress), _fillDuration,
+                     [this](float v) { StepFill(v); }, this)
                      .SetEase(Engine::Ease::OutSine)
                      .SetClock(Engine::TweenClock::Real);
 }
@@ -436,7 +437,8 @@ void DailyLoginRewardPopup::Inject(Engine::Container& container) {
 
 void DailyLoginRewardPopup::Awake() {
     PopupBase::Awake();
-    if (auto* claim = _claimButton.Get()) _connections.push_back(claim->_onClick.AddListener([this] { _onClaimButtonPressed(); }));
+    if (auto* claim = _claimButton.Get())
+        _connections.push_back(claim->_onClick.AddListener([this] { _onClaimButtonPressed(); }));
     if (auto* close = _closeButton.Get()) _connections.push_back(close->_onClick.AddListener([this] { Close(); }));
 }
 

@@ -174,7 +174,8 @@ private:
 class DailyLoginRewardMilestoneTrackerWidget final : public Engine::Component {
 public:
     const char* TypeName() const override { return "DailyLoginRewardMilestoneTrackerWidget"; }
-    void SetParts(std::vector<DailyLoginRewardMilestoneSlotWidget*> slots, Frostmere::UI::WidthProgressBar* bar, Engine::Text* label);
+    void SetParts(std::vector<DailyLoginRewardMilestoneSlotWidget*> slots, Frostmere::UI::WidthProgressBar* bar,
+                  Engine::Text* label);
     void Refresh(const std::vector<DailyLoginRewardMilestoneSlot>& milestones, int milestoneProgress, int animateFromProgress);
     void PlayMilestoneSlotAnimation(int index, std::function<void()> onComplete);
     // One bar step (the fill tween calls it; tests call it to move the bar by hand).

@@ -206,8 +206,8 @@ Views::FarmFestPopup& BuildFestivalPopup(ScreenKit& kit, Engine::GameObject& lay
     auto& close = kit.CloseButton(panel);
     parts.close = &close;
     // The whole track completed: confetti from both top corners.
-    for (const auto& [name, at, direction] : {std::tuple{"ConfettiLeft", Vector2{-300, -120}, -60.0f},
-                                              std::tuple{"ConfettiRight", Vector2{300, -120}, -120.0f}}) {
+    for (const auto& [name, at, direction] :
+         {std::tuple{"ConfettiLeft", Vector2{-300, -120}, -60.0f}, std::tuple{"ConfettiRight", Vector2{300, -120}, -120.0f}}) {
         auto& o = kit.Rect(panel, name);
         ScreenKit::Place(o, Top, at, {10, 10}, {0.5f, 1});
         auto& p = o.AddComponent<Engine::UiParticleSystem>();

@@ -28,7 +28,8 @@ struct FestivalViews {
     EventPass::UI::FarmFestMainWidget& mainWidget;
 };
 
-FestivalViews BuildFestivalScreens(Frostmere::UI::ScreenKit& kit, Engine::GameObject& popupLayer, Frostmere::UI::MenuMainUI& menu);
+FestivalViews BuildFestivalScreens(Frostmere::UI::ScreenKit& kit, Engine::GameObject& popupLayer,
+                                   Frostmere::UI::MenuMainUI& menu);
 
 // The festival's popups under the names its remote data gives them (which introduction, which
 // last-chance popup): a name that names none of them finds nothing.

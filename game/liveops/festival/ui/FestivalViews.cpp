@@ -77,7 +77,8 @@ std::string Format(const std::string& format, const std::string& value) {
 
 // --- reward rows ---
 
-void RewardRow::SetParts(std::vector<Engine::Image*> icons, std::vector<Engine::Text*> amounts, const Engine::SpriteAtlas* sprites) {
+void RewardRow::SetParts(std::vector<Engine::Image*> icons, std::vector<Engine::Text*> amounts,
+                         const Engine::SpriteAtlas* sprites) {
     _icons.clear();
     _amounts.clear();
     for (auto* i : icons) _icons.emplace_back(i);
@@ -103,7 +104,8 @@ std::string RewardRow::SpriteOf(const RewardEntry& e) {
 std::string RewardRow::AmountOf(const RewardEntry& e) {
     if (e.Type == RewardType::Skin) return "SKIN";
     if (e.IsPerkReward()) return e.DurationLabel();
-    if (e.Type == RewardType::Coins || e.Type == RewardType::EventCurrency) return e.Percentage > 0 ? "x" + std::to_string(static_cast<int>(std::lround(e.Percentage * 10))) : "";
+    if (e.Type == RewardType::Coins || e.Type == RewardType::EventCurrency)
+        return e.Percentage > 0 ? "x" + std::to_string(static_cast<int>(std::lround(e.Percentage * 10))) : "";
     return "x" + std::to_string(e.Amount);
 }
 
@@ -255,11 +257,13 @@ void EventPassMilestoneWidget::Refresh() {
         if (_parts.rvText) _parts.rvText->SetText(now.rvText);
         SetFillFraction(_parts.rvFill, target > 0 ? static_cast<float>(watched) / static_cast<float>(target) : 0.0f);
         if (_hasRvBaseline && watched > _lastRvWatched && _parts.rvBadge)
-            if (auto* tweens = Tweens::Of(*this)) _punch = Tweens::PunchScale(*tweens, *_parts.rvBadge, Engine::Vector3(0.25f), 0.35f);
+            if (auto* tweens = Tweens::Of(*this))
+                _punch = Tweens::PunchScale(*tweens, *_parts.rvBadge, Engine::Vector3(0.25f), 0.35f);
     }
     const bool unlockedByRv = !s.PremiumUnlocked() && !now.premiumLocked;
     if (unlockedByRv && _hasRvBaseline && !_lastUnlockedByRv && _parts.premium.chest)
-        if (auto* tweens = Tweens::Of(*this)) _punch = Tweens::PunchScale(*tweens, *_parts.premium.chest, Engine::Vector3(0.3f), 0.5f);
+        if (auto* tweens = Tweens::Of(*this))
+            _punch = Tweens::PunchScale(*tweens, *_parts.premium.chest, Engine::Vector3(0.3f), 0.5f);
     _lastUnlockedByRv = unlockedByRv;
     _lastRvWatched = watched;
     _hasRvBaseline = true;
@@ -367,8 +371,9 @@ void FarmFestPopup::Construct(EventPassController* controller, const EventPassCo
 void FarmFestPopup::Inject(Engine::Container& container) {
     PopupBase::Inject(container);
     Construct(&container.Resolve<EventPassController>(), &container.Resolve<EventPassConfig>(),
-              &container.Resolve<Levels::ITimeLimitedEventLevelsManager>(), &container.Resolve<Rewards::RewardGranterController>(),
-              &container.Resolve<Frostmere::UI::PopupManager>(), &container.Resolve<IPremiumLaneStore>());
+              &container.Resolve<Levels::ITimeLimitedEventLevelsManager>(),
+              &container.Resolve<Rewards::RewardGranterController>(), &container.Resolve<Frostmere::UI::PopupManager>(),
+              &container.Resolve<IPremiumLaneStore>());
     SetFestivalPopups(&container.Resolve<IFestivalPopups>());
     SetPreviews(&container.Resolve<Rewards::RewardPreviewTooltipWidget>(), &container.Resolve<Rewards::RewardGranterService>());
 }
@@ -439,8 +444,9 @@ void FarmFestPopup::OnShow() {
         }
         for (int i = 0; i < static_cast<int>(milestones.size()); ++i) {
             auto& cell = _parts.makeCell(*_parts.holder, i);
-            cell.Setup(_config->EventId(), i, milestones[static_cast<std::size_t>(i)], _service, _controller, [this] { Highlight(); },
-                       _config, _granterService, _tooltip);
+            cell.Setup(
+                _config->EventId(), i, milestones[static_cast<std::size_t>(i)], _service, _controller, [this] { Highlight(); },
+                _config, _granterService, _tooltip);
             _cells.push_back(&cell);
         }
     } else {
@@ -476,7 +482,8 @@ float FarmFestPopup::ScrollPosition() const {
     auto* padding = _parts.holder ? _parts.holder->GetComponent<Engine::VerticalLayoutGroup>() : nullptr;
     const float top = padding ? static_cast<float>(padding->Padding().top) : 0;
     const float target = top + static_cast<float>(ScrollTarget()) * _parts.rowHeight - _scrollToRewardTopMargin;
-    const float contentHeight = std::max(_parts.content->LocalRect().height, top + static_cast<float>(_cells.size()) * _parts.rowHeight);
+    const float contentHeight = std::max(_parts.content->LocalRect().height,
+                                         top + static_cast<float>(_cells.size()) * _parts.rowHeight);
     auto* viewport = _parts.content->GetGameObject().GetTransform().Parent();
     auto* viewRect = viewport ? viewport->GetGameObject().GetComponent<Engine::RectTransform>() : nullptr;
     const float viewHeight = viewRect ? viewRect->LocalRect().height : 0;
@@ -506,7 +513,8 @@ void FarmFestPopup::ScrollToFirstReward() {
 void FarmFestPopup::WriteTimeLeft() {
     if (!_parts.timeLeft || !_controller || !_config) return;
     const double seconds = _controller->GetTimeRemainingSeconds(_config->EventId());
-    _parts.timeLeft->SetText(seconds > 0 ? Utility::TimeFormatting::FormatTopTwoDHM(std::chrono::duration<double>(seconds)) : "Finished");
+    _parts.timeLeft->SetText(seconds > 0 ? Utility::TimeFormatting::FormatTopTwoDHM(std::chrono::duration<double>(seconds))
+                                         : "Finished");
 }
 
 int FarmFestPopup::CollectableCount() const {
@@ -546,9 +554,11 @@ void FarmFestPopup::Refresh() {
         const auto& m = _service->Milestones();
         if (m.empty() || _service->IsFullyCompleted()) _parts.description->SetText(_descriptionAllUnlocked);
         else
-            _parts.description->SetText(Format(_descriptionFormat, std::to_string(std::max<std::int64_t>(
-                                                                       0, static_cast<std::int64_t>(m[static_cast<std::size_t>(_service->CurrentTierIndexPlusOne())].Threshold) -
-                                                                              _service->Points()))));
+            _parts.description->SetText(Format(
+                _descriptionFormat,
+                std::to_string(std::max<std::int64_t>(
+                    0, static_cast<std::int64_t>(m[static_cast<std::size_t>(_service->CurrentTierIndexPlusOne())].Threshold) -
+                           _service->Points()))));
     }
     const bool premiumLeft = _controller->HasPremiumLeftToBuy(_config->EventId());
     if (_parts.buyPremium) {
@@ -612,7 +622,8 @@ void FarmFestPopup::EndedClose() {
     if (!_service->PremiumUnlocked()) {
         std::vector<Rewards::LiveOpsReward> left;
         for (int i = 0; i <= _service->CurrentTierIndex(); ++i)
-            if (!_service->IsPremiumClaimed(i)) left.push_back(_service->Milestones()[static_cast<std::size_t>(i)].PremiumRewards);
+            if (!_service->IsPremiumClaimed(i))
+                left.push_back(_service->Milestones()[static_cast<std::size_t>(i)].PremiumRewards);
         if (!left.empty()) {
             auto* leaving = _festivalPopups ? _festivalPopups->Leaving(_config->LeavingPopupId()) : nullptr;
             if (!leaving) {
@@ -825,7 +836,6 @@ void FarmFestLeavingPopup::NoThanks() {
     if (done) done();
 }
 
-
 // --- the festival panel on the event hill ---
 
 void FarmFestMiniMilestoneWidget::Setup(int tierIndex, const MilestoneReward& milestone, Core::IEventPassService* service) {
@@ -915,8 +925,9 @@ FarmFestMainWidget& FarmFestMainWidget::Build(Frostmere::UI::ScreenKit& kit, Eng
     return widget;
 }
 
-void FarmFestMainWidget::Construct(EventPassController* controller, const EventPassConfig* config, Frostmere::UI::PopupManager* popups,
-                                   Rewards::IRewardFlights* flights, const Levels::ITimeLimitedEventLevelsManager* eventLevels) {
+void FarmFestMainWidget::Construct(EventPassController* controller, const EventPassConfig* config,
+                                   Frostmere::UI::PopupManager* popups, Rewards::IRewardFlights* flights,
+                                   const Levels::ITimeLimitedEventLevelsManager* eventLevels) {
     _controller = controller;
     _config = config;
     _popups = popups;
@@ -1004,7 +1015,8 @@ void FarmFestMainWidget::Unbind() {
 void FarmFestMainWidget::WriteTimeLeft() {
     if (!_parts.timeLeftText || !_controller || !_config) return;
     const double seconds = _controller->GetTimeRemainingSeconds(_config->EventId());
-    _parts.timeLeftText->SetText(seconds > 0 ? Utility::TimeFormatting::FormatTopTwoDHM(std::chrono::duration<double>(seconds)) : "Finished");
+    _parts.timeLeftText->SetText(seconds > 0 ? Utility::TimeFormatting::FormatTopTwoDHM(std::chrono::duration<double>(seconds))
+                                             : "Finished");
 }
 
 const std::string& FarmFestMainWidget::RewardsButtonLabel() const {
@@ -1055,7 +1067,8 @@ void FarmFestMainWidget::CheckPendingFeedback() {
     }
     auto* source = FlightSource();
     if (!source || !_parts.currencyIconRect || !_flights) {
-        Engine::Log::Warning("[FarmFestMainWidget] Flight anchors not assigned - skipping feedback animation, snapping to live state.");
+        Engine::Log::Warning(
+            "[FarmFestMainWidget] Flight anchors not assigned - skipping feedback animation, snapping to live state.");
         ShowPoints(live);
         return;
     }
@@ -1078,11 +1091,15 @@ void FarmFestMainWidget::CheckPendingFeedback() {
         if (_parts.progressText) {
             auto& label = _parts.progressText->GetGameObject();
             label.GetTransform().SetLocalScale(Engine::Vector3(1.0f));
-            Tweens::PunchScale(*tweens, label, Engine::Vector3(0.2f), 0.15f).SetClock(Engine::TweenClock::Real).SetTarget(Engine::Ref<Engine::Object>(&label));
+            Tweens::PunchScale(*tweens, label, Engine::Vector3(0.2f), 0.15f)
+                .SetClock(Engine::TweenClock::Real)
+                .SetTarget(Engine::Ref<Engine::Object>(&label));
         }
         auto& icon = _parts.currencyIconRect->GetGameObject();
         icon.GetTransform().SetLocalScale(Engine::Vector3(1.0f));
-        Tweens::PunchScale(*tweens, icon, Engine::Vector3(0.25f), 0.3f).SetClock(Engine::TweenClock::Real).SetTarget(Engine::Ref<Engine::Object>(&icon));
+        Tweens::PunchScale(*tweens, icon, Engine::Vector3(0.25f), 0.3f)
+            .SetClock(Engine::TweenClock::Real)
+            .SetTarget(Engine::Ref<Engine::Object>(&icon));
     };
     options.finalCallback = [this, alive = std::weak_ptr<bool>(_alive), flight] {
         if (alive.expired() || flight != _flight) return;
@@ -1091,9 +1108,12 @@ void FarmFestMainWidget::CheckPendingFeedback() {
         CheckCompletion();
         CheckPendingFeedback();
     };
-    const Engine::Sprite* sprite = _parts.sprites && currency ? _parts.sprites->Find(currency->Icon().empty() ? "snowflake" : currency->Icon()) : nullptr;
-    _flights->LaunchFlightAsync(sprite, *source, *_parts.currencyIconRect, icons, std::move(options),
-                                Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(this)))
+    const Engine::Sprite* sprite = _parts.sprites && currency
+                                       ? _parts.sprites->Find(currency->Icon().empty() ? "snowflake" : currency->Icon())
+                                       : nullptr;
+    _flights
+        ->LaunchFlightAsync(sprite, *source, *_parts.currencyIconRect, icons, std::move(options),
+                            Engine::CancellationToken::ForOwner(Engine::Ref<Engine::Object>(this)))
         .Forget();
 }
 
@@ -1124,7 +1144,8 @@ void SetShown(Engine::GameObject* object, bool shown) {
     if (object && object->ActiveSelf() != shown) object->SetActive(shown);
 }
 void Replace(std::string& text, const std::string& what, const std::string& with) {
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) text.replace(at, what.size(), with);
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
 }
 } // namespace
 
@@ -1145,10 +1166,10 @@ void FarmFestV2MenuButton::Construct(IFarmFestV2Gate* controller) {
             if (_controller) _controller->RequestSkip({});
         }));
     if (_controller) _connections.push_back(_controller->Updated().Add([this] { Refresh(); }));
-    _connections.push_back(EventBus<GameStateChangedEvent>::Register(this, std::function<void(const GameStateChangedEvent&)>(
-                                                                               [this](const GameStateChangedEvent& e) {
-                                                                                   if (e.state == GameState::Menu) OnReturnToMenu();
-                                                                               })));
+    _connections.push_back(EventBus<GameStateChangedEvent>::Register(
+        this, std::function<void(const GameStateChangedEvent&)>([this](const GameStateChangedEvent& e) {
+            if (e.state == GameState::Menu) OnReturnToMenu();
+        })));
     _tintOriginals.clear();
     for (auto* image : _parts.tintTargets) _tintOriginals.push_back(image ? image->GetColor() : Engine::Color{1, 1, 1, 1});
     if (auto* rect = _parts.lockBadge ? _parts.lockBadge->GetComponent<Engine::RectTransform>() : nullptr)
@@ -1277,7 +1298,8 @@ void FarmFestV2MenuButton::Refresh() {
         // The countdown runs to the next 08:00, when the day's opening ends: on a Sunday that is
         // Monday 08:00, although the week itself closes at Monday 00:00.
         if (phase == FarmFestV2Phase::Open && _parts.timeText)
-            _parts.timeText->SetText(Utility::TimeFormatting::FormatTopTwoDHM(std::chrono::duration<double>(_controller->SecondsUntilReset())));
+            _parts.timeText->SetText(
+                Utility::TimeFormatting::FormatTopTwoDHM(std::chrono::duration<double>(_controller->SecondsUntilReset())));
     }
     _shownPhase = phase;
 }
@@ -1292,8 +1314,8 @@ void FarmFestV2MenuButton::OnReturnToMenu() {
     if (phase == FarmFestV2Phase::Counting) {
         const int target = _controller->GateTarget();
         const float ratio = target <= 0 ? 1.0f : static_cast<float>(_controller->GateProgress()) / static_cast<float>(target);
-        const int tier = static_cast<int>(std::count_if(_autoOpenAtPercents.begin(), _autoOpenAtPercents.end(),
-                                                        [ratio](float p) { return ratio >= p; }));
+        const int tier = static_cast<int>(
+            std::count_if(_autoOpenAtPercents.begin(), _autoOpenAtPercents.end(), [ratio](float p) { return ratio >= p; }));
         const int stored = LocalStorage::GetInt(AnnouncedTierKey, 0);
         if (tier != stored) LocalStorage::SetInt(AnnouncedTierKey, tier);
         if (tier > stored) PopBubble();
@@ -1315,7 +1337,8 @@ void FarmFestV2MenuButton::PopBubble() {
         return;
     }
     auto sequence = tweens->MakeSequence();
-    sequence.Append(Tweens::Scale(*tweens, *_parts.bubble, Engine::Vector3(1.0f), _bubblePopDuration).SetEase(Engine::Ease::OutBack))
+    sequence
+        .Append(Tweens::Scale(*tweens, *_parts.bubble, Engine::Vector3(1.0f), _bubblePopDuration).SetEase(Engine::Ease::OutBack))
         .Append(tweens->DelayedCall(_bubbleHoldDuration, [] {}))
         .Append(Tweens::Scale(*tweens, *_parts.bubble, Engine::Vector3(0.0f), _bubblePopDuration).SetEase(Engine::Ease::InBack))
         .Append(tweens->DelayedCall(0, [this] {

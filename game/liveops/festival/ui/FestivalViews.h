@@ -112,7 +112,7 @@ public:
         Engine::GameObject* skinLabel = nullptr;
         Engine::GameObject* skinRoot = nullptr; // the premium skin's preview
         Engine::Image* skinIcon = nullptr;      // a silhouette until this tier granted the skin
-        Engine::GameObject* freeAnchor = nullptr, *premiumAnchor = nullptr; // where previews point
+        Engine::GameObject *freeAnchor = nullptr, *premiumAnchor = nullptr; // where previews point
     };
     void SetParts(const Parts& parts);
     void Setup(std::string instanceId, int tierIndex, const MilestoneReward& milestone, Core::IEventPassService* service,
@@ -552,8 +552,8 @@ public:
 
     float _bubblePopDuration = 0.25f, _bubbleHoldDuration = 2.0f;
     std::vector<ProgressMessage> _progressMessages{{0, "Play x{target} runs\nto unlock!"},
-                                                  {0.5f, "Halfway! {left} more {runs}!"},
-                                                  {0.75f, "Almost there! {left} more {runs}!"}};
+                                                   {0.5f, "Halfway! {left} more {runs}!"},
+                                                   {0.75f, "Almost there! {left} more {runs}!"}};
     std::string _lastRunMessage = "Just 1 more run!";
     std::string _lockedPreviewMessage = "Reach LEVEL {level}\nto play!";
     std::string _unlockedMessage = "Farm Fest Unlocked!";

@@ -90,8 +90,9 @@ void InfoSectionsAnimation::Reveal(Engine::TweenManager& tweens) {
     _reveal.AppendInterval(a.revealStartDelay);
     for (std::size_t i = 0; i < sections.size(); ++i) {
         _reveal.Append(Frostmere::UI::Tweens::Alpha(tweens, *sections[i], 1, a.revealFadeDuration));
-        _reveal.Join(Frostmere::UI::Tweens::Scale(tweens, sections[i]->GetGameObject(), Engine::Vector3(1.0f), a.revealScaleDuration)
-                         .SetEase(a.revealScaleEase));
+        _reveal.Join(
+            Frostmere::UI::Tweens::Scale(tweens, sections[i]->GetGameObject(), Engine::Vector3(1.0f), a.revealScaleDuration)
+                .SetEase(a.revealScaleEase));
         if (i < arrows.size()) {
             _reveal.AppendInterval(a.revealStagger);
             _reveal.Append(Frostmere::UI::Tweens::Alpha(tweens, *arrows[i], 1, a.revealFadeDuration));
@@ -202,7 +203,8 @@ void PiggyBankPopup::Awake() {
             if (_parts.infoWindow) _parts.infoWindow->ShowWithReveal();
         }));
     if (auto* close = _parts.closeButton) _buttons.push_back(close->_onClick.AddListener([this] { Close(); }));
-    if (auto* closeInfo = _parts.infoScreenCloseButton) _buttons.push_back(closeInfo->_onClick.AddListener([this] { CloseOverlay(); }));
+    if (auto* closeInfo = _parts.infoScreenCloseButton)
+        _buttons.push_back(closeInfo->_onClick.AddListener([this] { CloseOverlay(); }));
     _buttons.push_back(OnHideComplete.Add([this] {
         _infoDelay.Kill();
         SetGuardedInput(true);
@@ -248,10 +250,13 @@ void PiggyBankPopup::OnShow() {
         OpenOverlay(true);
         return;
     }
-    _infoDelay = tweens->DelayedCall(_parts.infoOverlayDelay, [this] {
-        SetGuardedInput(true);
-        OpenOverlay(true);
-    }, Engine::TweenClock::Real);
+    _infoDelay = tweens->DelayedCall(
+        _parts.infoOverlayDelay,
+        [this] {
+            SetGuardedInput(true);
+            OpenOverlay(true);
+        },
+        Engine::TweenClock::Real);
 }
 
 bool PiggyBankPopup::IsInfoOpen() const { return _parts.infoScreen && _parts.infoScreen->GetGameObject().ActiveSelf(); }
@@ -469,10 +474,13 @@ void PiggyBankRewardScreen::BurstPenguin(std::function<void()> done) {
         auto& object = penguin->GetGameObject();
         const Engine::Vector3 rest = object.GetTransform().LocalScale();
         auto sequence = tweens->MakeSequence();
-        sequence.Append(Frostmere::UI::Tweens::Scale(*tweens, object, rest * an.collectPopScale, an.collectPopUpDuration).SetEase(an.collectPopUpEase));
-        sequence.Append(Frostmere::UI::Tweens::Scale(*tweens, object, rest, an.collectPopDownDuration).SetEase(an.collectPopDownEase));
+        sequence.Append(Frostmere::UI::Tweens::Scale(*tweens, object, rest * an.collectPopScale, an.collectPopUpDuration)
+                            .SetEase(an.collectPopUpEase));
+        sequence.Append(
+            Frostmere::UI::Tweens::Scale(*tweens, object, rest, an.collectPopDownDuration).SetEase(an.collectPopDownEase));
         if (auto* glow = _parts.illustration)
-            sequence.Insert(0, Frostmere::UI::Tweens::GraphicAlpha(*tweens, *glow, 0, an.collectPopUpDuration + an.collectPopDownDuration));
+            sequence.Insert(
+                0, Frostmere::UI::Tweens::GraphicAlpha(*tweens, *glow, 0, an.collectPopUpDuration + an.collectPopDownDuration));
         sequence.SetClock(Engine::TweenClock::Real);
         sequence.OnComplete([penguin, done = std::move(done)] {
             penguin->GetGameObject().GetTransform().SetLocalScale(Engine::Vector3(1.0f));
@@ -483,9 +491,9 @@ void PiggyBankRewardScreen::BurstPenguin(std::function<void()> done) {
     if (a.collectBuildUpDuration <= 0) return pop();
     auto* rect = penguin->GetRectTransform();
     const Engine::Vector2 rest = _penguinRest;
-    _step = Frostmere::UI::Tweens::Count(*tweens, 0, 1, a.collectBuildUpDuration,
-                                         [this, rect, rest](float u) { rect->SetAnchoredPosition(rest + _parts.animations.ShakeOffset(u)); },
-                                         this)
+    _step = Frostmere::UI::Tweens::Count(
+                *tweens, 0, 1, a.collectBuildUpDuration,
+                [this, rect, rest](float u) { rect->SetAnchoredPosition(rest + _parts.animations.ShakeOffset(u)); }, this)
                 .SetEase(Engine::Ease::Linear)
                 .SetClock(Engine::TweenClock::Real)
                 .OnComplete(std::move(pop));
@@ -510,14 +518,16 @@ void PiggyBankRewardScreen::FlyTickets(std::int32_t reward, std::function<void()
         if ((*landed)++ == 0) tickets->Update();
         if (!tweens) return;
         targetObject->GetTransform().SetLocalScale(Engine::Vector3(1.0f));
-        Frostmere::UI::Tweens::PunchScale(*tweens, *targetObject, Engine::Vector3(0.2f), 0.35f).SetClock(Engine::TweenClock::Real);
+        Frostmere::UI::Tweens::PunchScale(*tweens, *targetObject, Engine::Vector3(0.2f), 0.35f)
+            .SetClock(Engine::TweenClock::Real);
     };
     auto alive = Engine::Ref<Engine::Component>(this);
     options.finalCallback = [alive, done = std::move(done)] {
         if (alive) done();
     };
-    _flights->LaunchFlightAsync(_parts.sprites ? _parts.sprites->Find(tickets->Icon()) : nullptr, *_parts.dooberSource,
-                                *target->GetRectTransform(), count, std::move(options))
+    _flights
+        ->LaunchFlightAsync(_parts.sprites ? _parts.sprites->Find(tickets->Icon()) : nullptr, *_parts.dooberSource,
+                            *target->GetRectTransform(), count, std::move(options))
         .Forget();
 }
 
@@ -537,7 +547,8 @@ void PiggyBankRewardScreen::EnterRewardState(std::int32_t reward, std::function<
     });
 }
 
-void PiggyBankRewardScreen::EnterNextLevelState(const std::string& icon, const std::string& levelName, std::function<void()> done) {
+void PiggyBankRewardScreen::EnterNextLevelState(const std::string& icon, const std::string& levelName,
+                                                std::function<void()> done) {
     if (_uiManager) _uiManager->UpdateCurrencies(nullptr, true);
     SetPenguin(icon);
     if (_parts.title) _parts.title->SetActive(true);

@@ -29,7 +29,7 @@ namespace Frostmere::UI {
 class AttentionNotification;
 class ButtonCTAAnimation;
 class UIManager;
-}
+} // namespace Frostmere::UI
 
 namespace Frostmere::Runtime::Features::Rewards {
 class IRewardFlights;

@@ -68,11 +68,13 @@ void WelcomeBackGiftDaySlotWidget::LayOutRewards(int dayNumber, const WelcomeBac
     if (!_shown.Rewards.empty()) {
         auto* container = _rewardsContainer.Get();
         if (!container)
-            throw std::logic_error(fmt::format("[WBG] Day {} has rewards but its pad has no rewards container assigned.", dayNumber));
+            throw std::logic_error(
+                fmt::format("[WBG] Day {} has rewards but its pad has no rewards container assigned.", dayNumber));
         if (_rewardGranterService) container->Setup(&_shown, *_rewardGranterService, false, {}, false);
     }
     if (autoTriple && !_autoTripleBadge.Get())
-        throw std::logic_error(fmt::format("[WBG] Day {} has an Auto x3 reward but its pad has no Auto x3 badge assigned.", dayNumber));
+        throw std::logic_error(
+            fmt::format("[WBG] Day {} has an Auto x3 reward but its pad has no Auto x3 badge assigned.", dayNumber));
     SetShown(_autoTripleBadge, autoTriple.has_value());
     if (autoTriple)
         if (auto* label = _autoTripleDurationLabel.Get()) label->SetText(autoTriple->DurationLabel());
@@ -146,9 +148,12 @@ void WelcomeBackGiftDaySlotWidget::PlayHook(const WelcomeBackGiftAnimationHook& 
         return;
     }
     _hookDone = std::move(done);
-    _hookWait = tweens->DelayedCall(hook.Duration(), [this] {
-        if (auto finished = std::move(_hookDone)) finished();
-    }, Engine::TweenClock::Real);
+    _hookWait = tweens->DelayedCall(
+        hook.Duration(),
+        [this] {
+            if (auto finished = std::move(_hookDone)) finished();
+        },
+        Engine::TweenClock::Real);
 }
 
 // ---- Tracker ----
@@ -165,8 +170,8 @@ WelcomeBackGiftDaySlotWidget* WelcomeBackGiftDayTrackerWidget::Slot(int i) const
 void WelcomeBackGiftDayTrackerWidget::Refresh(IWelcomeBackGiftService& service) {
     constexpr int count = WelcomeBackGiftService::CycleDaysCount;
     if (_daySlots.size() != count)
-        throw std::logic_error(fmt::format("[WBG] WelcomeBackGiftDayTrackerWidget expects exactly {} day slots, but {} are assigned.",
-                                           count, _daySlots.size()));
+        throw std::logic_error(fmt::format(
+            "[WBG] WelcomeBackGiftDayTrackerWidget expects exactly {} day slots, but {} are assigned.", count, _daySlots.size()));
     const int current = service.CurrentDayIndex();
     const bool claimable = service.IsRewardClaimableToday();
     const auto flags = service.ClaimedDays();
@@ -273,9 +278,12 @@ void WelcomeBackGiftPopup::CloseAfterDelay() {
         if (IsShowing()) Close();
         return;
     }
-    _closeDelay = tweens->DelayedCall(_closeDelayAfterClaim, [this] {
-        if (IsShowing()) Close();
-    }, Engine::TweenClock::Real);
+    _closeDelay = tweens->DelayedCall(
+        _closeDelayAfterClaim,
+        [this] {
+            if (IsShowing()) Close();
+        },
+        Engine::TweenClock::Real);
 }
 
 bool WelcomeBackGiftPopup::IsShowing() const { return GetGameObject().ActiveInHierarchy(); }

@@ -125,11 +125,12 @@ void WinterGiftTrailDayCellWidget::Refresh(const WinterGiftTrailDayDisplayData& 
     ApplyColor();
     // A chest shows as one chest; any other group entry by entry.
     if (data.Reward.Presentation == RewardPresentation::Chest)
-        _preview = LiveOpsReward{RewardPresentation::Chest, data.Reward.ChestType,
-                                 {RewardEntry{data.Reward.Rewards.empty() ? Rewards::RewardType::Coins : data.Reward.Rewards.front().Type,
-                                              1, 0, data.Reward.ChestType}}};
-    else
-        _preview = data.Reward;
+        _preview = LiveOpsReward{
+            RewardPresentation::Chest,
+            data.Reward.ChestType,
+            {RewardEntry{data.Reward.Rewards.empty() ? Rewards::RewardType::Coins : data.Reward.Rewards.front().Type, 1, 0,
+                         data.Reward.ChestType}}};
+    else _preview = data.Reward;
     _rewardCount = static_cast<int>(_preview.Rewards.size());
     if (auto* rewards = _rewards.Get(); rewards && _rewardGranterService)
         rewards->Setup(&_preview, *_rewardGranterService, false, {}, false);
@@ -162,7 +163,8 @@ void WinterGiftTrailDayCellWidget::ApplyColor() {
     const Engine::Color colour = _color == YellowColor ? Yellow : _color == RedColor ? Red : Green;
     if (auto* door = _door.Get()) door->SetColor(colour);
     // The door's back is a paler face of its colour.
-    if (auto* flap = _flap.Get()) flap->SetColor({0.55f + colour.r * 0.45f, 0.55f + colour.g * 0.45f, 0.55f + colour.b * 0.45f, 1});
+    if (auto* flap = _flap.Get())
+        flap->SetColor({0.55f + colour.r * 0.45f, 0.55f + colour.g * 0.45f, 0.55f + colour.b * 0.45f, 1});
 }
 
 void WinterGiftTrailDayCellWidget::ApplyClaimedPresentation() {
@@ -206,8 +208,9 @@ void WinterGiftTrailDayCellWidget::PlayOpened(Done done) {
         SetShown(_readyGlow, false);
         SetShown(_missedBadge, false);
         peel->SetProgress(0);
-        _open = tweens->To<float>([peel] { return peel->Progress(); }, [peel](const float& p) { peel->SetProgress(p); }, 1.0f,
-                                  _peelDuration)
+        _open = tweens
+                    ->To<float>([peel] { return peel->Progress(); }, [peel](const float& p) { peel->SetProgress(p); }, 1.0f,
+                                _peelDuration)
                     .SetEase(Engine::Ease::InOutSine)
                     .SetClock(Engine::TweenClock::Real)
                     .OnComplete([this] {
@@ -219,9 +222,10 @@ void WinterGiftTrailDayCellWidget::PlayOpened(Done done) {
     }
     // Without a peel the door swings open: a punch of the cell, then the rewards underneath.
     auto& transform = GetTransform();
-    _open = tweens->Punch([&transform] { return transform.LocalScale(); },
-                          [&transform](const Engine::Vector3& v) { transform.SetLocalScale(v); }, {0.18f, 0.18f, 0},
-                          _openDuration, 8, 0.6f)
+    _open = tweens
+                ->Punch([&transform] { return transform.LocalScale(); },
+                        [&transform](const Engine::Vector3& v) { transform.SetLocalScale(v); }, {0.18f, 0.18f, 0}, _openDuration,
+                        8, 0.6f)
                 .SetClock(Engine::TweenClock::Real)
                 .OnComplete([this] {
                     ApplyClaimedPresentation();
@@ -262,15 +266,18 @@ void WinterGiftTrailCalendarPopup::Bind(const Rewards::RewardGranterService& rew
 void WinterGiftTrailCalendarPopup::Awake() {
     PopupBase::Awake();
     for (auto& cell : _dayCells)
-        if (auto* c = cell.Get()) _connections.push_back(c->Pressed().Add([this](int day) {
-            if (!_dayPressed.Empty()) _dayPressed(day);
+        if (auto* c = cell.Get())
+            _connections.push_back(c->Pressed().Add([this](int day) {
+                if (!_dayPressed.Empty()) _dayPressed(day);
+            }));
+    if (auto* b = _day25Button.Get())
+        _connections.push_back(b->OnClick.AddListener([this] {
+            if (!_day25Pressed.Empty()) _day25Pressed();
         }));
-    if (auto* b = _day25Button.Get()) _connections.push_back(b->OnClick.AddListener([this] {
-        if (!_day25Pressed.Empty()) _day25Pressed();
-    }));
-    if (auto* b = _infoButton.Get()) _connections.push_back(b->_onClick.AddListener([this] {
-        if (!_infoPressed.Empty()) _infoPressed();
-    }));
+    if (auto* b = _infoButton.Get())
+        _connections.push_back(b->_onClick.AddListener([this] {
+            if (!_infoPressed.Empty()) _infoPressed();
+        }));
     if (auto* b = _closeButton.Get()) _connections.push_back(b->_onClick.AddListener([this] { Close(); }));
 }
 
@@ -284,7 +291,8 @@ void WinterGiftTrailCalendarPopup::OnDestroy() {
 bool WinterGiftTrailCalendarPopup::IsShowing() const { return GetGameObject().ActiveInHierarchy(); }
 
 WinterGiftTrailDayCellWidget* WinterGiftTrailCalendarPopup::Cell(int day) const {
-    return day >= 1 && static_cast<std::size_t>(day) <= _dayCells.size() ? _dayCells[static_cast<std::size_t>(day - 1)].Get() : nullptr;
+    return day >= 1 && static_cast<std::size_t>(day) <= _dayCells.size() ? _dayCells[static_cast<std::size_t>(day - 1)].Get()
+                                                                         : nullptr;
 }
 
 const std::string& WinterGiftTrailCalendarPopup::ProgressText() const {
@@ -332,9 +340,10 @@ void WinterGiftTrailCalendarPopup::PlayDay25Claimed(Done done) {
     }
     auto& transform = target->GetGameObject().GetTransform();
     const float s = _day25PunchScale;
-    _punch = tweens->Punch([&transform] { return transform.LocalScale(); },
-                           [&transform](const Engine::Vector3& v) { transform.SetLocalScale(v); }, {s, s, s},
-                           _day25PunchDuration, 10, 1.0f)
+    _punch = tweens
+                 ->Punch([&transform] { return transform.LocalScale(); },
+                         [&transform](const Engine::Vector3& v) { transform.SetLocalScale(v); }, {s, s, s}, _day25PunchDuration,
+                         10, 1.0f)
                  .SetClock(Engine::TweenClock::Real)
                  .OnComplete([this] { _punchDone.Fire(); });
 }
@@ -352,10 +361,11 @@ void WinterGiftTrailIntroPopup::SetParts(Frostmere::UI::TweenButton* letsGoButto
 
 void WinterGiftTrailIntroPopup::Awake() {
     PopupBase::Awake();
-    if (auto* b = _letsGoButton.Get()) _connections.push_back(b->_onClick.AddListener([this] {
-        if (!_letsGoPressed.Empty()) _letsGoPressed();
-        else Close();
-    }));
+    if (auto* b = _letsGoButton.Get())
+        _connections.push_back(b->_onClick.AddListener([this] {
+            if (!_letsGoPressed.Empty()) _letsGoPressed();
+            else Close();
+        }));
     if (auto* b = _closeButton.Get()) _connections.push_back(b->_onClick.AddListener([this] { Close(); }));
 }
 
@@ -375,9 +385,10 @@ void WinterGiftTrailMissedDaysPopup::Inject(Engine::Container& container) {
 
 void WinterGiftTrailMissedDaysPopup::Awake() {
     PopupBase::Awake();
-    if (auto* b = _parts.openButton) _connections.push_back(b->_onClick.AddListener([this] {
-        if (!_openPressed.Empty()) _openPressed();
-    }));
+    if (auto* b = _parts.openButton)
+        _connections.push_back(b->_onClick.AddListener([this] {
+            if (!_openPressed.Empty()) _openPressed();
+        }));
     if (auto* b = _parts.closeButton) _connections.push_back(b->_onClick.AddListener([this] { Close(); }));
 }
 
@@ -403,7 +414,8 @@ void WinterGiftTrailMissedDaysPopup::Refresh(const WinterGiftTrailMissedDaysDisp
     if (_parts.missingLabel)
         _parts.missingLabel->SetText(Formatted(_missingFormat, data.MissedCount, WinterGiftTrailCalendar::DoorCount));
     SetProgress(_parts.progressFill, data.OpenedCount);
-    if (_parts.progressLabel) _parts.progressLabel->SetText(fmt::format("{}/{}", data.OpenedCount, WinterGiftTrailCalendar::DoorCount));
+    if (_parts.progressLabel)
+        _parts.progressLabel->SetText(fmt::format("{}/{}", data.OpenedCount, WinterGiftTrailCalendar::DoorCount));
     if (_parts.offerLabel) _parts.offerLabel->SetText(Formatted(_offerFormat, data.MissedCount));
     if (_parts.openLabel) _parts.openLabel->SetText(Formatted(_openFormat, data.MissedCount));
     if (_parts.priceLabel) _parts.priceLabel->SetText(std::to_string(data.Price));
@@ -421,7 +433,8 @@ void WinterGiftTrailMissedDaysPopup::Refresh(const WinterGiftTrailMissedDaysDisp
         if (!widget) continue;
         widget->GetGameObject().SetActive(true);
         const auto& entry = data.MissedRewards[i];
-        if (entry.ChestType != Rewards::ChestType::None) widget->SetupChest(entry.ChestType, fmt::format("x{}", entry.Amount), {});
+        if (entry.ChestType != Rewards::ChestType::None)
+            widget->SetupChest(entry.ChestType, fmt::format("x{}", entry.Amount), {});
         else widget->Setup(entry, false);
         auto* rect = widget->GetGameObject().GetComponent<Engine::RectTransform>();
         rect->SetAnchors({0, 0.5f}, {0, 0.5f});

@@ -132,13 +132,15 @@ RocketBoosterUpgradable& BuildRocketBooster(Engine::GameObject& parent, int debr
             for (int side = -1; side <= 1; side += 2) {
                 Engine::ModelComposer rocket;
                 const Engine::Quaternion alongZ = Engine::Math::EulerDegrees({90, 0, 0});
-                rocket.Add("Tube", Engine::Primitives::Cylinder(0.09f, 0.6f, 12), {0, 0, 0}, looks[level].body, Vector3(1), alongZ);
-                rocket.Add("Nose", Engine::Primitives::Cone(0.09f, 0.18f, 12), {0, 0, 0.39f}, looks[level].nose, Vector3(1), alongZ);
+                rocket.Add("Tube", Engine::Primitives::Cylinder(0.09f, 0.6f, 12), {0, 0, 0}, looks[level].body, Vector3(1),
+                           alongZ);
+                rocket.Add("Nose", Engine::Primitives::Cone(0.09f, 0.18f, 12), {0, 0, 0.39f}, looks[level].nose, Vector3(1),
+                           alongZ);
                 rocket.Add("Fin", Engine::Primitives::Box({0.02f, 0.16f, 0.14f}), {0, 0.1f, -0.24f}, fin);
                 Engine::GameObject& r = object.CreateChild("Rocket");
                 r.SetLayer(debrisLayer);
-                r.GetTransform().SetLocalPosition(
-                    {0.48f * static_cast<float>(side), 0.3f + 0.2f * static_cast<float>(pair), -0.55f + 0.1f * static_cast<float>(pair)});
+                r.GetTransform().SetLocalPosition({0.48f * static_cast<float>(side), 0.3f + 0.2f * static_cast<float>(pair),
+                                                   -0.55f + 0.1f * static_cast<float>(pair)});
                 r.AddComponent<Engine::MeshRenderer>(rocket.BuildMesh(), material);
                 auto& body = r.AddComponent<Engine::Rigidbody>();
                 body.SetMass(1);
@@ -164,7 +166,8 @@ RocketBoosterUpgradable& BuildRocketBooster(Engine::GameObject& parent, int debr
                 info.particleSystems.emplace_back(&flame);
             }
         // From behind and to the side, looking at the rockets on the rider's back.
-        if (level > 0) info.Camera = Engine::Ref<Engine::GameObject>(&ShowcaseCamera(object, {2.6f, 1.9f, -3.2f}, {0, 0.5f, -0.4f}));
+        if (level > 0)
+            info.Camera = Engine::Ref<Engine::GameObject>(&ShowcaseCamera(object, {2.6f, 1.9f, -3.2f}, {0, 0.5f, -0.4f}));
         object.SetActive(false);
     }
     auto& look = root.AddComponent<RocketBoosterUpgradable>();

@@ -52,7 +52,8 @@ void PlayerAirborneTricksModule::OnInit() {
         SetTrail(_tricksProcessor->UseParticles());
         _isTrickMode = true;
     }));
-    _trickConnections.push_back(_tricksProcessor->OnTrickCompleted.Add([](const TrickInstance&) { EventBus<AirTrickPerformedEvent>::Raise(); }));
+    _trickConnections.push_back(
+        _tricksProcessor->OnTrickCompleted.Add([](const TrickInstance&) { EventBus<AirTrickPerformedEvent>::Raise(); }));
     _trickConnections.push_back(_tricksProcessor->OnTricksCleared.Add([this] {
         if (_rigidbodyStateModule) _rigidbodyStateModule->SetTrickMode(false);
         SetTrail(false);
@@ -106,13 +107,13 @@ void PlayerAirborneTricksModule::DecideTrick(float airTime) {
     }
     if (_debug) Engine::Log::Info("[AirboneTricks]: Airtime is sufficien: searching for trick!");
     const TrickDataSO* trick = nullptr;
-    if (!TrickExtensions::TryGetRandomTrick(_tricks, airTime, _trickDiffThreshold, trick, _trickChance,
-                                            GetRuntime().GetRandom()))
+    if (!TrickExtensions::TryGetRandomTrick(_tricks, airTime, _trickDiffThreshold, trick, _trickChance, GetRuntime().GetRandom()))
         return;
     if (_debug) {
         const float multiplier = CalculateDurationMultiplier(*trick, airTime);
-        Engine::Log::Info("[AirboneTricks]: Doing {} with duration {} and duration multiplier {} - final trick duration {} `cuz airTime {}",
-                          trick->Name(), trick->Duration(), multiplier, multiplier * trick->Duration(), airTime);
+        Engine::Log::Info(
+            "[AirboneTricks]: Doing {} with duration {} and duration multiplier {} - final trick duration {} `cuz airTime {}",
+            trick->Name(), trick->Duration(), multiplier, multiplier * trick->Duration(), airTime);
     }
     ChainTrick(trick, 1.0f, airTime);
 }

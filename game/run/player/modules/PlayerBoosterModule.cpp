@@ -49,8 +49,7 @@ float Tuned(const char* item, float designer, float lowest, float highest) {
         sound = error == std::errc() && at == end && std::isfinite(value) && value >= lowest && value <= highest;
     }
     if (sound) return value;
-    Engine::Log::WarningOnce(std::string("booster.tuning.") + item,
-                             "[PlayerBoosterModule] Booster '{}' is {}; {} is used", item,
+    Engine::Log::WarningOnce(std::string("booster.tuning.") + item, "[PlayerBoosterModule] Booster '{}' is {}; {} is used", item,
                              cell ? "'" + *cell + "', out of " + std::to_string(lowest) + ".." + std::to_string(highest)
                                   : std::string("missing"),
                              designer);
@@ -98,13 +97,13 @@ void PlayerBoosterModule::BindInput(Engine::InputSystem* input) {
 int PlayerBoosterModule::BoosterLevel() const { return _upgrades ? _upgrades->Level(UpgradeType::Booster) : 0; }
 
 float PlayerBoosterModule::CalculateDuration(int level) const {
-    return BaseDuration() + static_cast<float>(level) * DurationGrowthRate() *
-                                std::pow(UpgradeDegradationFactor(), static_cast<float>(level));
+    return BaseDuration() +
+           static_cast<float>(level) * DurationGrowthRate() * std::pow(UpgradeDegradationFactor(), static_cast<float>(level));
 }
 
 float PlayerBoosterModule::CalculateForce(int level) const {
-    return BaseForce() + static_cast<float>(level) * ForceGrowthRate() *
-                             std::pow(UpgradeDegradationFactor(), static_cast<float>(level));
+    return BaseForce() +
+           static_cast<float>(level) * ForceGrowthRate() * std::pow(UpgradeDegradationFactor(), static_cast<float>(level));
 }
 
 float PlayerBoosterModule::ForceAt(float speed, bool grounded) const {
@@ -113,9 +112,7 @@ float PlayerBoosterModule::ForceAt(float speed, bool grounded) const {
     return a + std::clamp(_degradationFactor, 0.0f, 1.0f) * (a / std::max(speed - _speedToDegradation, 1.0f) - a);
 }
 
-float PlayerBoosterModule::Force() const {
-    return ForceAt(_playerController ? _playerController->Speed() : 0.0f, IsGrounded());
-}
+float PlayerBoosterModule::Force() const { return ForceAt(_playerController ? _playerController->Speed() : 0.0f, IsGrounded()); }
 
 void PlayerBoosterModule::SetState(BoosterState state) {
     _state = state;

@@ -49,8 +49,7 @@ void PlayerControlsModule::FixedUpdate() {
             _rigidbody->SetVelocity(turned * std::sqrt(squared));
         }
     } else {
-        _rigidbody->AddForce(Engine::Math::Right * (_inputSteering * _settings.steeringAirboneSensetivity *
-                                                    std::sqrt(squared)));
+        _rigidbody->AddForce(Engine::Math::Right * (_inputSteering * _settings.steeringAirboneSensetivity * std::sqrt(squared)));
     }
 
     if (grounded || squared < 0.001f) return;

@@ -62,8 +62,7 @@ void PlayerCrashDetectionModule::OnCollisionEnter(const Engine::Collision& colli
     float threshold = _settings.toNormalThreshold.min;
     if (layer & _settings.propsMask)
         threshold = threshold + (1.0f - threshold) * Engine::Math::Clamp01(_settings.propThresholdLerp);
-    else if (collision.gameObject->Layer() == SPECIAL_LAYER)
-        threshold = -0.25f;
+    else if (collision.gameObject->Layer() == SPECIAL_LAYER) threshold = -0.25f;
     const float a = glm::dot(up, d);
     if (a < threshold) {
         Crash(d);

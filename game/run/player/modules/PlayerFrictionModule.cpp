@@ -52,7 +52,8 @@ void PlayerFrictionModule::UpdateFriction() { SetFriction(_upgrades ? _upgrades-
 void PlayerFrictionModule::OnInit() {
     _transform = &_playerController->GetTransform();
     for (auto* collider : _playerController->Colliders)
-        if (collider && collider->SharedMaterial()) _physicMaterial = std::make_shared<Engine::PhysicMaterial>(*collider->SharedMaterial());
+        if (collider && collider->SharedMaterial())
+            _physicMaterial = std::make_shared<Engine::PhysicMaterial>(*collider->SharedMaterial());
     if (!_physicMaterial) {
         _physicMaterial = std::make_shared<Engine::PhysicMaterial>(_settings.frictionBase, _settings.frictionBase, 0.0f);
         _physicMaterial->SetFrictionCombine(Engine::PhysicMaterialCombine::Minimum);
@@ -67,9 +68,7 @@ void PlayerFrictionModule::OnInit() {
         });
 }
 
-void PlayerFrictionModule::OnDestroy() {
-    _upgradeSubscription.Release();
-}
+void PlayerFrictionModule::OnDestroy() { _upgradeSubscription.Release(); }
 
 bool PlayerFrictionModule::TryGetIceFactor(float& iceFactor) const {
     EnvironmentType environment;
@@ -83,7 +82,8 @@ bool PlayerFrictionModule::TryGetIceFactor(float& iceFactor, EnvironmentType& en
     if (!world || !_transform) return false;
     Engine::RaycastHit hit;
     const Engine::Vector3 origin = _transform->Position();
-    if (!world->Raycast(origin + Engine::Vector3(0, PROBE_LIFT, 0), Engine::Vector3(0, -1, 0), hit, 2.0f + PROBE_LIFT, SURFACE_MASK) ||
+    if (!world->Raycast(origin + Engine::Vector3(0, PROBE_LIFT, 0), Engine::Vector3(0, -1, 0), hit, 2.0f + PROBE_LIFT,
+                        SURFACE_MASK) ||
         !hit.collider)
         return false;
     const Engine::GameObject& object = hit.collider->GetGameObject();
@@ -92,9 +92,7 @@ bool PlayerFrictionModule::TryGetIceFactor(float& iceFactor, EnvironmentType& en
         // Snow (layer 0) and grass (layer 2) grip; the rest is slick.
         const auto weights = terrain->SampleAlphamap(origin);
         iceFactor = std::max(0.0f, 1.0f - weights[0] - weights[2]);
-    }
-    else
-        iceFactor = object.CompareTag("Ice") ? 1.0f : 0.0f;
+    } else iceFactor = object.CompareTag("Ice") ? 1.0f : 0.0f;
     if (object.Layer() == SPECIAL_LAYER)
         if (const auto* modifier = object.GetComponent<IceFactorModifier>()) iceFactor = modifier->Apply(iceFactor);
     return true;

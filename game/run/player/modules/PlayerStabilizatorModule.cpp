@@ -32,8 +32,8 @@ void PlayerStabilizatorModule::Forward(float dt) {
     Engine::Rigidbody& body = *_playerController->Rigidbody();
     const Vector3 v = body.Velocity();
     if (glm::length(v) < 0.1f) return;
-    const Engine::Quaternion target =
-        Engine::Math::LookRotation(RiderMath::SafeNormalize(v), _playerController->GetTransform().Up());
+    const Engine::Quaternion target = Engine::Math::LookRotation(RiderMath::SafeNormalize(v),
+                                                                 _playerController->GetTransform().Up());
     body.MoveRotation(RiderMath::RotateTowards(body.Rotation(), target, dt * _playerController->Speed()));
 }
 
@@ -53,8 +53,7 @@ void PlayerStabilizatorModule::Airborne(float dt) {
         direction = direction - n * (glm::dot(direction, n) / glm::dot(n, n));
     if (glm::length(direction) < 0.1f) direction = Engine::Math::Forward;
     const Engine::Quaternion target = Engine::Math::LookRotation(glm::normalize(direction), n);
-    _rotationProgress =
-        Engine::Math::Clamp01(_rotationProgress + glm::length(v) * _settings.velocityToRotationSpeedFactor * dt);
+    _rotationProgress = Engine::Math::Clamp01(_rotationProgress + glm::length(v) * _settings.velocityToRotationSpeedFactor * dt);
     const float eased = std::sin(_rotationProgress * Engine::Math::Pi / 2.0f);
     body.SetAngularVelocity(glm::mix(body.AngularVelocity(), Vector3(0), Engine::Math::Clamp01(5.0f * dt)));
     body.MoveRotation(glm::slerp(body.Rotation(), target, eased));

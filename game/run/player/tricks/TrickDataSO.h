@@ -23,9 +23,7 @@ public:
     virtual std::vector<std::unique_ptr<TrickInstance>> CreateInstances(Engine::Rigidbody* body, float durationMultiplier,
                                                                         Engine::Random& random) const = 0;
     // The multiplier that makes the trick fill (1 − offset) of the flight.
-    float CalculateDurationMultiplier(float airTime, float offset) const {
-        return (1.0f - offset) * airTime / Duration();
-    }
+    float CalculateDurationMultiplier(float airTime, float offset) const { return (1.0f - offset) * airTime / Duration(); }
 
 private:
     std::string _name;

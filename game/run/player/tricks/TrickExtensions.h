@@ -13,8 +13,8 @@ class TrickDataSO;
 class TrickExtensions {
 public:
     // The entries that may be at most trickDiffThreshold seconds longer than the flight.
-    static bool TryGetSuitableTricks(const std::vector<const TrickDataSO*>& tricks, float airTime,
-                                     float trickDiffThreshold, std::vector<const TrickDataSO*>& suitable);
+    static bool TryGetSuitableTricks(const std::vector<const TrickDataSO*>& tricks, float airTime, float trickDiffThreshold,
+                                     std::vector<const TrickDataSO*>& suitable);
     static bool TryGetRandomTrick(const std::vector<const TrickDataSO*>& tricks, float airTime, float trickDiffThreshold,
                                   const TrickDataSO*& trick, float chance, Engine::Random& random);
 };

@@ -14,8 +14,7 @@ class TrickDataSO;
 class TricksExtensions {
 public:
     // Null for an empty list.
-    static const TrickDataSO* GetRandom(const std::vector<const TrickDataSO*>& tricks, float airTime,
-                                        Engine::Random& random);
+    static const TrickDataSO* GetRandom(const std::vector<const TrickDataSO*>& tricks, float airTime, Engine::Random& random);
 
     template <typename T>
     static const T& GetRandomElementExcept(std::span<const T> array, int prevIndex, int& index, Engine::Random& random) {

@@ -12,8 +12,7 @@ float TricksSequenceSO::Duration() const {
     return total;
 }
 
-std::vector<std::unique_ptr<TrickInstance>> TricksSequenceSO::CreateInstances(Engine::Rigidbody* body,
-                                                                              float durationMultiplier,
+std::vector<std::unique_ptr<TrickInstance>> TricksSequenceSO::CreateInstances(Engine::Rigidbody* body, float durationMultiplier,
                                                                               Engine::Random& random) const {
     std::vector<std::unique_ptr<TrickInstance>> out;
     if (_tricks.empty()) return out;
