@@ -9,14 +9,7 @@ game="${1:-build/release/app/brindlehop}"
 frames="${2:-150}"
 entries="${3:-25}"
 for tool in Xvfb heaptrack heaptrack_print python3; do command -v "$tool" >/dev/null || { echo "$tool is needed"; exit 1; }; done
-tmp=$(mktemp -d)
-xvfb=""
-cleanup() { [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null; rm -rf "$tmp"; }
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s "$tmp/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$tmp/display")"
+source "$(dirname "$0")/xvfb-display.sh"
 
 env ALSOFT_DRIVERS=null heaptrack -o "$tmp/heap" "$game" --windowed --resolution 1280x720 --data-dir "$tmp/data" \
     --frames "$frames" >"$tmp/log" 2>&1 || true

@@ -11,16 +11,8 @@ idle="${3:-5}"
 peer=/usr/games/etr
 for tool in Xvfb xdotool xwd; do command -v "$tool" >/dev/null || { echo "$tool is needed"; exit 1; }; done
 [[ -x "$peer" ]] || { echo "the peer is missing: apt-get install extremetuxracer"; exit 1; }
-tmp=$(mktemp -d)
-xvfb=""
-cleanup() { [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null; rm -rf "$tmp"; }
-trap cleanup EXIT
-
-# One X server for both, numbered by Xvfb itself so that it clashes with nobody.
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s "$tmp/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$tmp/display")"
+# One X server for both.
+source "$(dirname "$0")/xvfb-display.sh"
 hz=$(getconf CLK_TCK)
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
