@@ -198,6 +198,12 @@ void WorldNative::SweepFastBodies() {
     for (Rigidbody* body : bodies) {
         BodyNative& bn = *body->_native;
         if (!bn.inWorld || body->IsKinematic() || body->DetectionMode() != CollisionDetectionMode::Continuous) continue;
+        // A link of a jointed chain (a thrown rider's limbs) is not pulled back along its path: that
+        // fights its joints and halts the chain; it is only kept above the ground below.
+        if (std::any_of(joints.begin(), joints.end(), [&](const Joint* j) {
+                return j->_native->constraint && (&j->GetGameObject() == &body->GetGameObject() || j->ConnectedBody() == body);
+            }))
+            continue;
         btRigidBody& rb = *bn.body;
         const btVector3 end = Middle(bn);
         const btVector3 motion = end - bn.sweepStart;

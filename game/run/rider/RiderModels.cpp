@@ -415,6 +415,8 @@ RiderModel BuildRider(GameObject& parent, const SkinLook& look, int ragdollLayer
         rb.SetKinematic(true);
         rb.SetAngularDrag(0.5f);
         rb.SetSleepingAllowed(false);
+        // A rider thrown from a jump lands at 20 m/s and more: thin limbs would pass through the snow.
+        rb.SetCollisionDetectionMode(Engine::CollisionDetectionMode::Continuous);
         auto& collider = bone.AddComponent<Engine::CapsuleCollider>();
         collider.SetDirection(1);
         collider.SetRadius(def.radius * girth);

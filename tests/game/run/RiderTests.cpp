@@ -7,6 +7,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/terrain/Terrain.h"
+#include "engine/terrain/TerrainCollider.h"
+#include "engine/terrain/TerrainData.h"
 #include "game/run/GameManager.h"
 #include "game/run/RunDefaults.h"
 #include "game/run/player/PlayerController.h"
@@ -193,6 +196,42 @@ TEST(RagdollTest, ACrashTumblesDownASlopeAndStandsUpAfterwards) {
     ragdoll.ResetParent();
     EXPECT_EQ(root.Parent(), &r.skinHolder);
     EXPECT_NEAR(glm::length(root.GetTransform().LocalPosition() - basePosition), 0.0f, 1e-5f);
+}
+
+// A rider thrown from a jump comes down at 25 m/s onto the hill's snow, a heightfield with no
+// thickness: no limb passes through it.
+TEST(RagdollTest, ARiderFallingFastOntoTheSnowStaysOnIt) {
+    RiderOnSled r;
+    constexpr int resolution = 65;
+    const Vector3 size{80, 20, 80};
+    auto data = std::make_shared<Engine::TerrainData>();
+    data->SetSize(size);
+    std::vector<float> heights(static_cast<std::size_t>(resolution) * resolution);
+    for (int z = 0; z < resolution; ++z)
+        for (int x = 0; x < resolution; ++x)
+            heights[static_cast<std::size_t>(z) * resolution + x] = (5 - 0.1f * size.z * z / (resolution - 1)) / size.y + 0.25f;
+    ASSERT_TRUE(data->SetHeights(resolution, std::move(heights)));
+    Engine::GameObject& hill = r.scene.CreateObject("Hill");
+    hill.GetTransform().SetPosition({-40, 0, -40});
+    auto& terrain = hill.AddComponent<Engine::Terrain>();
+    terrain.SetTerrainData(data);
+    hill.AddComponent<Engine::TerrainCollider>();
+    const auto ground = [&](const Vector3& p) { return hill.GetTransform().Position().y + terrain.SampleHeight(p); };
+    r.carrier.GetTransform().SetPosition({0, ground({0, 0, 0}) + 12, 0});
+    r.Frames(2);
+
+    Ragdoll& ragdoll = *r.rider.skin->GetRagdoll();
+    ragdoll.SetActive(true);
+    ragdoll.SetVelocity({0, -25, 6});
+    float lowest = 1e9f;
+    for (int step = 0; step < 150; ++step) {
+        r.Frames(1);
+        for (auto* bone : r.rider.bones) {
+            const Vector3 p = bone->GetTransform().Position();
+            lowest = std::min(lowest, p.y - ground(p));
+        }
+    }
+    EXPECT_GT(lowest, -0.05f) << "a limb went through the snow";
 }
 
 TEST(RagdollTest, ARestartDuringAStandUpStopsItAndResetBeforeAnyActivationDoesNothing) {
