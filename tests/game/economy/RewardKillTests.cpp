@@ -31,14 +31,24 @@ constexpr const char* QueuedGroupsKey = "kill_queued_groups";
 constexpr const char* QueuedSkinsKey = "kill_queued_skins";
 constexpr const char* DrainingKey = "kill_draining";
 
+// The claimers fill the queue to three and drain it to empty in turn, so a kill finds every
+// length however many steps a round takes.
+bool FillingTheQueue(std::size_t length) {
+    bool draining = LocalStorage::GetInt(DrainingKey, 0) == 1;
+    if (length >= 3 || length == 0) {
+        draining = length >= 3;
+        LocalStorage::SetInt(DrainingKey, draining ? 1 : 0);
+    }
+    return !draining;
+}
+
 void OpenStore(const std::filesystem::path& folder) {
     LocalStorage::SetStore(std::make_shared<Engine::KeyValueStore>(folder / "prefs.db"));
     Binary::SetDefaultPath(folder / "saves");
 }
 
 // Queues a group (and every fourth time a skin with it, which is split off into a screen of its
-// own) with the running totals in one step, or claims the head: it fills the queue to three and
-// drains it to empty in turn, so a kill finds every length however many steps a round takes.
+// own) with the running totals in one step, or claims the head.
 [[noreturn]] void ClaimerLoop(const std::filesystem::path& folder, int ackFd) {
     OpenStore(folder);
     Road road;
@@ -47,13 +57,7 @@ void OpenStore(const std::filesystem::path& folder) {
     const RewardTransactionInfo transaction{"kill", "test", "kill", "kill"};
     for (std::int64_t n = 1;; ++n) {
         auto queue = road.service.LoadPendingRewards();
-        const std::size_t length = queue ? queue->Rewards.size() : 0;
-        bool draining = LocalStorage::GetInt(DrainingKey, 0) == 1;
-        if (length >= 3 || length == 0) {
-            draining = length >= 3;
-            LocalStorage::SetInt(DrainingKey, draining ? 1 : 0);
-        }
-        if (!draining) {
+        if (FillingTheQueue(queue ? queue->Rewards.size() : 0)) {
             const int gems = static_cast<int>(n % 7) + 1;
             const bool skin = n % 4 == 0;
             auto group = Group(
@@ -145,13 +149,7 @@ const DateTime Frozen = DateTime::FromParts(2026, 1, 5, 9, 0, 0);
     for (std::int64_t n = 1;; ++n) {
         perks.Flush();
         auto queue = road.service.LoadPendingRewards();
-        const std::size_t length = queue ? queue->Rewards.size() : 0;
-        bool draining = LocalStorage::GetInt(DrainingKey, 0) == 1;
-        if (length >= 3 || length == 0) {
-            draining = length >= 3;
-            LocalStorage::SetInt(DrainingKey, draining ? 1 : 0);
-        }
-        if (!draining) {
+        if (FillingTheQueue(queue ? queue->Rewards.size() : 0)) {
             LocalStorage::Transaction step;
             road.service.SavePendingRewards(
                 Group({Entry(RewardType::AutoTripleRewards, 0, PerkHoursPerGroup), Entry(RewardType::Gems, 1)}), &transaction);
